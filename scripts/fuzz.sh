@@ -3,7 +3,8 @@
 # regression corpora, then fuzzes for a bounded time shared between them:
 # project loading (seeded with the fixture discs stored as projects), disc
 # reading (the fixture discs' IFO files), the program-stream demultiplexer
-# and the audio player (both seeded with the first sectors of fixture VOBs).
+# and the audio player (both seeded with the first sectors of fixture VOBs)
+# and the video decoder (from its corpus), a fifth of the time each.
 #
 #   scripts/fuzz.sh [SECONDS]        (default 60; 0 replays the corpora only)
 #
@@ -12,7 +13,8 @@
 # <build folder>/artifacts; a fixed one belongs in the target's corpus:
 # tests/fuzz/corpus (project streams), tests/fuzz/ifo-corpus (IFO inputs: a
 # first byte that is even for VIDEO_TS.IFO and odd for VTS_01_0.IFO, then the
-# file's bytes) or tests/fuzz/demux_corpus (program streams).
+# file's bytes), tests/fuzz/demux_corpus (program streams) or
+# tests/fuzz/video_corpus (program streams for the video decoder).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -21,6 +23,7 @@ fixtures=${KX_FIXTURE_DIR:-$PWD/build/fixtures}
 corpus=tests/fuzz/corpus
 ifo_corpus=tests/fuzz/ifo-corpus
 demux_corpus=tests/fuzz/demux_corpus
+video_corpus=tests/fuzz/video_corpus
 
 cmake -S tests/fuzz -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$dir" -j"$(nproc)"
@@ -37,6 +40,8 @@ echo "== replaying $demux_corpus"
 "$dir/kx_demux_fuzzer" "${limits[@]}" "$demux_corpus"/*
 echo "== replaying $ifo_corpus"
 "$dir/kx_ifo_fuzzer" "${limits[@]}" "$ifo_corpus"/*
+echo "== replaying $video_corpus"
+"$dir/kx_video_fuzzer" "${limits[@]}" "$video_corpus"/*
 [ "$seconds" -gt 0 ] || exit 0
 
 bash tests/fixtures/make_fixtures.sh "$fixtures" >/dev/null
@@ -55,14 +60,14 @@ for vob in "$fixtures"/pal1/VIDEO_TS/VTS_01_1.VOB "$fixtures"/twovts/VIDEO_TS/VT
     bs=2048 count=24 status=none
 done
 
-# fuzz <name> <share of the time in quarters> <what> <input folders...>
+# fuzz <name> <share of the time in fifths> <max input length> <what> <input folders...>
 fuzz() {
-  local name=$1 quarters=$2 what=$3; shift 3
-  local t=$((seconds * quarters / 4)) work=$dir/$name-work log=$dir/$name-fuzz.log status=0
+  local name=$1 fifths=$2 max_len=$3 what=$4; shift 4
+  local t=$((seconds * fifths / 5)) work=$dir/$name-work log=$dir/$name-fuzz.log status=0
   [ "$t" -gt 0 ] || return 0
   mkdir -p "$work"
   echo "== fuzzing $what for ${t}s (log: $log)"
-  "$dir/kx_${name}_fuzzer" "${limits[@]}" -max_total_time="$t" -max_len=65536 -print_final_stats=1 \
+  "$dir/kx_${name}_fuzzer" "${limits[@]}" -max_total_time="$t" -max_len="$max_len" -print_final_stats=1 \
     -artifact_prefix="$artifacts/$name-" "$work" "$@" >"$log" 2>&1 || status=$?
   # The progress lines run to thousands; the end holds the report of a failure
   # or the final statistics.
@@ -70,9 +75,10 @@ fuzz() {
   return "$status"
 }
 
-fuzz project 1 "project loads" "$seeds" "$corpus"
+fuzz project 1 65536 "project loads" "$seeds" "$corpus"
 # The disc reader's other files are those of the menu disc, whose VOBs the IFO
 # inputs of every disc then describe rightly or wrongly.
-KX_IFO_FUZZ_DISC="$fixtures/ntscmenu/VIDEO_TS" fuzz ifo 1 "IFO reads" "$ifo_seeds" "$ifo_corpus"
-fuzz demux 1 "the demultiplexer" "$demux_seeds" "$demux_corpus"
-fuzz audio 1 "the audio player" "$demux_seeds"
+KX_IFO_FUZZ_DISC="$fixtures/ntscmenu/VIDEO_TS" fuzz ifo 1 65536 "IFO reads" "$ifo_seeds" "$ifo_corpus"
+fuzz demux 1 65536 "the demultiplexer" "$demux_seeds" "$demux_corpus"
+fuzz audio 1 65536 "the audio player" "$demux_seeds"
+fuzz video 1 131072 "the video decoder" "$video_corpus"
