@@ -281,6 +281,12 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& ptGrabOff
                 --m_ptLastDrag.x;
             ScreenToClient(&pt);
             PostMessage(WM_MOUSEMOVE, msg.message == WM_KEYDOWN ? 0x11 : 0, MAKELPARAM(pt.x, pt.y));
+            // The pump would take the posted move first (posted messages come
+            // before input) and meet the key again: the key is handled here.
+            RemovePeeked(msg);
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+            continue;
         }
         else if (!IsKeyboardMessage(msg.message) &&
                  (CExtMouseCaptureSink::GetCapture() != hWnd || ::GetKeyState(VK_LBUTTON) >= 0 ||

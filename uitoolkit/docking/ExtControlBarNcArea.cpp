@@ -250,6 +250,8 @@ void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
         default: break;
         }
     }
+    else
+        g_PaintManager->AdjustBarClientRect(this, &r);
     if (bCaption)
     {
         if (bCaptionAtTop)
@@ -263,7 +265,17 @@ void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
             m_nNcWidth += m_nCaptionHeight;
         }
         if (m_bFixedMode)
+        {
             (bCaptionAtTop ? m_rectCaption.DeflateRect(1, 0) : m_rectCaption.DeflateRect(0, 1));
+            switch (GetDockBarCtrlId())
+            {
+            case AFX_IDW_DOCKBAR_TOP: ++m_rectCaption.top; break;
+            case AFX_IDW_DOCKBAR_BOTTOM: --m_rectCaption.bottom; break;
+            case AFX_IDW_DOCKBAR_LEFT: ++m_rectCaption.left; break;
+            case AFX_IDW_DOCKBAR_RIGHT: --m_rectCaption.right; break;
+            default: break;
+            }
+        }
     }
     if (m_arrNcButtons.GetSize() == 0)
         CreateNcButtons();

@@ -247,8 +247,8 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCCALCSIZE:
         if (m_pDockBar != nullptr || m_bDialogHosted)
         {
-            // Fixed-size bars keep the framework's borders.
-            if (IsFloating() || m_bFixedMode)
+            // A floating bar's frame carries its caption.
+            if (IsFloating())
                 break;
             OnNcCalcSize(*reinterpret_cast<RECT*>(lParam));
             return 0;
@@ -257,8 +257,7 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCHITTEST:
         return OnNcHitTestAt(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
     case WM_NCPAINT:
-        // Fixed-size bars keep the framework's edge painting.
-        if ((m_pDockBar != nullptr || m_bDialogHosted) && !m_bFixedMode)
+        if (m_pDockBar != nullptr || m_bDialogHosted)
         {
             OnNcPaintBar();
             return 0;

@@ -1,0 +1,300 @@
+// Tool bars moved with the mouse in the frame's outer dock bars: pressed on
+// their gripper, they float at once with Ctrl, slide along their row, pass a
+// neighbour, join a row with room and swap places with a full row.
+#include "framework/win/FrameWnd.h"
+#include "tests/gui/GuiHarness.h"
+#include "uitoolkit/bars/ExtToolControlBar.h"
+#include "uitoolkit/commands/ExtCmdManager.h"
+#include "uitoolkit/testsupport/ExtTestDockFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const UINT kIdTool = AFX_IDW_CONTROLBAR_FIRST + 60;
+const char* const kProfile = "tool-bar-drag-test";
+
+CRect WindowRect(const CWnd* pWnd)
+{
+    CRect rc;
+    pWnd->GetWindowRect(&rc);
+    return rc;
+}
+
+// A tool bar that notes what each step of a drag of it left behind.
+class CDragToolBar : public CExtToolControlBar
+{
+public:
+    struct Step
+    {
+        bool bFloating;
+        int nShift;
+        CRect rcWindow;
+        CPoint ptCursor;
+    };
+    bool HandleMouseMove(UINT nFlags, CPoint ptClient) override
+    {
+        const bool bResult = CExtToolControlBar::HandleMouseMove(nFlags, ptClient);
+        if (m_bDragging)
+        {
+            {
+                CPoint pt;
+                ::GetCursorPos(&pt);
+                m_arrSteps.push_back({IsFloating(), g_DragStateShown.m_nShift, WindowRect(this), pt});
+            }
+        }
+        return bResult;
+    }
+    void StopDragging(bool bCancel) override
+    {
+        CExtToolControlBar::StopDragging(bCancel);
+        m_bStopped = true;
+    }
+    std::vector<Step> m_arrSteps;
+    bool m_bStopped = false;
+};
+
+class ExtDockFixedDropTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CExtControlBar::g_nDockingStyle = 0;
+        ASSERT_TRUE(m_frame.CreateTestFrame(CRect(0, 0, 700, 400)));
+        kxgui::Activate(m_frame.m_hWnd);
+        ASSERT_TRUE(CExtControlBar::EnableFrameDocking(&m_frame));
+        ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
+        static const char* const kNames[] = {"Alpha", "Bravo", "Charlie"};
+        for (int i = 0; i < 3; ++i)
+        {
+            ASSERT_TRUE(m_tools[i].Create(kNames[i], &m_frame, kIdTool + i,
+                                          WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS));
+            ASSERT_TRUE(m_tools[i].LoadToolBarResource(128));
+            m_tools[i].EnableDocking(CBRS_ALIGN_ANY);
+        }
+        // Alpha and Bravo share the first row, a little apart; Charlie has
+        // the second row to itself.
+        m_frame.DockControlBar(&m_tools[0], AFX_IDW_DOCKBAR_TOP);
+        Layout();
+        CRect rc = WindowRect(&m_tools[0]);
+        rc.OffsetRect(rc.Width() + 10, 0);
+        m_frame.DockControlBar(&m_tools[1], AFX_IDW_DOCKBAR_TOP, &rc);
+        Layout();
+        rc = WindowRect(&m_tools[0]);
+        rc.OffsetRect(0, rc.Height() + 4);
+        m_frame.DockControlBar(&m_tools[2], AFX_IDW_DOCKBAR_TOP, &rc);
+        Layout();
+        ASSERT_EQ(TopRows(), "row 59452 59453\nrow 59454\n");
+    }
+    void TearDown() override
+    {
+        CExtControlBar::g_nDockingStyle = -1;
+        m_frame.DestroyWindow();
+        g_CmdManager->ResetProfile(kProfile);
+        kxgui::PumpUntilIdle();
+    }
+    void Layout()
+    {
+        m_frame.RecalcLayout();
+        kxgui::PumpUntilIdle();
+    }
+    // The rows of the frame's outer top dock bar.
+    std::string TopRows()
+    {
+        const std::string sLayout = DumpDockLayout(&m_frame);
+        const std::string sTop = "top 59419 circle 0 CExtDockOuterBar\n";
+        const size_t nStart = sLayout.find(sTop);
+        const size_t nEnd = sLayout.find("bottom ");
+        if (nStart == std::string::npos || nEnd == std::string::npos)
+            return sLayout;
+        std::string sRows = sLayout.substr(nStart + sTop.size(), nEnd - nStart - sTop.size());
+        for (size_t n = sRows.find("  row"); n != std::string::npos; n = sRows.find("  row", n))
+            sRows.erase(n, 2);
+        return sRows;
+    }
+    // A point on the bar's gripper, in screen coordinates.
+    static CPoint GripperPoint(CDragToolBar& bar)
+    {
+        const CRect rcWindow = WindowRect(&bar);
+        return rcWindow.TopLeft() + bar.m_rectCaption.CenterPoint();
+    }
+    // Presses the bar's gripper (with Ctrl held when asked), moves the
+    // cursor through the screen points and releases the button.
+    bool Drag(CDragToolBar& bar, const std::vector<CPoint>& arrPoints, bool bCtrl = false)
+    {
+        bar.m_arrSteps.clear();
+        bar.m_bStopped = false;
+        const HWND hFrame = m_frame.m_hWnd;
+        auto client = [&](CPoint pt)
+        {
+            m_frame.ScreenToClient(&pt);
+            return pt;
+        };
+        kxgui::InputScript input;
+        input.MoveTo(hFrame, client(GripperPoint(bar))).ButtonDown();
+        for (const CPoint& pt : arrPoints)
+        {
+            input.MoveTo(hFrame, client(pt));
+            if (bCtrl && &pt == &arrPoints.front())
+                input.KeyDown(VK_CONTROL);
+        }
+        input.ButtonUp();
+        if (bCtrl)
+            input.KeyUp(VK_CONTROL);
+        input.Play(60);
+        const bool bStopped = PumpUntil([&] { return bar.m_bStopped; });
+        input.Wait();
+        if (!bStopped && bar.m_bDragging)
+        {
+            // Never leave the modal loop running.
+            kxgui::InputScript escape;
+            escape.Key(VK_ESCAPE);
+            escape.Play(10);
+            PumpUntil([&] { return !bar.m_bDragging; });
+            escape.Wait();
+        }
+        Layout();
+        return bStopped;
+    }
+    // Dispatches what played input brings until the condition holds or the
+    // queue has stayed quiet for long.
+    static bool PumpUntil(const std::function<bool()>& done)
+    {
+        for (int nQuiet = 0; nQuiet < 60 && !done();)
+        {
+            MSG msg;
+            if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            {
+                ++nQuiet;
+                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+                continue;
+            }
+            nQuiet = 0;
+            if (msg.message == WM_QUIT)
+            {
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                return false;
+            }
+            ::TranslateMessage(&msg);
+            ::DispatchMessageA(&msg);
+        }
+        return done();
+    }
+
+    CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};
+    CDragToolBar m_tools[3];
+};
+
+// Where the cursor goes in a drag of Alpha: first a little along its row,
+// then to a point given by its distance from the row's top edge.
+struct RowEdgeCase
+{
+    int nFromTop; // -1: the row's bottom edge
+    bool bSlides;
+    const char* pszRows;
+};
+
+class ExtDockFixedDropRowEdgeTest : public ExtDockFixedDropTest, public ::testing::WithParamInterface<RowEdgeCase>
+{
+};
+
+TEST_P(ExtDockFixedDropRowEdgeTest, MovesWithinTwoPixelsOfTheRowEdgeSlideTheBar)
+{
+    const RowEdgeCase& c = GetParam();
+    CDragToolBar& alpha = m_tools[0];
+    const CRect rcBefore = WindowRect(&alpha);
+    CRect rcRow;
+    rcRow.UnionRect(rcBefore, WindowRect(&m_tools[1]));
+    const CPoint ptGrip = GripperPoint(alpha);
+    const int y = c.nFromTop < 0 ? rcRow.bottom : rcRow.top + c.nFromTop;
+    ASSERT_TRUE(Drag(alpha, {ptGrip + CSize(3, 0), CPoint(ptGrip.x + 9, y)}));
+    EXPECT_EQ(TopRows(), c.pszRows);
+    ASSERT_FALSE(alpha.m_arrSteps.empty());
+    if (c.bSlides)
+    {
+        // The bar follows the cursor along the row and stays in it.
+        const CDragToolBar::Step& first = alpha.m_arrSteps.front();
+        const CDragToolBar::Step& last = alpha.m_arrSteps.back();
+        EXPECT_EQ(last.nShift, 1);
+        EXPECT_EQ(last.rcWindow, first.rcWindow + CSize(last.ptCursor.x - first.ptCursor.x, 0));
+        EXPECT_EQ(WindowRect(&alpha).top, rcBefore.top);
+    }
+    else
+        EXPECT_EQ(alpha.m_arrSteps.back().nShift, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExtDockFixedDropRowEdgeTest,
+                         ::testing::Values(RowEdgeCase{2, true, "row 59452 59453\nrow 59454\n"},
+                                           RowEdgeCase{-1, true, "row 59452 59453\nrow 59454\n"},
+                                           RowEdgeCase{1, false, "row 59452\nrow 59453\nrow 59454\n"}));
+
+TEST_F(ExtDockFixedDropTest, CtrlFloatsTheBarAtOnce)
+{
+    CDragToolBar& alpha = m_tools[0];
+    const CPoint ptGrip = GripperPoint(alpha);
+    // Ctrl goes down while the cursor rests over the row.
+    ASSERT_TRUE(Drag(alpha, {ptGrip + CSize(12, 0), ptGrip + CSize(12, 0)}, true));
+    ASSERT_FALSE(alpha.m_arrSteps.empty());
+    EXPECT_FALSE(alpha.m_arrSteps.front().bFloating);
+    const CPoint ptRest = alpha.m_arrSteps.front().ptCursor;
+    bool bFloated = false;
+    for (const CDragToolBar::Step& step : alpha.m_arrSteps)
+        if (step.bFloating)
+        {
+            bFloated = true;
+            EXPECT_EQ(step.ptCursor, ptRest);
+            break;
+        }
+    EXPECT_TRUE(bFloated);
+    ASSERT_TRUE(alpha.IsFloating());
+    // The floating frame comes up under the cursor; the row keeps Bravo.
+    EXPECT_TRUE(WindowRect(alpha.GetParentFrame()).PtInRect(ptRest));
+    EXPECT_EQ(TopRows(), "row [59452] 59453\nrow 59454\n");
+}
+
+TEST_F(ExtDockFixedDropTest, DraggingPastTheNeighboursEndSwapsTheirOrder)
+{
+    CDragToolBar& bravo = m_tools[1];
+    const CPoint ptGrip = GripperPoint(bravo);
+    const int nToAlpha = WindowRect(&bravo).left - WindowRect(&m_tools[0]).left;
+    // First up to Alpha, then beyond its start.
+    ASSERT_TRUE(Drag(bravo, {ptGrip + CSize(-4, 0), ptGrip + CSize(-12, 0), ptGrip + CSize(-nToAlpha - 20, 0)}));
+    EXPECT_EQ(TopRows(), "row 59453 59452\nrow 59454\n");
+    EXPECT_LT(WindowRect(&bravo).left, WindowRect(&m_tools[0]).left);
+}
+
+TEST_F(ExtDockFixedDropTest, DraggingOntoARowWithRoomJoinsIt)
+{
+    CDragToolBar& charlie = m_tools[2];
+    const CPoint ptGrip = GripperPoint(charlie);
+    const CRect rcBravo = WindowRect(&m_tools[1]);
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "tool-bar-drag-join-before.png");
+    ASSERT_TRUE(Drag(charlie, {ptGrip + CSize(4, 0), CPoint(rcBravo.right + 30, rcBravo.CenterPoint().y)}));
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "tool-bar-drag-join-after.png");
+    EXPECT_EQ(TopRows(), "row 59452 59453 59454\n");
+    EXPECT_EQ(WindowRect(&charlie).top, rcBravo.top);
+    EXPECT_GE(WindowRect(&charlie).left, WindowRect(&m_tools[1]).right);
+}
+
+TEST_F(ExtDockFixedDropTest, DraggingOntoAFullRowSwapsTheRows)
+{
+    // So narrow that no row has room for another bar.
+    m_frame.MoveWindow(0, 0, 150, 400);
+    Layout();
+    ASSERT_EQ(TopRows(), "row 59452 59453\nrow 59454\n");
+    CDragToolBar& charlie = m_tools[2];
+    const CPoint ptGrip = GripperPoint(charlie);
+    const CRect rcAlpha = WindowRect(&m_tools[0]);
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "tool-bar-drag-swap-before.png");
+    ASSERT_TRUE(Drag(charlie, {ptGrip + CSize(4, 0), CPoint(ptGrip.x + 4, rcAlpha.CenterPoint().y)}));
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "tool-bar-drag-swap-after.png");
+    EXPECT_EQ(TopRows(), "row 59454\nrow 59452 59453\n");
+    EXPECT_EQ(WindowRect(&charlie).top, rcAlpha.top);
+}
+
+} // namespace
