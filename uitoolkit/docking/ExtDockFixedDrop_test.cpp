@@ -90,6 +90,16 @@ protected:
         m_frame.DockControlBar(&m_tools[2], AFX_IDW_DOCKBAR_TOP, &rc);
         Layout();
         ASSERT_EQ(TopRows(), "row 59452 59453\nrow 59454\n");
+        // A docked tool bar is dragged by its gripper, which its non-client
+        // area holds left of the buttons.
+        for (CDragToolBar& bar : m_tools)
+        {
+            ASSERT_TRUE(bar.HasGripper());
+            CRect rcClient;
+            bar.GetClientRect(&rcClient);
+            bar.ClientToScreen(&rcClient);
+            ASSERT_GT(rcClient.left, GripperPoint(bar).x);
+        }
     }
     void TearDown() override
     {
@@ -190,48 +200,45 @@ protected:
     CDragToolBar m_tools[3];
 };
 
-// Where the cursor goes in a drag of Alpha: first a little along its row,
-// then to a point given by its distance from the row's top edge.
-struct RowEdgeCase
+TEST_F(ExtDockFixedDropTest, MovesWithinTwoPixelsOfTheRowEdgeSlideTheBar)
 {
-    int nFromTop; // -1: the row's bottom edge
-    bool bSlides;
-    const char* pszRows;
-};
-
-class ExtDockFixedDropRowEdgeTest : public ExtDockFixedDropTest, public ::testing::WithParamInterface<RowEdgeCase>
-{
-};
-
-TEST_P(ExtDockFixedDropRowEdgeTest, MovesWithinTwoPixelsOfTheRowEdgeSlideTheBar)
-{
-    const RowEdgeCase& c = GetParam();
-    CDragToolBar& alpha = m_tools[0];
-    const CRect rcBefore = WindowRect(&alpha);
-    CRect rcRow;
-    rcRow.UnionRect(rcBefore, WindowRect(&m_tools[1]));
-    const CPoint ptGrip = GripperPoint(alpha);
-    const int y = c.nFromTop < 0 ? rcRow.bottom : rcRow.top + c.nFromTop;
-    ASSERT_TRUE(Drag(alpha, {ptGrip + CSize(3, 0), CPoint(ptGrip.x + 9, y)}));
-    EXPECT_EQ(TopRows(), c.pszRows);
-    ASSERT_FALSE(alpha.m_arrSteps.empty());
-    if (c.bSlides)
+    // Alpha is dragged a little along its row, then to a point given by its
+    // distance from the row's top edge; the cases run in this order, the
+    // last one taking Alpha out of the row.
+    struct Case
     {
-        // The bar follows the cursor along the row and stays in it.
+        int nFromTop; // -1: the row's bottom edge
+        bool bSlides;
+        const char* pszRows;
+    } cases[] = {
+        {2, true, "row 59452 59453\nrow 59454\n"},
+        {-1, true, "row 59452 59453\nrow 59454\n"},
+        {1, false, "row 59452\nrow 59453\nrow 59454\n"},
+    };
+    CDragToolBar& alpha = m_tools[0];
+    for (const Case& c : cases)
+    {
+        const CRect rcBefore = WindowRect(&alpha);
+        CRect rcRow;
+        rcRow.UnionRect(rcBefore, WindowRect(&m_tools[1]));
+        const CPoint ptGrip = GripperPoint(alpha);
+        const int y = c.nFromTop < 0 ? rcRow.bottom : rcRow.top + c.nFromTop;
+        ASSERT_TRUE(Drag(alpha, {ptGrip + CSize(3, 0), CPoint(ptGrip.x + 9, y)})) << c.nFromTop;
+        EXPECT_EQ(TopRows(), c.pszRows) << c.nFromTop;
+        ASSERT_FALSE(alpha.m_arrSteps.empty());
         const CDragToolBar::Step& first = alpha.m_arrSteps.front();
         const CDragToolBar::Step& last = alpha.m_arrSteps.back();
-        EXPECT_EQ(last.nShift, 1);
-        EXPECT_EQ(last.rcWindow, first.rcWindow + CSize(last.ptCursor.x - first.ptCursor.x, 0));
-        EXPECT_EQ(WindowRect(&alpha).top, rcBefore.top);
+        if (c.bSlides)
+        {
+            // The bar follows the cursor along the row and stays in it.
+            EXPECT_EQ(last.nShift, 1) << c.nFromTop;
+            EXPECT_EQ(last.rcWindow, first.rcWindow + CSize(last.ptCursor.x - first.ptCursor.x, 0)) << c.nFromTop;
+            EXPECT_EQ(WindowRect(&alpha).top, rcBefore.top) << c.nFromTop;
+        }
+        else
+            EXPECT_EQ(last.nShift, 0);
     }
-    else
-        EXPECT_EQ(alpha.m_arrSteps.back().nShift, 0);
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, ExtDockFixedDropRowEdgeTest,
-                         ::testing::Values(RowEdgeCase{2, true, "row 59452 59453\nrow 59454\n"},
-                                           RowEdgeCase{-1, true, "row 59452 59453\nrow 59454\n"},
-                                           RowEdgeCase{1, false, "row 59452\nrow 59453\nrow 59454\n"}));
 
 TEST_F(ExtDockFixedDropTest, CtrlFloatsTheBarAtOnce)
 {
