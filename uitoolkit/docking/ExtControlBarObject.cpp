@@ -247,8 +247,9 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCCALCSIZE:
         if (m_pDockBar != nullptr || m_bDialogHosted)
         {
-            // A floating bar's frame carries its caption.
-            if (IsFloating())
+            // A floating bar's frame carries its caption; a tool bar in a
+            // dialog keeps the whole size its layout asked for.
+            if (IsFloating() || (m_bFixedMode && m_pDockBar == nullptr))
                 break;
             OnNcCalcSize(*reinterpret_cast<RECT*>(lParam));
             return 0;
@@ -257,7 +258,7 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCHITTEST:
         return OnNcHitTestAt(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
     case WM_NCPAINT:
-        if (m_pDockBar != nullptr || m_bDialogHosted)
+        if (m_pDockBar != nullptr || (m_bDialogHosted && !m_bFixedMode))
         {
             OnNcPaintBar();
             return 0;

@@ -133,8 +133,10 @@ protected:
         const CRect rcWindow = WindowRect(&bar);
         return rcWindow.TopLeft() + bar.m_rectCaption.CenterPoint();
     }
-    // Presses the bar's gripper (with Ctrl held when asked), moves the
-    // cursor through the screen points and releases the button.
+    // Presses the bar's gripper, moves the cursor through the screen points
+    // (pressing Ctrl after the first one when asked: the system forgets a
+    // modifier held over a button press under Wine) and releases the button,
+    // which ends the drag loop.
     bool Drag(CDragToolBar& bar, const std::vector<CPoint>& arrPoints, bool bCtrl = false)
     {
         bar.m_arrSteps.clear();
@@ -159,15 +161,6 @@ protected:
         input.Play(60);
         const bool bStopped = PumpUntil([&] { return bar.m_bStopped; });
         input.Wait();
-        if (!bStopped && bar.m_bDragging)
-        {
-            // Never leave the modal loop running.
-            kxgui::InputScript escape;
-            escape.Key(VK_ESCAPE);
-            escape.Play(10);
-            PumpUntil([&] { return !bar.m_bDragging; });
-            escape.Wait();
-        }
         Layout();
         return bStopped;
     }
