@@ -7,9 +7,11 @@
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
 #include "DvdGui/core/AppLog.h"
+#include "DvdGui/core/CellDataStream.h"
 #include "VDS/source/Idct.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
+#include "tests/support/TwoRangeUnit.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,19 @@ protected:
     kxtest::RecordingLog m_log;
     std::unique_ptr<CDvd> m_dvd;
 };
+
+// A later VOBU is decoded from where it lies in the unit's stream, not at
+// its distance from the first VOBU in the source: the unit's second range
+// starts right after its first.
+TEST(VobuPosition, FollowsTheRangesOfTheUnit)
+{
+    kxtest::TwoRangeUnit unit;
+    CCellDataStream stream;
+    ASSERT_TRUE(stream.Open(unit.Unit(), 0));
+    ASSERT_EQ(unit.Unit()->GetVobuCount(), 2u);
+    EXPECT_EQ(VobuPosition(stream, *unit.Unit(), 0), 0u);
+    EXPECT_EQ(VobuPosition(stream, *unit.Unit(), 1), 5 * kxtest::kTwoRangeSector);
+}
 
 TEST_F(BlockThumbnailThreadTest, EveryTileGetsItsFirstPicture)
 {

@@ -244,6 +244,47 @@ TEST_F(TrackPanesTest, SizesAreEstimatedUntilTheScanMakesThemExact)
     EXPECT_STRNE(m_audio->GetList().GetFirstItem()->GetText(1), "stale");
 }
 
+// The second title set's one unit has so few VOBUs that the preliminary
+// scan counts them all: its sizes are exact, and a full scan started then
+// (by another pane, say) is stopped by the panes, not left to run through.
+TEST_F(TrackPanesTest, AFullScanIsStoppedOnceEverySizeIsExact)
+{
+    KX_REQUIRE_FIXTURE(dir, "twovts");
+    CAngleBlockList* pDomain = Import();
+    ASSERT_NE(pDomain, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pDomain->IsPreliminaryScanDone(); }));
+    MakePanes();
+    m_audio->SetDomain(pDomain, nullptr);
+    m_subpictures->SetDomain(pDomain, nullptr);
+    ASSERT_TRUE(m_audio->AreAllSizesExact() && m_subpictures->AreAllSizesExact());
+    CVobDataList sets;
+    pDomain->CollectVobData(sets);
+    ASSERT_EQ(sets.GetSize(), 1);
+    CVobData& set = *sets[0];
+    ASSERT_GT(set.GetVobus().GetSize(), 2);
+    {
+        // the set's thread takes its lock for every VOBU: held here, the full
+        // scan waits at its first VOBU until the panes have had their say
+        kx::ScopedLock hold(set.GetLock());
+        pDomain->StartFullScan();
+        ASSERT_TRUE(PumpUntil([&] { return pDomain->IsScanning(); }));
+        // the panes' timers see the scan and ask the set to stop
+        ASSERT_TRUE(PumpUntil([&] { return set.GetMessageCount() > 0; }));
+        CTreeListCtrl& list = m_audio->GetList();
+        const std::vector<Entry> entries = OpenMenu(list, list.GetFirstItem());
+        ASSERT_EQ(entries.size(), 6u);
+        EXPECT_EQ(entries[4].text, "&Find exact stream sizes");
+        EXPECT_FALSE(entries[4].enabled);
+        EXPECT_FALSE(entries[5].enabled);
+        kxgui::PressKey(VK_ESCAPE);
+        Pump();
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !pDomain->IsScanning(); }));
+    // the first VOBU was counted when the lock was let go, then the stop came
+    EXPECT_EQ(set.GetVobuCursor(), 1u) << "of " << set.GetVobus().GetSize() << " VOBUs";
+    EXPECT_TRUE(m_audio->AreAllSizesExact());
+}
+
 TEST_F(TrackPanesTest, SelectionsTellTheOwnerTheTrackAndStream)
 {
     KX_REQUIRE_FIXTURE(dir, "twovts");

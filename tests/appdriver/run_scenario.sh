@@ -74,6 +74,40 @@ case "$scenario" in
       echo "ok: kx_ifodump of the export equals the engine's export of the project"
     fi
     ;;
+  edit)
+    if command -v ffmpeg >/dev/null; then
+      frames() { ffmpeg -v error -i "concat:$(ls "$1"/VTS_01_[1-9].VOB | paste -sd'|')" -map 0:v -f framemd5 - | grep -v '^#'; }
+      [ "$(frames "$work/src/VIDEO_TS")" = "$(frames "$work/export")" ] ||
+        { echo "FAIL: after the undo the export's frames decode differently from the source's"; exit 1; }
+      echo "ok: after the undo the export's frames decode as the source's"
+      # the hidden first block: a run of black pictures, then the second
+      # block's pictures as the source has them; the B pictures that open
+      # the second block may refer to the block before it, so its first GOP
+      # (at most 18 pictures) is left out of the comparison
+      luma() {
+        ffmpeg -v error -i "concat:$(ls "$1"/VTS_01_[1-9].VOB | paste -sd'|')" -map 0:v \
+          -vf signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=- -f null - |
+          sed -n 's/.*YAVG=\([0-9]*\).*/\1/p'
+      }
+      black=$(luma "$work/hidden" | awk '$1 > 20 { exit } { n++ } END { print n + 0 }')
+      first=$(luma "$work/src/VIDEO_TS" | head -1)
+      checksums() { frames "$1" | awk -F', *' '{ print $NF }'; }
+      rest=$(($(checksums "$work/hidden" | wc -l) - black - 18))
+      [ "$black" -gt 0 ] && [ "$first" -gt 20 ] && [ "$rest" -gt 0 ] &&
+        [ "$(checksums "$work/hidden" | tail -n "$rest")" = "$(checksums "$work/src/VIDEO_TS" | tail -n "$rest")" ] ||
+        { echo "FAIL: the hidden export does not decode as black pictures, then the source's last $rest"; exit 1; }
+      echo "ok: the hidden block decodes as $black black picture(s); the last $rest pictures are the source's"
+    else
+      echo "skipped: no ffmpeg"
+    fi
+    if [ -x "$engine" ]; then
+      "$engine" "$work/src/VIDEO_TS" --edit hide:vts1:0 --export "$work/engine" >/dev/null
+      for f in "$work"/engine/*.VOB; do
+        cmp -s "$f" "$work/hidden/$(basename "$f")" || { echo "FAIL: $(basename "$f") differs from the engine's"; exit 1; }
+      done
+      echo "ok: the hidden export's VOBs equal the engine's with the first title block hidden"
+    fi
+    ;;
   merge)
     a=$(title_sets "$work/src/VIDEO_TS")
     b=$(title_sets "$work/merged")

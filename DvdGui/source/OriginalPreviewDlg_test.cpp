@@ -1,0 +1,149 @@
+// The original preview popup under Wine: "OK" refuses to close without a
+// selected block, and the strip's splitter keeps the strip at least as high
+// as it wants to be, in the registry too.
+#include "DvdGui/source/OriginalPreviewDlg.h"
+
+#include "DVD/source/AngleBlock.h"
+#include "DVD/source/DVD.h"
+#include "DVD/source/VTS.h"
+#include "DVD/source/VobData.h"
+#include "VDS/source/Idct.h"
+#include "VDS/source/PreviewPlayer.h"
+#include "tests/gui/GuiHarness.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/TestSinks.h"
+#include "uitoolkit/paint/ExtPaintManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+constexpr const char* kSettingsPath = "Software\\Brannwick\\Kestrelux\\Settings";
+
+void ClickButton(CButton& button)
+{
+    CRect rc;
+    button.GetClientRect(&rc);
+    kxgui::Click(button.m_hWnd, rc.CenterPoint());
+}
+
+class OriginalPreviewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_app.SetRegistryKey("Brannwick");
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
+        InitRefIdct();
+        g_pfnIdct = RefIdct;
+        CPreviewPlayer::StartGlobal();
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+        HWND hHost = kxgui::CreateTestWindow(320, 200, "Original owner");
+        ASSERT_NE(hHost, nullptr);
+        m_host.Attach(hHost);
+    }
+    void TearDown() override
+    {
+        kxtest::CancelWhenShown();
+        ::DestroyWindow(m_host.Detach());
+        kxgui::PumpUntilIdle();
+        CPreviewPlayer::StopGlobal();
+        m_dvd.reset();
+        PurgeUnusedVobData();
+        AfxDeleteTempMaps();
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
+    }
+
+    // The title blocks of the menu fixture, each of one unit.
+    std::vector<CAngleBlock*> TitleBlocks()
+    {
+        std::vector<CAngleBlock*> blocks;
+        if (kxtest::FixtureDir("ntscmenu").empty())
+            return blocks;
+        m_dvd = std::make_unique<CDvd>();
+        kxtest::RecordingLog log;
+        if (!m_dvd->Read(log, kxtest::FixturePath("ntscmenu", "VIDEO_TS").c_str(), nullptr))
+            return blocks;
+        CAngleBlockList& domain = m_dvd->GetVts(0)->GetTitleDomain();
+        for (uint32_t i = 0; i < domain.GetBlockCount(); ++i)
+            blocks.push_back(domain.GetBlock(i));
+        return blocks;
+    }
+
+    CWinApp m_app{"Kestrelux"};
+    CWnd m_host;
+    std::unique_ptr<CDvd> m_dvd;
+};
+
+// With nothing selected "OK" says so and the popup stays for "Cancel".
+TEST_F(OriginalPreviewTest, OkWithoutASelectedBlockSaysSoAndStays)
+{
+    COriginalPreviewDlg dialog({}, &m_host, "Original Preview");
+    kxgui::DialogAnswerer answerer(IDOK);
+    bool bOpenAfterOk = false;
+    kxtest::WhenShown("Original Preview",
+                      [&](HWND hWnd)
+                      {
+                          ClickButton(dialog.GetConfirmButton());
+                          kxgui::PumpUntilIdle();
+                          bOpenAfterOk = ::IsWindowVisible(hWnd) != FALSE;
+                          ClickButton(dialog.GetCancelButton());
+                      });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_TRUE(bOpenAfterOk);
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    const std::string& seen = answerer.Seen()[0];
+    EXPECT_EQ(seen.substr(seen.find('|') + 1), "No block is selected!");
+}
+
+// The strip of several blocks stands above the cell view; its splitter
+// dropped near the top leaves the strip its preferred height, which is
+// stored as the height for the next popup.
+TEST_F(OriginalPreviewTest, SplitterDroppedNearTheTopKeepsThePreferredHeight)
+{
+    const std::vector<CAngleBlock*> blocks = TitleBlocks();
+    if (blocks.size() < 2)
+        GTEST_SKIP() << kxtest::MissingFixtureMessage("ntscmenu");
+    const int nPreferred = CAngleBlockListView::GetPreferredHeight();
+    AfxGetApp()->WriteProfileInt("Settings", "ABV_S", nPreferred + 60);
+
+    COriginalPreviewDlg dialog(blocks, &m_host, "Original Preview");
+    ASSERT_EQ(dialog.GetBlocks().size(), blocks.size());
+    bool bStripShown = false;
+    int nStoredHeight = -1;
+    int nDroppedHeight = -1;
+    int nCellViewTop = -1;
+    kxtest::WhenShown("Original Preview",
+                      [&](HWND)
+                      {
+                          COriginalCellWnd& cellWnd = dialog.GetCellWnd();
+                          bStripShown = cellWnd.GetStrip().IsWindowVisible() != FALSE;
+                          nStoredHeight = cellWnd.GetStripHeight();
+                          kxgui::InputScript script;
+                          script.MoveTo(cellWnd.GetSplitter().m_hWnd, POINT{40, 2}).ButtonDown();
+                          script.MoveTo(cellWnd.m_hWnd, POINT{40, 60});
+                          script.MoveTo(cellWnd.m_hWnd, POINT{40, 10}).ButtonUp();
+                          script.Send();
+                          kxgui::PumpUntilIdle();
+                          nDroppedHeight = cellWnd.GetStripHeight();
+                          CRect rc;
+                          cellWnd.GetCellView().GetWindowRect(&rc);
+                          cellWnd.ScreenToClient(&rc);
+                          nCellViewTop = rc.top;
+                          ClickButton(dialog.GetConfirmButton());
+                      });
+    EXPECT_EQ(dialog.DoModal(), IDOK) << "the first block is selected";
+    EXPECT_TRUE(bStripShown);
+    EXPECT_EQ(nStoredHeight, nPreferred + 60);
+    EXPECT_EQ(nDroppedHeight, nPreferred);
+    EXPECT_EQ(nCellViewTop, nPreferred + 4);
+    EXPECT_EQ(AfxGetApp()->GetProfileInt("Settings", "ABV_S", 0), UINT(nPreferred));
+}
+
+} // namespace

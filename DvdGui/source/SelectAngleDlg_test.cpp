@@ -1,0 +1,117 @@
+// The angle selection popup under Wine on the multi-angle disc: a block
+// picked in its strip plays from its beginning, while a new angle tab keeps
+// the preview's place.
+#include "DvdGui/source/SelectAngleDlg.h"
+
+#include "DVD/source/MultiAngleDiscTestSupport.h"
+#include "DVD/source/VobData.h"
+#include "VDS/source/Idct.h"
+#include "VDS/source/PreviewPlayer.h"
+#include "tests/gui/GuiHarness.h"
+#include "tests/support/DialogSteps.h"
+#include "uitoolkit/paint/ExtPaintManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+
+constexpr const char* kSettingsPath = "Software\\Brannwick\\Kestrelux\\Settings";
+
+class SelectAngleTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_app.SetRegistryKey("Brannwick");
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
+        InitRefIdct();
+        g_pfnIdct = RefIdct;
+        CPreviewPlayer::StartGlobal();
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+        HWND hHost = kxgui::CreateTestWindow(320, 200, "Angle owner");
+        ASSERT_NE(hHost, nullptr);
+        m_host.Attach(hHost);
+    }
+    void TearDown() override
+    {
+        kxtest::CancelWhenShown();
+        ::DestroyWindow(m_host.Detach());
+        kxgui::PumpUntilIdle();
+        CPreviewPlayer::StopGlobal();
+        m_dvd.reset();
+        PurgeUnusedVobData();
+        AfxDeleteTempMaps();
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
+    }
+
+    CWinApp m_app{"Kestrelux"};
+    CWnd m_host;
+    std::unique_ptr<CDvd> m_dvd;
+};
+
+// The angle block twice in the strip, so that only where the preview starts
+// tells a picked tile from a changed tab: the tab keeps the VOBU, the tile
+// starts the unit again.
+TEST_F(SelectAngleTest, APickedBlockStartsFromItsBeginningANewTabKeepsThePlace)
+{
+    kxtest::MultiAngleDisc disc(2);
+    if (!disc.Build())
+        GTEST_SKIP() << "no multi-angle disc";
+    m_dvd = std::make_unique<CDvd>();
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(m_dvd->Read(log, disc.Folder().c_str(), nullptr));
+    CAngleBlockArray collected;
+    CAngleMap collectedMap;
+    m_dvd->GetVts(0)->CollectAngleBlocks(collected, collectedMap);
+    ASSERT_EQ(collected.GetSize(), 1);
+    CAngleBlockArray blocks;
+    CAngleMap angleMap;
+    for (int b = 0; b < 2; ++b)
+        blocks.Add(collected[0]);
+    for (int a = 0; a < collectedMap.GetSize(); ++a)
+    {
+        auto* pMap = new CGrowArray<BYTE>;
+        for (int b = 0; b < 2; ++b)
+            pMap->Add((*collectedMap[a])[0]);
+        angleMap.Add(pMap);
+    }
+    CVobCell* pSecond = collected[0]->GetIlvu((*collectedMap[1])[0]);
+
+    CSelectAngleDlg dialog(blocks, angleMap, &m_host);
+    int nVobuBefore = -1;
+    int nVobuAfterTab = -1;
+    int nVobuAfterTile = -1;
+    const CVobCell* pShownAfterTile = nullptr;
+    kxtest::WhenShown("Select angle",
+                      [&](HWND)
+                      {
+                          CCellPreviewWnd& preview = dialog.GetPreview();
+                          const auto toEnd = [&]
+                          {
+                              preview.SendMessage(WM_HSCROLL, SB_BOTTOM,
+                                                  reinterpret_cast<LPARAM>(preview.GetSlider().m_hWnd));
+                              return preview.GetCurrentVobu();
+                          };
+                          nVobuBefore = toEnd();
+                          dialog.GetTabs().SelectTab(1);
+                          nVobuAfterTab = preview.GetCurrentVobu();
+                          toEnd();
+                          CAngleBlockListView& strip = dialog.GetStrip();
+                          kxgui::Click(strip.m_hWnd, strip.GetStrip().PictureRect(1).CenterPoint());
+                          kxgui::PumpUntilIdle();
+                          nVobuAfterTile = preview.GetCurrentVobu();
+                          pShownAfterTile = preview.GetUnit();
+                          kxgui::Click(dialog.GetCancelButton().m_hWnd, POINT{4, 4});
+                      });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_GT(nVobuBefore, 0);
+    EXPECT_EQ(nVobuAfterTab, std::min<int>(nVobuBefore, int(pSecond->GetVobuCount()) - 1));
+    EXPECT_GT(nVobuAfterTab, 0);
+    EXPECT_EQ(pShownAfterTile, pSecond) << "the tab's angle stays";
+    EXPECT_EQ(nVobuAfterTile, 0);
+}
+
+} // namespace
