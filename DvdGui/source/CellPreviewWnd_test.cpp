@@ -48,15 +48,7 @@ constexpr const char* kOptionsPath = "Software\\Brannwick\\Kestrelux\\Kestrelux 
 bool WaitUntil(const std::function<bool()>& done)
 {
     // A safety net only: the player answers within a few frames.
-    const DWORD nGiveUp = ::GetTickCount() + 30000;
-    while (!done())
-    {
-        if (int(::GetTickCount() - nGiveUp) > 0)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        kxgui::PumpUntilIdle();
-    }
-    return true;
+    return kxgui::PumpUntil(done, 30000);
 }
 
 // A message of the window waiting in the queue.

@@ -27,15 +27,7 @@ namespace
 bool WaitUntil(const std::function<bool()>& done)
 {
     // a safety net only: the player answers within a few frames
-    const DWORD nGiveUp = ::GetTickCount() + 30000;
-    while (!done())
-    {
-        if (int(::GetTickCount() - nGiveUp) > 0)
-            return false;
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
-        kxtest::EditorStage::Pump();
-    }
-    return true;
+    return kxgui::PumpUntil(done, 30000, [] { kxtest::EditorStage::Pump(); });
 }
 
 class DvdViewTest : public ::testing::Test

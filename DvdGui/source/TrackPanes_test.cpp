@@ -100,15 +100,7 @@ protected:
     // Serves the panes' timers until the condition holds.
     bool PumpUntil(const std::function<bool()>& done)
     {
-        const DWORD nGiveUp = ::GetTickCount() + 60000; // a safety net only
-        while (!done())
-        {
-            if (int(::GetTickCount() - nGiveUp) > 0)
-                return false;
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            Pump();
-        }
-        return true;
+        return kxgui::PumpUntil(done, 60000, [this] { Pump(); }); // a safety net only
     }
     CPoint PointOf(CTreeListCtrl& list, CTreeListItem* pItem)
     {

@@ -212,6 +212,23 @@ void Activate(HWND hWnd)
     PumpUntilIdle();
 }
 
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs, const std::function<void()>& pump)
+{
+    const DWORD start = GetTickCount();
+    for (;;)
+    {
+        if (pump)
+            pump();
+        else
+            PumpUntilIdle();
+        if (done())
+            return true;
+        if (GetTickCount() - start > limitMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
 void MoveMouseTo(POINT screen)
 {
     INPUT in = {};

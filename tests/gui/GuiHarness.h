@@ -29,6 +29,10 @@ bool PumpUntilIdle();
 // The same with a filter that sees each message before it is dispatched and
 // swallows it by returning true, as a program's own loop pre-translates.
 bool PumpUntilIdle(const std::function<bool(MSG& msg)>& preTranslate);
+// Pumps (through pump, or PumpUntilIdle when none is given) until done
+// holds, waking on each message so that timers are served; false when it
+// still does not hold after limitMs.
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000, const std::function<void()>& pump = nullptr);
 
 // Real input: the system's key state changes as for a user.
 void MoveMouseTo(POINT screen);

@@ -44,16 +44,7 @@ public:
     // included); false when it still fails after the time limit.
     bool PumpUntil(const std::function<bool()>& condition, DWORD dwLimitMs = 5000)
     {
-        const DWORD dwStart = ::GetTickCount();
-        for (;;)
-        {
-            Pump();
-            if (condition())
-                return true;
-            if (::GetTickCount() - dwStart > dwLimitMs)
-                return false;
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-        }
+        return kxgui::PumpUntil(condition, dwLimitMs, [this] { Pump(); });
     }
 
 private:

@@ -209,16 +209,7 @@ protected:
     // did not within a few seconds.
     bool PumpUntil(const std::function<bool()>& done)
     {
-        DWORD start = ::GetTickCount();
-        for (;;)
-        {
-            Pump();
-            if (done())
-                return true;
-            if (::GetTickCount() - start > 5000)
-                return false;
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        }
+        return kxgui::PumpUntil(done, 5000, [this] { Pump(); });
     }
     std::vector<int> CodesFrom(UINT id) const
     {
