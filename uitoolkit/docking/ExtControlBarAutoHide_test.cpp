@@ -100,4 +100,22 @@ TEST_F(ExtControlBarAutoHideTest, PinningBackMakesRoomInTheRowFromTheNeighbours)
     EXPECT_EQ(DumpDockLayout(&m_frame), sRow);
 }
 
+TEST_F(ExtControlBarAutoHideTest, HidingTheLastPaneOfAContainerHidesItAndShowingOneShowsIt)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[1].DockBeside(50, &m_panes[0], AFX_IDW_DOCKBAR_TOP, true));
+    Layout();
+    CWnd* pParent = m_panes[0].m_pDockBar->GetParent();
+    ASSERT_TRUE(pParent->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    auto* pContainer = static_cast<CExtDynControlBar*>(pParent);
+    m_panes[0].ShowWindow(SW_HIDE);
+    m_panes[1].ShowWindow(SW_HIDE);
+    Layout();
+    EXPECT_FALSE(pContainer->IsWindowVisible());
+    m_panes[1].ShowWindow(SW_SHOW);
+    Layout();
+    EXPECT_TRUE(pContainer->IsWindowVisible());
+}
+
 } // namespace

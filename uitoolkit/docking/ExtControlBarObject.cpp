@@ -383,6 +383,19 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // Only an explicit show or hide moves row space around, and only
         // once the window's visibility has changed.
         m_bShowWindowPending = lParam == 0;
+        // Under a hidden parent (a hidden container) a show or hide only
+        // flips the style: no position change follows to finish it, so it
+        // is finished here with the visibility it is about to have.
+        CWnd* pParent = GetParent();
+        if (m_bShowWindowPending && pParent != nullptr && !pParent->IsWindowVisible())
+        {
+            m_bShowWindowPending = false;
+            const UINT nDelayBits = delayShow | delayHide;
+            const UINT nSavedDelay = m_nStateFlags & nDelayBits;
+            m_nStateFlags = (m_nStateFlags & ~nDelayBits) | (wParam != 0 ? delayShow : delayHide);
+            AdjustRowOnShowHide();
+            m_nStateFlags = (m_nStateFlags & ~nDelayBits) | nSavedDelay;
+        }
         return lResult;
     }
     default: break;
