@@ -182,20 +182,18 @@ TEST_F(ExtDynAutoHideAreaTest, CtrlPageDownWrapsToTheFirstTabAndIsNotTakenWithSh
     ASSERT_TRUE(IsShownInSlider(&m_panes[1]));
 
     MSG msg{m_frame.m_hWnd, WM_KEYDOWN, VK_NEXT, 0};
+    auto down = [](int nKey) { return ::GetKeyState(nKey) < 0; };
     kxgui::InputScript keys;
     keys.KeyDown(VK_CONTROL).KeyDown(VK_SHIFT);
-    keys.Send();
-    Pump();
+    ASSERT_TRUE(SendUntil(keys, [&] { return down(VK_CONTROL) && down(VK_SHIFT); }));
     EXPECT_FALSE(pArea->PreTranslateMessage(&msg));
     kxgui::InputScript release;
     release.KeyUp(VK_SHIFT);
-    release.Send();
-    Pump();
+    ASSERT_TRUE(SendUntil(release, [&] { return !down(VK_SHIFT); }));
     EXPECT_TRUE(pArea->PreTranslateMessage(&msg));
     kxgui::InputScript up;
     up.KeyUp(VK_CONTROL);
-    up.Send();
-    Pump();
+    ASSERT_TRUE(SendUntil(up, [&] { return !down(VK_CONTROL); }));
     EXPECT_EQ(pArea->GetSelectedIndex(), 0);
     // The first pane replaced the second in the slider; the second has its
     // content back.

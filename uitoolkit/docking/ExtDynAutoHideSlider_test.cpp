@@ -22,7 +22,7 @@ protected:
         ASSERT_NE(pButton, nullptr);
         ASSERT_TRUE(pButton->OnQueryVisibility());
         m_nDockedHeight = m_panes[0].m_sizeDockedH.cy;
-        ClickButton(pButton);
+        ASSERT_TRUE(ClickButton(pButton, [&] { return m_panes[0].IsAutoHideMode(); }));
     }
     // Moves the mouse to the middle of the frame's free area, away from
     // the strip and the slider.
@@ -66,6 +66,55 @@ TEST_F(ExtDynAutoHideSliderTest, TheButtonPinsThePaneAndHoverOnItsTabSlidesItOut
     EXPECT_EQ(pArea->GetSelectedIndex(), 0);
 }
 
+TEST_F(ExtDynAutoHideSliderTest, TheSliderStaysOpenWhileTheFocusIsInsideAndClosesWhenItLeaves)
+{
+    PinTopPaneByButton();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    m_panes[0].m_child.SetFocus();
+    MoveMouseAway();
+    // Well beyond the close delay.
+    const DWORD dwStart = ::GetTickCount();
+    PumpUntil([&] { return ::GetTickCount() - dwStart > 900; });
+    EXPECT_TRUE(IsShownInSlider(&m_panes[0]));
+    EXPECT_TRUE(Slider()->IsFocusInside());
+
+    m_frame.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return !Slider()->IsWindowVisible(); }));
+    EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), nullptr);
+    EXPECT_EQ(m_panes[0].m_child.GetParent(), &m_panes[0]);
+    EXPECT_EQ(Area(AFX_IDW_DOCKBAR_TOP)->GetSelectedIndex(), -1);
+}
+
+TEST_F(ExtDynAutoHideSliderTest, DraggingTheInnerEdgeSetsTheDockedHeightTheNextSlideUses)
+{
+    PinTopPaneByButton();
+    CExtDynAutoHideSlider* pSlider = Slider();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    CRect rc = WindowRect(pSlider);
+    CPoint ptEdge(rc.CenterPoint().x, rc.bottom - 2);
+    ASSERT_EQ(pSlider->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(ptEdge.x, ptEdge.y)), HTBOTTOM);
+    m_frame.ScreenToClient(&ptEdge);
+    // Each step done apart: the hook reads the cursor where it is now.
+    kxgui::InputScript press;
+    press.MoveTo(m_frame.m_hWnd, ptEdge).ButtonDown();
+    ASSERT_TRUE(SendUntil(press, [&] { return pSlider->IsResizing(); }));
+    // The dragged edge goes where the cursor is, two pixels below where it
+    // was grabbed.
+    const LONG nExpected = rc.Height() - 2 + 60;
+    kxgui::InputScript move;
+    move.MoveTo(m_frame.m_hWnd, ptEdge + CSize(0, 60));
+    ASSERT_TRUE(SendUntil(move, [&] { return WindowRect(pSlider).Height() == nExpected; }));
+    kxgui::InputScript release;
+    release.ButtonUp();
+    ASSERT_TRUE(SendUntil(release, [&] { return !pSlider->IsResizing(); }));
+    EXPECT_EQ(m_panes[0].m_sizeDockedH.cy, nExpected);
+
+    pSlider->SlideBar(&m_panes[0], false, false);
+    Area(AFX_IDW_DOCKBAR_TOP)->SelectItem(0, true, true);
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    EXPECT_EQ(WindowRect(pSlider).Height(), nExpected);
+}
+
 TEST_F(ExtDynAutoHideSliderTest, ASlideIsAtLeastTwentyHighAndAtMostTheFreeArea)
 {
     struct Case
@@ -94,6 +143,49 @@ TEST_F(ExtDynAutoHideSliderTest, ASlideIsAtLeastTwentyHighAndAtMostTheFreeArea)
         pSlider->SlideBar(&m_panes[0], false, false);
         EXPECT_FALSE(pSlider->IsWindowVisible());
     }
+}
+
+TEST_F(ExtDynAutoHideSliderTest, ClickingTheShownPanesAutoHideButtonPinsItBack)
+{
+    PinTopPaneByButton();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    auto* pButton = m_panes[0].Button<CExtBarNcAreaButtonAutoHide>();
+    ASSERT_TRUE(pButton->OnQueryVisibility());
+    // The button sits in the slider's caption now.
+    m_panes[0].LayoutNcButtons();
+    CPoint pt = WindowRect(Slider()).TopLeft() + pButton->m_rc.CenterPoint();
+    EXPECT_EQ(m_panes[0].NcButtonsHitTest(pt), HTMINBUTTON);
+    m_frame.ScreenToClient(&pt);
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, pt).ButtonDown().ButtonUp();
+    ASSERT_TRUE(SendUntil(input, [&] { return !m_panes[0].IsAutoHideMode(); }));
+    Layout();
+    EXPECT_TRUE(m_panes[0].IsWindowVisible());
+    EXPECT_FALSE(Slider()->IsWindowVisible());
+    EXPECT_EQ(Area(AFX_IDW_DOCKBAR_TOP)->GetItemCount(), 0);
+    EXPECT_EQ(m_panes[0].m_child.GetParent(), &m_panes[0]);
+    EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), nullptr);
+}
+
+TEST_F(ExtDynAutoHideSliderTest, DestroyingTheFrameWhileTheSliderResizesLeavesNoHook)
+{
+    PinTopPaneByButton();
+    CExtDynAutoHideSlider* pSlider = Slider();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    CRect rc = WindowRect(pSlider);
+    CPoint ptEdge(rc.CenterPoint().x, rc.bottom - 2);
+    m_frame.ScreenToClient(&ptEdge);
+    kxgui::InputScript press;
+    press.MoveTo(m_frame.m_hWnd, ptEdge).ButtonDown();
+    ASSERT_TRUE(SendUntil(press, [&] { return pSlider->IsResizing(); }));
+    // A cancel is refused while resizing; the destruction must unhook all
+    // the same.
+    m_frame.DestroyWindow();
+    EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), nullptr);
+    kxgui::InputScript release;
+    release.ButtonUp();
+    release.Send();
+    kxgui::PumpUntilIdle();
 }
 
 TEST_F(ExtDynAutoHideSliderTest, StripsAndASlidPaneInEachTheme)

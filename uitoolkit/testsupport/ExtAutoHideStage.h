@@ -108,15 +108,21 @@ protected:
         input.MoveTo(m_frame.m_hWnd, ptFrameClient);
         input.Send();
     }
-    void ClickButton(CExtBarNcAreaButton* pButton)
+    // Sends the input and pumps until it has done its work: the input may
+    // reach the queue only after the queue has gone quiet once.
+    bool SendUntil(kxgui::InputScript& input, const std::function<bool()>& done)
+    {
+        input.Send();
+        return PumpUntil(done);
+    }
+    bool ClickButton(CExtBarNcAreaButton* pButton, const std::function<bool()>& done)
     {
         CPoint pt = WindowRect(pButton->GetBar()).TopLeft() + pButton->m_rc.CenterPoint();
         m_frame.ScreenToClient(&pt);
         // Arriving from elsewhere: a button only takes a press it hovers.
         kxgui::InputScript input;
         input.MoveTo(m_frame.m_hWnd, pt + CSize(0, 60)).MoveTo(m_frame.m_hWnd, pt).ButtonDown().ButtonUp();
-        input.Send();
-        Pump();
+        return SendUntil(input, done);
     }
     bool IsShownInSlider(const CExtControlBar* pPane)
     {
