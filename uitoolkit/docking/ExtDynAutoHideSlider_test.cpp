@@ -180,6 +180,7 @@ TEST_F(ExtDynAutoHideSliderTest, DestroyingTheFrameWhileTheSliderResizesLeavesNo
     ASSERT_TRUE(SendUntil(press, [&] { return pSlider->IsResizing(); }));
     // A cancel is refused while resizing; the destruction must unhook all
     // the same.
+    m_app.m_pMainWnd = nullptr;
     m_frame.DestroyWindow();
     EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), nullptr);
     kxgui::InputScript release;

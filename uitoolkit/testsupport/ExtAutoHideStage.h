@@ -60,9 +60,11 @@ protected:
     {
         CloseActivePopupTree();
         g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
+        // Not the main window when it goes: that would end the application
+        // and leave a quit message for the tests that follow.
+        m_app.m_pMainWnd = nullptr;
         if (m_frame.GetSafeHwnd() != nullptr)
             m_frame.DestroyWindow();
-        m_app.m_pMainWnd = nullptr;
         kxgui::PumpUntilIdle();
     }
 
