@@ -51,6 +51,9 @@ export WINEPREFIX="$prefix"
   flock 9
   if [ ! -f "$WINEPREFIX/.kx-ready" ]; then
     wineboot -i >/dev/null 2>&1 || true
+    # Without a window manager on the test X server, Wine waits two seconds
+    # on every hide of a window it hands to one; it reads this at start-up.
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     wineserver -w || true
     touch "$WINEPREFIX/.kx-ready"
   fi

@@ -300,6 +300,46 @@ TEST_F(ContentPanesTest, AFinishedDragIsStoredForTheNextWindowAndResetBringsTheD
     EXPECT_TRUE(StripAtTop());
 }
 
+TEST_F(ContentPanesTest, AutoHidingAPaneByItsCaptionButtonIsStoredAndResetDocksItAgain)
+{
+    Show(s_menu->GetVts(0));
+    kxgui::Activate(m_host.m_hWnd);
+    const std::string defaults = Layout(*m_panes);
+    CExtControlBar& strip = Bar(Content().GetStripPane());
+    ASSERT_EQ(strip.m_arrNcButtons.GetSize(), 1);
+    CExtBarNcAreaButton* pButton = strip.m_arrNcButtons[0];
+    ASSERT_TRUE(pButton->OnQueryVisibility());
+    CRect rcWindow;
+    strip.GetWindowRect(&rcWindow);
+    CPoint pt = rcWindow.TopLeft() + pButton->m_rc.CenterPoint();
+    Frame().ScreenToClient(&pt);
+    // arriving from elsewhere: a button only takes a press it hovers
+    kxgui::InputScript input;
+    input.MoveTo(Frame().m_hWnd, pt + CPoint(0, 60)).MoveTo(Frame().m_hWnd, pt).ButtonDown().ButtonUp();
+    input.Send();
+    const DWORD dwStart = ::GetTickCount();
+    while (!strip.IsAutoHideMode() && ::GetTickCount() - dwStart < 4000)
+        kxgui::PumpUntilIdle();
+    ASSERT_TRUE(strip.IsAutoHideMode());
+    EXPECT_TRUE(ProfileStored());
+    const std::string hidden = Layout(*m_panes);
+    EXPECT_NE(hidden, defaults);
+
+    auto pSecond = std::make_unique<CContentPanesWnd>();
+    ASSERT_TRUE(pSecond->Create("IV", WS_CHILD | WS_VISIBLE, CRect(0, 0, 720, 520), &m_host, IDC_CONTENT_PANES + 1));
+    pSecond->ShowNode(s_menu->GetVts(0), 0);
+    EXPECT_TRUE(pSecond->GetHostFrame()->GetPaneBar(Content().GetStripPane())->IsAutoHideMode())
+        << "the next window starts with the stored layout";
+    EXPECT_EQ(Layout(*pSecond), hidden);
+
+    m_panes->ResetLayout();
+    pSecond->ResetLayout();
+    EXPECT_FALSE(strip.IsAutoHideMode());
+    EXPECT_EQ(Layout(*m_panes), defaults);
+    EXPECT_EQ(Layout(*pSecond), defaults);
+    EXPECT_TRUE(StripAtTop());
+}
+
 TEST_F(ContentPanesTest, ALayoutFileRestoresAMovedPaneAndABadOneChangesNothing)
 {
     Show(s_menu->GetVts(0));

@@ -194,7 +194,7 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     for (CControlBar* pBar : {static_cast<CControlBar*>(&m_wndMenuBar), static_cast<CControlBar*>(&m_wndToolBar),
                               static_cast<CControlBar*>(&m_wndHistoryBar), static_cast<CControlBar*>(&m_wndLogBar)})
         pBar->EnableDocking(CBRS_ALIGN_ANY);
-    if (!CExtControlBar::EnableFrameDocking(this, CBRS_ALIGN_ANY, true))
+    if (!CExtControlBar::EnableFrameDocking(this, CBRS_ALIGN_ANY, true) || !CExtControlBar::InstallAutoHideAreas(this))
         return -1;
     // Menus always show every command, none drawn as rarely used.
     CExtPopupMenuWnd::g_bCollapseRarelyUsed = false;
@@ -246,6 +246,7 @@ void CMainFrame::DockDefaultLayout()
         pBar->m_sizeDockedV = kPaneBarSize;
         pBar->m_sizeFloated = kPaneBarSize;
         pBar->DockAtFrameEdge(AFX_IDW_DOCKBAR_RIGHT, false, this, false);
+        pBar->SetAutoHideMode(true, 0, false, true);
     }
     RecalcLayout();
 }

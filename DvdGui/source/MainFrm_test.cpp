@@ -74,6 +74,40 @@ TEST_F(MainFrameTest, FirstStartHasTheDefaultBarsThemeAndAnimation)
     EXPECT_EQ(rc.Height(), 480);
 }
 
+TEST_F(MainFrameTest, HistoryAndLogStartAsTabsOfTheRightStripAndSlideOut)
+{
+    CMainFrame& frame = Frame();
+    frame.ShowWindow(SW_RESTORE);
+    frame.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    kxtest::EditorStage::Pump();
+    auto* pRight = static_cast<CExtDockBar*>(frame.GetControlBar(AFX_IDW_DOCKBAR_RIGHT));
+    ASSERT_NE(pRight, nullptr);
+    CExtDynAutoHideArea* pArea = pRight->GetAutoHideArea();
+    ASSERT_NE(pArea, nullptr);
+    EXPECT_TRUE(pArea->IsWindowVisible());
+    ASSERT_EQ(pArea->GetItemCount(), 2);
+    for (CExtControlBar* pBar :
+         {static_cast<CExtControlBar*>(&frame.GetHistoryBar()), static_cast<CExtControlBar*>(&frame.GetLogBar())})
+    {
+        EXPECT_TRUE(pBar->IsAutoHideMode());
+        EXPECT_FALSE(pBar->IsWindowVisible());
+        EXPECT_GE(pArea->FindBarItem(pBar), 0);
+    }
+
+    // The history pane slides out over the frame with its tree.
+    pArea->SelectItem(pArea->FindBarItem(&frame.GetHistoryBar()), true, true);
+    kxtest::EditorStage::Pump();
+    CExtDynAutoHideSlider* pSlider = pArea->GetSlider();
+    ASSERT_TRUE(pSlider->IsWindowVisible());
+    EXPECT_EQ(pSlider->GetShownBar(), &frame.GetHistoryBar());
+    CWnd* pTree = frame.GetHistoryBar().GetDlgItem(IDC_HISTORY_PANE);
+    EXPECT_EQ(pTree, nullptr) << "the tree is lent to the slider";
+    EXPECT_NE(pSlider->GetDlgItem(IDC_HISTORY_PANE), nullptr);
+    kxgui::SaveArtifact(kxgui::CaptureScreen(frame.m_hWnd, false), "main_frame_history_slid_out.png");
+    pSlider->SlideBar(&frame.GetHistoryBar(), false, false);
+    EXPECT_NE(frame.GetHistoryBar().GetDlgItem(IDC_HISTORY_PANE), nullptr);
+}
+
 TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
 {
     const struct

@@ -163,7 +163,7 @@ int CMyExtBarHostFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
     if (CFrameWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
     g_CmdManager->SetupProfile(AfxGetApp()->m_pszProfileName, m_hWnd);
-    if (!CExtControlBar::EnableFrameDocking(this, CBRS_ALIGN_ANY, true))
+    if (!CExtControlBar::EnableFrameDocking(this, CBRS_ALIGN_ANY, true) || !CExtControlBar::InstallAutoHideAreas(this))
         return -1;
     return 0;
 }
@@ -252,6 +252,13 @@ bool CMyExtBarHostFrame::LoadBarState()
 
 void CMyExtBarHostFrame::ApplyDefaultPlaces()
 {
+    // a pane docks only out of its strip
+    for (int nPane = GetPaneCount() - 1; nPane >= 0; --nPane)
+    {
+        CExtControlBar* pBar = GetPaneBar(nPane);
+        if (pBar->IsAutoHideMode())
+            pBar->SetAutoHideMode(false, 0, false, true);
+    }
     for (int nPane = 0; nPane < GetPaneCount(); ++nPane)
     {
         const CPaneRecord& record = *GetPane(nPane);
@@ -264,7 +271,11 @@ void CMyExtBarHostFrame::ApplyDefaultPlaces()
         CExtControlBar* pOther =
             record.dockIndex >= 0 && record.dockIndex < nPane ? GetPaneBar(record.dockIndex) : nullptr;
         if (pOther == nullptr)
+        {
             pBar->DockAtFrameEdge(record.dockPlace, true, this, false);
+            if (record.autoHide != 0)
+                pBar->SetAutoHideMode(true, 0, false, true);
+        }
         else if (record.tabbed)
             pOther->TabInto(pBar, -1, this, false);
         else

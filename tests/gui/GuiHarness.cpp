@@ -13,25 +13,28 @@ const char kTestWindowClass[] = "KxGuiTestWindow";
 
 // Wine hands windows to the X window manager ("managed" windows) and then
 // waits up to two seconds for it on every hide; with the bare X server of
-// the tests there is none. Unmanaged windows are hidden at once. The display
-// driver reads this setting when it loads, which is at the first window.
-void UnmanageWineWindows()
+// the tests there is none. Unmanaged windows are hidden at once. Wine reads
+// this setting when the process starts, so writing it here only helps the
+// next run in the same prefix: the test runner writes it when it makes a
+// prefix. Written whichever window a test program creates first.
+bool UnmanageWineWindows()
 {
     HKEY key;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\X11 Driver", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) == ERROR_SUCCESS)
-    {
-        RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
-        RegCloseKey(key);
-    }
+                        nullptr) != ERROR_SUCCESS)
+        return false;
+    const bool bSet = RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return bSet;
 }
+
+[[maybe_unused]] const bool g_bWineWindowsUnmanaged = UnmanageWineWindows();
 
 void RegisterTestClass()
 {
     static bool registered = false;
     if (registered)
         return;
-    UnmanageWineWindows();
     WNDCLASSA wc = {};
     wc.style = CS_HREDRAW | CS_VREDRAW;
     wc.lpfnWndProc = DefWindowProcA;

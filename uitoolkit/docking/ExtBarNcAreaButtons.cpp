@@ -9,6 +9,7 @@
 #include "uitoolkit/commands/ExtResourceManager.h"
 #include "uitoolkit/core/ExtNcButtonGeometry.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintRecords.h"
 
 #include <cstring>
@@ -95,14 +96,40 @@ bool CExtBarNcAreaButton::IsBarWndActive() const
     return pFrame != nullptr && hFocus != nullptr && (hFocus == pFrame->m_hWnd || ::IsChild(pFrame->m_hWnd, hFocus));
 }
 
+namespace
+{
+
+// The slider that shows the bar now, else null.
+CExtDynAutoHideSlider* SliderShowing(const CExtControlBar* pBar)
+{
+    if (pBar == nullptr || !pBar->m_bAutoHidden)
+        return nullptr;
+    CExtDynAutoHideArea* pArea = CExtDynAutoHideArea::FindControlBarArea(pBar);
+    CExtDynAutoHideSlider* pSlider = pArea != nullptr ? pArea->GetSlider() : nullptr;
+    return pSlider != nullptr && pSlider->GetSafeHwnd() != nullptr && pSlider->IsShowingBar() &&
+                   pSlider->GetShownBar() == pBar
+               ? pSlider
+               : nullptr;
+}
+
+} // namespace
+
 bool CExtBarNcAreaButton::IsBarAutoHideMode(bool* pbShownInSlider, bool* pbSliderActive) const
 {
-    // No slider shows a bar before the frame has its auto-hide areas.
     if (pbShownInSlider != nullptr)
         *pbShownInSlider = false;
     if (pbSliderActive != nullptr)
         *pbSliderActive = false;
-    return m_pBar->m_bAutoHidden;
+    if (!m_pBar->m_bAutoHidden)
+        return false;
+    if (CExtDynAutoHideSlider* pSlider = SliderShowing(m_pBar))
+    {
+        if (pbShownInSlider != nullptr)
+            *pbShownInSlider = true;
+        if (pbSliderActive != nullptr)
+            *pbSliderActive = pSlider->IsFocusInside();
+    }
+    return true;
 }
 
 bool CExtBarNcAreaButton::GetBarNcAreaInfo(RECT* prcCaption, RECT* prcWindow, bool* pbHorzCaption,
@@ -118,6 +145,23 @@ bool CExtBarNcAreaButton::GetBarNcAreaInfo(RECT* prcCaption, RECT* prcWindow, bo
         *pbCaptionShown = false;
     if (m_pBar == nullptr || m_pBar->m_hWnd == nullptr)
         return false;
+    // An auto-hidden bar shows its caption in the slider that shows it.
+    if (m_pBar->m_bAutoHidden)
+    {
+        CExtDynAutoHideSlider* pSlider = SliderShowing(m_pBar);
+        if (pSlider == nullptr)
+            return false;
+        bool bCaptionAtTop = false;
+        if (!m_pBar->HasGripper(&bCaptionAtTop, pbCaptionShown))
+            return false;
+        if (prcWindow != nullptr)
+            pSlider->GetWindowRect(prcWindow);
+        if (prcCaption != nullptr)
+            pSlider->CalcNcRects(nullptr, nullptr, prcCaption);
+        if (pbHorzCaption != nullptr)
+            *pbHorzCaption = bCaptionAtTop;
+        return true;
+    }
     // A floating bar's caption is its floating frame's, which draws it; the
     // buttons then live in the frame's window coordinates.
     if (IsBarFloating())
@@ -333,6 +377,13 @@ bool CExtBarNcAreaButtonClose::HandleClick(CPoint ptWindow)
 {
     if (!TakeClick(ptWindow))
         return false;
+    if (!m_pBar->IsFixedMode() && m_pBar->IsAutoHideMode())
+    {
+        // Closed from the slider: it comes back docked when shown again.
+        m_pBar->SetAutoHideMode(false, 0, true, true);
+        m_pBar->ShowBar(false, false, 0);
+        return true;
+    }
     m_pBar->ShowBar(false, false, m_pBar->GetCloseButtonFlag());
     return true;
 }
@@ -376,10 +427,13 @@ UINT CExtBarNcAreaButtonAutoHide::UpdateHoverState(CPoint ptWindow)
 
 bool CExtBarNcAreaButtonAutoHide::HandleClick(CPoint ptWindow)
 {
-    // The switch to the auto-hide area comes with the areas themselves; the
-    // button shows only in a dock bar that has one.
     TakeClick(ptWindow);
-    return false;
+    CExtControlBar* pTarget = m_pBar;
+    if (m_pBar->m_pDockBar != nullptr && m_pBar->m_pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockDynTabBar)))
+        if (CExtControlBar* pContainer = m_pBar->GetTabbedContainer())
+            pTarget = pContainer;
+    pTarget->SetAutoHideMode(!m_pBar->IsAutoHideMode(), 0, true, false);
+    return true;
 }
 
 INT_PTR CExtBarNcAreaButtonAutoHide::OnToolHitTest(CPoint, TOOLINFO* pTI)
@@ -496,7 +550,7 @@ void CExtControlBar::DrawNcButtons(CDC* pDC)
 CWnd* CExtControlBar::GetNcButtonsReferenceWnd()
 {
     if (!IsFloating())
-        return m_bAutoHidden ? nullptr : this;
+        return m_bAutoHidden ? static_cast<CWnd*>(SliderShowing(this)) : this;
     CFrameWnd* pFrame = GetParentFrame();
     return pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) ? pFrame : nullptr;
 }

@@ -12,6 +12,7 @@
 #include "framework/win/ControlBar.h"
 #include "framework/win/DockBar.h"
 #include "framework/win/MiniDockFrameWnd.h"
+#include "framework/win/OleDropTarget.h"
 #include "uitoolkit/bars/ExtTabWnd.h"
 #include "uitoolkit/commands/ExtHookSink.h"
 #include "uitoolkit/core/ExtBarStateArchive.h"
@@ -385,9 +386,15 @@ public:
     virtual bool CanClose(CExtControlBar*) const { return !g_bLockAllBars; }
     virtual bool CanAutoHide(CExtControlBar*) const { return !g_bLockAllBars; }
     bool IsAutoHideMode() const { return m_bAutoHidden; }
-    // False when the bar cannot take the mode. The frames' auto-hide areas
-    // are not built yet, so no bar can.
-    virtual bool SetAutoHideMode(bool, int, bool, bool) { return false; }
+    // False when the bar cannot take the mode.
+    virtual bool SetAutoHideMode(bool bAutoHide, int nReserved, bool bRecalc, bool bNoSlide);
+    // The row bookkeeping after the bar was shown or hidden.
+    void AdjustRowOnShowHide();
+    void RedistributeRowExtent();
+    // Makes room in the row before a hidden bar comes back from its strip.
+    void ReserveRowSpace();
+    // An auto-hidden bar only ever waits to be hidden.
+    void DelayShow(BOOL bShow) override;
     virtual bool ShowsInTabStrip() const { return true; }
     // The tabbed container that shows this bar as a page, else null; a
     // tabbed container answers itself.
@@ -467,6 +474,8 @@ public:
     // ---- frame-wide services ----
     static bool EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle = CBRS_ALIGN_ANY,
                                    bool bReplaceFloatingFrameClass = true);
+    // One slider and the four edge strips; false at the first failure.
+    static bool InstallAutoHideAreas(CFrameWnd* pFrame);
     static void CollectFrameBars(CExtControlBar* pSkip, CFrameWnd* pFrame,
                                  CArray<CExtControlBar*, CExtControlBar*>& arrOut, DWORD dwFilter, POINT ptScreen);
     // The bar of the shown drag state; null while no bar is dragged.
@@ -554,6 +563,9 @@ public:
     bool m_bNoSizeHandling : 1;
     BYTE m_bNoNcButtonTips = 0;
     int m_nSavedExtent = 0;
+    // An explicit ShowWindow is under way; the row follows once the
+    // visibility has changed.
+    bool m_bShowWindowPending = false;
     CPoint m_ptFloatPos{0, 0};
     CPoint m_ptGrabFloating{0, 0};
     CPoint m_ptGrabDockedH{0, 0};
@@ -825,18 +837,184 @@ protected:
     CString GetCaptionText() const;
 };
 
+// The window that slides an auto-hidden bar's content out beside the strip
+// whose tab was chosen, over the frame's other children. It borrows the
+// bar's first child while it shows the bar, draws the bar's caption and
+// caption buttons itself, resizes at its inner edge and closes when the
+// mouse and the focus have left it. One per frame, shared by its strips.
 class CExtDynAutoHideSlider : public CWnd
 {
     DECLARE_DYNAMIC(CExtDynAutoHideSlider)
 public:
+    // Bits of m_nState.
+    enum : BYTE
+    {
+        StateShown = 0x01,
+        StateFocusInside = 0x02,
+        StateCloseTimer = 0x04,
+        StateAnimating = 0x08,
+    };
+    enum : UINT_PTR
+    {
+        TimerWatch = 1,
+        TimerClose = 2,
+    };
+    // Resize mode while no edge is dragged.
+    static constexpr int NotResizing = 1;
+    static constexpr int MinSlideSize = 20;
+
     CExtDynAutoHideSlider() = default;
+    ~CExtDynAutoHideSlider() override;
+
+    virtual BOOL Create(CFrameWnd* pFrame);
+    virtual CExtPopupMenuTipWnd* GetBarTipWnd() const;
+    void SlideBar(CExtControlBar* pBar, bool bShow, bool bAnimate);
+    static bool RegisterWndClass();
+    // Window coordinates; each output may be null.
+    void CalcNcRects(RECT* prcWindow, RECT* prcFrame, RECT* prcCaption) const;
+    void CalcNcInsets(RECT& rcInsets) const;
+    // Called from the thread's mouse hook; true consumes the message.
+    bool OnHookMouseClick(int nButton, bool bDown, bool bNonClient, int x, int y);
+    bool OnHookMouseMove(bool bNonClient, int x, int y);
+    void UpdateNcButtonHover();
+
+    CExtDynAutoHideArea* GetShownArea() const { return m_pArea; }
+    CExtControlBar* GetShownBar() const { return m_pBar; }
+    bool IsShowingBar() const { return (m_nState & StateShown) != 0; }
+    bool IsAnimating() const { return (m_nState & StateAnimating) != 0; }
+    bool IsResizing() const { return m_nResizeMode != NotResizing; }
+    bool IsFocusInside() const { return (m_nState & StateFocusInside) != 0; }
+    // The slider that owns the thread's hooks, null while none does.
+    static CExtDynAutoHideSlider* GetHookOwner();
+
+    static int g_nSlideSteps;
+    static int g_nMinStepTime;
+    static bool g_bAnimateOnShow;
+    static bool g_bAnimateOnHide;
+
+protected:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    void PostNcDestroy() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // The side the slider comes from, mirrored for a right-to-left frame.
+    UINT GetSide() const;
+    UINT GetLayoutSide() const;
+    bool IsLiveAreaAndBar() const;
+    bool IsFocusInSlider() const;
+    bool IsCursorOutside(CPoint ptScreen) const;
+    void ShowBarNow(CExtControlBar* pBar, bool bAnimate);
+    void HideBarNow(bool bAnimate);
+    // Places the slider at a rectangle of frame client coordinates with the
+    // borrowed window glued to the moving edge.
+    void PlaceAnimationStep(const CRect& rcSlider, UINT nFlags);
+    void PaceStep(DWORD dwStart);
+    void InstallHooks();
+    void RemoveHooks();
+    void ResetCaptionButtons();
+    void OnNcPaintSlider();
+    void OnWatchTimer();
+    void OnCloseTimer();
+    static LRESULT CALLBACK MouseHookProc(int nCode, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK KeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam);
+
+    CExtDynAutoHideArea* m_pArea = nullptr;
+    CExtControlBar* m_pBar = nullptr;
+    int m_cxContent = 0;
+    int m_cyContent = 0;
+    BYTE m_nState = 0;
+    int m_nResizeMode = NotResizing;
+    CExtBarNcAreaButton* m_pHoverButton = nullptr;
+    CExtBarNcAreaButton* m_pTipButton = nullptr;
+    CExtBarNcAreaButton* m_pPressedButton = nullptr;
+    CToolTipCtrl m_wndToolTip;
+    CRect m_rcBounds{0, 0, 0, 0};
 };
 
+// A tab strip along one frame edge listing the bars pinned away from it;
+// choosing a tab slides the bar out through the frame's slider. Four per
+// frame, each with its edge's outer dock bar id.
 class CExtDynAutoHideArea : public CExtTabWnd
 {
     DECLARE_DYNAMIC(CExtDynAutoHideArea)
 public:
-    CExtDynAutoHideArea() = default;
+    enum : DWORD
+    {
+        ItemNoIcon = 0x40,
+        ItemUnavailable = 0x10,
+        StyleAutoTabs = 0x200000,
+    };
+    // Bits of m_nSuppress.
+    enum : BYTE
+    {
+        SuppressSlide = 0x01,
+        SuppressInsert = 0x02,
+    };
+
+    class CDynDropTarget : public COleDropTarget
+    {
+    public:
+        DROPEFFECT OnDragEnter(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override
+        {
+            return OnDragOver(pWnd, pDataObject, dwKeyState, point);
+        }
+        DROPEFFECT OnDragOver(CWnd* pWnd, COleDataObject* pDataObject, DWORD dwKeyState, CPoint point) override;
+
+        CExtDynAutoHideArea* m_pArea = nullptr;
+    };
+
+    CExtDynAutoHideArea();
+    ~CExtDynAutoHideArea() override;
+
+    virtual BOOL Create(CFrameWnd* pFrame, CExtDynAutoHideSlider* pSlider, UINT nDockBarId);
+    void AppendControlBar(CExtControlBar* pBar, bool bNoSlide);
+    // Unless bNoShow, the bar is shown docked again.
+    void RemoveControlBar(CExtControlBar* pBar, bool bNoShow);
+    CExtDynAutoHideSlider* GetSlider() const { return m_pSlider; }
+    CExtControlBar* GetBarOfItem(int nIndex) const;
+    int FindBarItem(const CExtControlBar* pBar) const;
+    static CExtDynAutoHideArea* FindControlBarArea(const CExtControlBar* pBar, int* pnIndex = nullptr);
+    static void GetFrameAreas(CWnd* pFrame, CExtDynAutoHideArea** ppTop, CExtDynAutoHideArea** ppBottom,
+                              CExtDynAutoHideArea** ppLeft, CExtDynAutoHideArea** ppRight);
+    static void GetAreasOfWindow(HWND hWnd, CExtDynAutoHideArea** ppTop, CExtDynAutoHideArea** ppBottom,
+                                 CExtDynAutoHideArea** ppLeft, CExtDynAutoHideArea** ppRight);
+    void AdjustZOrder();
+    bool IsInActiveFrameContext() const;
+
+    bool OnSelectionChange(int nOld, int nNew, bool bBefore) override;
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+
+    // Process-wide switches.
+    static bool g_bRegisterDropTargets;
+    static bool g_bCtrlPageSwitching;
+    static int g_nTabStyleOverride;
+
+    CDynDropTarget m_dropTarget;
+
+protected:
+    void PostNcDestroy() override;
+    void SyncVisibility() override;
+    CExtCmdIcon* OnQueryItemIcon(const TAB_ITEM_INFO* pItem) const override;
+    const CString* OnQueryItemText(const TAB_ITEM_INFO* pItem) const override;
+    void OnItemInserted(int nIndex, TAB_ITEM_INFO* pItem) override;
+    Margins GetMarginMetrics() const override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    bool HasIconFor(const CExtControlBar* pBar) const;
+    void InsertBarItem(CExtControlBar* pBar, DWORD dwStyle);
+    void DeleteBarItem(CExtControlBar* pBar);
+    bool HandleCtrlPageKey(const MSG* pMsg);
+    void OnAreaMoved(bool bPosChanged);
+    void OnAreaContextMenu(CPoint ptScreen);
+    // The outer dock bar of this area's edge when it is of circle 0.
+    CExtDockBar* GetOuterDockBar(UINT nId) const;
+
+    CExtDynAutoHideSlider* m_pSlider = nullptr;
+    BYTE m_nSuppress = 0;
+    CRect m_rcLastWindow{0, 0, 0, 0};
+    BYTE m_nKeyboard = 0;
 };
 
 // Expands a pane to the whole length of its row and contracts it again.

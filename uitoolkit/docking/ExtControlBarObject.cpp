@@ -4,6 +4,7 @@
 #include "framework/win/MiniFrameWnd.h"
 #include "uitoolkit/commands/ExtCmdItem.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
+#include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/commands/ExtResourceManager.h"
 #include "uitoolkit/controls/ExtMemoryDC.h"
@@ -352,6 +353,12 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_WINDOWPOSCHANGED:
         if (m_pDockBar != nullptr || m_bDialogHosted)
             OnDockedPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
+        if (m_bShowWindowPending &&
+            (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & (SWP_SHOWWINDOW | SWP_HIDEWINDOW)) != 0)
+        {
+            m_bShowWindowPending = false;
+            AdjustRowOnShowHide();
+        }
         break;
     case WM_CANCELMODE:
         if (m_bRowResizing || m_bInRowResizing)
@@ -368,6 +375,29 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (IsWindowVisible())
             DoUpdateCmdUI(static_cast<BOOL>(wParam));
         return 0;
+    case WM_SHOWWINDOW:
+    {
+        const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
+        if (CExtPopupMenuTipWnd* pTip = GetNcButtonsTipWnd())
+            pTip->Hide();
+        // Only an explicit show or hide moves row space around, and only
+        // once the window's visibility has changed.
+        m_bShowWindowPending = lParam == 0;
+        // Under a hidden parent (a hidden container) a show or hide only
+        // flips the style: no position change follows to finish it, so it
+        // is finished here with the visibility it is about to have.
+        CWnd* pParent = GetParent();
+        if (m_bShowWindowPending && pParent != nullptr && !pParent->IsWindowVisible())
+        {
+            m_bShowWindowPending = false;
+            const UINT nDelayBits = delayShow | delayHide;
+            const UINT nSavedDelay = m_nStateFlags & nDelayBits;
+            m_nStateFlags = (m_nStateFlags & ~nDelayBits) | (wParam != 0 ? delayShow : delayHide);
+            AdjustRowOnShowHide();
+            m_nStateFlags = (m_nStateFlags & ~nDelayBits) | nSavedDelay;
+        }
+        return lResult;
+    }
     default: break;
     }
     const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);

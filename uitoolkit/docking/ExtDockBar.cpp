@@ -69,6 +69,16 @@ bool IsCircleMember(CControlBar* pBar)
            !static_cast<CExtDockBar*>(pBar)->m_bFloating;
 }
 
+// The edge strips take their bands right after the outer dock bars, before
+// any inner circle, however the circles are reordered.
+void KeepAutoHideAreasAfterOuterBars(CFrameWnd* pFrame)
+{
+    CExtDynAutoHideArea* pTop = nullptr;
+    CExtDynAutoHideArea::GetFrameAreas(pFrame, &pTop, nullptr, nullptr, nullptr);
+    if (pTop != nullptr)
+        pTop->AdjustZOrder();
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CExtDockBar, CDockBar)
@@ -926,6 +936,7 @@ UINT CExtDockBar::CreateNewCircle(CFrameWnd* pFrame)
         pNew->SetWindowPos(CWnd::FromHandle(hWndAfter), 0, 0, 0, 0, kZOrderFlags);
         hWndAfter = pNew->m_hWnd;
     }
+    KeepAutoHideAreasAfterOuterBars(pFrame);
     return nNew;
 }
 
@@ -963,6 +974,7 @@ void CExtDockBar::InsertCircleInFrame(CFrameWnd* pFrame, UINT nCircleNo)
         pNew->SetWindowPos(CWnd::FromHandle(hWndAfter), 0, 0, 0, 0, kZOrderFlags);
         hWndAfter = pNew->m_hWnd;
     }
+    KeepAutoHideAreasAfterOuterBars(pFrame);
 }
 
 void CExtDockBar::RemoveEmptyCircles()

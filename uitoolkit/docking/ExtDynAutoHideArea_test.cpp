@@ -1,0 +1,205 @@
+// The edge strips: installed behind the outer dock bars, hidden while
+// empty, a tabbed container pinned as one group of tabs and restored with
+// its remembered page, and auto-hidden panes surviving a stored layout.
+#include "framework/core/CArchive.h"
+#include "framework/core/CMemFile.h"
+#include "uitoolkit/testsupport/ExtAutoHideStage.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const UINT kSides[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT};
+
+class ExtDynAutoHideAreaTest : public ExtAutoHideStage
+{
+protected:
+    // Bravo at the top with Alpha and Charlie as further pages.
+    CExtDynTabControlBar* MakeContainer()
+    {
+        Dock(1, AFX_IDW_DOCKBAR_TOP);
+        Layout();
+        EXPECT_TRUE(m_panes[1].TabInto(&m_panes[0], -1, nullptr, true));
+        EXPECT_TRUE(m_panes[1].TabInto(&m_panes[2], -1, nullptr, true));
+        Layout();
+        return m_panes[1].GetTabbedContainer();
+    }
+};
+
+TEST_F(ExtDynAutoHideAreaTest, InstallingGivesOneSliderAndFourHiddenStripsRightAfterTheOuterDockBars)
+{
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    Layout();
+    HWND hNext = ::GetWindow(Outer(AFX_IDW_DOCKBAR_RIGHT)->m_hWnd, GW_HWNDNEXT);
+    for (UINT nSide : kSides)
+    {
+        CExtDynAutoHideArea* pArea = Area(nSide);
+        ASSERT_NE(pArea, nullptr);
+        EXPECT_EQ(pArea->m_hWnd, hNext);
+        EXPECT_EQ(static_cast<UINT>(pArea->GetDlgCtrlID()), nSide);
+        EXPECT_FALSE(pArea->IsWindowVisible());
+        EXPECT_EQ(pArea->GetSlider(), Slider());
+        // Every dock bar of the side's chain knows its strip.
+        EXPECT_EQ(Circle(nSide)->GetAutoHideArea(), pArea);
+        hNext = ::GetWindow(hNext, GW_HWNDNEXT);
+    }
+    int nSliders = 0;
+    for (HWND h = ::GetWindow(m_frame.m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+    {
+        char szClass[64] = {};
+        ::GetClassNameA(h, szClass, sizeof(szClass));
+        nSliders += std::string(szClass) == "Quorbis-AutohideSlider";
+    }
+    EXPECT_EQ(nSliders, 1);
+    EXPECT_FALSE(Slider()->IsWindowVisible());
+}
+
+TEST_F(ExtDynAutoHideAreaTest, APinnedPaneIsATabOfItsSideAndTheStripTakesItsBand)
+{
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    Layout();
+    const CRect rcInnerBefore = Outer(AFX_IDW_DOCKBAR_LEFT)->m_rcInnerEdge;
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_LEFT);
+    ASSERT_EQ(pArea->GetItemCount(), 1);
+    EXPECT_EQ(pArea->GetBarOfItem(0), &m_panes[0]);
+    EXPECT_EQ(pArea->GetSelectedIndex(), -1);
+    EXPECT_TRUE(pArea->GetItem(0)->IsActiveInGroup());
+    EXPECT_TRUE(pArea->IsWindowVisible());
+    EXPECT_FALSE(m_panes[0].IsWindowVisible());
+    EXPECT_FALSE(Slider()->IsWindowVisible());
+    // What docks at the left now starts beyond the strip.
+    EXPECT_EQ(Outer(AFX_IDW_DOCKBAR_LEFT)->m_rcInnerEdge.right, WindowRect(pArea).right);
+    EXPECT_GT(WindowRect(pArea).right, rcInnerBefore.right);
+    for (UINT nSide : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_RIGHT})
+        EXPECT_FALSE(Area(nSide)->IsWindowVisible());
+    EXPECT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    EXPECT_EQ(pArea->GetItemCount(), 1);
+}
+
+TEST_F(ExtDynAutoHideAreaTest, AFloatingPaneCannotBePinned)
+{
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    ASSERT_TRUE(m_panes[0].FloatAt(300, 300, CBRS_ALIGN_TOP));
+    Layout();
+    EXPECT_FALSE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    EXPECT_FALSE(m_panes[0].IsAutoHideMode());
+}
+
+TEST_F(ExtDynAutoHideAreaTest, PinningATabbedPageMovesTheWholeContainerAndPinningBackRestoresItsPage)
+{
+    CExtDynTabControlBar* pContainer = MakeContainer();
+    ASSERT_NE(pContainer, nullptr);
+    pContainer->m_wndTabs.SelectItem(1, true, true);
+    CExtControlBar* pSelected = pContainer->GetSelectedPage();
+    Layout();
+    const std::string sDocked = DumpDockLayout(&m_frame);
+
+    // The page forwards to its container.
+    ASSERT_TRUE(pSelected->SetAutoHideMode(true, 0, true, false));
+    Layout();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_TOP);
+    ASSERT_EQ(pArea->GetItemCount(), 3);
+    EXPECT_TRUE(pContainer->IsAutoHideMode());
+    EXPECT_FALSE(pContainer->IsWindowVisible());
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pArea->GetBarOfItem(i), pContainer->m_wndTabs.GetBarAt(i, true));
+        EXPECT_EQ(pArea->GetItem(i)->IsGroupStart(), i == 0);
+        EXPECT_EQ(pArea->GetItem(i)->IsActiveInGroup(), i == 1);
+        EXPECT_TRUE(pArea->GetBarOfItem(i)->IsAutoHideMode());
+    }
+    // A pinned page never slides out by itself.
+    EXPECT_FALSE(Slider()->IsWindowVisible());
+
+    ASSERT_TRUE(pContainer->SetAutoHideMode(false, 0, true, false));
+    Layout();
+    EXPECT_EQ(pArea->GetItemCount(), 0);
+    EXPECT_FALSE(pArea->IsWindowVisible());
+    EXPECT_TRUE(pContainer->IsWindowVisible());
+    EXPECT_EQ(pContainer->GetSelectedPage(), pSelected);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(pContainer->m_wndTabs.GetBarAt(i, true)->IsAutoHideMode());
+    EXPECT_EQ(DumpDockLayout(&m_frame), sDocked);
+}
+
+TEST_F(ExtDynAutoHideAreaTest, APinnedPaneIsPinnedAgainAfterAStoredLayoutIsLoaded)
+{
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    Dock(1, AFX_IDW_DOCKBAR_RIGHT);
+    Layout();
+    // Only the panes that take part are stored.
+    for (int i = 2; i < kPaneCount; ++i)
+        m_panes[i].DestroyWindow();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    const std::string sPinned = DumpDockLayout(&m_frame);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ASSERT_TRUE(CExtControlBar::SerializeFrameState(ar, &m_frame));
+        ar.Close();
+    }
+
+    // Scrambled: pinned back and moved to the other side.
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(false, 0, true, true));
+    m_frame.ShowControlBar(&m_panes[0], TRUE, FALSE);
+    ASSERT_TRUE(m_panes[0].DockBeside(50, &m_panes[1], AFX_IDW_DOCKBAR_BOTTOM, true));
+    Layout();
+    ASSERT_FALSE(m_panes[0].IsAutoHideMode());
+    ASSERT_NE(DumpDockLayout(&m_frame), sPinned);
+
+    file.SeekToBegin();
+    {
+        CArchive ar(&file, CArchive::load);
+        ASSERT_TRUE(CExtControlBar::SerializeFrameState(ar, &m_frame));
+    }
+    Layout();
+    EXPECT_TRUE(m_panes[0].IsAutoHideMode());
+    EXPECT_FALSE(m_panes[0].IsWindowVisible());
+    int nItem = -1;
+    CExtDynAutoHideArea* pArea = CExtDynAutoHideArea::FindControlBarArea(&m_panes[0], &nItem);
+    ASSERT_EQ(pArea, Area(AFX_IDW_DOCKBAR_LEFT));
+    EXPECT_EQ(pArea->GetItemCount(), 1);
+    EXPECT_TRUE(pArea->GetItem(nItem)->IsActiveInGroup());
+    EXPECT_EQ(DumpDockLayout(&m_frame), sPinned);
+}
+
+TEST_F(ExtDynAutoHideAreaTest, CtrlPageDownWrapsToTheFirstTabAndIsNotTakenWithShift)
+{
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    Dock(1, AFX_IDW_DOCKBAR_LEFT);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    ASSERT_TRUE(m_panes[1].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_LEFT);
+    pArea->SelectItem(1, true, true);
+    ASSERT_TRUE(IsShownInSlider(&m_panes[1]));
+
+    MSG msg{m_frame.m_hWnd, WM_KEYDOWN, VK_NEXT, 0};
+    auto down = [](int nKey) { return ::GetKeyState(nKey) < 0; };
+    kxgui::InputScript keys;
+    keys.KeyDown(VK_CONTROL).KeyDown(VK_SHIFT);
+    ASSERT_TRUE(SendUntil(keys, [&] { return down(VK_CONTROL) && down(VK_SHIFT); }));
+    EXPECT_FALSE(pArea->PreTranslateMessage(&msg));
+    kxgui::InputScript release;
+    release.KeyUp(VK_SHIFT);
+    ASSERT_TRUE(SendUntil(release, [&] { return !down(VK_SHIFT); }));
+    EXPECT_TRUE(pArea->PreTranslateMessage(&msg));
+    kxgui::InputScript up;
+    up.KeyUp(VK_CONTROL);
+    ASSERT_TRUE(SendUntil(up, [&] { return !down(VK_CONTROL); }));
+    EXPECT_EQ(pArea->GetSelectedIndex(), 0);
+    // The first pane replaced the second in the slider; the second has its
+    // content back.
+    EXPECT_TRUE(IsShownInSlider(&m_panes[0]));
+    EXPECT_EQ(m_panes[1].m_child.GetParent(), &m_panes[1]);
+    EXPECT_EQ(m_panes[0].m_child.GetParent(), Slider());
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+// The slider: a pinned pane slides out on hover with its docked size and
+// borrowed content, closes once mouse and focus have left, resizes at its
+// inner edge, and never leaves its thread hooks behind.
+#include "uitoolkit/testsupport/ExtAutoHideStage.h"
+#include "uitoolkit/testsupport/ExtTestThemes.h"
+
+#include <string>
+
+namespace
+{
+
+class ExtDynAutoHideSliderTest : public ExtAutoHideStage
+{
+protected:
+    // Alpha docked at the top and pinned with its auto-hide button; the
+    // click slides it out at once.
+    void PinTopPaneByButton()
+    {
+        Dock(0, AFX_IDW_DOCKBAR_TOP);
+        Layout();
+        auto* pButton = m_panes[0].Button<CExtBarNcAreaButtonAutoHide>();
+        ASSERT_NE(pButton, nullptr);
+        ASSERT_TRUE(pButton->OnQueryVisibility());
+        m_nDockedHeight = m_panes[0].m_sizeDockedH.cy;
+        ASSERT_TRUE(ClickButton(pButton, [&] { return m_panes[0].IsAutoHideMode(); }));
+    }
+    // Moves the mouse to the middle of the frame's free area, away from
+    // the strip and the slider.
+    void MoveMouseAway()
+    {
+        CRect rc;
+        m_frame.GetClientRect(&rc);
+        MoveMouse(CPoint(rc.CenterPoint().x, rc.bottom - 30));
+    }
+
+    LONG m_nDockedHeight = 0;
+};
+
+TEST_F(ExtDynAutoHideSliderTest, TheButtonPinsThePaneAndHoverOnItsTabSlidesItOutWithItsContent)
+{
+    PinTopPaneByButton();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_TOP);
+    ASSERT_TRUE(m_panes[0].IsAutoHideMode());
+    EXPECT_FALSE(m_panes[0].IsWindowVisible());
+    ASSERT_EQ(pArea->GetItemCount(), 1);
+    EXPECT_TRUE(pArea->IsWindowVisible());
+    // Pinned by the button, it slides out at once; the mouse elsewhere
+    // closes it again.
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    MoveMouseAway();
+    ASSERT_TRUE(PumpUntil([&] { return !Slider()->IsWindowVisible(); }));
+    EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), nullptr);
+    EXPECT_EQ(m_panes[0].m_child.GetParent(), &m_panes[0]);
+
+    MoveMouse(TabPoint(pArea, 0));
+    ASSERT_TRUE(PumpUntil([&] { return IsShownInSlider(&m_panes[0]); }));
+    CExtDynAutoHideSlider* pSlider = Slider();
+    const CRect rcSlider = WindowRect(pSlider);
+    EXPECT_EQ(rcSlider.Height(), m_nDockedHeight);
+    EXPECT_EQ(rcSlider.top, WindowRect(pArea).bottom);
+    EXPECT_EQ(m_panes[0].m_child.GetParent(), pSlider);
+    CRect rcClient;
+    pSlider->GetClientRect(&rcClient);
+    EXPECT_EQ(WindowRect(&m_panes[0].m_child).Size(), rcClient.Size());
+    EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), pSlider);
+    EXPECT_EQ(pArea->GetSelectedIndex(), 0);
+}
+
+TEST_F(ExtDynAutoHideSliderTest, TheSliderStaysOpenWhileTheFocusIsInsideAndClosesWhenItLeaves)
+{
+    PinTopPaneByButton();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    m_panes[0].m_child.SetFocus();
+    MoveMouseAway();
+    // Well beyond the close delay.
+    const DWORD dwStart = ::GetTickCount();
+    PumpUntil([&] { return ::GetTickCount() - dwStart > 900; });
+    EXPECT_TRUE(IsShownInSlider(&m_panes[0]));
+    EXPECT_TRUE(Slider()->IsFocusInside());
+
+    m_frame.SetFocus();
+    ASSERT_TRUE(PumpUntil([&] { return !Slider()->IsWindowVisible(); }));
+    EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), nullptr);
+    EXPECT_EQ(m_panes[0].m_child.GetParent(), &m_panes[0]);
+    EXPECT_EQ(Area(AFX_IDW_DOCKBAR_TOP)->GetSelectedIndex(), -1);
+}
+
+TEST_F(ExtDynAutoHideSliderTest, DraggingTheInnerEdgeSetsTheDockedHeightTheNextSlideUses)
+{
+    PinTopPaneByButton();
+    CExtDynAutoHideSlider* pSlider = Slider();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    CRect rc = WindowRect(pSlider);
+    CPoint ptEdge(rc.CenterPoint().x, rc.bottom - 2);
+    ASSERT_EQ(pSlider->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(ptEdge.x, ptEdge.y)), HTBOTTOM);
+    m_frame.ScreenToClient(&ptEdge);
+    // Each step done apart: the hook reads the cursor where it is now.
+    kxgui::InputScript press;
+    press.MoveTo(m_frame.m_hWnd, ptEdge).ButtonDown();
+    ASSERT_TRUE(SendUntil(press, [&] { return pSlider->IsResizing(); }));
+    // The dragged edge goes where the cursor is, two pixels below where it
+    // was grabbed.
+    const LONG nExpected = rc.Height() - 2 + 60;
+    kxgui::InputScript move;
+    move.MoveTo(m_frame.m_hWnd, ptEdge + CSize(0, 60));
+    ASSERT_TRUE(SendUntil(move, [&] { return WindowRect(pSlider).Height() == nExpected; }));
+    kxgui::InputScript release;
+    release.ButtonUp();
+    ASSERT_TRUE(SendUntil(release, [&] { return !pSlider->IsResizing(); }));
+    EXPECT_EQ(m_panes[0].m_sizeDockedH.cy, nExpected);
+
+    pSlider->SlideBar(&m_panes[0], false, false);
+    Area(AFX_IDW_DOCKBAR_TOP)->SelectItem(0, true, true);
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    EXPECT_EQ(WindowRect(pSlider).Height(), nExpected);
+}
+
+TEST_F(ExtDynAutoHideSliderTest, ASlideIsAtLeastTwentyHighAndAtMostTheFreeArea)
+{
+    struct Case
+    {
+        LONG nDocked;
+        bool bWholeFreeArea;
+        LONG nExpected;
+    };
+    const Case kCases[] = {{10, false, 20}, {5000, true, 0}, {120, false, 120}};
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    CExtDynAutoHideSlider* pSlider = Slider();
+    CRect rcFree;
+    m_frame.GetClientRect(&rcFree);
+    m_frame.ClientToScreen(&rcFree);
+    rcFree.top = WindowRect(Area(AFX_IDW_DOCKBAR_TOP)).bottom;
+    for (const Case& c : kCases)
+    {
+        SCOPED_TRACE(c.nDocked);
+        m_panes[0].m_sizeDockedH.cy = c.nDocked;
+        pSlider->SlideBar(&m_panes[0], true, false);
+        ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+        EXPECT_EQ(WindowRect(pSlider).Height(), c.bWholeFreeArea ? rcFree.Height() : c.nExpected);
+        pSlider->SlideBar(&m_panes[0], false, false);
+        EXPECT_FALSE(pSlider->IsWindowVisible());
+    }
+}
+
+TEST_F(ExtDynAutoHideSliderTest, ClickingTheShownPanesAutoHideButtonPinsItBack)
+{
+    PinTopPaneByButton();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    auto* pButton = m_panes[0].Button<CExtBarNcAreaButtonAutoHide>();
+    ASSERT_TRUE(pButton->OnQueryVisibility());
+    // The button sits in the slider's caption now.
+    m_panes[0].LayoutNcButtons();
+    CPoint pt = WindowRect(Slider()).TopLeft() + pButton->m_rc.CenterPoint();
+    EXPECT_EQ(m_panes[0].NcButtonsHitTest(pt), HTMINBUTTON);
+    m_frame.ScreenToClient(&pt);
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, pt).ButtonDown().ButtonUp();
+    ASSERT_TRUE(SendUntil(input, [&] { return !m_panes[0].IsAutoHideMode(); }));
+    Layout();
+    EXPECT_TRUE(m_panes[0].IsWindowVisible());
+    EXPECT_FALSE(Slider()->IsWindowVisible());
+    EXPECT_EQ(Area(AFX_IDW_DOCKBAR_TOP)->GetItemCount(), 0);
+    EXPECT_EQ(m_panes[0].m_child.GetParent(), &m_panes[0]);
+    EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), nullptr);
+}
+
+TEST_F(ExtDynAutoHideSliderTest, DestroyingTheFrameWhileTheSliderResizesLeavesNoHook)
+{
+    PinTopPaneByButton();
+    CExtDynAutoHideSlider* pSlider = Slider();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    CRect rc = WindowRect(pSlider);
+    CPoint ptEdge(rc.CenterPoint().x, rc.bottom - 2);
+    m_frame.ScreenToClient(&ptEdge);
+    kxgui::InputScript press;
+    press.MoveTo(m_frame.m_hWnd, ptEdge).ButtonDown();
+    ASSERT_TRUE(SendUntil(press, [&] { return pSlider->IsResizing(); }));
+    // A cancel is refused while resizing; the destruction must unhook all
+    // the same.
+    m_app.m_pMainWnd = nullptr;
+    m_frame.DestroyWindow();
+    EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), nullptr);
+    kxgui::InputScript release;
+    release.ButtonUp();
+    release.Send();
+    kxgui::PumpUntilIdle();
+}
+
+TEST_F(ExtDynAutoHideSliderTest, StripsAndASlidPaneInEachTheme)
+{
+    for (int nTheme = 1; nTheme < kExtTestThemeCount; ++nTheme)
+    {
+        SCOPED_TRACE(ExtTestThemeName(nTheme));
+        g_PaintManager.InstallPaintManager(NewExtTestTheme(nTheme));
+        if (nTheme == 1)
+        {
+            Dock(0, AFX_IDW_DOCKBAR_LEFT);
+            Dock(1, AFX_IDW_DOCKBAR_BOTTOM);
+            Dock(4, AFX_IDW_DOCKBAR_TOP);
+            Dock(5, AFX_IDW_DOCKBAR_RIGHT);
+            Layout();
+            ASSERT_TRUE(m_panes[1].TabInto(&m_panes[2], -1, nullptr, true));
+            ASSERT_TRUE(m_panes[1].TabInto(&m_panes[3], -1, nullptr, true));
+            Layout();
+            ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+            ASSERT_TRUE(m_panes[1].SetAutoHideMode(true, 0, true, true));
+            ASSERT_TRUE(m_panes[4].SetAutoHideMode(true, 0, true, true));
+            ASSERT_TRUE(m_panes[5].SetAutoHideMode(true, 0, true, true));
+        }
+        Layout();
+        ASSERT_EQ(Area(AFX_IDW_DOCKBAR_BOTTOM)->GetItemCount(), 3);
+        Slider()->SlideBar(&m_panes[0], true, false);
+        ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+        m_frame.RedrawWindow(nullptr, nullptr,
+                             RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+        Pump();
+        const kxgui::PixelBuffer shot = kxgui::CaptureScreen(m_frame.m_hWnd);
+        ASSERT_FALSE(shot.IsEmpty());
+        kxgui::SaveArtifact(shot, std::string("autohide-") + ExtTestThemeName(nTheme) + ".png");
+        Slider()->SlideBar(&m_panes[0], false, false);
+    }
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
+} // namespace
