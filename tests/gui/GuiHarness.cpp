@@ -217,19 +217,20 @@ void Activate(HWND hWnd)
 
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs, const std::function<void()>& pump)
 {
+    // Asked before the first pump: a state that holds at once (a player
+    // that has just started) may be gone after a pump.
     const DWORD start = GetTickCount();
-    for (;;)
+    while (!done())
     {
+        if (GetTickCount() - start > limitMs)
+            return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
         if (pump)
             pump();
         else
             PumpUntilIdle();
-        if (done())
-            return true;
-        if (GetTickCount() - start > limitMs)
-            return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
     }
+    return true;
 }
 
 void MoveMouseTo(POINT screen)
