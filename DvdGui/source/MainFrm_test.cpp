@@ -8,6 +8,7 @@
 #include "framework/win/DocManager.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/EditorStage.h"
+#include "tests/support/FakeLunaStyle.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
@@ -74,6 +75,10 @@ TEST_F(MainFrameTest, FirstStartHasTheDefaultBarsThemeAndAnimation)
     EXPECT_EQ(rc.Height(), 480);
 }
 
+// Under a visual style the Office 2003 and Studio 2005 themes take their
+// faces from its colour scheme; without one (the plain test display) they
+// derive them from the light system face and look nearly alike, so the
+// themes are told apart here under the blue scheme.
 TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
 {
     const struct
@@ -88,7 +93,19 @@ TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
         {ID_THEME_OFFICE2003, 3, 2, "main_frame_office2003.png"},
         {ID_THEME_STUDIO2005, 4, 2, "main_frame_studio2005.png"},
     };
+    kxtest::FakeLunaStyle luna;
     Frame().SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    // spots in window coordinates: the menu bar's empty right end, and the
+    // dock area right of the tool bar near its left and its right end
+    CRect rcFrame, rcMenu, rcTools;
+    Frame().GetWindowRect(&rcFrame);
+    Frame().GetMenuBar().GetWindowRect(&rcMenu);
+    Frame().GetToolBar().GetWindowRect(&rcTools);
+    const CPoint ptMenu(rcMenu.right - 20 - rcFrame.left, rcMenu.CenterPoint().y - rcFrame.top);
+    const int yDock = rcTools.CenterPoint().y - rcFrame.top;
+    const CPoint ptDockNear(rcTools.right + 10 - rcFrame.left, yDock);
+    const CPoint ptDockFar(rcFrame.Width() - 30, yDock);
+    std::vector<COLORREF> menuFaces;
     for (const auto& c : cases)
     {
         Command(c.nCommand);
@@ -98,8 +115,16 @@ TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
         CExtPaintManager* pInstalled = g_PaintManager.GetPM();
         Command(c.nCommand);
         EXPECT_EQ(g_PaintManager.GetPM(), pInstalled);
-        kxgui::SaveArtifact(kxgui::CaptureScreen(Frame().m_hWnd, false), c.pszShot);
+        const kxgui::PixelBuffer shot = kxgui::CaptureScreen(Frame().m_hWnd, false);
+        kxgui::SaveArtifact(shot, c.pszShot);
+        menuFaces.push_back(shot.At(ptMenu.x, ptMenu.y));
+        // the two newer themes shade the dock area from left to right
+        const bool bShaded = c.nTheme >= CMainFrame::ThemeOffice2003;
+        EXPECT_EQ(shot.At(ptDockNear.x, ptDockNear.y) != shot.At(ptDockFar.x, ptDockFar.y), bShaded) << c.pszShot;
     }
+    // every theme paints the menu bar with a face of its own
+    std::sort(menuFaces.begin(), menuFaces.end());
+    EXPECT_EQ(std::unique(menuFaces.begin(), menuFaces.end()), menuFaces.end());
     Command(ID_THEME_OFFICEXP);
     Command(ID_DOCKING_STUDIO2005);
     Command(ID_MENU_ANIMATION_FIRST + 7);
