@@ -137,7 +137,7 @@ TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
     EXPECT_EQ(Setting("MF_PTO"), CExtTabWnd::OrientationLeft);
 }
 
-TEST_F(MainFrameTest, MenusAreTrimmedAndTheWindowMenuOffersTheWindowsList)
+TEST_F(MainFrameTest, MenusAreTrimmedBeforeTheyAreShown)
 {
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_PROJECTTYPE));
@@ -159,28 +159,45 @@ TEST_F(MainFrameTest, MenusAreTrimmedAndTheWindowMenuOffersTheWindowsList)
     ASSERT_TRUE(pTools->ItemInsertCommand(ID_HELP_MANUAL, -1, "&Download user manual ..."));
     EXPECT_EQ(Prepared(*pTools), (std::vector<std::string>{"&Options...", "About Kestrelux"}));
     pTools->DestroyWindow();
+}
 
-    // four open windows: a separator and the list after the last of them
-    CExtPopupMenuWnd* pWindow = new CExtPopupMenuWnd;
-    ASSERT_TRUE(pWindow->CreatePopupMenu(Frame().m_hWnd));
-    ASSERT_TRUE(pWindow->ItemInsertCommand(ID_WINDOW_CASCADE, -1, "&Cascade"));
-    ASSERT_TRUE(pWindow->ItemInsert(0));
-    for (UINT i = 0; i < 4; ++i)
-        ASSERT_TRUE(pWindow->ItemInsertCommand(0xFF00 + i, -1, "&1 Project"));
-    std::vector<std::string> window = Prepared(*pWindow);
-    ASSERT_EQ(window.size(), 8u);
-    EXPECT_EQ(window[6], "-");
-    EXPECT_EQ(window[7], "Windows...");
-    pWindow->DestroyWindow();
-
-    // past nine windows the list takes the place of "more windows"
-    pWindow = new CExtPopupMenuWnd;
-    ASSERT_TRUE(pWindow->CreatePopupMenu(Frame().m_hWnd));
-    ASSERT_TRUE(pWindow->ItemInsertCommand(ID_WINDOW_CASCADE, -1, "&Cascade"));
-    ASSERT_TRUE(pWindow->ItemInsert(0));
-    ASSERT_TRUE(pWindow->ItemInsertCommand(0xFF09, -1, "More Windows"));
-    EXPECT_EQ(Prepared(*pWindow), (std::vector<std::string>{"&Cascade", "-", "Windows..."}));
-    pWindow->DestroyWindow();
+// The Window menu as the menu bar fills it with the open project windows.
+TEST_F(MainFrameTest, TheWindowMenuEndsWithTheWindowsListAfterTheOpenProjects)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_PROJECTTYPE));
+    const HMENU hWindowMenu = ::GetSubMenu(menu.GetSafeHmenu(), 4);
+    char szTitle[32] = "";
+    ::GetMenuStringA(menu.GetSafeHmenu(), 4, szTitle, sizeof(szTitle), MF_BYPOSITION);
+    ASSERT_STREQ(szTitle, "&Window");
+    const int nFixedItems = ::GetMenuItemCount(hWindowMenu);
+    int nOpen = 0;
+    const struct
+    {
+        int nWindows;
+        int nListed;
+    } cases[] = {{4, 4}, {10, 9}};
+    for (const auto& c : cases)
+    {
+        for (; nOpen < c.nWindows; ++nOpen)
+            ASSERT_NE(m_stage.app.GetDocTemplate()->OpenDocumentFile(nullptr, TRUE), nullptr);
+        kxtest::EditorStage::Pump();
+        CExtPopupMenuWnd* pWindow = new CExtPopupMenuWnd;
+        ASSERT_TRUE(pWindow->CreatePopupMenu(Frame().m_hWnd));
+        ASSERT_TRUE(pWindow->UpdateFromMenu(hWindowMenu));
+        ASSERT_TRUE(pWindow->AddMoreWindowsItems(&Frame()));
+        const std::vector<std::string> items = Prepared(*pWindow);
+        pWindow->DestroyWindow();
+        // the fixed items, a separator, the listed windows, a separator and
+        // the windows list, which takes the place of "more windows"
+        ASSERT_EQ(int(items.size()), nFixedItems + 1 + c.nListed + 2) << c.nWindows;
+        EXPECT_EQ(items[nFixedItems], "-");
+        EXPECT_EQ(items[nFixedItems + 1].substr(0, 3), "&1 ");
+        EXPECT_EQ(items[nFixedItems + c.nListed].substr(0, 3), "&" + std::to_string(c.nListed) + " ");
+        EXPECT_EQ(items[items.size() - 2], "-");
+        EXPECT_EQ(items.back(), "Windows...");
+        EXPECT_EQ(std::count(items.begin(), items.end(), "More Windows"), 0);
+    }
 }
 
 TEST_F(MainFrameTest, ACancelledCloseStoresTheSettingsAndKeepsTheLog)
