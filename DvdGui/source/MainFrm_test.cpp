@@ -3,18 +3,23 @@
 #include "DvdGui/source/MainFrm.h"
 
 #include "DvdGui/core/AppLog.h"
+#include "DvdGui/source/ContentPanesWnd.h"
+#include "DvdGui/source/PaneHost.h"
 #include "DvdGui/source/Resource.h"
 #include "controls/custom/SkinControls.h"
 #include "framework/win/DocManager.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/EditorStage.h"
 #include "tests/support/FakeLunaStyle.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
+#include "uitoolkit/testsupport/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -198,6 +203,76 @@ TEST_F(MainFrameTest, TheWindowMenuEndsWithTheWindowsListAfterTheOpenProjects)
         EXPECT_EQ(items.back(), "Windows...");
         EXPECT_EQ(std::count(items.begin(), items.end(), "More Windows"), 0);
     }
+}
+
+// Types the path into the file dialog of that title once it shows and
+// presses its OK.
+void AnswerFileDialog(const char* pszTitle, const std::string& path)
+{
+    kxtest::WhenShown(pszTitle,
+                      [path](HWND hDialog)
+                      {
+                          for (int nBox : {0x47C, 0x480})
+                              if (HWND hBox = ::GetDlgItem(hDialog, nBox))
+                                  ::SendMessageA(hBox, WM_SETTEXT, 0, LPARAM(path.c_str()));
+                          ::PostMessageA(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                         LPARAM(::GetDlgItem(hDialog, IDOK)));
+                      });
+}
+
+// "Save ..." and "Load ..." of the Layout menu through their file dialogs.
+TEST_F(MainFrameTest, LayoutFilesGoThroughTheirFileDialogs)
+{
+    ASSERT_NE(m_stage.app.GetDocTemplate()->OpenDocumentFile(nullptr, TRUE), nullptr);
+    kxtest::EditorStage::Pump();
+    CDvdView* pView = CDvdView::GetActiveDvdView();
+    ASSERT_NE(pView, nullptr);
+    CContentPanesWnd& panes = pView->GetContentPanes();
+    CMyExtBarHostFrame* pHost = panes.GetHostFrame();
+    auto layout = [pHost]
+    {
+        pHost->RecalcLayout();
+        kxtest::EditorStage::Pump();
+        return DumpDockLayout(pHost);
+    };
+    const std::string defaults = layout();
+    CExtControlBar* pStrip = pHost->GetPaneBar(panes.GetDomainContent().GetStripPane());
+    ASSERT_NE(pStrip, nullptr);
+    ASSERT_TRUE(pStrip->DockAtFrameEdge(PANE_DOCK_LEFT, false, pHost, true));
+    const std::string moved = layout();
+    ASSERT_NE(moved, defaults);
+
+    char szFolder[MAX_PATH] = "";
+    ::GetCurrentDirectoryA(sizeof(szFolder), szFolder);
+    const std::string saved = std::string(szFolder) + "\\moved.LAY";
+    const std::string foreign = std::string(szFolder) + "\\foreign.LAY";
+    // message boxes are answered and kept; the file dialogs are left alone
+    kxgui::DialogAnswerer boxes([](HWND h) { return ::GetDlgItem(h, 0xFFFF) != nullptr ? IDOK : 0; });
+    AnswerFileDialog("Save layout to file", saved);
+    Command(ID_LAYOUT_SAVE);
+    std::ifstream in(saved, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 5), std::string("\0\x66\0\0\x65", 5));
+
+    panes.ResetLayout();
+    ASSERT_EQ(layout(), defaults);
+    AnswerFileDialog("Open layout from file", saved);
+    Command(ID_LAYOUT_LOAD);
+    EXPECT_EQ(layout(), moved);
+
+    // a file that is no layout never reaches the panes
+    panes.ResetLayout();
+    std::ofstream(foreign, std::ios::binary) << "MZ" << bytes.substr(2);
+    AnswerFileDialog("Open layout from file", foreign);
+    Command(ID_LAYOUT_LOAD);
+    EXPECT_EQ(layout(), defaults);
+    kxtest::CancelWhenShown();
+    std::vector<std::string> shown;
+    for (const std::string& seen : boxes.Seen())
+        if (seen.back() != '|')
+            shown.push_back(seen.substr(seen.find('|') + 1));
+    EXPECT_EQ(shown, std::vector<std::string>{"Wrong file format"});
 }
 
 TEST_F(MainFrameTest, ACancelledCloseStoresTheSettingsAndKeepsTheLog)
