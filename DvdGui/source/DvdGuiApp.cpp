@@ -139,10 +139,13 @@ BOOL CDvdGuiApp::InitInstance()
     // Shown before a path on the command line is opened: the first project
     // window would show it half-way through anyway (an MDI child's
     // activation shows its hidden frame), and the import then minimises and
-    // restores a window that is already in place.
+    // restores a window that is already in place. Shown through its
+    // activation, which puts the window where the stored bar layout last
+    // left it (maximised too) and then forgets that placement, so that a
+    // later activation does not move the window back there.
     if (GetProfileInt(kSettings, "MF_MX", 0) != 0)
         m_nCmdShow = SW_SHOWMAXIMIZED;
-    pMainFrame->ShowWindow(m_nCmdShow);
+    pMainFrame->ActivateFrame(m_nCmdShow);
     pMainFrame->UpdateWindow();
 
     // No empty project at start; a path on the command line opens or

@@ -232,6 +232,49 @@ TEST_F(AppTest, TheFirstProjectWindowOpensMaximizedAsTheLastOneClosed)
     }
 }
 
+// The window comes back where it was closed, maximised or not, and stays
+// where the user then puts it when it is activated again.
+TEST_F(AppTest, TheMainWindowStartsWhereItWasClosed)
+{
+    const auto text = [](const RECT& rc)
+    {
+        return std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.right - rc.left) + "x" +
+               std::to_string(rc.bottom - rc.top);
+    };
+    const CRect rcNormal(60, 50, 760, 590);
+    for (const UINT nShow : {UINT(SW_SHOWNORMAL), UINT(SW_SHOWMAXIMIZED)})
+    {
+        WINDOWPLACEMENT wp = {};
+        wp.length = sizeof(wp);
+        wp.showCmd = nShow;
+        wp.rcNormalPosition = rcNormal;
+        ASSERT_TRUE(m_app.m_pMainWnd->SetWindowPlacement(&wp));
+        m_app.m_pMainWnd->SendMessage(WM_CLOSE);
+        ASSERT_EQ(m_app.m_pMainWnd, nullptr);
+        m_app.ExitInstance();
+        kxgui::PumpUntilIdle();
+        m_app.m_nCmdShow = SW_SHOWNORMAL;
+        ASSERT_TRUE(m_app.InitInstance());
+        kxgui::PumpUntilIdle();
+
+        auto* pFrame = static_cast<CFrameWnd*>(m_app.m_pMainWnd);
+        EXPECT_TRUE(pFrame->IsWindowVisible());
+        EXPECT_EQ(::IsZoomed(pFrame->m_hWnd) != FALSE, nShow == SW_SHOWMAXIMIZED) << nShow;
+        ASSERT_TRUE(pFrame->GetWindowPlacement(&wp));
+        // a maximised window keeps the toolkit's normal place for it, the
+        // work area
+        if (nShow == SW_SHOWNORMAL)
+            EXPECT_EQ(text(wp.rcNormalPosition), "60,50 700x540");
+
+        pFrame->ShowWindow(SW_RESTORE);
+        pFrame->SetWindowPos(nullptr, 30, 20, 700, 500, SWP_NOZORDER);
+        pFrame->ActivateFrame();
+        CRect rcNow;
+        pFrame->GetWindowRect(&rcNow);
+        EXPECT_EQ(text(rcNow), "30,20 700x500") << nShow;
+    }
+}
+
 TEST_F(AppTest, AnIfoPathInAnyCaseImportsItsFolderAsAnUnmodifiedProject)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");

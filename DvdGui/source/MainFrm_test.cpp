@@ -3,17 +3,23 @@
 #include "DvdGui/source/MainFrm.h"
 
 #include "DvdGui/core/AppLog.h"
+#include "DvdGui/source/ContentPanesWnd.h"
+#include "DvdGui/source/PaneHost.h"
 #include "DvdGui/source/Resource.h"
 #include "controls/custom/SkinControls.h"
 #include "framework/win/DocManager.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/EditorStage.h"
+#include "tests/support/FakeLunaStyle.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
+#include "uitoolkit/testsupport/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -108,6 +114,10 @@ TEST_F(MainFrameTest, HistoryAndLogStartAsTabsOfTheRightStripAndSlideOut)
     EXPECT_NE(frame.GetHistoryBar().GetDlgItem(IDC_HISTORY_PANE), nullptr);
 }
 
+// Under a visual style the Office 2003 and Studio 2005 themes take their
+// faces from its colour scheme; without one (the plain test display) they
+// derive them from the light system face and look nearly alike, so the
+// themes are told apart here under the blue scheme.
 TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
 {
     const struct
@@ -122,7 +132,19 @@ TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
         {ID_THEME_OFFICE2003, 3, 2, "main_frame_office2003.png"},
         {ID_THEME_STUDIO2005, 4, 2, "main_frame_studio2005.png"},
     };
+    kxtest::FakeLunaStyle luna;
     Frame().SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    // spots in window coordinates: the menu bar's empty right end, and the
+    // dock area right of the tool bar near its left and its right end
+    CRect rcFrame, rcMenu, rcTools;
+    Frame().GetWindowRect(&rcFrame);
+    Frame().GetMenuBar().GetWindowRect(&rcMenu);
+    Frame().GetToolBar().GetWindowRect(&rcTools);
+    const CPoint ptMenu(rcMenu.right - 20 - rcFrame.left, rcMenu.CenterPoint().y - rcFrame.top);
+    const int yDock = rcTools.CenterPoint().y - rcFrame.top;
+    const CPoint ptDockNear(rcTools.right + 10 - rcFrame.left, yDock);
+    const CPoint ptDockFar(rcFrame.Width() - 30, yDock);
+    std::vector<COLORREF> menuFaces;
     for (const auto& c : cases)
     {
         Command(c.nCommand);
@@ -132,8 +154,16 @@ TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
         CExtPaintManager* pInstalled = g_PaintManager.GetPM();
         Command(c.nCommand);
         EXPECT_EQ(g_PaintManager.GetPM(), pInstalled);
-        kxgui::SaveArtifact(kxgui::CaptureScreen(Frame().m_hWnd, false), c.pszShot);
+        const kxgui::PixelBuffer shot = kxgui::CaptureScreen(Frame().m_hWnd, false);
+        kxgui::SaveArtifact(shot, c.pszShot);
+        menuFaces.push_back(shot.At(ptMenu.x, ptMenu.y));
+        // the two newer themes shade the dock area from left to right
+        const bool bShaded = c.nTheme >= CMainFrame::ThemeOffice2003;
+        EXPECT_EQ(shot.At(ptDockNear.x, ptDockNear.y) != shot.At(ptDockFar.x, ptDockFar.y), bShaded) << c.pszShot;
     }
+    // every theme paints the menu bar with a face of its own
+    std::sort(menuFaces.begin(), menuFaces.end());
+    EXPECT_EQ(std::unique(menuFaces.begin(), menuFaces.end()), menuFaces.end());
     Command(ID_THEME_OFFICEXP);
     Command(ID_DOCKING_STUDIO2005);
     Command(ID_MENU_ANIMATION_FIRST + 7);
@@ -146,7 +176,7 @@ TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
     EXPECT_EQ(Setting("MF_PTO"), CExtTabWnd::OrientationLeft);
 }
 
-TEST_F(MainFrameTest, MenusAreTrimmedAndTheWindowMenuOffersTheWindowsList)
+TEST_F(MainFrameTest, MenusAreTrimmedBeforeTheyAreShown)
 {
     CMenu menu;
     ASSERT_TRUE(menu.LoadMenu(IDR_PROJECTTYPE));
@@ -168,28 +198,115 @@ TEST_F(MainFrameTest, MenusAreTrimmedAndTheWindowMenuOffersTheWindowsList)
     ASSERT_TRUE(pTools->ItemInsertCommand(ID_HELP_MANUAL, -1, "&Download user manual ..."));
     EXPECT_EQ(Prepared(*pTools), (std::vector<std::string>{"&Options...", "About Kestrelux"}));
     pTools->DestroyWindow();
+}
 
-    // four open windows: a separator and the list after the last of them
-    CExtPopupMenuWnd* pWindow = new CExtPopupMenuWnd;
-    ASSERT_TRUE(pWindow->CreatePopupMenu(Frame().m_hWnd));
-    ASSERT_TRUE(pWindow->ItemInsertCommand(ID_WINDOW_CASCADE, -1, "&Cascade"));
-    ASSERT_TRUE(pWindow->ItemInsert(0));
-    for (UINT i = 0; i < 4; ++i)
-        ASSERT_TRUE(pWindow->ItemInsertCommand(0xFF00 + i, -1, "&1 Project"));
-    std::vector<std::string> window = Prepared(*pWindow);
-    ASSERT_EQ(window.size(), 8u);
-    EXPECT_EQ(window[6], "-");
-    EXPECT_EQ(window[7], "Windows...");
-    pWindow->DestroyWindow();
+// The Window menu as the menu bar fills it with the open project windows.
+TEST_F(MainFrameTest, TheWindowMenuEndsWithTheWindowsListAfterTheOpenProjects)
+{
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_PROJECTTYPE));
+    const HMENU hWindowMenu = ::GetSubMenu(menu.GetSafeHmenu(), 4);
+    char szTitle[32] = "";
+    ::GetMenuStringA(menu.GetSafeHmenu(), 4, szTitle, sizeof(szTitle), MF_BYPOSITION);
+    ASSERT_STREQ(szTitle, "&Window");
+    const int nFixedItems = ::GetMenuItemCount(hWindowMenu);
+    int nOpen = 0;
+    const struct
+    {
+        int nWindows;
+        int nListed;
+    } cases[] = {{4, 4}, {10, 9}};
+    for (const auto& c : cases)
+    {
+        for (; nOpen < c.nWindows; ++nOpen)
+            ASSERT_NE(m_stage.app.GetDocTemplate()->OpenDocumentFile(nullptr, TRUE), nullptr);
+        kxtest::EditorStage::Pump();
+        CExtPopupMenuWnd* pWindow = new CExtPopupMenuWnd;
+        ASSERT_TRUE(pWindow->CreatePopupMenu(Frame().m_hWnd));
+        ASSERT_TRUE(pWindow->UpdateFromMenu(hWindowMenu));
+        ASSERT_TRUE(pWindow->AddMoreWindowsItems(&Frame()));
+        const std::vector<std::string> items = Prepared(*pWindow);
+        pWindow->DestroyWindow();
+        // the fixed items, a separator, the listed windows, a separator and
+        // the windows list, which takes the place of "more windows"
+        ASSERT_EQ(int(items.size()), nFixedItems + 1 + c.nListed + 2) << c.nWindows;
+        EXPECT_EQ(items[nFixedItems], "-");
+        EXPECT_EQ(items[nFixedItems + 1].substr(0, 3), "&1 ");
+        EXPECT_EQ(items[nFixedItems + c.nListed].substr(0, 3), "&" + std::to_string(c.nListed) + " ");
+        EXPECT_EQ(items[items.size() - 2], "-");
+        EXPECT_EQ(items.back(), "Windows...");
+        EXPECT_EQ(std::count(items.begin(), items.end(), "More Windows"), 0);
+    }
+}
 
-    // past nine windows the list takes the place of "more windows"
-    pWindow = new CExtPopupMenuWnd;
-    ASSERT_TRUE(pWindow->CreatePopupMenu(Frame().m_hWnd));
-    ASSERT_TRUE(pWindow->ItemInsertCommand(ID_WINDOW_CASCADE, -1, "&Cascade"));
-    ASSERT_TRUE(pWindow->ItemInsert(0));
-    ASSERT_TRUE(pWindow->ItemInsertCommand(0xFF09, -1, "More Windows"));
-    EXPECT_EQ(Prepared(*pWindow), (std::vector<std::string>{"&Cascade", "-", "Windows..."}));
-    pWindow->DestroyWindow();
+// Types the path into the file dialog of that title once it shows and
+// presses its OK.
+void AnswerFileDialog(const char* pszTitle, const std::string& path)
+{
+    kxtest::WhenShown(pszTitle,
+                      [path](HWND hDialog)
+                      {
+                          for (int nBox : {0x47C, 0x480})
+                              if (HWND hBox = ::GetDlgItem(hDialog, nBox))
+                                  ::SendMessageA(hBox, WM_SETTEXT, 0, LPARAM(path.c_str()));
+                          ::PostMessageA(hDialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                                         LPARAM(::GetDlgItem(hDialog, IDOK)));
+                      });
+}
+
+// "Save ..." and "Load ..." of the Layout menu through their file dialogs.
+TEST_F(MainFrameTest, LayoutFilesGoThroughTheirFileDialogs)
+{
+    ASSERT_NE(m_stage.app.GetDocTemplate()->OpenDocumentFile(nullptr, TRUE), nullptr);
+    kxtest::EditorStage::Pump();
+    CDvdView* pView = CDvdView::GetActiveDvdView();
+    ASSERT_NE(pView, nullptr);
+    CContentPanesWnd& panes = pView->GetContentPanes();
+    CMyExtBarHostFrame* pHost = panes.GetHostFrame();
+    auto layout = [pHost]
+    {
+        pHost->RecalcLayout();
+        kxtest::EditorStage::Pump();
+        return DumpDockLayout(pHost);
+    };
+    const std::string defaults = layout();
+    CExtControlBar* pStrip = pHost->GetPaneBar(panes.GetDomainContent().GetStripPane());
+    ASSERT_NE(pStrip, nullptr);
+    ASSERT_TRUE(pStrip->DockAtFrameEdge(PANE_DOCK_LEFT, false, pHost, true));
+    const std::string moved = layout();
+    ASSERT_NE(moved, defaults);
+
+    char szFolder[MAX_PATH] = "";
+    ::GetCurrentDirectoryA(sizeof(szFolder), szFolder);
+    const std::string saved = std::string(szFolder) + "\\moved.LAY";
+    const std::string foreign = std::string(szFolder) + "\\foreign.LAY";
+    // message boxes are answered and kept; the file dialogs are left alone
+    kxgui::DialogAnswerer boxes([](HWND h) { return ::GetDlgItem(h, 0xFFFF) != nullptr ? IDOK : 0; });
+    AnswerFileDialog("Save layout to file", saved);
+    Command(ID_LAYOUT_SAVE);
+    std::ifstream in(saved, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 8u);
+    EXPECT_EQ(bytes.substr(0, 5), std::string("\0\x66\0\0\x65", 5));
+
+    panes.ResetLayout();
+    ASSERT_EQ(layout(), defaults);
+    AnswerFileDialog("Open layout from file", saved);
+    Command(ID_LAYOUT_LOAD);
+    EXPECT_EQ(layout(), moved);
+
+    // a file that is no layout never reaches the panes
+    panes.ResetLayout();
+    std::ofstream(foreign, std::ios::binary) << "MZ" << bytes.substr(2);
+    AnswerFileDialog("Open layout from file", foreign);
+    Command(ID_LAYOUT_LOAD);
+    EXPECT_EQ(layout(), defaults);
+    kxtest::CancelWhenShown();
+    std::vector<std::string> shown;
+    for (const std::string& seen : boxes.Seen())
+        if (seen.back() != '|')
+            shown.push_back(seen.substr(seen.find('|') + 1));
+    EXPECT_EQ(shown, std::vector<std::string>{"Wrong file format"});
 }
 
 TEST_F(MainFrameTest, ACancelledCloseStoresTheSettingsAndKeepsTheLog)

@@ -11,7 +11,8 @@
 // before and after its undo), projects (save, the recent-file list, a
 // truncated file, a moved source),
 // stored (a project the engine's driver stored with an edit, which the
-// calling script makes first), and check (the short run of
+// calling script makes first), realinput (the program driven with keys and
+// clicks only, through SendInput) and check (the short run of
 // scripts/run.sh --check on any path).
 //
 // Each scenario prints one line per check ("ok" or "FAIL") and leaves its
@@ -732,6 +733,92 @@ void Stored(Program& program, const std::string& work)
     program.CloseAnswering("Save changes to " + project + "?", IDNO);
 }
 
+// ---- real input ----
+
+// The menu bar's mnemonics: Alt, then the letters down the menus.
+void Menu(Program& program, const char* letters)
+{
+    kxgui::Activate(program.MainWindow());
+    kxgui::InputScript script;
+    script.Key(VK_MENU);
+    script.Send();
+    for (const char* p = letters; *p; ++p)
+    {
+        Sleep(150); // the popup opens with its animation off; give it a paint
+        kxgui::InputScript letter;
+        letter.Key(WORD(*p));
+        letter.Send();
+    }
+}
+
+// Through the menu bar's Alt and mnemonic keys only: import, export, save,
+// close and reopen, export again (the calling script compares the two
+// exports), then the main window in each theme chosen through the View menu.
+void RealInput(Program& program, const std::string& work, const std::string& source)
+{
+    const std::string project = work + "\\real.kxp";
+    ResetRegistry(work + "\\export1", source);
+    // menus open at once, so that the letters reach the open popup
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    // each step needs the one before; the first failure ends the run
+    auto step = [](bool bOk, const std::string& what)
+    {
+        Check(bOk, what);
+        return bOk;
+    };
+    if (!step(program.Start(""), "the program starts without a project"))
+        return;
+    Menu(program, "FI");
+    if (!step(program.SelectFolder("Select directory for DVD import"), "the import folder is chosen") ||
+        !step(program.WaitImport("project1"), "project1 is imported"))
+        return;
+
+    CreateDirectoryA((work + "\\export1").c_str(), nullptr);
+    Menu(program, "FE");
+    if (!step(program.SelectFolder("Select directory for DVD export"), "File > Export DVD opens the export folder") ||
+        !step(program.WaitOperation("Exporting DVD ... "), "the export runs") ||
+        !step((Menu(program, "FS"), program.AnswerFileDialog(project)), "File > Save project saves real.kxp") ||
+        !step(program.WaitProject("Saving project ... ", "real.kxp") && FileExists(project),
+              "the project window shows the saved project's name"))
+        return;
+
+    Menu(program, "FC");
+    std::string text;
+    if (!step(program.WaitUntil([&] { return program.ProjectWindows().empty() || program.MessageBoxWindow(&text); }) &&
+                  text.empty(),
+              "File > Close closes the saved project without a question"))
+        return;
+    Menu(program, "FO");
+    if (!step(program.AnswerFileDialog(project), "File > Open project opens real.kxp") ||
+        !step(program.WaitProject("Reading project ... ", "real.kxp"), "real.kxp opens again"))
+        return;
+
+    SetSetting(kSettingsKey, "MF_ED", work + "\\export2");
+    CreateDirectoryA((work + "\\export2").c_str(), nullptr);
+    Menu(program, "FE");
+    if (!step(program.SelectFolder("Select directory for DVD export"), "the second export folder is chosen") ||
+        !step(program.WaitOperation("Exporting DVD ... "), "the reopened project exports"))
+        return;
+
+    const struct
+    {
+        const char* letters;
+        const char* shot;
+    } themes[] = {
+        {"VT2", "app_real_office2000.png"},
+        {"VTX", "app_real_officexp.png"},
+        {"VT5", "app_real_studio2005.png"},
+        {"VT3", "app_real_office2003.png"},
+    };
+    for (const auto& t : themes)
+    {
+        Menu(program, t.letters);
+        program.Screenshot(program.MainWindow(), t.shot);
+    }
+    program.Close();
+    Check(GetSettingInt(kSettingsKey, "MF_PM") == 3, "the last theme chosen, Office 2003, is remembered");
+}
+
 // The short run of scripts/run.sh --check: import, look, close.
 void QuickCheck(Program& program, const std::string& work, const std::string& path)
 {
@@ -785,6 +872,8 @@ int main(int argc, char** argv)
         Projects(program, work, source);
     else if (scenario == "stored")
         Stored(program, work);
+    else if (scenario == "realinput")
+        RealInput(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else

@@ -65,6 +65,12 @@ case "$scenario" in
       echo "ok: $again equals the export of the import"
     done
     ;;
+  realinput)
+    # saved, closed and reopened, the project exports the same bytes
+    diff -r "$work/export1" "$work/export2" >/dev/null ||
+      { echo "FAIL: the export of the reopened project differs"; exit 1; }
+    echo "ok: the export of the reopened project equals the first export"
+    ;;
   stored)
     if [ -x "$ifodump" ]; then
       # the program bypasses hidden parts on export by default
