@@ -4,6 +4,7 @@
 
 #include "DvdGui/core/AppLog.h"
 #include "DvdGui/source/ContentPanesWnd.h"
+#include "DvdGui/source/Options.h"
 #include "DvdGui/source/PaneHost.h"
 #include "DvdGui/source/Resource.h"
 #include "controls/custom/SkinControls.h"
@@ -336,3 +337,27 @@ TEST_F(MainFrameTest, ACancelledCloseStoresTheSettingsAndKeepsTheLog)
 }
 
 } // namespace
+
+TEST_F(MainFrameTest, AClickOnAToolBarButtonRunsItsCommand)
+{
+    CMainFrame& frame = Frame();
+    frame.ShowWindow(SW_RESTORE);
+    frame.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    kxtest::EditorStage::Pump();
+    CMainFrameToolBar& tools = frame.GetToolBar();
+    int nSkip = -1;
+    for (int i = 0; i < tools.GetButtonsCount(); ++i)
+        if (tools.GetButton(i)->GetCmdID() == ID_SKIP_BLANK_FRAMES)
+            nSkip = i;
+    ASSERT_GE(nSkip, 0);
+
+    // The application handles the command; the bar sits in a dock bar.
+    const bool bBefore = GetOptionSkipBlankFrames();
+    kxgui::Click(tools.m_hWnd, tools.GetButton(nSkip)->GetRect().CenterPoint());
+    kxtest::EditorStage::Pump();
+    EXPECT_NE(GetOptionSkipBlankFrames(), bBefore);
+    EXPECT_EQ((tools.GetButton(nSkip)->GetStyle() & TBBS_CHECKED) != 0, GetOptionSkipBlankFrames());
+    kxgui::Click(tools.m_hWnd, tools.GetButton(nSkip)->GetRect().CenterPoint());
+    kxtest::EditorStage::Pump();
+    EXPECT_EQ(GetOptionSkipBlankFrames(), bBefore);
+}

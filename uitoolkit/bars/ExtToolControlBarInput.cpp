@@ -486,8 +486,17 @@ INT_PTR CExtToolControlBar::OnToolHitTest(CPoint point, TOOLINFOA* pTI) const
 CWnd* CExtToolControlBar::GetCmdUITarget(BOOL* pbDisableIfNoHandler) const
 {
     CWnd* pTarget = GetOwner() != nullptr ? GetOwner() : GetParent();
-    if (pTarget == nullptr && !m_bDialogHosted)
-        pTarget = GetParentFrame();
+    // A docked bar's parent is its dock bar, which has no update handlers:
+    // asking it would disable every button the frame or the application
+    // handles, so the press would deliver nothing. The frame the idle
+    // update asks is asked here too.
+    if (!m_bDialogHosted && (pTarget == nullptr || !pTarget->IsKindOf(RUNTIME_CLASS(CFrameWnd))))
+    {
+        if (CFrameWnd* pFrame = GetDockingFrame())
+            pTarget = pFrame;
+        else if (pTarget == nullptr)
+            pTarget = GetParentFrame();
+    }
     *pbDisableIfNoHandler = TRUE;
     if (pTarget != nullptr && pTarget->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
         *pbDisableIfNoHandler = static_cast<CFrameWnd*>(pTarget)->m_bAutoMenuEnable;
