@@ -74,26 +74,6 @@ public:
     }
 };
 
-// The layout dump with the floating frames' sizes left out: a floating
-// container's frame comes back at its place but not yet at its size.
-std::string Places(const std::string& sDump)
-{
-    std::string sOut;
-    size_t nPos = 0;
-    while (nPos < sDump.size())
-    {
-        size_t nEnd = sDump.find('\n', nPos);
-        if (nEnd == std::string::npos)
-            nEnd = sDump.size();
-        std::string sLine = sDump.substr(nPos, nEnd - nPos);
-        if (sLine.rfind("floating (", 0) == 0 && sLine.find(")-(") != std::string::npos)
-            sLine = sLine.substr(0, sLine.find(")-(") + 1);
-        sOut += sLine + "\n";
-        nPos = nEnd + 1;
-    }
-    return sOut;
-}
-
 std::vector<BYTE> FileBytes(CFile& file)
 {
     std::vector<BYTE> bytes((size_t)file.GetLength());
@@ -243,15 +223,15 @@ TEST_F(ExtFrameStateTest, RoundTripThroughAMemoryArchive)
     const CRect rcTool = ToolRectInRow();
     ASSERT_GT(rcTool.left, 0) << "the tool bar keeps a gap before it";
     ASSERT_NE(sBefore.find("CExtDockDynBar"), std::string::npos) << sBefore;
-    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "frame_state_before_save.png");
+    kxgui::SaveArtifact(kxgui::CaptureScreen(::GetDesktopWindow()), "frame_state_before_save.png");
     const std::vector<BYTE> bytes = Store();
 
     Scramble();
     ASSERT_NE(DumpDockLayout(&m_frame), sBefore);
     ASSERT_TRUE(Load(bytes));
-    EXPECT_EQ(Places(DumpDockLayout(&m_frame)), Places(sBefore));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sBefore);
     EXPECT_EQ(ToolRectInRow(), rcTool);
-    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "frame_state_after_load.png");
+    kxgui::SaveArtifact(kxgui::CaptureScreen(::GetDesktopWindow()), "frame_state_after_load.png");
     // Tabbed containers join this round trip once tabbed docking exists.
 }
 
@@ -317,7 +297,7 @@ TEST_F(ExtFrameStateTest, LayoutFileRoundTripAndTruncatedFile)
         ASSERT_TRUE(CExtControlBar::SerializeFrameState(ar, &m_frame));
     }
     Layout();
-    EXPECT_EQ(Places(DumpDockLayout(&m_frame)), Places(sStored));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sStored);
 
     {
         CFile file(sPath.c_str(), CFile::modeReadWrite);
@@ -448,7 +428,7 @@ TEST_F(ExtFrameStateRegistryTest, SaveAndLoadThroughTheToolkitProfile)
 
     Scramble();
     ASSERT_TRUE(LoadKey());
-    EXPECT_EQ(Places(DumpDockLayout(&m_frame)), Places(sStored));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sStored);
 }
 
 TEST_F(ExtFrameStateRegistryTest, ACorruptedIntegrityTextFailsTheLoad)
