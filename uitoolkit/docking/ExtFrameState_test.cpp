@@ -50,6 +50,15 @@ public:
     };
     std::vector<Notice> m_notices;
     bool m_bThrowWhenNotified = false;
+    // Run inside the notification, while the frame is still serializing.
+    std::function<void()> m_fnWhenNotified;
+    mutable int m_nDragQueries = 0;
+
+    bool CanDrag(CExtControlBar*) const override
+    {
+        ++m_nDragQueries;
+        return false;
+    }
 
     void OnFrameStateSerialized(bool bStoring) override
     {
@@ -60,6 +69,8 @@ public:
         notice.bNestedResult = SerializeFrameState(ar, m_pDockSite);
         ar.Abort();
         m_notices.push_back(notice);
+        if (m_fnWhenNotified)
+            m_fnWhenNotified();
         if (m_bThrowWhenNotified)
             AfxThrowMemoryException();
     }
@@ -250,6 +261,31 @@ TEST_F(ExtFrameStateTest, BarsSeeTheSerializingStateAndCannotNestIt)
     EXPECT_TRUE(Pane(0).m_notices[1].bLoading);
     EXPECT_FALSE(Pane(0).m_notices[1].bNestedResult);
     EXPECT_FALSE(CExtControlBar::IsFrameStateSerializing(&m_frame));
+}
+
+TEST_F(ExtFrameStateTest, DragsAndFloatingLayoutsWaitWhileTheLayoutIsStored)
+{
+    ASSERT_TRUE(m_tool.FloatAt(500, 400, CBRS_ALIGN_TOP));
+    Layout();
+    CFrameWnd* pToolFrame = m_tool.GetParentFrame();
+    ASSERT_NE(pToolFrame, &m_frame);
+    ASSERT_TRUE(pToolFrame->IsWindowVisible());
+    ASSERT_EQ(pToolFrame->m_nIdleFlags & CFrameWnd::idleLayout, 0u);
+    Pane(0).m_fnWhenNotified = [&]
+    {
+        Pane(0).StartDragging(CPoint(100, 100), CPoint(5, 5), 0, 0);
+        m_tool.RequestFrameRecalcLayout();
+    };
+    Store();
+    Pane(0).m_fnWhenNotified = nullptr;
+    EXPECT_EQ(Pane(0).m_nDragQueries, 0) << "no drag starts while the layout is stored";
+    EXPECT_NE(pToolFrame->m_nIdleFlags & CFrameWnd::idleLayout, 0u) << "the floating frame is laid out later";
+
+    // Outside serialization both go ahead.
+    Pane(0).StartDragging(CPoint(100, 100), CPoint(5, 5), 0, 0);
+    EXPECT_EQ(Pane(0).m_nDragQueries, 1);
+    m_tool.RequestFrameRecalcLayout();
+    EXPECT_EQ(pToolFrame->m_nIdleFlags & CFrameWnd::idleLayout, 0u);
 }
 
 TEST_F(ExtFrameStateTest, SavingWhileMinimisedStoresTheRestoredShowCommand)
