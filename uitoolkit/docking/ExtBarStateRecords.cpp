@@ -289,7 +289,11 @@ void InternalDockStateBar::RebuildBar(CFrameWnd* pFrame, InternalDockStateBar* p
         {
             try
             {
-                pFloatingFrame = pContainer->CreateFloatingFrame(m_dwFloatFrameStyle);
+                // The stored value is the frame's window style, which holds
+                // no alignment: a floating dock bar without one takes no
+                // space, and the frame would shrink to its borders. A
+                // container floats top-aligned, as when it is floated.
+                pFloatingFrame = pContainer->CreateFloatingFrame(CBRS_ALIGN_TOP);
             }
             catch (CException* pException)
             {

@@ -493,6 +493,11 @@ public:
     static CWnd* GetTopLevelWnd(CWnd* pWnd);
     static bool IsFrameHelpMode(CWnd* pWnd);
     static bool IsFramePrintPreview(CFrameWnd* pFrame);
+    // Marks every permanent window under pWnd (and, for a docking frame,
+    // under its floating frames) by whether it holds an OLE control
+    // container; this framework hosts none, so the marks are cleared and the
+    // answer is false.
+    static bool UpdateOleControlContainerFlags(CWnd* pWnd);
     // The process-wide docking type: the application's choice, or the
     // installed theme's when it is -1.
     static int GetDockingType();
@@ -529,6 +534,12 @@ public:
     // ---- framework overrides ----
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     void PreSubclassWindow() override;
+    // The frames' accelerators for keys typed inside the bar, fly-by status
+    // texts and the bar's dialog keys.
+    BOOL PreTranslateMessage(MSG* pMsg) override;
+    // The caption button under a client point, when tips go through the
+    // framework's tool tips.
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     void DoPaint(CDC* pDC) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -647,6 +658,10 @@ protected:
     bool TrackBarsMenu(WORD nEventType, UINT nMsg);
     // A docked or dialog-hosted bar moved or was sized.
     void OnDockedPosChanged(const WINDOWPOS& wp);
+    // The fly-by status text of a mouse message inside the bar.
+    void TrackFlyByStatus(const MSG& msg);
+    // The fly-by timers (ID_TIMER_WAIT, ID_TIMER_CHECK); false for others.
+    bool OnFlyByTimer(UINT_PTR nIDEvent);
     // Prepares the frame of a resizable bar when its window is made.
     void OnBarCreated();
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);

@@ -179,7 +179,8 @@ bool CExtControlBar::DetectDragStart(int cxThreshold, int cyThreshold)
 
 void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& ptGrabOffset, int cxThreshold, int cyThreshold)
 {
-    if (!CanDrag(this))
+    // A layout being stored or rebuilt must not change under the loader.
+    if (IsFrameStateSerializing(m_pDockSite) || !CanDrag(this))
         return;
     MSG msg;
     while (CExtMessageQueue::Take(msg, WM_KEYFIRST, WM_KEYLAST))

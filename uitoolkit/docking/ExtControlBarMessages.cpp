@@ -114,7 +114,9 @@ void CExtControlBar::RequestFrameRecalcLayout()
     CWnd* pTop = GetTopLevelWnd(this);
     if (pTop != nullptr && ::GetWindowPlacement(pTop->m_hWnd, &wp) && wp.showCmd == SW_SHOWMINIMIZED)
         return;
-    if (m_bFixedMode && IsFloating() && pFrame->IsWindowVisible())
+    // While the frame's layout is stored or rebuilt, its floating frames
+    // are laid out once the loader is done.
+    if (m_bFixedMode && IsFloating() && pFrame->IsWindowVisible() && !IsFrameStateSerializing(m_pDockSite))
         pFrame->RecalcLayout();
     else
         pFrame->DelayRecalcLayout(TRUE);

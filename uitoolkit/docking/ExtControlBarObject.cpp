@@ -345,6 +345,8 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                          RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME);
             return 0;
         }
+        if (OnFlyByTimer(wParam))
+            return 0;
         break;
     case WM_WINDOWPOSCHANGING:
         if (m_pDockBar != nullptr || m_bDialogHosted)

@@ -6,6 +6,7 @@
 #include "framework/win/OleDocument.h"
 #include "framework/win/StatusBar.h"
 #include "framework/win/View.h"
+#include "uitoolkit/bars/ExtToolControlBar.h"
 #include "uitoolkit/commands/ExtCmdItem.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
@@ -14,6 +15,7 @@
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace
 {
@@ -74,6 +76,56 @@ kxbars::BarFacts BarFactsFor(CExtControlBar* pBar, DWORD dwFilter, POINT ptScree
         facts.nHitCode = static_cast<int>(
             ::SendMessageA(hOuter, WM_NCHITTEST, 0, MAKELPARAM(static_cast<short>(ptScreen.x), ptScreen.y)));
     return facts;
+}
+
+// The fly-by hit whose status text the GUI thread shows or waits to show.
+INT_PTR g_nLastStatusHit = -1;
+const UINT kFlyByWaitMs = 300;
+const UINT kFlyByCheckMs = 200;
+// The keyboard messages an in-place control translates (WM_KEYDOWN up to the
+// old end of the keyboard range).
+const UINT kLastKeyMessage = 0x108;
+
+bool IsNcMouseMessage(UINT nMsg)
+{
+    return nMsg >= WM_NCMOUSEMOVE && nMsg <= WM_NCMBUTTONDBLCLK;
+}
+
+bool IsClientMouseMessage(UINT nMsg)
+{
+    return nMsg >= WM_MOUSEFIRST && nMsg <= WM_MOUSELAST;
+}
+
+bool IsLeftButtonDown()
+{
+    return ::GetKeyState(VK_LBUTTON) < 0;
+}
+
+// The bar's tool hit at a client point.
+INT_PTR FlyByHitTest(const CExtControlBar* pBar, CPoint ptClient)
+{
+    TOOLINFOA ti = {};
+    ti.cbSize = sizeof(ti);
+    const INT_PTR nHit = pBar->OnToolHitTest(ptClient, &ti);
+    if (ti.lpszText != nullptr && ti.lpszText != LPSTR_TEXTCALLBACKA)
+        std::free(ti.lpszText);
+    return nHit;
+}
+
+// Shows the status text of a hit on the bar's frame, or (below 0) puts the
+// idle text back when the bar had put one up.
+void SetFlyByStatusText(CExtControlBar* pBar, INT_PTR nHit)
+{
+    if (nHit < 0)
+    {
+        if ((pBar->m_nStateFlags & CControlBar::statusSet) == 0)
+            return;
+        pBar->m_nStateFlags &= ~static_cast<UINT>(CControlBar::statusSet);
+        CExtControlBar::ShowCommandStatusText(pBar, AFX_IDS_IDLEMESSAGE);
+        return;
+    }
+    pBar->m_nStateFlags |= CControlBar::statusSet;
+    CExtControlBar::ShowCommandStatusText(pBar, static_cast<UINT>(nHit));
 }
 
 } // namespace
@@ -459,4 +511,172 @@ bool CExtControlBar::IsFramePrintPreview(CFrameWnd* pFrame)
 bool CExtControlBar::IsInPrintPreview() const
 {
     return !m_bDialogHosted && m_pDockSite != nullptr && IsFramePrintPreview(m_pDockSite);
+}
+
+bool CExtControlBar::UpdateOleControlContainerFlags(CWnd* pWnd)
+{
+    if (pWnd == nullptr || pWnd->GetSafeHwnd() == nullptr || !::IsWindow(pWnd->m_hWnd))
+        return false;
+    // No window of this framework holds an OLE control container itself; a
+    // window is marked when one of its permanent descendants is.
+    bool bHolds = false;
+    for (HWND h = ::GetWindow(pWnd->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (CWnd* pChild = CWnd::FromHandlePermanent(h))
+            bHolds = UpdateOleControlContainerFlags(pChild) || bHolds;
+    pWnd->m_nFlags =
+        bHolds ? pWnd->m_nFlags | WF_OLECTLCONTAINER : pWnd->m_nFlags & ~static_cast<UINT>(WF_OLECTLCONTAINER);
+    if (pWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)) && !pWnd->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
+    {
+        // Bars floating in their own frames are outside the frame's tree.
+        CArray<CMiniFrameWnd*, CMiniFrameWnd*> arrFloating;
+        CollectFloatingFrames(static_cast<CFrameWnd*>(pWnd), arrFloating);
+        for (INT_PTR i = 0; i < arrFloating.GetSize(); ++i)
+            if (arrFloating[i]->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
+                UpdateOleControlContainerFlags(arrFloating[i]);
+    }
+    return bHolds;
+}
+
+INT_PTR CExtControlBar::OnToolHitTest(CPoint point, TOOLINFOA* pTI) const
+{
+    if (CExtToolControlBar::g_bMenuTracking || IsPopupTrackingActive() || GetNcButtonsTipWnd() != nullptr ||
+        m_bNoNcButtonTips != 0)
+        return -1;
+    auto* pThis = const_cast<CExtControlBar*>(this);
+    CWnd* pRefWnd = pThis->GetNcButtonsReferenceWnd();
+    if (pRefWnd == nullptr)
+        return -1;
+    CPoint ptScreen = point;
+    ClientToScreen(&ptScreen);
+    CRect rcWindow;
+    pRefWnd->GetWindowRect(&rcWindow);
+    const CPoint ptWindow(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top);
+    for (INT_PTR i = 0; i < m_arrNcButtons.GetSize(); ++i)
+    {
+        CExtBarNcAreaButton* pButton = m_arrNcButtons[i];
+        if (pButton->OnQueryVisibility() && pButton->m_rc.PtInRect(ptWindow))
+            return pButton->OnToolHitTest(ptWindow, pTI);
+    }
+    return -1;
+}
+
+BOOL CExtControlBar::PreTranslateMessage(MSG* pMsg)
+{
+    // The window's own pre-translation, without the framework bar's fly-by
+    // prompts: the toolkit's come below.
+    if (CWnd::PreTranslateMessage(pMsg))
+        return TRUE;
+    CWnd* pParent = GetParent();
+    if (pParent != nullptr && pParent->IsKindOf(RUNTIME_CLASS(CExtDockDynBar)) && pParent->PreTranslateMessage(pMsg))
+        return TRUE;
+    if ((m_nFlags & WF_OLECTLCONTAINER) != 0 && pMsg->message >= WM_KEYFIRST && pMsg->message <= kLastKeyMessage)
+    {
+        // The windows between the focus and the bar see keys first; the
+        // controls an OLE container would add have no place here.
+        const HWND hFocus = ::GetFocus();
+        if (hFocus != nullptr && ::IsChild(m_hWnd, hFocus))
+            for (HWND h = hFocus; h != nullptr && h != m_hWnd; h = ::GetParent(h))
+                if (CWnd* pWnd = CWnd::FromHandlePermanent(h); pWnd != nullptr && pWnd->PreTranslateMessage(pMsg))
+                    return TRUE;
+    }
+    TrackFlyByStatus(*pMsg);
+    if (IsFrameHelpMode(this))
+        return FALSE;
+    if (!m_bDialogHosted)
+    {
+        // A dialog key test would swallow the frames' accelerators, so the
+        // owner and each frame around the bar see the message first.
+        for (CWnd* pTarget = GetOwner(); pTarget != nullptr && CWnd::FromHandlePermanent(pTarget->m_hWnd) == pTarget;
+             pTarget = pTarget->GetParentFrame())
+            if (pTarget->PreTranslateMessage(pMsg))
+                return TRUE;
+    }
+    // The dialog keys serve bars placed in dialogs. A docked pane leaves its
+    // keys to the window it holds: the dialog manager would take the arrows,
+    // Tab and Enter from views that do not claim them.
+    return m_bDialogHosted && PreTranslateInput(pMsg);
+}
+
+void CExtControlBar::TrackFlyByStatus(const MSG& msg)
+{
+    const UINT nMsg = msg.message;
+    const bool bNcMouse = IsNcMouseMessage(nMsg);
+    if (!bNcMouse && !IsClientMouseMessage(nMsg))
+        return;
+    if ((m_dwStyle & CBRS_FLYBY) == 0 && nMsg != WM_LBUTTONDOWN && nMsg != WM_LBUTTONUP)
+        return;
+    if (CExtToolControlBar::g_bMenuTracking && !IsPopupTrackingActive())
+        return;
+    if (msg.hwnd != m_hWnd && !::IsChild(m_hWnd, msg.hwnd))
+        return;
+    CPoint pt(static_cast<short>(LOWORD(msg.lParam)), static_cast<short>(HIWORD(msg.lParam)));
+    if (bNcMouse)
+        ScreenToClient(&pt);
+    else
+        ::MapWindowPoints(msg.hwnd, m_hWnd, &pt, 1);
+    INT_PTR nHit = FlyByHitTest(this, pt);
+    const bool bLeftDown = IsLeftButtonDown();
+    // While the button is held the text stays with what it was pressed on.
+    if (nMsg != WM_LBUTTONDOWN && bLeftDown)
+        nHit = g_nLastStatusHit;
+    if (nHit < 0)
+    {
+        if (!bLeftDown || nHit == g_nLastStatusHit)
+        {
+            SetFlyByStatusText(this, -1);
+            KillTimer(ID_TIMER_CHECK);
+        }
+    }
+    else if (nMsg == WM_LBUTTONUP)
+    {
+        SetFlyByStatusText(this, -1);
+        SetTimer(ID_TIMER_CHECK, kFlyByCheckMs, nullptr);
+    }
+    else if ((m_nStateFlags & statusSet) == 0 && !bLeftDown)
+    {
+        if (nHit != g_nLastStatusHit)
+            SetTimer(ID_TIMER_WAIT, kFlyByWaitMs, nullptr);
+    }
+    else
+        SetFlyByStatusText(this, nHit);
+    g_nLastStatusHit = nHit;
+}
+
+bool CExtControlBar::OnFlyByTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != ID_TIMER_WAIT && nIDEvent != ID_TIMER_CHECK)
+        return false;
+    CPoint pt;
+    INT_PTR nHit = -1;
+    if (::GetCursorPos(&pt))
+    {
+        const HWND hUnder = ::WindowFromPoint(pt);
+        if (hUnder == m_hWnd || ::IsChild(m_hWnd, hUnder))
+        {
+            ScreenToClient(&pt);
+            nHit = FlyByHitTest(this, pt);
+        }
+    }
+    if (nIDEvent == ID_TIMER_WAIT)
+    {
+        // The mouse rested on a tool: its text shows until the mouse leaves.
+        KillTimer(ID_TIMER_WAIT);
+        if (nHit >= 0 && !IsLeftButtonDown())
+        {
+            SetFlyByStatusText(this, nHit);
+            SetTimer(ID_TIMER_CHECK, kFlyByCheckMs, nullptr);
+            g_nLastStatusHit = nHit;
+        }
+        return true;
+    }
+    if (nHit < 0 || (m_nStateFlags & statusSet) == 0)
+    {
+        KillTimer(ID_TIMER_CHECK);
+        if (nHit < 0)
+        {
+            SetFlyByStatusText(this, -1);
+            g_nLastStatusHit = -1;
+        }
+    }
+    return true;
 }

@@ -230,6 +230,8 @@ bool CExtControlBar::SerializeFrameState(CArchive& ar, CFrameWnd* pFrame, WINDOW
     catch (...)
     {
     }
+    if (bLoading)
+        UpdateOleControlContainerFlags(pFrame);
     EndFrameStateSerializing(pFrame);
     return bResult;
 }

@@ -50,6 +50,15 @@ public:
     };
     std::vector<Notice> m_notices;
     bool m_bThrowWhenNotified = false;
+    // Run inside the notification, while the frame is still serializing.
+    std::function<void()> m_fnWhenNotified;
+    mutable int m_nDragQueries = 0;
+
+    bool CanDrag(CExtControlBar*) const override
+    {
+        ++m_nDragQueries;
+        return false;
+    }
 
     void OnFrameStateSerialized(bool bStoring) override
     {
@@ -60,6 +69,8 @@ public:
         notice.bNestedResult = SerializeFrameState(ar, m_pDockSite);
         ar.Abort();
         m_notices.push_back(notice);
+        if (m_fnWhenNotified)
+            m_fnWhenNotified();
         if (m_bThrowWhenNotified)
             AfxThrowMemoryException();
     }
@@ -73,26 +84,6 @@ public:
         pDC->TextOut(4, 4, sText);
     }
 };
-
-// The layout dump with the floating frames' sizes left out: a floating
-// container's frame comes back at its place but not yet at its size.
-std::string Places(const std::string& sDump)
-{
-    std::string sOut;
-    size_t nPos = 0;
-    while (nPos < sDump.size())
-    {
-        size_t nEnd = sDump.find('\n', nPos);
-        if (nEnd == std::string::npos)
-            nEnd = sDump.size();
-        std::string sLine = sDump.substr(nPos, nEnd - nPos);
-        if (sLine.rfind("floating (", 0) == 0 && sLine.find(")-(") != std::string::npos)
-            sLine = sLine.substr(0, sLine.find(")-(") + 1);
-        sOut += sLine + "\n";
-        nPos = nEnd + 1;
-    }
-    return sOut;
-}
 
 std::vector<BYTE> FileBytes(CFile& file)
 {
@@ -243,15 +234,15 @@ TEST_F(ExtFrameStateTest, RoundTripThroughAMemoryArchive)
     const CRect rcTool = ToolRectInRow();
     ASSERT_GT(rcTool.left, 0) << "the tool bar keeps a gap before it";
     ASSERT_NE(sBefore.find("CExtDockDynBar"), std::string::npos) << sBefore;
-    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "frame_state_before_save.png");
+    kxgui::SaveArtifact(kxgui::CaptureScreen(::GetDesktopWindow()), "frame_state_before_save.png");
     const std::vector<BYTE> bytes = Store();
 
     Scramble();
     ASSERT_NE(DumpDockLayout(&m_frame), sBefore);
     ASSERT_TRUE(Load(bytes));
-    EXPECT_EQ(Places(DumpDockLayout(&m_frame)), Places(sBefore));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sBefore);
     EXPECT_EQ(ToolRectInRow(), rcTool);
-    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "frame_state_after_load.png");
+    kxgui::SaveArtifact(kxgui::CaptureScreen(::GetDesktopWindow()), "frame_state_after_load.png");
     // Tabbed containers join this round trip once tabbed docking exists.
 }
 
@@ -270,6 +261,31 @@ TEST_F(ExtFrameStateTest, BarsSeeTheSerializingStateAndCannotNestIt)
     EXPECT_TRUE(Pane(0).m_notices[1].bLoading);
     EXPECT_FALSE(Pane(0).m_notices[1].bNestedResult);
     EXPECT_FALSE(CExtControlBar::IsFrameStateSerializing(&m_frame));
+}
+
+TEST_F(ExtFrameStateTest, DragsAndFloatingLayoutsWaitWhileTheLayoutIsStored)
+{
+    ASSERT_TRUE(m_tool.FloatAt(500, 400, CBRS_ALIGN_TOP));
+    Layout();
+    CFrameWnd* pToolFrame = m_tool.GetParentFrame();
+    ASSERT_NE(pToolFrame, &m_frame);
+    ASSERT_TRUE(pToolFrame->IsWindowVisible());
+    ASSERT_EQ(pToolFrame->m_nIdleFlags & CFrameWnd::idleLayout, 0u);
+    Pane(0).m_fnWhenNotified = [&]
+    {
+        Pane(0).StartDragging(CPoint(100, 100), CPoint(5, 5), 0, 0);
+        m_tool.RequestFrameRecalcLayout();
+    };
+    Store();
+    Pane(0).m_fnWhenNotified = nullptr;
+    EXPECT_EQ(Pane(0).m_nDragQueries, 0) << "no drag starts while the layout is stored";
+    EXPECT_NE(pToolFrame->m_nIdleFlags & CFrameWnd::idleLayout, 0u) << "the floating frame is laid out later";
+
+    // Outside serialization both go ahead.
+    Pane(0).StartDragging(CPoint(100, 100), CPoint(5, 5), 0, 0);
+    EXPECT_EQ(Pane(0).m_nDragQueries, 1);
+    m_tool.RequestFrameRecalcLayout();
+    EXPECT_EQ(pToolFrame->m_nIdleFlags & CFrameWnd::idleLayout, 0u);
 }
 
 TEST_F(ExtFrameStateTest, SavingWhileMinimisedStoresTheRestoredShowCommand)
@@ -317,7 +333,7 @@ TEST_F(ExtFrameStateTest, LayoutFileRoundTripAndTruncatedFile)
         ASSERT_TRUE(CExtControlBar::SerializeFrameState(ar, &m_frame));
     }
     Layout();
-    EXPECT_EQ(Places(DumpDockLayout(&m_frame)), Places(sStored));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sStored);
 
     {
         CFile file(sPath.c_str(), CFile::modeReadWrite);
@@ -448,7 +464,7 @@ TEST_F(ExtFrameStateRegistryTest, SaveAndLoadThroughTheToolkitProfile)
 
     Scramble();
     ASSERT_TRUE(LoadKey());
-    EXPECT_EQ(Places(DumpDockLayout(&m_frame)), Places(sStored));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sStored);
 }
 
 TEST_F(ExtFrameStateRegistryTest, ACorruptedIntegrityTextFailsTheLoad)

@@ -1,0 +1,259 @@
+// Message pre-translation of control bars (the frames' accelerators, fly-by
+// status texts, dialog keys) and the OLE container marks, under Wine.
+#include "framework/win/FrameWnd.h"
+#include "tests/gui/GuiHarness.h"
+#include "uitoolkit/docking/ExtControlBar.h"
+#include "uitoolkit/docking/ExtDynControlBar.h"
+#include "uitoolkit/testsupport/ExtTestDockFrame.h"
+
+#include <gtest/gtest.h>
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+
+const UINT kIdBar = AFX_IDW_CONTROLBAR_FIRST + 60;
+const UINT kIdAccelCommand = 0x8150;
+const UINT kIdFirstEdit = 0x200;
+
+// A frame that keeps the commands and status texts it is sent.
+class CRecordingFrame : public CTestDockFrame
+{
+public:
+    std::vector<UINT> m_commands;
+    std::vector<WPARAM> m_messageStrings;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND && LOWORD(wParam) == kIdAccelCommand)
+            m_commands.push_back(LOWORD(wParam));
+        if (message == WM_SETMESSAGESTRING)
+            m_messageStrings.push_back(wParam);
+        return CTestDockFrame::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A pane with two edit fields.
+class CEditBar : public CExtControlBar
+{
+public:
+    HWND m_hFirst = nullptr;
+    HWND m_hSecond = nullptr;
+
+    bool CreateIn(CWnd* pParent, DWORD dwStyle)
+    {
+        if (!Create("edits", pParent, kIdBar, dwStyle))
+            return false;
+        m_hFirst = NewEdit(0);
+        m_hSecond = NewEdit(1);
+        return m_hFirst != nullptr && m_hSecond != nullptr;
+    }
+
+private:
+    HWND NewEdit(int nIndex)
+    {
+        return ::CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 4 + 90 * nIndex, 4, 80,
+                                 22, m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIdFirstEdit + nIndex)),
+                                 ::GetModuleHandleA(nullptr), nullptr);
+    }
+};
+
+class ExtControlBarServicesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_frame.CreateTestFrame(CRect(40, 40, 700, 560)));
+        ASSERT_TRUE(CExtControlBar::EnableFrameDocking(&m_frame));
+        ACCEL accel = {FVIRTKEY, VK_F7, static_cast<WORD>(kIdAccelCommand)};
+        m_frame.m_hAccelTable = ::CreateAcceleratorTable(&accel, 1);
+        ASSERT_NE(m_frame.m_hAccelTable, nullptr);
+        kxgui::Activate(m_frame.m_hWnd);
+    }
+    void TearDown() override
+    {
+        ::DestroyAcceleratorTable(m_frame.m_hAccelTable);
+        m_frame.m_hAccelTable = nullptr;
+        CExtControlBar::g_bUseSharedTipWnd = true;
+        m_frame.DestroyWindow();
+        kxgui::PumpUntilIdle();
+    }
+    void Layout()
+    {
+        m_frame.RecalcLayout();
+        kxgui::PumpUntilIdle();
+    }
+    void DockAtTop(CEditBar& bar)
+    {
+        ASSERT_TRUE(bar.CreateIn(&m_frame, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_FLYBY));
+        bar.EnableDocking(CBRS_ALIGN_ANY);
+        bar.m_sizeDockedH = CSize(300, 120);
+        static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP))
+            ->GetCircleDockBar(1)
+            ->DockControlBar(&bar, nullptr);
+        Layout();
+        bar.SendMessage(WM_NCPAINT);
+    }
+    // A window that is neither a frame nor a control bar, as a dialog is.
+    bool CreateHost(CWnd& host)
+    {
+        return host.CreateEx(0, AfxRegisterWndClass(0, nullptr, ::GetSysColorBrush(COLOR_WINDOW)), "host",
+                             WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(200, 250, 500, 400), &m_frame,
+                             0x300) != FALSE;
+    }
+    // Pumps until the frame was sent the status text, for at most two seconds.
+    bool WaitForMessageString(WPARAM nId)
+    {
+        for (int i = 0; i < 100; ++i)
+        {
+            kxgui::PumpUntilIdle();
+            const auto& texts = m_frame.m_messageStrings;
+            if (std::find(texts.begin(), texts.end(), nId) != texts.end())
+                return true;
+            ::Sleep(20);
+        }
+        return false;
+    }
+    static BOOL SendKey(CExtControlBar& bar, HWND hWnd, WPARAM vk)
+    {
+        MSG msg = {hWnd, WM_KEYDOWN, vk, 1, 0, {0, 0}};
+        return bar.PreTranslateMessage(&msg);
+    }
+
+    CRecordingFrame m_frame;
+};
+
+TEST_F(ExtControlBarServicesTest, TheFramesAcceleratorReachesItFromInsideABar)
+{
+    enum class Place
+    {
+        Docked,
+        Floating,
+        InADialog
+    };
+    struct Case
+    {
+        Place place;
+        bool bTranslated;
+    } cases[] = {{Place::Docked, true}, {Place::Floating, true}, {Place::InADialog, false}};
+    for (const Case& c : cases)
+    {
+        CEditBar bar;
+        CWnd host;
+        if (c.place == Place::InADialog)
+        {
+            ASSERT_TRUE(CreateHost(host));
+            ASSERT_TRUE(bar.CreateIn(&host, WS_CHILD | WS_VISIBLE));
+            ASSERT_TRUE(bar.IsDialogHosted());
+        }
+        else
+        {
+            DockAtTop(bar);
+            if (c.place == Place::Floating)
+            {
+                ASSERT_TRUE(bar.FloatAt(300, 300, CBRS_ALIGN_TOP));
+                Layout();
+                ASSERT_NE(bar.GetParentFrame(), &m_frame);
+            }
+        }
+        ::SetFocus(bar.m_hFirst);
+        m_frame.m_commands.clear();
+        SendKey(bar, bar.m_hFirst, VK_F7);
+        EXPECT_EQ(m_frame.m_commands.size(), c.bTranslated ? 1u : 0u) << static_cast<int>(c.place);
+        // a key the table does not name is left to the edit field
+        if (c.place != Place::InADialog)
+            EXPECT_FALSE(SendKey(bar, bar.m_hFirst, VK_F8));
+        bar.DestroyWindow();
+        if (host.m_hWnd != nullptr)
+            host.DestroyWindow();
+        Layout();
+    }
+}
+
+TEST_F(ExtControlBarServicesTest, TabMovesTheFocusInADialogHostedBarOnly)
+{
+    CEditBar docked, hosted;
+    CWnd host;
+    DockAtTop(docked);
+    ASSERT_TRUE(CreateHost(host));
+    ASSERT_TRUE(hosted.CreateIn(&host, WS_CHILD | WS_VISIBLE));
+    struct Case
+    {
+        CEditBar* pBar;
+        bool bMoves;
+    } cases[] = {{&hosted, true}, {&docked, false}};
+    for (const Case& c : cases)
+    {
+        ::SetFocus(c.pBar->m_hFirst);
+        EXPECT_EQ(SendKey(*c.pBar, c.pBar->m_hFirst, VK_TAB) != FALSE, c.bMoves);
+        EXPECT_EQ(::GetFocus(), c.bMoves ? c.pBar->m_hSecond : c.pBar->m_hFirst);
+    }
+}
+
+TEST_F(ExtControlBarServicesTest, FlyByStatusTextOfACaptionButton)
+{
+    CEditBar bar;
+    DockAtTop(bar);
+    CExtBarNcAreaButton* pButton = nullptr;
+    for (INT_PTR i = 0; i < bar.m_arrNcButtons.GetSize() && pButton == nullptr; ++i)
+        if (bar.m_arrNcButtons[i]->OnQueryVisibility() && !bar.m_arrNcButtons[i]->m_rc.IsRectEmpty())
+            pButton = bar.m_arrNcButtons[i];
+    ASSERT_NE(pButton, nullptr);
+    CRect rcWindow;
+    bar.GetWindowRect(&rcWindow);
+    const CPoint ptButton = rcWindow.TopLeft() + pButton->m_rc.CenterPoint();
+    CPoint ptClient = ptButton;
+    bar.ScreenToClient(&ptClient);
+
+    // The button answers the tool hit test only when tips go through the
+    // framework's tool tips.
+    struct Case
+    {
+        bool bSharedTips;
+        INT_PTR nHit;
+    } cases[] = {{true, -1}, {false, static_cast<INT_PTR>(kIdBar)}};
+    for (const Case& c : cases)
+    {
+        CExtControlBar::g_bUseSharedTipWnd = c.bSharedTips;
+        TOOLINFOA ti = {};
+        ti.cbSize = sizeof(ti);
+        EXPECT_EQ(bar.OnToolHitTest(ptClient, &ti), c.nHit);
+        if (ti.lpszText != nullptr && ti.lpszText != LPSTR_TEXTCALLBACKA)
+            std::free(ti.lpszText);
+    }
+
+    // Resting on the button shows its text; leaving the bar brings the idle
+    // text back.
+    kxgui::MoveMouseTo(ptButton);
+    kxgui::PumpUntilIdle();
+    m_frame.m_messageStrings.clear();
+    MSG msg = {bar.m_hWnd, WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(ptButton.x, ptButton.y), 0, {ptButton.x, ptButton.y}};
+    bar.PreTranslateMessage(&msg);
+    EXPECT_TRUE(WaitForMessageString(kIdBar));
+    CRect rcFrame;
+    m_frame.GetWindowRect(&rcFrame);
+    kxgui::MoveMouseTo(CPoint(rcFrame.CenterPoint().x, rcFrame.bottom - 20));
+    EXPECT_TRUE(WaitForMessageString(AFX_IDS_IDLEMESSAGE));
+}
+
+TEST_F(ExtControlBarServicesTest, OleContainerMarksAreClearedAcrossFloatingFrames)
+{
+    CEditBar bar;
+    DockAtTop(bar);
+    ASSERT_TRUE(bar.FloatAt(300, 300, CBRS_ALIGN_TOP));
+    Layout();
+    CFrameWnd* pFloatingFrame = bar.GetParentFrame();
+    ASSERT_NE(pFloatingFrame, &m_frame);
+    CWnd* pWindows[] = {&m_frame, &bar, pFloatingFrame};
+    for (CWnd* pWnd : pWindows)
+        pWnd->m_nFlags |= WF_OLECTLCONTAINER;
+    EXPECT_FALSE(CExtControlBar::UpdateOleControlContainerFlags(&m_frame));
+    for (CWnd* pWnd : pWindows)
+        EXPECT_EQ(pWnd->m_nFlags & WF_OLECTLCONTAINER, 0u);
+    EXPECT_FALSE(CExtControlBar::UpdateOleControlContainerFlags(nullptr));
+}
+
+} // namespace
