@@ -751,9 +751,42 @@ void Menu(Program& program, const char* letters)
     }
 }
 
-// Through the menu bar's Alt and mnemonic keys only: import, export, save,
-// close and reopen, export again (the calling script compares the two
-// exports), then the main window in each theme chosen through the View menu.
+// Clicks the main tool bar's button whose status-bar prompt is the text.
+// The program cannot be asked where its buttons are, so the mouse rests
+// along the bar until the status bar shows the prompt.
+bool ClickToolButton(Program& program, const char* prompt)
+{
+    kxgui::Activate(program.MainWindow());
+    const HWND hTools = program.Child(0xE800);  // the frame's tool bar
+    const HWND hStatus = program.Child(0xE801); // and its status bar
+    if (!hTools || !hStatus)
+        return false;
+    RECT rc;
+    GetClientRect(hTools, &rc);
+    for (int x = 2; x < rc.right; x += 6)
+    {
+        const POINT pt = {x, rc.bottom / 2};
+        POINT screen = pt;
+        ClientToScreen(hTools, &screen);
+        kxgui::MoveMouseTo(screen);
+        Sleep(60);
+        char text[256] = "";
+        DWORD_PTR nResult = 0;
+        SendMessageTimeoutA(hStatus, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                            &nResult);
+        if (strcmp(text, prompt) == 0)
+        {
+            kxgui::Click(hTools, pt);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Real input only: import from the tool bar, then through the menu bar's Alt
+// and mnemonic keys export, save, close and reopen, export again (the calling
+// script compares the two exports), and the main window in each theme chosen
+// through the View menu.
 void RealInput(Program& program, const std::string& work, const std::string& source)
 {
     const std::string project = work + "\\real.kxp";
@@ -768,8 +801,8 @@ void RealInput(Program& program, const std::string& work, const std::string& sou
     };
     if (!step(program.Start(""), "the program starts without a project"))
         return;
-    Menu(program, "FI");
-    if (!step(program.SelectFolder("Select directory for DVD import"), "the import folder is chosen") ||
+    if (!step(ClickToolButton(program, "Imports a DVD folder as a new project"), "the tool bar's Import button") ||
+        !step(program.SelectFolder("Select directory for DVD import"), "the import folder is chosen") ||
         !step(program.WaitImport("project1"), "project1 is imported"))
         return;
 
