@@ -595,6 +595,41 @@ std::vector<uint32_t> ScreenPixels(HWND hWnd)
     return canvas.Pixels().pixels;
 }
 
+// Selects the first title set in the disc tree with real input (a click on
+// the disc's row, the first under the header, gives the tree the focus; the
+// keys then go down to the title set) and answers its block strip, or null.
+HWND ShowFirstTitleSet(Program& program)
+{
+    const HWND hTree = program.Child(kDiscTreeId);
+    if (hTree == nullptr)
+        return nullptr;
+    RECT header = {};
+    if (HWND hHeader = GetWindow(hTree, GW_CHILD))
+        GetClientRect(hHeader, &header);
+    kxgui::Click(hTree, POINT{60, header.bottom + 8});
+    kxgui::InputScript().Key(VK_DOWN).Key(VK_DOWN).Send();
+    HWND hStrip = nullptr;
+    program.WaitUntil([&] { return (hStrip = program.Child(kBlockStripId)) != nullptr; });
+    return hStrip;
+}
+
+// The strip is still once its thumbnails are made and it has painted what
+// the last input changed; answers its pixels then.
+std::vector<uint32_t> WaitStill(Program& program, HWND hStrip)
+{
+    std::vector<uint32_t> before = ScreenPixels(hStrip);
+    program.WaitUntil(
+        [&]
+        {
+            Sleep(100);
+            std::vector<uint32_t> now = ScreenPixels(hStrip);
+            const bool bStill = now == before;
+            before = std::move(now);
+            return bStill;
+        });
+    return before;
+}
+
 // With the keyboard and the mouse: the title set chosen in the disc tree,
 // its first block hidden with Ctrl+H in the strip, the project exported
 // (moved to "hidden" afterwards), the edit undone and the project exported
@@ -608,42 +643,15 @@ void Edit(Program& program, const std::string& work, const std::string& source)
     SetSetting(kOptionsKey, "ABP", DWORD(0));
     Check(program.Start(source), "the program starts on the source");
     Check(program.WaitImport("project1"), "project1 is imported");
-    const HWND hTree = program.Child(kDiscTreeId);
-    Check(hTree != nullptr, "the project window shows the disc tree");
-    if (hTree == nullptr)
-        return;
     // maximised, the content panes leave the cell view room to show
     PostMessageA(program.MainWindow(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
     program.WaitUntil([&] { return IsZoomed(program.MainWindow()) != FALSE; });
     SetForegroundWindow(program.MainWindow());
-    // a click on the disc's row (the first, under the header) gives the tree
-    // the focus; the keys then go down to the title set
-    RECT header = {};
-    if (HWND hHeader = GetWindow(hTree, GW_CHILD))
-        GetClientRect(hHeader, &header);
-    kxgui::Click(hTree, POINT{60, header.bottom + 8});
-    kxgui::InputScript().Key(VK_DOWN).Key(VK_DOWN).Send();
-    HWND hStrip = nullptr;
-    Check(program.WaitUntil([&] { return (hStrip = program.Child(kBlockStripId)) != nullptr; }),
-          "the title set shows its block strip");
+    const HWND hStrip = ShowFirstTitleSet(program);
+    Check(hStrip != nullptr, "the title set shows its block strip");
     if (hStrip == nullptr)
         return;
-    // The strip is still once its thumbnails are made and it has painted
-    // what the last input changed.
-    const auto waitStill = [&]
-    {
-        std::vector<uint32_t> before = ScreenPixels(hStrip);
-        program.WaitUntil(
-            [&]
-            {
-                Sleep(100);
-                std::vector<uint32_t> now = ScreenPixels(hStrip);
-                const bool bStill = now == before;
-                before = std::move(now);
-                return bStill;
-            });
-        return before;
-    };
+    const auto waitStill = [&] { return WaitStill(program, hStrip); };
     waitStill();
     kxgui::Click(hStrip, POINT{30, 30});
     const std::vector<uint32_t> selected = waitStill();
@@ -735,19 +743,29 @@ void Stored(Program& program, const std::string& work)
 
 // ---- real input ----
 
-// The menu bar's mnemonics: Alt, then the letters down the menus.
+// The menu bar's mnemonics: Alt, then the letters down the menus. A letter
+// that opens a menu is followed only once that menu's window is shown and
+// has had a moment for its first step: keys that come earlier are dropped.
 void Menu(Program& program, const char* letters)
 {
     kxgui::Activate(program.MainWindow());
     kxgui::InputScript script;
     script.Key(VK_MENU);
     script.Send();
+    Sleep(100);
     for (const char* p = letters; *p; ++p)
     {
-        Sleep(150); // the popup opens with its animation off; give it a paint
+        const size_t nShown = program.TopWindows().size();
         kxgui::InputScript letter;
         letter.Key(WORD(*p));
         letter.Send();
+        if (p[1] != '\0')
+        {
+            const DWORD start = GetTickCount();
+            while (program.TopWindows().size() <= nShown && GetTickCount() - start < 3000)
+                Sleep(20);
+            Sleep(150);
+        }
     }
 }
 
@@ -783,16 +801,19 @@ bool ClickToolButton(Program& program, const char* prompt)
     return false;
 }
 
-// Real input only: import from the tool bar, then through the menu bar's Alt
-// and mnemonic keys export, save, close and reopen, export again (the calling
-// script compares the two exports), and the main window in each theme chosen
-// through the View menu.
+// Real input only: import from the tool bar, hide a block from the strip's
+// context menu, undo it from the Edit menu and export, redo it from the tool
+// bar and export; then through the menu bar's Alt and mnemonic keys save,
+// close and reopen, export again (the calling script checks the exports),
+// and the main window in each theme chosen through the View menu.
 void RealInput(Program& program, const std::string& work, const std::string& source)
 {
     const std::string project = work + "\\real.kxp";
     ResetRegistry(work + "\\export1", source);
     // menus open at once, so that the letters reach the open popup
     SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    // the hidden block is exported, not bypassed
+    SetSetting(kOptionsKey, "ABP", DWORD(0));
     // each step needs the one before; the first failure ends the run
     auto step = [](bool bOk, const std::string& what)
     {
@@ -806,10 +827,40 @@ void RealInput(Program& program, const std::string& work, const std::string& sou
         !step(program.WaitImport("project1"), "project1 is imported"))
         return;
 
+    // the first block hidden from the strip's context menu
+    const HWND hStrip = ShowFirstTitleSet(program);
+    if (!step(hStrip != nullptr, "the title set shows its block strip"))
+        return;
+    WaitStill(program, hStrip);
+    kxgui::Click(hStrip, POINT{30, 30});
+    const std::vector<uint32_t> shown = WaitStill(program, hStrip);
+    kxgui::Click(hStrip, POINT{30, 30}, true);
+    Sleep(300); // the menu opens with its animation off; give it a paint
+    kxgui::InputScript().Key('H').Send();
+    if (!step(program.WaitUntil([&] { return ScreenPixels(hStrip) != shown; }),
+              "the strip's context menu hides the block"))
+        return;
+    WaitStill(program, hStrip);
+
+    // undone from the Edit menu and exported (kept as "undone"), redone from
+    // the tool bar and exported ("export1": the project remembers its export
+    // folder); the calling script decodes both
+    Menu(program, "EU");
+    WaitStill(program, hStrip);
     CreateDirectoryA((work + "\\export1").c_str(), nullptr);
     Menu(program, "FE");
     if (!step(program.SelectFolder("Select directory for DVD export"), "File > Export DVD opens the export folder") ||
-        !step(program.WaitOperation("Exporting DVD ... "), "the export runs") ||
+        !step(program.WaitOperation("Exporting DVD ... "), "the undone project exports") ||
+        !step(MoveFileA((work + "\\export1").c_str(), (work + "\\undone").c_str()) != FALSE,
+              "the undone project's export is kept") ||
+        !step(ClickToolButton(program, "Redoes the previously undone action"), "the tool bar's Redo button"))
+        return;
+    WaitStill(program, hStrip);
+    CreateDirectoryA((work + "\\export1").c_str(), nullptr);
+    Menu(program, "FE");
+    if (!step(program.SelectFolder("Select directory for DVD export"),
+              "the redone project's export folder is chosen") ||
+        !step(program.WaitOperation("Exporting DVD ... "), "the redone project exports") ||
         !step((Menu(program, "FS"), program.AnswerFileDialog(project)), "File > Save project saves real.kxp") ||
         !step(program.WaitProject("Saving project ... ", "real.kxp") && FileExists(project),
               "the project window shows the saved project's name"))

@@ -33,6 +33,50 @@ bash "$root/cmake/wine-run.sh" "$driver" "$scenario" "$(win "$program")" "$(win 
 dump() { "$ifodump" "$1" | grep -v '^folder'; }
 title_sets() { find "$1" -maxdepth 1 -iname 'VTS_*_0.IFO' | wc -l; }
 
+# The first title block hidden and exported: the export after the undo ($1)
+# decodes as the source; the hidden export ($2) as black pictures, then the
+# source's, and its VOBs equal the engine's with that block hidden.
+check_hidden() {
+  local undone=$1 hidden=$2
+  if command -v ffmpeg >/dev/null; then
+    frames() { ffmpeg -v error -i "concat:$(ls "$1"/VTS_01_[1-9].VOB | paste -sd'|')" -map 0:v -f framemd5 - | grep -v '^#'; }
+    [ "$(frames "$work/src/VIDEO_TS")" = "$(frames "$undone")" ] ||
+      { echo "FAIL: after the undo the export's frames decode differently from the source's"; exit 1; }
+    echo "ok: after the undo the export's frames decode as the source's"
+    # the hidden first block: a run of black pictures, then the second
+    # block's pictures as the source has them; the B pictures that open
+    # the second block may refer to the block before it, so its first GOP
+    # (at most 18 pictures) is left out of the comparison
+    luma() {
+      ffmpeg -v error -i "concat:$(ls "$1"/VTS_01_[1-9].VOB | paste -sd'|')" -map 0:v \
+        -vf signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=- -f null - |
+        sed -n 's/.*YAVG=\([0-9]*\).*/\1/p'
+    }
+    black=$(luma "$hidden" | awk '$1 > 20 { exit } { n++ } END { print n + 0 }')
+    first=$(luma "$work/src/VIDEO_TS" | head -1)
+    checksums() { frames "$1" | awk -F', *' '{ print $NF }'; }
+    rest=$(($(checksums "$hidden" | wc -l) - black - 18))
+    [ "$black" -gt 0 ] && [ "$first" -gt 20 ] && [ "$rest" -gt 0 ] &&
+      [ "$(checksums "$hidden" | tail -n "$rest")" = "$(checksums "$work/src/VIDEO_TS" | tail -n "$rest")" ] ||
+      { echo "FAIL: the hidden export does not decode as black pictures, then the source's last $rest"; exit 1; }
+    echo "ok: the hidden block decodes as $black black picture(s); the last $rest pictures are the source's"
+  else
+    echo "skipped: no ffmpeg"
+  fi
+  if [ -x "$engine" ]; then
+    "$engine" "$work/src/VIDEO_TS" --edit hide:vts1:0 --export "$work/engine" >/dev/null
+    for f in "$work"/engine/*.VOB; do
+      cmp -s "$f" "$hidden/$(basename "$f")" || { echo "FAIL: $(basename "$f") differs from the engine's"; exit 1; }
+    done
+    echo "ok: the hidden export's VOBs equal the engine's with the first title block hidden"
+    if [ -x "$ifodump" ]; then
+      diff <(dump "$work/engine") <(dump "$hidden") >/dev/null ||
+        { echo "FAIL: kx_ifodump of the hidden export differs from the engine's"; exit 1; }
+      echo "ok: kx_ifodump finds the engine's titles, programs and cells in the hidden export"
+    fi
+  fi
+}
+
 case "$scenario" in
   import|import-parent)
     if [ ! -x "$ifodump" ] || [ ! -x "$engine" ]; then
@@ -66,10 +110,11 @@ case "$scenario" in
     done
     ;;
   realinput)
+    check_hidden "$work/undone" "$work/export1"
     # saved, closed and reopened, the project exports the same bytes
     diff -r "$work/export1" "$work/export2" >/dev/null ||
       { echo "FAIL: the export of the reopened project differs"; exit 1; }
-    echo "ok: the export of the reopened project equals the first export"
+    echo "ok: the export of the reopened project equals the redone export"
     ;;
   stored)
     if [ -x "$ifodump" ]; then
@@ -81,38 +126,7 @@ case "$scenario" in
     fi
     ;;
   edit)
-    if command -v ffmpeg >/dev/null; then
-      frames() { ffmpeg -v error -i "concat:$(ls "$1"/VTS_01_[1-9].VOB | paste -sd'|')" -map 0:v -f framemd5 - | grep -v '^#'; }
-      [ "$(frames "$work/src/VIDEO_TS")" = "$(frames "$work/export")" ] ||
-        { echo "FAIL: after the undo the export's frames decode differently from the source's"; exit 1; }
-      echo "ok: after the undo the export's frames decode as the source's"
-      # the hidden first block: a run of black pictures, then the second
-      # block's pictures as the source has them; the B pictures that open
-      # the second block may refer to the block before it, so its first GOP
-      # (at most 18 pictures) is left out of the comparison
-      luma() {
-        ffmpeg -v error -i "concat:$(ls "$1"/VTS_01_[1-9].VOB | paste -sd'|')" -map 0:v \
-          -vf signalstats,metadata=print:key=lavfi.signalstats.YAVG:file=- -f null - |
-          sed -n 's/.*YAVG=\([0-9]*\).*/\1/p'
-      }
-      black=$(luma "$work/hidden" | awk '$1 > 20 { exit } { n++ } END { print n + 0 }')
-      first=$(luma "$work/src/VIDEO_TS" | head -1)
-      checksums() { frames "$1" | awk -F', *' '{ print $NF }'; }
-      rest=$(($(checksums "$work/hidden" | wc -l) - black - 18))
-      [ "$black" -gt 0 ] && [ "$first" -gt 20 ] && [ "$rest" -gt 0 ] &&
-        [ "$(checksums "$work/hidden" | tail -n "$rest")" = "$(checksums "$work/src/VIDEO_TS" | tail -n "$rest")" ] ||
-        { echo "FAIL: the hidden export does not decode as black pictures, then the source's last $rest"; exit 1; }
-      echo "ok: the hidden block decodes as $black black picture(s); the last $rest pictures are the source's"
-    else
-      echo "skipped: no ffmpeg"
-    fi
-    if [ -x "$engine" ]; then
-      "$engine" "$work/src/VIDEO_TS" --edit hide:vts1:0 --export "$work/engine" >/dev/null
-      for f in "$work"/engine/*.VOB; do
-        cmp -s "$f" "$work/hidden/$(basename "$f")" || { echo "FAIL: $(basename "$f") differs from the engine's"; exit 1; }
-      done
-      echo "ok: the hidden export's VOBs equal the engine's with the first title block hidden"
-    fi
+    check_hidden "$work/export" "$work/hidden"
     ;;
   merge)
     a=$(title_sets "$work/src/VIDEO_TS")
