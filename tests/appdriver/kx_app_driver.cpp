@@ -801,6 +801,20 @@ bool ClickToolButton(Program& program, const char* prompt)
     return false;
 }
 
+// The main window's auto-hide strip along its right edge.
+HWND RightAutoHideStrip(Program& program)
+{
+    const HWND hMain = program.MainWindow();
+    for (HWND h = GetWindow(hMain, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
+    {
+        char cls[64] = "";
+        GetClassNameA(h, cls, sizeof(cls));
+        if (strcmp(cls, "Quorbis-TabWindow") == 0 && GetDlgCtrlID(h) == 0xE81D && IsWindowVisible(h))
+            return h;
+    }
+    return nullptr;
+}
+
 // Real input only: import from the tool bar, hide a block from the strip's
 // context menu, undo it from the Edit menu and export, redo it from the tool
 // bar and export; then through the menu bar's Alt and mnemonic keys save,
@@ -894,9 +908,25 @@ void RealInput(Program& program, const std::string& work, const std::string& sou
         {"VT5", "app_real_studio2005.png"},
         {"VT3", "app_real_office2003.png"},
     };
+    // a second project shows the projects bar
+    if (!step(ClickToolButton(program, "Imports a DVD folder as a new project"), "the tool bar imports again") ||
+        !step(program.SelectFolder("Select directory for DVD import"), "the second import folder is chosen") ||
+        !step(program.WaitImport("project2"), "project2 is imported"))
+        return;
     for (const auto& t : themes)
     {
         Menu(program, t.letters);
+        // the history pane slides out from its tab, the first of the right
+        // edge's auto-hide strip
+        const HWND hStrip = RightAutoHideStrip(program);
+        if (hStrip != nullptr)
+        {
+            RECT rc;
+            GetClientRect(hStrip, &rc);
+            kxgui::Click(hStrip, POINT{rc.right / 2, 30});
+            Sleep(600); // the slide
+        }
+        Check(hStrip != nullptr, "the history pane's tab is on the right edge");
         program.Screenshot(program.MainWindow(), t.shot);
     }
     program.Close();
