@@ -23,6 +23,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -356,7 +357,6 @@ public:
         return WaitUntil([&] { return Dialog(title) == nullptr; });
     }
 
-    // Waits until the long operation's progress window has come and gone.
     // Waits for a long operation's progress window to come and go; it comes
     // at the operation's start and goes at its end. A message box on the way
     // ends the wait: its text is printed and the wait fails.
@@ -743,9 +743,64 @@ void Stored(Program& program, const std::string& work)
 
 // ---- real input ----
 
-// The menu bar's mnemonics: Alt, then the letters down the menus. A letter
-// that opens a menu is followed only once that menu's window is shown and
-// has had a moment for its first step: keys that come earlier are dropped.
+// The program's visible top-level windows but for tool tips, which come
+// and go with the mouse.
+std::vector<HWND> WindowsButTips(const Program& program)
+{
+    std::vector<HWND> windows = program.TopWindows();
+    windows.erase(std::remove_if(windows.begin(), windows.end(),
+                                 [](HWND h)
+                                 {
+                                     char cls[64] = "";
+                                     GetClassNameA(h, cls, sizeof(cls));
+                                     return _stricmp(cls, "tooltips_class32") == 0;
+                                 }),
+                  windows.end());
+    return windows;
+}
+
+// A menu just opened takes keys only after its first timer step: waits a
+// while for the menu to show over the windows there were, then a moment.
+void WaitMenuOpen(Program& program, const std::vector<HWND>& shown)
+{
+    const DWORD start = GetTickCount();
+    while (WindowsButTips(program).size() <= shown.size() && GetTickCount() - start < 3000)
+        Sleep(20);
+    Sleep(150);
+}
+
+// A letter typed into the menus opens another menu or, the last, closes
+// them all. A busy program runs a menu's first step late and drops the
+// keys that come before it, so a letter that did neither is typed again.
+void MenuLetter(Program& program, char letter, bool bLast)
+{
+    const std::vector<HWND> shown = WindowsButTips(program);
+    const auto taken = [&]
+    {
+        const std::vector<HWND> now = WindowsButTips(program);
+        const std::vector<HWND>& before = bLast ? shown : now;
+        const std::vector<HWND>& after = bLast ? now : shown;
+        for (HWND h : before)
+            if (std::find(after.begin(), after.end(), h) == after.end())
+                return true;
+        return false;
+    };
+    for (int nTry = 0; nTry < 3; ++nTry)
+    {
+        kxgui::InputScript().Key(WORD(letter)).Send();
+        const DWORD start = GetTickCount();
+        while (!taken() && GetTickCount() - start < 6000)
+            Sleep(20);
+        if (taken())
+        {
+            if (!bLast)
+                WaitMenuOpen(program, shown);
+            return;
+        }
+    }
+}
+
+// The menu bar's mnemonics: Alt, then the letters down the menus.
 void Menu(Program& program, const char* letters)
 {
     kxgui::Activate(program.MainWindow());
@@ -754,19 +809,7 @@ void Menu(Program& program, const char* letters)
     script.Send();
     Sleep(100);
     for (const char* p = letters; *p; ++p)
-    {
-        const size_t nShown = program.TopWindows().size();
-        kxgui::InputScript letter;
-        letter.Key(WORD(*p));
-        letter.Send();
-        if (p[1] != '\0')
-        {
-            const DWORD start = GetTickCount();
-            while (program.TopWindows().size() <= nShown && GetTickCount() - start < 3000)
-                Sleep(20);
-            Sleep(150);
-        }
-    }
+        MenuLetter(program, *p, p[1] == '\0');
 }
 
 // Clicks the main tool bar's button whose status-bar prompt is the text.
@@ -779,24 +822,58 @@ bool ClickToolButton(Program& program, const char* prompt)
     const HWND hStatus = program.Child(0xE801); // and its status bar
     if (!hTools || !hStatus)
         return false;
-    RECT rc;
-    GetClientRect(hTools, &rc);
-    for (int x = 2; x < rc.right; x += 6)
+    const auto statusText = [&]
     {
-        const POINT pt = {x, rc.bottom / 2};
-        POINT screen = pt;
-        ClientToScreen(hTools, &screen);
-        kxgui::MoveMouseTo(screen);
-        Sleep(60);
         char text[256] = "";
         DWORD_PTR nResult = 0;
         SendMessageTimeoutA(hStatus, WM_GETTEXT, sizeof(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
                             &nResult);
-        if (strcmp(text, prompt) == 0)
+        return std::string(text);
+    };
+    const auto moveTo = [](HWND hWnd, POINT pt)
+    {
+        ClientToScreen(hWnd, &pt);
+        kxgui::MoveMouseTo(pt);
+    };
+    // Waits a while for the status line to satisfy the condition.
+    const auto waitStatus = [&](const std::function<bool(const std::string&)>& condition, DWORD ms)
+    {
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < ms; Sleep(30))
+            if (condition(statusText()))
+                return true;
+        return false;
+    };
+    RECT rc, rcStatus;
+    GetClientRect(hTools, &rc);
+    GetClientRect(hStatus, &rcStatus);
+    const POINT away = {rcStatus.right / 2, rcStatus.bottom / 2};
+    for (int x = 2; x < rc.right; x += 6)
+    {
+        moveTo(hTools, POINT{x, rc.bottom / 2});
+        Sleep(60);
+        if (statusText() != prompt)
+            continue;
+        // A busy program shows a prompt for where the mouse was a few
+        // steps back. Each spot back to there is tried from off the bar:
+        // the prompt that shows then is the spot's own.
+        for (int back = x; back >= 2 && back > x - 60; back -= 6)
         {
-            kxgui::Click(hTools, pt);
-            return true;
+            moveTo(hStatus, away);
+            if (!waitStatus([&](const std::string& text) { return text != prompt; }, 3000))
+                return false;
+            const std::string idle = statusText();
+            const POINT pt = {back, rc.bottom / 2};
+            moveTo(hTools, pt);
+            waitStatus([&](const std::string& text) { return text != idle; }, 2000);
+            if (statusText() == prompt)
+            {
+                kxgui::Click(hTools, pt);
+                // off the bar, so that no tip shows over what comes next
+                moveTo(hStatus, away);
+                return true;
+            }
         }
+        return false;
     }
     return false;
 }
@@ -848,10 +925,12 @@ void RealInput(Program& program, const std::string& work, const std::string& sou
     WaitStill(program, hStrip);
     kxgui::Click(hStrip, POINT{30, 30});
     const std::vector<uint32_t> shown = WaitStill(program, hStrip);
+    const std::vector<HWND> before = WindowsButTips(program);
     kxgui::Click(hStrip, POINT{30, 30}, true);
-    Sleep(300); // the menu opens with its animation off; give it a paint
-    kxgui::InputScript().Key('H').Send();
-    if (!step(program.WaitUntil([&] { return ScreenPixels(hStrip) != shown; }),
+    WaitMenuOpen(program, before);
+    MenuLetter(program, 'H', true);
+    // the menu over the strip would change its pixels too
+    if (!step(program.WaitUntil([&] { return WindowsButTips(program) == before && ScreenPixels(hStrip) != shown; }),
               "the strip's context menu hides the block"))
         return;
     WaitStill(program, hStrip);
@@ -866,8 +945,11 @@ void RealInput(Program& program, const std::string& work, const std::string& sou
     if (!step(program.SelectFolder("Select directory for DVD export"), "File > Export DVD opens the export folder") ||
         !step(program.WaitOperation("Exporting DVD ... "), "the undone project exports") ||
         !step(MoveFileA((work + "\\export1").c_str(), (work + "\\undone").c_str()) != FALSE,
-              "the undone project's export is kept") ||
-        !step(ClickToolButton(program, "Redoes the previously undone action"), "the tool bar's Redo button"))
+              "the undone project's export is kept"))
+        return;
+    const std::vector<uint32_t> undone = WaitStill(program, hStrip);
+    if (!step(ClickToolButton(program, "Redoes the previously undone action"), "the tool bar's Redo button") ||
+        !step(program.WaitUntil([&] { return ScreenPixels(hStrip) != undone; }), "the strip shows the redone hide"))
         return;
     WaitStill(program, hStrip);
     CreateDirectoryA((work + "\\export1").c_str(), nullptr);
