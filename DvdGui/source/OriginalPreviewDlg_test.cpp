@@ -4,16 +4,11 @@
 #include "DvdGui/source/OriginalPreviewDlg.h"
 
 #include "DVD/source/AngleBlock.h"
-#include "DVD/source/DVD.h"
 #include "DVD/source/VTS.h"
-#include "DVD/source/VobData.h"
-#include "VDS/source/Idct.h"
-#include "VDS/source/PreviewPlayer.h"
 #include "tests/gui/GuiHarness.h"
-#include "tests/support/DialogSteps.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PreviewDialogStage.h"
 #include "tests/support/TestSinks.h"
-#include "uitoolkit/paint/ExtPaintManager.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +19,6 @@
 namespace
 {
 
-constexpr const char* kSettingsPath = "Software\\Brannwick\\Kestrelux\\Settings";
-
 void ClickButton(CButton& button)
 {
     CRect rc;
@@ -33,32 +26,10 @@ void ClickButton(CButton& button)
     kxgui::Click(button.m_hWnd, rc.CenterPoint());
 }
 
-class OriginalPreviewTest : public ::testing::Test
+class OriginalPreviewTest : public kxtest::PreviewDialogStage
 {
 protected:
-    void SetUp() override
-    {
-        m_app.SetRegistryKey("Brannwick");
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
-        InitRefIdct();
-        g_pfnIdct = RefIdct;
-        CPreviewPlayer::StartGlobal();
-        ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
-        HWND hHost = kxgui::CreateTestWindow(320, 200, "Original owner");
-        ASSERT_NE(hHost, nullptr);
-        m_host.Attach(hHost);
-    }
-    void TearDown() override
-    {
-        kxtest::CancelWhenShown();
-        ::DestroyWindow(m_host.Detach());
-        kxgui::PumpUntilIdle();
-        CPreviewPlayer::StopGlobal();
-        m_dvd.reset();
-        PurgeUnusedVobData();
-        AfxDeleteTempMaps();
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
-    }
+    OriginalPreviewTest() : PreviewDialogStage("Original owner") {}
 
     // The title blocks of the menu fixture, each of one unit.
     std::vector<CAngleBlock*> TitleBlocks()
@@ -75,10 +46,6 @@ protected:
             blocks.push_back(domain.GetBlock(i));
         return blocks;
     }
-
-    CWinApp m_app{"Kestrelux"};
-    CWnd m_host;
-    std::unique_ptr<CDvd> m_dvd;
 };
 
 // With nothing selected "OK" says so and the popup stays for "Cancel".

@@ -4,12 +4,8 @@
 #include "DvdGui/source/SelectAngleDlg.h"
 
 #include "DVD/source/MultiAngleDiscTestSupport.h"
-#include "DVD/source/VobData.h"
-#include "VDS/source/Idct.h"
-#include "VDS/source/PreviewPlayer.h"
 #include "tests/gui/GuiHarness.h"
-#include "tests/support/DialogSteps.h"
-#include "uitoolkit/paint/ExtPaintManager.h"
+#include "tests/support/PreviewDialogStage.h"
 
 #include <gtest/gtest.h>
 
@@ -18,38 +14,10 @@
 namespace
 {
 
-constexpr const char* kSettingsPath = "Software\\Brannwick\\Kestrelux\\Settings";
-
-class SelectAngleTest : public ::testing::Test
+class SelectAngleTest : public kxtest::PreviewDialogStage
 {
 protected:
-    void SetUp() override
-    {
-        m_app.SetRegistryKey("Brannwick");
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
-        InitRefIdct();
-        g_pfnIdct = RefIdct;
-        CPreviewPlayer::StartGlobal();
-        ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
-        HWND hHost = kxgui::CreateTestWindow(320, 200, "Angle owner");
-        ASSERT_NE(hHost, nullptr);
-        m_host.Attach(hHost);
-    }
-    void TearDown() override
-    {
-        kxtest::CancelWhenShown();
-        ::DestroyWindow(m_host.Detach());
-        kxgui::PumpUntilIdle();
-        CPreviewPlayer::StopGlobal();
-        m_dvd.reset();
-        PurgeUnusedVobData();
-        AfxDeleteTempMaps();
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
-    }
-
-    CWinApp m_app{"Kestrelux"};
-    CWnd m_host;
-    std::unique_ptr<CDvd> m_dvd;
+    SelectAngleTest() : PreviewDialogStage("Angle owner") {}
 };
 
 // The angle block twice in the strip, so that only where the preview starts
