@@ -6,7 +6,7 @@
 #include "DVD/source/StockCells.h"
 #include "DVD/source/VTS.h"
 #include "DVD/source/VobData.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformPath.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"

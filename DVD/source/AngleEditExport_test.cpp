@@ -2,7 +2,7 @@
 // plays as plain video of the angles kept, in the order the PGC plays them.
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/DiskVobFile.h"
-#include "DVD/source/MultiAngleTestSupport.h"
+#include "tests/support/MultiAngleTestSupport.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/VTS.h"

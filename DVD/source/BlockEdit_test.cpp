@@ -1,6 +1,6 @@
 #include "DVD/source/AngleBlock.h"
 
-#include "DVD/source/EditTestSupport.h"
+#include "tests/support/EditTestSupport.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/StockCells.h"

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "DVD/source/RecordTestSupport.h"
+#include "tests/support/RecordTestSupport.h"
 #include "tests/support/TestSinks.h"
 
 using kxtest::RecordBytes;

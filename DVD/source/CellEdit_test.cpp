@@ -1,6 +1,6 @@
 #include "DVD/source/VobCell.h"
 
-#include "DVD/source/EditTestSupport.h"
+#include "tests/support/EditTestSupport.h"
 #include "DVD/source/StockCells.h"
 
 #include <gtest/gtest.h>

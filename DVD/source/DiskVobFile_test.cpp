@@ -2,7 +2,7 @@
 
 #include "DVD/source/DvdTime.h"
 #include "DVD/source/NavPack.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/source/dataAccess/DataFile.h"
 #include "tests/support/ScratchFolder.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MemoryProjectStream.h"

@@ -2,7 +2,7 @@
 // disc that libdvdread reads as the same structure, with each IFO equal to
 // its backup and the program's identification in place.
 #include "DVD/source/DVD.h"
-#include "DVD/source/DiscTestSupport.h"
+#include "tests/support/DiscTestSupport.h"
 #include "DVD/source/IfoView.h"
 #include "DVD/source/PGC.h"
 #include "Shared/platform/PlatformFileSystem.h"

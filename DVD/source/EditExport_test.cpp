@@ -2,7 +2,7 @@
 // restored, split or cut block.
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/DVD.h"
-#include "DVD/source/DiscTestSupport.h"
+#include "tests/support/DiscTestSupport.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/StockCells.h"
 #include "DVD/source/VMG.h"

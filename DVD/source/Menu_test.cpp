@@ -1,7 +1,7 @@
 #include "DVD/source/Menu.h"
 
 #include "DVD/source/NavRetarget.h"
-#include "DVD/source/PgcTestSupport.h"
+#include "tests/support/PgcTestSupport.h"
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/DVD.h"
 #include "DVD/source/StockCells.h"

@@ -2,7 +2,7 @@
 #include "DVD/source/StockCells.h"
 #include "DVD/source/StreamSet.h"
 
-#include "DVD/source/PgcTestSupport.h"
+#include "tests/support/PgcTestSupport.h"
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/NavRetarget.h"
 #include "DVD/source/RefCollector.h"

@@ -4,7 +4,7 @@
 #include "DVD/source/CellAddress.h"
 #include "DVD/source/Menu.h"
 #include "DVD/source/PgcTable.h"
-#include "DVD/source/PgcTestSupport.h"
+#include "tests/support/PgcTestSupport.h"
 #include "DVD/source/title.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"

@@ -2,7 +2,7 @@
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
-#include "DVD/source/PgcTestSupport.h"
+#include "tests/support/PgcTestSupport.h"
 #include "DVD/source/VobCell.h"
 
 #include <gtest/gtest.h>

@@ -9,8 +9,8 @@
 #include <cstring>
 
 #include "DVD/source/VobCell.h"
-#include "DVD/source/PgcTestSupport.h"
-#include "DVD/source/RecordTestSupport.h"
+#include "tests/support/PgcTestSupport.h"
+#include "tests/support/RecordTestSupport.h"
 #include "tests/support/TestSinks.h"
 
 using kxtest::RecordBytes;

@@ -3,7 +3,7 @@
 // tables that played the same block keep playing it.
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/DVD.h"
-#include "DVD/source/EditTestSupport.h"
+#include "tests/support/EditTestSupport.h"
 #include "DVD/source/Menu.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"

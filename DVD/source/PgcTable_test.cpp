@@ -1,6 +1,6 @@
 #include "DVD/source/PgcTable.h"
 
-#include "DVD/source/PgcTestSupport.h"
+#include "tests/support/PgcTestSupport.h"
 #include "DVD/source/title.h"
 #include "tests/support/TestSinks.h"
 

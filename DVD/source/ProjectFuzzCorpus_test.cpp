@@ -3,7 +3,7 @@
 // loads, or fails with an error and leaves the disc reset to one empty title
 // set, as a damaged project file must.
 #include "DVD/source/DVD.h"
-#include "DVD/source/DiscTestSupport.h"
+#include "tests/support/DiscTestSupport.h"
 #include "DVD/source/StockCells.h"
 #include "DVD/source/VobData.h"
 #include "Shared/platform/PlatformFileSystem.h"

@@ -4,7 +4,7 @@
 #include "DVD/source/NavPack.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "DVD/source/button.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"

@@ -1,7 +1,7 @@
 // Reading VIDEO_TS.IFO: the tables of the Video Manager, the header checks and
 // damaged files.
 #include "DVD/source/DVD.h"
-#include "DVD/source/DiscTestSupport.h"
+#include "tests/support/DiscTestSupport.h"
 #include "DVD/source/NodePath.h"
 #include "DVD/source/VMG.h"
 #include "tests/support/TestSinks.h"

@@ -2,7 +2,7 @@
 // the VTS attribute table, the flags that skip parts, and the failures that
 // must stop the export.
 #include "DVD/source/DVD.h"
-#include "DVD/source/DiscTestSupport.h"
+#include "tests/support/DiscTestSupport.h"
 #include "DVD/source/IfoView.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/VMG.h"

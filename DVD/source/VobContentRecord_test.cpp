@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "DVD/source/RecordTestSupport.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/RecordTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "tests/support/TestSinks.h"
 
 using kxtest::RecordBytes;

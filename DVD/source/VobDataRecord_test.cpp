@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DVD/source/RecordTestSupport.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/RecordTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"

@@ -2,7 +2,7 @@
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/VobCell.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformPath.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"

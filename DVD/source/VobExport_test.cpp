@@ -6,7 +6,7 @@
 #include "DVD/source/NavPack.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformPath.h"
 #include "Shared/source/dataAccess/DataFile.h"
 #include "tests/support/Fixtures.h"

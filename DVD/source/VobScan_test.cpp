@@ -1,7 +1,7 @@
 #include "DVD/source/VobScan.h"
 
 #include "DVD/source/VobData.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformPath.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"

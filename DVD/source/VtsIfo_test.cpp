@@ -1,7 +1,7 @@
 // Reading a title set's IFO: header checks, damaged tables, missing VOB files
 // and discs whose file names are lower-case.
 #include "DVD/source/DVD.h"
-#include "DVD/source/DiscTestSupport.h"
+#include "tests/support/DiscTestSupport.h"
 #include "DVD/source/VTS.h"
 #include "tests/support/TestSinks.h"
 

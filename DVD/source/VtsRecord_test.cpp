@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "DVD/source/RecordTestSupport.h"
+#include "tests/support/RecordTestSupport.h"
 #include "tests/support/TestSinks.h"
 
 using kxtest::RecordBytes;

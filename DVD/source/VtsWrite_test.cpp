@@ -2,7 +2,7 @@
 // VTS_nn_0.IFO, its backup, the flags that skip parts, and failures that
 // must stop the export.
 #include "DVD/source/DVD.h"
-#include "DVD/source/DiscTestSupport.h"
+#include "tests/support/DiscTestSupport.h"
 #include "DVD/source/IfoView.h"
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/PGC.h"

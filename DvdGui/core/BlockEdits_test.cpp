@@ -3,7 +3,7 @@
 // history text and path, does what its engine operation does, and undo
 // brings the state before back; a command whose check fails sends nothing.
 #include "DvdGui/core/BlockEdits.h"
-#include "DVD/source/MultiAngleDiscTestSupport.h"
+#include "tests/support/MultiAngleDiscTestSupport.h"
 #include "DVD/source/NodePath.h"
 #include "DVD/source/StockCells.h"
 #include "DVD/source/VobCell.h"

@@ -5,7 +5,7 @@
 #include "DVD/source/DVD.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "tests/support/FixtureCells.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"

@@ -1,7 +1,7 @@
 // The context menus' entries and their enabling as tables, and which button
 // commands a menu bypass may stand for.
 #include "DvdGui/core/EditMenus.h"
-#include "DVD/source/EditTestSupport.h"
+#include "tests/support/EditTestSupport.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/button.h"
 

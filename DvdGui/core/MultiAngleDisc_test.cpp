@@ -2,7 +2,7 @@
 // n angles as the strip captions it, and the whole disc written with its
 // IFO files, whose title an independent reader finds with n angles and which
 // reads back with its angles in one block.
-#include "DVD/source/MultiAngleDiscTestSupport.h"
+#include "tests/support/MultiAngleDiscTestSupport.h"
 #include "DVD/source/VobData.h"
 #include "DvdGui/core/TileCaption.h"
 

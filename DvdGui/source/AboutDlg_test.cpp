@@ -3,7 +3,7 @@
 #include "DvdGui/source/AboutDlg.h"
 
 #include "DvdGui/source/Resource.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/DialogSteps.h"

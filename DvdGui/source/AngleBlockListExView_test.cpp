@@ -5,7 +5,7 @@
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/DVD.h"
-#include "DVD/source/MultiAngleTestSupport.h"
+#include "tests/support/MultiAngleTestSupport.h"
 #include "DVD/source/VTS.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/StockCells.h"

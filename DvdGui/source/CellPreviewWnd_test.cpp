@@ -7,7 +7,7 @@
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/DVD.h"
-#include "DVD/source/MultiAngleTestSupport.h"
+#include "tests/support/MultiAngleTestSupport.h"
 #include "DVD/source/VMG.h"
 #include "DVD/source/VTS.h"
 #include "DVD/source/VobCell.h"
@@ -28,7 +28,7 @@
 #include "tests/support/TestSinks.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 

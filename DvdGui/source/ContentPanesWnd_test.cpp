@@ -19,7 +19,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/DVD.h"
 #include "DVD/source/Menu.h"
-#include "DVD/source/MultiAngleDiscTestSupport.h"
+#include "tests/support/MultiAngleDiscTestSupport.h"
 #include "DVD/source/NodePath.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/VMG.h"

@@ -12,7 +12,7 @@
 #include "framework/win/Document.h"
 #include "framework/win/FrameWnd.h"
 #include "framework/win/View.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/DialogSteps.h"

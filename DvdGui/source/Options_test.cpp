@@ -6,7 +6,7 @@
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "DVD/source/button.h"
 #include "DvdGui/source/DvdDoc.h"
 #include "tests/support/TestSinks.h"

@@ -7,7 +7,7 @@
 #include "uitoolkit/commands/ExtCmdItem.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/paint/ExtCmdIcon.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include "tests/gui/GuiHarness.h"
 

@@ -3,7 +3,7 @@
 // the preview's place.
 #include "DvdGui/source/SelectAngleDlg.h"
 
-#include "DVD/source/MultiAngleDiscTestSupport.h"
+#include "tests/support/MultiAngleDiscTestSupport.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/PreviewDialogStage.h"
 

@@ -6,7 +6,7 @@
 
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 

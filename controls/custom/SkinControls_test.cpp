@@ -9,7 +9,7 @@
 #include "framework/win/WinThread.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "uitoolkit/paint/ExtPaintRecords.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include "tests/support/ControlStage.h"
 #include "tests/support/PaintingParent.h"

@@ -6,8 +6,8 @@
 #include "uitoolkit/bars/ExtToolControlBar.h"
 #include "uitoolkit/core/ExtColorTable.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 

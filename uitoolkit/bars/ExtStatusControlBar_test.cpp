@@ -13,9 +13,9 @@
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "uitoolkit/paint/ExtPaintRecords.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
-#include "uitoolkit/testsupport/ExtTestPump.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestPump.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 

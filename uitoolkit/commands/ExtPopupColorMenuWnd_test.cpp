@@ -8,7 +8,7 @@
 #include "framework/win/WinThread.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/PopupStage.h"

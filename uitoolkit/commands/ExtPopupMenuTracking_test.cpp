@@ -10,7 +10,7 @@
 #include "uitoolkit/core/ExtPopupMenuPlacement.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "uitoolkit/paint/ExtPaintRecords.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/PopupStage.h"

@@ -8,7 +8,7 @@
 #include "uitoolkit/controls/ExtGroupBox.h"
 #include "uitoolkit/controls/ExtHyperLinkButton.h"
 #include "uitoolkit/controls/ExtLabel.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include "tests/support/ControlStage.h"
 

@@ -9,7 +9,7 @@
 #include "framework/win/MdiFrameWnd.h"
 #include "framework/win/View.h"
 #include "tests/gui/GuiHarness.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 

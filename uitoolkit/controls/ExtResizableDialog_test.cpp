@@ -8,9 +8,9 @@
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/controls/ExtButton.h"
 #include "uitoolkit/docking/ExtControlBar.h"
-#include "uitoolkit/testsupport/ExtAnchorTestTable.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtAnchorTestTable.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 

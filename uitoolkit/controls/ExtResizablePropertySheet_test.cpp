@@ -5,7 +5,7 @@
 #include "uitoolkit/controls/ExtResizablePropertySheet.h"
 
 #include "tests/gui/GuiHarness.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/controls/ExtScrollBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 

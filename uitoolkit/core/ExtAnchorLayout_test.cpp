@@ -3,7 +3,7 @@
 // refuses.
 #include "uitoolkit/core/ExtAnchorLayout.h"
 
-#include "uitoolkit/testsupport/ExtAnchorTestTable.h"
+#include "tests/support/toolkit/ExtAnchorTestTable.h"
 
 #include <gtest/gtest.h>
 

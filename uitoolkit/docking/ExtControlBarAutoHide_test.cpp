@@ -1,6 +1,6 @@
 // The row space a pane gives up when hidden and takes back from its
 // neighbours, pixel by pixel and never below their minimum, when shown.
-#include "uitoolkit/testsupport/ExtAutoHideStage.h"
+#include "tests/support/toolkit/ExtAutoHideStage.h"
 
 namespace
 {

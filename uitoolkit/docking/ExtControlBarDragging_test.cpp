@@ -4,7 +4,7 @@
 #include "framework/win/FrameWnd.h"
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/docking/ExtControlBar.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 

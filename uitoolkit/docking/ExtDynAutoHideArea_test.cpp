@@ -3,7 +3,7 @@
 // its remembered page, and auto-hidden panes surviving a stored layout.
 #include "framework/core/CArchive.h"
 #include "framework/core/CMemFile.h"
-#include "uitoolkit/testsupport/ExtAutoHideStage.h"
+#include "tests/support/toolkit/ExtAutoHideStage.h"
 
 #include <string>
 #include <vector>

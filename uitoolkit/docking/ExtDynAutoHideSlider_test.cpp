@@ -1,8 +1,8 @@
 // The slider: a pinned pane slides out on hover with its docked size and
 // borrowed content, closes once mouse and focus have left, resizes at its
 // inner edge, and never leaves its thread hooks behind.
-#include "uitoolkit/testsupport/ExtAutoHideStage.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtAutoHideStage.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <string>
 

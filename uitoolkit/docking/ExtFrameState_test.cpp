@@ -15,7 +15,7 @@
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/core/ExtRegistryArchiver.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/FakeTabWnd.h"
 #include "tests/support/ToolkitPaintWindow.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // gripper band, as the docking bars do once they paint their chrome.
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/paint/ExtPaintRecords.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
-#include "uitoolkit/testsupport/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,8 @@
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
-#include "uitoolkit/testsupport/ExtTestPump.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestPump.h"
 
 #include <gtest/gtest.h>
 

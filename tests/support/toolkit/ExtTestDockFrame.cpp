@@ -1,4 +1,4 @@
-#include "uitoolkit/testsupport/ExtTestDockFrame.h"
+#include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include "framework/win/DockBar.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"

@@ -5,7 +5,7 @@
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/VobData.h"
-#include "DVD/source/VobTestSupport.h"
+#include "tests/support/VobTestSupport.h"
 #include "tests/support/TestSinks.h"
 
 #include <functional>

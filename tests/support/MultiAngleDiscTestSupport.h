@@ -7,7 +7,7 @@
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/DVD.h"
-#include "DVD/source/MultiAngleTestSupport.h"
+#include "tests/support/MultiAngleTestSupport.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/VTS.h"
