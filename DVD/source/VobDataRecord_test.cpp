@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/DiscTestSupport.h"
 #include "tests/support/RecordTestSupport.h"
 #include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformFileSystem.h"
@@ -16,44 +17,8 @@
 namespace
 {
 
+using kxtest::DiscCopy;
 using kxtest::RecordingLog;
-
-// A copy of a fixture's VIDEO_TS folder; the sets no node uses are purged
-// before it goes.
-class DiscCopy
-{
-public:
-    DiscCopy(const std::string& fixture, const std::string& folder) : m_folder(folder)
-    {
-        const std::string source = kxtest::FixturePath(fixture, "VIDEO_TS");
-        std::vector<std::string> names;
-        if (source.empty() || !kx::ListFiles(source, names) || !kx::CreateFolder(folder))
-            return;
-        for (const std::string& name : names)
-        {
-            const std::vector<BYTE> bytes = kxtest::ReadWholeFile(kx::JoinPath(source, name));
-            if (!kxtest::WriteFile(File(name), bytes.data(), bytes.size()))
-                return;
-        }
-        m_ok = true;
-    }
-    ~DiscCopy()
-    {
-        PurgeUnusedVobData();
-        std::vector<std::string> names;
-        kx::ListFiles(m_folder, names);
-        for (const auto& name : names)
-            kx::RemoveFile(File(name));
-        kx::RemoveFolder(m_folder);
-    }
-    bool Ok() const { return m_ok; }
-    const std::string& Folder() const { return m_folder; }
-    std::string File(const std::string& name) const { return kx::JoinPath(m_folder, name); }
-
-private:
-    std::string m_folder;
-    bool m_ok = false;
-};
 
 // The menu and title domains of title set 1 of a disc copy.
 struct Domains
