@@ -93,16 +93,89 @@ function(kx_module name)
     add_executable(${name}_tests ${test_src})
     kx_precompile(${name}_tests "${KX_WINDOWS_ONLY}" ON)
     target_link_libraries(${name}_tests PRIVATE ${name} ${KX_TEST_DEPS} kx_testsupport gtest gmock gtest_main)
-    add_test(NAME ${name} COMMAND ${name}_tests)
     set(test_env "KX_FIXTURE_DIR=${KX_FIXTURE_DIR}" "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "KX_WINE_ISOLATE=1")
     # The independent IFO reader exists in the native build only.
     if(TARGET kx_ifodump)
       add_dependencies(${name}_tests kx_ifodump)
       list(APPEND test_env "KX_IFODUMP=$<TARGET_FILE:kx_ifodump>")
     endif()
-    set_tests_properties(${name} PROPERTIES
-      ENVIRONMENT "${test_env}"
-      FIXTURES_REQUIRED kx_dvd_fixtures
-      TIMEOUT 900)
+    kx_add_test_groups(${name} ${name}_tests "${KX_DIR}" "${test_env}" ${test_src})
   endif()
+endfunction()
+
+# One test executable runs as several ctest entries, each a gtest filter over
+# the suites of a few neighbouring source files: ctest runs them side by side,
+# and a test that hangs costs its entry's time-out, not the whole executable's.
+# The suites are read from the sources' TEST, TEST_F and TEST_P lines; a last
+# entry runs whatever those filters miss, so no test is ever left out.
+set(KX_TESTS_PER_ENTRY 40 CACHE STRING "About how many tests one ctest entry runs")
+set(KX_TEST_TIMEOUT 300 CACHE STRING "Seconds one ctest entry of a module's tests may take")
+
+function(kx_add_test_groups name target dir env)
+  set(sources ${ARGN})
+  list(SORT sources)
+  set(seen_suites)
+  set(all_patterns)
+  set(group_patterns)
+  set(group_count 0)
+  set(group_folder "")
+  set(group_index 0)
+  set(entries)
+
+  # Closes the group being filled as the entry <name>.<folder>.<n>.
+  macro(kx_flush_group)
+    if(group_patterns)
+      math(EXPR group_index "${group_index} + 1")
+      set(entry_name ${name}.${group_folder}${group_index})
+      list(JOIN group_patterns ":" filter)
+      add_test(NAME ${entry_name} COMMAND ${target} "--gtest_filter=${filter}")
+      list(APPEND entries ${entry_name})
+    endif()
+    set(group_patterns)
+    set(group_count 0)
+  endmacro()
+
+  foreach(f IN LISTS sources)
+    file(RELATIVE_PATH rel "${dir}" "${f}")
+    get_filename_component(folder "${rel}" DIRECTORY)
+    string(REPLACE "/" "." folder "${folder}")
+    if(folder)
+      string(APPEND folder ".")
+    endif()
+    if(NOT folder STREQUAL group_folder)
+      kx_flush_group()
+      set(group_folder "${folder}")
+      set(group_index 0)
+    endif()
+    file(STRINGS "${f}" lines REGEX "^(TEST|TEST_F|TEST_P)\\([A-Za-z0-9_]+,")
+    foreach(line IN LISTS lines)
+      string(REGEX MATCH "^(TEST|TEST_F|TEST_P)\\(([A-Za-z0-9_]+)," _ "${line}")
+      set(kind ${CMAKE_MATCH_1})
+      set(suite ${CMAKE_MATCH_2})
+      math(EXPR group_count "${group_count} + 1")
+      if(suite IN_LIST seen_suites)
+        continue()
+      endif()
+      list(APPEND seen_suites ${suite})
+      set(patterns "${suite}.*")
+      if(kind STREQUAL "TEST_P")
+        # instantiated suites are named <prefix>/<suite>
+        list(APPEND patterns "*/${suite}.*")
+      endif()
+      list(APPEND group_patterns ${patterns})
+      list(APPEND all_patterns ${patterns})
+    endforeach()
+    if(group_count GREATER_EQUAL KX_TESTS_PER_ENTRY)
+      kx_flush_group()
+    endif()
+  endforeach()
+  kx_flush_group()
+
+  list(JOIN all_patterns ":" covered)
+  add_test(NAME ${name}.rest COMMAND ${target} "--gtest_filter=-${covered}")
+  list(APPEND entries ${name}.rest)
+  set_tests_properties(${entries} PROPERTIES
+    ENVIRONMENT "${env}"
+    FIXTURES_REQUIRED kx_dvd_fixtures
+    TIMEOUT ${KX_TEST_TIMEOUT})
 endfunction()

@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Fails with the list of C++ files that clang-format would change.
 cd "$(dirname "$0")/.."
-bad=()
-while IFS= read -r f; do
-  clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done < <(git ls-files -co --exclude-standard '*.cpp' '*.h' '*.c')
+# clang-format names each file it would change in its warnings ("FILE:LINE:COL:
+# error: code should be clang-formatted"); many files a run saves its start-up.
+out=$(git ls-files -co --exclude-standard -z '*.cpp' '*.h' '*.c' |
+  xargs -0 -P "$(nproc)" -n 40 clang-format --dry-run --Werror 2>&1)
+status=$?
+mapfile -t bad < <(sed -nE 's/^(.+):[0-9]+:[0-9]+: (warning|error): .*/\1/p' <<<"$out" | sort -u)
 if [ ${#bad[@]} -gt 0 ]; then
   echo "Not formatted (run clang-format -i on them):"
   printf '  %s\n' "${bad[@]}"
+  exit 1
+fi
+if [ "$status" -ne 0 ]; then
+  echo "clang-format failed:"
+  head -n 20 <<<"$out"
   exit 1
 fi
 echo "All C++ files are formatted."

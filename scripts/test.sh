@@ -1,66 +1,125 @@
 #!/usr/bin/env bash
 # Builds the native (plain and sanitized) and Windows builds and runs every test.
+#
+# Two lanes run side by side so that neither leaves the processors idle: the
+# Windows build and its tests under Wine (whose GUI tests spend much of their
+# time waiting on windows and timers), and the native builds with their tests
+# and the fuzz run. Each step writes a log of its own under build/test-logs;
+# a step's log is printed when it ends, a build's only when it fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 1
 jobs=$(nproc)
-timeline=""
 log=build/test-logs
+rm -rf "$log"
 mkdir -p "$log"
+start=$SECONDS
 
-configure_and_build() {  # <dir> <cmake args...>
-  local dir=$1; shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null || return 1
-  cmake --build "$dir" -j"$jobs" || return 1
-  timeline+="built $dir at ${SECONDS}s; "
+# Debug builds with line tables only: stack traces keep their lines, while
+# compiling and above all linking the static test executables take less time.
+debug=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+
+stamp() {  # <what>: one line of the timeline
+  echo "$1 at $((SECONDS - start))s" >>"$log/timeline.txt"
 }
 
-configure_and_build build/linux -DCMAKE_BUILD_TYPE=Debug || exit 1
-configure_and_build build/linux-asan -DCMAKE_BUILD_TYPE=Debug -DKX_SANITIZE=ON || exit 1
-configure_and_build build/windows -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake || exit 1
-
-passed=0; failed=0
-echo "== format"
-if bash scripts/check-format.sh; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+build() {  # <dir> <cmake args...>
+  local dir=$1; shift
+  local name
+  name=$(basename "$dir")
+  if cmake -S . -B "$dir" -G Ninja "${debug[@]}" "$@" >"$log/build-$name.txt" 2>&1 &&
+    cmake --build "$dir" -j"$jobs" >>"$log/build-$name.txt" 2>&1; then
+    stamp "built $dir"
+    return 0
+  fi
+  echo "== build of $dir failed"
+  tail -n 60 "$log/build-$name.txt"
+  echo "1 0" >"$log/count-build-$name"
+  return 1
+}
 
 run_ctest() {  # <name> <dir> <parallel runs> [wrapper...]
   local name=$1 dir=$2 parallel=$3; shift 3
-  echo "== $name tests"
-  timeline+="$name tests from ${SECONDS}s; "
-  (cd "$dir" && "$@" ctest --output-on-failure -j"$parallel") 2>&1 | tee "$log/$name.txt"
-  local line
+  stamp "$name tests started"
+  (cd "$dir" && "$@" ctest --output-on-failure -j"$parallel") >"$log/$name.txt" 2>&1
+  stamp "$name tests ended"
+  local line total f
   line=$(grep -E "tests passed, [0-9]+ tests failed out of" "$log/$name.txt" | tail -1)
-  if [ -z "$line" ]; then failed=$((failed + 1)); return; fi
-  local total f
-  total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
-  f=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
-  passed=$((passed + total - f)); failed=$((failed + f))
+  if [ -z "$line" ]; then
+    echo "1 0" >"$log/count-$name"
+  else
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    f=$(sed -E 's/.* ([0-9]+) tests failed.*/\1/' <<<"$line")
+    echo "$f $((total - f))" >"$log/count-$name"
+  fi
+  echo "== $name tests"
+  cat "$log/$name.txt"
 }
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-run_ctest linux build/linux "$jobs"
-run_ctest linux-asan build/linux-asan "$jobs"
-# Each Windows test runs in a Wine prefix and X server of its own; the GUI
-# tests wait on windows and timers much of the time, so one more runs at once.
-run_ctest windows build/windows $((jobs + 1)) xvfb-run -a -s "-screen 0 1280x1024x24"
+# The test discs take a while to make and every build's tests read them: make
+# them while the builds compile (the ctest entry that makes them then finds
+# them done).
+fixtures=$PWD/build/fixtures
+mkdir -p "$fixtures"
+bash tests/fixtures/make_fixtures.sh "$fixtures" >"$log/fixtures.txt" 2>&1 &
+fixtures_made() {  # waits for the maker to let go of its lock, with a bound
+  timeout 1800 flock "$fixtures/.lock" true
+}
 
-# Project loading under libFuzzer for a bounded time; one step in the count.
-echo "== fuzz"
-timeline+="fuzz from ${SECONDS}s; "
-if bash scripts/fuzz.sh 60 2>&1 | tee "$log/fuzz.txt"; then
-  passed=$((passed + 1))
-else
-  failed=$((failed + 1))
+(if bash scripts/check-format.sh >"$log/format.txt" 2>&1; then c="0 1"; else c="1 0"; fi
+  echo "$c" >"$log/count-format") &
+format=$!
+
+windows_lane() {
+  build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake || return
+  fixtures_made
+  # Each Windows test runs in a Wine prefix and X server of its own; the GUI
+  # tests wait on windows and timers much of the time, so one more runs at once.
+  run_ctest windows build/windows $((jobs + 1)) xvfb-run -a -s "-screen 0 1280x1024x24"
+}
+
+native_lane() {
+  fixtures_made
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  run_ctest linux build/linux "$jobs"
+  build build/linux-asan -DKX_SANITIZE=ON && run_ctest linux-asan build/linux-asan "$jobs"
+  # The fuzzers for a bounded time; one step in the count.
+  stamp "fuzz started"
+  if bash scripts/fuzz.sh 60 >"$log/fuzz.txt" 2>&1; then
+    echo "0 1" >"$log/count-fuzz"
+  else
+    echo "1 0" >"$log/count-fuzz"
+  fi
+  stamp "fuzz ended"
+  echo "== fuzz"
+  cat "$log/fuzz.txt"
+}
+
+# The app driver's scenarios check the Windows program's exports with the
+# native build's readers, so the native build comes first.
+if build build/linux; then
+  windows_lane &
+  windows=$!
+  native_lane
+  wait "$windows"
 fi
+wait "$format"
+echo "== format"
+cat "$log/format.txt"
+
+passed=0; failed=0
+for c in "$log"/count-*; do
+  read -r f p <"$c"
+  failed=$((failed + f)); passed=$((passed + p))
+done
 
 # The per-test output above can be long enough to be cut off: repeat what failed.
 if [ "$failed" -ne 0 ]; then
   echo "== what failed"
-  grep -h -E -A6 ': Failure$|\*\*\*(Failed|Timeout|Exception)|^\[  FAILED  \]' "$log"/*.txt | head -200
+  grep -h -E -A6 ': Failure$|\*\*\*(Failed|Timeout|Exception)|^\[  FAILED  \]|^== build of' "$log"/*.txt | head -200
 fi
 
-echo "Timeline: ${timeline}end at ${SECONDS}s"
+echo "Timeline: $(paste -sd ';' "$log/timeline.txt"); end at $((SECONDS - start))s"
 echo "Tests: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]
