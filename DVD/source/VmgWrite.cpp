@@ -373,7 +373,7 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
         PutBE32(pMat + kMenuCellAddresses, dwCells);
         PutBE32(pMat + kMenuVobuMap, dwVobus);
     }
-    m_menuDomain.GetStreams().WriteIfo(pMat + kMenuAttributes);
+    m_menuDomain.GetStreams().WriteExportIfo(pMat + kMenuAttributes);
 
     const std::string folder(pszFolder);
     if (!WriteIfoFile(log, folder + "VIDEO_TS.IFO", ifo))
