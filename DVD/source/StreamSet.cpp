@@ -24,6 +24,9 @@ const size_t BLOCK_MULTICHANNEL = 280;
 const BYTE kTitleAudioBits[7] = {0xFF, 0xF7, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
 const BYTE kMenuAudioBits[7] = {0xEC, 0xF7, 0xFF, 0xFF, 0x00, 0xFF, 0x00};
 const BYTE kSubpictureBits[6] = {0xE3, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+// A multichannel entry: the guide flags of its first five channels, in the
+// low bits of its first five bytes.
+const BYTE kMultichannelBits[24] = {0x01, 0x01, 0x0F, 0x0F, 0x0F};
 
 void KeepBits(BYTE* pEntry, const BYTE* pBits, size_t nBytes)
 {
@@ -196,6 +199,9 @@ void CStreamSet::WriteExportIfo(BYTE* pBlock) const
                  sizeof(kTitleAudioBits));
     for (uint32_t i = 0; i < m_subpictures.GetSize(); i++)
         KeepBits(pBlock + BLOCK_SUBPICTURE + sizeof(kSubpictureBits) * i, kSubpictureBits, sizeof(kSubpictureBits));
+    for (size_t i = 0; !m_bMenu && i < sizeof(m_multichannel.bytes) / sizeof(kMultichannelBits); i++)
+        KeepBits(pBlock + BLOCK_MULTICHANNEL + sizeof(kMultichannelBits) * i, kMultichannelBits,
+                 sizeof(kMultichannelBits));
 }
 
 bool CStreamSet::Store(CProjectWriter& writer) const

@@ -110,6 +110,7 @@ TEST(StreamSet, ExportClearsReservedBits)
         std::vector<BYTE> block = MakeBlock(2, 2);
         std::memset(block.data() + 4, 0xFF, 8 * 2);
         std::memset(block.data() + 86, 0xFF, 6 * 2);
+        std::memset(block.data() + 280, 0xFF, 192);
         CStreamSet set(nullptr, c.bMenu);
         ASSERT_TRUE(set.ReadIfo(block.data(), c.bMenu));
         std::vector<BYTE> out(STREAM_BLOCK_SIZE, 0);
@@ -124,6 +125,13 @@ TEST(StreamSet, ExportClearsReservedBits)
         EXPECT_EQ(2, GetBE16(out.data() + 2));
         EXPECT_EQ(2, GetBE16(out.data() + 84));
         EXPECT_EQ(0xFF, set.GetAudio(1)->bytes[6]) << "the set itself keeps what it read";
+        // Each multichannel entry keeps the guide flags in the low bits of
+        // its first five bytes; a menu writes no such table.
+        const BYTE multichannel[24] = {0x01, 0x01, 0x0F, 0x0F, 0x0F};
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(0,
+                      memcmp(out.data() + 280 + 24 * i, c.bMenu ? std::vector<BYTE>(24, 0).data() : multichannel, 24))
+                << c.bMenu << " multichannel " << i;
     }
 }
 

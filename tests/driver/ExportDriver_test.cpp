@@ -1233,7 +1233,8 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
 }
 
 // Values a damaged IFO can hold that the format forbids: the reserved bits of
-// the VMG menu's audio entry, a First Play command that jumps to title set 5
+// the VMG menu's audio entry, a volume set of no volumes, a First Play
+// command that jumps to title set 5
 // of a disc of one, a title PGC that enables a sub-picture stream its domain
 // does not have. The export writes the reserved bits as 0 and names the two
 // dangling references before it writes.
@@ -1250,6 +1251,7 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         ASSERT_GT(ifo.size(), size_t(0x800));
         ifo[0x104 + 1] |= 0x08; // second byte, bit 3
         ifo[0x104 + 4] = 0x5a;  // fifth byte
+        ifo[0x26 + 1] = 0;      // a set of no volumes
         // First Play pre-command 2: JumpSS to the root menu of title set 5.
         const size_t fp = GetBE32(ifo.data() + 0x84);
         const size_t commands = fp + GetBE16(ifo.data() + fp + 0xe4) + 8;
@@ -1278,6 +1280,7 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
     std::set<std::string> causes;
     for (const IfoRecord& r : kxtest::IfoCheck(run.out))
         causes.insert(r.Get("cause"));
+    // libdvdread's own checks find nothing more (the volume count among them).
     EXPECT_EQ(causes, (std::set<std::string>{"cmd", "stream"}));
     EXPECT_EQ(
         Select(run.Ifo(), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"),
@@ -1375,17 +1378,19 @@ struct DamageTally
 // Copies of the fixture discs damaged at random: every run ends with "ok" or
 // "failed" by itself, never by a crash or a sanitizer report, and leaves the
 // source as it was; every export that ends "ok" is valid as the independent
-// reader sees it (kx_ifodump --check), or its log has a warning. The cases
+// reader sees it (kx_ifodump --check, and kx_navwalk plays a cell from the
+// First Play), or its log has a warning. The cases
 // are repeatable: case n uses seed KX_DAMAGE_SEED (default 1) + n;
-// KX_DAMAGE_CASES (default 24) runs more by hand.
+// KX_DAMAGE_CASES (default 40) runs more by hand.
 TEST(RandomDamage, EveryOkExportIsValidOrWarned)
 {
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
     KX_REQUIRE_IFODUMP();
+    ASSERT_NE(std::getenv("KX_NAVWALK"), nullptr) << "KX_NAVWALK is not set";
     const char* seedText = std::getenv("KX_DAMAGE_SEED");
     const char* casesText = std::getenv("KX_DAMAGE_CASES");
     const unsigned firstSeed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 1u;
-    const int cases = casesText ? std::atoi(casesText) : 24;
+    const int cases = casesText ? std::atoi(casesText) : 40;
     const char* fixtures[] = {"pal1", "pal1split", "ntscmenu", "twovts"};
     DamageTally tally;
     for (int c = 0; c < cases; ++c)
@@ -1424,6 +1429,12 @@ TEST(RandomDamage, EveryOkExportIsValidOrWarned)
             for (const IfoRecord& r : kxtest::IfoCheck(run.out, &checkCode))
                 if (r.kind == "invalid" && causes.insert(r.Get("cause")).second)
                     found += " " + r.Get("cause");
+            // A player must get from the First Play to a cell that plays.
+            if (FirstCell(run.out, 0, run.scratch).empty())
+            {
+                causes.insert("navwalk");
+                found += " navwalk";
+            }
             const bool warned = run.log.find(": warning: ") != std::string::npos;
             if (causes.empty())
                 ++tally.valid;

@@ -20,6 +20,8 @@
 //             pointers do not agree with the VOBU map
 //   pack      VOB sectors that do not start with a pack header (one line
 //             per VOB set: the first such sector and how many)
+//   libdvdread  one of libdvdread's own checks of the tables failed while
+//             it read them (message= its text, spaces as '_')
 #include "tests/dvdread/DiscCheck.h"
 
 #include <dvdread/ifo_read.h>
@@ -381,12 +383,15 @@ void Checker::CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, cons
         Invalid("navmap", at, "no VOB file for %zu VOBUs", count);
         return;
     }
+    // Sector by sector: a read may not cross from one VOB file of the set
+    // into the next.
     const ssize_t size = DVDFileSize(f);
     std::vector<unsigned char> all(size > 0 ? size_t(size) * DVD_VIDEO_LB_LEN : 0);
-    if (size > 0 && DVDReadBlocks(f, 0, size_t(size), all.data()) != size)
-        all.clear();
+    size_t sectors = 0;
+    while (sectors < all.size() / DVD_VIDEO_LB_LEN &&
+           DVDReadBlocks(f, int(sectors), 1, &all[sectors * DVD_VIDEO_LB_LEN]) == 1)
+        ++sectors;
     DVDCloseFile(f);
-    const size_t sectors = all.size() / DVD_VIDEO_LB_LEN;
     static const unsigned char kPack[] = {0, 0, 1, 0xba};
     static const unsigned char kPrivate2[] = {0, 0, 1, 0xbf};
     size_t bad = 0, firstBad = 0;

@@ -544,6 +544,7 @@ bool Dumper::DumpNav()
 struct LogState
 {
     bool holding = true;
+    bool check = false; // --check: libdvdread's own checks name faults too
     std::string held;
 };
 
@@ -555,6 +556,20 @@ void Log(void* priv, dvd_logger_level_t level, const char* fmt, va_list args)
     char text[1024];
     std::vsnprintf(text, sizeof text, fmt, args);
     std::string line = std::string("libdvdread: ") + text + "\n";
+    // Its checks of the tables ("Zero check failed ...", "CHECK_VALUE failed
+    // ...", "Invalid IFO ...") are findings of the check.
+    const std::string message = text;
+    if (state->check && !state->holding &&
+        (message.find("check failed") != std::string::npos || message.find("CHECK_VALUE") != std::string::npos ||
+         message.find("Invalid IFO") != std::string::npos))
+    {
+        std::string words = message;
+        for (char& c : words)
+            if (c == ' ' || c == '\n')
+                c = '_';
+        std::printf("invalid cause=libdvdread message=%s\n", words.c_str());
+        return;
+    }
     if (state->holding)
         state->held += line;
     else
@@ -595,6 +610,7 @@ int main(int argc, char** argv)
     }
     const char* path = argv[argc - 1];
     LogState state;
+    state.check = check;
     dvd_logger_cb logger{Log};
     dvd_reader_t* dvd = OpenQuietly(path, &state, &logger);
     if (!dvd)
