@@ -1372,6 +1372,7 @@ struct DamageTally
     int invalidWarned = 0;
     int invalidSilent = 0;
     std::map<std::string, std::pair<int, int>> byCause; // cause: (warned, silent) exports
+    std::vector<std::string> warned;                    // what each warned invalid export was
     std::vector<std::string> silent;                    // what each silent invalid export was
 };
 
@@ -1442,8 +1443,8 @@ TEST(RandomDamage, EveryOkExportIsValidOrWarned)
                 ++(warned ? tally.invalidWarned : tally.invalidSilent);
             for (const std::string& cause : causes)
                 ++(warned ? tally.byCause[cause].first : tally.byCause[cause].second);
-            if (!causes.empty() && !warned)
-                tally.silent.push_back(what + " ->" + found);
+            if (!causes.empty())
+                (warned ? tally.warned : tally.silent).push_back(what + " ->" + found);
         }
 
         std::vector<std::string> after;
@@ -1459,6 +1460,8 @@ TEST(RandomDamage, EveryOkExportIsValidOrWarned)
     for (const auto& cause : tally.byCause)
         std::printf("  cause %s: %d with a warning, %d without\n", cause.first.c_str(), cause.second.first,
                     cause.second.second);
+    for (const std::string& line : tally.warned)
+        std::printf("  invalid with a warning: %s\n", line.c_str());
     std::string silent;
     for (const std::string& line : tally.silent)
         silent += "\n  " + line;

@@ -368,6 +368,9 @@ TEST(IfoDumpCheck, NamesEachDamage)
         {"reserved", "VTS_01_0.IFO", [](std::vector<uint8_t>& b) { b[0x204 + 6] = 0x5a; }},
         // sub-picture stream 32 of a domain of one
         {"stream", "VTS_01_0.IFO", [](std::vector<uint8_t>& b) { b[FirstTitlePgc(b) + 0x1c + 4 * 31] |= 0x80; }},
+        // libdvdread's own check: a sub-picture control that selects no
+        // stream holds stream numbers
+        {"libdvdread", "VTS_01_0.IFO", [](std::vector<uint8_t>& b) { b[FirstTitlePgc(b) + 0x1c + 4 * 30 + 1] = 2; }},
         // the next PGC 9 of a table of fewer
         {"link", "VTS_01_0.IFO", [](std::vector<uint8_t>& b) { b[FirstTitlePgc(b) + 0x9d] = 9; }},
     };
