@@ -1429,7 +1429,7 @@ TEST(RandomDamage, EveryOkExportIsValidOrWarned)
             std::string found;
             for (const IfoRecord& r : kxtest::IfoCheck(run.out, &checkCode))
                 if (r.kind == "invalid" && causes.insert(r.Get("cause")).second)
-                    found += " " + r.Get("cause");
+                    found += " " + r.Get("cause") + (r.Has("message") ? "(" + r.Get("message") + ")" : "");
             // A player must get from the First Play to a cell that plays.
             if (FirstCell(run.out, 0, run.scratch).empty())
             {
