@@ -339,6 +339,16 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
     return true;
 }
 
+uint32_t CDvd::ReportStructureMessages(CDvdLog& log)
+{
+    CDvdStructureValidator validator;
+    CDvdValidationMessages messages;
+    Validate(validator, messages);
+    for (uint32_t i = 0; i < messages.GetSize(); ++i)
+        log.ReportWarning(messages.GetAt(i)->Format(), nullptr);
+    return messages.GetSize();
+}
+
 bool CDvd::Store(CDvdLog& log, CProjectWriter& writer, CDvdProgress* pProgress)
 {
     const uint32_t nTitleSets = m_titleSets.GetSize();

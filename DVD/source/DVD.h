@@ -98,6 +98,11 @@ public:
     void RemoveOrphanBlocks();
     // Writes every title set, then the Video Manager, into a folder.
     bool Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdProgress* pProgress, bool bWriteIfo);
+    // Logs every message of the structure validator as a warning, one per
+    // message in the validator's form ("path:field >> text"), and answers
+    // how many there were. An export runs it before writing, so that what a
+    // damaged source left dangling is named; the messages never stop it.
+    uint32_t ReportStructureMessages(CDvdLog& log);
     // Bytes of the written disc, every IFO counted twice for its backup:
     // estimated from the streams the export keeps, or from the source
     // sectors of the domains (the progress total of Write).

@@ -1316,25 +1316,32 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
     pDest[GI_CELL_COUNT] = BYTE(nIfoCells);
     GetPlaybackTime().ToBytes(pDest + GI_PLAYBACK_TIME);
     m_uops.ToBytes(pDest + GI_UOPS);
+    // A control that selects no stream is written as 0, whatever stream
+    // numbers a damaged source left in it: the format reserves them.
     for (int i = 0; i < PGC_AUDIO_CONTROLS; ++i)
-        pDest[GI_AUDIO + 2 * i] = BYTE((m_audio[i].bEnabled ? 0x80 : 0) | (m_audio[i].nStream & 7));
+        pDest[GI_AUDIO + 2 * i] = m_audio[i].bEnabled ? BYTE(0x80 | (m_audio[i].nStream & 7)) : 0;
     for (int i = 0; i < PGC_SUBPICTURE_CONTROLS; ++i)
     {
         BYTE* pControl = pDest + GI_SUBPICTURE + 4 * i;
         for (int k = 0; k < 4; ++k)
-            pControl[k] = m_subpictures[i].nStreams[k] & 31;
+            pControl[k] = m_subpictures[i].bEnabled ? BYTE(m_subpictures[i].nStreams[k] & 31) : 0;
         if (m_subpictures[i].bEnabled)
             pControl[0] |= 0x80;
     }
     PutBE16(pDest + GI_NEXT, m_wNextPgc);
     PutBE16(pDest + GI_PREV, m_wPrevPgc);
     PutBE16(pDest + GI_GOUP, m_wGoUpPgc);
-    pDest[GI_PLAYBACK_MODE] = m_nPlaybackMode;
-    pDest[GI_STILL_TIME] = m_nStillTime;
+    // A chain without programs plays nothing to order or hold on.
+    pDest[GI_PLAYBACK_MODE] = nPrograms > 0 ? m_nPlaybackMode : 0;
+    pDest[GI_STILL_TIME] = nPrograms > 0 ? m_nStillTime : 0;
     memcpy(pDest + GI_COLOURS, m_colours.colours, sizeof(m_colours.colours));
 
     size_t nOffset = PGC_GI_SIZE;
     const uint32_t nCommands = GetCommandCount();
+    if (nCommands > MAX_IFO_COUNT)
+        log.ReportWarning(
+            FormatString("PGC with %u commands; players read at most %u", unsigned(nCommands), unsigned(MAX_IFO_COUNT)),
+            DVD_LOCATION);
     if (nCommands > 0)
     {
         PutBE16(pDest + GI_COMMANDS_OFFSET, WORD(nOffset));

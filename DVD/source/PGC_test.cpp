@@ -526,6 +526,40 @@ TEST(PgcWrite, CellCommandBeyondTheTableIsWrittenWithAWarningPerAngle)
     EXPECT_EQ(5, out[nPlayback + 24 + 3]);
 }
 
+// What a damaged source leaves in fields the format reserves is written as
+// 0: the stream numbers of a control that selects no stream, and the
+// playback mode and still time of a chain without programs. More commands
+// than a player reads are written with a warning.
+TEST(PgcWrite, ReservedValuesOfADamagedChainAreWrittenAsZero)
+{
+    CPgc pgc(0, nullptr);
+    pgc.m_audio[2].bEnabled = 0;
+    pgc.m_audio[2].nStream = 5;
+    pgc.m_audio[3].bEnabled = 1;
+    pgc.m_audio[3].nStream = 1;
+    pgc.m_subpictures[4].bEnabled = 0;
+    pgc.m_subpictures[4].nStreams[1] = 2;
+    pgc.m_subpictures[5].bEnabled = 1;
+    pgc.m_subpictures[5].nStreams[1] = 3;
+    pgc.m_nPlaybackMode = 0x85;
+    pgc.m_nStillTime = 10;
+    for (int i = 0; i < 256; ++i)
+        pgc.m_preCommands.Add(MakeCommand(0x71).data());
+    std::vector<BYTE> out(pgc.GetIfoSize(), 0xEE);
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(pgc.WriteIfo(log, out.data())) << log.Dump();
+    const size_t kAudio = 0x0C, kSubpictures = 0x1C;
+    EXPECT_EQ(0, out[kAudio + 2 * 2]);
+    EXPECT_EQ(0x81, out[kAudio + 2 * 3]);
+    const BYTE none[4] = {0, 0, 0, 0};
+    const BYTE wide3[4] = {0x80, 3, 0, 0};
+    EXPECT_EQ(0, memcmp(&out[kSubpictures + 4 * 4], none, 4));
+    EXPECT_EQ(0, memcmp(&out[kSubpictures + 4 * 5], wide3, 4));
+    EXPECT_EQ(0, out[162]); // playback mode
+    EXPECT_EQ(0, out[163]); // still time
+    EXPECT_EQ(log.lines, std::vector<std::string>{"W:PGC with 256 commands; players read at most 255"});
+}
+
 TEST(PgcWrite, RefusesChainsBeyondTheOneByteCounts)
 {
     struct Case

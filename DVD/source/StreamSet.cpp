@@ -20,6 +20,20 @@ const size_t BLOCK_SUBPICTURE_COUNT = 84;
 const size_t BLOCK_SUBPICTURE = 86;
 const size_t BLOCK_MULTICHANNEL = 280;
 
+// The bits an exported entry keeps; the format reserves the others.
+const BYTE kTitleAudioBits[7] = {0xFF, 0xF7, 0xFF, 0xFF, 0xFF, 0xFF, 0x00};
+const BYTE kMenuAudioBits[7] = {0xEC, 0xF7, 0xFF, 0xFF, 0x00, 0xFF, 0x00};
+const BYTE kSubpictureBits[6] = {0xE3, 0x00, 0xFF, 0xFF, 0xFF, 0xFF};
+// A multichannel entry: the guide flags of its first five channels, in the
+// low bits of its first five bytes.
+const BYTE kMultichannelBits[24] = {0x01, 0x01, 0x0F, 0x0F, 0x0F};
+
+void KeepBits(BYTE* pEntry, const BYTE* pBits, size_t nBytes)
+{
+    for (size_t i = 0; i < nBytes; ++i)
+        pEntry[i] &= pBits[i];
+}
+
 template <class T>
 void RemoveEntry(CDvdPtrArray<T>& array, BYTE i)
 {
@@ -175,6 +189,19 @@ void CStreamSet::WriteIfo(BYTE* pBlock) const
             memcpy(pBlock + BLOCK_SUBPICTURE + sizeof(p->bytes) * i, p->bytes, sizeof(p->bytes));
     if (!m_bMenu)
         memcpy(pBlock + BLOCK_MULTICHANNEL, m_multichannel.bytes, sizeof(m_multichannel.bytes));
+}
+
+void CStreamSet::WriteExportIfo(BYTE* pBlock) const
+{
+    WriteIfo(pBlock);
+    for (uint32_t i = 0; i < m_audio.GetSize(); i++)
+        KeepBits(pBlock + BLOCK_AUDIO + BLOCK_AUDIO_ENTRY * i, m_bMenu ? kMenuAudioBits : kTitleAudioBits,
+                 sizeof(kTitleAudioBits));
+    for (uint32_t i = 0; i < m_subpictures.GetSize(); i++)
+        KeepBits(pBlock + BLOCK_SUBPICTURE + sizeof(kSubpictureBits) * i, kSubpictureBits, sizeof(kSubpictureBits));
+    for (size_t i = 0; !m_bMenu && i < sizeof(m_multichannel.bytes) / sizeof(kMultichannelBits); i++)
+        KeepBits(pBlock + BLOCK_MULTICHANNEL + sizeof(kMultichannelBits) * i, kMultichannelBits,
+                 sizeof(kMultichannelBits));
 }
 
 bool CStreamSet::Store(CProjectWriter& writer) const

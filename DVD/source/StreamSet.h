@@ -109,6 +109,12 @@ public:
     bool ReadIfo(const BYTE* pBlock, bool bMenu);
     // Writes only the fields the set holds; other bytes stay as they are.
     void WriteIfo(BYTE* pBlock) const;
+    // WriteIfo for an exported IFO: the bits the format reserves in the
+    // audio and sub-picture entries are written as 0, whatever a damaged
+    // source left in them (the multichannel table's too). A menu has no
+    // multichannel audio, karaoke or surround modes: its audio entries
+    // reserve those bits as well.
+    void WriteExportIfo(BYTE* pBlock) const;
 
     bool Store(CProjectWriter& writer) const;
     bool Load(CDvdLog& log, CProjectReader& reader);

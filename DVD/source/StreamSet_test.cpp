@@ -89,6 +89,52 @@ TEST(StreamSet, WritesOnlyWhatItHolds)
     }
 }
 
+// A damaged source's reserved bits never reach an exported IFO: an entry of
+// all ones keeps exactly the fields the format defines.
+TEST(StreamSet, ExportClearsReservedBits)
+{
+    struct Case
+    {
+        bool bMenu;
+        BYTE audio[7];
+        BYTE subpicture[6];
+    } cases[] = {
+        // no multichannel extension, application mode or fifth byte
+        {true, {0xEC, 0xF7, 0xFF, 0xFF, 0, 0xFF, 0}, {0xE3, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+        // the title domain keeps languages and extensions, not bit 3 of the
+        // second byte nor the seventh byte
+        {false, {0xFF, 0xF7, 0xFF, 0xFF, 0xFF, 0xFF, 0}, {0xE3, 0, 0xFF, 0xFF, 0xFF, 0xFF}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<BYTE> block = MakeBlock(2, 2);
+        std::memset(block.data() + 4, 0xFF, 8 * 2);
+        std::memset(block.data() + 86, 0xFF, 6 * 2);
+        std::memset(block.data() + 280, 0xFF, 192);
+        CStreamSet set(nullptr, c.bMenu);
+        ASSERT_TRUE(set.ReadIfo(block.data(), c.bMenu));
+        std::vector<BYTE> out(STREAM_BLOCK_SIZE, 0);
+        set.WriteExportIfo(out.data());
+        for (int i = 0; i < 2; i++)
+        {
+            EXPECT_EQ(0, memcmp(out.data() + 4 + 8 * i, c.audio, 7)) << c.bMenu << " audio " << i;
+            EXPECT_EQ(0, memcmp(out.data() + 86 + 6 * i, c.subpicture, 6)) << c.bMenu << " sub-picture " << i;
+        }
+        // The held values and the rest of the block are those of WriteIfo.
+        EXPECT_EQ(block[0], out[0]);
+        EXPECT_EQ(2, GetBE16(out.data() + 2));
+        EXPECT_EQ(2, GetBE16(out.data() + 84));
+        EXPECT_EQ(0xFF, set.GetAudio(1)->bytes[6]) << "the set itself keeps what it read";
+        // Each multichannel entry keeps the guide flags in the low bits of
+        // its first five bytes; a menu writes no such table.
+        const BYTE multichannel[24] = {0x01, 0x01, 0x0F, 0x0F, 0x0F};
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(0,
+                      memcmp(out.data() + 280 + 24 * i, c.bMenu ? std::vector<BYTE>(24, 0).data() : multichannel, 24))
+                << c.bMenu << " multichannel " << i;
+    }
+}
+
 TEST(StreamSet, MenuSetLeavesMultichannelAlone)
 {
     std::vector<BYTE> block = MakeBlock(1, 1);

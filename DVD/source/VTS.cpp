@@ -254,10 +254,10 @@ void CVts::WriteAttributeRecord(BYTE* pDest) const
     PutBE32(pDest, kAttributeRecordSize - 1);
     PutBE32(pDest + 4, m_nCategory);
     BYTE block[STREAM_BLOCK_SIZE] = {};
-    m_menuDomain.GetStreams().WriteIfo(block);
+    m_menuDomain.GetStreams().WriteExportIfo(block);
     memcpy(pDest + kMenuAttributes, block, kTitleAttributes - kMenuAttributes);
     memset(block, 0, sizeof(block));
-    m_titleDomain.GetStreams().WriteIfo(block);
+    m_titleDomain.GetStreams().WriteExportIfo(block);
     memcpy(pDest + kTitleAttributes, block, kAttributeRecordSize - kTitleAttributes);
 }
 

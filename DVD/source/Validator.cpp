@@ -246,6 +246,14 @@ void CDvdValidationMessages::Add(CDvdValidationMessage* pMessage)
     CDvdPtrArray::Add(pMessage);
 }
 
+CString CDvdValidationMessage::Format() const
+{
+    CString strText = GetReferenceFieldName(GetReference());
+    strText += " >> ";
+    strText += GetText();
+    return strText;
+}
+
 CString CDvdValidationMessages::FormatReferenceChain(uint32_t nMaxCount) const
 {
     CString strText;
@@ -256,12 +264,9 @@ CString CDvdValidationMessages::FormatReferenceChain(uint32_t nMaxCount) const
             strText += " ... ";
             break;
         }
-        const CDvdValidationMessage* pMessage = GetAt(i);
         if (i > 0)
             strText += "\n";
-        strText += GetReferenceFieldName(pMessage->GetReference());
-        strText += " >> ";
-        strText += pMessage->GetText();
+        strText += GetAt(i)->Format();
     }
     return strText;
 }

@@ -21,6 +21,8 @@ public:
 
     virtual CString GetText() const { return m_strText; }
     const CDvdReference& GetReference() const { return m_reference; }
+    // The message's line: the node path and field, " >> ", the text.
+    CString Format() const;
 
 private:
     CDvdReference m_reference;

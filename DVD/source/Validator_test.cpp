@@ -97,11 +97,7 @@ std::vector<std::string> DiscMessages(CDvd& dvd)
     dvd.Validate(validator, messages);
     std::vector<std::string> lines;
     for (uint32_t i = 0; i < messages.GetSize(); ++i)
-    {
-        CDvdValidationMessages one;
-        one.Add(new CDvdValidationMessage(messages[i]->GetReference(), messages[i]->GetText()));
-        lines.push_back(static_cast<const char*>(one.FormatReferenceChain(1)));
-    }
+        lines.push_back(static_cast<const char*>(messages[i]->Format()));
     return lines;
 }
 
@@ -348,6 +344,13 @@ TEST(StructureValidator, BrokenReferencesOfTheModel)
              dvd.GetVmg().GetLanguageUnits().GetUnit(0)->GetPgc(0)->m_preCommands.Add(setTimer);
          },
          "VMG/LUs/Menu en/PGC 1/pre cmd 3 >> Invalid command format or command is not allowed in this domain"},
+        {"jump to a title set the disc does not have",
+         [](CDvd& dvd)
+         {
+             const BYTE jumpVts5[8] = {0x30, 0x06, 0x00, 0x01, 0x05, 0x83, 0x00, 0x00};
+             dvd.GetVmg().GetLanguageUnits().GetUnit(0)->GetPgc(0)->m_preCommands.Add(jumpVts5);
+         },
+         "VMG/LUs/Menu en/PGC 1/pre cmd 3 >> Reference to VTS 5 while there are only 1 Video Title Sets available."},
     };
     for (const Case& c : cases)
     {
@@ -357,4 +360,27 @@ TEST(StructureValidator, BrokenReferencesOfTheModel)
         c.breakIt(disc.dvd);
         EXPECT_EQ(DiscMessages(disc.dvd), std::vector<std::string>{c.line}) << c.name;
     }
+}
+
+// An export names every dangling reference before it writes: one warning per
+// validator message, in the validator's own line form.
+TEST(StructureValidator, ReportLogsEveryMessageAsAWarning)
+{
+    Disc disc("ntscmenu");
+    if (!disc.ok)
+        GTEST_SKIP() << "fixture ntscmenu not generated";
+    kxtest::RecordingLog clean;
+    EXPECT_EQ(disc.dvd.ReportStructureMessages(clean), 0u);
+    EXPECT_TRUE(clean.lines.empty());
+
+    CPgc* pPgc = disc.dvd.GetVts(0)->GetPgcTable().GetPgc(0);
+    pPgc->m_wNextPgc = 9;
+    pPgc->m_subpictures[9].bEnabled = 1;
+    kxtest::RecordingLog log;
+    EXPECT_EQ(disc.dvd.ReportStructureMessages(log), 2u);
+    std::vector<std::string> expected;
+    for (const std::string& line : DiscMessages(disc.dvd))
+        expected.push_back("W:" + line);
+    EXPECT_EQ(log.lines, expected);
+    EXPECT_FALSE(log.HasError());
 }

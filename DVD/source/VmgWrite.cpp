@@ -176,7 +176,9 @@ bool CVmg::WriteTitleTable(CDvdLog& log, BYTE* pDest, uint64_t nFirstOffset,
         }
         BYTE* p = pDest + kTableHeader + kTitleEntrySize * t;
         p[0] = vts.GetTitleType(entry.nTitle);
-        p[1] = vts.GetTitleAngleCount(entry.nTitle);
+        // A title whose chapters lead nowhere (the structure check names
+        // them) still plays one angle.
+        p[1] = std::max<BYTE>(1, vts.GetTitleAngleCount(entry.nTitle));
         PutBE16(p + 2, WORD(vts.GetTitles().GetTitle(entry.nTitle)->GetChapterCount()));
         PutBE16(p + 4, vts.GetTitleParentalMask(entry.nTitle));
         p[6] = BYTE(entry.nVts + 1);
@@ -300,8 +302,11 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
     PutBE32(pMat + kVmgiLastSector, DWORD(nIfoSize / IFO_SECTOR_SIZE - 1));
     pMat[kVersion] = kFormatVersion;
     PutBE32(pMat + kCategory, m_nCategory);
-    PutBE16(pMat + kVolumeCount, m_nVolumes);
-    PutBE16(pMat + kVolumeNumber, m_nVolumeNumber);
+    // A volume set no disc can be (none, or a number past the count) is
+    // damage: the folder is then written as the one volume it is.
+    const bool bVolumesValid = m_nVolumes != 0 && m_nVolumeNumber != 0 && m_nVolumeNumber <= m_nVolumes;
+    PutBE16(pMat + kVolumeCount, bVolumesValid ? m_nVolumes : 1);
+    PutBE16(pMat + kVolumeNumber, bVolumesValid ? m_nVolumeNumber : 1);
     pMat[kSide] = m_nSide;
     PutBE16(pMat + kTitleSetCount, WORD(titleSets.GetSize()));
     memcpy(pMat + kProvider, kProviderId, strlen(kProviderId));
@@ -373,7 +378,7 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
         PutBE32(pMat + kMenuCellAddresses, dwCells);
         PutBE32(pMat + kMenuVobuMap, dwVobus);
     }
-    m_menuDomain.GetStreams().WriteIfo(pMat + kMenuAttributes);
+    m_menuDomain.GetStreams().WriteExportIfo(pMat + kMenuAttributes);
 
     const std::string folder(pszFolder);
     if (!WriteIfoFile(log, folder + "VIDEO_TS.IFO", ifo))

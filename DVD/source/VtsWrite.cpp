@@ -226,8 +226,8 @@ uint64_t CVts::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, ui
         PutBE32(pMat + kTitleCellAddresses, dwCells);
         PutBE32(pMat + kTitleVobuMap, dwVobus);
     }
-    m_menuDomain.GetStreams().WriteIfo(pMat + kMenuAttributes);
-    m_titleDomain.GetStreams().WriteIfo(pMat + kTitleAttributes);
+    m_menuDomain.GetStreams().WriteExportIfo(pMat + kMenuAttributes);
+    m_titleDomain.GetStreams().WriteExportIfo(pMat + kTitleAttributes);
 
     if (!WriteIfoFile(log, LPCSTR(FormatString("%sVTS_%02d_0.IFO", pszFolder, nNumber)), ifo))
         return 0;

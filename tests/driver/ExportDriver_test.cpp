@@ -1232,83 +1232,188 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
     }
 }
 
-// Damaged copies of the fixture discs at random: cut files, garbage sectors,
-// flipped IFO bytes, missing files. Every run ends with "ok" or "failed" by
-// itself, never by a crash or a sanitizer report, and leaves the source as it
-// was. KX_DAMAGE_SEED repeats a run.
-TEST(DamagedSource, RandomDamageEndsCleanlyAndLeavesTheSourceAlone)
+// Values a damaged IFO can hold that the format forbids: the reserved bits of
+// the VMG menu's audio entry, a volume set of no volumes, a First Play
+// command that jumps to title set 5
+// of a disc of one, a title PGC that enables a sub-picture stream its domain
+// does not have. The export writes the reserved bits as 0 and names the two
+// dangling references before it writes.
+TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
+{
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    DriverRun run;
+    const std::string source = CopyDisc(dir, run);
+    for (const char* name : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"})
+    {
+        std::vector<unsigned char> ifo = ReadAll(source + "/" + name);
+        ASSERT_GT(ifo.size(), size_t(0x800));
+        ifo[0x104 + 1] |= 0x08; // second byte, bit 3
+        ifo[0x104 + 4] = 0x5a;  // fifth byte
+        ifo[0x26 + 1] = 0;      // a set of no volumes
+        // First Play pre-command 2: JumpSS to the root menu of title set 5.
+        const size_t fp = GetBE32(ifo.data() + 0x84);
+        const size_t commands = fp + GetBE16(ifo.data() + fp + 0xe4) + 8;
+        const unsigned char jump[8] = {0x30, 0x06, 0x00, 0x01, 0x05, 0x83, 0x00, 0x00};
+        std::memcpy(ifo.data() + commands + 8, jump, sizeof jump);
+        WriteAll(source + "/" + name, ifo);
+    }
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
+    {
+        std::vector<unsigned char> ifo = ReadAll(source + "/" + name);
+        const size_t table = size_t(GetBE32(ifo.data() + 0xcc)) * kSector;
+        const size_t pgc = table + GetBE32(ifo.data() + table + 12);
+        ifo[pgc + 0x1c + 4 * 5] |= 0x80; // sub-picture stream 6 enabled
+        WriteAll(source + "/" + name, ifo);
+    }
+
+    ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_NE(run.log.find("write: warning: VMG/First Play/pre cmd 2 >> Reference to VTS 5 while there are only 1 "
+                           "Video Title Sets available.\n"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("write: warning: VTS 1/PGCs/PGC 1:subs 6 >> There are only 0 sub-picture tracks defined "
+                           "in this domain\n"),
+              std::string::npos)
+        << run.log;
+    std::set<std::string> causes;
+    for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+        causes.insert(r.Get("cause"));
+    // libdvdread's own checks find nothing more (the volume count among them).
+    EXPECT_EQ(causes, (std::set<std::string>{"cmd", "stream"}));
+    EXPECT_EQ(
+        Select(run.Ifo(), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"),
+        Select(kxtest::IfoDump(dir), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"));
+}
+
+// ---- Randomly damaged sources ---------------------------------------------------------
+
+// The damages of the random test; each case applies one to three of them to
+// a fresh copy of a fixture disc.
+enum class RandomDamage
+{
+    IfoFlips,      // bits flipped anywhere in an IFO or BUP file
+    IfoCut,        // an IFO or BUP file cut short
+    VobCut,        // a VOB file cut short
+    GarbageSector, // whole VOB sectors of random bytes
+    MissingFile,   // a file removed
+};
+
+// Applies one damage of the given kind to the copy; answers what was done,
+// or "" when the copy has no file for it.
+std::string Damage(RandomDamage kind, const std::string& source, std::mt19937& random)
+{
+    std::vector<std::string> names, candidates;
+    kx::ListFiles(source, names);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+    {
+        const bool vob = name.find(".VOB") != std::string::npos;
+        const bool wanted = kind == RandomDamage::MissingFile ||
+                            (vob == (kind == RandomDamage::VobCut || kind == RandomDamage::GarbageSector));
+        if (wanted)
+            candidates.push_back(name);
+    }
+    if (candidates.empty())
+        return std::string();
+    const std::string name = candidates[random() % candidates.size()];
+    const std::string path = source + "/" + name;
+    std::vector<unsigned char> bytes = ReadAll(path);
+    std::string what;
+    switch (kind)
+    {
+    case RandomDamage::IfoFlips:
+    {
+        // Half of the flips hit a byte that is not 0: most of an IFO file is
+        // padding, and flips there would test little.
+        std::vector<size_t> used;
+        for (size_t i = 0; i < bytes.size(); ++i)
+            if (bytes[i] != 0)
+                used.push_back(i);
+        const int flips = 1 + int(random() % 16);
+        for (int k = 0; k < flips && !bytes.empty(); ++k)
+        {
+            const size_t at = k % 2 == 0 || used.empty() ? random() % bytes.size() : used[random() % used.size()];
+            bytes[at] ^= (unsigned char)(1u << (random() % 8));
+        }
+        what = "flipped " + std::to_string(flips) + " bits of " + name;
+        break;
+    }
+    case RandomDamage::IfoCut:
+    case RandomDamage::VobCut:
+        bytes.resize(bytes.empty() ? 0 : random() % bytes.size());
+        what = "cut " + name + "@" + std::to_string(bytes.size());
+        break;
+    case RandomDamage::GarbageSector:
+    {
+        const int sectors = 1 + int(random() % 4);
+        for (int k = 0; k < sectors && bytes.size() >= kSector; ++k)
+        {
+            const size_t at = random() % (bytes.size() / kSector) * kSector;
+            for (size_t b = 0; b < kSector; ++b)
+                bytes[at + b] = (unsigned char)random();
+            what += (k ? " " : "") + std::string("garbage ") + name + "@" + std::to_string(at / kSector);
+        }
+        break;
+    }
+    case RandomDamage::MissingFile: kx::RemoveFile(path); return "removed " + name;
+    }
+    WriteAll(path, bytes);
+    return what;
+}
+
+// The tally of the random test, printed at its end.
+struct DamageTally
+{
+    int cases = 0;
+    int exportsOk = 0;
+    int valid = 0;
+    int invalidWarned = 0;
+    int invalidSilent = 0;
+    std::map<std::string, std::pair<int, int>> byCause; // cause: (warned, silent) exports
+    std::vector<std::string> warned;                    // what each warned invalid export was
+    std::vector<std::string> silent;                    // what each silent invalid export was
+};
+
+// Copies of the fixture discs damaged at random: every run ends with "ok" or
+// "failed" by itself, never by a crash or a sanitizer report, and leaves the
+// source as it was; every export that ends "ok" is valid as the independent
+// reader sees it (kx_ifodump --check, and kx_navwalk plays a cell from the
+// First Play), or its log has a warning. The cases
+// are repeatable: case n uses seed KX_DAMAGE_SEED (default 1) + n;
+// KX_DAMAGE_CASES (default 40) runs more by hand.
+TEST(RandomDamage, EveryOkExportIsValidOrWarned)
 {
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    KX_REQUIRE_IFODUMP();
+    ASSERT_NE(std::getenv("KX_NAVWALK"), nullptr) << "KX_NAVWALK is not set";
     const char* seedText = std::getenv("KX_DAMAGE_SEED");
-    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : std::random_device()();
-    RecordProperty("seed", int(seed));
-    SCOPED_TRACE("KX_DAMAGE_SEED=" + std::to_string(seed));
-    std::mt19937 random(seed);
+    const char* casesText = std::getenv("KX_DAMAGE_CASES");
+    const unsigned firstSeed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 1u;
+    const int cases = casesText ? std::atoi(casesText) : 40;
     const char* fixtures[] = {"pal1", "pal1split", "ntscmenu", "twovts"};
-    const int kRuns = 8;
-    for (int r = 0; r < kRuns; ++r)
+    DamageTally tally;
+    for (int c = 0; c < cases; ++c)
     {
+        const unsigned seed = firstSeed + unsigned(c);
+        std::mt19937 random(seed);
         KX_REQUIRE_FIXTURE(dir, fixtures[random() % 4]);
         DriverRun run;
         const std::string source = CopyDisc(dir, run);
+        std::string what = "seed " + std::to_string(seed) + ": " + dir;
+        const int damages = 1 + int(random() % 3);
+        for (int d = 0; d < damages; ++d)
+            what += " " + Damage(RandomDamage(random() % 5), source, random);
+        SCOPED_TRACE(what);
         std::vector<std::string> names;
         kx::ListFiles(source, names);
         std::sort(names.begin(), names.end());
-        std::string what = dir;
-        bool bOnlyCuts = true;
-        const int damages = 1 + int(random() % 3);
-        for (int d = 0; d < damages && !names.empty(); ++d)
-        {
-            const std::string name = names[random() % names.size()];
-            const std::string path = source + "/" + name;
-            std::vector<unsigned char> bytes = ReadAll(path);
-            if (!kx::FileExists(path))
-                continue;
-            const bool ifo = name.find(".VOB") == std::string::npos;
-            const unsigned kind = random() % 4;
-            bOnlyCuts = bOnlyCuts && kind == 0 && !ifo;
-            switch (kind)
-            {
-            case 0:
-                bytes.resize(bytes.empty() ? 0 : random() % bytes.size());
-                what += " cut " + name + "@" + std::to_string(bytes.size());
-                break;
-            case 1:
-                for (int k = 0; k < 4 && bytes.size() >= kSector; ++k)
-                {
-                    const size_t at = random() % (bytes.size() / kSector) * kSector;
-                    for (size_t b = 0; b < kSector; ++b)
-                        bytes[at + b] = (unsigned char)random();
-                    what += " garbage " + name + "@" + std::to_string(at);
-                }
-                break;
-            case 2:
-                for (int k = 0; k < 16 && !bytes.empty(); ++k)
-                {
-                    // IFO files get bytes of their tables flipped, VOB files
-                    // bytes of their NAV and pack headers.
-                    const size_t at = ifo ? random() % bytes.size()
-                                          : random() % ((bytes.size() + kSector - 1) / kSector) * kSector +
-                                                random() % std::min<size_t>(bytes.size(), 64);
-                    if (at < bytes.size())
-                        bytes[at] ^= (unsigned char)(1u << (random() % 8));
-                }
-                what += " flipped " + name;
-                break;
-            default:
-                kx::RemoveFile(path);
-                what += " removed " + name;
-                continue;
-            }
-            WriteAll(path, bytes);
-        }
-        SCOPED_TRACE(what);
         std::vector<std::vector<unsigned char>> before;
-        kx::ListFiles(source, names);
-        std::sort(names.begin(), names.end());
         for (const std::string& name : names)
             before.push_back(ReadAll(source + "/" + name));
 
+        ++tally.cases;
         run.Run("'" + source + "' --export '" + run.out + "'");
         ASSERT_TRUE(WIFEXITED(run.status)) << run.log;
         const int code = WEXITSTATUS(run.status);
@@ -1318,10 +1423,28 @@ TEST(DamagedSource, RandomDamageEndsCleanlyAndLeavesTheSourceAlone)
         if (code == 0)
         {
             EXPECT_NE(run.log.find("write: ok"), std::string::npos) << run.log;
-            // Cut VOB files lose data but nothing that is written may point
-            // past it.
-            if (bOnlyCuts)
-                ExpectConsistentExport(run.out);
+            ++tally.exportsOk;
+            int checkCode = 0;
+            std::set<std::string> causes;
+            std::string found;
+            for (const IfoRecord& r : kxtest::IfoCheck(run.out, &checkCode))
+                if (r.kind == "invalid" && causes.insert(r.Get("cause")).second)
+                    found += " " + r.Get("cause") + (r.Has("message") ? "(" + r.Get("message") + ")" : "");
+            // A player must get from the First Play to a cell that plays.
+            if (FirstCell(run.out, 0, run.scratch).empty())
+            {
+                causes.insert("navwalk");
+                found += " navwalk";
+            }
+            const bool warned = run.log.find(": warning: ") != std::string::npos;
+            if (causes.empty())
+                ++tally.valid;
+            else
+                ++(warned ? tally.invalidWarned : tally.invalidSilent);
+            for (const std::string& cause : causes)
+                ++(warned ? tally.byCause[cause].first : tally.byCause[cause].second);
+            if (!causes.empty())
+                (warned ? tally.warned : tally.silent).push_back(what + " ->" + found);
         }
 
         std::vector<std::string> after;
@@ -1331,6 +1454,20 @@ TEST(DamagedSource, RandomDamageEndsCleanlyAndLeavesTheSourceAlone)
         for (size_t i = 0; i < names.size(); ++i)
             EXPECT_TRUE(ReadAll(source + "/" + names[i]) == before[i]) << names[i] << " changed";
     }
+
+    std::printf("damage cases %d, exports ok %d: valid %d, invalid with a warning %d, invalid without %d\n",
+                tally.cases, tally.exportsOk, tally.valid, tally.invalidWarned, tally.invalidSilent);
+    for (const auto& cause : tally.byCause)
+        std::printf("  cause %s: %d with a warning, %d without\n", cause.first.c_str(), cause.second.first,
+                    cause.second.second);
+    for (const std::string& line : tally.warned)
+        std::printf("  invalid with a warning: %s\n", line.c_str());
+    std::string silent;
+    for (const std::string& line : tally.silent)
+        silent += "\n  " + line;
+    EXPECT_TRUE(tally.silent.empty()) << "exports that end ok, are invalid and warn of nothing (re-run one with "
+                                         "KX_DAMAGE_SEED=n KX_DAMAGE_CASES=1):"
+                                      << silent;
 }
 
 } // namespace

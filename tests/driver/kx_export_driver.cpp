@@ -598,6 +598,9 @@ int main(int argc, char** argv)
     {
         if (!kx::FolderExists(exportFolder))
             kx::CreateFolder(exportFolder);
+        // As the program's exports do: the structure check's messages first,
+        // as warnings that never stop the export.
+        disc.ReportStructureMessages(log);
         bOk = PrintLog("write", disc.Write(log, exportFolder.c_str(), bModifiedOnly, nullptr, bWriteIfo), log);
     }
     return bOk && bValid ? 0 : 1;

@@ -1,7 +1,11 @@
 // Checks the generated fixtures through kx_ifodump: what each recipe asked
 // dvdauthor and spumux for must be on the disc, and the tool must read it.
+#include "tests/support/FileBytes.h"
 #include "tests/support/Fixtures.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -303,6 +307,92 @@ TEST(IfoDumpTool, ReportsAnUnreadableTitleSetAfterDumpingTheRest)
     EXPECT_EQ(One(recs, "vmg", {}).Num("vts_count"), 2);
     EXPECT_EQ(Select(recs, "vtshdr").size(), 1u);
     EXPECT_EQ(std::system(("rm -rf '" + copy + "'").c_str()), 0);
+}
+
+// ---- The validity check (--check) ---------------------------------------------------
+
+std::set<std::string> InvalidCauses(const std::vector<IfoRecord>& recs)
+{
+    std::set<std::string> causes;
+    for (const IfoRecord& r : recs)
+        if (r.kind == "invalid")
+            causes.insert(r.Get("cause"));
+    return causes;
+}
+
+class ValidFixture : public ::testing::TestWithParam<const char*>
+{
+};
+
+// What the public authoring tools make is valid as the check sees it.
+TEST_P(ValidFixture, HasNothingInvalid)
+{
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, GetParam());
+    const std::vector<IfoRecord> recs = kxtest::IfoCheck(dir);
+    EXPECT_TRUE(recs.empty()) << recs.size() << " lines, the first " << recs[0].kind << " " << recs[0].Get("cause");
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, ValidFixture,
+                         ::testing::Values("pal1", "pal1split", "ntscmenu", "twovts", "cmdtable"));
+
+uint32_t Be32(const std::vector<uint8_t>& b, size_t at)
+{
+    return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+}
+
+// The byte offset of title PGC 1 in VTS_01_0.IFO: the PGC table's sector,
+// then the offset its first search pointer gives.
+size_t FirstTitlePgc(const std::vector<uint8_t>& ifo)
+{
+    const size_t table = size_t(Be32(ifo, 0xcc)) * 2048;
+    return table + Be32(ifo, table + 8 + 4);
+}
+
+// One damage of a copy of pal1 each, and the cause the check names for it.
+TEST(IfoDumpCheck, NamesEachDamage)
+{
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    struct Case
+    {
+        const char* cause;
+        const char* file;
+        void (*damage)(std::vector<uint8_t>& bytes);
+    } cases[] = {
+        // a sector of video data that is no pack any more
+        {"pack", "VTS_01_1.VOB", [](std::vector<uint8_t>& b) { std::fill(b.begin() + 2048, b.begin() + 4096, 0xaa); }},
+        // the first navigation pack gone
+        {"navmap", "VTS_01_1.VOB", [](std::vector<uint8_t>& b) { std::fill(b.begin(), b.begin() + 2048, 0); }},
+        // the seventh byte of the first title audio entry
+        {"reserved", "VTS_01_0.IFO", [](std::vector<uint8_t>& b) { b[0x204 + 6] = 0x5a; }},
+        // sub-picture stream 32 of a domain of one
+        {"stream", "VTS_01_0.IFO", [](std::vector<uint8_t>& b) { b[FirstTitlePgc(b) + 0x1c + 4 * 31] |= 0x80; }},
+        // libdvdread's own check: a sub-picture control that selects no
+        // stream holds stream numbers
+        {"libdvdread", "VTS_01_0.IFO", [](std::vector<uint8_t>& b) { b[FirstTitlePgc(b) + 0x1c + 4 * 30 + 1] = 2; }},
+        // the next PGC 9 of a table of fewer
+        {"link", "VTS_01_0.IFO", [](std::vector<uint8_t>& b) { b[FirstTitlePgc(b) + 0x9d] = 9; }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cause);
+        char tmpl[] = "/tmp/kx-ifocheck-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string copy = tmpl;
+        ASSERT_EQ(std::system(("cp -r '" + dir + "/VIDEO_TS' '" + copy + "/'").c_str()), 0);
+        const std::string path = copy + "/VIDEO_TS/" + c.file;
+        std::vector<uint8_t> bytes = kxtest::ReadWholeFile(path);
+        ASSERT_GT(bytes.size(), 4096u);
+        c.damage(bytes);
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        const std::set<std::string> causes = InvalidCauses(kxtest::IfoCheck(copy));
+        EXPECT_EQ(causes.count(c.cause), 1u);
+        EXPECT_EQ(std::system(("rm -rf '" + copy + "'").c_str()), 0);
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 //   kx_ifodump DIR          IFO tables of the VMG and every title set
 //   kx_ifodump --nav DIR    navigation packs of every VOB set, found through
 //                           the VOBU address maps
+//   kx_ifodump --check DIR  what makes the folder invalid, one line each (see
+//                           DiscCheck.cpp); nothing for a valid folder
 //
 // DIR is the disc folder or its VIDEO_TS folder. Exit status 0 on success,
 // 1 when the folder or one of its IFO files cannot be read (after dumping what
@@ -64,6 +66,8 @@
 // "hli" and "btn" appear only for packs whose highlight status is not 0; "btn"
 // for the valid buttons (btn_ns) only. A sector of the map that is not a
 // navigation pack gives "navbad dom= vts= n= sector=".
+#include "tests/dvdread/DiscCheck.h"
+
 #include <dvdread/dvd_reader.h>
 #include <dvdread/ifo_read.h>
 #include <dvdread/ifo_types.h>
@@ -158,12 +162,6 @@ unsigned CellCategory(const cell_playback_t& c)
                   (c.stc_discontinuity << 1) | c.seamless_angle;
     unsigned b1 = (c.zero_1 << 7) | (c.playback_mode << 6) | (c.restricted << 5) | c.cell_type;
     return (b0 << 8) | b1;
-}
-
-// The address tables carry no entry count: their byte length gives it.
-size_t EntryCount(uint32_t lastByte, unsigned headerSize, size_t entrySize)
-{
-    return lastByte + 1 >= headerSize ? (size_t(lastByte) + 1 - headerSize) / entrySize : 0;
 }
 
 // Where a record belongs: "dom=.. vts=.. [lu=..]".
@@ -285,20 +283,9 @@ void Dumper::DumpPgc(const Place& where, int n, const pgc_t* pgc, uint8_t entry,
     for (int i = 0; pgc->cell_position && i < pgc->nr_of_cells; ++i)
         std::printf("cellpos %s pgc=%d n=%d vob=%d cell=%d\n", at.c_str(), n, i + 1, pgc->cell_position[i].vob_id_nr,
                     pgc->cell_position[i].cell_nr);
-    if (!ct)
-        return;
-    struct
-    {
-        const char* kind;
-        int count;
-        const vm_cmd_t* cmds;
-    } lists[] = {{"pre", ct->nr_of_pre, ct->pre_cmds},
-                 {"post", ct->nr_of_post, ct->post_cmds},
-                 {"cell", ct->nr_of_cell, ct->cell_cmds}};
-    for (const auto& l : lists)
-        for (int i = 0; l.cmds && i < l.count; ++i)
-            std::printf("cmd %s pgc=%d kind=%s n=%d bytes=%s\n", at.c_str(), n, l.kind, i + 1,
-                        Hex(l.cmds[i].bytes, 8).c_str());
+    ForEachCommand(
+        ct, [&](const char* kind, int i, const uint8_t* bytes)
+        { std::printf("cmd %s pgc=%d kind=%s n=%d bytes=%s\n", at.c_str(), n, kind, i, Hex(bytes, 8).c_str()); });
 }
 
 void Dumper::DumpPgcit(const Place& where, const pgcit_t* pgcit)
@@ -557,6 +544,7 @@ bool Dumper::DumpNav()
 struct LogState
 {
     bool holding = true;
+    bool check = false; // --check: libdvdread's own checks name faults too
     std::string held;
 };
 
@@ -568,6 +556,20 @@ void Log(void* priv, dvd_logger_level_t level, const char* fmt, va_list args)
     char text[1024];
     std::vsnprintf(text, sizeof text, fmt, args);
     std::string line = std::string("libdvdread: ") + text + "\n";
+    // Its checks of the tables ("Zero check failed ...", "CHECK_VALUE failed
+    // ...", "Invalid IFO ...") are findings of the check.
+    const std::string message = text;
+    if (state->check && !state->holding &&
+        (message.find("check failed") != std::string::npos || message.find("CHECK_VALUE") != std::string::npos ||
+         message.find("Invalid IFO") != std::string::npos))
+    {
+        std::string words = message;
+        for (char& c : words)
+            if (c == ' ' || c == '\n')
+                c = '_';
+        std::printf("invalid cause=libdvdread message=%s\n", words.c_str());
+        return;
+    }
     if (state->holding)
         state->held += line;
     else
@@ -600,13 +602,15 @@ dvd_reader_t* OpenQuietly(const char* path, LogState* state, const dvd_logger_cb
 int main(int argc, char** argv)
 {
     bool nav = argc == 3 && std::strcmp(argv[1], "--nav") == 0;
-    if (argc != 2 && !nav)
+    bool check = argc == 3 && std::strcmp(argv[1], "--check") == 0;
+    if (argc != 2 && !nav && !check)
     {
-        std::fprintf(stderr, "usage: kx_ifodump [--nav] DVD_FOLDER\n");
+        std::fprintf(stderr, "usage: kx_ifodump [--nav | --check] DVD_FOLDER\n");
         return 2;
     }
     const char* path = argv[argc - 1];
     LogState state;
+    state.check = check;
     dvd_logger_cb logger{Log};
     dvd_reader_t* dvd = OpenQuietly(path, &state, &logger);
     if (!dvd)
@@ -615,7 +619,7 @@ int main(int argc, char** argv)
         return 1;
     }
     Dumper dumper(dvd);
-    bool ok = nav ? dumper.DumpNav() : dumper.DumpIfo();
+    bool ok = check ? CheckDisc(dvd) : nav ? dumper.DumpNav() : dumper.DumpIfo();
     DVDClose(dvd);
     std::fflush(stdout);
     return ok ? 0 : 1;

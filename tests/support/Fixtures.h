@@ -151,7 +151,9 @@ inline IfoRecord ParseIfoRecord(const std::string& line)
 // cannot be run, or when it reports an error and exitCode is null; with
 // exitCode the tool's exit code (1: something could not be read) is stored
 // there instead, for tests that read damaged discs on purpose.
-inline std::vector<IfoRecord> IfoDump(const std::string& discDir, bool nav = false, int* exitCode = nullptr)
+// IfoCheck runs its --check mode: the "invalid" records of what makes the
+// folder invalid, none for a valid one.
+inline std::vector<IfoRecord> RunIfoDump(const std::string& option, const std::string& discDir, int* exitCode)
 {
     std::vector<IfoRecord> records;
     std::string tool = IfoDumpTool();
@@ -160,7 +162,7 @@ inline std::vector<IfoRecord> IfoDump(const std::string& discDir, bool nav = fal
         ADD_FAILURE() << "KX_IFODUMP is not set";
         return records;
     }
-    std::string command = "'" + tool + "' " + (nav ? "--nav " : "") + "'" + discDir + "'";
+    std::string command = "'" + tool + "' " + option + "'" + discDir + "'";
 #ifdef _WIN32
     std::FILE* p = _popen(command.c_str(), "r");
 #else
@@ -197,6 +199,16 @@ inline std::vector<IfoRecord> IfoDump(const std::string& discDir, bool nav = fal
     else
         EXPECT_EQ(status, 0) << command << " failed";
     return records;
+}
+
+inline std::vector<IfoRecord> IfoDump(const std::string& discDir, bool nav = false, int* exitCode = nullptr)
+{
+    return RunIfoDump(nav ? "--nav " : "", discDir, exitCode);
+}
+
+inline std::vector<IfoRecord> IfoCheck(const std::string& discDir, int* exitCode = nullptr)
+{
+    return RunIfoDump("--check ", discDir, exitCode);
 }
 
 // The records of one kind whose fields match every given key=value.
