@@ -108,7 +108,13 @@ endfunction()
 # and a test that hangs costs its entry's time-out, not the whole executable's.
 # The suites are read from the sources' TEST, TEST_F and TEST_P lines; a last
 # entry runs whatever those filters miss, so no test is ever left out.
-set(KX_TESTS_PER_ENTRY 40 CACHE STRING "About how many tests one ctest entry runs")
+# Under Wine each entry pays for starting a Wine session, so the Windows build
+# groups more tests into one entry than the native build does.
+if(WIN32)
+  set(KX_TESTS_PER_ENTRY 40 CACHE STRING "About how many tests one ctest entry runs")
+else()
+  set(KX_TESTS_PER_ENTRY 10 CACHE STRING "About how many tests one ctest entry runs")
+endif()
 set(KX_TEST_TIMEOUT 300 CACHE STRING "Seconds one ctest entry of a module's tests may take")
 
 function(kx_add_test_groups name target dir env)
