@@ -11,6 +11,7 @@
 #include "DVD/source/button.h"
 #include "DVD/source/title.h"
 #include "Shared/source/DvdFormat.h"
+#include "Shared/source/DvdLog.h"
 
 namespace
 {
@@ -256,14 +257,36 @@ CString CDvdValidationMessages::FormatReferenceChain(uint32_t nMaxCount) const
             strText += " ... ";
             break;
         }
-        const CDvdValidationMessage* pMessage = GetAt(i);
         if (i > 0)
             strText += "\n";
-        strText += GetReferenceFieldName(pMessage->GetReference());
-        strText += " >> ";
-        strText += pMessage->GetText();
+        strText += FormatLine(i);
     }
     return strText;
+}
+
+CString CDvdValidationMessages::FormatLine(uint32_t nIndex) const
+{
+    const CDvdValidationMessage* pMessage = GetAt(nIndex);
+    return GetReferenceFieldName(pMessage->GetReference()) + " >> " + pMessage->GetText();
+}
+
+std::vector<CString> CDvdStructureValidator::CheckDisc(CDvd& dvd)
+{
+    CDvdStructureValidator validator;
+    CDvdValidationMessages messages;
+    dvd.Validate(validator, messages);
+    std::vector<CString> lines;
+    for (uint32_t i = 0; i < messages.GetSize(); ++i)
+        lines.push_back(messages.FormatLine(i));
+    return lines;
+}
+
+size_t CDvdStructureValidator::ReportDisc(CDvd& dvd, CDvdLog& log)
+{
+    const std::vector<CString> lines = CheckDisc(dvd);
+    for (const CString& line : lines)
+        log.ReportWarning(line, nullptr);
+    return lines.size();
 }
 
 CString CheckCommandDomain(const BYTE* pCommand, uint8_t nDomain)

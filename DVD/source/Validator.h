@@ -10,6 +10,11 @@
 #include "DVD/source/DvdObject.h"
 #include "framework/core/CString.h"
 
+#include <vector>
+
+class CDvd;
+class CDvdLog;
+
 class CDvdValidationMessage
 {
 public:
@@ -34,6 +39,8 @@ public:
     // already listed is deleted instead.
     void Add(CDvdValidationMessage* pMessage);
 
+    // Message i as the editor shows it: "path:field >> text".
+    CString FormatLine(uint32_t nIndex) const;
     // One line per message, "path:field >> text", separated by "\n"; at
     // nMaxCount lines " ... " stands for the rest.
     CString FormatReferenceChain(uint32_t nMaxCount) const;
@@ -82,6 +89,14 @@ public:
 class CDvdStructureValidator : public CDvdValidator
 {
 public:
+    // These checks of the whole disc, one line per message in the list's
+    // form.
+    static std::vector<CString> CheckDisc(CDvd& dvd);
+    // Reports every line of CheckDisc to the log as a warning, without a
+    // location; answers how many. An export runs it before it writes: the
+    // messages tell, they never stop the write.
+    static size_t ReportDisc(CDvd& dvd, CDvdLog& log);
+
     CDvdValidationMessage* CheckDvd(const CDvdReference& reference) override;
     CDvdValidationMessage* CheckPgc(const CDvdReference& reference) override;
     CDvdValidationMessage* CheckVtsTitles(const CDvdReference& reference) override;
