@@ -318,6 +318,9 @@ TEST(DvdWrite, TakenAddressesLetTheChangesAloneGiveTheWholeWrite)
         CAngleBlockList& titles = dvd.GetVts(0)->GetTitleDomain();
         ASSERT_GE(titles.GetBlockCount(), 2u);
         ASSERT_TRUE(titles.GetBlock(0)->SetBlank());
+        // A hidden menu block lies elsewhere in the written menu VOB than
+        // in any source: the update needs the written addresses.
+        ASSERT_TRUE(dvd.GetVts(0)->GetMenuDomain().GetBlock(0)->SetBlank());
         {
             CDvd copy(dvd);
             ASSERT_TRUE(copy.Write(log, updated.path.c_str(), false, nullptr, true)) << log.Dump();
