@@ -1118,8 +1118,13 @@ bool SetCutDurations(Program& program, int nSeconds)
     }
     program.Screenshot(hSheet, "app_exports_options.png");
     PostMessageA(hSheet, WM_COMMAND, IDOK, 0);
-    return program.WaitUntil([&] { return program.Dialog("Kestrelux options") == nullptr; }) &&
-           GetSettingInt(kOptionsKey, "DUR") == nSeconds && GetSettingInt(kOptionsKey, "MDUR") == nSeconds;
+    // the sheet saves once it has closed
+    return program.WaitUntil(
+        [&]
+        {
+            return program.Dialog("Kestrelux options") == nullptr && GetSettingInt(kOptionsKey, "DUR") == nSeconds &&
+                   GetSettingInt(kOptionsKey, "MDUR") == nSeconds;
+        });
 }
 
 // Every form of export through the program's menus and accelerators, into
