@@ -1,5 +1,6 @@
 #include "DVD/source/DVD.h"
 
+#include "DVD/source/AngleBlock.h"
 #include "DVD/source/ProjectStream.h"
 #include "DVD/source/Validator.h"
 #include "Shared/platform/PlatformFileSystem.h"
@@ -9,6 +10,7 @@
 #include "Shared/source/DvdProgress.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace
@@ -341,12 +343,63 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
 
 uint32_t CDvd::ReportStructureMessages(CDvdLog& log)
 {
-    CDvdStructureValidator validator;
-    CDvdValidationMessages messages;
-    Validate(validator, messages);
-    for (uint32_t i = 0; i < messages.GetSize(); ++i)
-        log.ReportWarning(messages.GetAt(i)->Format(), nullptr);
-    return messages.GetSize();
+    const std::vector<CString> lines = CDvdStructureValidator::CheckDisc(*this);
+    for (const CString& line : lines)
+        log.ReportWarning(line, nullptr);
+    return static_cast<uint32_t>(lines.size());
+}
+
+std::vector<const CAngleBlockList*> CDvd::GetDomains() const
+{
+    std::vector<const CAngleBlockList*> domains;
+    domains.push_back(&m_vmg.GetMenuDomain());
+    for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
+    {
+        domains.push_back(&m_titleSets[i]->GetMenuDomain());
+        domains.push_back(&m_titleSets[i]->GetTitleDomain());
+    }
+    return domains;
+}
+
+std::vector<CAngleBlockList*> CDvd::GetDomains()
+{
+    std::vector<CAngleBlockList*> domains;
+    for (const CAngleBlockList* pDomain : static_cast<const CDvd*>(this)->GetDomains())
+        domains.push_back(const_cast<CAngleBlockList*>(pDomain));
+    return domains;
+}
+
+bool CDvd::TakeWrittenAddresses(const CDvd& written)
+{
+    const std::vector<CAngleBlockList*> own = GetDomains();
+    const std::vector<const CAngleBlockList*> other = written.GetDomains();
+    const auto pairs = [&](const std::function<void(CVobCell&, const CVobCell&)>& take)
+    {
+        if (own.size() != other.size())
+            return false;
+        for (size_t d = 0; d < own.size(); ++d)
+        {
+            if (own[d]->GetBlockCount() != other[d]->GetBlockCount())
+                return false;
+            for (uint32_t b = 0; b < own[d]->GetBlockCount(); ++b)
+            {
+                const CAngleBlock& block = *own[d]->GetBlock(b);
+                const CAngleBlock& counterpart = *other[d]->GetBlock(b);
+                if (block.GetIlvuCount() != counterpart.GetIlvuCount())
+                    return false;
+                for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+                    if (block.GetIlvu(a) != nullptr && counterpart.GetIlvu(a) != nullptr)
+                        take(*block.GetIlvu(a), *counterpart.GetIlvu(a));
+            }
+        }
+        return true;
+    };
+    // Half the addresses of one export and half of another would be worse
+    // than none: the pairing is checked whole before anything is taken.
+    if (!pairs([](CVobCell&, const CVobCell&) {}))
+        return false;
+    pairs([](CVobCell& ilvu, const CVobCell& counterpart) { ilvu.TakeWrittenAddresses(counterpart); });
+    return true;
 }
 
 bool CDvd::Store(CDvdLog& log, CProjectWriter& writer, CDvdProgress* pProgress)

@@ -15,6 +15,7 @@
 #include "framework/core/CString.h"
 
 #include <cstdint>
+#include <vector>
 
 class CDvd;
 class CDvdLog;
@@ -103,6 +104,16 @@ public:
     // how many there were. An export runs it before writing, so that what a
     // damaged source left dangling is named; the messages never stop it.
     uint32_t ReportStructureMessages(CDvdLog& log);
+    // After a write of a copy of this disc: every ILVU takes the ids and
+    // output addresses its counterpart in the copy was written with, so that
+    // a later write of only the changes can keep the VOB files this write
+    // left. False, with nothing taken, when the copy's domains, blocks or
+    // angles do not pair with this disc's.
+    bool TakeWrittenAddresses(const CDvd& written);
+    // Every VOB domain: the VMG menus, then each title set's menus and
+    // titles.
+    std::vector<const CAngleBlockList*> GetDomains() const;
+    std::vector<CAngleBlockList*> GetDomains();
     // Bytes of the written disc, every IFO counted twice for its backup:
     // estimated from the streams the export keeps, or from the source
     // sectors of the domains (the progress total of Write).

@@ -2,6 +2,9 @@
 // disc that libdvdread reads as the same structure, with each IFO equal to
 // its backup and the program's identification in place.
 #include "DVD/source/DVD.h"
+#include "DVD/source/VobData.h"
+#include "DVD/source/StockCells.h"
+#include "DVD/source/AngleBlock.h"
 #include "tests/support/DiscTestSupport.h"
 #include "DVD/source/IfoView.h"
 #include "DVD/source/PGC.h"
@@ -279,6 +282,97 @@ TEST(DvdWrite, OnlyChangesLeaveUnchangedVobsAndGiveTheSameIfos)
         EXPECT_FALSE(kx::FileExists(kx::JoinPath(folder.path, "VTS_01_1.VOB")));
         for (size_t i = 0; i < ifos.size(); ++i)
             EXPECT_EQ(ReadWholeFile(kx::JoinPath(folder.path, ifos[i])), first[i]) << ifos[i];
+    }
+    PurgeUnusedVobData();
+}
+
+// Every file of a folder, by name.
+std::map<std::string, std::vector<uint8_t>> FolderFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    kx::ListFiles(folder, names);
+    std::map<std::string, std::vector<uint8_t>> files;
+    for (const std::string& name : names)
+        files[name] = ReadWholeFile(kx::JoinPath(folder, name));
+    return files;
+}
+
+// The editor writes copies of a project's disc. Once the disc has taken the
+// addresses its written copy got, a copy edited further and written with
+// only its changes into the same folder leaves the files a whole write of
+// it gives in an empty folder.
+TEST(DvdWrite, TakenAddressesLetTheChangesAloneGiveTheWholeWrite)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    CreateStockCells();
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    const ExportFolder updated(scratch.File("updated"));
+    const ExportFolder whole(scratch.File("whole"));
+    ASSERT_TRUE(updated.created && whole.created);
+
+    kxtest::RecordingLog log;
+    {
+        CDvd dvd;
+        ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("ntscmenu", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+        CAngleBlockList& titles = dvd.GetVts(0)->GetTitleDomain();
+        ASSERT_GE(titles.GetBlockCount(), 2u);
+        ASSERT_TRUE(titles.GetBlock(0)->SetBlank());
+        // A hidden menu block lies elsewhere in the written menu VOB than
+        // in any source: the update needs the written addresses.
+        ASSERT_TRUE(dvd.GetVts(0)->GetMenuDomain().GetBlock(0)->SetBlank());
+        {
+            CDvd copy(dvd);
+            ASSERT_TRUE(copy.Write(log, updated.path.c_str(), false, nullptr, true)) << log.Dump();
+            ASSERT_TRUE(dvd.TakeWrittenAddresses(copy));
+        }
+        dvd.ClearModified();
+        // A menu VOB file that is gone shows that the update leaves it alone.
+        const std::string menuVob = kx::JoinPath(updated.path, "VTS_01_0.VOB");
+        const std::vector<uint8_t> menu = ReadWholeFile(menuVob);
+        ASSERT_FALSE(menu.empty());
+        ASSERT_TRUE(kx::RemoveFile(menuVob));
+
+        ASSERT_TRUE(titles.GetBlock(1)->SetBlank());
+        {
+            CDvd copy(dvd);
+            ASSERT_TRUE(copy.Write(log, updated.path.c_str(), true, nullptr, true)) << log.Dump();
+        }
+        EXPECT_FALSE(kx::FileExists(menuVob)) << "the unchanged menu domain was written again";
+        ASSERT_TRUE(kxtest::WriteWholeFile(menuVob, menu));
+        {
+            CDvd copy(dvd);
+            ASSERT_TRUE(copy.Write(log, whole.path.c_str(), false, nullptr, true)) << log.Dump();
+        }
+    }
+    PurgeUnusedVobData();
+    const auto a = FolderFiles(updated.path);
+    const auto b = FolderFiles(whole.path);
+    ASSERT_EQ(a.size(), b.size());
+    for (const auto& file : b)
+    {
+        const auto it = a.find(file.first);
+        ASSERT_TRUE(it != a.end()) << file.first;
+        EXPECT_TRUE(it->second == file.second) << file.first << " differs";
+    }
+}
+
+TEST(DvdWrite, AddressesAreTakenOnlyFromACopyOfTheSameShape)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    kxtest::RecordingLog log;
+    {
+        CDvd dvd;
+        ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("ntscmenu", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+        dvd.ClearModified();
+        CDvd copy(dvd);
+        CAngleBlock* pBlock = copy.GetVts(0)->GetTitleDomain().GetBlock(0);
+        ASSERT_TRUE(pBlock->Duplicate() != nullptr);
+        const CVobCell* pFirst = dvd.GetVts(0)->GetTitleDomain().GetBlock(0)->GetIlvu(0);
+        const uint32_t nVobus = pFirst->GetOutputVobus().GetSize();
+        EXPECT_FALSE(dvd.TakeWrittenAddresses(copy));
+        EXPECT_EQ(pFirst->GetOutputVobus().GetSize(), nVobus);
+        EXPECT_FALSE(dvd.IsModified());
     }
     PurgeUnusedVobData();
 }

@@ -11,6 +11,7 @@
 #include "DVD/source/button.h"
 #include "DVD/source/title.h"
 #include "Shared/source/DvdFormat.h"
+#include "Shared/source/DvdLog.h"
 
 namespace
 {
@@ -269,6 +270,17 @@ CString CDvdValidationMessages::FormatReferenceChain(uint32_t nMaxCount) const
         strText += GetAt(i)->Format();
     }
     return strText;
+}
+
+std::vector<CString> CDvdStructureValidator::CheckDisc(CDvd& dvd)
+{
+    CDvdStructureValidator validator;
+    CDvdValidationMessages messages;
+    dvd.Validate(validator, messages);
+    std::vector<CString> lines;
+    for (uint32_t i = 0; i < messages.GetSize(); ++i)
+        lines.push_back(messages.GetAt(i)->Format());
+    return lines;
 }
 
 CString CheckCommandDomain(const BYTE* pCommand, uint8_t nDomain)

@@ -10,6 +10,10 @@
 #include "DVD/source/DvdObject.h"
 #include "framework/core/CString.h"
 
+#include <vector>
+
+class CDvd;
+
 class CDvdValidationMessage
 {
 public:
@@ -84,6 +88,10 @@ public:
 class CDvdStructureValidator : public CDvdValidator
 {
 public:
+    // These checks of the whole disc, one line per message in the
+    // message's own form ("path:field >> text").
+    static std::vector<CString> CheckDisc(CDvd& dvd);
+
     CDvdValidationMessage* CheckDvd(const CDvdReference& reference) override;
     CDvdValidationMessage* CheckPgc(const CDvdReference& reference) override;
     CDvdValidationMessage* CheckVtsTitles(const CDvdReference& reference) override;

@@ -92,12 +92,9 @@ std::vector<std::string> MessagesOf(const CDvdReference& reference)
 // Every message of a whole disc, in the chain form, one string per line.
 std::vector<std::string> DiscMessages(CDvd& dvd)
 {
-    CDvdStructureValidator validator;
-    CDvdValidationMessages messages;
-    dvd.Validate(validator, messages);
     std::vector<std::string> lines;
-    for (uint32_t i = 0; i < messages.GetSize(); ++i)
-        lines.push_back(static_cast<const char*>(messages[i]->Format()));
+    for (const CString& line : CDvdStructureValidator::CheckDisc(dvd))
+        lines.push_back(static_cast<const char*>(line));
     return lines;
 }
 
@@ -285,6 +282,29 @@ TEST(StructureValidator, CmdtableMessagesAreThoseOfItsStatements)
     for (int pgc : {7, 8, 9, 10, 11})
         expected.push_back("VTS 1/PGCs/PGC " + std::to_string(pgc) + "/pre cmd 1" + kText);
     EXPECT_EQ(DiscMessages(disc.dvd), expected);
+}
+
+TEST(StructureValidator, ReportGivesEveryLineAsAWarningWithoutLocation)
+{
+    Disc disc("cmdtable");
+    if (!disc.ok)
+        GTEST_SKIP() << "fixture cmdtable not generated";
+    kxtest::RecordingLog log;
+    const std::vector<std::string> lines = DiscMessages(disc.dvd);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(disc.dvd.ReportStructureMessages(log), lines.size());
+    std::vector<std::string> reported;
+    for (size_t i = 0; i < log.lines.size(); ++i)
+    {
+        EXPECT_TRUE(log.locations[i].empty()) << log.lines[i];
+        reported.push_back(log.lines[i]);
+    }
+    std::vector<std::string> expected;
+    for (const std::string& line : lines)
+        expected.push_back("W:" + line);
+    EXPECT_EQ(reported, expected);
+    EXPECT_TRUE(log.HasWarning());
+    EXPECT_FALSE(log.HasError());
 }
 
 // References broken on purpose through the model: each gives one message,

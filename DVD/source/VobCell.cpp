@@ -617,6 +617,14 @@ void CVobCell::SetOutput(const CGrowArray<DWORD>& vobus, const CGrowArray<DWORD>
     CopyPieces(pieces, m_outputPieces);
 }
 
+void CVobCell::TakeWrittenAddresses(const CVobCell& written)
+{
+    m_wVobId = written.m_wVobId;
+    m_nCellId = written.m_nCellId;
+    SetOutput(written.m_outputVobus, written.m_outputStartPtms, written.m_outputEndPtms, written.m_outputPieces);
+    m_bPlainRun = written.m_bPlainRun;
+}
+
 DWORD CVobCell::GetFirstVobuSector() const
 {
     return m_outputVobus.GetSize() > 0 ? m_outputVobus[0] : 0;

@@ -209,6 +209,10 @@ public:
     // end PTM per VOBU, and one piece per source piece.
     void SetOutput(const CGrowArray<DWORD>& vobus, const CGrowArray<DWORD>& startPtms, const CGrowArray<DWORD>& endPtms,
                    const CDvdPtrArray<CVobCellPiece>& pieces);
+    // Takes the ids and output tables a write gave the same ILVU of a copy
+    // of its disc, leaving the modified bit as it is: the ILVU then looks as
+    // if it had been written itself.
+    void TakeWrittenAddresses(const CVobCell& written);
     void SetPlainRun(bool bPlain) { m_bPlainRun = bPlain ? 1 : 0; }
     bool IsPlainRun() const { return m_bPlainRun != 0; }
     void SetPrecedesInterleaved(bool b) { m_bPrecedesInterleaved = b ? 1 : 0; }

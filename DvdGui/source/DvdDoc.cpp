@@ -1,5 +1,6 @@
 #include "DvdGui/source/DvdDoc.h"
 
+#include "DvdGui/core/AppLog.h"
 #include "DVD/source/VobData.h"
 #include "DvdGui/core/ArchiveStream.h"
 #include "DvdGui/source/DvdGuiApp.h"
@@ -26,6 +27,10 @@ ON_UPDATE_COMMAND_UI(ID_EDIT_UNDO, OnUpdateUndo)
 ON_COMMAND(ID_EDIT_REDO, OnRedo)
 ON_UPDATE_COMMAND_UI(ID_EDIT_REDO, OnUpdateRedo)
 ON_COMMAND(ID_EXPORT_DVD, OnExportDvd)
+ON_COMMAND(ID_UPDATE_EXPORT, OnUpdateExport)
+ON_COMMAND(ID_EXPORT_TEST_DVD, OnExportTestDvd)
+ON_COMMAND(ID_EXPORT_MODIFIED, OnExportModified)
+ON_COMMAND(ID_EXPORT_ALL, OnExportAll)
 ON_UPDATE_COMMAND_UI(ID_UPDATE_EXPORT, OnUpdateUpdateExport)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_TEST_DVD, OnUpdateExportTestDvd)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_MODIFIED, OnUpdateExportModified)
@@ -43,15 +48,42 @@ BOOL CDvdDoc::OnNewDocument()
     if (!CDocument::OnNewDocument())
         return FALSE;
     m_revisions.Reset("created");
+    m_structureCheck.Forget();
+    m_bHasExportAddresses = false;
     PurgeUnusedVobData();
+    return TRUE;
+}
+
+BOOL CDvdDoc::OnOpenDocument(LPCTSTR lpszPathName)
+{
+    if (!CDocument::OnOpenDocument(lpszPathName))
+        return FALSE;
+    CheckStructure();
     return TRUE;
 }
 
 void CDvdDoc::DeleteContents()
 {
     m_revisions.Reset("new");
+    m_structureCheck.Forget();
+    m_bHasExportAddresses = false;
     PurgeUnusedVobData();
     m_strExportFolder.Empty();
+}
+
+void CDvdDoc::CheckStructure()
+{
+    CDvdLog* pLog = g_pLog;
+    if (pLog == nullptr)
+        return;
+    const bool bIdle =
+        !pLog->HasError() && !pLog->HasWarning() && !pLog->IsCancelled() && pLog->GetEntries().GetSize() == 0;
+    if (m_structureCheck.Run(GetCurrentDvd(), *pLog).empty())
+        return;
+    // Between operations the check's warnings end their own record, so
+    // that the summary of the next operation speaks of that one alone.
+    if (auto* pPane = dynamic_cast<CLogCtrl*>(pLog); pPane && bIdle)
+        pPane->ShowSummary(false);
 }
 
 void CDvdDoc::OnChangedViewList()
@@ -111,6 +143,7 @@ void CDvdDoc::OnDvdNotify(const CDvdChange& change)
             ForEachView([&](CDvdViewNotices& view) { view.OnNodeChanged(change.pNode); });
             RefreshHistory();
             EndWait();
+            CheckStructure();
         }
     }
     catch (...)
@@ -124,6 +157,7 @@ void CDvdDoc::RevisionChanged()
 {
     ForEachView([](CDvdViewNotices& view) { view.OnRevisionChanged(); });
     RefreshHistory();
+    CheckStructure();
 }
 
 void CDvdDoc::SetCurrentRevision(int nIndex)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "DvdGui/core/RevisionList.h"
+#include "DvdGui/core/StructureCheck.h"
 #include "framework/win/AfxWin.h"
 #include "framework/win/Document.h"
 
@@ -75,6 +76,7 @@ public:
     void OnChangedViewList() override;
     void DeleteContents() override;
     BOOL OnNewDocument() override;
+    BOOL OnOpenDocument(LPCTSTR lpszPathName) override;
 
     void OnDvdNotify(const CDvdChange& change);
 
@@ -85,11 +87,35 @@ public:
     void Serialize(CArchive& ar) override;
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
 
-    // Writes the current revision into the folder; the progress window is
-    // the export's sink.
-    bool ExportDvd(LPCTSTR lpszFolder, class CDvdProgressWnd& progress);
+    // Runs the structure check on the current revision: the validator's
+    // messages that the previous check did not find go to the log as
+    // warnings. Every change of the current revision calls it.
+    void CheckStructure();
+
+    // What an export writes of the current revision.
+    enum class ExportForm
+    {
+        Whole,       // every file
+        ChangesOnly, // the files that differ from the last export, every IFO and BUP
+        Test,        // every file of a copy whose long blocks are cut
+    };
+
+    // The export proper of the current revision into the folder, without
+    // the log's summary; the progress window is its sink. The copy, its checks,
+    // its preparation for the form, its structure messages and the write.
+    // With bRecord a successful write leaves its addresses with the
+    // current revision, for a later export of the changes alone.
+    bool WriteExport(LPCTSTR lpszFolder, class CDvdProgressWnd& progress, ExportForm form, bool bRecord);
+    // Whether a write of only the changes into the last export's folder
+    // gives what a whole write would: the current revision follows the
+    // exported one, carries its addresses, and "ABP" is as it was.
+    bool CanWriteChangesOnly();
 
     afx_msg void OnExportDvd();
+    afx_msg void OnUpdateExport();
+    afx_msg void OnExportTestDvd();
+    afx_msg void OnExportModified();
+    afx_msg void OnExportAll();
     afx_msg void OnUpdateUpdateExport(CCmdUI* pCmdUI);
     afx_msg void OnUpdateExportTestDvd(CCmdUI* pCmdUI);
     afx_msg void OnUpdateExportModified(CCmdUI* pCmdUI);
@@ -112,8 +138,18 @@ private:
     void RevisionChanged();
     // Ends the wait of an edit: the cursor back, the main window enabled.
     void EndWait();
+    // An export with the wait cursor, the progress window and the main
+    // window minimised; with bKeepBooks the bookkeeping of an export
+    // follows.
+    void RunExport(const CString& folder, ExportForm form, bool bKeepBooks);
+    // After a successful export: the exported revision and, when the disc
+    // had modified bits (bModified), the "export" revision without them.
+    void RecordExport(bool bModified);
 
     std::unique_ptr<CDvdDocObserver> m_pObserver;
     CRevisionList m_revisions;
     HCURSOR m_hSavedCursor = nullptr;
+    CStructureCheck m_structureCheck;
+    // The live disc holds the addresses of the last export.
+    bool m_bHasExportAddresses = false;
 };

@@ -1,9 +1,11 @@
 // The document over a fixture disc edited through its own notices, with a
 // test window as the application's main window and recording views.
 #include "DvdGui/source/DvdDoc.h"
+#include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
+#include "DvdGui/core/AppLog.h"
 #include "DvdGui/core/EditGuard.h"
 #include "framework/win/View.h"
 #include "framework/win/WinThread.h"
@@ -211,3 +213,36 @@ TEST_F(DvdDocTest, WithoutKeptRevisionsUndoNeverBecomesEnabled)
 }
 
 } // namespace
+
+// The structure check after every change of the current revision: an edit
+// that leaves a link to a PGC that is gone gives the validator's line once,
+// as a warning; undo, which mends it, gives nothing; redo gives it again.
+TEST_F(DvdDocTest, AnEditThatBreaksALinkLogsTheValidatorsLine)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    ASSERT_TRUE(Import());
+    kxtest::RecordingLog log;
+    struct LogSwap
+    {
+        CDvdLog* pPrevious = g_pLog;
+        ~LogSwap() { g_pLog = pPrevious; }
+    } swap;
+    g_pLog = &log;
+    m_doc.CheckStructure();
+    EXPECT_TRUE(log.lines.empty()) << "a clean import";
+
+    const std::string kLine = "W:VTS 1/PGCs/PGC 1:NextPgc >> Invalid NextPGC destination";
+    {
+        CPgc* pPgc = m_doc.GetCurrentDvd().GetVts(0)->GetPgcTable().GetPgc(0);
+        CDvdEditGuard edit(pPgc, "link");
+        pPgc->m_wNextPgc = 9;
+    }
+    EXPECT_EQ(log.lines, std::vector<std::string>{kLine});
+    Edit("another edit");
+    EXPECT_EQ(log.lines.size(), 1u) << "the same message is not told twice";
+    Command(ID_EDIT_UNDO);
+    Command(ID_EDIT_UNDO);
+    EXPECT_EQ(log.lines.size(), 1u);
+    Command(ID_EDIT_REDO);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{kLine, kLine}));
+}

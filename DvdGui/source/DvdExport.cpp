@@ -1,6 +1,9 @@
 // The export of a project as a DVD-Video folder, with the checks of its
 // destination.
+#include "DVD/source/Validator.h"
 #include "DVD/source/VobData.h"
+#include "DvdGui/core/ExportFolderName.h"
+#include "DvdGui/core/TestExportCuts.h"
 #include "DvdGui/source/DvdDoc.h"
 #include "DvdGui/source/DvdGuiApp.h"
 #include "DvdGui/source/DvdProgressWnd.h"
@@ -11,6 +14,7 @@
 #include "framework/win/MessageBox.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -169,55 +173,200 @@ bool CheckExportFolder(LPCTSTR lpszFolder, uint64_t nNeeded, bool bCheckOldFiles
     return CheckDiskFreeSpace(folder, nNeeded);
 }
 
+namespace
+{
+
+bool PathExists(const CString& path)
+{
+    return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool FolderExists(const CString& folder)
+{
+    const DWORD dwAttributes = ::GetFileAttributesA(folder);
+    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The folder picker, with the process's current folder kept as it was.
+CString ChooseFolder(LPCTSTR lpszTitle, const CString& start)
+{
+    char szCurrentDir[2048] = "";
+    ::GetCurrentDirectoryA(sizeof(szCurrentDir), szCurrentDir);
+    CString folder;
+    SelectFolder(folder, lpszTitle, start);
+    ::SetCurrentDirectoryA(szCurrentDir);
+    return folder;
+}
+
+// Where the choice of an export folder starts: the project's last export,
+// else the last export of any project, else the option "EXP".
+CString ExportStartFolder(const CString& projectFolder)
+{
+    CString start =
+        projectFolder.IsEmpty() ? AfxGetApp()->GetProfileString(kSettings, kLastExportFolder, "") : projectFolder;
+    return FolderExists(start) ? start : GetOptionExportFolder();
+}
+
+// An option's folder when it names one, else the fallback.
+CString OptionFolderOr(const CString& option, const CString& fallback)
+{
+    return !option.IsEmpty() && FolderExists(option) ? option : fallback;
+}
+
+} // namespace
+
 void CDvdDoc::OnExportDvd()
 {
     PausePreviewPlayer();
-    CWinApp* pApp = AfxGetApp();
-    char szCurrentDir[2048] = "";
-    ::GetCurrentDirectoryA(sizeof(szCurrentDir), szCurrentDir);
-    CString start =
-        m_strExportFolder.IsEmpty() ? pApp->GetProfileString(kSettings, kLastExportFolder, "") : m_strExportFolder;
-    const DWORD dwAttributes = ::GetFileAttributesA(start);
-    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-        start = GetOptionExportFolder();
-    CString folder;
-    SelectFolder(folder, "Select directory for DVD export", start);
-    ::SetCurrentDirectoryA(szCurrentDir);
+    const CString folder = ChooseFolder("Select directory for DVD export", ExportStartFolder(m_strExportFolder));
     if (folder.IsEmpty())
         return;
     m_strExportFolder = folder;
-    pApp->WriteProfileString(kSettings, kLastExportFolder, folder);
+    AfxGetApp()->WriteProfileString(kSettings, kLastExportFolder, folder);
     if (!CheckExportFolder(folder, GetCurrentDvd().GetOutputSize(), true))
         return;
+    RunExport(folder, ExportForm::Whole, true);
+}
 
+void CDvdDoc::OnUpdateExport()
+{
+    PausePreviewPlayer();
+    if (m_strExportFolder.IsEmpty())
+        return;
+    // The folder holds the last export: its files are what the update
+    // keeps, so nobody is asked to remove them.
+    const CString folder = m_strExportFolder;
+    if (!CheckExportFolder(folder, GetCurrentDvd().GetOutputSize(), false))
+        return;
+    RunExport(folder, CanWriteChangesOnly() ? ExportForm::ChangesOnly : ExportForm::Whole, true);
+}
+
+void CDvdDoc::OnExportModified()
+{
+    PausePreviewPlayer();
+    const CString folder = ChooseFolder("Select directory for modified files export",
+                                        OptionFolderOr(GetOptionModifiedExportFolder(), m_strExportFolder));
+    if (folder.IsEmpty() || !CheckExportFolder(folder, GetCurrentDvd().GetOutputSize(), true))
+        return;
+    // Without an export to differ from, every file differs.
+    RunExport(folder, CanWriteChangesOnly() ? ExportForm::ChangesOnly : ExportForm::Whole, false);
+}
+
+void CDvdDoc::OnExportTestDvd()
+{
+    PausePreviewPlayer();
+    const CString folder =
+        ChooseFolder("Select directory for test DVD export", OptionFolderOr(GetOptionTestExportFolder(), CString()));
+    if (folder.IsEmpty() || !CheckExportFolder(folder, GetCurrentDvd().GetOutputSize(), true))
+        return;
+    RunExport(folder, ExportForm::Test, false);
+}
+
+void CDvdDoc::OnExportAll()
+{
+    PausePreviewPlayer();
+    CDocTemplate* pTemplate = GetDocTemplate();
+    if (pTemplate == nullptr)
+        return;
+    CString parent =
+        ChooseFolder("Select parent directory for exporting all projects", ExportStartFolder(m_strExportFolder));
+    if (parent.IsEmpty())
+        return;
+    if (!FolderExists(parent))
+    {
+        AfxMessageBox("Path specified for DVD export does not exist.", MB_OK);
+        return;
+    }
+    if (!IsSeparator(parent[parent.GetLength() - 1]))
+        parent += '\\';
+    // In the order the projects were opened, which is the Window menu's.
+    std::vector<CDvdDoc*> projects;
+    for (POSITION pos = pTemplate->GetFirstDocPosition(); pos;)
+        if (auto* pDoc = dynamic_cast<CDvdDoc*>(pTemplate->GetNextDoc(pos)))
+            projects.push_back(pDoc);
+
+    CLogCtrl& log = GetLogPane();
     HCURSOR hPrevious = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     CDvdProgressWnd progress;
     progress.Create("Exporting DVD ... ", true, true, true, AfxGetMainWnd());
     const WINDOWPLACEMENT placement = MinimizeMainWindow();
-    const bool bModified = GetCurrentDvd().IsModified();
-    if (ExportDvd(folder, progress))
+    for (CDvdDoc* pDoc : projects)
     {
-        m_bExportedBypass = BYTE(GetOptionAutoBypass());
-        m_revisions.SetExportedIndex(m_revisions.GetCurrentIndex());
-        if (bModified)
+        const CString name =
+            MakeExportFolderName(pDoc->GetTitle(), [&](const CString& n) { return PathExists(parent + n); });
+        const CString folder = parent + name;
+        bool bOk = ::CreateDirectoryA(folder, nullptr) != FALSE;
+        if (bOk)
         {
-            CDvd& dvd = GetCurrentDvd();
-            dvd.CDvdObject::NotifyAction("export");
-            // the live disc, now the revision after the exported copy
-            CDvd& live = GetCurrentDvd();
-            live.ClearModified();
-            live.CDvdObject::NotifyChanged();
+            pDoc->m_strExportFolder = folder;
+            const bool bModified = pDoc->GetCurrentDvd().IsModified();
+            bOk = CheckExportFolder(folder, pDoc->GetCurrentDvd().GetOutputSize(), true) &&
+                  pDoc->WriteExport(folder, progress, ExportForm::Whole, true);
+            if (bOk)
+                pDoc->RecordExport(bModified);
+            else
+                pDoc->m_strExportFolder.Empty();
         }
+        if (!bOk)
+            log.ReportError(FormatString("The project %s was not exported to %s.",
+                                         static_cast<LPCSTR>(pDoc->GetTitle()), static_cast<LPCSTR>(folder)),
+                            nullptr);
+        // A cancel stops them all: the user wants the program back.
+        if (log.IsCancelled())
+            break;
     }
-    else
-        m_strExportFolder.Empty();
+    log.Finish();
     RestoreMainWindow(placement);
     ::SetCursor(hPrevious);
     ::MessageBeep(MB_ICONEXCLAMATION);
     progress.DestroyWindow();
 }
 
-bool CDvdDoc::ExportDvd(LPCTSTR lpszFolder, CDvdProgressWnd& progress)
+void CDvdDoc::RunExport(const CString& folder, ExportForm form, bool bKeepBooks)
+{
+    HCURSOR hPrevious = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    CDvdProgressWnd progress;
+    progress.Create("Exporting DVD ... ", true, true, true, AfxGetMainWnd());
+    const WINDOWPLACEMENT placement = MinimizeMainWindow();
+    const bool bModified = GetCurrentDvd().IsModified();
+    const bool bOk = WriteExport(folder, progress, form, bKeepBooks);
+    GetLogPane().Finish();
+    if (bKeepBooks)
+    {
+        if (bOk)
+            RecordExport(bModified);
+        else
+            m_strExportFolder.Empty();
+    }
+    RestoreMainWindow(placement);
+    ::SetCursor(hPrevious);
+    ::MessageBeep(MB_ICONEXCLAMATION);
+    progress.DestroyWindow();
+}
+
+void CDvdDoc::RecordExport(bool bModified)
+{
+    m_bExportedBypass = BYTE(GetOptionAutoBypass());
+    m_revisions.SetExportedIndex(m_revisions.GetCurrentIndex());
+    if (bModified)
+    {
+        CDvd& dvd = GetCurrentDvd();
+        dvd.CDvdObject::NotifyAction("export");
+        // the live disc, now the revision after the exported copy
+        CDvd& live = GetCurrentDvd();
+        live.ClearModified();
+        live.CDvdObject::NotifyChanged();
+    }
+}
+
+bool CDvdDoc::CanWriteChangesOnly()
+{
+    const int nExported = m_revisions.GetExportedIndex();
+    return m_bHasExportAddresses && nExported >= 0 && m_revisions.GetCurrentIndex() >= nExported &&
+           BYTE(GetOptionAutoBypass()) == m_bExportedBypass;
+}
+
+bool CDvdDoc::WriteExport(LPCTSTR lpszFolder, CDvdProgressWnd& progress, ExportForm form, bool bRecord)
 {
     CLogCtrl& log = GetLogPane();
     CString heading;
@@ -229,13 +378,19 @@ bool CDvdDoc::ExportDvd(LPCTSTR lpszFolder, CDvdProgressWnd& progress)
     bool bResult = CheckExportFolder(lpszFolder, copy.GetOutputSize(), false);
     if (bResult)
     {
+        if (form == ExportForm::Test)
+            ApplyTestExportCuts(PlanTestExportCuts(copy, GetOptionSceneCutDuration(), GetOptionCutMotionMenus(),
+                                                   GetOptionMenuCutDuration()));
         if (GetOptionAutoBypass())
             copy.BypassHiddenParts();
+        // What the check finds is told, never a reason not to write.
+        copy.ReportStructureMessages(log);
         const WINDOWPLACEMENT placement = MinimizeMainWindow();
-        bResult = copy.Write(log, lpszFolder, false, &progress, true);
+        bResult = copy.Write(log, lpszFolder, form == ExportForm::ChangesOnly, &progress, true);
         RestoreMainWindow(placement);
+        if (bResult && bRecord)
+            m_bHasExportAddresses = GetCurrentDvd().TakeWrittenAddresses(copy);
     }
-    log.Finish();
     return bResult;
 }
 

@@ -238,6 +238,9 @@ CDvdDoc* CDvdGuiApp::ImportDvd(LPCTSTR lpszFolder)
         pDoc = nullptr;
     }
     log.Finish();
+    // after the import's summary: a message of the check is no failure of it
+    if (pDoc)
+        pDoc->CheckStructure();
     RestoreMainWindow(placement);
     progress.DestroyWindow();
     return pDoc;
@@ -326,6 +329,7 @@ void CDvdGuiApp::MergeProjects(const CDvdDiscArray& discs)
         pDoc->UpdateAllViews(nullptr);
         pDoc->GetCurrentDvd().ClearModified();
         pDoc->SetModifiedFlag(FALSE);
+        pDoc->CheckStructure();
     }
     else
     {

@@ -11,7 +11,8 @@
 // before and after its undo), projects (save, the recent-file list, a
 // truncated file, a moved source),
 // stored (a project the engine's driver stored with an edit, which the
-// calling script makes first), realinput (the program driven with keys and
+// calling script makes first), exports (the update, modified-files, test
+// and all-projects exports beside Export DVD), realinput (the program driven with keys and
 // clicks only, through SendInput) and check (the short run of
 // scripts/run.sh --check on any path).
 //
@@ -44,6 +45,7 @@ const UINT ID_IMPORT_DVD = 32771;
 const UINT ID_EXPORT_DVD = 32772;
 const UINT ID_MERGE_DVDS = 32782;
 const UINT ID_SKIP_BLANK_FRAMES = 32799;
+const UINT ID_APP_OPTIONS = 32777;
 const UINT ID_FILE_SAVE = 0xE103;
 const UINT ID_EDIT_UNDO = 0xE12B;
 // The disc tree list and the block strip of a project window.
@@ -1015,6 +1017,249 @@ void RealInput(Program& program, const std::string& work, const std::string& sou
     Check(GetSettingInt(kSettingsKey, "MF_PM") == 3, "the last theme chosen, Office 2003, is remembered");
 }
 
+// ---- the further exports ----
+
+// Sends the input until the condition comes true; a busy program may drop
+// input that comes early. False when it never did.
+bool SendUntil(Program& program, const std::function<void()>& send, const std::function<bool()>& done)
+{
+    for (int nTry = 0; nTry < 3; ++nTry)
+    {
+        send();
+        for (const DWORD start = GetTickCount(); GetTickCount() - start < 8000; Sleep(50))
+            if (done() || program.HasExited())
+                return done();
+    }
+    return false;
+}
+
+// Ctrl (and Shift) with a key, to the main window once it is active.
+void SendAccelerator(Program& program, WORD key, bool bShift = false)
+{
+    kxgui::Activate(program.MainWindow());
+    program.WaitUntil([&] { return GetForegroundWindow() == program.MainWindow(); });
+    kxgui::InputScript script;
+    script.KeyDown(VK_CONTROL);
+    if (bShift)
+        script.KeyDown(VK_SHIFT);
+    script.Key(key);
+    if (bShift)
+        script.KeyUp(VK_SHIFT);
+    script.KeyUp(VK_CONTROL).Send();
+}
+
+// The folder picker or the progress window of an export has come.
+bool ExportStarted(Program& program, const char* picker)
+{
+    return (picker && program.Dialog(picker)) || program.ProgressWindow("Exporting DVD ... ") != nullptr;
+}
+
+// Copies the files of one folder into another (made when missing).
+bool CopyFolderFiles(const std::string& from, const std::string& to)
+{
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA found;
+    HANDLE hFind = FindFirstFileA((from + "\\*").c_str(), &found);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return false;
+    bool bOk = true;
+    do
+    {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            bOk =
+                CopyFileA((from + "\\" + found.cFileName).c_str(), (to + "\\" + found.cFileName).c_str(), FALSE) && bOk;
+    } while (FindNextFileA(hFind, &found));
+    FindClose(hFind);
+    return bOk;
+}
+
+// The names of the files of a folder.
+std::vector<std::string> FolderFiles(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE hFind = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (hFind == INVALID_HANDLE_VALUE)
+        return names;
+    do
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            names.push_back(found.cFileName);
+    while (FindNextFileA(hFind, &found));
+    FindClose(hFind);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Sets "DUR" and "MDUR" on the Import/Export page of the options sheet and
+// closes it with OK.
+bool SetCutDurations(Program& program, int nSeconds)
+{
+    program.Command(ID_APP_OPTIONS);
+    HWND hSheet = nullptr;
+    if (!program.WaitUntil([&] { return (hSheet = program.Dialog("Kestrelux options")) != nullptr; }))
+        return false;
+    HWND hPage = nullptr;
+    program.WaitUntil(
+        [&]
+        {
+            for (HWND h = GetWindow(hSheet, GW_CHILD); h && !hPage; h = GetWindow(h, GW_HWNDNEXT))
+                if (IsWindowVisible(h) && GetDlgItem(h, 1009) && GetDlgItem(h, 1010))
+                    hPage = h;
+            return hPage != nullptr;
+        });
+    if (!hPage)
+        return false;
+    const std::string text = std::to_string(nSeconds);
+    for (int nId : {1009, 1010})
+    {
+        HWND hEdit = GetDlgItem(hPage, nId);
+        SendMessageA(hEdit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SendMessageA(hPage, WM_COMMAND, MAKEWPARAM(nId, EN_CHANGE), reinterpret_cast<LPARAM>(hEdit));
+    }
+    program.Screenshot(hSheet, "app_exports_options.png");
+    PostMessageA(hSheet, WM_COMMAND, IDOK, 0);
+    // the sheet saves once it has closed
+    return program.WaitUntil(
+        [&]
+        {
+            return program.Dialog("Kestrelux options") == nullptr && GetSettingInt(kOptionsKey, "DUR") == nSeconds &&
+                   GetSettingInt(kOptionsKey, "MDUR") == nSeconds;
+        });
+}
+
+// Every form of export through the program's menus and accelerators, into
+// the folders the calling script compares: "full" (Export DVD after one
+// hidden block, then Update export after a second), "first" (a copy of it
+// after the first export), "modified" (Export modified files between the
+// second hide and the update), "fresh" (Export DVD of the updated revision
+// into an empty folder), "test" (Export test DVD at one second) and
+// "all/project1", "all/project2" (Export All of two projects).
+void Exports(Program& program, const std::string& work, const std::string& source)
+{
+    const std::string full = work + "\\full";
+    ResetRegistry(full, source);
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    SetSetting(kOptionsKey, "EXPMOD", work + "\\modified");
+    SetSetting(kOptionsKey, "EXPTST", work + "\\test");
+    for (const char* name : {"\\full", "\\modified", "\\test", "\\fresh", "\\all"})
+        CreateDirectoryA((work + name).c_str(), nullptr);
+    auto step = [](bool bOk, const std::string& what)
+    {
+        Check(bOk, what);
+        return bOk;
+    };
+    if (!step(program.Start(source), "the program starts on the source") ||
+        !step(program.WaitImport("project1"), "project1 is imported"))
+        return;
+    Check(!Contains(program.LogText(), " >> "), "a clean import leaves no structure message");
+    PostMessageA(program.MainWindow(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    program.WaitUntil([&] { return IsZoomed(program.MainWindow()) != FALSE; });
+    const HWND hStrip = ShowFirstTitleSet(program);
+    if (!step(hStrip != nullptr, "the title set shows its block strip"))
+        return;
+
+    // the first block hidden
+    WaitStill(program, hStrip);
+    kxgui::Click(hStrip, POINT{30, 30});
+    std::vector<uint32_t> shown = WaitStill(program, hStrip);
+    if (!step(SendUntil(
+                  program, [] { kxgui::InputScript().KeyDown(VK_CONTROL).Key('H').KeyUp(VK_CONTROL).Send(); },
+                  [&] { return ScreenPixels(hStrip) != shown; }),
+              "Ctrl+H hides the first block"))
+        return;
+    WaitStill(program, hStrip);
+
+    // Export DVD from its menu entry
+    Menu(program, "FE");
+    if (!step(program.SelectFolder("Select directory for DVD export"), "File > Export DVD asks for the folder") ||
+        !step(program.WaitOperation("Exporting DVD ... "), "the first export into full runs") ||
+        !step(CopyFolderFiles(full, work + "\\first"), "full is copied to first"))
+        return;
+
+    // the second block hidden: the next tile, chosen with the arrow key
+    kxgui::Click(hStrip, POINT{30, 30});
+    shown = WaitStill(program, hStrip);
+    if (!step(SendUntil(
+                  program, [] { kxgui::InputScript().Key(VK_RIGHT).Send(); },
+                  [&] { return ScreenPixels(hStrip) != shown; }),
+              "the arrow key selects the second block"))
+        return;
+    shown = WaitStill(program, hStrip);
+    if (!step(SendUntil(
+                  program, [] { kxgui::InputScript().KeyDown(VK_CONTROL).Key('H').KeyUp(VK_CONTROL).Send(); },
+                  [&] { return ScreenPixels(hStrip) != shown; }),
+              "Ctrl+H hides the second block"))
+        return;
+    WaitStill(program, hStrip);
+
+    // Export modified files with its accelerator ("EXPMOD" is its folder;
+    // its menu letter is also Merge DVDs' letter)
+    if (!step(SendUntil(
+                  program, [&] { SendAccelerator(program, 'M'); },
+                  [&] { return ExportStarted(program, "Select directory for modified files export"); }),
+              "Ctrl+M starts Export modified files") ||
+        !step(program.SelectFolder("Select directory for modified files export"), "the modified folder is chosen") ||
+        !step(program.WaitOperation("Exporting DVD ... "), "the modified files are exported"))
+        return;
+    const std::vector<std::string> modified = FolderFiles(work + "\\modified");
+    Check(!modified.empty() && modified.size() < FolderFiles(full).size(),
+          "the modified files are fewer than the whole export's (" + std::to_string(modified.size()) + ")");
+
+    // Update export from its menu entry: no folder is asked for
+    Menu(program, "FU");
+    if (!step(program.WaitOperation("Exporting DVD ... "), "File > Update export writes into full"))
+        return;
+
+    // Export DVD of the same revision into an empty folder: the project's
+    // folder is out of the way, so the picker starts at the option "EXP"
+    const std::string kept = work + "\\full-kept";
+    if (!step(MoveFileA(full.c_str(), kept.c_str()) != FALSE, "full is put aside"))
+        return;
+    SetSetting(kOptionsKey, "EXP", work + "\\fresh");
+    if (!step(SendUntil(
+                  program, [&] { SendAccelerator(program, 'E'); },
+                  [&] { return ExportStarted(program, "Select directory for DVD export"); }),
+              "Ctrl+E starts Export DVD") ||
+        !step(program.SelectFolder("Select directory for DVD export"), "the empty folder fresh is chosen") ||
+        !step(program.WaitOperation("Exporting DVD ... "), "the export into fresh runs") ||
+        !step(MoveFileA(kept.c_str(), full.c_str()) != FALSE, "full is back"))
+        return;
+
+    // Export test DVD at one second, with its accelerator
+    if (!step(SetCutDurations(program, 1), "the options dialog sets DUR and MDUR to 1") ||
+        !step(SendUntil(
+                  program, [&] { SendAccelerator(program, 'T'); },
+                  [&] { return ExportStarted(program, "Select directory for test DVD export"); }),
+              "Ctrl+T starts Export test DVD") ||
+        !step(program.SelectFolder("Select directory for test DVD export"), "the test folder is chosen") ||
+        !step(program.WaitOperation("Exporting DVD ... "), "the test DVD is exported"))
+        return;
+
+    // Export All of two projects from its menu entry
+    program.Command(ID_IMPORT_DVD);
+    if (!step(program.SelectFolder("Select directory for DVD import"), "the second import folder is chosen") ||
+        !step(program.WaitImport("project2"), "project2 is imported"))
+        return;
+    SetSetting(kSettingsKey, "MF_ED", work + "\\all");
+    Menu(program, "FL");
+    if (!step(program.SelectFolder("Select parent directory for exporting all projects"),
+              "File > Export All asks for the parent folder") ||
+        !step(program.WaitOperation("Exporting DVD ... "), "every project is exported"))
+        return;
+    Check(FolderFiles(work + "\\all\\project1") == FolderFiles(work + "\\fresh") &&
+              !FolderFiles(work + "\\all\\project2").empty(),
+          "all holds project1 and project2");
+    const std::string log = program.LogText();
+    Check(!Contains(log, " >> "), "no structure message on the way");
+    if (FILE* f = std::fopen((work + "\\log-pane.txt").c_str(), "wb"))
+    {
+        std::fwrite(log.data(), 1, log.size(), f);
+        std::fclose(f);
+    }
+    program.Screenshot(program.MainWindow(), "app_exports_main.png");
+    program.CloseAnswering("Save changes to project1?", IDNO);
+}
+
 // The short run of scripts/run.sh --check: import, look, close.
 void QuickCheck(Program& program, const std::string& work, const std::string& path)
 {
@@ -1068,6 +1313,8 @@ int main(int argc, char** argv)
         Projects(program, work, source);
     else if (scenario == "stored")
         Stored(program, work);
+    else if (scenario == "exports")
+        Exports(program, work, source);
     else if (scenario == "realinput")
         RealInput(program, work, source);
     else if (scenario == "check")

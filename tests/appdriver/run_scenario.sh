@@ -128,6 +128,60 @@ case "$scenario" in
   edit)
     check_hidden "$work/export" "$work/hidden"
     ;;
+  exports)
+    # an update export gives the folder a whole export gives
+    diff -r "$work/full" "$work/fresh" >/dev/null ||
+      { echo "FAIL: the updated export full differs from the export into the empty folder fresh"; exit 1; }
+    echo "ok: the updated export equals the export into an empty folder, file for file"
+    # the modified files over the first export give the same folder
+    rm -rf "$work/overlay"
+    cp -r "$work/first" "$work/overlay"
+    cp "$work"/modified/* "$work/overlay/"
+    diff -r "$work/overlay" "$work/fresh" >/dev/null ||
+      { echo "FAIL: the modified files copied over first do not give fresh"; exit 1; }
+    echo "ok: the modified files copied over the first export give the updated folder"
+    if [ ! -x "$ifodump" ]; then
+      echo "skipped: no kx_ifodump in $native (build the native tree first)"
+      rm -rf "$work/overlay"
+      exit 0
+    fi
+    for d in first full fresh overlay test all/project1 all/project2; do
+      dump "$work/$d" >/dev/null || { echo "FAIL: kx_ifodump cannot read $d"; exit 1; }
+    done
+    rm -rf "$work/overlay"
+    echo "ok: kx_ifodump reads every exported folder"
+    # the test DVD: every title cell plays at most DUR (1 s) and one VOBU
+    # (at most 1 s); the source has longer cells, so the cut shows
+    longest() {
+      dump "$1" | awk '
+        /^cell dom=vts / {
+          match($0, /time=0x[0-9a-f]+/); t = substr($0, RSTART + 7, 8)
+          # BCD hours, minutes, seconds; the frames byte holds the rate in
+          # its top two bits
+          d = index("0123456789abcdef", substr(t, 7, 1)) - 1
+          rate = (int(d / 4) == 1) ? 25 : 30
+          sec = substr(t, 1, 2) * 3600 + substr(t, 3, 2) * 60 + substr(t, 5, 2) + ((d % 4) * 10 + substr(t, 8, 1)) / rate
+          if (sec > max) max = sec
+        }
+        END { printf "%.2f\n", max }'
+    }
+    source_longest=$(longest "$work/src/VIDEO_TS")
+    test_longest=$(longest "$work/test")
+    awk -v a="$source_longest" 'BEGIN { exit !(a > 2) }' ||
+      { echo "FAIL: the source has no title cell longer than 2 s ($source_longest s) to cut"; exit 1; }
+    awk -v a="$test_longest" 'BEGIN { exit !(a <= 2) }' ||
+      { echo "FAIL: a title cell of the test DVD plays $test_longest s, more than 1 s and one VOBU"; exit 1; }
+    echo "ok: no title cell of the test DVD plays longer than 1 s and one VOBU ($test_longest s; the source's $source_longest s)"
+    # its navigation is the updated export's: titles, chapters, language
+    # units, PGC links and modes, commands
+    nav() {
+      dump "$1" | grep -E '^(title|ptt|lu|pgc|cmd) ' |
+        sed -e 's/ vts_sector=[0-9]*//' -e 's/ time=0x[0-9a-f]*//'
+    }
+    diff <(nav "$work/fresh") <(nav "$work/test") >/dev/null ||
+      { echo "FAIL: the test DVD's navigation differs from the export's"; exit 1; }
+    echo "ok: the test DVD keeps the titles, PGCs and commands"
+    ;;
   merge)
     a=$(title_sets "$work/src/VIDEO_TS")
     b=$(title_sets "$work/merged")

@@ -1,0 +1,30 @@
+// The structure check the editor runs as the user works: after every change
+// of the current revision the validator looks at the whole disc, and only
+// the messages that were not there before reach the log, so that a message
+// shows once, when the change that caused it is made.
+#pragma once
+
+#include "framework/core/CString.h"
+
+#include <vector>
+
+class CDvd;
+class CDvdLog;
+
+// The lines of current that previous does not hold, in current's order; a
+// line that current holds more often than previous counts as new that many
+// times.
+std::vector<CString> NewMessageLines(const std::vector<CString>& previous, const std::vector<CString>& current);
+
+class CStructureCheck
+{
+public:
+    // Validates the disc, reports its new lines to the log as warnings and
+    // keeps all of its lines for the next run. Answers the new lines.
+    std::vector<CString> Run(CDvd& dvd, CDvdLog& log);
+    // The next run reports every message of its disc.
+    void Forget() { m_lines.clear(); }
+
+private:
+    std::vector<CString> m_lines;
+};
