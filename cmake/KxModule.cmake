@@ -115,7 +115,12 @@ if(WIN32)
 else()
   set(KX_TESTS_PER_ENTRY 10 CACHE STRING "About how many tests one ctest entry runs")
 endif()
-set(KX_TEST_TIMEOUT 300 CACHE STRING "Seconds one ctest entry of a module's tests may take")
+# The sanitized build runs the decoder's long fixture tests several times slower.
+if(KX_SANITIZE)
+  set(KX_TEST_TIMEOUT 900 CACHE STRING "Seconds one ctest entry of a module's tests may take")
+else()
+  set(KX_TEST_TIMEOUT 300 CACHE STRING "Seconds one ctest entry of a module's tests may take")
+endif()
 
 function(kx_add_test_groups name target dir env)
   set(sources ${ARGN})
