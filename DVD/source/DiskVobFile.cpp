@@ -17,11 +17,15 @@ namespace
 {
 
 const uint32_t SECTOR = 2048;
-// The output goes to the files in writes of this size, and the source
-// sectors of the VOBUs are read straight into it: large enough that the
-// system calls do not dominate, small enough to stay out of the way of the
-// rest of the program.
-const uint32_t OUTPUT_BUFFER_SIZE = 512 * SECTOR;
+// The output goes to the files in writes of up to this size, and the source
+// sectors are read into it: large enough that the system calls do not
+// dominate and that the queued VOBUs leave room for long reads behind them,
+// small enough to stay out of the way of the rest of the program.
+const uint32_t OUTPUT_BUFFER_SIZE = 2048 * SECTOR;
+// Source bytes read where the queue leaves no room in the output buffer
+// (a VOBU whose references reach further than the buffer) go to a side
+// buffer of at most this size; they are read again when written.
+const uint32_t ASIDE_LIMIT = 256 * SECTOR;
 
 uint64_t SectorsIn(uint64_t nBytes)
 {
@@ -58,7 +62,7 @@ void StampClock(BYTE* pSector, uint64_t& scr, CVobuClock& clock)
 
 size_t FindVideoPacket(const BYTE* pSector)
 {
-    if (pSector[0] != 0 || pSector[1] != 0 || pSector[2] != 1 || pSector[3] != 0xBA || (pSector[4] & 0xC0) != 0x40)
+    if (!IsPackHeader(pSector))
         return 0;
     size_t pos = 14 + (pSector[13] & 0x07);
     if (pos + 9 > SECTOR)
@@ -67,9 +71,7 @@ size_t FindVideoPacket(const BYTE* pSector)
     return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xE0 ? pos : 0;
 }
 
-CDiskVobFile::CDiskVobFile() : m_nReadAhead(OUTPUT_BUFFER_SIZE)
-{
-}
+CDiskVobFile::CDiskVobFile() = default;
 
 CDiskVobFile::~CDiskVobFile()
 {
@@ -107,6 +109,8 @@ bool CDiskVobFile::Open(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMe
         Close();
         return false;
     }
+    if (!m_out)
+        m_out.reset(new BYTE[OUTPUT_BUFFER_SIZE]);
     return true;
 }
 
@@ -121,6 +125,12 @@ void CDiskVobFile::Close()
     m_bMenu = 0;
     m_nVts = 255;
     m_nFiles = 0;
+    // What the buffer held for VOBUs still queued is read again when they
+    // are written.
+    m_nSourceBytes = 0;
+    for (const std::unique_ptr<CVobuWriteItem>& item : m_queue)
+        for (CVobuWritePart& part : item->parts)
+            part.placed = false;
 }
 
 void CDiskVobFile::DeleteOldFiles()
@@ -173,39 +183,27 @@ bool CDiskVobFile::OpenNextFile(CDvdLog& log)
     return true;
 }
 
-BYTE* CDiskVobFile::Reserve(CDvdLog& log, uint32_t nWanted, uint32_t& nChunk)
+uint32_t CDiskVobFile::MakeRoom(CDvdLog& log, uint64_t nWanted)
 {
     if (!m_file.IsOpen())
     {
         log.ReportError("No VOB file is open", DVD_LOCATION);
-        return nullptr;
+        return 0;
     }
-    if (!m_out)
-        m_out.reset(new BYTE[OUTPUT_BUFFER_SIZE]);
-    m_nAhead = 0;
     for (;;)
     {
         const uint64_t nFileRoom = m_nFileLimit > m_nFileBytes ? m_nFileLimit - m_nFileBytes : 0;
-        const uint64_t nRoom = GetRoom();
+        const uint64_t nRoom = std::min<uint64_t>(nFileRoom, OUTPUT_BUFFER_SIZE - m_nOut);
         if (nWanted <= nRoom)
-        {
-            nChunk = nWanted;
-            return m_out.get() + m_nOut;
-        }
+            return uint32_t(nWanted);
         // Split where a sector-by-sector writer would have started the next
         // file, so batching never changes where files end.
-        nChunk = uint32_t(nRoom / SECTOR * SECTOR);
+        const uint32_t nChunk = uint32_t(nRoom / SECTOR * SECTOR);
         if (nChunk > 0)
-            return m_out.get() + m_nOut;
+            return nChunk;
         if (nFileRoom < SECTOR ? !OpenNextFile(log) : !WriteOut(log))
-            return nullptr;
+            return 0;
     }
-}
-
-uint32_t CDiskVobFile::GetRoom() const
-{
-    const uint64_t nFileRoom = m_nFileLimit > m_nFileBytes ? m_nFileLimit - m_nFileBytes : 0;
-    return uint32_t(std::min<uint64_t>(nFileRoom, OUTPUT_BUFFER_SIZE - m_nOut));
 }
 
 void CDiskVobFile::Commit(uint32_t nChunk)
@@ -217,12 +215,18 @@ void CDiskVobFile::Commit(uint32_t nChunk)
 
 bool CDiskVobFile::WriteOut(CDvdLog& log)
 {
-    m_nAhead = 0;
     if (m_nOut == 0)
         return true;
     const uint32_t nCount = m_nOut;
+    const uint64_t nQueueEnd = std::min<uint64_t>(GetQueueEnd(), OUTPUT_BUFFER_SIZE);
+    const uint32_t nUsed = m_nSourceBytes > 0 && !m_bSourceAside ? m_nSourceAt + m_nSourceBytes : uint32_t(nQueueEnd);
     m_nOut = 0;
-    if (m_file.Write(m_out.get(), nCount) != int64_t(nCount))
+    const bool bWritten = m_file.Write(m_out.get(), nCount) == int64_t(nCount);
+    if (nUsed > nCount)
+        std::memmove(m_out.get(), m_out.get() + nCount, nUsed - nCount);
+    if (m_nSourceBytes > 0 && !m_bSourceAside)
+        m_nSourceAt -= nCount;
+    if (!bWritten)
     {
         log.ReportError(GetLastErrorText(), DVD_LOCATION);
         return false;
@@ -232,18 +236,87 @@ bool CDiskVobFile::WriteOut(CDvdLog& log)
 
 uint32_t CDiskVobFile::Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount)
 {
+    m_nSourceBytes = 0;
     uint32_t nDone = 0;
     while (nDone < nCount)
     {
-        uint32_t nChunk = 0;
-        BYTE* pTo = Reserve(log, nCount - nDone, nChunk);
-        if (pTo == nullptr)
+        const uint32_t nChunk = MakeRoom(log, nCount - nDone);
+        if (nChunk == 0)
             return 0;
-        std::memcpy(pTo, pBytes + nDone, nChunk);
+        std::memcpy(m_out.get() + m_nOut, pBytes + nDone, nChunk);
         Commit(nChunk);
         nDone += nChunk;
     }
     return nDone;
+}
+
+BYTE* CDiskVobFile::FindSource(const CDataRange& range) const
+{
+    if (m_nSourceBytes == 0 || range.GetFile() != m_pSourceFile || range.GetOffset() < m_nSourceOffset ||
+        uint64_t(range.GetOffset()) + range.GetLength() > uint64_t(m_nSourceOffset) + m_nSourceBytes)
+        return nullptr;
+    BYTE* pBase = m_bSourceAside ? const_cast<BYTE*>(m_aside.data()) : m_out.get();
+    return pBase + m_nSourceAt + (range.GetOffset() - m_nSourceOffset);
+}
+
+void CDiskVobFile::CutSource(uint64_t nEnd)
+{
+    if (m_nSourceBytes == 0 || m_bSourceAside || nEnd <= m_nSourceAt)
+        return;
+    SkipSource(uint32_t(std::min<uint64_t>(uint64_t(m_nSourceOffset) + (nEnd - m_nSourceAt), UINT32_MAX)));
+}
+
+void CDiskVobFile::SkipSource(uint32_t nOffset)
+{
+    if (nOffset <= m_nSourceOffset)
+        return;
+    const uint32_t n = std::min(nOffset - m_nSourceOffset, m_nSourceBytes);
+    m_nSourceAt += n;
+    m_nSourceOffset += n;
+    m_nSourceBytes -= n;
+}
+
+const BYTE* CDiskVobFile::ReadSource(CDvdLog& log, const CDataRange& range, uint32_t nFollowing)
+{
+    CDataFile* pFile = range.GetFile();
+    const uint32_t nLength = range.GetLength();
+    if (pFile == nullptr || nLength == 0)
+        return nullptr;
+    if (const BYTE* pHeld = FindSource(range))
+        return pHeld;
+    m_nSourceBytes = 0;
+    const uint64_t nWanted = std::min<uint64_t>(uint64_t(nLength) + nFollowing, OUTPUT_BUFFER_SIZE);
+    // Written bytes make way for a long read.
+    if (m_out && GetQueueEnd() + nWanted > OUTPUT_BUFFER_SIZE && !WriteOut(log))
+        return nullptr;
+    BYTE* pTo = nullptr;
+    uint32_t nRead = 0;
+    if (m_out && GetQueueEnd() + nLength <= OUTPUT_BUFFER_SIZE)
+    {
+        m_bSourceAside = false;
+        m_nSourceAt = uint32_t(GetQueueEnd());
+        nRead = uint32_t(std::min<uint64_t>(nWanted, OUTPUT_BUFFER_SIZE - m_nSourceAt));
+        pTo = m_out.get() + m_nSourceAt;
+    }
+    else
+    {
+        m_bSourceAside = true;
+        m_nSourceAt = 0;
+        nRead = uint32_t(std::max<uint64_t>(nLength, std::min<uint64_t>(nWanted, ASIDE_LIMIT)));
+        if (m_aside.size() < nRead)
+            m_aside.resize(nRead);
+        pTo = m_aside.data();
+    }
+    // Whole sectors only, so that each read ends on a pack.
+    if (nRead > nLength)
+        nRead = std::max(nLength, nRead / SECTOR * SECTOR);
+    const uint32_t nGot = pFile->ReadAt(pTo, range.GetOffset(), nRead);
+    if (nGot < nLength)
+        return nullptr;
+    m_pSourceFile = pFile;
+    m_nSourceOffset = range.GetOffset();
+    m_nSourceBytes = nGot;
+    return pTo;
 }
 
 bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav)
@@ -258,22 +331,69 @@ bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav)
     item->nav = std::move(nav);
     item->size = SECTOR;
     m_queue.push_back(std::move(item));
+    // The NAV sector's place in the buffer: mostly where its source sector
+    // was read, which is done with now.
     m_nQueuedBytes += SECTOR;
+    m_nPending += SECTOR;
+    CutSource(GetQueueEnd());
     while (WriteNextVobu(log, false))
     {
     }
     return !log.IsCancelled() && !log.HasError();
 }
 
+void CDiskVobFile::AddPart(CDataFile* pFile, uint32_t nOffset, uint32_t nLength, const BYTE* pBytes)
+{
+    CVobuWriteItem& item = *m_queue.back();
+    const uint64_t nAt = GetQueueEnd();
+    bool bPlaced = false;
+    // Source bytes read behind the queue stay where the part does not go.
+    CutSource(nAt + nLength);
+    if (m_file.IsOpen() && nAt + nLength <= OUTPUT_BUFFER_SIZE)
+    {
+        BYTE* pTo = m_out.get() + nAt;
+        // Source bytes read at their place move down by the sectors dropped
+        // before them, if any.
+        if (pBytes != nullptr && pBytes != pTo)
+            std::memmove(pTo, pBytes, nLength);
+        bPlaced = pBytes != nullptr || pFile->ReadAt(pTo, nOffset, nLength) == nLength;
+    }
+    if (item.parts.empty() || item.parts.back().file != pFile || item.parts.back().placed != bPlaced ||
+        uint64_t(item.parts.back().offset) + item.parts.back().length != nOffset ||
+        uint64_t(item.parts.back().length) + nLength > UINT32_MAX)
+    {
+        CVobuWritePart part;
+        part.file = pFile;
+        part.offset = nOffset;
+        part.placed = bPlaced;
+        item.parts.push_back(part);
+    }
+    item.parts.back().length += nLength;
+    item.size += nLength;
+    m_nQueuedBytes += nLength;
+    m_nPending += nLength;
+}
+
 void CDiskVobFile::AddData(const CDataRange& range)
 {
-    if (m_queue.empty() || range.GetLength() == 0)
+    if (m_queue.empty() || range.GetLength() == 0 || range.GetFile() == nullptr)
         return;
-    CVobuWriteItem& item = *m_queue.back();
-    if (item.ranges.empty() || !item.ranges.back().Merge(range))
-        item.ranges.push_back(range);
-    item.size += range.GetLength();
-    m_nQueuedBytes += range.GetLength();
+    const BYTE* pHeld = FindSource(range);
+    // Whatever was read before the range is not wanted: dropped by the
+    // export or passed over.
+    if (pHeld != nullptr)
+        SkipSource(range.GetOffset() + range.GetLength());
+    AddPart(range.GetFile(), range.GetOffset(), range.GetLength(), pHeld);
+}
+
+void CDiskVobFile::AddSector(const BYTE* pSector)
+{
+    if (m_queue.empty())
+        return;
+    std::vector<BYTE>& made = m_queue.back()->made;
+    const uint32_t nOffset = uint32_t(made.size());
+    made.insert(made.end(), pSector, pSector + SECTOR);
+    AddPart(nullptr, nOffset, SECTOR, made.data() + nOffset);
 }
 
 void CDiskVobFile::AddRemovedRange(DWORD dwFirst, DWORD dwLast, DWORD nKept)
@@ -323,9 +443,7 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
         // Source sectors after this NAV pack that are already accounted for:
         // queued for output or recorded as removed.
         uint64_t nSeen = uint64_t(m_map.GetRemovedAfter()) + SectorsIn(m_nQueuedBytes);
-        // A settled VOBU still waits until an output buffer's worth is
-        // queued behind it, so that their source sectors are read together.
-        if (m_queue.size() == 1 || item.reach > nSeen || m_nQueuedBytes - item.size < m_nReadAhead)
+        if (m_queue.size() == 1 || item.reach > nSeen)
             return false;
     }
     DWORD dwNew = DWORD(SectorsIn(m_nDomainBytes));
@@ -339,115 +457,43 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
     CVobuClock clock;
     clock.previous = GetPackScr(nav);
     uint64_t scr = clock.previous;
-    if (m_nAhead >= SECTOR)
-    {
-        // The NAV sector read ahead with the VOBU's source sectors gives way
-        // to the prepared one; what follows is used only where it is the
-        // VOBU's next range.
-        std::memcpy(m_out.get() + m_nOut, nav, SECTOR);
-        Commit(SECTOR);
-        m_nAhead -= SECTOR;
-        m_nAheadOffset += SECTOR;
-    }
-    else if (Write(log, nav, SECTOR) != SECTOR)
+    // The NAV sector's place lies at the write position.
+    if (MakeRoom(log, SECTOR) != SECTOR)
         return false;
+    std::memcpy(m_out.get() + m_nOut, nav, SECTOR);
+    Commit(SECTOR);
+    m_nPending -= SECTOR;
     AdvanceScr(scr, 1);
-    if (!WriteRanges(log, item, scr, clock, bFlushing))
+    if (!WriteParts(log, item, scr, clock))
         return false;
     m_nQueuedBytes -= item.size;
     m_queue.pop_front();
     return true;
 }
 
-uint32_t CDiskVobFile::MeasureRun(uint32_t nRange, uint32_t nOffset, uint32_t nLimit, bool bFlushing) const
+bool CDiskVobFile::WriteParts(CDvdLog& log, const CVobuWriteItem& item, uint64_t& scr, CVobuClock& clock)
 {
-    // Only whole sectors are read ahead, so that every VOBU's clock stamping
-    // starts on a pack.
-    nLimit = nLimit / SECTOR * SECTOR;
-    const CVobuWriteItem& oldest = *m_queue.front();
-    const CDataRange* pRange = &oldest.ranges[nRange];
-    CDataFile* pFile = pRange->GetFile();
-    uint32_t nEnd = pRange->GetOffset() + pRange->GetLength();
-    uint64_t nRun = nEnd - nOffset;
-    if (nRun % SECTOR != 0 || nRun >= nLimit)
-        return uint32_t(std::min<uint64_t>(nRun, nLimit));
-    // The VOBU queued last may still grow, so the run stops before it
-    // unless the queue is being flushed; then the next block most likely
-    // continues in the source, and the run goes on to what the buffer takes.
-    const size_t nComplete = bFlushing ? m_queue.size() : m_queue.size() - 1;
-    size_t nItem = 0;
-    size_t nNext = nRange + 1;
-    while (nRun < nLimit)
+    for (const CVobuWritePart& part : item.parts)
     {
-        const CVobuWriteItem* pItem = m_queue[nItem].get();
-        if (nNext < pItem->ranges.size())
-            pRange = &pItem->ranges[nNext++];
-        else if (nItem + 1 == m_queue.size() && bFlushing)
-            return nLimit;
-        else if (nItem + 1 < nComplete && !m_queue[nItem + 1]->ranges.empty())
-        {
-            pItem = m_queue[++nItem].get();
-            pRange = &pItem->ranges[0];
-            nNext = 1;
-            // The sector between holds the source NAV pack of that VOBU.
-            if (pRange->GetFile() != pFile || pRange->GetOffset() != uint64_t(nEnd) + SECTOR)
-                break;
-            nRun += SECTOR;
-            nEnd += SECTOR;
-        }
-        else
-            break;
-        if (pRange->GetFile() != pFile || pRange->GetOffset() != nEnd || pRange->GetLength() % SECTOR != 0)
-            break;
-        nRun += pRange->GetLength();
-        nEnd += pRange->GetLength();
-    }
-    return uint32_t(std::min<uint64_t>(nRun, nLimit));
-}
-
-bool CDiskVobFile::WriteRanges(CDvdLog& log, const CVobuWriteItem& item, uint64_t& scr, CVobuClock& clock,
-                               bool bFlushing)
-{
-    for (uint32_t r = 0; r < item.ranges.size(); ++r)
-    {
-        const CDataRange& range = item.ranges[r];
-        CDataFile* pFile = range.GetFile();
-        uint32_t nOffset = range.GetOffset();
-        uint32_t nLeft = range.GetLength();
+        uint32_t nOffset = part.offset;
+        uint32_t nLeft = part.length;
         while (nLeft > 0)
         {
+            const uint32_t nChunk = MakeRoom(log, nLeft);
+            if (nChunk == 0)
+                return false;
             BYTE* pTo = m_out.get() + m_nOut;
-            uint32_t nChunk = 0;
-            if (m_nAhead > 0 && pFile == m_pAheadFile && nOffset == m_nAheadOffset)
+            if (!part.placed && part.file == nullptr)
+                std::memcpy(pTo, item.made.data() + nOffset, nChunk);
+            else if (!part.placed && part.file->ReadAt(pTo, nOffset, nChunk) != nChunk)
             {
-                nChunk = std::min(nLeft, m_nAhead);
-                m_nAhead -= nChunk;
-                m_nAheadOffset += nChunk;
-            }
-            else
-            {
-                pTo = Reserve(log, nLeft, nChunk);
-                if (pTo == nullptr)
-                    return false;
-                // Source sectors that follow on, up to what the buffer and
-                // the file take, are read with these; a run guessed past the
-                // queue may end with the source file.
-                const uint32_t nWanted =
-                    pFile != nullptr ? std::max(nChunk, MeasureRun(r, nOffset, GetRoom(), bFlushing)) : 0;
-                const uint32_t nRead = pFile != nullptr ? pFile->ReadAt(pTo, nOffset, nWanted) : 0;
-                if (nRead < nChunk)
-                {
-                    log.ReportError(FormatString("Can't read %s", pFile != nullptr ? pFile->GetName() : ""),
-                                    DVD_LOCATION);
-                    return false;
-                }
-                m_nAhead = (nRead - nChunk) / SECTOR * SECTOR;
-                m_pAheadFile = pFile;
-                m_nAheadOffset = nOffset + nChunk;
+                log.ReportError(FormatString("Can't read %s", part.file->GetName()), DVD_LOCATION);
+                return false;
             }
             for (uint32_t s = 0; s + SECTOR <= nChunk; s += SECTOR)
                 StampClock(pTo + s, scr, clock);
             Commit(nChunk);
+            m_nPending -= nChunk;
             nOffset += nChunk;
             nLeft -= nChunk;
         }

@@ -7,6 +7,11 @@
 // navigation data can point at has been either queued or recorded as removed
 // in the sector map; only then are its relative addresses known, so only
 // then is it written, with its new sector number and remapped addresses.
+//
+// The export reads the source through the writer (ReadSource): the sectors
+// land in the output buffer where they are written, the export looks at
+// each pack there, and the packs it keeps are written from there. Every
+// source byte is read once.
 #pragma once
 
 #include "DVD/source/SectorMap.h"
@@ -28,18 +33,31 @@ const uint32_t VOB_FILE_SIZE_LIMIT = 0x3FFFF800;
 // A title domain may spread over this many files at most.
 const BYTE VOB_MAX_TITLE_FILES = 9;
 
+// A part of a queued VOBU: source bytes, or bytes the export made itself.
+struct CVobuWritePart
+{
+    CDataFile* file = nullptr; // none: the item's own bytes
+    uint32_t offset = 0;       // in the file, or in the item's own bytes
+    uint32_t length = 0;
+    // The bytes already lie in the output buffer where they are written;
+    // otherwise they are read (or copied) there when the VOBU goes out.
+    bool placed = false;
+};
+
 // One VOBU waiting to be written.
 struct CVobuWriteItem
 {
     // The NAV pack as the export prepared it; NV_PCK_LBN still holds the
     // VOBU's source sector.
     std::unique_ptr<BYTE[]> nav;
-    // The packs after the NAV pack in output order, adjacent ranges merged.
-    std::vector<CDataRange> ranges;
+    // The packs after the NAV pack in output order, adjacent parts merged.
+    std::vector<CVobuWritePart> parts;
+    // Sectors the export made in place of damaged ones.
+    std::vector<BYTE> made;
     // How far ahead of the NAV pack, in source sectors, the navigation data
     // points.
     DWORD reach = 0;
-    // 2,048 for the NAV sector plus the bytes of the ranges.
+    // 2,048 for the NAV sector plus the bytes of the parts.
     uint64_t size = 0;
 };
 
@@ -70,16 +88,28 @@ public:
 
     // Appends bytes to the domain, starting the next file where the current
     // one would pass the size limit; answers the bytes taken, 0 on failure.
-    // Bytes are gathered in an output buffer: a failure to write them may
-    // show only at a later call, at the latest at Flush.
+    // Nothing may be queued. Bytes are gathered in an output buffer: a
+    // failure to write them may show only at a later call, at the latest at
+    // Flush.
     uint32_t Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount);
 
+    // Source bytes for the export to look at before it queues them: range,
+    // read together with up to nFollowing bytes behind it in its file when
+    // it is not held yet. They are read into the output buffer behind the
+    // queued VOBUs, where they go when nothing before them is dropped, so
+    // that queuing them (AddData) moves them at most a few sectors down and
+    // they are written from there, never read again. The bytes stay valid
+    // until the next call to the writer. Null when the range cannot be read
+    // (or the output buffer not written: the log says so).
+    const BYTE* ReadSource(CDvdLog& log, const CDataRange& range, uint32_t nFollowing);
     // Queues a VOBU (the writer owns its NAV sector from now on) and writes
     // every queued VOBU whose references are settled. False once the log
     // holds an error or a cancel.
     bool QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav);
     // Appends source bytes to the newest VOBU.
     void AddData(const CDataRange& range);
+    // Appends a 2,048-byte sector that the export made to the newest VOBU.
+    void AddSector(const BYTE* pSector);
     // Source sectors first..last that became nKept output sectors.
     void AddRemovedRange(DWORD dwFirst, DWORD dwLast, DWORD nKept);
     // Writes every queued VOBU; the sector map is reset when all went out.
@@ -99,10 +129,6 @@ public:
     // The per-file limit; tests lower it (in whole sectors) to see rollover
     // without writing gigabytes.
     void SetFileSizeLimit(uint32_t nLimit) { m_nFileLimit = nLimit; }
-    // How many bytes must be queued behind a settled VOBU before it is
-    // written (one output buffer); tests set 0 to see each VOBU go as soon
-    // as its references are settled.
-    void SetReadAhead(uint32_t nBytes) { m_nReadAhead = nBytes; }
 
     // The name of file k of a domain (k is ignored for menus).
     static std::string GetFileName(const std::string& folder, BYTE nVts, bool bMenu, uint32_t k);
@@ -110,25 +136,34 @@ public:
 private:
     void DeleteOldFiles();
     bool OpenNextFile(CDvdLog& log);
-    // Room in the output buffer for the next at most nWanted bytes of the
-    // domain, in the file they belong to: answers where they go and sets
-    // nChunk (whole sectors unless all of nWanted fits); null on failure.
-    // Drops what was read ahead.
-    BYTE* Reserve(CDvdLog& log, uint32_t nWanted, uint32_t& nChunk);
-    // Bytes the output buffer and the current file still take.
-    uint32_t GetRoom() const;
-    // How far the source bytes from range nRange of the oldest VOBU, from
-    // nOffset on, run on through the following queued VOBUs without a gap
-    // other than their NAV sectors, up to nLimit bytes.
-    uint32_t MeasureRun(uint32_t nRange, uint32_t nOffset, uint32_t nLimit, bool bFlushing) const;
-    // Takes the nChunk bytes placed at what Reserve answered.
+    // Room in the output buffer at the write position for the next at most
+    // nWanted bytes of the domain, in the file they belong to, made by
+    // writing the buffer out or starting the next file: answers how many fit
+    // (whole sectors unless all of nWanted fits), 0 on failure.
+    uint32_t MakeRoom(CDvdLog& log, uint64_t nWanted);
+    // Takes nChunk bytes at the write position into the domain.
     void Commit(uint32_t nChunk);
-    // Writes the output buffer to the current file.
+    // Writes the bytes before the write position to the current file and
+    // moves what lies behind them (queued VOBUs, source bytes read ahead) to
+    // the front of the buffer.
     bool WriteOut(CDvdLog& log);
     // Writes the oldest VOBU unless, when not flushing, it must still wait.
     bool WriteNextVobu(CDvdLog& log, bool bFlushing);
-    // The data ranges of a VOBU, read straight into the output buffer.
-    bool WriteRanges(CDvdLog& log, const CVobuWriteItem& item, uint64_t& scr, CVobuClock& clock, bool bFlushing);
+    // The parts of a VOBU, from where they lie in the output buffer or read
+    // there.
+    bool WriteParts(CDvdLog& log, const CVobuWriteItem& item, uint64_t& scr, CVobuClock& clock);
+    // Appends a part to the newest VOBU; bytes is where its bytes are (null
+    // when nowhere at hand) and file null for bytes of the VOBU's own.
+    void AddPart(CDataFile* pFile, uint32_t nOffset, uint32_t nLength, const BYTE* pBytes);
+    // Where the queue ends in the output buffer (it may run past the end).
+    uint64_t GetQueueEnd() const { return uint64_t(m_nOut) + m_nPending; }
+    // The source bytes held for range, null when they are not.
+    BYTE* FindSource(const CDataRange& range) const;
+    // The queue now reaches nEnd in the buffer: source bytes read there are
+    // gone.
+    void CutSource(uint64_t nEnd);
+    // The source bytes before nOffset of their file are done with.
+    void SkipSource(uint32_t nOffset);
 
     kx::PlatformFile m_file;
     std::string m_folder; // ends with a separator
@@ -141,14 +176,21 @@ private:
     uint64_t m_nQueuedBytes = 0;
     CSectorMap m_map;
     uint32_t m_nFileLimit = VOB_FILE_SIZE_LIMIT;
-    uint32_t m_nReadAhead;
-    std::unique_ptr<BYTE[]> m_out; // the output buffer, made on first use
-    uint32_t m_nOut = 0;           // bytes in it, all of the current file
-    // Source bytes read ahead behind the output: where the VOBUs after the
-    // oldest go when they are written, their NAV sectors to be overwritten.
-    uint32_t m_nAhead = 0;
-    CDataFile* m_pAheadFile = nullptr;
-    uint32_t m_nAheadOffset = 0; // of the first byte read ahead
+    // The output buffer: the bytes written last (m_nOut, all of the current
+    // file), then the queued VOBUs in output order (m_nPending bytes, as far
+    // as the buffer reaches), then the source bytes read for the export.
+    std::unique_ptr<BYTE[]> m_out;
+    uint32_t m_nOut = 0;
+    uint64_t m_nPending = 0; // queued bytes not yet taken into the domain
+    // Source bytes read for the export and not yet queued: in the output
+    // buffer at m_nSourceAt, never before the end of the queue, or, when the
+    // queue left no room there, in the side buffer.
+    CDataFile* m_pSourceFile = nullptr;
+    uint32_t m_nSourceOffset = 0; // in the file, of the first byte held
+    uint32_t m_nSourceBytes = 0;
+    uint32_t m_nSourceAt = 0;
+    bool m_bSourceAside = false;
+    std::vector<BYTE> m_aside;
 };
 
 // Where the video packet of a 2,048-byte pack starts; 0 when the pack holds
