@@ -19,13 +19,8 @@ namespace
 const uint32_t SECTOR = 2048;
 // The output goes to the files in writes of up to this size, and the source
 // sectors are read into it: large enough that the system calls do not
-// dominate and that the queued VOBUs leave room for long reads behind them,
-// small enough to stay out of the way of the rest of the program.
+// dominate, small enough to stay out of the way of the rest of the program.
 const uint32_t OUTPUT_BUFFER_SIZE = 2048 * SECTOR;
-// Source bytes read where the queue leaves no room in the output buffer
-// (a VOBU whose references reach further than the buffer) go to a side
-// buffer of at most this size; they are read again when written.
-const uint32_t ASIDE_LIMIT = 256 * SECTOR;
 
 uint64_t SectorsIn(uint64_t nBytes)
 {
@@ -125,12 +120,9 @@ void CDiskVobFile::Close()
     m_bMenu = 0;
     m_nVts = 255;
     m_nFiles = 0;
-    // What the buffer held for VOBUs still queued is read again when they
-    // are written.
+    m_earlier.Close();
+    m_nEarlier = 0;
     m_nSourceBytes = 0;
-    for (const std::unique_ptr<CVobuWriteItem>& item : m_queue)
-        for (CVobuWritePart& part : item->parts)
-            part.placed = false;
 }
 
 void CDiskVobFile::DeleteOldFiles()
@@ -218,14 +210,13 @@ bool CDiskVobFile::WriteOut(CDvdLog& log)
     if (m_nOut == 0)
         return true;
     const uint32_t nCount = m_nOut;
-    const uint64_t nQueueEnd = std::min<uint64_t>(GetQueueEnd(), OUTPUT_BUFFER_SIZE);
-    const uint32_t nUsed = m_nSourceBytes > 0 && !m_bSourceAside ? m_nSourceAt + m_nSourceBytes : uint32_t(nQueueEnd);
     m_nOut = 0;
     const bool bWritten = m_file.Write(m_out.get(), nCount) == int64_t(nCount);
-    if (nUsed > nCount)
-        std::memmove(m_out.get(), m_out.get() + nCount, nUsed - nCount);
-    if (m_nSourceBytes > 0 && !m_bSourceAside)
-        m_nSourceAt -= nCount;
+    if (m_nSourceBytes > 0)
+    {
+        std::memmove(m_out.get(), m_out.get() + m_nSourceAt, m_nSourceBytes);
+        m_nSourceAt = 0;
+    }
     if (!bWritten)
     {
         log.ReportError(GetLastErrorText(), DVD_LOCATION);
@@ -236,32 +227,20 @@ bool CDiskVobFile::WriteOut(CDvdLog& log)
 
 uint32_t CDiskVobFile::Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount)
 {
-    m_nSourceBytes = 0;
-    uint32_t nDone = 0;
-    while (nDone < nCount)
-    {
-        const uint32_t nChunk = MakeRoom(log, nCount - nDone);
-        if (nChunk == 0)
-            return 0;
-        std::memcpy(m_out.get() + m_nOut, pBytes + nDone, nChunk);
-        Commit(nChunk);
-        nDone += nChunk;
-    }
-    return nDone;
+    return Put(log, pBytes, nullptr, 0, nCount, false) ? nCount : 0;
 }
 
-BYTE* CDiskVobFile::FindSource(const CDataRange& range) const
+BYTE* CDiskVobFile::FindSource(CDataFile* pFile, uint32_t nOffset, uint32_t nLength) const
 {
-    if (m_nSourceBytes == 0 || range.GetFile() != m_pSourceFile || range.GetOffset() < m_nSourceOffset ||
-        uint64_t(range.GetOffset()) + range.GetLength() > uint64_t(m_nSourceOffset) + m_nSourceBytes)
+    if (m_nSourceBytes == 0 || pFile != m_pSourceFile || nOffset < m_nSourceOffset ||
+        uint64_t(nOffset) + nLength > uint64_t(m_nSourceOffset) + m_nSourceBytes)
         return nullptr;
-    BYTE* pBase = m_bSourceAside ? const_cast<BYTE*>(m_aside.data()) : m_out.get();
-    return pBase + m_nSourceAt + (range.GetOffset() - m_nSourceOffset);
+    return m_out.get() + m_nSourceAt + (nOffset - m_nSourceOffset);
 }
 
 void CDiskVobFile::CutSource(uint64_t nEnd)
 {
-    if (m_nSourceBytes == 0 || m_bSourceAside || nEnd <= m_nSourceAt)
+    if (m_nSourceBytes == 0 || nEnd <= m_nSourceAt)
         return;
     SkipSource(uint32_t(std::min<uint64_t>(uint64_t(m_nSourceOffset) + (nEnd - m_nSourceAt), UINT32_MAX)));
 }
@@ -280,36 +259,20 @@ const BYTE* CDiskVobFile::ReadSource(CDvdLog& log, const CDataRange& range, uint
 {
     CDataFile* pFile = range.GetFile();
     const uint32_t nLength = range.GetLength();
-    if (pFile == nullptr || nLength == 0)
+    if (pFile == nullptr || nLength == 0 || nLength > OUTPUT_BUFFER_SIZE || !m_out)
         return nullptr;
-    if (const BYTE* pHeld = FindSource(range))
+    if (const BYTE* pHeld = FindSource(pFile, range.GetOffset(), nLength))
         return pHeld;
     m_nSourceBytes = 0;
-    const uint64_t nWanted = std::min<uint64_t>(uint64_t(nLength) + nFollowing, OUTPUT_BUFFER_SIZE);
+    const uint32_t nWanted = uint32_t(std::min<uint64_t>(uint64_t(nLength) + nFollowing, OUTPUT_BUFFER_SIZE));
     // Written bytes make way for a long read.
-    if (m_out && GetQueueEnd() + nWanted > OUTPUT_BUFFER_SIZE && !WriteOut(log))
+    if (m_nOut + nWanted > OUTPUT_BUFFER_SIZE && !WriteOut(log))
         return nullptr;
-    BYTE* pTo = nullptr;
-    uint32_t nRead = 0;
-    if (m_out && GetQueueEnd() + nLength <= OUTPUT_BUFFER_SIZE)
-    {
-        m_bSourceAside = false;
-        m_nSourceAt = uint32_t(GetQueueEnd());
-        nRead = uint32_t(std::min<uint64_t>(nWanted, OUTPUT_BUFFER_SIZE - m_nSourceAt));
-        pTo = m_out.get() + m_nSourceAt;
-    }
-    else
-    {
-        m_bSourceAside = true;
-        m_nSourceAt = 0;
-        nRead = uint32_t(std::max<uint64_t>(nLength, std::min<uint64_t>(nWanted, ASIDE_LIMIT)));
-        if (m_aside.size() < nRead)
-            m_aside.resize(nRead);
-        pTo = m_aside.data();
-    }
+    m_nSourceAt = m_nOut;
+    uint32_t nRead = std::min(nWanted, OUTPUT_BUFFER_SIZE - m_nSourceAt);
     // Whole sectors only, so that each read ends on a pack.
-    if (nRead > nLength)
-        nRead = std::max(nLength, nRead / SECTOR * SECTOR);
+    nRead = std::max(nLength, nRead / SECTOR * SECTOR);
+    BYTE* pTo = m_out.get() + m_nSourceAt;
     const uint32_t nGot = pFile->ReadAt(pTo, range.GetOffset(), nRead);
     if (nGot < nLength)
         return nullptr;
@@ -317,6 +280,43 @@ const BYTE* CDiskVobFile::ReadSource(CDvdLog& log, const CDataRange& range, uint
     m_nSourceOffset = range.GetOffset();
     m_nSourceBytes = nGot;
     return pTo;
+}
+
+bool CDiskVobFile::Put(CDvdLog& log, const BYTE* pBytes, CDataFile* pFile, uint32_t nOffset, uint32_t nLength,
+                       bool bStamp)
+{
+    uint32_t nDone = 0;
+    while (nDone < nLength)
+    {
+        const uint32_t nChunk = MakeRoom(log, nLength - nDone);
+        if (nChunk == 0)
+            return false;
+        BYTE* pTo = m_out.get() + m_nOut;
+        const BYTE* pHeld = pBytes == nullptr ? FindSource(pFile, nOffset + nDone, nChunk) : nullptr;
+        if (pHeld != nullptr)
+        {
+            // Read at their place, or behind it by the packs dropped before.
+            if (pHeld != pTo)
+                std::memmove(pTo, pHeld, nChunk);
+            SkipSource(nOffset + nDone + nChunk);
+        }
+        else
+        {
+            CutSource(uint64_t(m_nOut) + nChunk);
+            if (pBytes != nullptr)
+                std::memcpy(pTo, pBytes + nDone, nChunk);
+            else if (pFile->ReadAt(pTo, nOffset + nDone, nChunk) != nChunk)
+            {
+                log.ReportError(FormatString("Can't read %s", pFile->GetName()), DVD_LOCATION);
+                return false;
+            }
+        }
+        for (uint32_t s = 0; bStamp && s + SECTOR <= nChunk; s += SECTOR)
+            StampClock(pTo + s, m_scr, m_clock);
+        Commit(nChunk);
+        nDone += nChunk;
+    }
+    return true;
 }
 
 bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav)
@@ -328,72 +328,49 @@ bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav)
     dsi.ReadFromSector(nav.get());
     int32_t nNsml = GetFarthestNsmlReference(pci);
     item->reach = std::max(GetFarthestForwardReference(dsi), DWORD(nNsml > 0 ? nNsml : 0));
+    // The NAV pack takes its place now, as prepared; it is written again
+    // once its addresses are known.
+    if (MakeRoom(log, SECTOR) != SECTOR)
+        return false;
+    item->dwSector = DWORD(SectorsIn(m_nDomainBytes));
+    item->nFile = m_nFiles;
+    item->nFileOffset = m_nFileBytes;
+    if (!Put(log, nav.get(), nullptr, 0, SECTOR, false))
+        return false;
+    m_clock = CVobuClock();
+    m_clock.previous = GetPackScr(nav.get());
+    m_scr = m_clock.previous;
+    AdvanceScr(m_scr, 1);
     item->nav = std::move(nav);
     item->size = SECTOR;
     m_queue.push_back(std::move(item));
-    // The NAV sector's place in the buffer: mostly where its source sector
-    // was read, which is done with now.
     m_nQueuedBytes += SECTOR;
-    m_nPending += SECTOR;
-    CutSource(GetQueueEnd());
     while (WriteNextVobu(log, false))
     {
     }
     return !log.IsCancelled() && !log.HasError();
 }
 
-void CDiskVobFile::AddPart(CDataFile* pFile, uint32_t nOffset, uint32_t nLength, const BYTE* pBytes)
-{
-    CVobuWriteItem& item = *m_queue.back();
-    const uint64_t nAt = GetQueueEnd();
-    bool bPlaced = false;
-    // Source bytes read behind the queue stay where the part does not go.
-    CutSource(nAt + nLength);
-    if (m_file.IsOpen() && nAt + nLength <= OUTPUT_BUFFER_SIZE)
-    {
-        BYTE* pTo = m_out.get() + nAt;
-        // Source bytes read at their place move down by the sectors dropped
-        // before them, if any.
-        if (pBytes != nullptr && pBytes != pTo)
-            std::memmove(pTo, pBytes, nLength);
-        bPlaced = pBytes != nullptr || pFile->ReadAt(pTo, nOffset, nLength) == nLength;
-    }
-    if (item.parts.empty() || item.parts.back().file != pFile || item.parts.back().placed != bPlaced ||
-        uint64_t(item.parts.back().offset) + item.parts.back().length != nOffset ||
-        uint64_t(item.parts.back().length) + nLength > UINT32_MAX)
-    {
-        CVobuWritePart part;
-        part.file = pFile;
-        part.offset = nOffset;
-        part.placed = bPlaced;
-        item.parts.push_back(part);
-    }
-    item.parts.back().length += nLength;
-    item.size += nLength;
-    m_nQueuedBytes += nLength;
-    m_nPending += nLength;
-}
-
-void CDiskVobFile::AddData(const CDataRange& range)
+bool CDiskVobFile::AddData(CDvdLog& log, const CDataRange& range)
 {
     if (m_queue.empty() || range.GetLength() == 0 || range.GetFile() == nullptr)
-        return;
-    const BYTE* pHeld = FindSource(range);
-    // Whatever was read before the range is not wanted: dropped by the
-    // export or passed over.
-    if (pHeld != nullptr)
-        SkipSource(range.GetOffset() + range.GetLength());
-    AddPart(range.GetFile(), range.GetOffset(), range.GetLength(), pHeld);
+        return true;
+    if (!Put(log, nullptr, range.GetFile(), range.GetOffset(), range.GetLength(), true))
+        return false;
+    m_queue.back()->size += range.GetLength();
+    m_nQueuedBytes += range.GetLength();
+    return true;
 }
 
-void CDiskVobFile::AddSector(const BYTE* pSector)
+bool CDiskVobFile::AddSector(CDvdLog& log, const BYTE* pSector)
 {
     if (m_queue.empty())
-        return;
-    std::vector<BYTE>& made = m_queue.back()->made;
-    const uint32_t nOffset = uint32_t(made.size());
-    made.insert(made.end(), pSector, pSector + SECTOR);
-    AddPart(nullptr, nOffset, SECTOR, made.data() + nOffset);
+        return true;
+    if (!Put(log, pSector, nullptr, 0, SECTOR, true))
+        return false;
+    m_queue.back()->size += SECTOR;
+    m_nQueuedBytes += SECTOR;
+    return true;
 }
 
 void CDiskVobFile::AddRemovedRange(DWORD dwFirst, DWORD dwLast, DWORD nKept)
@@ -446,57 +423,53 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
         if (m_queue.size() == 1 || item.reach > nSeen)
             return false;
     }
-    DWORD dwNew = DWORD(SectorsIn(m_nDomainBytes));
-    pci.SetNvPckLbn(dwNew);
-    dsi.SetNvPckLbn(dwNew);
+    pci.SetNvPckLbn(item.dwSector);
+    dsi.SetNvPckLbn(item.dwSector);
     UpdateNsmlAgli(pci, m_map);
     UpdateDsi(dsi, m_map);
     pci.WriteToSector(nav);
     dsi.WriteToSector(nav);
-
-    CVobuClock clock;
-    clock.previous = GetPackScr(nav);
-    uint64_t scr = clock.previous;
-    // The NAV sector's place lies at the write position.
-    if (MakeRoom(log, SECTOR) != SECTOR)
-        return false;
-    std::memcpy(m_out.get() + m_nOut, nav, SECTOR);
-    Commit(SECTOR);
-    m_nPending -= SECTOR;
-    AdvanceScr(scr, 1);
-    if (!WriteParts(log, item, scr, clock))
+    if (!WriteNavInPlace(log, item, nav))
         return false;
     m_nQueuedBytes -= item.size;
     m_queue.pop_front();
     return true;
 }
 
-bool CDiskVobFile::WriteParts(CDvdLog& log, const CVobuWriteItem& item, uint64_t& scr, CVobuClock& clock)
+bool CDiskVobFile::WriteNavInPlace(CDvdLog& log, const CVobuWriteItem& item, const BYTE* pNav)
 {
-    for (const CVobuWritePart& part : item.parts)
+    // Mostly the NAV pack is still in the buffer or in the current file.
+    const uint64_t nBufferStart = m_nFileBytes - m_nOut;
+    if (item.nFile == m_nFiles && m_file.IsOpen() && item.nFileOffset >= nBufferStart)
     {
-        uint32_t nOffset = part.offset;
-        uint32_t nLeft = part.length;
-        while (nLeft > 0)
+        std::memcpy(m_out.get() + (item.nFileOffset - nBufferStart), pNav, SECTOR);
+        return true;
+    }
+    kx::PlatformFile* pFile = &m_file;
+    if (item.nFile != m_nFiles || !m_file.IsOpen())
+    {
+        if (m_nEarlier != item.nFile || !m_earlier.IsOpen())
         {
-            const uint32_t nChunk = MakeRoom(log, nLeft);
-            if (nChunk == 0)
-                return false;
-            BYTE* pTo = m_out.get() + m_nOut;
-            if (!part.placed && part.file == nullptr)
-                std::memcpy(pTo, item.made.data() + nOffset, nChunk);
-            else if (!part.placed && part.file->ReadAt(pTo, nOffset, nChunk) != nChunk)
+            kx::FileOpenOptions options;
+            options.access = kx::kFileReadWrite;
+            const std::string name = GetFileName(m_folder, m_nVts, m_bMenu != 0, item.nFile);
+            m_nEarlier = item.nFile;
+            if (!m_earlier.Open(name.c_str(), options))
             {
-                log.ReportError(FormatString("Can't read %s", part.file->GetName()), DVD_LOCATION);
+                CPlainString reason = GetLastErrorText();
+                log.ReportError(FormatString("%s: %s", name.c_str(), reason.GetText()), DVD_LOCATION);
                 return false;
             }
-            for (uint32_t s = 0; s + SECTOR <= nChunk; s += SECTOR)
-                StampClock(pTo + s, scr, clock);
-            Commit(nChunk);
-            m_nPending -= nChunk;
-            nOffset += nChunk;
-            nLeft -= nChunk;
         }
+        pFile = &m_earlier;
+    }
+    const int64_t nEnd = pFile->Tell();
+    const bool bWritten = pFile->Seek(int64_t(item.nFileOffset)) == int64_t(item.nFileOffset) &&
+                          pFile->Write(pNav, SECTOR) == int64_t(SECTOR);
+    if (pFile->Seek(nEnd) != nEnd || !bWritten)
+    {
+        log.ReportError(GetLastErrorText(), DVD_LOCATION);
+        return false;
     }
     return true;
 }

@@ -50,7 +50,7 @@ protected:
         std::memcpy(nav.get(), SourceSector(nNav), kSector);
         bool ok = writer.QueueVobu(log, std::move(nav));
         for (uint32_t s = nFirst; s < nFirst + nCount; ++s)
-            writer.AddData(CDataRange(&file, s * kSector, kSector));
+            ok = writer.AddData(log, CDataRange(&file, s * kSector, kSector)) && ok;
         return ok;
     }
 
@@ -272,7 +272,7 @@ TEST_F(DiskVobFileTest, RemovedSectorsPullAddressesBack)
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
     ASSERT_TRUE(Queue(0, 1, 1));
     writer.AddRemovedRange(2, 2, 0);
-    writer.AddData(CDataRange(&file, 3 * kSector, kSector));
+    writer.AddData(log, CDataRange(&file, 3 * kSector, kSector));
     ASSERT_TRUE(Queue(4, 5, 1));
     ASSERT_TRUE(writer.Flush(log));
     EXPECT_EQ(writer.GetSectorMap().GetRangeCount(), 0); // reset by the complete flush
@@ -345,8 +345,8 @@ TEST_F(DiskVobFileTest, StartDomainFlushesThePreviousDomain)
 // way the export reads them (through the writer, a block at a time, every
 // pack looked at before it is queued), the source bytes are written from
 // where they were read: the test spoils the source file behind the reads,
-// and nothing of that may reach the output (unless the queue outgrows the
-// buffer). Whatever breaks a run (a
+// and nothing of that may reach the output, not even behind a VOBU whose
+// NAV pack waits for more than the buffer holds. Whatever breaks a run (a
 // removed pack, a VOBU from another file, a jump between blocks, the end of
 // an output file or of the buffer) must leave every byte where a
 // sector-by-sector copy puts it, read ahead or not.
@@ -414,14 +414,9 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
                 ASSERT_NE(p, nullptr) << "sector " << s;
                 ASSERT_EQ(0, std::memcmp(p, SourceSector(s), kSector)) << "sector " << s;
             }
-            // What waits behind a reach longer than the output buffer is
-            // read again when written.
-            if (c.nFirstReach == 0)
-            {
-                spoiler.seekp(std::streamoff(nNav) * kSector);
-                spoiler.write(spoilt.data(), std::streamsize(spoilt.size()));
-                spoiler.flush();
-            }
+            spoiler.seekp(std::streamoff(nNav) * kSector);
+            spoiler.write(spoilt.data(), std::streamsize(spoilt.size()));
+            spoiler.flush();
         }
         std::unique_ptr<BYTE[]> nav(new BYTE[kSector]);
         std::memcpy(nav.get(), SourceSector(nNav), kSector);
@@ -432,14 +427,14 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
             const uint32_t s = nNav + 1 + k;
             if (c.nOtherEvery != 0 && v % c.nOtherEvery == 1)
             {
-                writer.AddData(CDataRange(&otherFile, k * kSector, kSector));
+                writer.AddData(log, CDataRange(&otherFile, k * kSector, kSector));
                 expected.push_back(other.bytes.data() + size_t(k) * kSector);
             }
             else if (c.nGapEvery != 0 && v % c.nGapEvery == 2 && k == 1)
                 writer.AddRemovedRange(s, s, 0);
             else
             {
-                writer.AddData(CDataRange(&file, s * kSector, kSector));
+                writer.AddData(log, CDataRange(&file, s * kSector, kSector));
                 expected.push_back(SourceSector(s));
             }
         }
@@ -486,23 +481,58 @@ INSTANTIATE_TEST_SUITE_P(Runs, DiskVobFileReadAhead,
                                            ReadAheadCase{"ReadOnceWithJumps", 500, 3, true, 9, true, 4, 0},
                                            // A queue longer than the output buffer.
                                            ReadAheadCase{"FarReach", 0x7FFFF, 0, false, 0, false, 9, 2900},
-                                           ReadAheadCase{"ThroughTheWriterBehindAFarReach", 1000, 5, false, 0, true, 9,
-                                                         2900}),
+                                           ReadAheadCase{"ReadOnceBehindAFarReach", 1000, 5, false, 0, true, 9, 2900}),
                          [](const ::testing::TestParamInfo<ReadAheadCase>& info) { return info.param.name; });
 
-TEST_F(DiskVobFileTest, AFailedWriteLeavesTheVobuQueued)
+TEST_F(DiskVobFileTest, AFailedWriteStopsTheDomain)
 {
     src.Nav(1, 1);
     src.Pes(0xE0);
     SaveSource();
     writer.SetFileSizeLimit(kSector);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 0, true));
-    ASSERT_TRUE(Queue(0, 1, 1));
-    EXPECT_FALSE(writer.Flush(log));
+    std::unique_ptr<BYTE[]> nav(new BYTE[kSector]);
+    std::memcpy(nav.get(), SourceSector(0), kSector);
+    ASSERT_TRUE(writer.QueueVobu(log, std::move(nav)));
+    // The menu file is full: its pack has nowhere to go.
+    EXPECT_FALSE(writer.AddData(log, CDataRange(&file, kSector, kSector)));
     EXPECT_TRUE(log.Has('E', "Bad index"));
-    EXPECT_TRUE(log.Has('E', "Not all vobus are written"));
-    EXPECT_EQ(writer.GetQueueCount(), 1u);
     EXPECT_FALSE(Queue(0, 1, 1)); // the log holds an error
+}
+
+// A NAV pack that waits longer than its file takes is written where it
+// went once its addresses are known; so is one still in the buffer.
+TEST_F(DiskVobFileTest, AWaitingNavPackIsWrittenInAnEarlierFile)
+{
+    src.Nav(1, 1, 0, nullptr, [](DsiPacket& dsi) { dsi.SetSri(SRI_FWD_FIRST, 10); });
+    for (int v = 0; v < 5; ++v)
+    {
+        src.Pes(0xE0);
+        src.Nav(1, 1);
+    }
+    SaveSource();
+    writer.SetFileSizeLimit(3 * kSector);
+    ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
+    for (uint32_t v = 0; v < 5; ++v)
+        ASSERT_TRUE(Queue(v * 2, v * 2 + 1, 1));
+    EXPECT_EQ(writer.GetQueueCount(), 5u); // the first waits for sector 10
+    EXPECT_EQ(writer.GetFileCount(), 4u);
+    ASSERT_TRUE(Queue(10, 11, 0));
+    EXPECT_EQ(writer.GetQueueCount(), 1u);
+    ASSERT_TRUE(writer.Flush(log)) << log.Dump();
+    writer.Close();
+    std::vector<BYTE> all;
+    for (int k = 1; k <= 4; ++k)
+    {
+        std::vector<BYTE> part = Output("VTS_01_" + std::to_string(k) + ".VOB");
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(all.size(), src.bytes.size());
+    for (uint32_t v = 0; v <= 5; ++v)
+        EXPECT_EQ(OutputLbn(all, v * 2), v * 2) << "VOBU " << v;
+    DsiPacket first;
+    first.ReadFromSector(all.data());
+    EXPECT_EQ(first.GetSri(SRI_FWD_FIRST) & SRI_OFFSET_MASK, 10u);
 }
 
 } // namespace

@@ -639,7 +639,8 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
                 lastDamaged = range;
                 BYTE padding[SECTOR];
                 MakePaddingPack(padding, scr);
-                writer.AddSector(padding);
+                if (!writer.AddSector(log, padding))
+                    return 0;
                 nBytes += SECTOR;
             }
             else if (nCoding != 255 && !(nKeptAudio & (1u << nStream)))
@@ -658,7 +659,8 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
                         writer.AddRemovedRange(s, s, n);
                     CDataRange picture =
                         still.pPicture->GetFiles().Locate(uint64_t(still.dwPlaced + 1) * SECTOR, n * SECTOR);
-                    writer.AddData(picture);
+                    if (!writer.AddData(log, picture))
+                        return 0;
                     still.dwPlaced += n;
                     nBytes += uint64_t(n) * SECTOR;
                     nDropped += 1 - int64_t(n);
@@ -668,7 +670,8 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
             }
             else
             {
-                writer.AddData(range);
+                if (!writer.AddData(log, range))
+                    return 0;
                 nBytes += SECTOR;
             }
             if (bRemove)

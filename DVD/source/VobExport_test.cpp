@@ -1030,7 +1030,7 @@ TEST(StillFromFixture, DecodesToTheSourceIFrameWithRisingClocks)
         std::unique_ptr<BYTE[]> nav(new BYTE[kSector]);
         std::memcpy(nav.get(), picture.data(), kSector);
         ASSERT_TRUE(writer.QueueVobu(log, std::move(nav)));
-        writer.AddData(CDataRange(&source, 0, uint32_t(picture.size() - kSector)));
+        ASSERT_TRUE(writer.AddData(log, CDataRange(&source, 0, uint32_t(picture.size() - kSector))));
         ASSERT_TRUE(writer.Flush(log)) << log.Dump();
     }
     const std::string stillPath = folder + "VIDEO_TS.VOB";
