@@ -19,8 +19,9 @@ namespace
 const uint32_t SECTOR = 2048;
 // The output goes to the files in writes of up to this size, and the source
 // sectors are read into it: large enough that the system calls do not
-// dominate, small enough to stay out of the way of the rest of the program.
-const uint32_t OUTPUT_BUFFER_SIZE = 2048 * SECTOR;
+// dominate, small enough that what is read is still in the processor's
+// cache when it is written (4 MiB took half as long again as 1 MiB).
+const uint32_t OUTPUT_BUFFER_SIZE = 512 * SECTOR;
 
 uint64_t SectorsIn(uint64_t nBytes)
 {
@@ -263,22 +264,37 @@ const BYTE* CDiskVobFile::ReadSource(CDvdLog& log, const CDataRange& range, uint
         return nullptr;
     if (const BYTE* pHeld = FindSource(pFile, range.GetOffset(), nLength))
         return pHeld;
-    m_nSourceBytes = 0;
+    // Bytes read before and not queued yet stay when these follow them.
+    const bool bFollows =
+        m_nSourceBytes > 0 && pFile == m_pSourceFile && uint64_t(m_nSourceOffset) + m_nSourceBytes == range.GetOffset();
+    if (!bFollows)
+    {
+        m_nSourceBytes = 0;
+        m_nSourceAt = m_nOut;
+    }
     const uint32_t nWanted = uint32_t(std::min<uint64_t>(uint64_t(nLength) + nFollowing, OUTPUT_BUFFER_SIZE));
     // Written bytes make way for a long read.
-    if (m_nOut + nWanted > OUTPUT_BUFFER_SIZE && !WriteOut(log))
+    if (uint64_t(m_nSourceAt) + m_nSourceBytes + nWanted > OUTPUT_BUFFER_SIZE && !WriteOut(log))
         return nullptr;
-    m_nSourceAt = m_nOut;
-    uint32_t nRead = std::min(nWanted, OUTPUT_BUFFER_SIZE - m_nSourceAt);
+    if (uint64_t(m_nSourceAt) + m_nSourceBytes + nLength > OUTPUT_BUFFER_SIZE)
+    {
+        m_nSourceBytes = 0;
+        m_nSourceAt = m_nOut;
+    }
+    const uint32_t nAt = m_nSourceAt + m_nSourceBytes;
+    uint32_t nRead = std::min(nWanted, OUTPUT_BUFFER_SIZE - nAt);
     // Whole sectors only, so that each read ends on a pack.
     nRead = std::max(nLength, nRead / SECTOR * SECTOR);
-    BYTE* pTo = m_out.get() + m_nSourceAt;
+    BYTE* pTo = m_out.get() + nAt;
     const uint32_t nGot = pFile->ReadAt(pTo, range.GetOffset(), nRead);
     if (nGot < nLength)
         return nullptr;
-    m_pSourceFile = pFile;
-    m_nSourceOffset = range.GetOffset();
-    m_nSourceBytes = nGot;
+    if (m_nSourceBytes == 0)
+    {
+        m_pSourceFile = pFile;
+        m_nSourceOffset = range.GetOffset();
+    }
+    m_nSourceBytes += nGot;
     return pTo;
 }
 

@@ -87,9 +87,10 @@ public:
     // behind it in its file when it is not held yet. They are read into the
     // output buffer at the write position, so that queuing them (AddData)
     // moves them at most a few sectors down, by the packs dropped before
-    // them, and they are written from there. The bytes stay valid until the
-    // next call to the writer. Null when the range cannot be read (or the
-    // output buffer not written: the log says so).
+    // them, and they are written from there; bytes read and not queued yet
+    // stay while the reads that follow them fit the buffer. The bytes stay
+    // valid until the next call to the writer. Null when the range cannot
+    // be read (or the output buffer not written: the log says so).
     const BYTE* ReadSource(CDvdLog& log, const CDataRange& range, uint32_t nFollowing);
     // Queues a VOBU (the writer owns its NAV sector from now on) and writes
     // the NAV pack of every queued VOBU whose references are settled. False

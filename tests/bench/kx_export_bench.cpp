@@ -7,7 +7,7 @@
 //     path: the domains' own stream masks, the background scan just
 //     started), in a process of its own under /usr/bin/time -v for its peak
 //     memory, against `dd bs=1M` of the same VOB files (and `cp -r` of the
-//     folder for reference);
+//     folder for reference), each started after a sync;
 //   - the background full scan of the title set, and the recovery of its
 //     address tables (as an import does when they are damaged), each
 //     against `dd bs=1M` of its VOB files to /dev/null.
@@ -171,11 +171,30 @@ void ReadTables(const std::string& videoTs, TitleTables& t)
         Fail("can't read the title set's address tables");
 }
 
-long ParseMaxRssKiB(const std::string& timeReport)
+// A number of /usr/bin/time -v's report; -1 when it is missing.
+double TimeField(const std::string& report, const std::string& key)
 {
-    const std::string key = "Maximum resident set size (kbytes):";
-    const size_t at = timeReport.find(key);
-    return at == std::string::npos ? -1 : std::atol(timeReport.c_str() + at + key.size());
+    const size_t at = report.find(key);
+    return at == std::string::npos ? -1 : std::atof(report.c_str() + at + key.size());
+}
+
+// What /usr/bin/time -v says of a process and its children.
+struct ProcessTimes
+{
+    double seconds = 0; // wall time
+    double cpu = 0;     // user + system
+    long peakKiB = 0;
+};
+
+// Runs a shell command under /usr/bin/time -v.
+ProcessTimes TimeProcess(const std::string& command, const std::string& reportFile)
+{
+    ProcessTimes t;
+    t.seconds = TimeCommand("/usr/bin/time -v -o " + Quote(reportFile) + " sh -c " + Quote(command));
+    const std::string report = ReadText(reportFile);
+    t.cpu = TimeField(report, "User time (seconds):") + TimeField(report, "System time (seconds):");
+    t.peakKiB = long(TimeField(report, "Maximum resident set size (kbytes):"));
+    return t;
 }
 
 } // namespace
@@ -218,35 +237,42 @@ int main(int argc, char** argv)
     if (nTitleBytes < (nMiB << 20))
         Fail("the title set in " + disc + " is smaller than asked");
 
-    const std::string reset = "rm -rf " + Quote(out) + " && mkdir -p " + Quote(out);
+    // Each timed copy starts with the written data of the one before on
+    // disc, so that none pays for another's writing.
+    const std::string reset = "rm -rf " + Quote(out) + " && mkdir -p " + Quote(out) + " && sync";
     const std::string dd = "for f in" + VobFiles(videoTs) + "; do dd if=\"$f\" of=" + Quote(out) +
                            "/\"${f##*/}\" bs=1M status=none || exit 1; done";
     const std::string cp = "cp -r " + Quote(videoTs) + " " + Quote(out);
     const std::string timeReport = kx::JoinPath(work, "time.txt");
     const std::string childOutput = kx::JoinPath(work, "child.txt");
-    const std::string exportCommand = "/usr/bin/time -v -o " + Quote(timeReport) + " " + Quote(self) +
-                                      " --export-child " + Quote(disc) + " " + Quote(out) + " > " + Quote(childOutput);
+    const std::string exportCommand =
+        "exec " + Quote(self) + " --export-child " + Quote(disc) + " " + Quote(out) + " > " + Quote(childOutput);
 
     // Warm the page cache the same way for everyone.
     TimeCommand(reset + " && " + dd);
-    std::vector<double> ddSeconds, cpSeconds, exportSeconds;
+    std::vector<double> ddSeconds, cpSeconds, exportSeconds, ddCpu, cpCpu, exportCpu;
     long nPeakKiB = 0;
     for (int run = 0; run < nRuns; ++run)
     {
         TimeCommand(reset);
-        ddSeconds.push_back(TimeCommand(dd));
+        ProcessTimes t = TimeProcess(dd, timeReport);
+        ddSeconds.push_back(t.seconds);
+        ddCpu.push_back(t.cpu);
         TimeCommand(reset);
-        TimeCommand(exportCommand);
+        t = TimeProcess(exportCommand, timeReport);
         const std::string child = ReadText(childOutput);
         const size_t at = child.find("export seconds: ");
         if (at == std::string::npos)
             Fail("the export child printed no time");
         exportSeconds.push_back(std::atof(child.c_str() + at + 16));
-        nPeakKiB = std::max(nPeakKiB, ParseMaxRssKiB(ReadText(timeReport)));
+        exportCpu.push_back(t.cpu);
+        nPeakKiB = std::max(nPeakKiB, t.peakKiB);
         if (TitleBytes(out) != nTitleBytes)
             Fail("the export wrote a title set of another size");
         TimeCommand(reset);
-        cpSeconds.push_back(TimeCommand(cp));
+        t = TimeProcess(cp, timeReport);
+        cpSeconds.push_back(t.seconds);
+        cpCpu.push_back(t.cpu);
     }
     TimeCommand("rm -rf " + Quote(out));
     const std::string loadAfterExport = LoadAverage();
@@ -303,7 +329,12 @@ int main(int argc, char** argv)
     line("dd bs=1M of the VOB files", ddSeconds);
     line("export after the import", exportSeconds);
     line("cp -r (reference)", cpSeconds);
-    std::printf("ratio dd/export: %.2f (goal >= 1.0)\n", Median(ddSeconds) / Median(exportSeconds));
+    line("  CPU of dd (user+sys)", ddCpu);
+    line("  CPU of the export process", exportCpu);
+    line("  CPU of cp", cpCpu);
+    std::printf("ratio dd/export: %.2f (goal >= 1.0); CPU of dd / CPU of the export process (import included): "
+                "%.2f\n",
+                Median(ddSeconds) / Median(exportSeconds), Median(ddCpu) / Median(exportCpu));
     std::printf("peak memory of the export process: %.1f MiB (goal < 64)\n", nPeakKiB / 1024.0);
     std::printf("load average after the export runs: %s\n", loadAfterExport.c_str());
     line("dd of the title VOBs to null", readSeconds);
