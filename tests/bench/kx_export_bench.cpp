@@ -18,7 +18,8 @@
 // time by make_big_disc.sh beside this file (ffmpeg, spumux, dvdauthor) in
 // the work folder, by default kx_export_bench in the system's temporary
 // folder, and kept there for later runs. Every timing is taken --runs times
-// (7 by default), the peers alternating with the engine; medians count.
+// (7 by default), the three copies taking turns at going first; medians
+// count.
 //
 // Internally the export runs as `kx_export_bench --export-child DISC OUT`.
 
@@ -46,6 +47,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
@@ -134,6 +137,15 @@ uint64_t TitleBytes(const std::string& videoTs)
     return n;
 }
 
+// User and system time of this process so far.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 // The child: imports the disc, then exports it at once and prints the time
 // of the export alone.
 int ExportChild(const std::string& disc, const std::string& out)
@@ -141,9 +153,11 @@ int ExportChild(const std::string& disc, const std::string& out)
     CreateStockCells();
     CDvdLog log;
     CDvd dvd;
+    auto start = std::chrono::steady_clock::now();
     if (!dvd.Read(log, kx::JoinPath(disc, "VIDEO_TS").c_str(), nullptr))
         Fail("the import failed");
-    auto start = std::chrono::steady_clock::now();
+    std::printf("import seconds: %.6f, processor seconds: %.6f\n", Seconds(start), ProcessorSeconds());
+    start = std::chrono::steady_clock::now();
     if (!dvd.Write(log, out.c_str(), false, nullptr, true))
         Fail("the export failed");
     std::printf("export seconds: %.6f\n", Seconds(start));
@@ -250,29 +264,40 @@ int main(int argc, char** argv)
 
     // Warm the page cache the same way for everyone.
     TimeCommand(reset + " && " + dd);
-    std::vector<double> ddSeconds, cpSeconds, exportSeconds, ddCpu, cpCpu, exportCpu;
+    std::vector<double> ddSeconds, cpSeconds, exportSeconds, ddCpu, cpCpu, exportCpu, importCpu;
     long nPeakKiB = 0;
-    for (int run = 0; run < nRuns; ++run)
+    // The three take turns at going first.
+    for (int step = 0; step < 3 * nRuns; ++step)
     {
+        const int which = (step / 3 + step) % 3;
         TimeCommand(reset);
-        ProcessTimes t = TimeProcess(dd, timeReport);
-        ddSeconds.push_back(t.seconds);
-        ddCpu.push_back(t.cpu);
-        TimeCommand(reset);
-        t = TimeProcess(exportCommand, timeReport);
-        const std::string child = ReadText(childOutput);
-        const size_t at = child.find("export seconds: ");
-        if (at == std::string::npos)
-            Fail("the export child printed no time");
-        exportSeconds.push_back(std::atof(child.c_str() + at + 16));
-        exportCpu.push_back(t.cpu);
-        nPeakKiB = std::max(nPeakKiB, t.peakKiB);
-        if (TitleBytes(out) != nTitleBytes)
-            Fail("the export wrote a title set of another size");
-        TimeCommand(reset);
-        t = TimeProcess(cp, timeReport);
-        cpSeconds.push_back(t.seconds);
-        cpCpu.push_back(t.cpu);
+        if (which == 0)
+        {
+            const ProcessTimes t = TimeProcess(dd, timeReport);
+            ddSeconds.push_back(t.seconds);
+            ddCpu.push_back(t.cpu);
+        }
+        else if (which == 1)
+        {
+            const ProcessTimes t = TimeProcess(exportCommand, timeReport);
+            const std::string child = ReadText(childOutput);
+            const size_t at = child.find("export seconds: ");
+            if (at == std::string::npos)
+                Fail("the export child printed no time");
+            exportSeconds.push_back(std::atof(child.c_str() + at + 16));
+            const size_t importAt = child.find("processor seconds: ");
+            importCpu.push_back(importAt == std::string::npos ? 0 : std::atof(child.c_str() + importAt + 19));
+            exportCpu.push_back(t.cpu);
+            nPeakKiB = std::max(nPeakKiB, t.peakKiB);
+            if (TitleBytes(out) != nTitleBytes)
+                Fail("the export wrote a title set of another size");
+        }
+        else
+        {
+            const ProcessTimes t = TimeProcess(cp, timeReport);
+            cpSeconds.push_back(t.seconds);
+            cpCpu.push_back(t.cpu);
+        }
     }
     TimeCommand("rm -rf " + Quote(out));
     const std::string loadAfterExport = LoadAverage();
@@ -319,7 +344,8 @@ int main(int argc, char** argv)
     const double mib = double(nTitleBytes) / (1 << 20);
     auto line = [&](const char* what, const std::vector<double>& seconds)
     {
-        std::printf("%-28s median %.3f s (%.0f MiB/s); runs:", what, Median(seconds), mib / Median(seconds));
+        std::printf("%-28s median %.3f s, best %.3f s; runs:", what, Median(seconds),
+                    *std::min_element(seconds.begin(), seconds.end()));
         for (double s : seconds)
             std::printf(" %.3f", s);
         std::printf("\n");
@@ -332,9 +358,12 @@ int main(int argc, char** argv)
     line("  CPU of dd (user+sys)", ddCpu);
     line("  CPU of the export process", exportCpu);
     line("  CPU of cp", cpCpu);
-    std::printf("ratio dd/export: %.2f (goal >= 1.0); CPU of dd / CPU of the export process (import included): "
-                "%.2f\n",
-                Median(ddSeconds) / Median(exportSeconds), Median(ddCpu) / Median(exportCpu));
+    line("  CPU of the import in it", importCpu);
+    auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("ratio dd/export: median %.2f, best %.2f (goal >= 1.0); CPU of dd / CPU of the export process "
+                "(import included): median %.2f, best %.2f\n",
+                Median(ddSeconds) / Median(exportSeconds), best(ddSeconds) / best(exportSeconds),
+                Median(ddCpu) / Median(exportCpu), best(ddCpu) / best(exportCpu));
     std::printf("peak memory of the export process: %.1f MiB (goal < 64)\n", nPeakKiB / 1024.0);
     std::printf("load average after the export runs: %s\n", loadAfterExport.c_str());
     line("dd of the title VOBs to null", readSeconds);
