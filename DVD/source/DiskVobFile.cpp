@@ -214,10 +214,8 @@ bool CDiskVobFile::WriteOut(CDvdLog& log)
     m_nOut = 0;
     const bool bWritten = m_file.Write(m_out.get(), nCount) == int64_t(nCount);
     if (m_nSourceBytes > 0)
-    {
         std::memmove(m_out.get(), m_out.get() + m_nSourceAt, m_nSourceBytes);
-        m_nSourceAt = 0;
-    }
+    m_nSourceAt = 0;
     if (!bWritten)
     {
         log.ReportError(GetLastErrorText(), DVD_LOCATION);
