@@ -124,10 +124,6 @@ public:
     uint32_t GetScanState() const { return m_nScanState.load(); }
     bool IsPreliminaryDone() const { return m_bPreliminaryDone.load(); }
     int32_t GetLastScannedVobu() const { return m_nLastScanned.load(); }
-    // Whether the VOBU of the table that starts at dwNavSector was scanned
-    // and holds packs of no other audio and sub-picture streams than those
-    // of the masks.
-    bool HoldsOnlyStreams(DWORD dwNavSector, BYTE nAudio, DWORD dwSubpictures);
     uint32_t GetVobuCursor() const { return m_nVobuCursor.load(); }
     BYTE GetAudioId(int nStream) const { return m_audioIds[nStream]; }
     BYTE GetAudioStreamCount() const { return m_nAudioStreams; }
