@@ -30,10 +30,11 @@ const uint64_t kTicksPerMillisecond = 27000;
 // first, and at most: a group of pictures of DVD video fits the first.
 const uint64_t kReferenceSearch = 512 * 1024;
 const uint64_t kReferenceSearchLimit = 8 * 1024 * 1024;
-// The most reference pictures a seek decodes: the six of the longest DVD
-// group of pictures and the next I picture, whose B pictures may predict
-// from the group before.
-const size_t kMostReferences = 7;
+// The most reference pictures a seek decodes: the eighteen of the longest
+// DVD group of pictures (18 frames without B pictures) and the next I
+// picture, whose B pictures may predict from the group before. A picture
+// that depends on a reference beyond them is not shown.
+const size_t kMostReferences = 19;
 }
 
 CMpegVideoDecoder::CMpegVideoDecoder()
@@ -325,9 +326,9 @@ std::vector<std::pair<uint64_t, bool>> CMpegVideoDecoder::FindReferences(uint64_
 // predict from what a decode from the start of the cell would have given
 // them. Both references count: the older one, which B pictures after an I
 // picture may still use, is decoded from the I picture before it. Without
-// such an I picture among the last few references, the first one decoded is
-// predicted from black and the pictures up to the next I picture are
-// approximations.
+// such an I picture among the last references (none in the cell, or a
+// group of pictures longer than DVD video allows), the pictures that
+// depend on the missing ones are not shown, up to the next I picture.
 void CMpegVideoDecoder::DecodeReferencesBefore(uint64_t position)
 {
     if (position == 0)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -360,8 +361,10 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
     {
         uint64_t seek = sectors * uint64_t(k) / 50 * 2048;
         // Frames whose data start before the position are not shown, even
-        // when they come later in display order than one that is.
-        std::vector<FieldSource> shown;
+        // when they come later in display order than one that is; the
+        // fields of those that are pair up as from a start there.
+        std::vector<std::map<std::string, std::string>> kept;
+        std::vector<int> index;
         std::vector<DWORD> types;
         for (size_t i = 0; i < frames.size(); i++)
         {
@@ -372,28 +375,38 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
                 leadingHidden += k == 0;
                 continue;
             }
-            shown.push_back({int(i), int(i)});
+            kept.push_back(frames[i]);
+            index.push_back(int(i));
             std::string type = frames[i].at("pict_type");
             types.push_back(type == "I" ? 1 : type == "P" ? 2 : 3);
         }
+        std::vector<FieldSource> shown = ExpectedFields(kept, fx.decoder.m_bProgressiveSequence != 0);
+        for (FieldSource& f : shown)
+            f = {index[size_t(f.top)], index[size_t(f.bottom)]};
         std::vector<Decoded> pictures = fx.DecodeAll(false, true, seek);
-        std::vector<DWORD> got;
-        for (const Decoded& d : pictures)
-            got.push_back(d.type);
-        EXPECT_EQ(got, types) << "sector " << seek / 2048;
-        if (got != types)
-            continue;
-        if (!shown.empty() && size_t(shown[0].top) < ref.size())
+        ASSERT_EQ(pictures.size(), shown.size()) << "sector " << seek / 2048;
+        if (shown.size() == kept.size())
+        {
+            // One picture per frame: each of the frame's own coding type.
+            std::vector<DWORD> got;
+            for (const Decoded& d : pictures)
+                got.push_back(d.type);
+            EXPECT_EQ(got, types) << "sector " << seek / 2048;
+        }
+        if (!shown.empty() && size_t(std::max(shown[0].top, shown[0].bottom)) < ref.size())
             ComparePictures(pictures, ref, shown, 0, 0);
     }
-    if (laterCell)
+    // Every fixture with B pictures has open groups of pictures.
+    const bool anyB = std::any_of(frames.begin(), frames.end(), [](const auto& f) { return f.at("pict_type") == "B"; });
+    if (laterCell && anyB)
     {
         EXPECT_GT(leadingHidden, 0u) << "the cell starts with an open group of pictures";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoder, SeekFixtures,
-                         ::testing::Combine(::testing::Values("vprog", "vtff", "vwide", "vmpeg1"), ::testing::Bool()),
+                         ::testing::Combine(::testing::Values("vprog", "vtff", "vbff", "vwide", "vmpeg1", "vfilm"),
+                                            ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info)
                          { return std::string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Cell2" : ""); });
 
