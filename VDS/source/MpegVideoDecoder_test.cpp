@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -112,13 +113,15 @@ public:
         return decoder.Init(attributes);
     }
 
-    // Every picture to the end, each released at once after copying.
-    std::vector<Decoded> DecodeAll(bool bFilm = false, bool bSeek = false, uint64_t position = 0)
+    // Every picture to the end (or the first most of them), each released
+    // at once after copying.
+    std::vector<Decoded> DecodeAll(bool bFilm = false, bool bSeek = false, uint64_t position = 0,
+                                   size_t most = SIZE_MAX)
     {
         std::vector<Decoded> out;
         EXPECT_TRUE(decoder.Start(bFilm, bSeek, position));
         CVideoPicture* picture = nullptr;
-        while (decoder.GetNextPicture(&picture))
+        while (out.size() < most && decoder.GetNextPicture(&picture))
         {
             PicturePlanes p;
             picture->GetPlanes(&p);
@@ -134,8 +137,11 @@ public:
             picture->Release();
             out.push_back(std::move(d));
         }
-        EXPECT_FALSE(decoder.GetNextPicture(&picture));
-        EXPECT_EQ(picture, nullptr);
+        if (out.size() < most)
+        {
+            EXPECT_FALSE(decoder.GetNextPicture(&picture));
+            EXPECT_EQ(picture, nullptr);
+        }
         decoder.Stop();
         return out;
     }
@@ -383,9 +389,15 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
         std::vector<FieldSource> shown = ExpectedFields(kept, fx.decoder.m_bProgressiveSequence != 0);
         for (FieldSource& f : shown)
             f = {index[size_t(f.top)], index[size_t(f.bottom)]};
-        std::vector<Decoded> pictures = fx.DecodeAll(false, true, seek);
+        // A wrong reference shows from the first pictures after the seek
+        // on; those further on are compared by the plain decode above.
+        const size_t most = 8;
+        const bool onePerFrame = shown.size() == kept.size();
+        shown.resize(std::min(shown.size(), most));
+        types.resize(std::min(types.size(), most));
+        std::vector<Decoded> pictures = fx.DecodeAll(false, true, seek, most);
         ASSERT_EQ(pictures.size(), shown.size()) << "sector " << seek / 2048;
-        if (shown.size() == kept.size())
+        if (onePerFrame)
         {
             // One picture per frame: each of the frame's own coding type.
             std::vector<DWORD> got;
