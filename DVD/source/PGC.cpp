@@ -1028,8 +1028,9 @@ CAngleBlock* CPgc::CreateBlankBlock(CAngleBlockList* pDomain, WORD wVobId, BYTE 
     ASSERT(pDomain);
     // A blank cell stands for content that is hidden or missing: a copy of
     // the stock blank cell of the domain's video standard.
+    const bool bPal = pDomain->IsPalForBlankCells();
     CVobCell* pIlvu = nullptr;
-    if (const CVobCell* pStock = GetStockCell(pDomain->IsPal() ? STOCK_EMPTY_PAL : STOCK_EMPTY_NTSC))
+    if (const CVobCell* pStock = GetStockCell(bPal ? STOCK_EMPTY_PAL : STOCK_EMPTY_NTSC))
     {
         pIlvu = CVobCell::CopyConstruct(*pStock, nullptr);
         pIlvu->SetIds(wVobId, nCellId);
@@ -1045,7 +1046,7 @@ CAngleBlock* CPgc::CreateBlankBlock(CAngleBlockList* pDomain, WORD wVobId, BYTE 
         pIlvu->SetStock(true);
         PciPacket pci = pIlvu->GetFirstPci();
         CDvdTime rate;
-        rate.frames = pDomain->IsPal() ? DVDTIME_RATE_25 : DVDTIME_RATE_30;
+        rate.frames = bPal ? DVDTIME_RATE_25 : DVDTIME_RATE_30;
         pci.SetCEltm(rate);
         pIlvu->SetFirstNav(pci, pIlvu->GetFirstDsi(), nullptr);
         pIlvu->SetLastNav(pci, pIlvu->GetLastDsi());
