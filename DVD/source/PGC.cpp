@@ -616,6 +616,17 @@ void CPgc::Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b)
                 const uint32_t nLast = bNext ? moves[k + 1].first : m_cells.GetSize();
                 AddMovedEntries(*pCollector, m_cells[i], moves[k].first + 1, nLast, nShift,
                                 bNext ? moves[k + 1].second : 0);
+                // The range after an entry that loses cells starts on as many
+                // of them as it moves down; when the entries before it gained
+                // cells it moves down less or not at all, and the links to
+                // the lost cells it leaves are emptied on their own.
+                const int32_t nLost = -moves[k].second;
+                const int32_t nUncovered = nLost - std::max(0, std::min(nLost, -nShift));
+                if (nUncovered > 0)
+                {
+                    const int32_t nFirstLost = int32_t(GetFirstIfoCell(moves[k].first)) - nLost + 1;
+                    pCollector->AddLostCells(m_cells[i], WORD(nFirstLost), WORD(nFirstLost + nUncovered - 1));
+                }
             }
         }
         break;
