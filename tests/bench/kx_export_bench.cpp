@@ -14,12 +14,21 @@
 // The title set (at least N MiB, 1024 by default) is made once from the pal1
 // fixture's title VOBs, repeated with their NAV packs renumbered, and kept in
 // the cache folder for later runs.
+//
+//   kx_export_bench --disc VIDEO_TS_FOLDER [--runs N]
+//
+// measures instead the load of a project of a whole disc against the import
+// of that disc: both with the disc's files in the page cache and with them
+// dropped from it first. The disc (a large one, made for instance with
+// ffmpeg and dvdauthor) is given; the bench makes none.
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/CellAddress.h"
+#include "DVD/source/DVD.h"
 #include "DVD/source/DiskVobFile.h"
 #include "DVD/source/IfoView.h"
 #include "DVD/source/NavPack.h"
+#include "DVD/source/StockCells.h"
 #include "DVD/source/StreamSet.h"
 #include "DVD/source/VobData.h"
 #include "DVD/source/VobExport.h"
@@ -28,6 +37,10 @@
 #include "Shared/platform/PlatformPath.h"
 #include "Shared/platform/PlatformTime.h"
 #include "Shared/source/DvdLog.h"
+#include "tests/support/MemoryProjectStream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -230,12 +243,97 @@ void ResetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// Drops the files of a folder from the page cache, so that the next read
+// comes from the disk.
+void DropFromCache(const std::string& folder)
+{
+    std::vector<std::string> names;
+    kx::ListFiles(folder, names);
+    for (const std::string& name : names)
+    {
+        const int fd = ::open(kx::JoinPath(folder, name).c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+uint64_t FolderBytes(const std::string& folder)
+{
+    std::vector<std::string> names;
+    kx::ListFiles(folder, names);
+    uint64_t nTotal = 0;
+    for (const std::string& name : names)
+    {
+        std::FILE* f = std::fopen(kx::JoinPath(folder, name).c_str(), "rb");
+        if (f == nullptr)
+            continue;
+        std::fseek(f, 0, SEEK_END);
+        nTotal += uint64_t(std::ftell(f));
+        std::fclose(f);
+    }
+    return nTotal;
+}
+
+// The import of a disc against the load of its project, each alone in the
+// registry of source sets, so that the load reopens every set.
+int BenchProjectLoad(const std::string& folder, int nRuns)
+{
+    if (!CreateStockCells())
+        Fail("can't build the stock cells");
+    std::vector<uint8_t> project;
+    double importWarm = 0, importCold = 0, loadWarm = 0, loadCold = 0;
+    for (int run = 0; run < nRuns; ++run)
+    {
+        for (bool bCold : {false, true})
+        {
+            CDvdLog log;
+            if (bCold)
+                DropFromCache(folder);
+            auto importStart = std::chrono::steady_clock::now();
+            {
+                std::unique_ptr<CDvd> disc(new CDvd);
+                if (!disc->Read(log, folder.c_str(), nullptr) || log.HasError())
+                    Fail("the import of " + folder + " failed");
+                KeepBest(bCold ? importCold : importWarm, Seconds(importStart));
+                kxtest::MemoryProjectWriter writer;
+                if (!disc->Store(log, writer, nullptr) || !writer.IsOk())
+                    Fail("the disc does not store");
+                project = writer.bytes;
+            }
+            PurgeUnusedVobData();
+
+            if (bCold)
+                DropFromCache(folder);
+            auto loadStart = std::chrono::steady_clock::now();
+            {
+                std::unique_ptr<CDvd> disc(new CDvd);
+                kxtest::MemoryProjectReader reader(project);
+                if (!disc->Load(log, reader, nullptr) || log.HasError())
+                    Fail("the project does not load");
+                KeepBest(bCold ? loadCold : loadWarm, Seconds(loadStart));
+            }
+            PurgeUnusedVobData();
+        }
+    }
+    std::printf("disc: %.1f MiB in %s, project %.1f KiB\n", FolderBytes(folder) / 1048576.0, folder.c_str(),
+                project.size() / 1024.0);
+    std::printf("files in the page cache:   import %.3f s, project load %.3f s, ratio load/import %.2f (target 0.50)\n",
+                importWarm, loadWarm, loadWarm / importWarm);
+    std::printf("files dropped from cache:  import %.3f s, project load %.3f s, ratio load/import %.2f (target 0.50)\n",
+                importCold, loadCold, loadCold / importCold);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string fixture;
     std::string cache = "kx_bench_cache";
+    std::string discFolder;
     uint64_t nMiB = 1024;
     int nRuns = 3;
     if (const char* root = std::getenv("KX_FIXTURE_DIR"))
@@ -251,9 +349,14 @@ int main(int argc, char** argv)
             nMiB = std::strtoull(argv[i + 1], nullptr, 10);
         else if (arg == "--runs")
             nRuns = std::max(1, std::atoi(argv[i + 1]));
+        else if (arg == "--disc")
+            discFolder = argv[i + 1];
         else
-            Fail("usage: kx_export_bench [--fixture PAL1_FOLDER] [--cache DIR] [--size-mib N] [--runs N]");
+            Fail("usage: kx_export_bench [--fixture PAL1_FOLDER] [--cache DIR] [--size-mib N] [--runs N]\n"
+                 "       kx_export_bench --disc VIDEO_TS_FOLDER [--runs N]");
     }
+    if (!discFolder.empty())
+        return BenchProjectLoad(discFolder, nRuns);
     if (fixture.empty())
         Fail("no fixture: set KX_FIXTURE_DIR or pass --fixture");
 
