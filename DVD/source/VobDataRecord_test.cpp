@@ -138,10 +138,11 @@ TEST(VobDataRecord, ANewSetTakesItsPristineBlocksAndScanStateFromTheRecord)
         // Scan progress of its own, which a rebuilt set would not have.
         CVobData* sets[] = {menu, titles};
         StartFullScan(sets, 2);
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!IsFullScanComplete(sets, 2) && std::chrono::steady_clock::now() < until)
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto scanned = [&sets]() { return IsFullScanComplete(sets, 2) && IsPreliminaryScanDone(sets, 2); };
+        while (!scanned() && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        ASSERT_TRUE(IsFullScanComplete(sets, 2)) << "the full scan of the two sets";
+        ASSERT_TRUE(scanned()) << "the preliminary and the full scan of the two sets";
         bytes = StoreSets({menu, titles});
     }
     PurgeUnusedVobData();
