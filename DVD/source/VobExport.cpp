@@ -12,6 +12,7 @@
 #include "Shared/source/DvdProgress.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 

@@ -39,8 +39,10 @@
 #include "Shared/source/DvdLog.h"
 #include "tests/support/MemoryProjectStream.h"
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -244,9 +246,13 @@ void ResetPeakMemory()
 }
 
 // Drops the files of a folder from the page cache, so that the next read
-// comes from the disk.
-void DropFromCache(const std::string& folder)
+// comes from the disk; false where the system offers no way to.
+bool DropFromCache(const std::string& folder)
 {
+#ifdef _WIN32
+    (void)folder;
+    return false;
+#else
     std::vector<std::string> names;
     kx::ListFiles(folder, names);
     for (const std::string& name : names)
@@ -258,6 +264,8 @@ void DropFromCache(const std::string& folder)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         ::close(fd);
     }
+    return true;
+#endif
 }
 
 uint64_t FolderBytes(const std::string& folder)
@@ -290,8 +298,8 @@ int BenchProjectLoad(const std::string& folder, int nRuns)
         for (bool bCold : {false, true})
         {
             CDvdLog log;
-            if (bCold)
-                DropFromCache(folder);
+            if (bCold && !DropFromCache(folder))
+                continue;
             auto importStart = std::chrono::steady_clock::now();
             {
                 std::unique_ptr<CDvd> disc(new CDvd);
@@ -322,8 +330,10 @@ int BenchProjectLoad(const std::string& folder, int nRuns)
                 project.size() / 1024.0);
     std::printf("files in the page cache:   import %.3f s, project load %.3f s, ratio load/import %.2f (target 0.50)\n",
                 importWarm, loadWarm, loadWarm / importWarm);
-    std::printf("files dropped from cache:  import %.3f s, project load %.3f s, ratio load/import %.2f (target 0.50)\n",
-                importCold, loadCold, loadCold / importCold);
+    if (importCold > 0)
+        std::printf(
+            "files dropped from cache:  import %.3f s, project load %.3f s, ratio load/import %.2f (target 0.50)\n",
+            importCold, loadCold, loadCold / importCold);
     return 0;
 }
 
