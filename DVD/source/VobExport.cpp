@@ -12,6 +12,7 @@
 #include "Shared/source/DvdProgress.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -524,6 +525,7 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
         // describes the sectors that were lost; the new disc must not send a
         // player past what is written.
         ClampToData(dsi, dwLast - dwSource, piece.m_dwLastSector - dwSource, pSet->GetSectorCount() - dwSource);
+        ClearForwardSri(dsi, pSet->GetSectorCount() - 1 - dwSource);
 
         const WORD wSourceStatus = pci.GetHliStatus();
         pSegment->WriteHli(pci, dwSegmentBase, ilvu.HasEndlessHighlight() && nSegment + 1 == nSegments);
@@ -558,6 +560,17 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
             pci.ClearNsmlAgli();
             ClearForwardSri(dsi, dwRangesLast - dwSource);
             ClearBackwardSri(dsi, dwSource - dwRangesFirst);
+        }
+        else if (nPiece + 1 == pieces.GetSize() && dsi.GetNxtIlvuSa() != AGLI_NONE)
+        {
+            // The source goes on with this angle, but nothing more of it is
+            // written (a source cut short, or a cut): the angle ends here, no
+            // other angle can be joined from here, and no search reaches
+            // past what is written.
+            dsi.SetNxtIlvuSa(AGLI_NONE);
+            dsi.SetNxtIlvuSz(0);
+            ClearSmlAgli(dsi);
+            ClearForwardSri(dsi, dwRangesLast - dwSource);
         }
 
         const bool bStillVobu = pStill != nullptr && i == 0;
@@ -725,6 +738,30 @@ bool IsPlainRun(const CAngleBlockArray& run)
     return true;
 }
 
+// The angles of a block play side by side and must last equally long; a
+// source cut short inside the block leaves some longer than others, which
+// players refuse. Every angle is cut to the shortest.
+void CutAnglesToTheShortest(CDvdLog& log, CAngleBlock& block)
+{
+    if (block.GetIlvuCount() < 2)
+        return;
+    uint32_t nShortest = UINT32_MAX;
+    for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+        if (const CVobCell* pIlvu = block.GetIlvu(a))
+            nShortest = std::min(nShortest, pIlvu->GetVobuCount());
+    for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+    {
+        CVobCell* pIlvu = block.GetIlvu(a);
+        const uint32_t nCount = pIlvu != nullptr ? pIlvu->GetVobuCount() : 0;
+        if (nCount > nShortest && pIlvu->TruncateAt(nShortest))
+            log.ReportWarning(FormatString("Angle %u of cell %u/%u cut from %u to %u VOBUs, the length of its "
+                                           "shortest angle",
+                                           a + 1, unsigned(pIlvu->GetVobId()), unsigned(pIlvu->GetCellId()), nCount,
+                                           nShortest),
+                              DVD_LOCATION);
+    }
+}
+
 } // namespace
 
 bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, DWORD dwKeptSubpictures,
@@ -755,6 +792,8 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
         return true;
     }
 
+    for (int32_t b = 0; b < run.GetSize(); ++b)
+        CutAnglesToTheShortest(log, *run[b]);
     std::vector<CVobCell*> ilvus;
     for (int32_t b = 0; b < run.GetSize(); ++b)
         for (uint32_t a = 0; a < run[b]->GetIlvuCount(); ++a)

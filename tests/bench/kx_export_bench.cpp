@@ -22,6 +22,13 @@
 // count.
 //
 // Internally the export runs as `kx_export_bench --export-child DISC OUT`.
+//
+//   kx_export_bench --disc VIDEO_TS_FOLDER [--runs N]
+//
+// measures instead the load of a project of a whole disc against the import
+// of that disc: both with the disc's files in the page cache and with them
+// dropped from it first (the bench's own disc serves, in
+// FOLDER/disc/VIDEO_TS).
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/CellAddress.h"
@@ -35,6 +42,10 @@
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
 #include "Shared/source/DvdLog.h"
+#include "tests/support/MemoryProjectStream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -211,16 +222,112 @@ ProcessTimes TimeProcess(const std::string& command, const std::string& reportFi
     return t;
 }
 
+void KeepBest(double& best, double seconds)
+{
+    if (best == 0 || seconds < best)
+        best = seconds;
+}
+
+// Drops the files of a folder from the page cache, so that the next read
+// comes from the disk; false where the system offers no way to.
+bool DropFromCache(const std::string& folder)
+{
+    std::vector<std::string> names;
+    kx::ListFiles(folder, names);
+    for (const std::string& name : names)
+    {
+        const int fd = ::open(kx::JoinPath(folder, name).c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+    return true;
+}
+
+uint64_t FolderBytes(const std::string& folder)
+{
+    std::vector<std::string> names;
+    kx::ListFiles(folder, names);
+    uint64_t nTotal = 0;
+    for (const std::string& name : names)
+    {
+        std::FILE* f = std::fopen(kx::JoinPath(folder, name).c_str(), "rb");
+        if (f == nullptr)
+            continue;
+        std::fseek(f, 0, SEEK_END);
+        nTotal += uint64_t(std::ftell(f));
+        std::fclose(f);
+    }
+    return nTotal;
+}
+
+// The import of a disc against the load of its project, each alone in the
+// registry of source sets, so that the load reopens every set.
+int BenchProjectLoad(const std::string& folder, int nRuns)
+{
+    if (!CreateStockCells())
+        Fail("can't build the stock cells");
+    std::vector<uint8_t> project;
+    double importWarm = 0, importCold = 0, loadWarm = 0, loadCold = 0;
+    for (int run = 0; run < nRuns; ++run)
+    {
+        for (bool bCold : {false, true})
+        {
+            CDvdLog log;
+            if (bCold && !DropFromCache(folder))
+                continue;
+            auto importStart = std::chrono::steady_clock::now();
+            {
+                std::unique_ptr<CDvd> disc(new CDvd);
+                if (!disc->Read(log, folder.c_str(), nullptr) || log.HasError())
+                    Fail("the import of " + folder + " failed");
+                KeepBest(bCold ? importCold : importWarm, Seconds(importStart));
+                kxtest::MemoryProjectWriter writer;
+                if (!disc->Store(log, writer, nullptr) || !writer.IsOk())
+                    Fail("the disc does not store");
+                project = writer.bytes;
+            }
+            PurgeUnusedVobData();
+
+            if (bCold)
+                DropFromCache(folder);
+            auto loadStart = std::chrono::steady_clock::now();
+            {
+                std::unique_ptr<CDvd> disc(new CDvd);
+                kxtest::MemoryProjectReader reader(project);
+                if (!disc->Load(log, reader, nullptr) || log.HasError())
+                    Fail("the project does not load");
+                KeepBest(bCold ? loadCold : loadWarm, Seconds(loadStart));
+            }
+            PurgeUnusedVobData();
+        }
+    }
+    std::printf("disc: %.1f MiB in %s, project %.1f KiB\n", FolderBytes(folder) / 1048576.0, folder.c_str(),
+                project.size() / 1024.0);
+    std::printf("files in the page cache:   import %.3f s, project load %.3f s, ratio load/import %.2f (target 0.50)\n",
+                importWarm, loadWarm, loadWarm / importWarm);
+    if (importCold > 0)
+        std::printf(
+            "files dropped from cache:  import %.3f s, project load %.3f s, ratio load/import %.2f (target 0.50)\n",
+            importCold, loadCold, loadCold / importCold);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    const char* const kUsage = "usage: kx_export_bench [--work FOLDER] [--size-mib N] [--runs N]\n"
+                               "       kx_export_bench --disc VIDEO_TS_FOLDER [--runs N]";
     if (argc == 4 && std::string(argv[1]) == "--export-child")
         return ExportChild(argv[2], argv[3]);
 
     std::string work = kx::JoinPath(kx::TempFolder(), "kx_export_bench");
     uint64_t nMiB = 1100;
     int nRuns = 7;
+    std::string discFolder;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string arg = argv[i];
@@ -230,11 +337,15 @@ int main(int argc, char** argv)
             nMiB = std::strtoull(argv[i + 1], nullptr, 10);
         else if (arg == "--runs")
             nRuns = std::max(1, std::atoi(argv[i + 1]));
+        else if (arg == "--disc")
+            discFolder = argv[i + 1];
         else
-            Fail("usage: kx_export_bench [--work FOLDER] [--size-mib N] [--runs N]");
+            Fail(kUsage);
     }
     if (argc % 2 == 0)
-        Fail("usage: kx_export_bench [--work FOLDER] [--size-mib N] [--runs N]");
+        Fail(kUsage);
+    if (!discFolder.empty())
+        return BenchProjectLoad(discFolder, nRuns);
     if (!kx::FileExists("/usr/bin/time"))
         Fail("/usr/bin/time is not installed (Debian package time)");
 
