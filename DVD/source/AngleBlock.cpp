@@ -1,4 +1,5 @@
 #include "DVD/source/AngleBlock.h"
+#include "DVD/source/DVD.h"
 
 #include "DVD/source/Menu.h"
 #include "DVD/source/NavCommand.h"
@@ -762,6 +763,14 @@ bool CAngleBlockList::GetSourceStreams(CStreamSet& streams, const CAngleBlock* p
         if (m_blocks[i] != pExcluded && m_blocks[i]->GetIlvuCount() > 0 && m_blocks[i]->GetSourceStreams(streams))
             return true;
     return false;
+}
+
+bool CAngleBlockList::IsPalForBlankCells() const
+{
+    if (m_streams.GetVideo().IsStated())
+        return IsPal();
+    const CDvd* pDvd = GetDvd();
+    return pDvd != nullptr && pDvd->IsPal();
 }
 
 void CAngleBlockList::MatchStockStandard()

@@ -254,6 +254,9 @@ public:
     const CStreamSet& GetStreams() const { return m_streams; }
     // The domain's video standard is 625/50.
     bool IsPal() const { return m_streams.GetVideo().GetStandard() == 1; }
+    // The standard of the blank cells made for the domain: its own, or the
+    // disc's when its streams state no video (a title set without menus).
+    bool IsPalForBlankCells() const;
     // Takes the streams and brings stock cells to the domain's standard.
     void SetStreams(const CStreamSet& streams);
     // The first block that brings streams defines them: nothing while a

@@ -292,12 +292,7 @@ void CDvd::RemoveOrphanBlocks()
 
 bool CDvd::IsPal() const
 {
-    // A domain that holds no attributes has a video word of 0.
-    auto statesVideo = [](const CAngleBlockList& domain)
-    {
-        const CVideoAttributes& video = domain.GetStreams().GetVideo();
-        return video.bytes[0] != 0 || video.bytes[1] != 0;
-    };
+    auto statesVideo = [](const CAngleBlockList& domain) { return domain.GetStreams().GetVideo().IsStated(); };
     const CAngleBlockList* pDomain = statesVideo(m_vmg.GetMenuDomain()) ? &m_vmg.GetMenuDomain() : nullptr;
     for (uint32_t i = 0; pDomain == nullptr && i < m_titleSets.GetSize(); ++i)
     {

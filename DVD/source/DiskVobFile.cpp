@@ -17,10 +17,10 @@ namespace
 {
 
 const uint32_t SECTOR = 2048;
-// The output goes to the files in writes of this size, and the source
-// sectors of the VOBUs are read straight into it: large enough that the
-// system calls do not dominate, small enough to stay out of the way of the
-// rest of the program.
+// The output goes to the files in writes of up to this size, and the source
+// sectors are read into it: large enough that the system calls do not
+// dominate, small enough that what is read is still in the processor's
+// cache when it is written (4 MiB took half as long again as 1 MiB).
 const uint32_t OUTPUT_BUFFER_SIZE = 512 * SECTOR;
 
 uint64_t SectorsIn(uint64_t nBytes)
@@ -58,7 +58,7 @@ void StampClock(BYTE* pSector, uint64_t& scr, CVobuClock& clock)
 
 size_t FindVideoPacket(const BYTE* pSector)
 {
-    if (pSector[0] != 0 || pSector[1] != 0 || pSector[2] != 1 || pSector[3] != 0xBA || (pSector[4] & 0xC0) != 0x40)
+    if (!IsPackHeader(pSector))
         return 0;
     size_t pos = 14 + (pSector[13] & 0x07);
     if (pos + 9 > SECTOR)
@@ -67,9 +67,7 @@ size_t FindVideoPacket(const BYTE* pSector)
     return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xE0 ? pos : 0;
 }
 
-CDiskVobFile::CDiskVobFile() : m_nReadAhead(OUTPUT_BUFFER_SIZE)
-{
-}
+CDiskVobFile::CDiskVobFile() = default;
 
 CDiskVobFile::~CDiskVobFile()
 {
@@ -107,6 +105,8 @@ bool CDiskVobFile::Open(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMe
         Close();
         return false;
     }
+    if (!m_out)
+        m_out.reset(new BYTE[OUTPUT_BUFFER_SIZE]);
     return true;
 }
 
@@ -121,6 +121,9 @@ void CDiskVobFile::Close()
     m_bMenu = 0;
     m_nVts = 255;
     m_nFiles = 0;
+    m_earlier.Close();
+    m_nEarlier = 0;
+    m_nSourceBytes = 0;
 }
 
 void CDiskVobFile::DeleteOldFiles()
@@ -173,39 +176,27 @@ bool CDiskVobFile::OpenNextFile(CDvdLog& log)
     return true;
 }
 
-BYTE* CDiskVobFile::Reserve(CDvdLog& log, uint32_t nWanted, uint32_t& nChunk)
+uint32_t CDiskVobFile::MakeRoom(CDvdLog& log, uint64_t nWanted)
 {
     if (!m_file.IsOpen())
     {
         log.ReportError("No VOB file is open", DVD_LOCATION);
-        return nullptr;
+        return 0;
     }
-    if (!m_out)
-        m_out.reset(new BYTE[OUTPUT_BUFFER_SIZE]);
-    m_nAhead = 0;
     for (;;)
     {
         const uint64_t nFileRoom = m_nFileLimit > m_nFileBytes ? m_nFileLimit - m_nFileBytes : 0;
-        const uint64_t nRoom = GetRoom();
+        const uint64_t nRoom = std::min<uint64_t>(nFileRoom, OUTPUT_BUFFER_SIZE - m_nOut);
         if (nWanted <= nRoom)
-        {
-            nChunk = nWanted;
-            return m_out.get() + m_nOut;
-        }
+            return uint32_t(nWanted);
         // Split where a sector-by-sector writer would have started the next
         // file, so batching never changes where files end.
-        nChunk = uint32_t(nRoom / SECTOR * SECTOR);
+        const uint32_t nChunk = uint32_t(nRoom / SECTOR * SECTOR);
         if (nChunk > 0)
-            return m_out.get() + m_nOut;
+            return nChunk;
         if (nFileRoom < SECTOR ? !OpenNextFile(log) : !WriteOut(log))
-            return nullptr;
+            return 0;
     }
-}
-
-uint32_t CDiskVobFile::GetRoom() const
-{
-    const uint64_t nFileRoom = m_nFileLimit > m_nFileBytes ? m_nFileLimit - m_nFileBytes : 0;
-    return uint32_t(std::min<uint64_t>(nFileRoom, OUTPUT_BUFFER_SIZE - m_nOut));
 }
 
 void CDiskVobFile::Commit(uint32_t nChunk)
@@ -217,12 +208,15 @@ void CDiskVobFile::Commit(uint32_t nChunk)
 
 bool CDiskVobFile::WriteOut(CDvdLog& log)
 {
-    m_nAhead = 0;
     if (m_nOut == 0)
         return true;
     const uint32_t nCount = m_nOut;
     m_nOut = 0;
-    if (m_file.Write(m_out.get(), nCount) != int64_t(nCount))
+    const bool bWritten = m_file.Write(m_out.get(), nCount) == int64_t(nCount);
+    if (m_nSourceBytes > 0)
+        std::memmove(m_out.get(), m_out.get() + m_nSourceAt, m_nSourceBytes);
+    m_nSourceAt = 0;
+    if (!bWritten)
     {
         log.ReportError(GetLastErrorText(), DVD_LOCATION);
         return false;
@@ -232,18 +226,111 @@ bool CDiskVobFile::WriteOut(CDvdLog& log)
 
 uint32_t CDiskVobFile::Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount)
 {
-    uint32_t nDone = 0;
-    while (nDone < nCount)
+    return Put(log, pBytes, nullptr, 0, nCount, false) ? nCount : 0;
+}
+
+BYTE* CDiskVobFile::FindSource(CDataFile* pFile, uint32_t nOffset, uint32_t nLength) const
+{
+    if (m_nSourceBytes == 0 || pFile != m_pSourceFile || nOffset < m_nSourceOffset ||
+        uint64_t(nOffset) + nLength > uint64_t(m_nSourceOffset) + m_nSourceBytes)
+        return nullptr;
+    return m_out.get() + m_nSourceAt + (nOffset - m_nSourceOffset);
+}
+
+void CDiskVobFile::CutSource(uint64_t nEnd)
+{
+    if (m_nSourceBytes == 0 || nEnd <= m_nSourceAt)
+        return;
+    SkipSource(uint32_t(std::min<uint64_t>(uint64_t(m_nSourceOffset) + (nEnd - m_nSourceAt), UINT32_MAX)));
+}
+
+void CDiskVobFile::SkipSource(uint32_t nOffset)
+{
+    if (nOffset <= m_nSourceOffset)
+        return;
+    const uint32_t n = std::min(nOffset - m_nSourceOffset, m_nSourceBytes);
+    m_nSourceAt += n;
+    m_nSourceOffset += n;
+    m_nSourceBytes -= n;
+}
+
+const BYTE* CDiskVobFile::ReadSource(CDvdLog& log, const CDataRange& range, uint32_t nFollowing)
+{
+    CDataFile* pFile = range.GetFile();
+    const uint32_t nLength = range.GetLength();
+    if (pFile == nullptr || nLength == 0 || nLength > OUTPUT_BUFFER_SIZE || !m_out)
+        return nullptr;
+    if (const BYTE* pHeld = FindSource(pFile, range.GetOffset(), nLength))
+        return pHeld;
+    // Bytes read before and not queued yet stay when these follow them.
+    const bool bFollows =
+        m_nSourceBytes > 0 && pFile == m_pSourceFile && uint64_t(m_nSourceOffset) + m_nSourceBytes == range.GetOffset();
+    if (!bFollows)
     {
-        uint32_t nChunk = 0;
-        BYTE* pTo = Reserve(log, nCount - nDone, nChunk);
-        if (pTo == nullptr)
-            return 0;
-        std::memcpy(pTo, pBytes + nDone, nChunk);
+        m_nSourceBytes = 0;
+        m_nSourceAt = m_nOut;
+    }
+    const uint32_t nWanted = uint32_t(std::min<uint64_t>(uint64_t(nLength) + nFollowing, OUTPUT_BUFFER_SIZE));
+    // Written bytes make way for a long read.
+    if (uint64_t(m_nSourceAt) + m_nSourceBytes + nWanted > OUTPUT_BUFFER_SIZE && !WriteOut(log))
+        return nullptr;
+    if (uint64_t(m_nSourceAt) + m_nSourceBytes + nLength > OUTPUT_BUFFER_SIZE)
+    {
+        m_nSourceBytes = 0;
+        m_nSourceAt = m_nOut;
+    }
+    const uint32_t nAt = m_nSourceAt + m_nSourceBytes;
+    uint32_t nRead = std::min(nWanted, OUTPUT_BUFFER_SIZE - nAt);
+    // Whole sectors only, so that each read ends on a pack.
+    nRead = std::max(nLength, nRead / SECTOR * SECTOR);
+    BYTE* pTo = m_out.get() + nAt;
+    const uint32_t nGot = pFile->ReadAt(pTo, range.GetOffset(), nRead);
+    if (nGot < nLength)
+        return nullptr;
+    if (m_nSourceBytes == 0)
+    {
+        m_pSourceFile = pFile;
+        m_nSourceOffset = range.GetOffset();
+    }
+    m_nSourceBytes += nGot;
+    return pTo;
+}
+
+bool CDiskVobFile::Put(CDvdLog& log, const BYTE* pBytes, CDataFile* pFile, uint32_t nOffset, uint32_t nLength,
+                       bool bStamp)
+{
+    uint32_t nDone = 0;
+    while (nDone < nLength)
+    {
+        const uint32_t nChunk = MakeRoom(log, nLength - nDone);
+        if (nChunk == 0)
+            return false;
+        BYTE* pTo = m_out.get() + m_nOut;
+        const BYTE* pHeld = pBytes == nullptr ? FindSource(pFile, nOffset + nDone, nChunk) : nullptr;
+        if (pHeld != nullptr)
+        {
+            // Read at their place, or behind it by the packs dropped before.
+            if (pHeld != pTo)
+                std::memmove(pTo, pHeld, nChunk);
+            SkipSource(nOffset + nDone + nChunk);
+        }
+        else
+        {
+            CutSource(uint64_t(m_nOut) + nChunk);
+            if (pBytes != nullptr)
+                std::memcpy(pTo, pBytes + nDone, nChunk);
+            else if (pFile->ReadAt(pTo, nOffset + nDone, nChunk) != nChunk)
+            {
+                log.ReportError(FormatString("Can't read %s", pFile->GetName()), DVD_LOCATION);
+                return false;
+            }
+        }
+        for (uint32_t s = 0; bStamp && s + SECTOR <= nChunk; s += SECTOR)
+            StampClock(pTo + s, m_scr, m_clock);
         Commit(nChunk);
         nDone += nChunk;
     }
-    return nDone;
+    return true;
 }
 
 bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav)
@@ -255,6 +342,19 @@ bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav)
     dsi.ReadFromSector(nav.get());
     int32_t nNsml = GetFarthestNsmlReference(pci);
     item->reach = std::max(GetFarthestForwardReference(dsi), DWORD(nNsml > 0 ? nNsml : 0));
+    // The NAV pack takes its place now, as prepared; it is written again
+    // once its addresses are known.
+    if (MakeRoom(log, SECTOR) != SECTOR)
+        return false;
+    item->dwSector = DWORD(SectorsIn(m_nDomainBytes));
+    item->nFile = m_nFiles;
+    item->nFileOffset = m_nFileBytes;
+    if (!Put(log, nav.get(), nullptr, 0, SECTOR, false))
+        return false;
+    m_clock = CVobuClock();
+    m_clock.previous = GetPackScr(nav.get());
+    m_scr = m_clock.previous;
+    AdvanceScr(m_scr, 1);
     item->nav = std::move(nav);
     item->size = SECTOR;
     m_queue.push_back(std::move(item));
@@ -265,15 +365,26 @@ bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav)
     return !log.IsCancelled() && !log.HasError();
 }
 
-void CDiskVobFile::AddData(const CDataRange& range)
+bool CDiskVobFile::AddData(CDvdLog& log, const CDataRange& range)
 {
-    if (m_queue.empty() || range.GetLength() == 0)
-        return;
-    CVobuWriteItem& item = *m_queue.back();
-    if (item.ranges.empty() || !item.ranges.back().Merge(range))
-        item.ranges.push_back(range);
-    item.size += range.GetLength();
+    if (m_queue.empty() || range.GetLength() == 0 || range.GetFile() == nullptr)
+        return true;
+    if (!Put(log, nullptr, range.GetFile(), range.GetOffset(), range.GetLength(), true))
+        return false;
+    m_queue.back()->size += range.GetLength();
     m_nQueuedBytes += range.GetLength();
+    return true;
+}
+
+bool CDiskVobFile::AddSector(CDvdLog& log, const BYTE* pSector)
+{
+    if (m_queue.empty())
+        return true;
+    if (!Put(log, pSector, nullptr, 0, SECTOR, true))
+        return false;
+    m_queue.back()->size += SECTOR;
+    m_nQueuedBytes += SECTOR;
+    return true;
 }
 
 void CDiskVobFile::AddRemovedRange(DWORD dwFirst, DWORD dwLast, DWORD nKept)
@@ -323,134 +434,56 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
         // Source sectors after this NAV pack that are already accounted for:
         // queued for output or recorded as removed.
         uint64_t nSeen = uint64_t(m_map.GetRemovedAfter()) + SectorsIn(m_nQueuedBytes);
-        // A settled VOBU still waits until an output buffer's worth is
-        // queued behind it, so that their source sectors are read together.
-        if (m_queue.size() == 1 || item.reach > nSeen || m_nQueuedBytes - item.size < m_nReadAhead)
+        if (m_queue.size() == 1 || item.reach > nSeen)
             return false;
     }
-    DWORD dwNew = DWORD(SectorsIn(m_nDomainBytes));
-    pci.SetNvPckLbn(dwNew);
-    dsi.SetNvPckLbn(dwNew);
+    pci.SetNvPckLbn(item.dwSector);
+    dsi.SetNvPckLbn(item.dwSector);
     UpdateNsmlAgli(pci, m_map);
     UpdateDsi(dsi, m_map);
     pci.WriteToSector(nav);
     dsi.WriteToSector(nav);
-
-    CVobuClock clock;
-    clock.previous = GetPackScr(nav);
-    uint64_t scr = clock.previous;
-    if (m_nAhead >= SECTOR)
-    {
-        // The NAV sector read ahead with the VOBU's source sectors gives way
-        // to the prepared one; what follows is used only where it is the
-        // VOBU's next range.
-        std::memcpy(m_out.get() + m_nOut, nav, SECTOR);
-        Commit(SECTOR);
-        m_nAhead -= SECTOR;
-        m_nAheadOffset += SECTOR;
-    }
-    else if (Write(log, nav, SECTOR) != SECTOR)
-        return false;
-    AdvanceScr(scr, 1);
-    if (!WriteRanges(log, item, scr, clock, bFlushing))
+    if (!WriteNavInPlace(log, item, nav))
         return false;
     m_nQueuedBytes -= item.size;
     m_queue.pop_front();
     return true;
 }
 
-uint32_t CDiskVobFile::MeasureRun(uint32_t nRange, uint32_t nOffset, uint32_t nLimit, bool bFlushing) const
+bool CDiskVobFile::WriteNavInPlace(CDvdLog& log, const CVobuWriteItem& item, const BYTE* pNav)
 {
-    // Only whole sectors are read ahead, so that every VOBU's clock stamping
-    // starts on a pack.
-    nLimit = nLimit / SECTOR * SECTOR;
-    const CVobuWriteItem& oldest = *m_queue.front();
-    const CDataRange* pRange = &oldest.ranges[nRange];
-    CDataFile* pFile = pRange->GetFile();
-    uint32_t nEnd = pRange->GetOffset() + pRange->GetLength();
-    uint64_t nRun = nEnd - nOffset;
-    if (nRun % SECTOR != 0 || nRun >= nLimit)
-        return uint32_t(std::min<uint64_t>(nRun, nLimit));
-    // The VOBU queued last may still grow, so the run stops before it
-    // unless the queue is being flushed; then the next block most likely
-    // continues in the source, and the run goes on to what the buffer takes.
-    const size_t nComplete = bFlushing ? m_queue.size() : m_queue.size() - 1;
-    size_t nItem = 0;
-    size_t nNext = nRange + 1;
-    while (nRun < nLimit)
+    // Mostly the NAV pack is still in the buffer or in the current file.
+    const uint64_t nBufferStart = m_nFileBytes - m_nOut;
+    if (item.nFile == m_nFiles && m_file.IsOpen() && item.nFileOffset >= nBufferStart)
     {
-        const CVobuWriteItem* pItem = m_queue[nItem].get();
-        if (nNext < pItem->ranges.size())
-            pRange = &pItem->ranges[nNext++];
-        else if (nItem + 1 == m_queue.size() && bFlushing)
-            return nLimit;
-        else if (nItem + 1 < nComplete && !m_queue[nItem + 1]->ranges.empty())
-        {
-            pItem = m_queue[++nItem].get();
-            pRange = &pItem->ranges[0];
-            nNext = 1;
-            // The sector between holds the source NAV pack of that VOBU.
-            if (pRange->GetFile() != pFile || pRange->GetOffset() != uint64_t(nEnd) + SECTOR)
-                break;
-            nRun += SECTOR;
-            nEnd += SECTOR;
-        }
-        else
-            break;
-        if (pRange->GetFile() != pFile || pRange->GetOffset() != nEnd || pRange->GetLength() % SECTOR != 0)
-            break;
-        nRun += pRange->GetLength();
-        nEnd += pRange->GetLength();
+        std::memcpy(m_out.get() + (item.nFileOffset - nBufferStart), pNav, SECTOR);
+        return true;
     }
-    return uint32_t(std::min<uint64_t>(nRun, nLimit));
-}
-
-bool CDiskVobFile::WriteRanges(CDvdLog& log, const CVobuWriteItem& item, uint64_t& scr, CVobuClock& clock,
-                               bool bFlushing)
-{
-    for (uint32_t r = 0; r < item.ranges.size(); ++r)
+    kx::PlatformFile* pFile = &m_file;
+    if (item.nFile != m_nFiles || !m_file.IsOpen())
     {
-        const CDataRange& range = item.ranges[r];
-        CDataFile* pFile = range.GetFile();
-        uint32_t nOffset = range.GetOffset();
-        uint32_t nLeft = range.GetLength();
-        while (nLeft > 0)
+        if (m_nEarlier != item.nFile || !m_earlier.IsOpen())
         {
-            BYTE* pTo = m_out.get() + m_nOut;
-            uint32_t nChunk = 0;
-            if (m_nAhead > 0 && pFile == m_pAheadFile && nOffset == m_nAheadOffset)
+            kx::FileOpenOptions options;
+            options.access = kx::kFileReadWrite;
+            const std::string name = GetFileName(m_folder, m_nVts, m_bMenu != 0, item.nFile);
+            m_nEarlier = item.nFile;
+            if (!m_earlier.Open(name.c_str(), options))
             {
-                nChunk = std::min(nLeft, m_nAhead);
-                m_nAhead -= nChunk;
-                m_nAheadOffset += nChunk;
+                CPlainString reason = GetLastErrorText();
+                log.ReportError(FormatString("%s: %s", name.c_str(), reason.GetText()), DVD_LOCATION);
+                return false;
             }
-            else
-            {
-                pTo = Reserve(log, nLeft, nChunk);
-                if (pTo == nullptr)
-                    return false;
-                // Source sectors that follow on, up to what the buffer and
-                // the file take, are read with these; a run guessed past the
-                // queue may end with the source file.
-                const uint32_t nWanted =
-                    pFile != nullptr ? std::max(nChunk, MeasureRun(r, nOffset, GetRoom(), bFlushing)) : 0;
-                const uint32_t nRead = pFile != nullptr ? pFile->ReadAt(pTo, nOffset, nWanted) : 0;
-                if (nRead < nChunk)
-                {
-                    log.ReportError(FormatString("Can't read %s", pFile != nullptr ? pFile->GetName() : ""),
-                                    DVD_LOCATION);
-                    return false;
-                }
-                m_nAhead = (nRead - nChunk) / SECTOR * SECTOR;
-                m_pAheadFile = pFile;
-                m_nAheadOffset = nOffset + nChunk;
-            }
-            for (uint32_t s = 0; s + SECTOR <= nChunk; s += SECTOR)
-                StampClock(pTo + s, scr, clock);
-            Commit(nChunk);
-            nOffset += nChunk;
-            nLeft -= nChunk;
         }
+        pFile = &m_earlier;
+    }
+    const int64_t nEnd = pFile->Tell();
+    const bool bWritten = pFile->Seek(int64_t(item.nFileOffset)) == int64_t(item.nFileOffset) &&
+                          pFile->Write(pNav, SECTOR) == int64_t(SECTOR);
+    if (pFile->Seek(nEnd) != nEnd || !bWritten)
+    {
+        log.ReportError(GetLastErrorText(), DVD_LOCATION);
+        return false;
     }
     return true;
 }

@@ -2,11 +2,16 @@
 // VMG menus, VTS_nn_0.VOB for a title set's menus, VTS_nn_1.VOB onwards for
 // its titles, each at most VOB_FILE_SIZE_LIMIT bytes.
 //
-// VOBUs come in as a prepared NAV sector plus the source ranges of the packs
-// that follow it. A VOBU waits in the queue until every source sector its
-// navigation data can point at has been either queued or recorded as removed
-// in the sector map; only then are its relative addresses known, so only
-// then is it written, with its new sector number and remapped addresses.
+// VOBUs come in as a prepared NAV sector and then the packs that follow it.
+// The export reads the source through the writer (ReadSource): the sectors
+// land in the output buffer where they are written, the export looks at each
+// pack there, and the packs it keeps go out from there, each source byte
+// read once. A VOBU's NAV pack takes its place in the output at once, but
+// its relative addresses are known only when every source sector its
+// navigation data can point at (up to two minutes ahead) has been either
+// queued or recorded as removed in the sector map; until then the VOBU
+// waits in the queue, and then its NAV pack is rewritten in place with its
+// new sector number and remapped addresses.
 #pragma once
 
 #include "DVD/source/SectorMap.h"
@@ -28,19 +33,22 @@ const uint32_t VOB_FILE_SIZE_LIMIT = 0x3FFFF800;
 // A title domain may spread over this many files at most.
 const BYTE VOB_MAX_TITLE_FILES = 9;
 
-// One VOBU waiting to be written.
+// One VOBU whose NAV pack waits for its addresses.
 struct CVobuWriteItem
 {
     // The NAV pack as the export prepared it; NV_PCK_LBN still holds the
     // VOBU's source sector.
     std::unique_ptr<BYTE[]> nav;
-    // The packs after the NAV pack in output order, adjacent ranges merged.
-    std::vector<CDataRange> ranges;
     // How far ahead of the NAV pack, in source sectors, the navigation data
     // points.
     DWORD reach = 0;
-    // 2,048 for the NAV sector plus the bytes of the ranges.
+    // 2,048 for the NAV sector plus the bytes queued behind it.
     uint64_t size = 0;
+    // Where the NAV pack went: its sector in the domain, the number of its
+    // file and its offset there.
+    DWORD dwSector = 0;
+    BYTE nFile = 0;
+    uint64_t nFileOffset = 0;
 };
 
 // The clock references of one VOBU as it is written.
@@ -74,23 +82,38 @@ public:
     // show only at a later call, at the latest at Flush.
     uint32_t Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount);
 
+    // Source bytes for the export to look at before it queues them: range
+    // (at most an output buffer), read together with up to nFollowing bytes
+    // behind it in its file when it is not held yet. They are read into the
+    // output buffer at the write position, so that queuing them (AddData)
+    // moves them at most a few sectors down, by the packs dropped before
+    // them, and they are written from there; bytes read and not queued yet
+    // stay while the reads that follow them fit the buffer. The bytes stay
+    // valid until the next call to the writer. Null when the range cannot
+    // be read (or the output buffer not written: the log says so).
+    const BYTE* ReadSource(CDvdLog& log, const CDataRange& range, uint32_t nFollowing);
     // Queues a VOBU (the writer owns its NAV sector from now on) and writes
-    // every queued VOBU whose references are settled. False once the log
-    // holds an error or a cancel.
+    // the NAV pack of every queued VOBU whose references are settled. False
+    // once the log holds an error or a cancel.
     bool QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav);
-    // Appends source bytes to the newest VOBU.
-    void AddData(const CDataRange& range);
+    // Appends source bytes to the newest VOBU (read unless ReadSource holds
+    // them); false when they cannot be read or written.
+    bool AddData(CDvdLog& log, const CDataRange& range);
+    // Appends a 2,048-byte sector that the export made to the newest VOBU.
+    bool AddSector(CDvdLog& log, const BYTE* pSector);
     // Source sectors first..last that became nKept output sectors.
     void AddRemovedRange(DWORD dwFirst, DWORD dwLast, DWORD nKept);
-    // Writes every queued VOBU; the sector map is reset when all went out.
-    // The output buffer may still hold them.
+    // Writes the NAV pack of every queued VOBU; the sector map is reset
+    // when all went out. The output buffer may still hold them.
     bool FlushQueue(CDvdLog& log);
     // Writes every queued VOBU and the output buffer.
     bool Flush(CDvdLog& log);
 
+    // Bytes of the VOBUs whose NAV packs wait.
     uint64_t GetQueuedSize() const { return m_nQueuedBytes; }
-    uint64_t GetTotalSize() const { return m_nDomainBytes + m_nQueuedBytes; }
-    uint64_t GetWrittenSize() const { return m_nDomainBytes; }
+    uint64_t GetTotalSize() const { return m_nDomainBytes; }
+    // Bytes of the VOBUs written whole, their NAV packs included.
+    uint64_t GetWrittenSize() const { return m_nDomainBytes - m_nQueuedBytes; }
     uint32_t GetQueueCount() const { return uint32_t(m_queue.size()); }
     BYTE GetFileCount() const { return m_nFiles; }
     bool IsOpen() const { return m_file.IsOpen(); }
@@ -99,10 +122,6 @@ public:
     // The per-file limit; tests lower it (in whole sectors) to see rollover
     // without writing gigabytes.
     void SetFileSizeLimit(uint32_t nLimit) { m_nFileLimit = nLimit; }
-    // How many bytes must be queued behind a settled VOBU before it is
-    // written (one output buffer); tests set 0 to see each VOBU go as soon
-    // as its references are settled.
-    void SetReadAhead(uint32_t nBytes) { m_nReadAhead = nBytes; }
 
     // The name of file k of a domain (k is ignored for menus).
     static std::string GetFileName(const std::string& folder, BYTE nVts, bool bMenu, uint32_t k);
@@ -110,25 +129,33 @@ public:
 private:
     void DeleteOldFiles();
     bool OpenNextFile(CDvdLog& log);
-    // Room in the output buffer for the next at most nWanted bytes of the
-    // domain, in the file they belong to: answers where they go and sets
-    // nChunk (whole sectors unless all of nWanted fits); null on failure.
-    // Drops what was read ahead.
-    BYTE* Reserve(CDvdLog& log, uint32_t nWanted, uint32_t& nChunk);
-    // Bytes the output buffer and the current file still take.
-    uint32_t GetRoom() const;
-    // How far the source bytes from range nRange of the oldest VOBU, from
-    // nOffset on, run on through the following queued VOBUs without a gap
-    // other than their NAV sectors, up to nLimit bytes.
-    uint32_t MeasureRun(uint32_t nRange, uint32_t nOffset, uint32_t nLimit, bool bFlushing) const;
-    // Takes the nChunk bytes placed at what Reserve answered.
+    // Room in the output buffer at the write position for the next at most
+    // nWanted bytes of the domain, in the file they belong to, made by
+    // writing the buffer out or starting the next file: answers how many fit
+    // (whole sectors unless all of nWanted fits), 0 on failure.
+    uint32_t MakeRoom(CDvdLog& log, uint64_t nWanted);
+    // Takes nChunk bytes at the write position into the domain.
     void Commit(uint32_t nChunk);
-    // Writes the output buffer to the current file.
+    // Writes the bytes before the write position to the current file and
+    // moves the source bytes read behind them to the front of the buffer.
     bool WriteOut(CDvdLog& log);
-    // Writes the oldest VOBU unless, when not flushing, it must still wait.
+    // Appends nLength bytes to the domain: from pBytes, or else the source
+    // bytes of pFile at nOffset, from where ReadSource put them or read.
+    // With bStamp the packs' clocks are set as the newest VOBU's.
+    bool Put(CDvdLog& log, const BYTE* pBytes, CDataFile* pFile, uint32_t nOffset, uint32_t nLength, bool bStamp);
+    // Writes the NAV pack of the oldest VOBU unless, when not flushing, it
+    // must still wait.
     bool WriteNextVobu(CDvdLog& log, bool bFlushing);
-    // The data ranges of a VOBU, read straight into the output buffer.
-    bool WriteRanges(CDvdLog& log, const CVobuWriteItem& item, uint64_t& scr, CVobuClock& clock, bool bFlushing);
+    // Writes a final NAV pack where its VOBU's place was taken.
+    bool WriteNavInPlace(CDvdLog& log, const CVobuWriteItem& item, const BYTE* pNav);
+    // The source bytes held for nLength bytes of pFile at nOffset, null when
+    // they are not.
+    BYTE* FindSource(CDataFile* pFile, uint32_t nOffset, uint32_t nLength) const;
+    // The write position now reaches nEnd in the buffer: source bytes read
+    // there are gone.
+    void CutSource(uint64_t nEnd);
+    // The source bytes before nOffset of their file are done with.
+    void SkipSource(uint32_t nOffset);
 
     kx::PlatformFile m_file;
     std::string m_folder; // ends with a separator
@@ -141,14 +168,23 @@ private:
     uint64_t m_nQueuedBytes = 0;
     CSectorMap m_map;
     uint32_t m_nFileLimit = VOB_FILE_SIZE_LIMIT;
-    uint32_t m_nReadAhead;
-    std::unique_ptr<BYTE[]> m_out; // the output buffer, made on first use
-    uint32_t m_nOut = 0;           // bytes in it, all of the current file
-    // Source bytes read ahead behind the output: where the VOBUs after the
-    // oldest go when they are written, their NAV sectors to be overwritten.
-    uint32_t m_nAhead = 0;
-    CDataFile* m_pAheadFile = nullptr;
-    uint32_t m_nAheadOffset = 0; // of the first byte read ahead
+    // An earlier file of the domain, opened again for NAV packs that wait
+    // longer than their file was written.
+    kx::PlatformFile m_earlier;
+    BYTE m_nEarlier = 0;
+    // The clock of the newest VOBU's packs.
+    uint64_t m_scr = 0;
+    CVobuClock m_clock;
+    // The output buffer: the bytes to write next (m_nOut, all of the current
+    // file), then the source bytes read for the export.
+    std::unique_ptr<BYTE[]> m_out;
+    uint32_t m_nOut = 0;
+    // Source bytes read for the export, in the output buffer at m_nSourceAt,
+    // never before the write position.
+    CDataFile* m_pSourceFile = nullptr;
+    uint32_t m_nSourceOffset = 0; // in the file, of the first byte held
+    uint32_t m_nSourceBytes = 0;
+    uint32_t m_nSourceAt = 0;
 };
 
 // Where the video packet of a 2,048-byte pack starts; 0 when the pack holds

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,7 +50,7 @@ protected:
         std::memcpy(nav.get(), SourceSector(nNav), kSector);
         bool ok = writer.QueueVobu(log, std::move(nav));
         for (uint32_t s = nFirst; s < nFirst + nCount; ++s)
-            writer.AddData(CDataRange(&file, s * kSector, kSector));
+            ok = writer.AddData(log, CDataRange(&file, s * kSector, kSector)) && ok;
         return ok;
     }
 
@@ -205,7 +206,6 @@ TEST_F(DiskVobFileTest, AVobuWaitsUntilTheSectorsItReachesAreAccountedFor)
     src.Pes(0xE0);
     SaveSource();
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
-    writer.SetReadAhead(0);
 
     ASSERT_TRUE(Queue(0, 1, 1));
     EXPECT_EQ(writer.GetQueueCount(), 1u); // alone: never written before a flush
@@ -238,7 +238,6 @@ TEST_F(DiskVobFileTest, TheQueueGrowsForAVobuThatReachesFarAhead)
     }
     SaveSource();
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
-    writer.SetReadAhead(0);
     uint32_t nLongest = 0;
     for (uint32_t v = 0; v <= 70; ++v)
     {
@@ -273,7 +272,7 @@ TEST_F(DiskVobFileTest, RemovedSectorsPullAddressesBack)
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
     ASSERT_TRUE(Queue(0, 1, 1));
     writer.AddRemovedRange(2, 2, 0);
-    writer.AddData(CDataRange(&file, 3 * kSector, kSector));
+    writer.AddData(log, CDataRange(&file, 3 * kSector, kSector));
     ASSERT_TRUE(Queue(4, 5, 1));
     ASSERT_TRUE(writer.Flush(log));
     EXPECT_EQ(writer.GetSectorMap().GetRangeCount(), 0); // reset by the complete flush
@@ -342,12 +341,15 @@ TEST_F(DiskVobFileTest, StartDomainFlushesThePreviousDomain)
     EXPECT_TRUE(kx::FileExists(folder + "VTS_01_1.VOB"));
 }
 
-// VOBUs of several megabytes written through the read-ahead: the source
-// sectors of queued VOBUs are read together into the output buffer and the
-// NAV sectors among them give way to the prepared ones. Whatever breaks a
-// run (a removed pack, a VOBU from another file, a jump between blocks, the
-// end of an output file or of the buffer) must leave every byte where a
-// sector-by-sector copy puts it.
+// VOBUs of several megabytes written through the output buffer. Read the
+// way the export reads them (through the writer, a block at a time, every
+// pack looked at before it is queued), the source bytes are written from
+// where they were read: the test spoils the source file behind the reads,
+// and nothing of that may reach the output, not even behind a VOBU whose
+// NAV pack waits for more than the buffer holds. Whatever breaks a run (a
+// removed pack, a VOBU from another file, a jump between blocks, the end of
+// an output file or of the buffer) must leave every byte where a
+// sector-by-sector copy puts it, read ahead or not.
 struct ReadAheadCase
 {
     const char* name;
@@ -355,6 +357,9 @@ struct ReadAheadCase
     uint32_t nGapEvery;   // every n-th VOBU loses its second pack (0: none)
     bool bJump;           // blocks of VOBUs in the order 0, 2, 1
     uint32_t nOtherEvery; // every n-th VOBU takes its packs from another file
+    bool bExportReads;    // the source is read through the writer first
+    uint32_t nPacks;      // packs per VOBU behind its NAV pack
+    uint32_t nFirstReach; // how far the first VOBU's NAV pack points (0: next VOBU)
 };
 
 class DiskVobFileReadAhead : public DiskVobFileTest, public ::testing::WithParamInterface<ReadAheadCase>
@@ -365,10 +370,13 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
 {
     const ReadAheadCase& c = GetParam();
     const uint32_t nVobus = 300;
-    const uint32_t nPacks = 4;
+    const uint32_t nPacks = c.nPacks;
     for (uint32_t v = 0; v < nVobus; ++v)
     {
-        src.Nav(1, 1);
+        if (v == 0 && c.nFirstReach != 0)
+            src.Nav(1, 1, 0, nullptr, [&](DsiPacket& dsi) { dsi.SetSri(SRI_FWD_FIRST, c.nFirstReach); });
+        else
+            src.Nav(1, 1);
         for (uint32_t k = 0; k < nPacks; ++k)
             src.Pes(k % 2 ? 0xC0 : 0xE0);
     }
@@ -389,10 +397,27 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
 
     writer.SetFileSizeLimit(c.nFileLimit * kSector);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
+    std::fstream spoiler(scratch.File("source.bin"), std::ios::in | std::ios::out | std::ios::binary);
+    ASSERT_TRUE(spoiler.is_open());
+    const std::vector<char> spoilt((nPacks + 1) * kSector, 0x55);
     std::vector<const BYTE*> expected; // the source of each output data sector; null for NAV
+    uint32_t nBlockEnd = 0;
     auto queueVobu = [&](uint32_t v)
     {
         const uint32_t nNav = v * (nPacks + 1);
+        if (c.bExportReads)
+        {
+            for (uint32_t s = nNav; s <= nNav + nPacks; ++s)
+            {
+                const BYTE* p =
+                    writer.ReadSource(log, CDataRange(&file, s * kSector, kSector), (nBlockEnd - s) * kSector);
+                ASSERT_NE(p, nullptr) << "sector " << s;
+                ASSERT_EQ(0, std::memcmp(p, SourceSector(s), kSector)) << "sector " << s;
+            }
+            spoiler.seekp(std::streamoff(nNav) * kSector);
+            spoiler.write(spoilt.data(), std::streamsize(spoilt.size()));
+            spoiler.flush();
+        }
         std::unique_ptr<BYTE[]> nav(new BYTE[kSector]);
         std::memcpy(nav.get(), SourceSector(nNav), kSector);
         ASSERT_TRUE(writer.QueueVobu(log, std::move(nav)));
@@ -402,14 +427,14 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
             const uint32_t s = nNav + 1 + k;
             if (c.nOtherEvery != 0 && v % c.nOtherEvery == 1)
             {
-                writer.AddData(CDataRange(&otherFile, k * kSector, kSector));
+                writer.AddData(log, CDataRange(&otherFile, k * kSector, kSector));
                 expected.push_back(other.bytes.data() + size_t(k) * kSector);
             }
             else if (c.nGapEvery != 0 && v % c.nGapEvery == 2 && k == 1)
                 writer.AddRemovedRange(s, s, 0);
             else
             {
-                writer.AddData(CDataRange(&file, s * kSector, kSector));
+                writer.AddData(log, CDataRange(&file, s * kSector, kSector));
                 expected.push_back(SourceSector(s));
             }
         }
@@ -417,6 +442,7 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
     const uint32_t nBlock = nVobus / 3;
     for (uint32_t b : c.bJump ? std::vector<uint32_t>{0, 2, 1} : std::vector<uint32_t>{0, 1, 2})
     {
+        nBlockEnd = (b + 1) * nBlock * (nPacks + 1) - 1;
         for (uint32_t v = b * nBlock; v < (b + 1) * nBlock; ++v)
             queueVobu(v);
         ASSERT_TRUE(writer.FlushQueue(log)) << log.Dump();
@@ -444,26 +470,69 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Runs, DiskVobFileReadAhead,
-                         ::testing::Values(ReadAheadCase{"Plain", 0x7FFFF, 0, false, 0},
-                                           ReadAheadCase{"FileLimits", 777, 0, false, 0},
-                                           ReadAheadCase{"RemovedPacks", 0x7FFFF, 7, false, 0},
-                                           ReadAheadCase{"JumpsBetweenBlocks", 0x7FFFF, 0, true, 0},
-                                           ReadAheadCase{"OtherFiles", 500, 0, true, 9}),
+                         ::testing::Values(ReadAheadCase{"Plain", 0x7FFFF, 0, false, 0, false, 4, 0},
+                                           ReadAheadCase{"FileLimits", 777, 0, false, 0, false, 4, 0},
+                                           ReadAheadCase{"RemovedPacks", 0x7FFFF, 7, false, 0, false, 4, 0},
+                                           ReadAheadCase{"JumpsBetweenBlocks", 0x7FFFF, 0, true, 0, false, 4, 0},
+                                           ReadAheadCase{"OtherFiles", 500, 0, true, 9, false, 4, 0},
+                                           ReadAheadCase{"ReadOnce", 0x7FFFF, 0, false, 0, true, 4, 0},
+                                           ReadAheadCase{"ReadOnceAcrossFileLimits", 777, 0, false, 0, true, 4, 0},
+                                           ReadAheadCase{"ReadOnceWithRemovedPacks", 0x7FFFF, 7, false, 0, true, 4, 0},
+                                           ReadAheadCase{"ReadOnceWithJumps", 500, 3, true, 9, true, 4, 0},
+                                           // A queue longer than the output buffer.
+                                           ReadAheadCase{"FarReach", 0x7FFFF, 0, false, 0, false, 9, 2900},
+                                           ReadAheadCase{"ReadOnceBehindAFarReach", 1000, 5, false, 0, true, 9, 2900}),
                          [](const ::testing::TestParamInfo<ReadAheadCase>& info) { return info.param.name; });
 
-TEST_F(DiskVobFileTest, AFailedWriteLeavesTheVobuQueued)
+TEST_F(DiskVobFileTest, AFailedWriteStopsTheDomain)
 {
     src.Nav(1, 1);
     src.Pes(0xE0);
     SaveSource();
     writer.SetFileSizeLimit(kSector);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 0, true));
-    ASSERT_TRUE(Queue(0, 1, 1));
-    EXPECT_FALSE(writer.Flush(log));
+    std::unique_ptr<BYTE[]> nav(new BYTE[kSector]);
+    std::memcpy(nav.get(), SourceSector(0), kSector);
+    ASSERT_TRUE(writer.QueueVobu(log, std::move(nav)));
+    // The menu file is full: its pack has nowhere to go.
+    EXPECT_FALSE(writer.AddData(log, CDataRange(&file, kSector, kSector)));
     EXPECT_TRUE(log.Has('E', "Bad index"));
-    EXPECT_TRUE(log.Has('E', "Not all vobus are written"));
-    EXPECT_EQ(writer.GetQueueCount(), 1u);
     EXPECT_FALSE(Queue(0, 1, 1)); // the log holds an error
+}
+
+// A NAV pack that waits longer than its file takes is written where it
+// went once its addresses are known; so is one still in the buffer.
+TEST_F(DiskVobFileTest, AWaitingNavPackIsWrittenInAnEarlierFile)
+{
+    src.Nav(1, 1, 0, nullptr, [](DsiPacket& dsi) { dsi.SetSri(SRI_FWD_FIRST, 10); });
+    for (int v = 0; v < 5; ++v)
+    {
+        src.Pes(0xE0);
+        src.Nav(1, 1);
+    }
+    SaveSource();
+    writer.SetFileSizeLimit(3 * kSector);
+    ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
+    for (uint32_t v = 0; v < 5; ++v)
+        ASSERT_TRUE(Queue(v * 2, v * 2 + 1, 1));
+    EXPECT_EQ(writer.GetQueueCount(), 5u); // the first waits for sector 10
+    EXPECT_EQ(writer.GetFileCount(), 4u);
+    ASSERT_TRUE(Queue(10, 11, 0));
+    EXPECT_EQ(writer.GetQueueCount(), 1u);
+    ASSERT_TRUE(writer.Flush(log)) << log.Dump();
+    writer.Close();
+    std::vector<BYTE> all;
+    for (int k = 1; k <= 4; ++k)
+    {
+        std::vector<BYTE> part = Output("VTS_01_" + std::to_string(k) + ".VOB");
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    ASSERT_EQ(all.size(), src.bytes.size());
+    for (uint32_t v = 0; v <= 5; ++v)
+        EXPECT_EQ(OutputLbn(all, v * 2), v * 2) << "VOBU " << v;
+    DsiPacket first;
+    first.ReadFromSector(all.data());
+    EXPECT_EQ(first.GetSri(SRI_FWD_FIRST) & SRI_OFFSET_MASK, 10u);
 }
 
 } // namespace

@@ -264,6 +264,9 @@ bool CDvd::Merge(const CDvdDiscArray& discs, CDvdProgress* pProgress)
     {
         PrintfToSink(pProgress, "Processing disk %d.", k + 1);
         std::unique_ptr<CDvd> pCopy(new CDvd(*discs[k]));
+        // The same disc may be merged with itself: its second copy must not
+        // share the identities of the first.
+        pCopy->RenewIds();
         Advance(pProgress, 1);
         const CLanguageUnits& units = m_vmg.GetLanguageUnits();
         const int nMenuPgcs = units.GetUnitCount() > 0 ? int(units.GetUnit(0)->GetPgcCount()) : 0;

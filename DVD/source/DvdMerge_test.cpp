@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -177,6 +178,47 @@ TEST(DvdMerge, RefusedDiscsLeaveTheDestinationReset)
     EXPECT_EQ(merged.GetVmg().GetFirstPlayPgc(), nullptr);
     EXPECT_EQ(merged.GetVmg().GetTitles().GetEntryCount(), 0u);
     EXPECT_EQ(a->GetVtsCount(), 2u);
+}
+
+void CollectIds(const CDvdObject& node, std::vector<uint64_t>& ids)
+{
+    ids.push_back(node.GetId());
+    for (unsigned i = 0; i < node.GetChildCount(); ++i)
+        if (const CDvdObject* pChild = node.GetChild(i))
+            CollectIds(*pChild, ids);
+}
+
+// A disc merged with itself holds two independent copies: every node has an
+// identity of its own (the views find nodes by it), and an edit of one copy
+// leaves the other as it was.
+TEST(DvdMerge, ADiscMergedWithItselfHasIndependentNodes)
+{
+    CreateStockCells();
+    Disc disc("pal1");
+    if (!disc.ok)
+        GTEST_SKIP() << "fixture pal1 not generated";
+    CDvd merged;
+    ASSERT_TRUE(merged.Merge(Discs({&disc.dvd, &disc.dvd}), nullptr));
+    ASSERT_EQ(merged.GetVtsCount(), 3u);
+
+    std::vector<uint64_t> ids;
+    CollectIds(merged, ids);
+    std::vector<uint64_t> sorted = ids;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "node identities shared";
+    // The first copy keeps the identities of the disc it came from.
+    std::vector<uint64_t> sourceIds;
+    CollectIds(*disc.dvd.GetVts(0), sourceIds);
+    std::vector<uint64_t> firstIds;
+    CollectIds(*merged.GetVts(0), firstIds);
+    EXPECT_EQ(firstIds, sourceIds);
+
+    CPgc* pFirst = merged.GetVts(0)->GetPgcTable().GetPgc(0);
+    CPgc* pSecond = merged.GetVts(1)->GetPgcTable().GetPgc(0);
+    ASSERT_NE(pFirst->GetCell(0)->GetBlock(), pSecond->GetCell(0)->GetBlock());
+    pSecond->HideBlocks(true);
+    EXPECT_TRUE(pSecond->GetCell(0)->GetBlock()->GetIlvu(0)->IsStock());
+    EXPECT_FALSE(pFirst->GetCell(0)->GetBlock()->GetIlvu(0)->IsStock());
 }
 
 TEST(DvdMerge, MergedDiscOfTwoFixtures)

@@ -67,6 +67,14 @@ CString CDvdObject::GetChildName(unsigned) const
     return CString();
 }
 
+void CDvdObject::RenewIds()
+{
+    m_nId = ++g_nLastNodeId;
+    for (unsigned i = 0; i < GetChildCount(); ++i)
+        if (CDvdObject* pChild = GetChild(i))
+            pChild->RenewIds();
+}
+
 CDvd* CDvdObject::GetDvd() const
 {
     for (const CDvdObject* pNode = this; pNode != nullptr; pNode = pNode->m_pParent)

@@ -91,6 +91,9 @@ public:
     uint8_t GetFlags() const { return m_nFlags; }
     void SetFlags(uint8_t nFlags) { m_nFlags = nFlags; }
     uint64_t GetId() const { return m_nId; }
+    // Gives the node and every node below it that the tree shows identities
+    // of their own: for a copy that is to live beside its source.
+    void RenewIds();
     void SetModified() { m_nFlags |= DVDFLAG_MODIFIED; }
 
     // The nearest disc at or above this node, none outside a disc.

@@ -917,6 +917,22 @@ BYTE* GetPackScrField(BYTE* pSector)
     return pSector + NAV_SCR_OFFSET;
 }
 
+bool IsPackHeader(const BYTE* pSector)
+{
+    return pSector[0] == 0 && pSector[1] == 0 && pSector[2] == 1 && pSector[3] == 0xBA && (pSector[4] & 0xC0) == 0x40;
+}
+
+void MakePaddingPack(BYTE* pSector, uint64_t scr)
+{
+    // A pack header without stuffing at 10.08 Mbit/s, then one padding
+    // packet over the rest of the sector.
+    static const BYTE HEAD[20] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01,
+                                  0x01, 0x89, 0xC3, 0xF8, 0x00, 0x00, 0x01, 0xBE, 0x07, 0xEC};
+    std::memcpy(pSector, HEAD, sizeof HEAD);
+    EncodeScr(scr, GetPackScrField(pSector));
+    std::memset(pSector + sizeof HEAD, 0xFF, NAV_SECTOR_SIZE - sizeof HEAD);
+}
+
 namespace
 {
 
@@ -933,7 +949,7 @@ bool HasStartCode(const BYTE* p)
 // against the sector before it is followed.
 size_t FindFirstPacket(const BYTE* pSector)
 {
-    if (!HasStartCode(pSector) || pSector[3] != 0xBA || (pSector[4] & 0xC0) != 0x40)
+    if (!IsPackHeader(pSector))
         return 0;
     size_t pos = 14 + (pSector[13] & 0x07);
     if (pos + 6 > NAV_SECTOR_SIZE || !HasStartCode(pSector + pos))

@@ -275,6 +275,11 @@ int32_t GetFarthestNsmlReference(const PciPacket& pci);
 
 // ---- Packs ---------------------------------------------------------------------
 
+// Whether a 2,048-byte sector starts with an MPEG-2 pack header.
+bool IsPackHeader(const BYTE* pSector);
+// A padding pack that fills the sector, with the SCR given as a 27 MHz
+// count and the DVD mux rate.
+void MakePaddingPack(BYTE* pSector, uint64_t scr);
 // The pack's SCR as a 27 MHz count.
 uint64_t GetPackScr(const BYTE* pSector);
 BYTE* GetPackScrField(BYTE* pSector);

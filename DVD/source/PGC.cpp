@@ -616,6 +616,17 @@ void CPgc::Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b)
                 const uint32_t nLast = bNext ? moves[k + 1].first : m_cells.GetSize();
                 AddMovedEntries(*pCollector, m_cells[i], moves[k].first + 1, nLast, nShift,
                                 bNext ? moves[k + 1].second : 0);
+                // The range after an entry that loses cells starts on as many
+                // of them as it moves down; when the entries before it gained
+                // cells it moves down less or not at all, and the links to
+                // the lost cells it leaves are emptied on their own.
+                const int32_t nLost = -moves[k].second;
+                const int32_t nUncovered = nLost - std::max(0, std::min(nLost, -nShift));
+                if (nUncovered > 0)
+                {
+                    const int32_t nFirstLost = int32_t(GetFirstIfoCell(moves[k].first)) - nLost + 1;
+                    pCollector->AddLostCells(m_cells[i], WORD(nFirstLost), WORD(nFirstLost + nUncovered - 1));
+                }
             }
         }
         break;
@@ -1028,8 +1039,9 @@ CAngleBlock* CPgc::CreateBlankBlock(CAngleBlockList* pDomain, WORD wVobId, BYTE 
     ASSERT(pDomain);
     // A blank cell stands for content that is hidden or missing: a copy of
     // the stock blank cell of the domain's video standard.
+    const bool bPal = pDomain->IsPalForBlankCells();
     CVobCell* pIlvu = nullptr;
-    if (const CVobCell* pStock = GetStockCell(pDomain->IsPal() ? STOCK_EMPTY_PAL : STOCK_EMPTY_NTSC))
+    if (const CVobCell* pStock = GetStockCell(bPal ? STOCK_EMPTY_PAL : STOCK_EMPTY_NTSC))
     {
         pIlvu = CVobCell::CopyConstruct(*pStock, nullptr);
         pIlvu->SetIds(wVobId, nCellId);
@@ -1045,7 +1057,7 @@ CAngleBlock* CPgc::CreateBlankBlock(CAngleBlockList* pDomain, WORD wVobId, BYTE 
         pIlvu->SetStock(true);
         PciPacket pci = pIlvu->GetFirstPci();
         CDvdTime rate;
-        rate.frames = pDomain->IsPal() ? DVDTIME_RATE_25 : DVDTIME_RATE_30;
+        rate.frames = bPal ? DVDTIME_RATE_25 : DVDTIME_RATE_30;
         pci.SetCEltm(rate);
         pIlvu->SetFirstNav(pci, pIlvu->GetFirstDsi(), nullptr);
         pIlvu->SetLastNav(pci, pIlvu->GetLastDsi());

@@ -11,6 +11,8 @@
 #include "DVD/source/DVD.h"
 #include "DVD/source/Menu.h"
 #include "DVD/source/VTS.h"
+#include "DVD/source/VobCell.h"
+#include "DVD/source/VobData.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
 
@@ -435,6 +437,39 @@ TEST(PgcBlank, BlankBlockCopiesTheStockCell)
         EXPECT_EQ(pIlvu->GetCellId(), 2);
         EXPECT_EQ(pIlvu->GetParent(), pBlank);
     }
+    EXPECT_TRUE(ReleaseStockCells());
+}
+
+// A domain whose streams state no video (the menus of a title set without
+// menus) makes its blank cells in the disc's standard: on a PAL disc a PAL
+// blank, which plays at the disc's frame rate.
+TEST(PgcBlank, ADomainWithoutVideoAttributesTakesTheDiscsStandard)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    ReleaseStockCells();
+    ASSERT_TRUE(CreateStockCells());
+    {
+        kxtest::RecordingLog log;
+        CDvd dvd;
+        ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("pal1", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+        ASSERT_TRUE(dvd.IsPal());
+        CAngleBlockList& menus = dvd.GetVts(0)->GetMenuDomain();
+        menus.SetStreams(CStreamSet(nullptr, true));
+        ASSERT_FALSE(menus.IsPal());
+        const CAngleBlock* pBlank = CPgc::CreateBlankBlock(&menus, 1, 1, nullptr);
+        EXPECT_EQ(pBlank->GetIlvu(0)->GetVobData(), GetStockCell(STOCK_EMPTY_PAL)->GetVobData());
+        EXPECT_EQ(pBlank->GetIlvu(0)->GetFrameRate(), 25);
+
+        // A domain that states its standard keeps it, whatever the disc's.
+        CStreamSet ntsc(nullptr, true);
+        BYTE block[STREAM_BLOCK_SIZE] = {};
+        block[0] = 0x40;
+        ASSERT_TRUE(ntsc.ReadIfo(block, true));
+        menus.SetStreams(ntsc);
+        pBlank = CPgc::CreateBlankBlock(&menus, 2, 1, nullptr);
+        EXPECT_EQ(pBlank->GetIlvu(0)->GetVobData(), GetStockCell(STOCK_EMPTY_NTSC)->GetVobData());
+    }
+    PurgeUnusedVobData();
     EXPECT_TRUE(ReleaseStockCells());
 }
 

@@ -68,6 +68,16 @@ CReferenceCollector::~CReferenceCollector() = default;
 
 void CReferenceCollector::AddReference(CPgcCell* pCell, WORD wFirst, WORD wLast, int32_t nShift)
 {
+    FileRecord(pCell, wFirst, wLast, nShift);
+}
+
+void CReferenceCollector::AddLostCells(CPgcCell* pCell, WORD wFirst, WORD wLast)
+{
+    FileRecord(pCell, wFirst, wLast, -(int32_t(wLast) - int32_t(wFirst) + 1)).bLost = true;
+}
+
+CReferenceRecord& CReferenceCollector::FileRecord(CPgcCell* pCell, WORD wFirst, WORD wLast, int32_t nShift)
+{
     CReferenceList* pList = FindWritableList(pCell->GetBlock());
     if (!pList)
     {
@@ -81,6 +91,7 @@ void CReferenceCollector::AddReference(CPgcCell* pCell, WORD wFirst, WORD wLast,
     pRecord->nShift = nShift;
     pRecord->pCell = pCell;
     pList->records.Add(pRecord);
+    return *pRecord;
 }
 
 const CReferenceList* CReferenceCollector::FindList(const CAngleBlock* pBlock) const
@@ -222,7 +233,7 @@ void CReferenceCollector::Resolve(CReferenceList& list, CGrowArray<CAngleBlock*>
         if (pNewBlocks)
             pNewBlocks->Add(pCopy);
         // The cell plays the copy now, so the record lands in its list.
-        AddReference(record.pCell, record.wFirst, record.wLast, record.nShift);
+        FileRecord(record.pCell, record.wFirst, record.wLast, record.nShift).bLost = record.bLost;
         DeleteRecord(list.records, nIndex);
     }
 }
@@ -243,11 +254,19 @@ void CReferenceCollector::Finish(CReferenceList& list)
         CRange range;
         int nShift;
     };
+    // Links to removed cells are emptied first, in the numbering before the
+    // edit, so that no range moving into their numbers loses its links.
+    for (uint32_t i = 0; i < list.records.GetSize(); ++i)
+    {
+        const CReferenceRecord& record = *list.records[i];
+        if (record.bLost && !record.IsEmpty())
+            RetargetButtonCommands(list.pBlock, m_nOperation, record.wFirst, record.nShift, record.wLast);
+    }
     std::vector<CMove> moves;
     for (uint32_t i = 0; i < list.records.GetSize(); ++i)
     {
         const CReferenceRecord& record = *list.records[i];
-        if (record.nShift == 0)
+        if (record.nShift == 0 || record.bLost)
             continue;
         std::vector<CRange> ranges;
         if (!record.IsEmpty())
@@ -257,7 +276,7 @@ void CReferenceCollector::Finish(CReferenceList& list)
         for (uint32_t j = 0; j < i; ++j)
         {
             const CReferenceRecord& earlier = *list.records[j];
-            if (earlier.nShift == record.nShift && !earlier.IsEmpty())
+            if (earlier.nShift == record.nShift && !earlier.IsEmpty() && !earlier.bLost)
                 RemoveRange(ranges, earlier.wFirst, earlier.wLast);
         }
         for (const CRange& r : ranges)

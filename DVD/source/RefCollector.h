@@ -35,6 +35,10 @@ struct CReferenceRecord
     WORD wLast = 0;
     int32_t nShift = 0;
     CPgcCell* pCell = nullptr; // the referring cell, not owned
+    // The range holds cells the edit removes (nShift = -their count) and no
+    // cell after them moves with it: their links are emptied before any
+    // other range moves.
+    bool bLost = false;
 
     bool IsEmpty() const { return wFirst > wLast; }
 };
@@ -58,6 +62,9 @@ public:
 
     // Files the record under the block the cell plays now.
     void AddReference(CPgcCell* pCell, WORD wFirst, WORD wLast, int32_t nShift);
+    // Files the cells wFirst..wLast that the edit removes, which no range's
+    // move covers.
+    void AddLostCells(CPgcCell* pCell, WORD wFirst, WORD wLast);
     // Adds the PGCs that play a collected block without having reported.
     void Collect();
     // Whether the list of pBlock (every list for none) holds records whose
@@ -94,6 +101,8 @@ protected:
 
 private:
     CReferenceList* FindWritableList(const CAngleBlock* pBlock);
+    // Appends a record to the list of the block the cell plays now.
+    CReferenceRecord& FileRecord(CPgcCell* pCell, WORD wFirst, WORD wLast, int32_t nShift);
     // Indices of the records that overlap, ascending, each once.
     std::vector<uint32_t> FindOverlaps(const CReferenceList& list) const;
     void Collect(CReferenceList& list);

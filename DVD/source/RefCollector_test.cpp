@@ -366,6 +366,7 @@ struct SeveralEntriesCase
     int nNewAngles; // the angle count after the edit (angle notices)
     Links before;
     Links after;
+    int nSecondAngles = 0; // IFO cells of the second such entry, when they differ
 };
 
 class ReferenceCollectorSeveralEntries : public ::testing::TestWithParam<SeveralEntriesCase>
@@ -384,10 +385,16 @@ TEST_P(ReferenceCollectorSeveralEntries, EveryLinkFollowsItsCell)
     CGrowArray<BYTE> angles;
     for (int a = 0; a < c.nAngles; ++a)
         angles.Add(BYTE(a));
+    CGrowArray<BYTE> secondAngles;
+    for (int a = 0; a < (c.nSecondAngles != 0 ? c.nSecondAngles : c.nAngles); ++a)
+        secondAngles.Add(BYTE(a));
     CGrowArray<BYTE> one;
     one.Add(0);
-    for (CAngleBlock* pBlock : {pChanged, pOther, pChanged, pOther, pOther})
-        pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pBlock, pBlock == pChanged ? angles : one, pPgc));
+    pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pChanged, angles, pPgc));
+    pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pOther, one, pPgc));
+    pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pChanged, secondAngles, pPgc));
+    pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pOther, one, pPgc));
+    pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pOther, one, pPgc));
     TestCollector collector(vts);
     collector.SetLinks(pMenu, c.before);
 
@@ -403,11 +410,38 @@ TEST_P(ReferenceCollectorSeveralEntries, EveryLinkFollowsItsCell)
 // Split: entries 3.. move by 1, entries 5.. by 2 (IFO cells = entries).
 // Angles 2 -> 1: the cells 3 and 6 go (their links are emptied), 4..5 move
 // down by 1, 7..8 by 2. Angles 1 -> 3: 3..4 move up by 2, 5..6 by 4.
+// Entries of 1 and 3 angles -> 2: the first gains a cell, the second loses
+// one (IFO cell 6), in all nothing moves after it. Entries of 1 and 4
+// angles -> 2: the second loses cells 6 and 7, those after it move down by
+// one. Entries of 3 and 1 angles -> 2: the first loses cell 4, the cells up
+// to the second move down by one, those after it stay. A link to a lost
+// cell is emptied whichever way the others move.
 INSTANTIATE_TEST_SUITE_P(
     Edits, ReferenceCollectorSeveralEntries,
     ::testing::Values(
         SeveralEntriesCase{"Split", 1, DVDNOTICE_COLLECT_SPLIT_REFS, 0, {1, 2, 3, 4, 5, 6}, {1, 2, 4, 5, 7, 8}},
         SeveralEntriesCase{
             "FewerAngles", 2, DVDNOTICE_COLLECT_ANGLE_REFS, 1, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 0, 3, 4, 0, 5, 6}},
-        SeveralEntriesCase{"MoreAngles", 1, DVDNOTICE_COLLECT_ANGLE_REFS, 3, {1, 2, 3, 4, 5, 6}, {1, 2, 5, 6, 9, 10}}),
+        SeveralEntriesCase{"MoreAngles", 1, DVDNOTICE_COLLECT_ANGLE_REFS, 3, {1, 2, 3, 4, 5, 6}, {1, 2, 5, 6, 9, 10}},
+        SeveralEntriesCase{"OppositeMovesOfNoTotal",
+                           1,
+                           DVDNOTICE_COLLECT_ANGLE_REFS,
+                           2,
+                           {1, 2, 3, 4, 5, 6, 7, 8},
+                           {1, 2, 4, 5, 6, 0, 7, 8},
+                           3},
+        SeveralEntriesCase{"OppositeMovesDown",
+                           1,
+                           DVDNOTICE_COLLECT_ANGLE_REFS,
+                           2,
+                           {1, 2, 3, 4, 5, 6, 7, 8, 9},
+                           {1, 2, 4, 5, 6, 0, 0, 7, 8},
+                           4},
+        SeveralEntriesCase{"OppositeMovesUp",
+                           3,
+                           DVDNOTICE_COLLECT_ANGLE_REFS,
+                           2,
+                           {1, 2, 3, 4, 5, 6, 7, 8},
+                           {1, 2, 3, 0, 4, 5, 7, 8},
+                           1}),
     [](const ::testing::TestParamInfo<SeveralEntriesCase>& info) { return info.param.name; });

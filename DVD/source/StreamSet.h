@@ -37,6 +37,8 @@ struct CVideoAttributes
 {
     BYTE bytes[2];
 
+    // A domain without video attributes has a word of 0.
+    bool IsStated() const { return bytes[0] != 0 || bytes[1] != 0; }
     BYTE GetCodingMode() const { return bytes[0] >> 6; }
     BYTE GetStandard() const { return (bytes[0] >> 4) & 0x03; } // 0 525/60, 1 625/50
     BYTE GetAspectRatio() const { return (bytes[0] >> 2) & 0x03; }

@@ -176,7 +176,8 @@ void CVobData::StartThread()
 }
 
 CVobData::CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
-                   const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck, CDvdProgress* pProgress)
+                   const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck, CDvdProgress* pProgress,
+                   CProjectReader* pReader)
     : m_streams(nullptr, bMenu)
 {
     Init();
@@ -195,6 +196,19 @@ CVobData::CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, c
         return;
 
     bool bBuilt = false;
+    if (pReader != nullptr)
+    {
+        bool bStored = false;
+        if (!LoadScanState(log, *pReader, pProgress, false, bStored))
+            return;
+        // A record without them (never written for a disc domain) leaves the
+        // blocks to be built from the tables.
+        if (bStored)
+        {
+            m_bUsable = true;
+            return;
+        }
+    }
     if (!bCheck || CheckTables())
     {
         // The first build may fail only because the tables are damaged. Its
@@ -780,7 +794,7 @@ void RegisterVobData(CVobData* pSet)
 
 CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
                             const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck,
-                            CDvdProgress* pProgress, bool bPrompt)
+                            CDvdProgress* pProgress, bool bPrompt, CProjectReader* pReader)
 {
     CVobDataRegistry& registry = GetRegistry();
     CString folder = pszFolder;
@@ -797,7 +811,13 @@ CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
         CVobData* pSet = registry.sets[i];
         if (pSet->GetVtsNumber() == nVts && pSet->IsMenu() == bMenu &&
             CString(pSet->GetPath()).CompareNoCase(folder) == 0)
+        {
+            // The registered set keeps its own scan progress.
+            bool bStored = false;
+            if (pReader != nullptr && !pSet->LoadScanState(log, *pReader, pProgress, true, bStored))
+                return nullptr;
             return pSet;
+        }
     }
     if (bPrompt && !kx::FolderExists((const char*)folder))
     {
@@ -818,7 +838,7 @@ CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
         registry.relocations.Add(pEntry);
         folder = newFolder;
     }
-    CVobData* pSet = new CVobData(log, folder, nVts, bMenu, pStreams, cells, vobus, bCheck, pProgress);
+    CVobData* pSet = new CVobData(log, folder, nVts, bMenu, pStreams, cells, vobus, bCheck, pProgress, pReader);
     if (log.IsCancelled() || !pSet->IsUsable())
     {
         delete pSet;

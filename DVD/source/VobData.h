@@ -50,10 +50,13 @@ public:
     // A disc domain: the stream set (none when the IFO gave none), the C_ADT
     // entries and the VOBU table are copied; with bCheck the tables are
     // checked against the VOB files first and rebuilt from the sectors when
-    // they do not fit. Failures go to the log; the caller judges the set by
-    // the log's flags.
+    // they do not fit. With a project reader the pristine blocks and the scan
+    // state come from the set's project record instead: a project does not
+    // read the VOBs' navigation packs again. Failures go to the log; the
+    // caller judges the set by the log's flags.
     CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
-             const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck, CDvdProgress* pProgress);
+             const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck, CDvdProgress* pProgress,
+             CProjectReader* pReader = nullptr);
     // One VOB file named by its path; its tables always come from a scan.
     CVobData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress);
     // Sectors held by the program, copied into a temporary file. Without a
@@ -124,10 +127,6 @@ public:
     uint32_t GetScanState() const { return m_nScanState.load(); }
     bool IsPreliminaryDone() const { return m_bPreliminaryDone.load(); }
     int32_t GetLastScannedVobu() const { return m_nLastScanned.load(); }
-    // Whether the VOBU of the table that starts at dwNavSector was scanned
-    // and holds packs of no other audio and sub-picture streams than those
-    // of the masks.
-    bool HoldsOnlyStreams(DWORD dwNavSector, BYTE nAudio, DWORD dwSubpictures);
     uint32_t GetVobuCursor() const { return m_nVobuCursor.load(); }
     BYTE GetAudioId(int nStream) const { return m_audioIds[nStream]; }
     BYTE GetAudioStreamCount() const { return m_nAudioStreams; }
@@ -143,6 +142,10 @@ public:
     // finds it registered; none after a report, among them a set whose
     // files no longer add up to the stored size.
     static CVobData* Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress);
+    // The pristine blocks and scan state of a record (bPresent tells whether
+    // it held them); with bDrop read and dropped. Scan counts that do not
+    // fit this set's VOBUs are dropped and the scan starts afresh.
+    bool LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bDrop, bool& bPresent);
 
 protected:
     uint32_t Run() override;
@@ -161,9 +164,6 @@ private:
     bool ParsePristineButtons(CDvdLog& log, CDvdProgress* pProgress);
     void TakeVideoStandard();
     bool StoreScanData(CDvdLog& log, CProjectWriter& writer) const;
-    // The scan state of a record; with bDrop, or when its counts do not fit
-    // this set's VOBUs, read and dropped.
-    bool LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bDrop);
 
     uint32_t m_nRefCount = 0;
     CDataFileSet m_files;
@@ -224,10 +224,12 @@ typedef CDvdPtrArray<CPathRelocation> CPathRelocationArray;
 // Appends a set to the registry and lets the scheduler scan it.
 void RegisterVobData(CVobData* pSet);
 // The registered set of the domain, or a new one; none when the domain's
-// files cannot be used (the log says why).
+// files cannot be used (the log says why). With a project reader a new set
+// takes its pristine blocks and scan state from the set's record, and a
+// registered one reads them and drops them.
 CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
                             const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck,
-                            CDvdProgress* pProgress, bool bPrompt);
+                            CDvdProgress* pProgress, bool bPrompt, CProjectReader* pReader = nullptr);
 // The same for a single VOB file, keyed by its path.
 CVobData* OpenVobFileData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress, bool bPrompt);
 // A nameless memory set made during export; kept in the memory list.

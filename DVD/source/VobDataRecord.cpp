@@ -165,21 +165,19 @@ bool CVobData::StoreScanData(CDvdLog& log, CProjectWriter& writer) const
     return writer.IsOk();
 }
 
-bool CVobData::LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bDrop)
+bool CVobData::LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bDrop, bool& bPresent)
 {
-    uint8_t bPresent = 0;
-    if (!ReadByte(reader, bPresent) || bPresent > 1)
+    uint8_t nPresent = 0;
+    if (!ReadByte(reader, nPresent) || nPresent > 1)
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         return false;
     }
-    if (bPresent == 0)
+    bPresent = nPresent != 0;
+    if (!bPresent)
         return true;
 
-    // The record's pristine blocks are read against this set and dropped:
-    // the set has built its own from the same tables. The scan counts are
-    // taken when they fit the set's VOBUs and the caller wants them.
-    std::unique_ptr<CAngleBlockList> pBlocks(new CAngleBlockList(nullptr));
+    std::unique_ptr<CAngleBlockList> pBlocks(new CAngleBlockList(nullptr, m_bMenu != 0));
     if (!pBlocks->Load(log, reader, pProgress, this))
         return false;
     CStoredScanData data;
@@ -194,10 +192,16 @@ bool CVobData::LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress*
         return false;
     }
     SetProgress(pProgress, reader);
-    if (bDrop || data.records.GetSize() != m_vobus.GetSize())
+    if (bDrop)
         return true;
 
     kx::ScopedLock lock(GetLock());
+    m_pBlocks = std::move(pBlocks);
+    if (data.records.GetSize() != m_vobus.GetSize())
+    {
+        ResetScanData();
+        return true;
+    }
     memcpy(m_audioIds, data.audioIds, sizeof(m_audioIds));
     m_nAudioStreams = data.nAudioStreams;
     m_nSubpictureStreams = data.nSubpictureStreams;
@@ -260,6 +264,7 @@ CVobData* CVobData::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pPr
 
     CVobData* pSet = nullptr;
     bool bNew = false;
+    bool bScanStateLeft = nVersion >= kVobDataScanStateVersion;
     if (nVts == VOBDATA_MEMORY)
     {
         pSet = FindMemorySet(path);
@@ -273,14 +278,22 @@ CVobData* CVobData::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pPr
     {
         const uint32_t nBefore = GetVobDataCount();
         if (nVts == VOBDATA_SINGLE_FILE)
+        {
             pSet = OpenVobFileData(log, path, pProgress, true);
+        }
         else
-            pSet = OpenDomainVobData(log, path, nVts, bMenu != 0, &streams, cells, vobus, false, pProgress, true);
+        {
+            // The domain's set takes (or drops) the scan state itself.
+            bScanStateLeft = false;
+            pSet = OpenDomainVobData(log, path, nVts, bMenu != 0, &streams, cells, vobus, false, pProgress, true,
+                                     nVersion >= kVobDataScanStateVersion ? &reader : nullptr);
+        }
         bNew = pSet != nullptr && GetVobDataCount() > nBefore && GetVobDataAt(nBefore) == pSet;
     }
     if (pSet == nullptr || log.IsCancelled() || log.HasError())
         return nullptr;
-    if (nVersion >= kVobDataScanStateVersion && !pSet->LoadScanState(log, reader, pProgress, !bNew))
+    bool bPresent = false;
+    if (bScanStateLeft && !pSet->LoadScanState(log, reader, pProgress, !bNew, bPresent))
         return nullptr;
     if (pSet->m_files.GetTotalSize() != nTotalSize)
     {

@@ -1,9 +1,12 @@
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/VobData.h"
+#include "DVD/source/VobScan.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/DiscTestSupport.h"
@@ -111,6 +114,53 @@ TEST(VobDataRecord, AMovedFolderIsAskedForOnceAndTheScanStateIsTaken)
     EXPECT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(std::string(titles->GetPath()), moved.Folder() + kx::NativePathSeparator());
     EXPECT_EQ(titles->GetScanRecords().GetSize(), titles->GetVobus().GetSize());
+}
+
+// A project keeps what the import built of the VOBs: a load takes the
+// pristine blocks (with their buttons) and the scan progress from the record
+// and reads no navigation pack. With every byte of the VOBs cleared after
+// the store, the sets load as they were stored.
+TEST(VobDataRecord, ANewSetTakesItsPristineBlocksAndScanStateFromTheRecord)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    kxtest::ScratchFolder scratch;
+    DiscCopy copy("ntscmenu", kx::JoinPath(scratch.Path(), "disc"));
+    ASSERT_TRUE(copy.Ok());
+    Domains d(copy.Folder());
+    ASSERT_TRUE(d.ok && d.menuOk);
+    std::vector<uint8_t> bytes;
+    {
+        RecordingLog log;
+        CVobData* menu = d.Open(log, copy.Folder(), true);
+        CVobData* titles = d.Open(log, copy.Folder(), false);
+        ASSERT_TRUE(menu != nullptr && titles != nullptr) << log.Dump();
+        ASSERT_GT(menu->GetPristineBlocks().GetBlock(0)->GetIlvu(0)->GetSegmentCount(), 0u);
+        // Scan progress of its own, which a rebuilt set would not have.
+        CVobData* sets[] = {menu, titles};
+        StartFullScan(sets, 2);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto scanned = [&sets]() { return IsFullScanComplete(sets, 2) && IsPreliminaryScanDone(sets, 2); };
+        while (!scanned() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(scanned()) << "the preliminary and the full scan of the two sets";
+        bytes = StoreSets({menu, titles});
+    }
+    PurgeUnusedVobData();
+    for (const char* name : {"VTS_01_0.VOB", "VTS_01_1.VOB"})
+    {
+        const std::vector<BYTE> blank(copy.Read(name).size(), 0);
+        ASSERT_TRUE(kxtest::WriteFile(copy.File(name), blank.data(), blank.size()));
+    }
+
+    RecordingLog log;
+    kxtest::MemoryProjectReader reader(bytes);
+    CVobData* menu = CVobData::Load(log, reader, nullptr);
+    CVobData* titles = CVobData::Load(log, reader, nullptr);
+    ASSERT_TRUE(menu != nullptr && titles != nullptr) << log.Dump();
+    EXPECT_TRUE(log.lines.empty()) << log.Dump();
+    EXPECT_EQ(reader.GetTransferred(), bytes.size());
+    EXPECT_TRUE(titles->IsPreliminaryDone());
+    EXPECT_TRUE(StoreSets({menu, titles}) == bytes) << "the sets store other records than they were loaded from";
 }
 
 TEST(VobDataRecord, ASetWhoseFilesChangedIsRefused)

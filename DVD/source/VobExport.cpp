@@ -12,6 +12,7 @@
 #include "Shared/source/DvdProgress.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 
@@ -352,34 +353,33 @@ uint32_t FindVobu(const CGrowArray<DWORD>& vobus, DWORD dwSector)
     return uint32_t(found);
 }
 
-bool AddSourceSectors(CDiskVobFile& writer, const CVobData& set, DWORD dwFirst, DWORD nCount)
+// Sector dwSector of the set as the writer reads it for the export, read
+// together with the sectors behind it up to dwRunLast when it is not held
+// yet; range becomes where it lies in its file. Null when it does not lie
+// whole inside the files or the writer failed (the log then says why).
+const BYTE* ReadSourceSector(CDvdLog& log, CDiskVobFile& writer, const CVobData& set, DWORD dwSector, DWORD dwRunLast,
+                             CDataRange& range)
 {
-    uint64_t nOffset = uint64_t(dwFirst) * SECTOR;
-    uint64_t nLeft = uint64_t(nCount) * SECTOR;
-    while (nLeft > 0)
-    {
-        CDataRange range = set.GetFiles().Locate(nOffset, uint32_t(std::min<uint64_t>(nLeft, 0x7FFFF800)));
-        if (range.GetLength() == 0)
-            return false;
-        writer.AddData(range);
-        nOffset += range.GetLength();
-        nLeft -= range.GetLength();
-    }
-    return true;
+    range = set.GetFiles().Locate(uint64_t(dwSector) * SECTOR, SECTOR);
+    if (range.GetLength() != SECTOR)
+        return nullptr;
+    const uint64_t nFollowing = dwRunLast > dwSector ? uint64_t(dwRunLast - dwSector) * SECTOR : 0;
+    return writer.ReadSource(log, range, uint32_t(std::min<uint64_t>(nFollowing, 0xFFFFF800)));
 }
 
 // The lookahead over a still VOBU's packs: the PTS of its first picture and
 // how many of its video packs the picture replaces (the last of them sets
 // VOBU_1STREF_EA).
-void MeasureStillVobu(CVobSectorRun& run, DWORD dwNav, DWORD dwLast, DWORD dwPictureSectors, DWORD& dwPts,
-                      DWORD& dwSeen, DWORD& dwRefEnd)
+void MeasureStillVobu(CDvdLog& log, CDiskVobFile& writer, const CVobData& set, DWORD dwNav, DWORD dwLast,
+                      DWORD dwPictureSectors, DWORD& dwPts, DWORD& dwSeen, DWORD& dwRefEnd)
 {
     bool bPts = false;
     dwSeen = 0;
     dwRefEnd = 0;
     for (DWORD s = dwNav + 1; s <= dwLast && dwSeen < dwPictureSectors; ++s)
     {
-        const BYTE* sector = run.Get(s, dwLast);
+        CDataRange range;
+        const BYTE* sector = ReadSourceSector(log, writer, set, s, dwLast, range);
         if (sector == nullptr)
             break;
         const size_t nPacket = FindVideoPacket(sector);
@@ -394,6 +394,10 @@ void MeasureStillVobu(CVobSectorRun& run, DWORD dwNav, DWORD dwLast, DWORD dwPic
         dwRefEnd = s - dwNav;
     }
 }
+
+// Sectors that are no pack are each reported up to this many times per
+// piece; the rest are counted.
+const uint32_t MAX_DAMAGE_WARNINGS = 10;
 
 } // namespace
 
@@ -458,7 +462,8 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
     uint64_t nBytes = 0;
     int32_t nSegmentCached = -1;
     DWORD dwSegmentBase = 0;
-    CVobSectorRun run(*pSet);
+    uint32_t nDamaged = 0;
+    CDataRange lastDamaged;
 
     for (uint32_t i = FindVobu(sourceVobus, piece.m_dwFirstSector);
          i < nVobus && sourceVobus[int32_t(i)] <= piece.m_dwLastSector; ++i)
@@ -481,18 +486,16 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
             return 0;
         }
         // The VOBU's other sectors end at the next VOBU, the ILVU's last
-        // range, and this piece; the whole VOBU is read in one run.
+        // range, and this piece. The writer reads the piece in long runs,
+        // each sector once, and every pack is looked at where it was read.
         DWORD dwLast = i + 1 < nVobus ? sourceVobus[int32_t(i + 1)] - 1 : dwRangesLast;
         dwLast = std::min(dwLast, piece.m_dwLastSector);
-        // A VOBU that loses no pack is not looked into: its packs are
-        // queued as they lie. Nothing is lost when every stream is kept, or
-        // when the scan of the set found only kept streams in the VOBU.
-        const bool bKeepsAll = pStill == nullptr && ((nKeptAudio == 0xFF && dwKeptSubpictures == 0xFFFFFFFF) ||
-                                                     pSet->HoldsOnlyStreams(dwSource, nKeptAudio, dwKeptSubpictures));
-        const BYTE* pNavSector = run.Get(dwSource, bKeepsAll ? dwSource : dwLast);
+        CDataRange navRange;
+        const BYTE* pNavSector = ReadSourceSector(log, writer, *pSet, dwSource, piece.m_dwLastSector, navRange);
         if (pNavSector == nullptr)
         {
-            log.ReportError(FormatString("Can't read the NAV pack at sector %u", unsigned(dwSource)), DVD_LOCATION);
+            if (!log.HasError())
+                log.ReportError(FormatString("Can't read the NAV pack at sector %u", unsigned(dwSource)), DVD_LOCATION);
             return 0;
         }
         const CButtonSegment* pSegment = ilvu.GetSegment(nSegment);
@@ -522,6 +525,7 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
         // describes the sectors that were lost; the new disc must not send a
         // player past what is written.
         ClampToData(dsi, dwLast - dwSource, piece.m_dwLastSector - dwSource, pSet->GetSectorCount() - dwSource);
+        ClearForwardSri(dsi, pSet->GetSectorCount() - 1 - dwSource);
 
         const WORD wSourceStatus = pci.GetHliStatus();
         pSegment->WriteHli(pci, dwSegmentBase, ilvu.HasEndlessHighlight() && nSegment + 1 == nSegments);
@@ -557,6 +561,17 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
             ClearForwardSri(dsi, dwRangesLast - dwSource);
             ClearBackwardSri(dsi, dwSource - dwRangesFirst);
         }
+        else if (nPiece + 1 == pieces.GetSize() && dsi.GetNxtIlvuSa() != AGLI_NONE)
+        {
+            // The source goes on with this angle, but nothing more of it is
+            // written (a source cut short, or a cut): the angle ends here, no
+            // other angle can be joined from here, and no search reaches
+            // past what is written.
+            dsi.SetNxtIlvuSa(AGLI_NONE);
+            dsi.SetNxtIlvuSz(0);
+            ClearSmlAgli(dsi);
+            ClearForwardSri(dsi, dwRangesLast - dwSource);
+        }
 
         const bool bStillVobu = pStill != nullptr && i == 0;
         if (pStill != nullptr)
@@ -565,8 +580,8 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
             {
                 DWORD dwPts = pci.GetVobuSPtm();
                 DWORD dwRefEnd = 0;
-                MeasureStillVobu(run, dwSource, dwLast, pStill->GetPictureSectorCount(), dwPts, still.dwVideoSeen,
-                                 dwRefEnd);
+                MeasureStillVobu(log, writer, *pSet, dwSource, dwLast, pStill->GetPictureSectorCount(), dwPts,
+                                 still.dwVideoSeen, dwRefEnd);
                 std::vector<BYTE> picture;
                 if (!WriteStillPicture(*pStill, dwPts, picture))
                 {
@@ -600,44 +615,48 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
         outEnd[int32_t(i)] = pci.GetVobuEPtm();
         pci.WriteToSector(nav.get());
         dsi.WriteToSector(nav.get());
+        // A damaged sector takes the clock on from the pack before it.
+        uint64_t scr = GetPackScr(nav.get());
         if (!writer.QueueVobu(log, std::move(nav)))
             return 0;
         nBytes += SECTOR;
 
-        if (bKeepsAll && dwLast > dwSource)
-        {
-            const DWORD nSectors = dwLast - dwSource;
-            if (!AddSourceSectors(writer, *pSet, dwSource + 1, nSectors))
-            {
-                log.ReportError(FormatString("Can't read sector %u", unsigned(dwSource + 1)), DVD_LOCATION);
-                return 0;
-            }
-            nBytes += uint64_t(nSectors) * SECTOR;
-            for (DWORD n = 0; pProgress != nullptr && n < nSectors; ++n)
-            {
-                pProgress->Advance(SECTOR);
-                if (pProgress->IsCancelled())
-                {
-                    log.ReportCancel();
-                    return 0;
-                }
-            }
-            continue;
-        }
         int64_t nDropped = 0;
         for (DWORD s = dwSource + 1; s <= dwLast && s != 0; ++s)
         {
-            const BYTE* sector = run.Get(s, dwLast);
+            CDataRange range;
+            const BYTE* sector = ReadSourceSector(log, writer, *pSet, s, piece.m_dwLastSector, range);
             if (sector == nullptr)
             {
-                log.ReportError(FormatString("Can't read sector %u", unsigned(s)), DVD_LOCATION);
+                if (!log.HasError())
+                    log.ReportError(FormatString("Can't read sector %u", unsigned(s)), DVD_LOCATION);
                 return 0;
             }
             BYTE nStream = 0;
             const BYTE nCoding = GetAudioStreamInfo(sector, nStream);
             const int nSubpicture = GetSubpictureStream(sector);
+            const bool bPack = IsPackHeader(sector);
+            if (bPack)
+                scr = GetPackScr(sector);
+            else
+                AdvanceScr(scr, 1);
             bool bRemove = false;
-            if (nCoding != 255 && !(nKeptAudio & (1u << nStream)))
+            if (!bPack)
+            {
+                // Not a pack: players and readers take no such sector, and
+                // dropping it would move every address behind it.
+                if (++nDamaged <= MAX_DAMAGE_WARNINGS)
+                    log.ReportWarning(FormatString("Sector %u of %s is not a pack: written as a padding pack",
+                                                   unsigned(range.GetOffset() / SECTOR), range.GetFile()->GetName()),
+                                      DVD_LOCATION);
+                lastDamaged = range;
+                BYTE padding[SECTOR];
+                MakePaddingPack(padding, scr);
+                if (!writer.AddSector(log, padding))
+                    return 0;
+                nBytes += SECTOR;
+            }
+            else if (nCoding != 255 && !(nKeptAudio & (1u << nStream)))
                 bRemove = true;
             else if (nSubpicture >= 0 && !(dwKeptSubpictures & (DWORD(1) << nSubpicture)))
                 bRemove = true;
@@ -651,9 +670,10 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
                         n = still.dwSectors - still.dwPlaced;
                     if (n > 1)
                         writer.AddRemovedRange(s, s, n);
-                    CDataRange range =
+                    CDataRange picture =
                         still.pPicture->GetFiles().Locate(uint64_t(still.dwPlaced + 1) * SECTOR, n * SECTOR);
-                    writer.AddData(range);
+                    if (!writer.AddData(log, picture))
+                        return 0;
                     still.dwPlaced += n;
                     nBytes += uint64_t(n) * SECTOR;
                     nDropped += 1 - int64_t(n);
@@ -663,11 +683,8 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
             }
             else
             {
-                if (!AddSourceSectors(writer, *pSet, s, 1))
-                {
-                    log.ReportError(FormatString("Can't read sector %u", unsigned(s)), DVD_LOCATION);
+                if (!writer.AddData(log, range))
                     return 0;
-                }
                 nBytes += SECTOR;
             }
             if (bRemove)
@@ -687,6 +704,11 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
         }
         delta -= nDropped;
     }
+    if (nDamaged > MAX_DAMAGE_WARNINGS)
+        log.ReportWarning(FormatString("%u more sectors up to sector %u of %s are not packs: written as padding packs",
+                                       unsigned(nDamaged - MAX_DAMAGE_WARNINGS),
+                                       unsigned(lastDamaged.GetOffset() / SECTOR), lastDamaged.GetFile()->GetName()),
+                          DVD_LOCATION);
 
     pEntry->m_dwLastSector = DWORD(int64_t(piece.m_dwLastSector) + delta);
     outPieces[nPiece]->m_dwLastSector = pEntry->m_dwLastSector;
@@ -714,6 +736,30 @@ bool IsPlainRun(const CAngleBlockArray& run)
             return false;
     }
     return true;
+}
+
+// The angles of a block play side by side and must last equally long; a
+// source cut short inside the block leaves some longer than others, which
+// players refuse. Every angle is cut to the shortest.
+void CutAnglesToTheShortest(CDvdLog& log, CAngleBlock& block)
+{
+    if (block.GetIlvuCount() < 2)
+        return;
+    uint32_t nShortest = UINT32_MAX;
+    for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+        if (const CVobCell* pIlvu = block.GetIlvu(a))
+            nShortest = std::min(nShortest, pIlvu->GetVobuCount());
+    for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+    {
+        CVobCell* pIlvu = block.GetIlvu(a);
+        const uint32_t nCount = pIlvu != nullptr ? pIlvu->GetVobuCount() : 0;
+        if (nCount > nShortest && pIlvu->TruncateAt(nShortest))
+            log.ReportWarning(FormatString("Angle %u of cell %u/%u cut from %u to %u VOBUs, the length of its "
+                                           "shortest angle",
+                                           a + 1, unsigned(pIlvu->GetVobId()), unsigned(pIlvu->GetCellId()), nCount,
+                                           nShortest),
+                              DVD_LOCATION);
+    }
 }
 
 } // namespace
@@ -746,6 +792,8 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
         return true;
     }
 
+    for (int32_t b = 0; b < run.GetSize(); ++b)
+        CutAnglesToTheShortest(log, *run[b]);
     std::vector<CVobCell*> ilvus;
     for (int32_t b = 0; b < run.GetSize(); ++b)
         for (uint32_t a = 0; a < run[b]->GetIlvuCount(); ++a)

@@ -6,15 +6,19 @@
 #include "DVD/source/NavPack.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
+#include "DVD/source/VobScan.h"
 #include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformPath.h"
 #include "Shared/source/dataAccess/DataFile.h"
+#include "tests/support/DiscTestSupport.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +26,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 using kxtest::RecordingLog;
@@ -544,43 +550,101 @@ struct Domain
     bool menu;
 };
 
-std::unique_ptr<CVobData> OpenDomain(RecordingLog& log, const Domain& d)
+// The domain of the IFO file ifoName in the VIDEO_TS folder videoTs.
+std::unique_ptr<CVobData> OpenDomainIn(RecordingLog& log, const std::string& videoTs, const std::string& ifoName,
+                                       BYTE vts, bool menu)
 {
     CCellAddressList cells;
     CVobuAddressList vobus;
-    EXPECT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));
-    std::vector<BYTE> ifo = kxtest::ReadWholeFile(kxtest::FixturePath(d.fixture, d.ifo));
-    CStreamSet streams(nullptr, d.menu);
-    const size_t at = d.menu ? 0x100 : 0x200;
+    const std::string ifoPath = kx::JoinPath(videoTs, ifoName);
+    EXPECT_TRUE(kxtest::ReadDomainTables(ifoPath, menu, cells, vobus));
+    std::vector<BYTE> ifo = kxtest::ReadWholeFile(ifoPath);
+    CStreamSet streams(nullptr, menu);
+    const size_t at = menu ? 0x100 : 0x200;
     EXPECT_GE(ifo.size(), at + STREAM_BLOCK_SIZE);
     if (ifo.size() >= at + STREAM_BLOCK_SIZE)
     {
-        EXPECT_TRUE(streams.ReadIfo(ifo.data() + at, d.menu));
+        EXPECT_TRUE(streams.ReadIfo(ifo.data() + at, menu));
     }
-    std::string folder = kxtest::FixturePath(d.fixture, "VIDEO_TS") + kx::NativePathSeparator();
+    std::string folder = videoTs + kx::NativePathSeparator();
     return std::unique_ptr<CVobData>(
-        new CVobData(log, folder.c_str(), d.vts, d.menu, &streams, cells, vobus, true, nullptr));
+        new CVobData(log, folder.c_str(), vts, menu, &streams, cells, vobus, true, nullptr));
 }
 
-class DomainExport : public ::testing::TestWithParam<Domain>
+std::unique_ptr<CVobData> OpenDomain(RecordingLog& log, const Domain& d)
+{
+    return OpenDomainIn(log, kxtest::FixturePath(d.fixture, "VIDEO_TS"), kx::PathFileName(d.ifo), d.vts, d.menu);
+}
+
+// A copy of the set's pristine blocks with their buttons, numbered for
+// export.
+void PrepareDomain(RecordingLog& log, const CVobData& set, CAngleBlockList& domain, bool menu)
+{
+    domain.CopyConstruct(set.GetPristineBlocks());
+    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+        for (uint32_t a = 0; a < domain.GetBlock(b)->GetIlvuCount(); ++a)
+            ASSERT_TRUE(domain.GetBlock(b)->GetIlvu(a)->ParseButtons(log, menu, nullptr)) << log.Dump();
+    AssignVobCellIds(domain);
+}
+
+// The masks of exactly the audio and sub-picture streams whose packs the set
+// holds: an export with them keeps everything, but not by keeping all.
+void MasksOfTheStreamsHeld(const CVobData& set, BYTE& nAudio, DWORD& dwSubpictures)
+{
+    nAudio = 0;
+    dwSubpictures = 0;
+    BYTE sector[kSector];
+    for (uint32_t s = 0; s < set.GetSectorCount(); ++s)
+    {
+        ASSERT_TRUE(set.ReadSector(s, sector));
+        BYTE nStream = 0;
+        if (GetAudioStreamInfo(sector, nStream) != 255)
+            nAudio |= BYTE(1u << nStream);
+        const int nSub = GetSubpictureStream(sector);
+        if (nSub >= 0)
+            dwSubpictures |= DWORD(1) << nSub;
+    }
+}
+
+// Nothing removed: the data packs come out as they went in, and every NAV
+// pack knows where it landed and where its VOBU ends. So it is whether every
+// stream is kept outright or the masks name exactly the streams the domain
+// holds (the path of a real export, where every pack is looked at), and
+// whether the background scan has been over the set or not.
+struct MaskCase
+{
+    const char* name;
+    bool bStreamsHeld; // the masks of the streams held, else keep all
+    bool bScanned;
+};
+
+class DomainExport : public ::testing::TestWithParam<std::tuple<Domain, MaskCase>>
 {
 };
 
-// Nothing removed: the data packs come out as they went in, and every NAV
-// pack knows where it landed and where its VOBU ends.
 TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
 {
-    const Domain& d = GetParam();
+    const Domain& d = std::get<0>(GetParam());
+    const MaskCase& m = std::get<1>(GetParam());
     KX_REQUIRE_FIXTURE(dir, d.fixture);
     RecordingLog log;
     std::unique_ptr<CVobData> set = OpenDomain(log, d);
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     CAngleBlockList domain(nullptr, d.menu);
-    domain.CopyConstruct(set->GetPristineBlocks());
-    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
-        for (uint32_t a = 0; a < domain.GetBlock(b)->GetIlvuCount(); ++a)
-            ASSERT_TRUE(domain.GetBlock(b)->GetIlvu(a)->ParseButtons(log, d.menu, nullptr)) << log.Dump();
-    AssignVobCellIds(domain);
+    PrepareDomain(log, *set, domain, d.menu);
+    BYTE nKeptAudio = 0xFF;
+    DWORD dwKeptSubpictures = 0xFFFFFFFF;
+    if (m.bStreamsHeld)
+        MasksOfTheStreamsHeld(*set, nKeptAudio, dwKeptSubpictures);
+    if (m.bScanned)
+    {
+        CVobData* pSet = set.get();
+        StartFullScan(&pSet, 1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!IsFullScanComplete(&pSet, 1) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_TRUE(IsFullScanComplete(&pSet, 1)) << "the full scan of the set did not end";
+    }
 
     kxtest::ScratchFolder scratch;
     ASSERT_TRUE(scratch.Created());
@@ -594,7 +658,8 @@ TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
         if (!d.menu)
             writer.SetFileSizeLimit(uint32_t(set->GetFiles().GetTotalSize() / kSector / 4 + 1) * kSector);
         ASSERT_TRUE(writer.StartDomain(log, folder.c_str(), d.vts, d.menu)) << log.Dump();
-        ASSERT_TRUE(WriteVobsKeeping(domain, 0xFF, 0xFFFFFFFF, log, writer, cells, vobus, &progress)) << log.Dump();
+        ASSERT_TRUE(WriteVobsKeeping(domain, nKeptAudio, dwKeptSubpictures, log, writer, cells, vobus, &progress))
+            << log.Dump();
         EXPECT_EQ(writer.GetQueueCount(), 0u);
         writer.Close();
     }
@@ -671,11 +736,20 @@ TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, DomainExport,
-                         ::testing::Values(Domain{"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false},
-                                           Domain{"pal1split", "VIDEO_TS/VTS_01_0.IFO", 1, false},
-                                           Domain{"ntscmenu", "VIDEO_TS/VIDEO_TS.IFO", 0, true},
-                                           Domain{"ntscmenu", "VIDEO_TS/VTS_01_0.IFO", 1, true},
-                                           Domain{"twovts", "VIDEO_TS/VTS_02_0.IFO", 2, false}));
+                         ::testing::Combine(::testing::Values(Domain{"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false},
+                                                              Domain{"pal1split", "VIDEO_TS/VTS_01_0.IFO", 1, false},
+                                                              Domain{"ntscmenu", "VIDEO_TS/VIDEO_TS.IFO", 0, true},
+                                                              Domain{"ntscmenu", "VIDEO_TS/VTS_01_0.IFO", 1, true},
+                                                              Domain{"twovts", "VIDEO_TS/VTS_02_0.IFO", 2, false}),
+                                            ::testing::Values(MaskCase{"KeepAll", false, false},
+                                                              MaskCase{"StreamsHeld", true, false},
+                                                              MaskCase{"StreamsHeldScanned", true, true})),
+                         [](const ::testing::TestParamInfo<std::tuple<Domain, MaskCase>>& info)
+                         {
+                             const Domain& d = std::get<0>(info.param);
+                             return std::string(d.fixture) + (d.menu ? "Menu" : "Titles") + std::to_string(d.vts) +
+                                    "_" + std::get<1>(info.param).name;
+                         });
 
 } // namespace
 
@@ -711,10 +785,7 @@ TEST_P(DomainExportDrop, ADroppedStreamLeavesNoPackAndAddressesFollow)
     std::unique_ptr<CVobData> set = OpenDomain(log, d);
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     CAngleBlockList domain(nullptr, d.menu);
-    domain.CopyConstruct(set->GetPristineBlocks());
-    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
-        ASSERT_TRUE(domain.GetBlock(b)->GetIlvu(0)->ParseButtons(log, d.menu, nullptr)) << log.Dump();
-    AssignVobCellIds(domain);
+    PrepareDomain(log, *set, domain, d.menu);
 
     BYTE sector[kSector];
     const uint32_t nSource = set->GetSectorCount();
@@ -783,6 +854,100 @@ TEST_P(DomainExportDrop, ADroppedStreamLeavesNoPackAndAddressesFollow)
 INSTANTIATE_TEST_SUITE_P(Streams, DomainExportDrop,
                          ::testing::Values(DropCase{"audio0", 0xFE, 0xFFFFFFFF},
                                            DropCase{"subpicture0", 0xFF, 0xFFFFFFFE}),
+                         [](const ::testing::TestParamInfo<DropCase>& info) { return info.param.name; });
+
+// A sector inside a VOBU that is no pack (a damaged copy) is written as a
+// padding pack in its place, clocked between the packs around it, so that
+// the VOB stays a program stream and no address moves; the log names the
+// file and the sector. So it is whether packs around it are dropped or not.
+class DamagedSector : public ::testing::TestWithParam<DropCase>
+{
+};
+
+TEST_P(DamagedSector, BecomesAPaddingPackAndIsReported)
+{
+    const DropCase& c = GetParam();
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    KX_REQUIRE_DISC_COPY(disc, scratch, "pal1");
+    CCellAddressList sourceCells;
+    CVobuAddressList sourceVobus;
+    ASSERT_TRUE(kxtest::ReadDomainTables(disc.File("VTS_01_0.IFO"), false, sourceCells, sourceVobus));
+    ASSERT_GE(sourceVobus.GetSize(), 3);
+    // The third sector of a VOBU in the middle of the title.
+    const int32_t nVobu = sourceVobus.GetSize() / 2;
+    const uint32_t nDamaged = sourceVobus[nVobu] + 2;
+    ASSERT_LT(nDamaged + 1, sourceVobus[nVobu + 1]);
+    std::vector<BYTE> vob = disc.Read("VTS_01_1.VOB");
+    ASSERT_GT(vob.size(), size_t(nDamaged + 1) * kSector);
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < kSector; ++i)
+    {
+        seed = seed * 1103515245 + 12345;
+        vob[size_t(nDamaged) * kSector + i] = BYTE(seed >> 16);
+    }
+    vob[size_t(nDamaged) * kSector + 3] = 0xBB;
+    ASSERT_TRUE(disc.Write("VTS_01_1.VOB", vob));
+
+    RecordingLog log;
+    std::unique_ptr<CVobData> set = OpenDomainIn(log, disc.Folder(), "VTS_01_0.IFO", 1, false);
+    ASSERT_TRUE(set->IsUsable()) << log.Dump();
+    CAngleBlockList domain(nullptr, false);
+    PrepareDomain(log, *set, domain, false);
+    kxtest::ScratchFolder outFolder;
+    ASSERT_TRUE(outFolder.Created());
+    std::string folder = outFolder.Path() + kx::NativePathSeparator();
+    CCellAddressList cells;
+    CVobuAddressList vobus;
+    {
+        CDiskVobFile writer;
+        ASSERT_TRUE(writer.StartDomain(log, folder.c_str(), 1, false));
+        ASSERT_TRUE(WriteVobsKeeping(domain, c.nKeptAudio, c.dwKeptSubpictures, log, writer, cells, vobus, nullptr))
+            << log.Dump();
+    }
+    EXPECT_EQ(log.Count('E'), 0) << log.Dump();
+    EXPECT_TRUE(log.Has('W', "Sector " + std::to_string(nDamaged) + " of ")) << log.Dump();
+    EXPECT_TRUE(log.Has('W', "VTS_01_1.VOB is not a pack")) << log.Dump();
+    EXPECT_EQ(log.Count('W'), 1) << log.Dump();
+
+    // Where every source sector went; dropped ones nowhere.
+    std::vector<BYTE> out = ReadDomainFiles(folder, 1, false);
+    std::vector<int64_t> outputOf(vob.size() / kSector, -1);
+    uint32_t nOut = 0;
+    for (uint32_t s = 0; s < outputOf.size(); ++s)
+        if (s == nDamaged || !IsDropped(c, vob.data() + size_t(s) * kSector))
+            outputOf[s] = nOut++;
+    ASSERT_EQ(out.size(), size_t(nOut) * kSector);
+    const BYTE* pad = out.data() + size_t(outputOf[nDamaged]) * kSector;
+    EXPECT_TRUE(IsPackHeader(pad));
+    EXPECT_EQ(GetBE32(pad + 14), 0x000001BEu);
+    EXPECT_EQ(GetBE16(pad + 18), kSector - 20);
+    EXPECT_EQ(std::count(pad + 20, pad + kSector, BYTE(0xFF)), kSector - 20);
+    const BYTE* before = pad - kSector;
+    const BYTE* after = pad + kSector;
+    EXPECT_LT(GetPackScr(before), GetPackScr(pad));
+    EXPECT_LT(GetPackScr(pad), GetPackScr(after));
+    // The other packs are those of the source; the NAV packs still find
+    // the VOBU around the padding whole.
+    std::vector<bool> isNav(outputOf.size(), false);
+    for (int32_t i = 0; i < sourceVobus.GetSize(); ++i)
+        isNav[sourceVobus[i]] = true;
+    for (uint32_t s = 0; s < outputOf.size(); ++s)
+    {
+        if (outputOf[s] < 0 || s == nDamaged || isNav[s])
+            continue;
+        EXPECT_EQ(0, std::memcmp(out.data() + size_t(outputOf[s]) * kSector, vob.data() + size_t(s) * kSector, kSector))
+            << "source sector " << s;
+    }
+    const DWORD dwNav = DWORD(outputOf[sourceVobus[nVobu]]);
+    DsiPacket dsi;
+    dsi.ReadFromSector(out.data() + size_t(dwNav) * kSector);
+    EXPECT_EQ(dsi.GetVobuEa(), DWORD(outputOf[sourceVobus[nVobu + 1]] - 1 - dwNav));
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, DamagedSector,
+                         ::testing::Values(DropCase{"AllKept", 0xFF, 0xFFFFFFFF},
+                                           DropCase{"Audio0Dropped", 0xFE, 0xFFFFFFFF}),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return info.param.name; });
 
 // ---- A still picture made from a fixture's VOBU ------------------------------------------
@@ -865,7 +1030,7 @@ TEST(StillFromFixture, DecodesToTheSourceIFrameWithRisingClocks)
         std::unique_ptr<BYTE[]> nav(new BYTE[kSector]);
         std::memcpy(nav.get(), picture.data(), kSector);
         ASSERT_TRUE(writer.QueueVobu(log, std::move(nav)));
-        writer.AddData(CDataRange(&source, 0, uint32_t(picture.size() - kSector)));
+        ASSERT_TRUE(writer.AddData(log, CDataRange(&source, 0, uint32_t(picture.size() - kSector))));
         ASSERT_TRUE(writer.Flush(log)) << log.Dump();
     }
     const std::string stillPath = folder + "VIDEO_TS.VOB";

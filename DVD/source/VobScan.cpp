@@ -93,22 +93,6 @@ void CVobData::ScanVobu(int32_t i)
     m_nLastScanned = i;
 }
 
-bool CVobData::HoldsOnlyStreams(DWORD dwNavSector, BYTE nAudio, DWORD dwSubpictures)
-{
-    kx::ScopedLock lock(GetLock());
-    const int32_t i = FindVobuIndex(dwNavSector);
-    if (i < 0 || m_vobus[i] != dwNavSector || i >= m_records.GetSize() || m_records[i].length == 0)
-        return false;
-    const CVobuScanRecord& record = m_records[i];
-    for (int a = 0; a < 8; ++a)
-        if (record.audio[a] != 0 && !(nAudio & (1u << a)))
-            return false;
-    for (int p = 0; p < 32; ++p)
-        if (record.subpictures[p] != 0 && !(dwSubpictures & (DWORD(1) << p)))
-            return false;
-    return true;
-}
-
 bool CVobData::GetStreamSizes(const CGrowArray<DWORD>& vobus, DWORD* pAudio, DWORD* pSubpictures)
 {
     kx::ScopedLock lock(GetLock());

@@ -1,5 +1,7 @@
 #include "VDS/source/ColorConvert.h"
 
+#include "VDS/source/CpuFeatures.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -51,10 +53,11 @@ DWORD ChromaRowOf(DWORD j, DWORD chromaHeight, bool progressive)
     return row < chromaHeight ? row : chromaHeight - 1;
 }
 
-void ConvertRow(BYTE* dst, const BYTE* y, const BYTE* u, const BYTE* v, DWORD width, DWORD chromaWidth)
+// Pixels from..width - 1 of one row.
+void ConvertRow(BYTE* dst, const BYTE* y, const BYTE* u, const BYTE* v, DWORD width, DWORD chromaWidth, DWORD from)
 {
     static const BYTE kNeutral = 128;
-    for (DWORD x = 0; x < width; ++x)
+    for (DWORD x = from; x < width; ++x)
     {
         DWORD i = x / 2 < chromaWidth ? x / 2 : chromaWidth - 1;
         BYTE cu = chromaWidth ? u[i] : kNeutral, cv = chromaWidth ? v[i] : kNeutral;
@@ -93,16 +96,40 @@ void PackRows(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD widt
 
 } // namespace
 
-void ConvertYuvToRgb32(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD dstStride, DWORD width,
-                       DWORD height, DWORD yStride, DWORD chromaStride, bool progressive)
+YuvRowPairKernel InstalledYuvRowPairKernel()
 {
-    DWORD cw = width / 2, ch = height / 2;
-    for (DWORD j = 0; j < height; ++j)
+    static const YuvRowPairKernel installed = g_bSse2 ? ConvertYuvRowPairSse2 : nullptr;
+    return installed;
+}
+
+void ConvertYuvToRgb32(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD dstStride, DWORD width,
+                       DWORD height, DWORD yStride, DWORD chromaStride, bool progressive, YuvRowPairKernel kernel)
+{
+    const DWORD cw = width / 2, ch = height / 2;
+    // A picture without chroma (one pixel wide or high) is grey throughout.
+    if (cw == 0 || ch == 0)
+        kernel = nullptr;
+    // Luma rows a and b share a chroma row: progressive pictures pair
+    // neighbouring rows, field pictures the rows of a field in each group of
+    // four; a row left without a partner is paired with itself.
+    auto convert = [&](DWORD a, DWORD b)
     {
-        DWORD c = ch ? ChromaRowOf(j, ch, progressive) : 0;
-        ConvertRow(dst + size_t(height - 1 - j) * dstStride, y + size_t(j) * yStride, u + size_t(c) * chromaStride,
-                   v + size_t(c) * chromaStride, width, ch ? cw : 0);
-    }
+        const DWORD c = ch ? ChromaRowOf(a, ch, progressive) : 0;
+        BYTE* dstA = dst + size_t(height - 1 - a) * dstStride;
+        BYTE* dstB = dst + size_t(height - 1 - b) * dstStride;
+        const BYTE* yA = y + size_t(a) * yStride;
+        const BYTE* yB = y + size_t(b) * yStride;
+        const BYTE* uRow = u + size_t(c) * chromaStride;
+        const BYTE* vRow = v + size_t(c) * chromaStride;
+        const DWORD done = kernel ? kernel(dstA, dstB, yA, yB, uRow, vRow, width) : 0;
+        ConvertRow(dstA, yA, uRow, vRow, width, ch ? cw : 0, done);
+        if (b != a)
+            ConvertRow(dstB, yB, uRow, vRow, width, ch ? cw : 0, done);
+    };
+    const DWORD partner = progressive ? 1 : 2, group = 2 * partner;
+    for (DWORD first = 0; first < height; first += group)
+        for (DWORD a = first; a < first + partner && a < height; ++a)
+            convert(a, a + partner < height ? a + partner : a);
 }
 
 void ConvertRgb32ToYuv420(const BYTE* src, BYTE* dst, DWORD width, DWORD height)

@@ -8,11 +8,27 @@
 
 #include "framework/core/AfxTypes.h"
 
+// A SIMD loop of the conversion to RGB: two luma rows of width pixels that
+// share one chroma row (chroma sample x / 2 serves pixel x; the two rows may
+// be the same). It converts the leading pixels in whole groups and answers
+// how many; the portable code converts the rest.
+typedef DWORD (*YuvRowPairKernel)(BYTE* dstA, BYTE* dstB, const BYTE* yA, const BYTE* yB, const BYTE* u, const BYTE* v,
+                                  DWORD width);
+
+DWORD ConvertYuvRowPairSse2(BYTE* dstA, BYTE* dstB, const BYTE* yA, const BYTE* yB, const BYTE* u, const BYTE* v,
+                            DWORD width);
+
+// The loop the processor runs best, chosen once from the start-up flags;
+// null: the portable code alone.
+YuvRowPairKernel InstalledYuvRowPairKernel();
+
 // 4:2:0 to 32-bit RGB (blue, green, red, 0), rows bottom-up: luma row j goes
 // to destination row height - 1 - j. Progressive: chroma row i serves luma
 // rows 2i and 2i + 1; otherwise chroma rows alternate between the fields.
+// Every kernel gives the same bytes as the portable code (a null kernel).
 void ConvertYuvToRgb32(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD dstStride, DWORD width,
-                       DWORD height, DWORD yStride, DWORD chromaStride, bool progressive);
+                       DWORD height, DWORD yStride, DWORD chromaStride, bool progressive,
+                       YuvRowPairKernel kernel = InstalledYuvRowPairKernel());
 
 // 32-bit RGB rows in memory order to a 4:2:0 picture at dst: Y, then V, then
 // U. Chroma comes from whole 2 x 2 blocks.

@@ -1,8 +1,10 @@
 #include "VDS/source/ColorConvert.h"
+#include "VDS/source/CpuFeatures.h"
 #include "VDS/source/VideoPicture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -78,6 +80,58 @@ TEST(ColorConvert, FieldAndProgressiveChromaRows)
             EXPECT_EQ(expected, out[(h - 1 - j) * w * 4]) << (prog ? "progressive" : "field") << " row " << j;
         }
     }
+}
+
+// Each SIMD loop against the portable code: every pair of chroma samples
+// with luma of every value, then odd and tiny sizes inside wider strides,
+// progressive and field. Bytes past each row's width stay as they were.
+TEST(ColorConvert, EveryKernelMatchesThePortableCode)
+{
+    const struct
+    {
+        const char* name;
+        YuvRowPairKernel kernel;
+    } kernels[] = {{"SSE2", ConvertYuvRowPairSse2}};
+    const DWORD sizes[][2] = {{512, 512}, {1280, 720}, {721, 577}, {33, 9}, {31, 5}, {17, 3},
+                              {16, 2},    {15, 4},     {47, 1},    {1, 6},  {2, 2},  {1, 1}};
+    std::mt19937 random(3);
+    for (const auto& size : sizes)
+    {
+        const DWORD w = size[0], h = size[1], cw = std::max<DWORD>(w / 2, 1), ch = std::max<DWORD>(h / 2, 1);
+        const DWORD yStride = w + 7, chromaStride = cw + 3, dstStride = 4 * w + 12;
+        std::vector<BYTE> y(size_t(yStride) * h), u(size_t(chromaStride) * ch), v(u.size());
+        for (BYTE& b : y)
+            b = BYTE(random());
+        for (DWORD row = 0; row < ch; ++row)
+            for (DWORD i = 0; i < cw; ++i)
+            {
+                // 512 x 512: U down the rows, V across, so every pair occurs.
+                const bool all = w == 512 && h == 512;
+                u[row * chromaStride + i] = all ? BYTE(row) : BYTE(random());
+                v[row * chromaStride + i] = all ? BYTE(i) : BYTE(random());
+            }
+        for (bool progressive : {true, false})
+        {
+            std::vector<BYTE> expected(size_t(dstStride) * h, 0xA5);
+            ConvertYuvToRgb32(y.data(), u.data(), v.data(), expected.data(), dstStride, w, h, yStride, chromaStride,
+                              progressive, nullptr);
+            for (const auto& k : kernels)
+            {
+                std::vector<BYTE> out(expected.size(), 0xA5);
+                ConvertYuvToRgb32(y.data(), u.data(), v.data(), out.data(), dstStride, w, h, yStride, chromaStride,
+                                  progressive, k.kernel);
+                for (size_t i = 0; i < out.size(); ++i)
+                    ASSERT_EQ(expected[i], out[i])
+                        << k.name << " " << w << "x" << h << (progressive ? " progressive" : " field") << " row "
+                        << i / dstStride << " byte " << i % dstStride;
+            }
+        }
+    }
+}
+
+TEST(ColorConvert, InstallsTheSse2LoopWhereTheProcessorHasIt)
+{
+    EXPECT_EQ(g_bSse2 ? ConvertYuvRowPairSse2 : nullptr, InstalledYuvRowPairKernel());
 }
 
 TEST(ColorConvert, RgbToYuv)

@@ -10,6 +10,7 @@
 DWORD g_dwCpuFeatures = 0;
 BYTE g_bMmx = 0;
 BYTE g_bMmxExt = 0;
+BYTE g_bSse2 = 0;
 
 namespace
 {
@@ -73,6 +74,7 @@ void InitCpuFlags()
     DWORD word = GetCpuFeatures();
     g_bMmx = (word & kCpuMmx) ? 1 : 0;
     g_bMmxExt = (word & kCpuMmxExt) ? 1 : 0;
+    g_bSse2 = (word & kCpuSse2) ? 1 : 0;
 }
 
 CAlignedBuffer::CAlignedBuffer(WORD alignment, const DWORD& size)

@@ -34,13 +34,15 @@ DWORD CpuFeaturesFromCpuid(CpuidFunction cpuid);
 // answers it.
 DWORD GetCpuFeatures();
 
-// Sets g_bMmx and g_bMmxExt from the processor; runs once among the start-up
-// initialisers, before the IDCT registry is filled.
+// Sets g_bMmx, g_bMmxExt and g_bSse2 from the processor; runs once among the
+// start-up initialisers, before the IDCT registry is filled.
 void InitCpuFlags();
 
 extern DWORD g_dwCpuFeatures;
 extern BYTE g_bMmx;
 extern BYTE g_bMmxExt;
+// The picture scaler and the colour conversion choose their SSE2 loops by it.
+extern BYTE g_bSse2;
 
 // A heap block whose usable start is a multiple of a power-of-two alignment.
 // It only grows; every Resize clears the whole capacity.

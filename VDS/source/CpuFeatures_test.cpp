@@ -74,6 +74,7 @@ TEST(CpuFeatures, StartupFlagsFollowTheWord)
     EXPECT_EQ(word, g_dwCpuFeatures);
     EXPECT_EQ((word & kCpuMmx) ? 1 : 0, g_bMmx);
     EXPECT_EQ((word & kCpuMmxExt) ? 1 : 0, g_bMmxExt);
+    EXPECT_EQ((word & kCpuSse2) ? 1 : 0, g_bSse2);
 #if defined(__x86_64__)
     EXPECT_EQ(DWORD(kCpuHasCpuid | kCpuMmx | kCpuSse2), word & (kCpuHasCpuid | kCpuMmx | kCpuSse2));
 #endif

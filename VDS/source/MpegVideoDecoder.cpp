@@ -30,17 +30,18 @@ const uint64_t kTicksPerMillisecond = 27000;
 // first, and at most: a group of pictures of DVD video fits the first.
 const uint64_t kReferenceSearch = 512 * 1024;
 const uint64_t kReferenceSearchLimit = 8 * 1024 * 1024;
-// The most reference pictures a seek decodes: the six of the longest DVD
-// group of pictures and the next I picture, whose B pictures may predict
-// from the group before.
-const size_t kMostReferences = 7;
+// The most reference pictures a seek decodes: the eighteen of the longest
+// DVD group of pictures (18 frames without B pictures) and the next I
+// picture, whose B pictures may predict from the group before. A picture
+// that depends on a reference beyond them is not shown.
+const size_t kMostReferences = 19;
 }
 
 CMpegVideoDecoder::CMpegVideoDecoder()
     : m_nVideoStreamId(kPsFirstVideoStream), m_dFrameRate(0), m_dFramePeriod(0), m_nCodedWidth(0), m_nCodedHeight(0),
       m_qwStreamSize(0), m_pOutput(nullptr), m_pNextOutput(nullptr), m_nDisplayFrame(-1), m_bSecondFieldPending(false),
       m_qwPicturePosition(0), m_qwClock(0), m_bPositioned(false), m_bCarryParity(true), m_bFilm(false),
-      m_bFlushed(false), m_bBeforeStart{}, m_nSubpictureStream(-1)
+      m_bFlushed(false), m_bBeforeStart{}, m_bComplete{}, m_nSubpictureStream(-1)
 {
     std::memset(&m_packet, 0, sizeof(m_packet));
     std::memset(&m_display, 0, sizeof(m_display));
@@ -163,6 +164,8 @@ bool CMpegVideoDecoder::Start(bool bFilm, bool bSeek, uint64_t position)
     ResetFrameStores();
     for (bool& before : m_bBeforeStart)
         before = bSeek;
+    for (bool& complete : m_bComplete)
+        complete = false;
     m_bPositioned = bSeek;
     if (bSeek)
     {
@@ -323,9 +326,9 @@ std::vector<std::pair<uint64_t, bool>> CMpegVideoDecoder::FindReferences(uint64_
 // predict from what a decode from the start of the cell would have given
 // them. Both references count: the older one, which B pictures after an I
 // picture may still use, is decoded from the I picture before it. Without
-// such an I picture among the last few references, the first one decoded is
-// predicted from black and the pictures up to the next I picture are
-// approximations.
+// such an I picture among the last references (none in the cell, or a
+// group of pictures longer than DVD video allows), the pictures that
+// depend on the missing ones are not shown, up to the next I picture.
 void CMpegVideoDecoder::DecodeReferencesBefore(uint64_t position)
 {
     if (position == 0)
@@ -363,9 +366,29 @@ void CMpegVideoDecoder::DecodeReferencesBefore(uint64_t position)
             break;
         if (start != found.front().first)
             continue;
+        const int type = m_nPictureCodingType;
         DecodePicture();
+        NoteDecoded(type);
         found.erase(found.begin());
     }
+}
+
+// Whether the picture just decoded had every reference it predicts from: an
+// I picture needs none, a P picture the reference before it, a B picture
+// both, or in a closed group of pictures only the newer one.
+void CMpegVideoDecoder::NoteDecoded(int type)
+{
+    const int store = GetDecodedStore();
+    if (store < 0)
+        return;
+    auto complete = [this](int reference) { return reference >= 0 && m_bComplete[reference]; };
+    const bool older = complete(GetOlderReference()), newer = complete(GetNewestReference());
+    if (type == MPEG_PICTURE_B)
+        m_bComplete[store] = newer && (older || m_bClosedGop);
+    else if (type == MPEG_PICTURE_P)
+        m_bComplete[store] = older;
+    else
+        m_bComplete[store] = true;
 }
 
 bool CMpegVideoDecoder::DecodeStep()
@@ -379,7 +402,7 @@ bool CMpegVideoDecoder::DecodeStep()
                 continue; // a sequence end inside the cell
             // The last reference picture has not been shown yet.
             int newest = GetNewestReference();
-            if (m_bFlushed || newest < 0 || m_bBeforeStart[newest])
+            if (m_bFlushed || newest < 0 || m_bBeforeStart[newest] || !m_bComplete[newest])
                 return false;
             m_bFlushed = true;
             m_nDisplayFrame = newest;
@@ -389,9 +412,10 @@ bool CMpegVideoDecoder::DecodeStep()
         m_qwPicturePosition = GetPictureStart();
         int type = m_nPictureCodingType;
         int display = DecodePicture();
+        NoteDecoded(type);
         if (GetDecodedStore() >= 0)
             m_bBeforeStart[GetDecodedStore()] = false;
-        if (display < 0 || m_bBeforeStart[display])
+        if (display < 0 || m_bBeforeStart[display] || !m_bComplete[display])
             continue;
         m_nDisplayFrame = display;
         m_display = type == MPEG_PICTURE_B ? m_recLastDecoded : m_recPreviousReference;

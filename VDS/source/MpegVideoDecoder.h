@@ -51,6 +51,7 @@ private:
     uint64_t GetPictureStart() const;
     std::vector<std::pair<uint64_t, bool>> FindReferences(uint64_t from, uint64_t until);
     void DecodeReferencesBefore(uint64_t position);
+    void NoteDecoded(int type);
     void Stamp(CVideoPicture* picture, uint64_t qwFramePeriod);
     void ForgetHeldPictures();
     void OpenSubpictureReader(uint64_t position);
@@ -79,6 +80,10 @@ private:
     // Stores holding a picture whose data start before the seek position:
     // decoded only to predict from, never shown.
     bool m_bBeforeStart[3];
+    // Stores holding a picture whose references were all decoded: a
+    // prediction from a missing reference (one before the start of the
+    // cell) is never shown.
+    bool m_bComplete[3];
     // Source positions of the last packets' ends and their payload lengths,
     // by buffer serial, to place a byte of the reader in the cell.
     struct PacketPlace

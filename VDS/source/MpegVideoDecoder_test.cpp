@@ -7,13 +7,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #if !defined(_WIN32)
@@ -93,8 +96,10 @@ struct Decoded
 class DecoderFixture
 {
 public:
-    explicit DecoderFixture(const std::string& name)
-        : m_stream(std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), 0, -1}})
+    // The fixture's title VOB from a sector on, as a cell that starts there.
+    explicit DecoderFixture(const std::string& name, uint64_t firstSector = 0)
+        : m_stream(
+              std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), firstSector, -1}})
     {
         InitRefIdct();
         g_pfnIdct = RefIdct;
@@ -108,13 +113,15 @@ public:
         return decoder.Init(attributes);
     }
 
-    // Every picture to the end, each released at once after copying.
-    std::vector<Decoded> DecodeAll(bool bFilm = false, bool bSeek = false, uint64_t position = 0)
+    // Every picture to the end (or the first most of them), each released
+    // at once after copying.
+    std::vector<Decoded> DecodeAll(bool bFilm = false, bool bSeek = false, uint64_t position = 0,
+                                   size_t most = SIZE_MAX)
     {
         std::vector<Decoded> out;
         EXPECT_TRUE(decoder.Start(bFilm, bSeek, position));
         CVideoPicture* picture = nullptr;
-        while (decoder.GetNextPicture(&picture))
+        while (out.size() < most && decoder.GetNextPicture(&picture))
         {
             PicturePlanes p;
             picture->GetPlanes(&p);
@@ -130,8 +137,11 @@ public:
             picture->Release();
             out.push_back(std::move(d));
         }
-        EXPECT_FALSE(decoder.GetNextPicture(&picture));
-        EXPECT_EQ(picture, nullptr);
+        if (out.size() < most)
+        {
+            EXPECT_FALSE(decoder.GetNextPicture(&picture));
+            EXPECT_EQ(picture, nullptr);
+        }
         decoder.Stop();
         return out;
     }
@@ -305,56 +315,112 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace
 {
-class SeekFixtures : public ::testing::TestWithParam<const char*>
+// A fixture, seen whole or as a cell that starts at its second group of
+// pictures (an open one: its leading B pictures predict from the last
+// reference of the first group, outside the cell).
+class SeekFixtures : public ::testing::TestWithParam<std::tuple<const char*, bool>>
 {
 };
 
 // After a seek to a sector, the first picture handed out is the first in
 // display order whose data start at or after it; the reference pictures
 // before the sector are decoded first, so every picture shown matches the
-// reference, the B pictures of an open group of pictures too; after the
-// last one every call fails.
+// reference, the B pictures of an open group of pictures too. A picture
+// that predicts from a reference before the cell's start is not shown.
+// After the last picture every call fails.
 TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
 {
-    const char* name = GetParam();
+    const char* name = std::get<0>(GetParam());
+    const bool laterCell = std::get<1>(GetParam());
     KX_REQUIRE_FIXTURE(dir, name);
     std::vector<RefFrame> ref = ReadPgmStream(kxtest::FixturePath(name, "ref.pgm"));
     auto frames = ReadFrameList(kxtest::FixturePath(name, "frames.txt"));
-    DecoderFixture fx(name);
+    auto position = [&](size_t i) { return std::stoull(frames[i].at("pkt_pos")); };
+    auto isReference = [&](size_t i) { return frames[i].at("pict_type") != "B"; };
+    uint64_t cellStart = 0;
+    if (laterCell)
+    {
+        size_t second = 0, intra = 0;
+        for (size_t i = 0; i < frames.size() && intra < 2; i++)
+            if (frames[i].at("pict_type") == "I" && ++intra == 2)
+                second = i;
+        ASSERT_EQ(intra, 2u) << "a second group of pictures";
+        cellStart = position(second) / 2048 * 2048;
+    }
+    // The reference before each frame in display order, whose data a B
+    // picture needs.
+    std::vector<uint64_t> olderReference(frames.size(), 0);
+    for (size_t i = 0, last = 0; i < frames.size(); i++)
+    {
+        olderReference[i] = position(last);
+        if (isReference(i))
+            last = i;
+    }
+    DecoderFixture fx(name, cellStart / 2048);
     ASSERT_TRUE(fx.Open());
     uint64_t size = kxtest::SectorExtentStream(
                         std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), 0, -1}})
                         .GetSize();
-    uint64_t sectors = size / 2048;
+    uint64_t sectors = (size - cellStart) / 2048;
+    size_t leadingHidden = 0;
     for (int k = 0; k < 50; k++)
     {
-        uint64_t position = sectors * uint64_t(k) / 50 * 2048;
+        uint64_t seek = sectors * uint64_t(k) / 50 * 2048;
         // Frames whose data start before the position are not shown, even
-        // when they come later in display order than one that is.
-        std::vector<FieldSource> shown;
+        // when they come later in display order than one that is; the
+        // fields of those that are pair up as from a start there.
+        std::vector<std::map<std::string, std::string>> kept;
+        std::vector<int> index;
         std::vector<DWORD> types;
         for (size_t i = 0; i < frames.size(); i++)
         {
-            if (std::stoull(frames[i].at("pkt_pos")) < position)
+            if (position(i) < cellStart + seek)
                 continue;
-            shown.push_back({int(i), int(i)});
+            if (!isReference(i) && olderReference[i] < cellStart)
+            {
+                leadingHidden += k == 0;
+                continue;
+            }
+            kept.push_back(frames[i]);
+            index.push_back(int(i));
             std::string type = frames[i].at("pict_type");
             types.push_back(type == "I" ? 1 : type == "P" ? 2 : 3);
         }
-        std::vector<Decoded> pictures = fx.DecodeAll(false, true, position);
-        std::vector<DWORD> got;
-        for (const Decoded& d : pictures)
-            got.push_back(d.type);
-        EXPECT_EQ(got, types) << "sector " << position / 2048;
-        if (got != types)
-            continue;
-        if (!shown.empty() && size_t(shown[0].top) < ref.size())
+        std::vector<FieldSource> shown = ExpectedFields(kept, fx.decoder.m_bProgressiveSequence != 0);
+        for (FieldSource& f : shown)
+            f = {index[size_t(f.top)], index[size_t(f.bottom)]};
+        // A wrong reference shows from the first pictures after the seek
+        // on; those further on are compared by the plain decode above.
+        const size_t most = 8;
+        const bool onePerFrame = shown.size() == kept.size();
+        shown.resize(std::min(shown.size(), most));
+        types.resize(std::min(types.size(), most));
+        std::vector<Decoded> pictures = fx.DecodeAll(false, true, seek, most);
+        ASSERT_EQ(pictures.size(), shown.size()) << "sector " << seek / 2048;
+        if (onePerFrame)
+        {
+            // One picture per frame: each of the frame's own coding type.
+            std::vector<DWORD> got;
+            for (const Decoded& d : pictures)
+                got.push_back(d.type);
+            EXPECT_EQ(got, types) << "sector " << seek / 2048;
+        }
+        if (!shown.empty() && size_t(std::max(shown[0].top, shown[0].bottom)) < ref.size())
             ComparePictures(pictures, ref, shown, 0, 0);
+    }
+    // Every fixture with B pictures has open groups of pictures.
+    const bool anyB = std::any_of(frames.begin(), frames.end(), [](const auto& f) { return f.at("pict_type") == "B"; });
+    if (laterCell && anyB)
+    {
+        EXPECT_GT(leadingHidden, 0u) << "the cell starts with an open group of pictures";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Decoder, SeekFixtures, ::testing::Values("vprog", "vtff", "vwide", "vmpeg1"),
-                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+INSTANTIATE_TEST_SUITE_P(Decoder, SeekFixtures,
+                         ::testing::Combine(::testing::Values("vprog", "vtff", "vbff", "vwide", "vmpeg1", "vfilm"),
+                                            ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<const char*, bool>>& info)
+                         { return std::string(std::get<0>(info.param)) + (std::get<1>(info.param) ? "Cell2" : ""); });
 
 // 200 s of video: the stamps keep rising past 2^32 ticks, and the subtitle
 // at 170 s to 172 s is drawn on the pictures of its interval.

@@ -1,7 +1,10 @@
 #include "VDS/source/PictureScaler.h"
 
+#include "VDS/source/CpuFeatures.h"
+
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -38,6 +41,36 @@ void StepOf(DWORD in, DWORD out, DWORD* whole, int32_t* fraction)
 {
     *whole = (in - 1) / (out - 1);
     *fraction = int32_t(uint64_t((in - 1) % (out - 1)) * 65536 / (out - 1) / 4);
+}
+
+// One step along a source direction of n samples: the weight of the next
+// sample grows by the fraction; at a whole sample the position moves on.
+void Advance(DWORD* position, int32_t* weight, DWORD whole, int32_t fraction, DWORD n)
+{
+    *position += whole;
+    *weight += fraction;
+    if (*weight >= kWeightOne)
+    {
+        ++*position;
+        *weight -= kWeightOne;
+    }
+    *position = std::min(*position, n - 1);
+}
+
+void InterpolateRow(const BYTE* row, const uint32_t* left, const int16_t* weights, DWORD count, uint16_t* out)
+{
+    for (DWORD i = 0; i < count; ++i)
+    {
+        const BYTE* pair = row + left[i];
+        out[i] = uint16_t((pair[0] * weights[2 * i] + pair[1] * weights[2 * i + 1] + 8192) >> 14);
+    }
+}
+
+void BlendRows(const uint16_t* upper, const uint16_t* lower, int32_t lowerWeight, DWORD count, BYTE* out)
+{
+    const int32_t upperWeight = kWeightOne - lowerWeight;
+    for (DWORD i = 0; i < count; ++i)
+        out[i] = BYTE((upper[i] * upperWeight + lower[i] * lowerWeight + 8192) >> 14);
 }
 
 } // namespace
@@ -105,7 +138,7 @@ bool CPictureScaler::SetGeometry(const ScaleGeometry& geometry)
     return true;
 }
 
-bool CPictureScaler::Scale(const CVideoPicture& source, CVideoPicture& target) const
+bool CPictureScaler::Scale(const CVideoPicture& source, CVideoPicture& target, const ScaleKernels& kernels) const
 {
     if (!m_bSetUp || source.GetFormat() != kPicYuv420 || target.GetFormat() != kPicYuv420 || !source.IsValid() ||
         !target.IsValid() || source.GetWidth() < 2 || source.GetHeight() < 2 ||
@@ -116,17 +149,19 @@ bool CPictureScaler::Scale(const CVideoPicture& source, CVideoPicture& target) c
     target.GetPlanes(&t);
     const DWORD ow = DWORD(m_nScaledWidth), oh = DWORD(m_nScaledHeight);
     const DWORD x = DWORD(m_nXOffset), y = DWORD(m_nYOffset);
-    ScalePlane(s.pY, t.pY + size_t(y) * t.width + x, s.width, s.height, ow, oh, s.width, t.width);
+    ScalePlane(s.pY, t.pY + size_t(y) * t.width + x, s.width, s.height, ow, oh, s.width, t.width, kernels);
     const size_t chromaStart = size_t(y / 2) * t.chromaWidth + x / 2;
-    ScalePlane(s.pV, t.pV + chromaStart, s.chromaWidth, s.chromaHeight, ow / 2, oh / 2, s.chromaWidth, t.chromaWidth);
-    ScalePlane(s.pU, t.pU + chromaStart, s.chromaWidth, s.chromaHeight, ow / 2, oh / 2, s.chromaWidth, t.chromaWidth);
+    ScalePlane(s.pV, t.pV + chromaStart, s.chromaWidth, s.chromaHeight, ow / 2, oh / 2, s.chromaWidth, t.chromaWidth,
+               kernels);
+    ScalePlane(s.pU, t.pU + chromaStart, s.chromaWidth, s.chromaHeight, ow / 2, oh / 2, s.chromaWidth, t.chromaWidth,
+               kernels);
     if (m_pBorderFill)
         m_pBorderFill->Apply(target);
     return true;
 }
 
 void CPictureScaler::ScalePlane(const BYTE* source, BYTE* target, DWORD sw, DWORD sh, DWORD ow, DWORD oh,
-                                DWORD sourceStride, DWORD targetStride)
+                                DWORD sourceStride, DWORD targetStride, const ScaleKernels& kernels)
 {
     if (sw == 0 || sh == 0 || ow < 2 || oh < 2)
         return;
@@ -135,40 +170,62 @@ void CPictureScaler::ScalePlane(const BYTE* source, BYTE* target, DWORD sw, DWOR
     StepOf(sw, ow, &stepX, &fracX);
     StepOf(sh, oh, &stepY, &fracY);
 
+    // Where each output column samples a source row, the same for every row.
+    // The last column never lies beyond the last source sample; it takes
+    // that sample whole as the right one of the last pair, so that no
+    // sample right of a row is read.
+    std::vector<uint32_t> left(ow);
+    std::vector<int16_t> weights(2 * size_t(ow));
+    DWORD sx = 0;
+    int32_t w1 = 0; // weight of the column to the right
+    for (DWORD ox = 0; ox < ow; ++ox)
+    {
+        const bool last = sx + 1 >= sw;
+        left[ox] = last ? sw - 2 : sx;
+        weights[2 * ox] = int16_t(last ? 0 : kWeightOne - w1);
+        weights[2 * ox + 1] = int16_t(last ? kWeightOne : w1);
+        Advance(&sx, &w1, stepX, fracX, sw);
+    }
+
+    // The interpolated source rows that the current output row lies between;
+    // rows move on from output row to output row, so each is made once.
+    std::vector<uint16_t> cache(2 * size_t(ow));
+    uint16_t* const slots[2] = {cache.data(), cache.data() + ow};
+    int64_t cached[2] = {-1, -1};
+    auto row = [&](DWORD sourceRow, const uint16_t* keep) -> const uint16_t*
+    {
+        for (int slot = 0; slot < 2; ++slot)
+            if (cached[slot] == sourceRow)
+                return slots[slot];
+        // Replace the older row, unless the other one is still needed.
+        int slot = cached[0] < cached[1] ? 0 : 1;
+        if (slots[slot] == keep)
+            slot ^= 1;
+        const BYTE* samples = source + size_t(sourceRow) * sourceStride;
+        if (sw == 1)
+            std::fill(slots[slot], slots[slot] + ow, samples[0]);
+        else
+            kernels.horizontal(samples, left.data(), weights.data(), ow, slots[slot]);
+        cached[slot] = sourceRow;
+        return slots[slot];
+    };
+
     DWORD sy = 0;
-    int32_t g1 = 0; // weight of the row below; the row's own is 16,384 - g1
+    int32_t g1 = 0; // weight of the row below
     for (DWORD oy = 0; oy < oh; ++oy)
     {
-        // The sample right of the last column (and the row below the last
-        // row) only ever comes with weight 0 and is not read.
-        const BYTE* row0 = source + size_t(sy) * sourceStride;
-        const BYTE* row1 = (g1 != 0 && sy + 1 < sh) ? row0 + sourceStride : row0;
-        BYTE* out = target + size_t(oy) * targetStride;
-        DWORD sx = 0;
-        int32_t w1 = 0;
-        for (DWORD ox = 0; ox < ow; ++ox)
-        {
-            const DWORD nx = (w1 != 0 && sx + 1 < sw) ? sx + 1 : sx;
-            const int32_t w0 = kWeightOne - w1;
-            const int32_t h0 = (row0[sx] * w0 + row0[nx] * w1 + 8192) >> 14;
-            const int32_t h1 = (row1[sx] * w0 + row1[nx] * w1 + 8192) >> 14;
-            out[ox] = BYTE(((h0 * (kWeightOne - g1) + h1 * g1 + 8192) >> 14));
-            sx += stepX;
-            w1 += fracX;
-            if (w1 >= kWeightOne)
-            {
-                ++sx;
-                w1 -= kWeightOne;
-            }
-            sx = std::min(sx, sw - 1);
-        }
-        sy += stepY;
-        g1 += fracY;
-        if (g1 >= kWeightOne)
-        {
-            ++sy;
-            g1 -= kWeightOne;
-        }
-        sy = std::min(sy, sh - 1);
+        // The row below the last row only ever comes with weight 0.
+        const uint16_t* upper = row(sy, nullptr);
+        const uint16_t* lower = (g1 != 0 && sy + 1 < sh) ? row(sy + 1, upper) : upper;
+        kernels.vertical(upper, lower, g1, ow, target + size_t(oy) * targetStride);
+        Advance(&sy, &g1, stepY, fracY, sh);
     }
+}
+
+const ScaleKernels g_portableScaleKernels = {InterpolateRow, BlendRows};
+
+const ScaleKernels& InstalledScaleKernels()
+{
+    static const ScaleKernels& installed = g_bSse2 ? g_sse2ScaleKernels : g_portableScaleKernels;
+    return installed;
 }

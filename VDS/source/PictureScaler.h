@@ -19,6 +19,23 @@ struct ScaleGeometry
     double targetAspect = 1.0;
 };
 
+// The inner loops of ScalePlane. Each source row is interpolated across
+// once into 16-bit samples, then each output row blends the two rows it lies
+// between; weights are in 1/16,384. Every set gives the same bytes.
+struct ScaleKernels
+{
+    // out[i] = (row[left[i]] x weights[2i] + row[left[i] + 1] x weights[2i + 1] + 8,192) >> 14
+    void (*horizontal)(const BYTE* row, const uint32_t* left, const int16_t* weights, DWORD count, uint16_t* out);
+    // out[i] = (upper[i] x (16,384 - lowerWeight) + lower[i] x lowerWeight + 8,192) >> 14
+    void (*vertical)(const uint16_t* upper, const uint16_t* lower, int32_t lowerWeight, DWORD count, BYTE* out);
+};
+
+extern const ScaleKernels g_portableScaleKernels;
+extern const ScaleKernels g_sse2ScaleKernels;
+
+// The fastest set the processor runs, chosen once from the start-up flags.
+const ScaleKernels& InstalledScaleKernels();
+
 // The rows and columns of a target that the scaled picture leaves uncovered:
 // black luma, neutral chroma.
 class CBorderFill
@@ -46,7 +63,8 @@ public:
     bool SetGeometry(const ScaleGeometry& geometry);
     // Both pictures 4:2:0, the target of the geometry's size and the source
     // at least 2 x 2; otherwise false with nothing written.
-    bool Scale(const CVideoPicture& source, CVideoPicture& target) const;
+    bool Scale(const CVideoPicture& source, CVideoPicture& target,
+               const ScaleKernels& kernels = InstalledScaleKernels()) const;
 
     bool IsSetUp() const { return m_bSetUp; }
     int32_t GetScaledWidth() const { return m_nScaledWidth; }
@@ -59,9 +77,9 @@ public:
     int32_t GetBottomBorder() const { return m_nBorders[3]; }
 
     // One 8-bit plane of sw x sh samples to ow x oh (both at least 2; a
-    // source of 1 repeats its only sample).
+    // source of 1 repeats its only sample), through the given inner loops.
     static void ScalePlane(const BYTE* source, BYTE* target, DWORD sw, DWORD sh, DWORD ow, DWORD oh, DWORD sourceStride,
-                           DWORD targetStride);
+                           DWORD targetStride, const ScaleKernels& kernels = InstalledScaleKernels());
 
 private:
     bool m_bSetUp;

@@ -2,10 +2,61 @@
 
 #include <gtest/gtest.h>
 
+#include "VDS/source/CpuFeatures.h"
+
 #include <cstring>
+#include <random>
+#include <vector>
 
 namespace
 {
+
+// Every set of inner loops, each to give the bytes of ScaleByPixel.
+const struct KernelCase
+{
+    const char* name;
+    const ScaleKernels* kernels;
+} kKernelSets[] = {{"portable", &g_portableScaleKernels}, {"SSE2", &g_sse2ScaleKernels}};
+
+// The bilinear arithmetic pixel by pixel, both interpolations made afresh
+// for each output sample.
+void ScaleByPixel(const BYTE* source, BYTE* target, DWORD sw, DWORD sh, DWORD ow, DWORD oh, DWORD sourceStride,
+                  DWORD targetStride)
+{
+    const uint32_t stepX = (sw - 1) / (ow - 1), stepY = (sh - 1) / (oh - 1);
+    const int32_t fracX = int32_t(uint64_t((sw - 1) % (ow - 1)) * 65536 / (ow - 1) / 4);
+    const int32_t fracY = int32_t(uint64_t((sh - 1) % (oh - 1)) * 65536 / (oh - 1) / 4);
+    DWORD sy = 0;
+    int32_t g1 = 0;
+    for (DWORD oy = 0; oy < oh; ++oy)
+    {
+        const BYTE* row0 = source + size_t(sy) * sourceStride;
+        const BYTE* row1 = sy + 1 < sh ? row0 + sourceStride : row0;
+        DWORD sx = 0;
+        int32_t w1 = 0;
+        for (DWORD ox = 0; ox < ow; ++ox)
+        {
+            const DWORD nx = sx + 1 < sw ? sx + 1 : sx;
+            const int32_t h0 = (row0[sx] * (16384 - w1) + row0[nx] * w1 + 8192) >> 14;
+            const int32_t h1 = (row1[sx] * (16384 - w1) + row1[nx] * w1 + 8192) >> 14;
+            target[size_t(oy) * targetStride + ox] = BYTE((h0 * (16384 - g1) + h1 * g1 + 8192) >> 14);
+            sx += stepX;
+            w1 += fracX;
+            if (w1 >= 16384)
+            {
+                ++sx;
+                w1 -= 16384;
+            }
+        }
+        sy += stepY;
+        g1 += fracY;
+        if (g1 >= 16384)
+        {
+            ++sy;
+            g1 -= 16384;
+        }
+    }
+}
 
 void FillPattern(CVideoPicture& picture)
 {
@@ -112,6 +163,101 @@ TEST(PictureScaler, InterpolatesBetweenSamplesAndKeepsTheEnds)
     EXPECT_EQ(10, narrow[0]);
     EXPECT_EQ(30, narrow[1]);
     EXPECT_EQ(50, narrow[2]);
+}
+
+// Odd, narrow and tiny planes up and down, inside wider strides: each set of
+// loops gives the bytes of the pixel-by-pixel arithmetic and writes nothing
+// right of the scaled width.
+TEST(PictureScaler, EveryKernelSetMatchesThePixelArithmetic)
+{
+    const DWORD sizes[][4] = {{720, 576, 1280, 720}, {360, 288, 640, 360}, {720, 576, 160, 120}, {3, 2, 5, 2},
+                              {1, 1, 7, 3},          {1, 5, 9, 2},         {2, 1, 17, 5},        {17, 9, 2, 2},
+                              {5, 7, 33, 31},        {35, 3, 34, 3},       {99, 61, 97, 63},     {8, 8, 8, 8},
+                              {359, 287, 641, 359}};
+    std::mt19937 random(11);
+    for (const auto& size : sizes)
+    {
+        const DWORD sw = size[0], sh = size[1], ow = size[2], oh = size[3];
+        const DWORD sourceStride = sw + 3, targetStride = ow + 5;
+        std::vector<BYTE> source(size_t(sourceStride) * sh);
+        for (BYTE& b : source)
+            b = BYTE(random());
+        std::vector<BYTE> expected(size_t(targetStride) * oh, 0xA5);
+        ScaleByPixel(source.data(), expected.data(), sw, sh, ow, oh, sourceStride, targetStride);
+        for (const KernelCase& k : kKernelSets)
+        {
+            std::vector<BYTE> target(expected.size(), 0xA5);
+            CPictureScaler::ScalePlane(source.data(), target.data(), sw, sh, ow, oh, sourceStride, targetStride,
+                                       *k.kernels);
+            for (size_t i = 0; i < target.size(); ++i)
+                ASSERT_EQ(expected[i], target[i]) << k.name << " " << sw << "x" << sh << " to " << ow << "x" << oh
+                                                  << ": row " << i / targetStride << " column " << i % targetStride;
+        }
+    }
+}
+
+// Whole pictures into targets with borders on either side, of odd sizes:
+// the three planes land at their offsets with the bytes of the arithmetic and
+// the borders are black.
+TEST(PictureScaler, EveryKernelSetScalesPicturesInsideBorders)
+{
+    struct Case
+    {
+        DWORD sourceWidth, sourceHeight;
+        int32_t width, height;
+        double pictureAspect, targetAspect;
+    } cases[] = {
+        {720, 576, 1280, 720, 0.75, 0.5625}, {720, 576, 640, 482, 0.5625, 0.75}, {720, 480, 642, 480, 0.75, 0.5625},
+        {353, 241, 161, 123, 0.75, 1.0},     {7, 5, 99, 37, 0.75, 0.5},          {2, 2, 30, 10, 1.0, 0.25},
+    };
+    std::mt19937 random(5);
+    for (const Case& c : cases)
+    {
+        CVideoPicture source, expected;
+        source.SetFormat(c.sourceWidth, c.sourceHeight, kPicYuv420, 0);
+        for (DWORD i = 0; i < source.GetImageSize(); ++i)
+            source.GetData()[i] = BYTE(random());
+        CPictureScaler scaler;
+        ScaleGeometry g;
+        g.width = c.width;
+        g.height = c.height;
+        g.keepAspect = 1;
+        g.pictureAspect = c.pictureAspect;
+        g.targetAspect = c.targetAspect;
+        ASSERT_TRUE(scaler.SetGeometry(g));
+        ASSERT_GT(scaler.GetTopBorder() + scaler.GetLeftBorder(), 0) << c.width << "x" << c.height;
+
+        expected.SetFormat(DWORD(c.width), DWORD(c.height), kPicYuv420, 0);
+        PicturePlanes s, e;
+        source.GetPlanes(&s);
+        expected.GetPlanes(&e);
+        const DWORD x = DWORD(scaler.GetXOffset()), y = DWORD(scaler.GetYOffset());
+        const DWORD ow = DWORD(scaler.GetScaledWidth()), oh = DWORD(scaler.GetScaledHeight());
+        ScaleByPixel(s.pY, e.pY + y * e.width + x, s.width, s.height, ow, oh, s.width, e.width);
+        for (int plane = 0; plane < 2; ++plane)
+            ScaleByPixel(plane ? s.pU : s.pV, (plane ? e.pU : e.pV) + y / 2 * e.chromaWidth + x / 2, s.chromaWidth,
+                         s.chromaHeight, ow / 2, oh / 2, s.chromaWidth, e.chromaWidth);
+        CBorderFill(scaler.GetTopBorder(), scaler.GetLeftBorder(), scaler.GetRightBorder(), scaler.GetBottomBorder())
+            .Apply(expected);
+        EXPECT_EQ(0, e.pY[0]);
+        EXPECT_EQ(128, e.pV[0]);
+
+        for (const KernelCase& k : kKernelSets)
+        {
+            CVideoPicture target;
+            target.SetFormat(DWORD(c.width), DWORD(c.height), kPicYuv420, 0);
+            std::memset(target.GetData(), 0xA5, target.GetImageSize());
+            ASSERT_TRUE(scaler.Scale(source, target, *k.kernels));
+            for (DWORD i = 0; i < target.GetImageSize(); ++i)
+                ASSERT_EQ(expected.GetData()[i], target.GetData()[i])
+                    << k.name << " " << c.width << "x" << c.height << " byte " << i;
+        }
+    }
+}
+
+TEST(PictureScaler, InstallsTheSse2LoopsWhereTheProcessorHasThem)
+{
+    EXPECT_EQ(g_bSse2 ? &g_sse2ScaleKernels : &g_portableScaleKernels, &InstalledScaleKernels());
 }
 
 TEST(PictureScaler, KeepAspectFillsBlackBorders)

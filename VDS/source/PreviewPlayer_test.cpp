@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -55,11 +56,13 @@ public:
         return 0;
     }
 
-    // Waits until the events seen hold count events of a code.
+    // Waits until the events seen hold count events of a code; a player
+    // that never sends them fails the test instead of hanging it.
     void WaitFor(int32_t code, size_t count = 1)
     {
         std::unique_lock<std::mutex> hold(m_mutex);
-        m_changed.wait(hold, [&] { return Count(code) >= count; });
+        if (!m_changed.wait_for(hold, std::chrono::seconds(120), [&] { return Count(code) >= count; }))
+            ADD_FAILURE() << "no " << count << " player events of code " << code << " within 120 s";
     }
     size_t CountOf(int32_t code)
     {
@@ -366,6 +369,14 @@ TEST(PreviewPlayer, LongCellKeepsItsPacePastTheThirtyTwoBitStamps)
     EXPECT_NEAR(1725000.0, double(final), 500.0);
 }
 
+// The instrumented build decodes a few times slower than real time on a busy
+// machine: there the timing checks would measure the machine, not the player.
+#if defined(__SANITIZE_ADDRESS__)
+#define KX_SKIP_REAL_TIME_UNDER_SANITIZERS() GTEST_SKIP() << "real-time timing is checked by the plain build"
+#else
+#define KX_SKIP_REAL_TIME_UNDER_SANITIZERS() (void)0
+#endif
+
 bool HasSound(const std::vector<BYTE>& pcm)
 {
     for (size_t i = 0; i + 1 < pcm.size(); i += 2)
@@ -378,6 +389,7 @@ bool HasSound(const std::vector<BYTE>& pcm)
 // pictures follow the clock that the queued sound sets.
 TEST(PreviewPlayerRealTime, PicturesTrackTheAudioClock)
 {
+    KX_SKIP_REAL_TIME_UNDER_SANITIZERS();
     KX_REQUIRE_FIXTURE(dir, "pal1");
     CCaptureAudioDevice capture;
     kxtest::SectorExtentStream stream(Vob("pal1", 1));
@@ -416,6 +428,7 @@ TEST(PreviewPlayerRealTime, PicturesTrackTheAudioClock)
 // Without a sound device the clock runs from the moment of Play.
 TEST(PreviewPlayerRealTime, WithoutSoundVideoKeepsItsFrameRate)
 {
+    KX_SKIP_REAL_TIME_UNDER_SANITIZERS();
     KX_REQUIRE_FIXTURE(dir, "pal1");
     CNullAudioDevice none;
     DeviceScope scope(&none);
@@ -446,7 +459,8 @@ TEST(PreviewPlayerRealTime, WithoutSoundVideoKeepsItsFrameRate)
     player.Play();
     {
         std::unique_lock<std::mutex> hold(mutex);
-        past.wait(hold, [&] { return done; });
+        ASSERT_TRUE(past.wait_for(hold, std::chrono::seconds(60), [&] { return done; }))
+            << "no picture 3 s past the first within 60 s";
     }
     player.Pause();
     EXPECT_NEAR(50, shown, 2);

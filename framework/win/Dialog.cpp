@@ -1,9 +1,17 @@
 #include "framework/win/Dialog.h"
 
 #include "framework/core/CException.h"
+#include "framework/win/DialogTemplate.h"
 #include "framework/win/WinThread.h"
 
 IMPLEMENT_DYNAMIC(CDialog, CWnd)
+
+namespace
+{
+// Templates handed over in memory carry no size; the walk that finds it is
+// bounded by this.
+const UINT kMaxTemplateSize = 0x10000;
+} // namespace
 
 BEGIN_MESSAGE_MAP(CDialog, CWnd)
 ON_COMMAND(IDOK, OnOK)
@@ -107,6 +115,14 @@ BOOL CDialog::CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HWND hWndParent)
 {
     if (!lpTemplate)
         return FALSE;
+    // Kept until the dialog is made from it.
+    CDialogTemplate withSystemFont;
+    const UINT cbTemplate = CDialogTemplate::GetTemplateSize(lpTemplate, kMaxTemplateSize);
+    WORD nFontSize = 0;
+    if (cbTemplate != 0 &&
+        CDialogTemplate::WantsSystemFont(lpTemplate, cbTemplate, ::GetSystemMetrics(SM_DBCSENABLED) != 0, nFontSize) &&
+        withSystemFont.SetTemplate(lpTemplate, cbTemplate) && withSystemFont.SetSystemFont(nFontSize))
+        lpTemplate = withSystemFont.GetTemplate();
     AfxHookWindowCreate(this);
     HWND hWnd = ::CreateDialogIndirectParamA(AfxGetResourceHandle(), lpTemplate, hWndParent, &AfxDlgProc, 0);
     if (!AfxUnhookWindowCreate())

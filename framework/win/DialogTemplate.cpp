@@ -227,6 +227,27 @@ BOOL CDialogTemplate::GetFont(const DLGTEMPLATE* pTemplate, UINT cbTemplate, CSt
     return TRUE;
 }
 
+bool CDialogTemplate::WantsSystemFont(const DLGTEMPLATE* pTemplate, UINT cbTemplate, bool bDbcsSystem, WORD& nFontSize)
+{
+    nFontSize = 0;
+    const BYTE* p = reinterpret_cast<const BYTE*>(pTemplate);
+    TemplateLayout layout;
+    if (!p || !ParseLayout(p, cbTemplate, layout))
+        return false;
+    if (!layout.bHasFont)
+        return true;
+    if (!bDbcsSystem)
+        return false;
+    CString sFace;
+    WORD nSize = 0;
+    if (!GetFont(pTemplate, cbTemplate, sFace, nSize))
+        return false;
+    if (sFace != "MS Shell Dlg" && sFace != "MS Sans Serif" && sFace != "Helv")
+        return false;
+    nFontSize = nSize == 8 ? 0 : nSize;
+    return true;
+}
+
 BOOL CDialogTemplate::GetFont(CString& strFaceName, WORD& nFontSize) const
 {
     return GetFont(GetTemplate(), static_cast<UINT>(m_bytes.size()), strFaceName, nFontSize);

@@ -35,6 +35,11 @@ public:
     BOOL SetSystemFont(WORD nFontSize = 0);
 
     static BOOL GetFont(const DLGTEMPLATE* pTemplate, UINT cbTemplate, CString& strFaceName, WORD& nFontSize);
+    // Whether a dialog made from the template is given the system's dialog
+    // font instead: when the template names none, or on a DBCS system when
+    // it names one of the old faces that lack the system's characters.
+    // nFontSize is the size to give it (0: the system font's own).
+    static bool WantsSystemFont(const DLGTEMPLATE* pTemplate, UINT cbTemplate, bool bDbcsSystem, WORD& nFontSize);
     // The size of a template in memory, found by walking its items; 0 when
     // it does not fit in cbMax bytes.
     static UINT GetTemplateSize(const DLGTEMPLATE* pTemplate, UINT cbMax);

@@ -12,8 +12,8 @@
 namespace
 {
 
-// A classic template: popup with a font, one button.
-std::vector<BYTE> ClassicTemplate()
+// A classic template: popup with a font (none when face is null), one button.
+std::vector<BYTE> ClassicTemplate(const wchar_t* face = L"Arial", WORD size = 9)
 {
     std::vector<BYTE> b;
     auto word = [&b](WORD w)
@@ -32,15 +32,18 @@ std::vector<BYTE> ClassicTemplate()
             word(static_cast<WORD>(*s));
         word(0);
     };
-    dword(WS_POPUP | WS_CAPTION | DS_SETFONT);
+    dword(WS_POPUP | WS_CAPTION | (face ? DS_SETFONT : 0));
     dword(0);
     word(1); // one item
     word(0), word(0), word(100), word(40);
     word(0); // no menu
     word(0); // default class
     text(L"Classic");
-    word(9);
-    text(L"Arial");
+    if (face)
+    {
+        word(size);
+        text(face);
+    }
     while (b.size() % 4)
         b.push_back(0);
     dword(WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON);
@@ -99,6 +102,49 @@ TEST(DialogTemplateTest, ADialogMadeFromTheChangedTemplateHasItsControls)
     ASSERT_TRUE(dlg.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEA>(tmpl.GetTemplate())));
     EXPECT_NE(::GetDlgItem(dlg.m_hWnd, IDC_TEST_EDIT), nullptr);
     EXPECT_NE(::GetDlgItem(dlg.m_hWnd, IDCANCEL), nullptr);
+    dlg.DestroyWindow();
+}
+
+TEST(DialogTemplateTest, TheSystemFontReplacesNoneAndTheOldFacesOnDbcsSystems)
+{
+    struct
+    {
+        const wchar_t* face;
+        WORD size;
+        bool dbcs;
+        bool wanted;
+        WORD wantedSize;
+    } cases[] = {
+        {nullptr, 0, false, true, 0},           {nullptr, 0, true, true, 0},
+        {L"MS Shell Dlg", 8, false, false, 0},  {L"MS Shell Dlg", 8, true, true, 0},
+        {L"MS Sans Serif", 10, true, true, 10}, {L"Helv", 9, true, true, 9},
+        {L"Tahoma", 8, true, false, 0},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<BYTE> bytes = ClassicTemplate(c.face, c.size);
+        WORD size = 99;
+        EXPECT_EQ(CDialogTemplate::WantsSystemFont(reinterpret_cast<const DLGTEMPLATE*>(bytes.data()),
+                                                   static_cast<UINT>(bytes.size()), c.dbcs, size),
+                  c.wanted)
+            << (c.face ? "face" : "no font") << " dbcs " << c.dbcs << " size " << c.size;
+        EXPECT_EQ(size, c.wantedSize) << (c.face ? "face" : "no font") << " size " << c.size;
+    }
+}
+
+TEST(DialogTemplateTest, ADialogFromATemplateWithoutAFontHasTheSystemsDialogFont)
+{
+    CWinApp app("Kestrelux");
+    std::vector<BYTE> bytes = ClassicTemplate(nullptr);
+    CDialog dlg;
+    ASSERT_TRUE(dlg.CreateIndirect(reinterpret_cast<LPCDLGTEMPLATEA>(bytes.data())));
+    LOGFONTA lfDialog = {}, lfSystem = {};
+    const HFONT hFont = reinterpret_cast<HFONT>(dlg.SendMessage(WM_GETFONT));
+    ASSERT_NE(hFont, nullptr) << "the system's bold font has no handle of its own";
+    ASSERT_TRUE(::GetObjectA(hFont, sizeof(lfDialog), &lfDialog));
+    ASSERT_TRUE(::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lfSystem), &lfSystem));
+    EXPECT_STREQ(lfDialog.lfFaceName, lfSystem.lfFaceName);
+    EXPECT_NE(::GetDlgItem(dlg.m_hWnd, IDOK), nullptr);
     dlg.DestroyWindow();
 }
 

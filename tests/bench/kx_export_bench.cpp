@@ -1,62 +1,70 @@
-// kx_export_bench: throughput of the engine's walks over a title set, each
-// against a plain program doing the same amount of reading in the same run,
-// and the export's peak memory. Not a test: it prints what it measured.
+// kx_export_bench: the engine's walks over a title set of more than 1 GiB
+// made by public tools, each against a system tool doing the same amount of
+// reading, run as a process in the same bench run. Not a test: it prints
+// what it measured.
 //
-//   - export of the unchanged title set against a copy of the same VOB files
-//     through user space with 1 MiB reads and writes;
-//   - the background full scan of the set against a sequential read of it
-//     with 1 MiB reads;
-//   - the recovery of the set's address tables (as an import does when they
-//     are damaged) against the same sequential read.
+//   - the export of the whole disc right after its import (the program's
+//     path: the domains' own stream masks, the background scan just
+//     started), in a process of its own under /usr/bin/time -v for its peak
+//     memory, against `dd bs=1M` of the same VOB files (and `cp -r` of the
+//     folder for reference), each started after a sync;
+//   - the background full scan of the title set, and the recovery of its
+//     address tables (as an import does when they are damaged), each
+//     against `dd bs=1M` of its VOB files to /dev/null.
 //
-//   kx_export_bench [--fixture PAL1_FOLDER] [--cache DIR] [--size-mib N] [--runs N]
+//   kx_export_bench [--work FOLDER] [--size-mib N] [--runs N]
 //
-// The title set (at least N MiB, 1024 by default) is made once from the pal1
-// fixture's title VOBs, repeated with their NAV packs renumbered, and kept in
-// the cache folder for later runs.
+// The disc (at least N MiB of title VOBs, 1100 by default) is made the first
+// time by make_big_disc.sh beside this file (ffmpeg, spumux, dvdauthor) in
+// the work folder, by default kx_export_bench in the system's temporary
+// folder, and kept there for later runs. Every timing is taken --runs times
+// (7 by default), the three copies taking turns at going first; medians
+// count.
+//
+// Internally the export runs as `kx_export_bench --export-child DISC OUT`.
+//
+//   kx_export_bench --disc VIDEO_TS_FOLDER [--runs N]
+//
+// measures instead the load of a project of a whole disc against the import
+// of that disc: both with the disc's files in the page cache and with them
+// dropped from it first (the bench's own disc serves, in
+// FOLDER/disc/VIDEO_TS).
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/CellAddress.h"
+#include "DVD/source/DVD.h"
 #include "DVD/source/DiskVobFile.h"
 #include "DVD/source/IfoView.h"
-#include "DVD/source/NavPack.h"
+#include "DVD/source/StockCells.h"
 #include "DVD/source/StreamSet.h"
 #include "DVD/source/VobData.h"
-#include "DVD/source/VobExport.h"
 #include "DVD/source/VobScan.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
-#include "Shared/platform/PlatformTime.h"
 #include "Shared/source/DvdLog.h"
+#include "tests/support/MemoryProjectStream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace
 {
 
 const uint32_t kSector = 2048;
-
-std::vector<BYTE> ReadAll(const std::string& path)
-{
-    std::vector<BYTE> bytes;
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return bytes;
-    BYTE buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        bytes.insert(bytes.end(), buf, buf + n);
-    std::fclose(f);
-    return bytes;
-}
 
 void Fail(const std::string& what)
 {
@@ -69,340 +77,412 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// The pal1 title domain: its VOB sectors, tables and streams.
-struct SourceDomain
+std::string Quote(const std::string& s)
 {
-    std::vector<BYTE> vob;
+    std::string q = "'";
+    for (char c : s)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// Runs a shell command; answers its wall time in seconds.
+double TimeCommand(const std::string& command)
+{
+    auto start = std::chrono::steady_clock::now();
+    if (std::system(command.c_str()) != 0)
+        Fail("failed: " + command);
+    return Seconds(start);
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string ReadText(const std::string& path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string LoadAverage()
+{
+    std::string text = ReadText("/proc/loadavg");
+    return text.substr(0, text.find(' ', text.find(' ', text.find(' ') + 1) + 1));
+}
+
+std::vector<BYTE> ReadAll(const std::string& path)
+{
+    std::string text = ReadText(path);
+    return std::vector<BYTE>(text.begin(), text.end());
+}
+
+// The VOB files of a VIDEO_TS folder, as one shell word list.
+std::string VobFiles(const std::string& videoTs)
+{
+    std::string files;
+    std::vector<std::string> names;
+    if (!kx::ListFiles(videoTs, names))
+        Fail("can't list " + videoTs);
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names)
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".VOB") == 0)
+            files += " " + Quote(kx::JoinPath(videoTs, name));
+    return files;
+}
+
+uint64_t TitleBytes(const std::string& videoTs)
+{
+    uint64_t n = 0;
+    for (uint32_t k = 1; k <= 9; ++k)
+    {
+        const std::string name = CDiskVobFile::GetFileName(videoTs + "/", 1, false, k);
+        if (!kx::FileExists(name))
+            break;
+        n += std::filesystem::file_size(name);
+    }
+    return n;
+}
+
+// User and system time of this process so far.
+double ProcessorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The child: imports the disc, then exports it at once and prints the time
+// of the export alone.
+int ExportChild(const std::string& disc, const std::string& out)
+{
+    CreateStockCells();
+    CDvdLog log;
+    CDvd dvd;
+    auto start = std::chrono::steady_clock::now();
+    if (!dvd.Read(log, kx::JoinPath(disc, "VIDEO_TS").c_str(), nullptr))
+        Fail("the import failed");
+    std::printf("import seconds: %.6f, processor seconds: %.6f\n", Seconds(start), ProcessorSeconds());
+    start = std::chrono::steady_clock::now();
+    if (!dvd.Write(log, out.c_str(), false, nullptr, true))
+        Fail("the export failed");
+    std::printf("export seconds: %.6f\n", Seconds(start));
+    return 0;
+}
+
+// The title set's tables and streams, from its IFO.
+struct TitleTables
+{
     CCellAddressList cells;
     CVobuAddressList vobus;
     std::vector<BYTE> ifo;
 };
 
-void ReadSource(const std::string& fixture, SourceDomain& src)
+void ReadTables(const std::string& videoTs, TitleTables& t)
 {
-    src.ifo = ReadAll(kx::JoinPath(fixture, "VIDEO_TS/VTS_01_0.IFO"));
-    src.vob = ReadAll(kx::JoinPath(fixture, "VIDEO_TS/VTS_01_1.VOB"));
-    if (src.ifo.size() < 0x200 + STREAM_BLOCK_SIZE || src.vob.empty() || src.vob.size() % kSector)
-        Fail("can't read the pal1 fixture at " + fixture);
-    const size_t cadt = size_t(GetBE32(&src.ifo[0xE0])) * kSector;
-    const size_t admap = size_t(GetBE32(&src.ifo[0xE4])) * kSector;
-    if (cadt >= src.ifo.size() || admap >= src.ifo.size() ||
-        !ReadCellAddressTable(CIfoView(src.ifo.data() + cadt, src.ifo.size() - cadt), src.cells) ||
-        !ReadVobuAddressMap(CIfoView(src.ifo.data() + admap, src.ifo.size() - admap), src.vobus))
-        Fail("can't read the fixture's address tables");
+    t.ifo = ReadAll(kx::JoinPath(videoTs, "VTS_01_0.IFO"));
+    if (t.ifo.size() < 0x200 + STREAM_BLOCK_SIZE)
+        Fail("can't read " + kx::JoinPath(videoTs, "VTS_01_0.IFO"));
+    const size_t cadt = size_t(GetBE32(&t.ifo[0xE0])) * kSector;
+    const size_t admap = size_t(GetBE32(&t.ifo[0xE4])) * kSector;
+    if (cadt >= t.ifo.size() || admap >= t.ifo.size() ||
+        !ReadCellAddressTable(CIfoView(t.ifo.data() + cadt, t.ifo.size() - cadt), t.cells) ||
+        !ReadVobuAddressMap(CIfoView(t.ifo.data() + admap, t.ifo.size() - admap), t.vobus))
+        Fail("can't read the title set's address tables");
 }
 
-// Copy c of the source: NAV packs renumbered and vob ids of their own.
-void WriteCopy(const SourceDomain& src, uint32_t c, WORD wVobStep, std::vector<BYTE>& out)
+// A number of /usr/bin/time -v's report; -1 when it is missing.
+double TimeField(const std::string& report, const std::string& key)
 {
-    const uint32_t nSectors = uint32_t(src.vob.size() / kSector);
-    out = src.vob;
-    for (int32_t i = 0; i < src.vobus.GetSize(); ++i)
-    {
-        BYTE* s = out.data() + size_t(src.vobus[i]) * kSector;
-        PciPacket pci;
-        pci.ReadFromSector(s);
-        DsiPacket dsi;
-        dsi.ReadFromSector(s);
-        pci.SetNvPckLbn(pci.GetNvPckLbn() + c * nSectors);
-        dsi.SetNvPckLbn(dsi.GetNvPckLbn() + c * nSectors);
-        dsi.SetVobuVobIdn(WORD(dsi.GetVobuVobIdn() + c * wVobStep));
-        pci.WriteToSector(s);
-        dsi.WriteToSector(s);
-    }
+    const size_t at = report.find(key);
+    return at == std::string::npos ? -1 : std::atof(report.c_str() + at + key.size());
 }
 
-// The cached title set; made when its stamp is missing.
-void MakeTitleSet(const SourceDomain& src, const std::string& folder, uint64_t nBytes, uint32_t& nCopies,
-                  WORD& wVobStep)
+// What /usr/bin/time -v says of a process and its children.
+struct ProcessTimes
 {
-    const uint32_t nSectors = uint32_t(src.vob.size() / kSector);
-    nCopies = uint32_t((nBytes + src.vob.size() - 1) / src.vob.size());
-    wVobStep = 0;
-    for (uint32_t i = 0; i < src.cells.GetSize(); ++i)
-        wVobStep = std::max<WORD>(wVobStep, src.cells[i]->m_wVobId);
-    const std::string stamp = kx::JoinPath(folder, "stamp-" + std::to_string(nCopies));
-    if (kx::FileExists(stamp))
-        return;
-    kx::CreateFolder(folder);
-    std::printf("making a title set of %u copies of pal1 in %s\n", nCopies, folder.c_str());
-    std::FILE* f = nullptr;
-    uint64_t nInFile = 0;
-    uint32_t nFile = 0;
-    std::vector<BYTE> copy;
-    for (uint32_t c = 0; c < nCopies; ++c)
-    {
-        WriteCopy(src, c, wVobStep, copy);
-        for (uint32_t s = 0; s < nSectors; ++s)
-        {
-            if (f == nullptr || nInFile + kSector > VOB_FILE_SIZE_LIMIT)
-            {
-                if (f != nullptr && std::fclose(f) != 0)
-                    Fail("can't write the title set");
-                f = std::fopen(CDiskVobFile::GetFileName(folder + "/", 1, false, ++nFile).c_str(), "wb");
-                if (f == nullptr)
-                    Fail("can't create the title set in " + folder);
-                nInFile = 0;
-            }
-            if (std::fwrite(copy.data() + size_t(s) * kSector, 1, kSector, f) != kSector)
-                Fail("can't write the title set");
-            nInFile += kSector;
-        }
-    }
-    if (std::fclose(f) != 0)
-        Fail("can't write the title set");
-    std::ofstream(stamp) << nCopies << "\n";
+    double seconds = 0; // wall time
+    double cpu = 0;     // user + system
+    long peakKiB = 0;
+};
+
+// Runs a shell command under /usr/bin/time -v.
+ProcessTimes TimeProcess(const std::string& command, const std::string& reportFile)
+{
+    ProcessTimes t;
+    t.seconds = TimeCommand("/usr/bin/time -v -o " + Quote(reportFile) + " sh -c " + Quote(command));
+    const std::string report = ReadText(reportFile);
+    t.cpu = TimeField(report, "User time (seconds):") + TimeField(report, "System time (seconds):");
+    t.peakKiB = long(TimeField(report, "Maximum resident set size (kbytes):"));
+    return t;
 }
 
-uint64_t CopyFiles(const std::string& from, const std::string& to)
-{
-    std::vector<BYTE> buffer(1 << 20);
-    uint64_t nTotal = 0;
-    for (uint32_t k = 1; k <= 9; ++k)
-    {
-        const std::string name = CDiskVobFile::GetFileName(from + "/", 1, false, k);
-        if (!kx::FileExists(name))
-            break;
-        std::FILE* in = std::fopen(name.c_str(), "rb");
-        std::FILE* out = std::fopen(CDiskVobFile::GetFileName(to + "/", 1, false, k).c_str(), "wb");
-        if (!in || !out)
-            Fail("can't copy " + name);
-        size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
-        {
-            if (std::fwrite(buffer.data(), 1, n, out) != n)
-                Fail("can't copy " + name);
-            nTotal += n;
-        }
-        std::fclose(in);
-        if (std::fclose(out) != 0)
-            Fail("can't copy " + name);
-    }
-    return nTotal;
-}
-
-// Reads the title VOBs of a folder with 1 MiB reads; answers the bytes read.
-uint64_t ReadFiles(const std::string& from)
-{
-    std::vector<BYTE> buffer(1 << 20);
-    uint64_t nTotal = 0;
-    for (uint32_t k = 1; k <= 9; ++k)
-    {
-        const std::string name = CDiskVobFile::GetFileName(from + "/", 1, false, k);
-        std::FILE* in = std::fopen(name.c_str(), "rb");
-        if (!in)
-            break;
-        size_t n;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), in)) > 0)
-            nTotal += n;
-        std::fclose(in);
-    }
-    return nTotal;
-}
-
-// The best of several timings.
 void KeepBest(double& best, double seconds)
 {
     if (best == 0 || seconds < best)
         best = seconds;
 }
 
-void RemoveVobs(const std::string& folder)
+// Drops the files of a folder from the page cache, so that the next read
+// comes from the disk; false where the system offers no way to.
+bool DropFromCache(const std::string& folder)
 {
-    for (uint32_t k = 1; k <= 9; ++k)
-        kx::RemoveFile(CDiskVobFile::GetFileName(folder + "/", 1, false, k));
+    std::vector<std::string> names;
+    kx::ListFiles(folder, names);
+    for (const std::string& name : names)
+    {
+        const int fd = ::open(kx::JoinPath(folder, name).c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+    return true;
 }
 
-// Peak resident memory of the process in KiB since the last reset; -1 where
-// the system does not tell.
-long PeakMemoryKiB()
+uint64_t FolderBytes(const std::string& folder)
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.compare(0, 6, "VmHWM:") == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
+    std::vector<std::string> names;
+    kx::ListFiles(folder, names);
+    uint64_t nTotal = 0;
+    for (const std::string& name : names)
+    {
+        std::FILE* f = std::fopen(kx::JoinPath(folder, name).c_str(), "rb");
+        if (f == nullptr)
+            continue;
+        std::fseek(f, 0, SEEK_END);
+        nTotal += uint64_t(std::ftell(f));
+        std::fclose(f);
+    }
+    return nTotal;
 }
 
-void ResetPeakMemory()
+// The import of a disc against the load of its project, each alone in the
+// registry of source sets, so that the load reopens every set.
+int BenchProjectLoad(const std::string& folder, int nRuns)
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    if (!CreateStockCells())
+        Fail("can't build the stock cells");
+    std::vector<uint8_t> project;
+    double importWarm = 0, importCold = 0, loadWarm = 0, loadCold = 0;
+    for (int run = 0; run < nRuns; ++run)
+    {
+        for (bool bCold : {false, true})
+        {
+            CDvdLog log;
+            if (bCold && !DropFromCache(folder))
+                continue;
+            auto importStart = std::chrono::steady_clock::now();
+            {
+                std::unique_ptr<CDvd> disc(new CDvd);
+                if (!disc->Read(log, folder.c_str(), nullptr) || log.HasError())
+                    Fail("the import of " + folder + " failed");
+                KeepBest(bCold ? importCold : importWarm, Seconds(importStart));
+                kxtest::MemoryProjectWriter writer;
+                if (!disc->Store(log, writer, nullptr) || !writer.IsOk())
+                    Fail("the disc does not store");
+                project = writer.bytes;
+            }
+            PurgeUnusedVobData();
+
+            if (bCold)
+                DropFromCache(folder);
+            auto loadStart = std::chrono::steady_clock::now();
+            {
+                std::unique_ptr<CDvd> disc(new CDvd);
+                kxtest::MemoryProjectReader reader(project);
+                if (!disc->Load(log, reader, nullptr) || log.HasError())
+                    Fail("the project does not load");
+                KeepBest(bCold ? loadCold : loadWarm, Seconds(loadStart));
+            }
+            PurgeUnusedVobData();
+        }
+    }
+    std::printf("disc: %.1f MiB in %s, project %.1f KiB\n", FolderBytes(folder) / 1048576.0, folder.c_str(),
+                project.size() / 1024.0);
+    std::printf("files in the page cache:   import %.3f s, project load %.3f s, ratio load/import %.2f (target 0.50)\n",
+                importWarm, loadWarm, loadWarm / importWarm);
+    if (importCold > 0)
+        std::printf(
+            "files dropped from cache:  import %.3f s, project load %.3f s, ratio load/import %.2f (target 0.50)\n",
+            importCold, loadCold, loadCold / importCold);
+    return 0;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string fixture;
-    std::string cache = "kx_bench_cache";
-    uint64_t nMiB = 1024;
-    int nRuns = 3;
-    if (const char* root = std::getenv("KX_FIXTURE_DIR"))
-        fixture = kx::JoinPath(root, "pal1");
+    const char* const kUsage = "usage: kx_export_bench [--work FOLDER] [--size-mib N] [--runs N]\n"
+                               "       kx_export_bench --disc VIDEO_TS_FOLDER [--runs N]";
+    if (argc == 4 && std::string(argv[1]) == "--export-child")
+        return ExportChild(argv[2], argv[3]);
+
+    std::string work = kx::JoinPath(kx::TempFolder(), "kx_export_bench");
+    uint64_t nMiB = 1100;
+    int nRuns = 7;
+    std::string discFolder;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string arg = argv[i];
-        if (arg == "--fixture")
-            fixture = argv[i + 1];
-        else if (arg == "--cache")
-            cache = argv[i + 1];
+        if (arg == "--work")
+            work = argv[i + 1];
         else if (arg == "--size-mib")
             nMiB = std::strtoull(argv[i + 1], nullptr, 10);
         else if (arg == "--runs")
             nRuns = std::max(1, std::atoi(argv[i + 1]));
+        else if (arg == "--disc")
+            discFolder = argv[i + 1];
         else
-            Fail("usage: kx_export_bench [--fixture PAL1_FOLDER] [--cache DIR] [--size-mib N] [--runs N]");
+            Fail(kUsage);
     }
-    if (fixture.empty())
-        Fail("no fixture: set KX_FIXTURE_DIR or pass --fixture");
+    if (argc % 2 == 0)
+        Fail(kUsage);
+    if (!discFolder.empty())
+        return BenchProjectLoad(discFolder, nRuns);
+    if (!kx::FileExists("/usr/bin/time"))
+        Fail("/usr/bin/time is not installed (Debian package time)");
 
-    SourceDomain src;
-    ReadSource(fixture, src);
-    kx::CreateFolder(cache);
-    const std::string titles = kx::JoinPath(cache, "source");
-    const std::string copyOut = kx::JoinPath(cache, "copy");
-    const std::string exportOut = kx::JoinPath(cache, "export");
-    kx::CreateFolder(copyOut);
-    kx::CreateFolder(exportOut);
-    uint32_t nCopies = 0;
-    WORD wVobStep = 0;
-    MakeTitleSet(src, titles, nMiB << 20, nCopies, wVobStep);
+    kx::CreateFolder(work);
+    const std::string disc = kx::JoinPath(work, "disc");
+    const std::string videoTs = kx::JoinPath(disc, "VIDEO_TS");
+    const std::string out = kx::JoinPath(work, "out");
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::printf("load average at the start: %s\n", LoadAverage().c_str());
+    if (std::system(("bash " + Quote(KX_BIG_DISC_SCRIPT) + " " + Quote(disc) + " " + std::to_string(nMiB)).c_str()) !=
+        0)
+        Fail("can't make the disc in " + disc);
+    const uint64_t nTitleBytes = TitleBytes(videoTs);
+    if (nTitleBytes < (nMiB << 20))
+        Fail("the title set in " + disc + " is smaller than asked");
 
-    // The domain's tables: every copy's cells and VOBUs moved on.
-    const uint32_t nSectors = uint32_t(src.vob.size() / kSector);
-    CCellAddressList cells;
-    CVobuAddressList vobus;
-    for (uint32_t c = 0; c < nCopies; ++c)
+    // Each timed copy starts with the written data of the one before on
+    // disc, so that none pays for another's writing.
+    const std::string reset = "rm -rf " + Quote(out) + " && mkdir -p " + Quote(out) + " && sync";
+    const std::string dd = "for f in" + VobFiles(videoTs) + "; do dd if=\"$f\" of=" + Quote(out) +
+                           "/\"${f##*/}\" bs=1M status=none || exit 1; done";
+    const std::string cp = "cp -r " + Quote(videoTs) + " " + Quote(out);
+    const std::string timeReport = kx::JoinPath(work, "time.txt");
+    const std::string childOutput = kx::JoinPath(work, "child.txt");
+    const std::string exportCommand =
+        "exec " + Quote(self) + " --export-child " + Quote(disc) + " " + Quote(out) + " > " + Quote(childOutput);
+
+    // Warm the page cache the same way for everyone.
+    TimeCommand(reset + " && " + dd);
+    std::vector<double> ddSeconds, cpSeconds, exportSeconds, ddCpu, cpCpu, exportCpu, importCpu;
+    long nPeakKiB = 0;
+    // The three take turns at going first.
+    for (int step = 0; step < 3 * nRuns; ++step)
     {
-        for (uint32_t i = 0; i < src.cells.GetSize(); ++i)
+        const int which = (step / 3 + step) % 3;
+        TimeCommand(reset);
+        if (which == 0)
         {
-            CCellAddress* p = new CCellAddress(*src.cells[i]);
-            p->m_wVobId = WORD(p->m_wVobId + c * wVobStep);
-            p->m_dwFirstSector += c * nSectors;
-            p->m_dwLastSector += c * nSectors;
-            cells.Add(p);
+            const ProcessTimes t = TimeProcess(dd, timeReport);
+            ddSeconds.push_back(t.seconds);
+            ddCpu.push_back(t.cpu);
         }
-        for (int32_t i = 0; i < src.vobus.GetSize(); ++i)
-            vobus.Add(src.vobus[i] + c * nSectors);
+        else if (which == 1)
+        {
+            const ProcessTimes t = TimeProcess(exportCommand, timeReport);
+            const std::string child = ReadText(childOutput);
+            const size_t at = child.find("export seconds: ");
+            if (at == std::string::npos)
+                Fail("the export child printed no time");
+            exportSeconds.push_back(std::atof(child.c_str() + at + 16));
+            const size_t importAt = child.find("processor seconds: ");
+            importCpu.push_back(importAt == std::string::npos ? 0 : std::atof(child.c_str() + importAt + 19));
+            exportCpu.push_back(t.cpu);
+            nPeakKiB = std::max(nPeakKiB, t.peakKiB);
+            if (TitleBytes(out) != nTitleBytes)
+                Fail("the export wrote a title set of another size");
+        }
+        else
+        {
+            const ProcessTimes t = TimeProcess(cp, timeReport);
+            cpSeconds.push_back(t.seconds);
+            cpCpu.push_back(t.cpu);
+        }
     }
+    TimeCommand("rm -rf " + Quote(out));
+    const std::string loadAfterExport = LoadAverage();
+
+    // The full scan and the recovery, each alternating with dd to /dev/null.
+    TitleTables tables;
+    ReadTables(videoTs, tables);
     CStreamSet streams(nullptr, false);
-    streams.ReadIfo(src.ifo.data() + 0x200, false);
-
-    CDvdLog log;
-    const std::string folder = titles + kx::NativePathSeparator();
-    std::unique_ptr<CVobData> set(new CVobData(log, folder.c_str(), 1, false, &streams, cells, vobus, false, nullptr));
-    if (!set->IsUsable() || log.HasError())
-        Fail("the title set does not open");
-    CAngleBlockList domain(nullptr);
-    domain.CopyConstruct(set->GetPristineBlocks());
-    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
-        for (uint32_t a = 0; a < domain.GetBlock(b)->GetIlvuCount(); ++a)
-            if (!domain.GetBlock(b)->GetIlvu(a)->ParseButtons(log, false, nullptr))
-                Fail("the buttons of the title set do not parse");
-    AssignVobCellIds(domain);
-
-    uint64_t nCopied = 0;
-    double copySeconds = 0;
-    auto timeCopy = [&]()
-    {
-        RemoveVobs(copyOut);
-        auto copyStart = std::chrono::steady_clock::now();
-        nCopied = CopyFiles(titles, copyOut);
-        const double seconds = Seconds(copyStart);
-        RemoveVobs(copyOut);
-        if (copySeconds == 0 || seconds < copySeconds)
-            copySeconds = seconds;
-    };
-    timeCopy();
-
-    // Both are timed several times, alternating, and count at their best, so
-    // that neither profits from the order or from the disk's moods.
-    ResetPeakMemory();
-    const long nBaseKiB = PeakMemoryKiB();
-    uint64_t nExported = 0;
-    double exportSeconds = 0;
-    for (int run = 0; run < nRuns; ++run)
-    {
-        CCellAddressList outCells;
-        CVobuAddressList outVobus;
-        auto exportStart = std::chrono::steady_clock::now();
-        {
-            CDiskVobFile writer;
-            if (!writer.StartDomain(log, (exportOut + kx::NativePathSeparator()).c_str(), 1, false) ||
-                !WriteVobsKeeping(domain, 0xFF, 0xFFFFFFFF, log, writer, outCells, outVobus, nullptr))
-                Fail("the export failed");
-            nExported = writer.GetWrittenSize();
-            writer.Close();
-        }
-        const double seconds = Seconds(exportStart);
-        if (exportSeconds == 0 || seconds < exportSeconds)
-            exportSeconds = seconds;
-        RemoveVobs(exportOut);
-        timeCopy();
-    }
-    const long nPeakKiB = PeakMemoryKiB();
-    if (nExported != nCopied)
-        Fail("the export wrote " + std::to_string(nExported) + " bytes of " + std::to_string(nCopied));
-
-    // The full scan and the recovery, each alternating with a sequential
-    // read of the same files.
-    double readSeconds = 0, scanSeconds = 0, recoverSeconds = 0;
-    auto timeRead = [&]()
-    {
-        auto readStart = std::chrono::steady_clock::now();
-        if (ReadFiles(titles) != nCopied)
-            Fail("the sequential read fell short");
-        KeepBest(readSeconds, Seconds(readStart));
-    };
-    timeRead();
+    streams.ReadIfo(tables.ifo.data() + 0x200, false);
+    const std::string folder = videoTs + kx::NativePathSeparator();
+    const std::string readAll = "for f in" + VobFiles(videoTs) +
+                                "; do case \"$f\" in *VTS_01_[1-9].VOB) dd if=\"$f\" of=/dev/null bs=1M status=none "
+                                "|| exit 1;; esac; done";
+    std::vector<double> readSeconds, scanSeconds, recoverSeconds;
     int32_t nRecoveredVobus = 0;
+    CDvdLog log;
     for (int run = 0; run < nRuns; ++run)
     {
+        readSeconds.push_back(TimeCommand(readAll));
         std::unique_ptr<CVobData> scanned(
-            new CVobData(log, folder.c_str(), 1, false, &streams, cells, vobus, false, nullptr));
+            new CVobData(log, folder.c_str(), 1, false, &streams, tables.cells, tables.vobus, false, nullptr));
         CVobData* pScanned = scanned.get();
         auto scanStart = std::chrono::steady_clock::now();
         StartFullScan(&pScanned, 1);
         while (!IsFullScanComplete(&pScanned, 1))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        KeepBest(scanSeconds, Seconds(scanStart));
-        timeRead();
+        scanSeconds.push_back(Seconds(scanStart));
 
+        readSeconds.push_back(TimeCommand(readAll));
         // Tables that do not fit the files (every VOBU a sector late): the
         // set recovers them from every sector.
         CVobuAddressList garbled;
-        for (int32_t i = 0; i < vobus.GetSize(); ++i)
-            garbled.Add(vobus[i] + 1);
+        for (int32_t i = 0; i < tables.vobus.GetSize(); ++i)
+            garbled.Add(tables.vobus[i] + 1);
         auto recoverStart = std::chrono::steady_clock::now();
         std::unique_ptr<CVobData> recovered(
-            new CVobData(log, folder.c_str(), 1, false, &streams, cells, garbled, true, nullptr));
-        KeepBest(recoverSeconds, Seconds(recoverStart));
+            new CVobData(log, folder.c_str(), 1, false, &streams, tables.cells, garbled, true, nullptr));
+        recoverSeconds.push_back(Seconds(recoverStart));
         if (!recovered->IsUsable())
             Fail("the recovery failed");
         nRecoveredVobus = recovered->GetVobus().GetSize();
-        timeRead();
     }
 
-    const double copyRate = double(nCopied) / (1 << 20) / copySeconds;
-    const double exportRate = double(nExported) / (1 << 20) / exportSeconds;
-    std::printf("title set: %.1f MiB in %u VOBUs\n", double(nCopied) / (1 << 20), unsigned(vobus.GetSize()));
-    std::printf("plain copy: %.1f MB/s (%.2f s)\n", copyRate * 1.048576, copySeconds);
-    std::printf("export:     %.1f MB/s (%.2f s)\n", exportRate * 1.048576, exportSeconds);
-    std::printf("ratio export/copy: %.2f (target 0.90)\n", exportRate / copyRate);
-    const double readRate = double(nCopied) / (1 << 20) / readSeconds;
-    const double scanRate = double(nCopied) / (1 << 20) / scanSeconds;
-    const double recoverRate = double(nCopied) / (1 << 20) / recoverSeconds;
-    std::printf("sequential read: %.1f MB/s (%.2f s)\n", readRate * 1.048576, readSeconds);
-    std::printf("full scan:  %.1f MB/s (%.2f s)\n", scanRate * 1.048576, scanSeconds);
-    std::printf("recovery:   %.1f MB/s (%.2f s; %d VOBUs found, %d in the tables)\n", recoverRate * 1.048576,
-                recoverSeconds, int(nRecoveredVobus), int(vobus.GetSize()));
-    std::printf("ratio full scan/read: %.2f (target 0.80)\n", scanRate / readRate);
-    std::printf("ratio recovery/read: %.2f (target 0.80)\n", recoverRate / readRate);
-    if (nPeakKiB >= 0)
-        std::printf("peak memory during the export: %.1f MiB (%.1f MiB above the process before it)\n",
-                    nPeakKiB / 1024.0, (nPeakKiB - nBaseKiB) / 1024.0);
-    else
-        std::printf("peak memory during the export: not available on this system\n");
+    const double mib = double(nTitleBytes) / (1 << 20);
+    auto line = [&](const char* what, const std::vector<double>& seconds)
+    {
+        std::printf("%-28s median %.3f s, best %.3f s; runs:", what, Median(seconds),
+                    *std::min_element(seconds.begin(), seconds.end()));
+        for (double s : seconds)
+            std::printf(" %.3f", s);
+        std::printf("\n");
+    };
+    std::printf("title set: %.1f MiB in %d VOBUs, %d cells\n", mib, int(tables.vobus.GetSize()),
+                int(tables.cells.GetSize()));
+    line("dd bs=1M of the VOB files", ddSeconds);
+    line("export after the import", exportSeconds);
+    line("cp -r (reference)", cpSeconds);
+    line("  CPU of dd (user+sys)", ddCpu);
+    line("  CPU of the export process", exportCpu);
+    line("  CPU of cp", cpCpu);
+    line("  CPU of the import in it", importCpu);
+    auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
+    std::printf("ratio dd/export: median %.2f, best %.2f (goal >= 1.0); CPU of dd / CPU of the export process "
+                "(import included): median %.2f, best %.2f\n",
+                Median(ddSeconds) / Median(exportSeconds), best(ddSeconds) / best(exportSeconds),
+                Median(ddCpu) / Median(exportCpu), best(ddCpu) / best(exportCpu));
+    std::printf("peak memory of the export process: %.1f MiB (goal < 64)\n", nPeakKiB / 1024.0);
+    std::printf("load average after the export runs: %s\n", loadAfterExport.c_str());
+    line("dd of the title VOBs to null", readSeconds);
+    line("full scan", scanSeconds);
+    line("recovery of the tables", recoverSeconds);
+    std::printf("recovery found %d VOBUs, %d in the tables\n", int(nRecoveredVobus), int(tables.vobus.GetSize()));
+    std::printf("ratio full scan/dd: %.2f, recovery/dd: %.2f (time of dd / time of the walk)\n",
+                Median(readSeconds) / Median(scanSeconds), Median(readSeconds) / Median(recoverSeconds));
+    std::printf("load average at the end: %s\n", LoadAverage().c_str());
     return 0;
 }

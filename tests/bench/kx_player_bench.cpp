@@ -1,15 +1,25 @@
 // kx_player_bench: the preview's picture processing and the cost of playing
-// a cell. Not a test: it prints what it measured.
+// a cell, beside ffmpeg doing the same work in the same run. Not a test: it
+// prints what it measured.
 //
-//   kx_player_bench [--cache DIR]
+//   kx_player_bench [--cache DIR] [--runs N]
 //
-// Prints milliseconds per picture for scaling 720 x 576 to 1280 x 720 and to
-// a 160 x 120 thumbnail, for the line blend and for the motion-adaptive
-// filter at 720 x 576; then the share of one core that playing the video
-// benchmark's stream (60 s of 25 fps PAL at 8 Mb/s, made by kx_video_bench in
-// the same cache folder) takes when each picture is converted to 32-bit RGB
-// and scaled to 1280 x 720 during its event, against a manual clock that
-// lets no picture wait.
+// The pictures are the first 100 of the video benchmark's stream (60 s of
+// 25 fps PAL at 8 Mb/s, made by kx_video_bench in the same cache folder),
+// decoded once by ffmpeg into a raw 4:2:0 file. On them, as processor time
+// per picture (medians of N alternating runs, 5 by default):
+// - scaling 720 x 576 to 1280 x 720, against ffmpeg's bilinear `scale`;
+// - the conversion of 720 x 576 to 32-bit RGB, against `format=bgra`;
+// - both in a row, against `scale=1280:720,format=bgra`.
+// ffmpeg runs as a process on one thread over the raw file, the pictures
+// looped 10 times; its time for the same run without the filter (reading
+// the file and handing the pictures on) is taken off.
+// Then the scaling to a thumbnail, the line blend and the motion-adaptive
+// filter alone; and the share of one core that playing the whole stream
+// takes when each picture is scaled to 1280 x 720 and converted to RGB
+// during its event, against a manual clock that lets no picture wait,
+// beside ffmpeg decoding, scaling and converting the stream on one thread.
+// The machine's load is printed before and after.
 
 #include "Shared/platform/PlatformPath.h"
 #include "VDS/source/Deinterlacer.h"
@@ -18,24 +28,152 @@
 #include "VDS/source/PreviewPlayer.h"
 #include "tests/support/ByteStreams.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace
 {
 
+const DWORD kPictures = 100;
+const int kLoops = 10;
+
+[[noreturn]] void Fail(const std::string& message)
+{
+    std::fprintf(stderr, "kx_player_bench: %s\n", message.c_str());
+    std::exit(1);
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+double Seconds(const timeval& t)
+{
+    return double(t.tv_sec) + double(t.tv_usec) * 1e-6;
+}
+
+// Processor time of this process, all its threads.
+double ProcessSeconds()
+{
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+double ThreadSeconds()
+{
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+std::string Load()
+{
+    double load[3] = {};
+    if (getloadavg(load, 3) != 3)
+        return "?";
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
+}
+
+// Processor time (user and system) of one ffmpeg process with the given
+// arguments; it must succeed.
+double FfmpegSeconds(const std::string& arguments)
+{
+    const std::string command = "exec ffmpeg -hide_banner -loglevel error -nostdin " + arguments + " >/dev/null";
+    const pid_t child = fork();
+    if (child < 0)
+        Fail("cannot start ffmpeg");
+    if (child == 0)
+    {
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage;
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        Fail("ffmpeg failed: " + command);
+    return Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
+}
+
+bool Exists(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (f)
+        std::fclose(f);
+    return f != nullptr;
+}
+
+// The pictures of a raw 4:2:0 file of 720 x 576 pictures (planes Y, U, V).
+std::vector<std::unique_ptr<CVideoPicture>> ReadPictures(const std::string& path)
+{
+    std::vector<std::unique_ptr<CVideoPicture>> pictures;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        Fail("cannot read " + path);
+    for (DWORD i = 0; i < kPictures; ++i)
+    {
+        auto picture = std::make_unique<CVideoPicture>();
+        picture->SetFormat(720, 576, kPicYuv420, 0);
+        PicturePlanes p;
+        picture->GetPlanes(&p);
+        const size_t luma = size_t(p.width) * p.height, chroma = size_t(p.chromaWidth) * p.chromaHeight;
+        if (std::fread(p.pY, 1, luma, f) != luma || std::fread(p.pU, 1, chroma, f) != chroma ||
+            std::fread(p.pV, 1, chroma, f) != chroma)
+            Fail(path + " is short");
+        pictures.push_back(std::move(picture));
+    }
+    std::fclose(f);
+    return pictures;
+}
+
+// Milliseconds of this thread's processor time per picture, the call made
+// for every picture kLoops times.
+double OursMs(const std::vector<std::unique_ptr<CVideoPicture>>& pictures,
+              const std::function<void(const CVideoPicture&)>& call)
+{
+    call(*pictures[0]); // first touch of the buffers
+    const double start = ThreadSeconds();
+    for (int loop = 0; loop < kLoops; ++loop)
+        for (const auto& picture : pictures)
+            call(*picture);
+    return (ThreadSeconds() - start) * 1e3 / (double(kLoops) * pictures.size());
+}
+
+// Milliseconds of ffmpeg's processor time per picture for a filter chain on
+// the raw file, less its time without a filter.
+double FfmpegMs(const std::string& raw, const std::string& filter)
+{
+    const std::string input = "-threads 1 -filter_threads 1 -f rawvideo -pix_fmt yuv420p -s 720x576 -stream_loop " +
+                              std::to_string(kLoops - 1) + " -i \"" + raw + "\" ";
+    const double with = FfmpegSeconds(input + "-vf " + filter + " -f null -");
+    const double without = FfmpegSeconds(input + "-f null -");
+    return (with - without) * 1e3 / (double(kLoops) * kPictures);
+}
+
 double MsPerCall(int count, const std::function<void()>& call)
 {
     call(); // first touch of the buffers
-    auto start = std::chrono::steady_clock::now();
+    const double start = ThreadSeconds();
     for (int i = 0; i < count; ++i)
         call();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / count;
+    return (ThreadSeconds() - start) * 1e3 / count;
 }
 
 void Fill(CVideoPicture& picture, int seed)
@@ -90,85 +228,139 @@ private:
     bool m_bEnded = false;
 };
 
+// Playing the whole stream: the pictures shown and the seconds of processor
+// time and of wall-clock time it took.
+void Play(const std::string& stream, int* pictures, double* processor, double* wall)
+{
+    kxtest::SectorExtentStream source(stream);
+    CNullAudioDevice none;
+    SetAudioDevice(&none);
+    {
+        CPreviewPlayer player(1);
+        Consumer consumer(player);
+        const DWORD palette[16] = {};
+        if (!player.Open(&source, false, palette, &consumer))
+            Fail(stream + " does not open");
+        const double startProcessor = ProcessSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        player.Play();
+        consumer.WaitForEnd();
+        *wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        *processor = ProcessSeconds() - startProcessor;
+        *pictures = consumer.pictures;
+        player.Close();
+    }
+    SetAudioDevice(nullptr);
+}
+
+void PrintRatio(const char* what, const std::vector<double>& ours, const std::vector<double>& theirs)
+{
+    const double a = Median(ours), b = Median(theirs);
+    std::printf("%-34s %8.3f ms %8.3f ms   %5.2f\n", what, a, b, b > 0 ? a / b : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string cache = "kx_bench_cache";
-    if (argc == 3 && std::string(argv[1]) == "--cache")
-        cache = argv[2];
-    else if (argc != 1)
+    int runs = 5;
+    for (int i = 1; i < argc; i += 2)
     {
-        std::fprintf(stderr, "usage: kx_player_bench [--cache DIR]\n");
-        return 2;
+        const std::string arg = argv[i];
+        if (i + 1 < argc && arg == "--cache")
+            cache = argv[i + 1];
+        else if (i + 1 < argc && arg == "--runs")
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else
+            Fail("usage: kx_player_bench [--cache DIR] [--runs N]");
     }
+    const std::string stream = kx::JoinPath(cache, "video_60s_8mbps.mpg");
+    if (!Exists(stream))
+        Fail(stream + " is missing; kx_video_bench makes it");
+    const std::string raw = kx::JoinPath(cache, "pal_100_pictures.yuv");
+    if (!Exists(raw))
+        FfmpegSeconds("-y -i \"" + stream + "\" -frames:v " + std::to_string(kPictures) +
+                      " -f rawvideo -pix_fmt yuv420p \"" + raw + "\"");
+    std::printf("load average before: %s (%ld processors)\n", Load().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
 
-    CVideoPicture pal, wide, thumb, palOut, rgb, rgbOther, rgbOut;
-    pal.SetFormat(720, 576, kPicYuv420, 0);
-    palOut.SetFormat(720, 576, kPicYuv420, 0);
-    wide.SetFormat(1280, 720, kPicYuv420, 0);
-    thumb.SetFormat(160, 120, kPicYuv420, 0);
-    rgb.SetFormat(720, 576, kPicRgb32, 0);
-    rgbOther.SetFormat(720, 576, kPicRgb32, 0);
-    rgbOut.SetFormat(720, 576, kPicRgb32, 0);
-    Fill(pal, 1);
-
-    CPictureScaler toWide, toThumb;
+    const auto pictures = ReadPictures(raw);
+    CPictureScaler toWide;
     ScaleGeometry g;
     g.width = 1280;
     g.height = 720;
     toWide.SetGeometry(g);
+    CVideoPicture wide, rgb, wideRgb;
+    wide.SetFormat(1280, 720, kPicYuv420, 0);
+    rgb.SetFormat(720, 576, kPicRgb32, 0);
+    wideRgb.SetFormat(1280, 720, kPicRgb32, 0);
+
+    std::vector<double> scaleOurs, scaleTheirs, convertOurs, convertTheirs, bothOurs, bothTheirs;
+    for (int run = 0; run < runs; ++run)
+    {
+        scaleOurs.push_back(OursMs(pictures, [&](const CVideoPicture& p) { toWide.Scale(p, wide); }));
+        scaleTheirs.push_back(FfmpegMs(raw, "scale=1280:720:flags=bilinear"));
+        convertOurs.push_back(OursMs(pictures, [&](const CVideoPicture& p) { rgb.Convert(p); }));
+        convertTheirs.push_back(FfmpegMs(raw, "format=bgra"));
+        bothOurs.push_back(OursMs(pictures,
+                                  [&](const CVideoPicture& p)
+                                  {
+                                      toWide.Scale(p, wide);
+                                      wideRgb.Convert(wide);
+                                  }));
+        bothTheirs.push_back(FfmpegMs(raw, "scale=1280:720:flags=bilinear,format=bgra"));
+    }
+    std::printf("\nprocessor time per picture, medians of %d runs: ours, ffmpeg's, ratio (ours / theirs)\n", runs);
+    PrintRatio("scale 720x576 to 1280x720", scaleOurs, scaleTheirs);
+    PrintRatio("convert 720x576 to RGB", convertOurs, convertTheirs);
+    PrintRatio("scale to 1280x720, then RGB", bothOurs, bothTheirs);
+
+    CVideoPicture thumb, pal, palOut, rgbOne, rgbOther, rgbOut;
+    thumb.SetFormat(160, 120, kPicYuv420, 0);
+    pal.SetFormat(720, 576, kPicYuv420, 0);
+    palOut.SetFormat(720, 576, kPicYuv420, 0);
+    rgbOne.SetFormat(720, 576, kPicRgb32, 0);
+    rgbOther.SetFormat(720, 576, kPicRgb32, 0);
+    rgbOut.SetFormat(720, 576, kPicRgb32, 0);
+    Fill(pal, 1);
+    CPictureScaler toThumb;
     g.width = 160;
     g.height = 120;
     g.keepAspect = 1;
     g.pictureAspect = 0.75;
     g.targetAspect = 0.75;
     toThumb.SetGeometry(g);
-    std::printf("scale 720x576 to 1280x720: %.3f ms per picture\n", MsPerCall(100, [&] { toWide.Scale(pal, wide); }));
-    std::printf("scale 720x576 to 160x120:  %.3f ms per picture\n", MsPerCall(400, [&] { toThumb.Scale(pal, thumb); }));
-
+    std::printf("\nscale 720x576 to 160x120:  %.3f ms per picture\n",
+                MsPerCall(400, [&] { toThumb.Scale(pal, thumb); }));
     CDeinterlacer blend, motion;
     std::printf("line blend 720x576:        %.3f ms per picture\n",
                 MsPerCall(200, [&] { blend.Process(&pal, &palOut); }));
     // Two frames in turn: every pixel moves, the filter's dearest case.
-    Fill(rgb, 1);
+    Fill(rgbOne, 1);
     Fill(rgbOther, 3);
     motion.Init(720, 576, kPicRgb32, 1, 20);
     int frame = 0;
     std::printf("motion filter 720x576:     %.3f ms per picture\n",
-                MsPerCall(100, [&] { motion.Process(++frame & 1 ? &rgb : &rgbOther, &rgbOut); }));
+                MsPerCall(100, [&] { motion.Process(++frame & 1 ? &rgbOne : &rgbOther, &rgbOut); }));
 
-    const std::string stream = kx::JoinPath(cache, "video_60s_8mbps.mpg");
-    kxtest::SectorExtentStream source(stream);
-    if (source.GetSize() == 0)
-    {
-        std::fprintf(stderr, "kx_player_bench: %s is missing; kx_video_bench makes it\n", stream.c_str());
-        return 1;
-    }
     SelectFastestIdct();
-    CNullAudioDevice none;
-    SetAudioDevice(&none);
-    double share = 0;
-    int pictures = 0;
+    std::vector<double> playOurs, playWall, playTheirs;
+    int shown = 0;
+    for (int run = 0; run < runs; ++run)
     {
-        CPreviewPlayer player(1);
-        Consumer consumer(player);
-        const DWORD palette[16] = {};
-        if (!player.Open(&source, false, palette, &consumer))
-        {
-            std::fprintf(stderr, "kx_player_bench: %s does not open\n", stream.c_str());
-            return 1;
-        }
-        auto start = std::chrono::steady_clock::now();
-        player.Play();
-        consumer.WaitForEnd();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        pictures = consumer.pictures;
-        share = seconds / (pictures / 25.0);
-        player.Close();
+        double processor = 0, wall = 0;
+        Play(stream, &shown, &processor, &wall);
+        const double seconds = shown / 25.0;
+        playOurs.push_back(100 * processor / seconds);
+        playWall.push_back(100 * wall / seconds);
+        playTheirs.push_back(100 *
+                             FfmpegSeconds("-threads 1 -filter_threads 1 -i \"" + stream +
+                                           "\" -an -vf scale=1280:720:flags=bilinear,format=bgra -f null -") /
+                             seconds);
     }
-    SetAudioDevice(nullptr);
-    std::printf("play 25 fps PAL at 8 Mb/s, decode + scale to 1280x720 + RGB: %d pictures, %.1f %% of one core\n",
-                pictures, 100 * share);
+    std::printf("\nplay 25 fps PAL at 8 Mb/s, decode + scale to 1280x720 + RGB, %d pictures, share of one core:\n"
+                "  ours %.1f %% (wall clock %.1f %%), ffmpeg -threads 1 %.1f %%\n",
+                shown, Median(playOurs), Median(playWall), Median(playTheirs));
+    std::printf("load average after: %s\n", Load().c_str());
     return 0;
 }

@@ -175,7 +175,12 @@ int CExtPopupBaseWnd::OnMouseActivate(CWnd*, UINT, UINT)
 {
     if (IsNoHookTracking())
     {
-        SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        // a menu brings its open sub-menus along, which a click would
+        // otherwise leave behind it
+        if (IsKindOf(RUNTIME_CLASS(CExtPopupMenuWnd)))
+            static_cast<CExtPopupMenuWnd*>(this)->BringTreeToFront();
+        else
+            SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return MA_NOACTIVATE;
     }
     if (::GetWindow(m_hWnd, GW_CHILD) != nullptr)

@@ -1,6 +1,7 @@
 #include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
 
 #include "framework/win/AfxMsg.h"
+#include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
@@ -166,8 +167,14 @@ void CExtPopupMenuTipWnd::Hide()
 
 bool CExtPopupMenuTipWnd::ShouldHide() const
 {
-    return IsKeyDown(VK_LBUTTON) || IsKeyDown(VK_MBUTTON) || IsKeyDown(VK_RBUTTON) || IsKeyDown(VK_MENU) ||
-           CExtControlBar::GetDraggedBar() != nullptr;
+    if (IsKeyDown(VK_LBUTTON) || IsKeyDown(VK_MBUTTON) || IsKeyDown(VK_RBUTTON) || IsKeyDown(VK_MENU) ||
+        CExtControlBar::GetDraggedBar() != nullptr)
+        return true;
+    // A tip of anything but a menu item would stand over an open menu.
+    if (!IsPopupTrackingActive())
+        return false;
+    CWnd* pParent = CWnd::FromHandlePermanent(::GetParent(m_hWnd));
+    return pParent == nullptr || !pParent->IsKindOf(RUNTIME_CLASS(CExtPopupMenuWnd));
 }
 
 void CExtPopupMenuTipWnd::OnTimer(UINT_PTR nIDEvent)

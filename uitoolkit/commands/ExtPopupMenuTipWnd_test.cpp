@@ -2,6 +2,7 @@
 // show delay, mirrored balloons near the screen edge, hiding on Alt, the
 // type rules, the copied system icon, and pictures of both shapes.
 #include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
+#include "uitoolkit/commands/ExtPopupMenuWnd.h"
 
 #include "tests/support/PopupStage.h"
 
@@ -167,6 +168,34 @@ TEST_F(MenuTipTest, BalloonAndRectangleScreenshots)
     EXPECT_EQ(shotRect.At(shotRect.width - s, shotRect.height / 2), RGB(140, 154, 168));
     EXPECT_EQ(shotRect.At(shotRect.width - 1, 1), StageColor);
     EXPECT_EQ(shotRect.At(shotRect.width - s - 2, 2), CExtPaintManager::SysColor(COLOR_INFOBK));
+}
+
+TEST_F(MenuTipTest, AnOpenMenuHidesATipOfAnythingButItsItems)
+{
+    kxtest::PopupStage stage(StageColor);
+    const CRect rcArea(600, 500, 700, 520);
+    CExtPopupMenuTipWnd paneTip;
+    paneTip.SetText("Status pane");
+    ShowNow(paneTip, stage.Hwnd(), rcArea);
+
+    auto* pMenu = new CExtPopupMenuWnd; // deletes itself when its tree closes
+    ASSERT_TRUE(pMenu->CreatePopupMenu(stage.Hwnd()));
+    ASSERT_TRUE(pMenu->ItemInsertCommand(100, -1, "&First"));
+    ASSERT_TRUE(pMenu->ItemInsertCommand(101, -1, "&Second"));
+    ASSERT_TRUE(pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_ANIMATION, 100, 100));
+    ASSERT_TRUE(kxgui::PumpUntil([&] { return IsPopupTrackingActive() && pMenu->IsWindowVisible(); }))
+        << "the menu showing";
+    // the menu's own item tip, over the same area
+    CExtPopupMenuTipWnd itemTip;
+    itemTip.SetText("Menu item");
+    ShowNow(itemTip, pMenu->m_hWnd, rcArea);
+
+    EXPECT_TRUE(kxgui::PumpUntil([&] { return !paneTip.IsWindowVisible(); }, 3000))
+        << "the pane's tip hiding while the menu is open";
+    EXPECT_TRUE(itemTip.IsWindowVisible()) << "the menu item's tip stays";
+    itemTip.Hide();
+    CloseActivePopupTree();
+    kxgui::PumpUntilIdle();
 }
 
 } // namespace

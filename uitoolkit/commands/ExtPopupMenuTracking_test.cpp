@@ -652,4 +652,58 @@ TEST_F(PopupMenuTrackingTest, ScreenshotsOfTrackedMenus)
     button.DestroyWindow();
 }
 
+// Whether a is above b in the z-order.
+bool IsAbove(HWND a, HWND b)
+{
+    for (HWND h = ::GetWindow(a, GW_HWNDNEXT); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+        if (h == b)
+            return true;
+    return false;
+}
+
+TEST_F(PopupMenuTrackingTest, AClickOnAMenuTrackedWithoutHooksBringsItsOpenSubMenuAlong)
+{
+    CCountedMenu* pMenu = NewMenu();
+    ASSERT_TRUE(pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_HOOKS | CExtPopupMenuWnd::TRACK_NO_ANIMATION |
+                                          CExtPopupMenuWnd::TRACK_NO_SHADOW,
+                                      100, 100));
+    ASSERT_TRUE(kxgui::PumpUntil([&] { return pMenu->GetSafeHwnd() != nullptr && pMenu->IsWindowVisible(); }))
+        << "the menu showing";
+    // "&More" opens its sub-menu
+    const int nMore = 3;
+    pMenu->ItemFocusSet(nMore, true, true);
+    CExtPopupMenuWnd* pSub = pMenu->ItemGetPopup(nMore);
+    ASSERT_NE(pSub, nullptr);
+    ASSERT_TRUE(kxgui::PumpUntil([&] { return pSub->GetSafeHwnd() != nullptr && pSub->IsWindowVisible(); }))
+        << "the sub-menu showing";
+
+    // a top-most window comes over the sub-menu and the right end of the menu
+    CRect rcMenu, rcSub;
+    pMenu->GetWindowRect(&rcMenu);
+    pSub->GetWindowRect(&rcSub);
+    CRect rcCover(rcSub);
+    rcCover.left = rcMenu.CenterPoint().x;
+    rcCover.InflateRect(0, 4);
+    const HWND hCover = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "STATIC", "",
+                                          WS_POPUP | WS_VISIBLE, rcCover.left, rcCover.top, rcCover.Width(),
+                                          rcCover.Height(), nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(hCover, nullptr);
+    ::SetWindowPos(hCover, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(IsAbove(hCover, pSub->m_hWnd));
+
+    // a real click on the uncovered left part of the separator's row
+    CRect rcSeparator;
+    pMenu->ItemGetRect(2, rcSeparator);
+    CPoint ptClick(rcSeparator.left + 6, rcSeparator.CenterPoint().y);
+    ASSERT_LT(ptClick.x + rcMenu.left, rcCover.left);
+    kxgui::Click(pMenu->m_hWnd, ptClick);
+    EXPECT_TRUE(kxgui::PumpUntil([&] { return IsAbove(pSub->m_hWnd, hCover); }))
+        << "the sub-menu coming above the window that covered it";
+    EXPECT_EQ(::GetWindow(pSub->m_hWnd, GW_HWNDNEXT), pMenu->m_hWnd) << "the menu right behind its sub-menu";
+    EXPECT_TRUE(pSub->IsWindowVisible());
+    EXPECT_NE(::GetForegroundWindow(), pMenu->m_hWnd);
+    ::DestroyWindow(hCover);
+}
+
 } // namespace

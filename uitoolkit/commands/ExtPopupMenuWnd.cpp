@@ -482,6 +482,23 @@ bool CExtPopupMenuWnd::IsNoHookTracking() const
     return false;
 }
 
+HWND CExtPopupMenuWnd::BringTreeToFront()
+{
+    HWND hAbove = nullptr;
+    if (m_nCurIndex >= 0)
+    {
+        CExtPopupMenuWnd* pSub = ItemGetPopup(m_nCurIndex);
+        if (pSub != nullptr && pSub->GetSafeHwnd() != nullptr && pSub->IsWindowVisible())
+            hAbove = pSub->BringTreeToFront();
+    }
+    ::SetWindowPos(m_hWnd, hAbove != nullptr ? hAbove : HWND_TOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // what covered it is gone: the finished look shows again
+    CClientDC dc(this);
+    PaintFinished(dc, false);
+    return m_hWnd;
+}
+
 bool CExtPopupMenuWnd::IsHelpModeTracking() const
 {
     for (const CExtPopupMenuWnd* p = this; p != nullptr; p = p->m_pWndParentMenu)

@@ -436,6 +436,10 @@ public:
     BOOL DestroyWindow() override;
     bool IsRightToLeft() const override;
     bool IsNoHookTracking() const override;
+    // Brings the chain of open sub-menus under the highlighted item to the
+    // front of the top-most band, the deepest first and each parent just
+    // behind its child; answers this menu's window.
+    HWND BringTreeToFront();
     bool IsHelpModeTracking() const override;
 
     virtual HWND GetCmdTargetWnd() const { return m_hWndCmdReceiver; }

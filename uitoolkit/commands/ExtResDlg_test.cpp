@@ -19,7 +19,7 @@ namespace
 {
 
 const UINT kIdFilledDialog = 0x7350, kIdCombo = 0x7351, kIdList = 0x7352;
-const UINT kIdSansSerif8 = 0x7353, kIdShellDlg10 = 0x7354, kIdClassicDialog = 0x7355;
+const UINT kIdSansSerif8 = 0x7353, kIdShellDlg10 = 0x7354, kIdClassicDialog = 0x7355, kIdNoFont = 0x735A;
 const UINT kIdToolkitPage = 0x7358, kIdFrameworkPage = 0x7359;
 
 std::vector<std::string> Items(HWND hCtrl, bool bCombo)
@@ -248,6 +248,16 @@ TEST_F(ExtResDlgTest, TemplatesInTheStandardFacesAtTheSheetSizeGetTheSheetFont)
     dlg.m_pParentWnd = CWnd::FromHandle(m_hHost);
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_EQ(dlg.m_sFace, sheetFont.first);
+}
+
+TEST_F(ExtResDlgTest, AModalDialogWhoseTemplateNamesNoFontGetsTheSystemsDialogFont)
+{
+    CProbeDialog dlg(kIdNoFont);
+    dlg.m_pParentWnd = CWnd::FromHandle(m_hHost);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    LOGFONTA lf = {};
+    ASSERT_TRUE(::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(lf), &lf));
+    EXPECT_EQ(dlg.m_sFace, std::string(lf.lfFaceName));
 }
 
 TEST_F(ExtResDlgTest, RightToLeftMirrorsBothTemplateLayoutsInACopy)

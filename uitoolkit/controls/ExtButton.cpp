@@ -7,6 +7,7 @@
 #include "uitoolkit/commands/ExtCmdItem.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
+#include "uitoolkit/controls/ExtControlSupport.h"
 #include "uitoolkit/controls/ExtMemoryDC.h"
 #include "uitoolkit/core/ExtGlyphBitmap.h"
 #include "uitoolkit/docking/ExtControlBar.h"
@@ -392,6 +393,17 @@ LRESULT CExtButton::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default: break;
     }
     return lResult;
+}
+
+INT_PTR CExtButton::OnToolHitTest(CPoint point, TOOLINFOA* pTI) const
+{
+    CString sText;
+    if (!CExtControlSupport::TakeToolBarTip(*this, m_wndToolTip, GetParent(), point, sText))
+        return CButton::OnToolHitTest(point, pTI);
+    // the bar's tip shows in the button's own tooltip, never a second one
+    if (!sText.IsEmpty())
+        const_cast<CExtButton*>(this)->SetTooltipText(sText, true);
+    return -1;
 }
 
 BOOL CExtButton::PreTranslateMessage(MSG* pMsg)

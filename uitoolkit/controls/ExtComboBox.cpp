@@ -153,6 +153,22 @@ BOOL CExtComboBoxBase::OnEditUpdate()
     return FALSE;
 }
 
+INT_PTR CExtComboBoxBase::OnToolHitTest(CPoint point, TOOLINFOA* pTI) const
+{
+    CString sText;
+    if (!CExtControlSupport::TakeToolBarTip(*this, m_wndToolTip, GetParent(), point, sText))
+        return CComboBox::OnToolHitTest(point, pTI);
+    if (!sText.IsEmpty())
+        const_cast<CExtComboBoxBase*>(this)->SetTooltipText(sText, true);
+    return -1;
+}
+
+INT_PTR CExtComboEditCtrlHook::OnToolHitTest(CPoint point, TOOLINFOA* pTI) const
+{
+    CWnd* pCombo = GetParent();
+    return ToolHitTestOn(pCombo != nullptr ? pCombo->GetParent() : nullptr, point, pTI);
+}
+
 BOOL CExtComboBoxBase::PreTranslateMessage(MSG* pMsg)
 {
     if (!IsPopupTrackingActive())

@@ -24,6 +24,8 @@ public:
     // The parent as a toolkit combo box, or null.
     CExtComboBoxBase* GetComboBox() const;
 
+    // The edit part sits on a tool bar through its combo box.
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
@@ -47,6 +49,7 @@ public:
     void ActivateTooltip(bool bActivate = true);
 
     void PreSubclassWindow() override;
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual int GetTooltipMaxWidth(const CString& sText) const;

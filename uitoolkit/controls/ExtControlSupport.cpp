@@ -1,8 +1,11 @@
 #include "uitoolkit/controls/ExtControlSupport.h"
 
 #include "framework/win/Dc.h"
+#include "uitoolkit/bars/ExtToolControlBar.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
+
+#include <cstdlib>
 
 void CExtControlSupport::EnsureToolTip(CWnd& wnd, CToolTipCtrl& tip)
 {
@@ -91,4 +94,25 @@ void CExtControlSupport::PaintBackground(CWnd& wnd, CDC& dc, const CRect& rcClie
     dc.FillSolidRect(&rcClient, clrBackground != static_cast<COLORREF>(-1)
                                     ? clrBackground
                                     : g_PaintManager->GetColor(CExtColorTable::TC_FACE_NORMAL, &wnd));
+}
+
+bool CExtControlSupport::TakeToolBarTip(const CWnd& wnd, const CToolTipCtrl& tip, CWnd* pBar, CPoint ptClient,
+                                        CString& sText)
+{
+    sText.Empty();
+    if (pBar == nullptr || !pBar->IsKindOf(RUNTIME_CLASS(CExtToolControlBar)))
+        return false;
+    CPoint pt(ptClient);
+    wnd.ClientToScreen(&pt);
+    pBar->ScreenToClient(&pt);
+    TOOLINFOA ti = {};
+    ti.cbSize = sizeof(ti);
+    const INT_PTR nHit = static_cast<const CWnd*>(pBar)->OnToolHitTest(pt, &ti);
+    if (ti.lpszText != nullptr && ti.lpszText != LPSTR_TEXTCALLBACKA)
+    {
+        if (nHit != -1 && !(tip.GetSafeHwnd() != nullptr && tip.IsWindowVisible()))
+            sText = ti.lpszText;
+        std::free(ti.lpszText);
+    }
+    return true;
 }

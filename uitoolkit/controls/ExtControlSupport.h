@@ -20,6 +20,12 @@ public:
     // A shown tooltip goes to the top of the z-order without being moved,
     // sized or activated; true when the notification was the tip's.
     static bool OnToolTipNotify(const CToolTipCtrl& tip, LPARAM lParam);
+    // A control sitting on a tool bar borrows the bar's tip for the point
+    // (in the control's client coordinates): sText is the text the
+    // control's own tooltip is to take, empty when the bar has none or the
+    // tooltip is showing already. False when pBar is not a tool bar: the
+    // control's own hit test answers then.
+    static bool TakeToolBarTip(const CWnd& wnd, const CToolTipCtrl& tip, CWnd* pBar, CPoint ptClient, CString& sText);
 
     // Sets the text and background colours on the device context and
     // returns a solid brush of the background, made again only when the

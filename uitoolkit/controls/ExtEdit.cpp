@@ -106,6 +106,21 @@ HBRUSH CExtEditBase::CtlColor(CDC* pDC, UINT nCtlColor)
     return CExtControlSupport::ApplyColors(pDC, clrText, clrBack, m_brushBack, m_clrBackBrush);
 }
 
+INT_PTR CExtEditBase::OnToolHitTest(CPoint point, TOOLINFOA* pTI) const
+{
+    return ToolHitTestOn(GetParent(), point, pTI);
+}
+
+INT_PTR CExtEditBase::ToolHitTestOn(CWnd* pBar, CPoint point, TOOLINFOA* pTI) const
+{
+    CString sText;
+    if (!CExtControlSupport::TakeToolBarTip(*this, m_wndToolTip, pBar, point, sText))
+        return CEdit::OnToolHitTest(point, pTI);
+    if (!sText.IsEmpty())
+        const_cast<CExtEditBase*>(this)->SetTooltipText(sText, true);
+    return -1;
+}
+
 BOOL CExtEditBase::PreTranslateMessage(MSG* pMsg)
 {
     if (!IsPopupTrackingActive())

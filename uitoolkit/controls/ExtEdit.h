@@ -28,6 +28,7 @@ public:
     bool TrackEditContextMenu(CPoint ptScreen);
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual int GetTooltipMaxWidth(const CString& sText) const;
@@ -40,6 +41,8 @@ public:
     COLORREF m_clrText = static_cast<COLORREF>(-1);
 
 protected:
+    // The tool-bar tip borrowing for the bar the control sits on, if any.
+    INT_PTR ToolHitTestOn(CWnd* pBar, CPoint point, TOOLINFOA* pTI) const;
     void DoEditCommand(UINT nID);
     afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()

@@ -358,7 +358,7 @@ public:
             const CRect rc = ExtAnchoredRect(rdi, cx, cy);
             // a control showing its parent's background must repaint over the
             // parent's new picture, so it cannot wait for the batch
-            if (CExtPaintManager::InheritedBackgroundChildFilter(nullptr, this->m_hWnd, hWnd, 0))
+            if (CExtPaintManager::HasInheritedBackground(hWnd))
             {
                 ::MoveWindow(hWnd, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
                 const CRect rcRedraw(0, 0, rc.Width(), rc.Height());

@@ -165,6 +165,13 @@ COLORREF CExtColorMath::GradientBandColor(COLORREF colourA, COLORREF colourB, UI
                mix(GetBValue(colourA), GetBValue(colourB)));
 }
 
+int CExtColorMath::GradientBandEnd(int extent, UINT i, UINT n)
+{
+    if (i + 1 >= n)
+        return extent;
+    return MulDivRound(static_cast<int>(i), extent, static_cast<int>(n)) + 1;
+}
+
 int CExtColorMath::MulDivRound(int nNumber, int nNumerator, int nDenominator)
 {
     if (nDenominator == 0)

@@ -32,6 +32,9 @@ public:
     static UINT GradientBandCount(int extent, UINT nSteps, int bitsPerPixel);
     // Band i of n runs from colourA (i = 0) towards colourB, one step short.
     static COLORREF GradientBandColor(COLORREF colourA, COLORREF colourB, UINT i, UINT n);
+    // Where band i of n ends, counted from the edge the gradient starts at:
+    // the first band is one pixel and the last one reaches the far edge.
+    static int GradientBandEnd(int extent, UINT i, UINT n);
     // nNumber * nNumerator / nDenominator rounded half away from zero, -1
     // for a zero denominator or an overflow (the platform's MulDiv).
     static int MulDivRound(int nNumber, int nNumerator, int nDenominator);

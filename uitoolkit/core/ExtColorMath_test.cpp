@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace
 {
 
@@ -87,6 +89,30 @@ TEST(ExtColorMath, GradientBands)
     EXPECT_EQ(CExtColorMath::MulDivRound(1, 5, 2), 3);
     EXPECT_EQ(CExtColorMath::MulDivRound(-1, 5, 2), -3);
     EXPECT_EQ(CExtColorMath::MulDivRound(1, 1, 0), -1);
+}
+
+// A band ends where the next begins: the first is one pixel, the others
+// share the rest by the rounded rule, and the last reaches the far edge.
+TEST(ExtColorMath, GradientBandEdges)
+{
+    struct Case
+    {
+        int extent;
+        UINT n;
+        std::vector<int> ends;
+    } cases[] = {
+        {10, 4, {1, 4, 6, 10}}, // 10/4 = 2.5 rounds up, 2*10/4 = 5
+        {10, 1, {10}},
+        {5, 5, {1, 2, 3, 4, 5}},
+        {40, 10, {1, 5, 9, 13, 17, 21, 25, 29, 33, 40}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<int> ends;
+        for (UINT i = 0; i < c.n; ++i)
+            ends.push_back(CExtColorMath::GradientBandEnd(c.extent, i, c.n));
+        EXPECT_EQ(ends, c.ends) << c.extent << " in " << c.n;
+    }
 }
 
 TEST(ExtColorMath, WheelLinesBound)

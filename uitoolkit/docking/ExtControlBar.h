@@ -258,6 +258,9 @@ public:
     virtual int GetFrameHeight() const { return m_nFrameHeight; }
     virtual void SetFrameHeight(int n) { m_nFrameHeight = n; }
     virtual bool IsCustomNcAreaEnabled() const { return g_bCustomNcAreaEnabled; }
+    // Sends g_nMsgCustomNcAreaQuery when enabled, to the dock site, else the
+    // owner, else the parent; whether the receiver handled it.
+    bool SendCustomNcAreaQuery(CUSTOM_NC_AREA_QUERY_DATA& query);
     virtual CRect GetCaptionRect() const { return m_rectCaption; }
     virtual void SetCaptionRect(const RECT& rc) { m_rectCaption = rc; }
     virtual CRect GetRowSplitterRect() const { return m_rectRowSplitter; }
@@ -648,6 +651,8 @@ protected:
     static bool IsTabStripKind(int nDropKind);
     static void HideMarkersOverTabStrip(int nDropKind, bool bMarkerStyle);
     static void ShowTargetMarkers(CFrameWnd* pFrame, int nDropKind);
+    // Every visible tab strip of the frame's tabbed containers repaints.
+    static void InvalidateTabStrips(CFrameWnd* pFrame);
     // A press in the client area or on the caption; false leaves it to the
     // default handling.
     bool OnLeftButtonDown(CPoint ptClient);
@@ -658,6 +663,8 @@ protected:
     bool TrackBarsMenu(WORD nEventType, UINT nMsg);
     // A docked or dialog-hosted bar moved or was sized.
     void OnDockedPosChanged(const WINDOWPOS& wp);
+    // Carries a new window text to every place that shows the bar's title.
+    void OnBarTextChanged(LPCTSTR lpszText);
     // The fly-by status text of a mouse message inside the bar.
     void TrackFlyByStatus(const MSG& msg);
     // The fly-by timers (ID_TIMER_WAIT, ID_TIMER_CHECK); false for others.
@@ -666,6 +673,8 @@ protected:
     void OnBarCreated();
     afx_msg LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg LRESULT OnHelpHitTest(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     DECLARE_MESSAGE_MAP()
 };
 

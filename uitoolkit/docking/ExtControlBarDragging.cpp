@@ -5,7 +5,9 @@
 #include "framework/win/WinThread.h"
 #include "uitoolkit/commands/ExtMessageQueue.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
+#include "uitoolkit/core/ExtBarFilter.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 
 #include <cstdlib>
 
@@ -349,6 +351,8 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
             }
             CExtPaintManager::DispatchPendingPaint(true, true, true);
         }
+        // Tab previews come and go with the target: every shown strip repaints.
+        InvalidateTabStrips(pFrame);
         if (!g_DragStateNew.m_bEmpty)
         {
             if (!g_DragStateShown.m_bEmpty && IsTabStripKind(nShownKind))
@@ -379,6 +383,23 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
     if (::IsWindow(m_hWnd) && CExtMouseCaptureSink::GetCapture() != m_hWnd)
         CExtMouseCaptureSink::SetCapture(m_hWnd);
     g_bInContinueDragging = false;
+}
+
+void CExtControlBar::InvalidateTabStrips(CFrameWnd* pFrame)
+{
+    if (pFrame == nullptr)
+        return;
+    CArray<CExtControlBar*, CExtControlBar*> arrBars;
+    CollectFrameBars(nullptr, pFrame, arrBars, kxbars::FilterEverything, CPoint(0, 0));
+    for (INT_PTR i = 0; i < arrBars.GetSize(); ++i)
+    {
+        CExtControlBar* pBar = arrBars[i];
+        if (!pBar->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)) || !pBar->IsVisible())
+            continue;
+        CExtDynTabWnd& tabs = static_cast<CExtDynTabControlBar*>(pBar)->m_wndTabs;
+        if (tabs.GetSafeHwnd() != nullptr && tabs.IsWindowVisible())
+            tabs.Invalidate();
+    }
 }
 
 bool CExtControlBar::IsTabStripKind(int nDropKind)
@@ -443,12 +464,45 @@ void CExtControlBar::OnDragStarted()
 {
     CancelToolTips(FALSE);
     CloseActivePopupTree();
+    // A page remembers where its tab was, for a drag that is called off.
+    if (CExtDynTabControlBar* pContainer = GetTabbedContainer())
+        pContainer->m_wndTabs.m_nDragOutTabIndex = pContainer->m_wndTabs.FindBarItem(this);
     ShowDragStatus(kDragStatusStringId);
 }
 
-void CExtControlBar::OnDragFinished(const InternalDraggingState_t&, const InternalDraggingState_t&, bool)
+void CExtControlBar::OnDragFinished(const InternalDraggingState_t&, const InternalDraggingState_t& computed,
+                                    bool bCancelled)
 {
     ShowDragStatus(AFX_IDS_IDLEMESSAGE);
+    if (m_bFixedMode)
+        return;
+    if (CExtDynTabControlBar* pContainer = GetTabbedContainer())
+    {
+        CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+        tabs.RemoveTemporaryItems(false);
+        if (!bCancelled)
+            return;
+        // The page's tab goes back where it was, shown and selected.
+        int nIndex = tabs.FindBarItem(this);
+        if (tabs.m_nDragOutTabIndex >= 0 && nIndex != tabs.m_nDragOutTabIndex)
+        {
+            if (nIndex >= 0)
+                tabs.DeleteItems(nIndex, 1, false);
+            tabs.InsertBarItem(this, tabs.m_nDragOutTabIndex, false, false);
+        }
+        tabs.m_nDragOutTabIndex = -1;
+        tabs.UpdateTabWnd(true);
+        nIndex = tabs.FindBarItem(this);
+        if (nIndex >= 0)
+        {
+            tabs.GetItem(nIndex)->ModifyStyle(CExtTabCore::ItemHidden, 0);
+            tabs.SelectItem(nIndex, true, true);
+        }
+        SetFocus();
+    }
+    if (bCancelled && computed.m_pTarget != nullptr &&
+        computed.m_pTarget->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
+        static_cast<CExtDynTabControlBar*>(computed.m_pTarget)->m_wndTabs.RemoveTemporaryItems(false);
 }
 
 void CExtControlBar::ShowDragStatus(UINT nStringId)

@@ -2,8 +2,39 @@
 // area: the bars menu on right-button releases, focus tracking at idle time,
 // the guarded command-UI update and the frame layout requests.
 #include "framework/win/FrameWnd.h"
+#include "framework/win/MiniFrameWnd.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
+
+namespace
+{
+
+// The floating frame a bar floats in by itself, or null.
+CMiniDockFrameWnd* FloatingFrameOf(CExtControlBar* pBar)
+{
+    if (!pBar->IsFloating())
+        return nullptr;
+    CFrameWnd* pFrame = pBar->GetParentFrame();
+    return pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd))
+               ? static_cast<CMiniDockFrameWnd*>(pFrame)
+               : nullptr;
+}
+
+// A floating frame shows the title of the bar it holds in its caption.
+void RetitleFloatingFrame(CExtControlBar* pBar, LPCTSTR lpszText)
+{
+    CMiniDockFrameWnd* pFloatingFrame = FloatingFrameOf(pBar);
+    if (pFloatingFrame == nullptr)
+        return;
+    if (pBar->m_pDockBar != nullptr)
+        pBar->m_pDockBar->SetWindowText(lpszText);
+    pFloatingFrame->SetWindowText(lpszText);
+    pFloatingFrame->DelayRecalcLayout();
+    pFloatingFrame->SendMessage(WM_NCPAINT);
+}
+
+} // namespace
 
 bool CExtControlBar::TrackBarsMenu(WORD nEventType, UINT nMsg)
 {
@@ -30,6 +61,34 @@ bool CExtControlBar::TrackBarsMenu(WORD nEventType, UINT nMsg)
     return true;
 }
 
+void CExtControlBar::OnContextMenu(CWnd*, CPoint point)
+{
+    // From the keyboard the menu is for what the mouse is over.
+    if (point.x == -1 && point.y == -1)
+        ::GetCursorPos(&point);
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    ClientToScreen(&rcClient);
+    // the client area belongs to the window the bar holds
+    if (rcClient.PtInRect(point))
+        return;
+    TrackBarsMenu(2, WM_CONTEXTMENU);
+}
+
+LRESULT CExtControlBar::OnHelpHitTest(WPARAM wParam, LPARAM lParam)
+{
+    if (::GetCapture() == m_hWnd)
+        SendMessage(WM_CANCELMODE);
+    const int nHelpId = GetNcHelpId(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
+    switch (nHelpId)
+    {
+    case -3: return 0;
+    case -2: return -1;
+    case -1: return CControlBar::OnHelpHitTest(wParam, lParam);
+    default: return nHelpId + 0x10000;
+    }
+}
+
 void CExtControlBar::OnDockedPosChanged(const WINDOWPOS& wp)
 {
     if (!m_bFixedMode && (wp.flags & SWP_NOSIZE) == 0 && !IsFloating())
@@ -42,6 +101,42 @@ void CExtControlBar::OnDockedPosChanged(const WINDOWPOS& wp)
     }
     if ((wp.flags & SWP_FRAMECHANGED) == 0)
         RecalcNcFrame();
+}
+
+void CExtControlBar::OnBarTextChanged(LPCTSTR lpszText)
+{
+    RetitleFloatingFrame(this, lpszText);
+    if (HasGripper())
+        SendMessage(WM_NCPAINT);
+    if (m_bFixedMode || IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
+        return;
+    CExtControlBar* pNcOwner = this;
+    if (IsAutoHideMode())
+    {
+        if (CExtDynAutoHideArea* pArea = CExtDynAutoHideArea::FindControlBarArea(this))
+        {
+            pArea->UpdateTabWnd(true);
+            CExtDynAutoHideSlider* pSlider = pArea->GetSlider();
+            if (pSlider != nullptr && pSlider->GetSafeHwnd() != nullptr && pSlider->IsWindowVisible())
+                pSlider->SendMessage(WM_NCPAINT);
+        }
+    }
+    else if (CExtDynTabControlBar* pContainer = GetTabbedContainer(); pContainer != nullptr && IsVisible())
+    {
+        // The tab's width follows its text.
+        if (pContainer->m_wndTabs.GetSafeHwnd() != nullptr && pContainer->m_wndTabs.IsWindowVisible())
+            pContainer->m_wndTabs.UpdateTabWnd(true);
+        if (CFrameWnd* pFrame = pContainer->GetParentFrame())
+        {
+            pFrame->DelayRecalcLayout();
+            pFrame->PostMessage(WM_NULL);
+        }
+        // the container's own title change reaches its floating frame
+        if (pContainer->GetSelectedPage() == this)
+            pContainer->SetWindowText(lpszText);
+        pNcOwner = pContainer;
+    }
+    pNcOwner->RecalcNcFrame();
 }
 
 void CExtControlBar::OnUpdateCmdUI(CFrameWnd*, BOOL)

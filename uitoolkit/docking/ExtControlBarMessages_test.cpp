@@ -113,4 +113,78 @@ TEST_F(ExtControlBarMessagesTest, ADockedPaneKeepsTheSizeItWasGiven)
     EXPECT_EQ(m_pane.m_sizeDockedV, sizeVertical);
 }
 
+TEST_F(ExtControlBarMessagesTest, TheMenuKeyOverTheCaptionOpensTheBarsMenuAndLeavesTheClientArea)
+{
+    m_pane.SetBarStyle(m_pane.GetBarStyle() | CBRS_GRIPPER);
+    m_pane.RecalcNcFrame();
+    kxgui::PumpUntilIdle();
+    ASSERT_FALSE(m_pane.m_rectCaption.IsRectEmpty());
+    CRect rcWindow, rcClient;
+    m_pane.GetWindowRect(&rcWindow);
+    m_pane.GetClientRect(&rcClient);
+    m_pane.ClientToScreen(&rcClient);
+    const CPoint ptCaption = rcWindow.TopLeft() + m_pane.m_rectCaption.CenterPoint();
+    m_child.SetFocus();
+    ASSERT_EQ(::GetFocus(), m_child.m_hWnd);
+
+    struct
+    {
+        WORD vk;
+        bool bShift;
+    } keys[] = {{VK_APPS, false}, {VK_F10, true}};
+    for (const auto& k : keys)
+    {
+        m_frame.m_arrPopupMenuEvents.clear();
+        kxgui::MoveMouseTo(ptCaption);
+        kxgui::PumpUntilIdle();
+        kxgui::PressKey(k.vk, false, false, k.bShift);
+        ASSERT_TRUE(kxgui::PumpUntil([&] { return !m_frame.m_arrPopupMenuEvents.empty() && IsPopupTrackingActive(); }))
+            << "the bars menu after key " << k.vk;
+        EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].nEventType, 2) << k.vk;
+        EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].hWndSource, m_pane.m_hWnd) << "the bar's menu, not the dock bar's";
+        EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].nSourceMessage, static_cast<UINT>(WM_CONTEXTMENU));
+        CloseActivePopupTree();
+        ASSERT_TRUE(kxgui::PumpUntil([] { return !IsPopupTrackingActive(); })) << "the menu closing";
+        m_child.SetFocus();
+    }
+
+    // over the client area the key is the child's business
+    m_frame.m_arrPopupMenuEvents.clear();
+    kxgui::MoveMouseTo(rcClient.CenterPoint());
+    kxgui::PumpUntilIdle();
+    kxgui::PressKey(VK_APPS);
+    kxgui::PumpUntilIdle();
+    EXPECT_TRUE(m_frame.m_arrPopupMenuEvents.empty());
+    EXPECT_FALSE(IsPopupTrackingActive());
+}
+
+// A bar whose non-client parts have help ids of their own.
+class CHelpIdPane : public CExtControlBar
+{
+public:
+    int GetNcHelpId(CPoint) const override { return m_nHelpId; }
+    int m_nHelpId = -1;
+};
+
+TEST_F(ExtControlBarMessagesTest, HelpHitTestAsksTheNonClientHelpIdAndEndsACapture)
+{
+    CHelpIdPane pane;
+    ASSERT_TRUE(pane.Create("Help", &m_frame, kIdPane + 1, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    struct
+    {
+        int nHelpId;
+        LRESULT lExpected;
+    } cases[] = {{-3, 0}, {-2, -1}, {-1, static_cast<LRESULT>(kIdPane + 1)}, {0, 0x10000}, {42, 0x1002A}};
+    for (const auto& c : cases)
+    {
+        pane.m_nHelpId = c.nHelpId;
+        EXPECT_EQ(pane.SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(3, 3)), c.lExpected) << c.nHelpId;
+    }
+    ::SetCapture(pane.m_hWnd);
+    ASSERT_EQ(::GetCapture(), pane.m_hWnd);
+    pane.SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(3, 3));
+    EXPECT_NE(::GetCapture(), pane.m_hWnd) << "help mode takes the mouse from the bar";
+    pane.DestroyWindow();
+}
+
 } // namespace

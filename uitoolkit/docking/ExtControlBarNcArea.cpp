@@ -172,6 +172,22 @@ bool CExtControlBar::IsSeparatedInRow() const
     return false;
 }
 
+bool CExtControlBar::SendCustomNcAreaQuery(CUSTOM_NC_AREA_QUERY_DATA& query)
+{
+    if (!IsCustomNcAreaEnabled())
+        return false;
+    // A bar in a dialog asks the window that holds it.
+    CWnd* pTarget = m_pDockSite;
+    if (pTarget == nullptr)
+        pTarget = GetOwner();
+    if (pTarget == nullptr)
+        pTarget = GetParent();
+    if (pTarget == nullptr)
+        return false;
+    pTarget->SendMessage(g_nMsgCustomNcAreaQuery, reinterpret_cast<WPARAM>(&query));
+    return (query.m_nFlags & 1) != 0;
+}
+
 void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
 {
     bool bLeft = true, bTop = true, bRight = true, bBottom = true;
@@ -182,8 +198,7 @@ void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
     m_rectLeadingSplitter.SetRectEmpty();
     CUSTOM_NC_AREA_QUERY_DATA query;
     query.m_pBar = this;
-    if (GetDockingFrame() != nullptr)
-        GetDockingFrame()->SendMessage(g_nMsgCustomNcAreaQuery, reinterpret_cast<WPARAM>(&query));
+    SendCustomNcAreaQuery(query);
 
     const int tx = m_nFrameWidth, ty = m_nFrameHeight;
     m_nNcWidth = tx;
@@ -316,9 +331,11 @@ UINT CExtControlBar::OnNcHitTestAt(CPoint ptScreen) const
     if (m_rectRowSplitter.PtInRect(pt))
         return CanResizeRow(pSelf) ? (bHorz ? HTBOTTOM : HTRIGHT) : HTNOWHERE;
     if (m_rectTrailingSplitter.PtInRect(pt))
-        return IsLastInRow(true) || !CanResizeInRow(pSelf) ? HTNOWHERE : (bHorz ? HTRIGHT : HTBOTTOM);
+        return IsLastInRow(true) || !CanResizeInRow(pSelf) || !CanResizeTrailingEdge() ? HTNOWHERE
+                                                                                       : (bHorz ? HTRIGHT : HTBOTTOM);
     if (m_rectLeadingSplitter.PtInRect(pt))
-        return IsFirstInRow(true) || !CanResizeInRow(pSelf) ? HTNOWHERE : (bHorz ? HTLEFT : HTTOP);
+        return IsFirstInRow(true) || !CanResizeInRow(pSelf) || !CanResizeLeadingEdge() ? HTNOWHERE
+                                                                                       : (bHorz ? HTLEFT : HTTOP);
     return HTCLIENT;
 }
 
@@ -423,9 +440,7 @@ void CExtControlBar::OnNcPaintBar()
         CUSTOM_NC_AREA_QUERY_DATA query;
         query.m_pBar = this;
         query.m_pDC = &dc;
-        if (GetDockingFrame() != nullptr)
-            GetDockingFrame()->SendMessage(g_nMsgCustomNcAreaQuery, reinterpret_cast<WPARAM>(&query));
-        if ((query.m_nFlags & 1) == 0)
+        if (!SendCustomNcAreaQuery(query))
             DoPaintNC(&dc);
     }
     g_PaintManager->OnPaintSessionComplete(this, 0);

@@ -477,4 +477,167 @@ TEST_F(ExtControlBarNcAreaTest, ScreenshotsOfPanesOnEverySide)
     }
 }
 
+// A pane whose edges refuse in-row resizing when told to.
+class CEdgeRefusingPane : public CExtControlBar
+{
+public:
+    bool CanResizeTrailingEdge() const override { return m_bTrailing && CExtControlBar::CanResizeTrailingEdge(); }
+    bool CanResizeLeadingEdge() const override { return m_bLeading && CExtControlBar::CanResizeLeadingEdge(); }
+    bool m_bTrailing = true, m_bLeading = true;
+};
+
+// The cursor the system shows once the mouse comes to the point from
+// another.
+bool CursorBecomes(CPoint ptFrom, CPoint ptScreen, LPCSTR lpszCursor)
+{
+    const HCURSOR hWanted = ::LoadCursorA(nullptr, lpszCursor);
+    kxgui::MoveMouseTo(ptFrom);
+    kxgui::PumpUntilIdle();
+    kxgui::MoveMouseTo(ptScreen);
+    return kxgui::PumpUntil(
+        [&]
+        {
+            CURSORINFO ci = {sizeof(ci)};
+            return ::GetCursorInfo(&ci) && ci.hCursor == hWanted;
+        },
+        3000);
+}
+
+TEST_F(ExtControlBarNcAreaTest, StripsOfEdgesThatCannotResizeAnswerNothingAndShowNoSizingCursor)
+{
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    auto* pRefusing = new CEdgeRefusingPane;
+    m_panes.emplace_back(pRefusing);
+    ASSERT_TRUE(pRefusing->Create("Refusing", &m_frame, kIdPane + 20, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    pRefusing->EnableDocking(CBRS_ALIGN_ANY);
+    pRefusing->m_sizeDockedH = CSize(200, 100);
+    CExtControlBar* pFirst = NewPane("First", 200);
+    CExtControlBar* pLast = NewPane("Last", 200);
+    CExtToolControlBar* pTool = NewToolBar(100);
+    // the refusing pane has a trailing strip (a pane follows) and a leading
+    // one (a tool bar precedes it after a pane)
+    OneRow(pTop, {pFirst, pTool, pRefusing, pLast});
+    ASSERT_FALSE(pRefusing->m_rectTrailingSplitter.IsRectEmpty());
+    ASSERT_FALSE(pRefusing->m_rectLeadingSplitter.IsRectEmpty());
+    const CPoint ptTrailing = ScreenPoint(pRefusing, pRefusing->m_rectTrailingSplitter.CenterPoint());
+    const CPoint ptLeading = ScreenPoint(pRefusing, pRefusing->m_rectLeadingSplitter.CenterPoint());
+    EXPECT_EQ(HitTest(pRefusing, ptTrailing), static_cast<UINT>(HTRIGHT));
+    EXPECT_EQ(HitTest(pRefusing, ptLeading), static_cast<UINT>(HTLEFT));
+    const CPoint ptCaption = ScreenPoint(pRefusing, pRefusing->m_rectCaption.CenterPoint());
+    kxgui::Activate(m_frame.m_hWnd);
+    EXPECT_TRUE(CursorBecomes(ptCaption, ptTrailing, IDC_SIZEWE)) << "the sizing cursor over a trailing strip";
+
+    pRefusing->m_bTrailing = false;
+    pRefusing->m_bLeading = false;
+    EXPECT_EQ(HitTest(pRefusing, ptTrailing), static_cast<UINT>(HTNOWHERE));
+    EXPECT_EQ(HitTest(pRefusing, ptLeading), static_cast<UINT>(HTNOWHERE));
+    EXPECT_TRUE(CursorBecomes(ptCaption, ptTrailing, IDC_ARROW)) << "the arrow over a strip that cannot resize";
+    EXPECT_TRUE(CursorBecomes(ptCaption, ptLeading, IDC_ARROW)) << "the arrow over a strip that cannot resize";
+}
+
+// A window that answers the custom non-client query: counts the size and
+// paint queries and, when told to, paints the bar's non-client area itself.
+class CNcQueryHost : public CWnd
+{
+public:
+    int m_nSizeQueries = 0, m_nPaintQueries = 0;
+    bool m_bHandlePaint = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != CExtControlBar::g_nMsgCustomNcAreaQuery)
+            return CWnd::WindowProc(message, wParam, lParam);
+        auto* pQuery = reinterpret_cast<CExtControlBar::CUSTOM_NC_AREA_QUERY_DATA*>(wParam);
+        if (pQuery->m_pDC == nullptr)
+            ++m_nSizeQueries;
+        else
+        {
+            ++m_nPaintQueries;
+            if (m_bHandlePaint)
+                pQuery->m_nFlags |= 1;
+        }
+        return 0;
+    }
+};
+
+class CNcCountingPane : public CExtControlBar
+{
+public:
+    void DoPaintNC(CDC* pDC) override
+    {
+        ++m_nOwnPaints;
+        CExtControlBar::DoPaintNC(pDC);
+    }
+    int m_nOwnPaints = 0;
+};
+
+TEST(ExtControlBarCustomNcArea, TheQueryGoesOnlyWhenEnabledToTheOwnerElseTheParentOfAHostedBar)
+{
+    CNcQueryHost host, owner;
+    ASSERT_TRUE(
+        host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, CRect(40, 40, 340, 240), nullptr, 0));
+    ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "owner", WS_POPUP, CRect(0, 0, 10, 10), nullptr, 0));
+    CNcCountingPane bar;
+    ASSERT_TRUE(bar.Create("hosted", &host, kIdPane, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    ASSERT_TRUE(bar.IsDialogHosted());
+    auto refresh = [&]
+    {
+        bar.SetWindowPos(nullptr, 10, 10, 200, 120, SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+        kxgui::PumpUntilIdle();
+    };
+    refresh();
+    EXPECT_EQ(host.m_nSizeQueries + host.m_nPaintQueries, 0) << "not enabled: nothing is asked";
+    EXPECT_GT(bar.m_nOwnPaints, 0);
+
+    CExtControlBar::g_bCustomNcAreaEnabled = true;
+    refresh();
+    EXPECT_GT(host.m_nSizeQueries, 0);
+    EXPECT_GT(host.m_nPaintQueries, 0);
+    const int nOwnPaints = bar.m_nOwnPaints;
+    host.m_bHandlePaint = true;
+    refresh();
+    EXPECT_EQ(bar.m_nOwnPaints, nOwnPaints) << "a handled paint query leaves the bar painting nothing";
+
+    // an owner is asked before the parent
+    bar.SetOwner(&owner);
+    const int nHostQueries = host.m_nSizeQueries + host.m_nPaintQueries;
+    refresh();
+    EXPECT_GT(owner.m_nSizeQueries, 0);
+    EXPECT_EQ(host.m_nSizeQueries + host.m_nPaintQueries, nHostQueries);
+    CExtControlBar::g_bCustomNcAreaEnabled = false;
+    bar.DestroyWindow();
+    owner.DestroyWindow();
+    host.DestroyWindow();
+}
+
+TEST_F(ExtControlBarNcAreaTest, AFloatingResizablePaneKeepsAOnePixelRing)
+{
+    CExtControlBar* pFloating = NewPane("Floating", 300, 200);
+    Layout();
+    ASSERT_TRUE(pFloating->FloatAt(300, 200, CBRS_ALIGN_TOP));
+    Layout();
+    ASSERT_TRUE(pFloating->IsFloating());
+    CRect rcWindow, rcClient;
+    pFloating->GetWindowRect(&rcWindow);
+    pFloating->GetClientRect(&rcClient);
+    pFloating->ClientToScreen(&rcClient);
+    rcWindow.DeflateRect(1, 1);
+    EXPECT_EQ(rcClient, rcWindow);
+    for (int nTheme : {0, 2})
+    {
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(NewExtTestTheme(nTheme)));
+        CWnd* pMiniFrame = pFloating->GetParentFrame();
+        ASSERT_NE(pMiniFrame, nullptr);
+        pMiniFrame->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        pMiniFrame->RedrawWindow(nullptr, nullptr,
+                                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+        kxgui::PumpUntilIdle();
+        const kxgui::PixelBuffer shot = kxgui::CaptureScreen(pMiniFrame->m_hWnd, false);
+        ASSERT_FALSE(shot.IsEmpty());
+        kxgui::SaveArtifact(shot, std::string("floating-pane-ring-") + ExtTestThemeName(nTheme) + ".png");
+    }
+}
+
 } // namespace

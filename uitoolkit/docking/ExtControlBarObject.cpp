@@ -85,6 +85,8 @@ CString BarTextFromCommand(CWnd* pParentWnd, UINT nID)
 BEGIN_MESSAGE_MAP(CExtControlBar, CControlBar)
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 ON_WM_SETFOCUS()
+ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
+ON_WM_CONTEXTMENU()
 END_MESSAGE_MAP()
 
 CExtControlBar::CExtControlBar()
@@ -165,7 +167,10 @@ void CExtControlBar::PreSubclassWindow()
             !pParent->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
         {
             m_bDialogHosted = true;
-            m_dwStyle = GetStyle() & kBarStyleBits;
+            // A bar made by Create already holds the bar style it was
+            // given (alignment, tool tips), which its window style no
+            // longer carries; a subclassed one finds it in its window style.
+            m_dwStyle |= GetStyle() & kBarStyleBits;
         }
     }
     if ((m_dwStyle & CBRS_TOOLTIPS) != 0)
@@ -248,8 +253,18 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCCALCSIZE:
         if (m_pDockBar != nullptr || m_bDialogHosted)
         {
-            // A floating bar's frame carries its caption; a tool bar in a
-            // dialog keeps the whole size its layout asked for.
+            // A floating bar's frame carries its caption, and a resizable
+            // one keeps a one-pixel ring of its own inside it; a tool bar in
+            // a dialog keeps the whole size its layout asked for.
+            if (IsFloating() && !m_bFixedMode)
+            {
+                CRect rc(*reinterpret_cast<RECT*>(lParam));
+                rc.DeflateRect(1, 1);
+                rc.right = std::max(rc.right, rc.left);
+                rc.bottom = std::max(rc.bottom, rc.top);
+                *reinterpret_cast<RECT*>(lParam) = rc;
+                return 0;
+            }
             if (IsFloating() || (m_bFixedMode && m_pDockBar == nullptr))
                 break;
             OnNcCalcSize(*reinterpret_cast<RECT*>(lParam));
@@ -373,6 +388,12 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             PostMessage(WM_NCPAINT);
         }
         break;
+    case WM_SETTEXT:
+    {
+        const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
+        OnBarTextChanged(reinterpret_cast<LPCTSTR>(lParam));
+        return lResult;
+    }
     case WM_IDLEUPDATECMDUI:
         if (IsWindowVisible())
             DoUpdateCmdUI(static_cast<BOOL>(wParam));

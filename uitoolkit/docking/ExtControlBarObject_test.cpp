@@ -202,6 +202,24 @@ TEST(ExtControlBarCreate, RightToLeftLayoutIsRemoved)
     kxgui::PumpUntilIdle();
 }
 
+TEST(ExtControlBarCreate, ABarMadeInAWindowThatIsNotAFrameKeepsItsAlignment)
+{
+    HWND hHost = kxgui::CreateTestWindow(300, 200, "not a frame");
+    ASSERT_NE(hHost, nullptr);
+    CWnd host;
+    host.Attach(hHost); // a permanent window object that is no frame
+    CExtControlBar bar;
+    ASSERT_TRUE(bar.Create("hosted", &host, kIdBar1, WS_CHILD | WS_VISIBLE | CBRS_LEFT | CBRS_TOOLTIPS));
+    EXPECT_TRUE(bar.IsDialogHosted());
+    EXPECT_EQ(bar.GetBarStyle() & CBRS_ALIGN_ANY, static_cast<DWORD>(CBRS_ALIGN_LEFT));
+    EXPECT_NE(bar.GetBarStyle() & CBRS_TOOLTIPS, 0u);
+    EXPECT_TRUE(bar.IsDockedVertically());
+    EXPECT_FALSE(bar.IsDockedHorizontally());
+    bar.DestroyWindow();
+    host.Detach();
+    ::DestroyWindow(hHost);
+}
+
 TEST_F(ExtControlBarObjectTest, CollectFrameBarsFilters)
 {
     CSizedBar top, left, floating, hidden, dialogBar;

@@ -114,7 +114,16 @@ bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal
             return false;
         if (pBar->m_pDockContext != nullptr)
             pBar->m_pDockContext->m_ptMRUFloatPos = pt;
-        if (!pBar->IsMarkerDockingStyle())
+        if (pBar->IsMarkerDockingStyle())
+        {
+            // the frame lays itself out later; the edge strips follow now
+            CExtDynAutoHideArea* pAreas[4] = {};
+            CExtDynAutoHideArea::GetFrameAreas(pDockSite, &pAreas[0], &pAreas[1], &pAreas[2], &pAreas[3]);
+            for (CExtDynAutoHideArea* pArea : pAreas)
+                if (pArea != nullptr)
+                    pArea->UpdateTabWnd(true);
+        }
+        else
             pDockSite->RecalcLayout();
         return true;
     }

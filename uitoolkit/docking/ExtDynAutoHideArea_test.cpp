@@ -4,6 +4,7 @@
 #include "framework/core/CArchive.h"
 #include "framework/core/CMemFile.h"
 #include "tests/support/toolkit/ExtAutoHideStage.h"
+#include "tests/support/toolkit/ExtTabMeasure.h"
 
 #include <string>
 #include <vector>
@@ -200,6 +201,55 @@ TEST_F(ExtDynAutoHideAreaTest, CtrlPageDownWrapsToTheFirstTabAndIsNotTakenWithSh
     EXPECT_TRUE(IsShownInSlider(&m_panes[0]));
     EXPECT_EQ(m_panes[1].m_child.GetParent(), &m_panes[1]);
     EXPECT_EQ(m_panes[0].m_child.GetParent(), Slider());
+}
+
+TEST_F(ExtDynAutoHideAreaTest, ANewTitleReachesThePinnedPanesTabAndTheSlidersCaption)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_TOP);
+    ASSERT_EQ(pArea->GetItemCount(), 1);
+    const int nBefore = ExtTabItemExtent(*pArea, 0);
+    ASSERT_GT(nBefore, 0);
+    m_panes[0].SetWindowText("Alpha with a much longer title");
+    Pump();
+    EXPECT_GT(ExtTabItemExtent(*pArea, 0), nBefore + 40) << "the tab grows with its text";
+
+    // shown in the slider, the caption there follows the title too
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, TabPoint(pArea, 0));
+    ASSERT_TRUE(SendUntil(input, [&] { return IsShownInSlider(&m_panes[0]); })) << "the slider showing the pane";
+    m_panes[0].SetWindowText("Alpha renamed");
+    Pump();
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "auto-hide-renamed-pane.png");
+}
+
+TEST_F(ExtDynAutoHideAreaTest, AFloatInMarkerDockingLaysTheStripsOutAtOnce)
+{
+    CExtControlBar::g_nDockingStyle = 1;
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    Dock(1, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_LEFT);
+    ASSERT_TRUE(pArea->IsWindowVisible());
+    // the frame is laid out later in this style: the strip must not wait
+    pArea->MarkLayoutDirty();
+    CExtControlBar::InternalDraggingState_t state(&m_panes[1]);
+    state.m_bEmpty = false;
+    state.m_eDropKind = 0;
+    state.m_rect = CRect(300, 300, 520, 450);
+    const bool bApplied = m_panes[1].ApplyDrop(state, true);
+    const bool bDirty = pArea->IsLayoutDirty();
+    CExtControlBar::g_nDockingStyle = -1;
+    ASSERT_TRUE(bApplied);
+    EXPECT_TRUE(m_panes[1].IsFloating());
+    EXPECT_FALSE(bDirty) << "the strip laid out with the float";
+    Pump();
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "auto-hide-strip-after-marker-float.png");
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "framework/win/FrameWnd.h"
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
+#include "tests/support/toolkit/ExtTabMeasure.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
@@ -533,6 +534,88 @@ TEST_F(ExtDynTabControlBarTest, ScreenshotsOfTabbedContainersAndPreviews)
         EXPECT_EQ(dragged.GetTabbedContainer(), pContainer);
         EXPECT_EQ(tabs.GetBarAt(1, false), &dragged);
     }
+}
+
+TEST_F(ExtDynTabControlBarTest, ANewPageTitleReachesItsTabTheContainerAndTheFloatingCaption)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({2});
+    ASSERT_NE(pContainer, nullptr);
+    const int nCharlie = pContainer->m_wndTabs.FindBarItem(&m_panes[2]);
+    ASSERT_GE(nCharlie, 0);
+    const int nBefore = ExtTabItemExtent(pContainer->m_wndTabs, nCharlie);
+    ASSERT_GT(nBefore, 0);
+    m_panes[2].SetWindowText("Charlie with a much longer title");
+    kxgui::PumpUntilIdle();
+    EXPECT_GT(ExtTabItemExtent(pContainer->m_wndTabs, nCharlie), nBefore + 40) << "the tab grows with its text";
+
+    CExtControlBar* pSelected = pContainer->GetSelectedPage();
+    ASSERT_NE(pSelected, nullptr);
+    pSelected->SetWindowText("Selected page renamed");
+    kxgui::PumpUntilIdle();
+    CString sText;
+    pContainer->GetWindowText(sText);
+    EXPECT_STREQ(sText, "Selected page renamed");
+
+    // a floating pane's frame takes the title for its caption
+    ASSERT_TRUE(m_panes[3].FloatAt(500, 300, CBRS_ALIGN_TOP));
+    Layout();
+    CFrameWnd* pFloatingFrame = m_panes[3].GetParentFrame();
+    ASSERT_NE(pFloatingFrame, &m_frame);
+    m_panes[3].SetWindowText("Delta renamed");
+    kxgui::PumpUntilIdle();
+    pFloatingFrame->GetWindowText(sText);
+    EXPECT_STREQ(sText, "Delta renamed");
+    pFloatingFrame->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    kxgui::PumpUntilIdle();
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "tabbed-and-floating-renamed.png");
+    kxgui::SaveArtifact(kxgui::CaptureScreen(pFloatingFrame->m_hWnd, false), "floating-renamed.png");
+}
+
+TEST_F(ExtDynTabControlBarTest, EscapeDuringAPageDragPutsItsTabBackWhereItWasAndSelectsIt)
+{
+    CExtControlBar::g_nDockingStyle = 0; // outline: a cancel undoes the drag
+    CExtDynTabControlBar* pContainer = MakeTabs({2, 3});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    const int nDelta = tabs.FindBarItem(&m_panes[3]);
+    ASSERT_GE(nDelta, 0);
+    tabs.SelectItem(tabs.FindBarItem(&m_panes[1]), true, true);
+    ASSERT_NE(tabs.GetSelectedIndex(), nDelta);
+    const CPoint ptTab = TabPoint(tabs, nDelta);
+    const std::vector<CExtControlBar*> arrTabsBefore = Tabs(pContainer);
+
+    bool bEscapeSent = false;
+    m_panes[3].m_onDragStep = [&]
+    {
+        // Escape once the drag shows, and only once
+        if (bEscapeSent)
+            return;
+        bEscapeSent = true;
+        kxgui::InputScript key;
+        key.Key(VK_ESCAPE);
+        key.Send();
+    };
+    kxgui::InputScript input;
+    input.MoveTo(tabs.m_hWnd, ptTab)
+        .ButtonDown()
+        .MoveTo(tabs.m_hWnd, ptTab + CSize(0, 12))
+        .MoveTo(tabs.m_hWnd, ptTab + CSize(40, 90))
+        .MoveTo(tabs.m_hWnd, ptTab + CSize(60, 120));
+    input.Play(80);
+    ASSERT_TRUE(PumpUntil([&] { return m_panes[3].m_nFinished > 0; })) << "the drag of the page ending";
+    input.Wait();
+    kxgui::InputScript release;
+    release.ButtonUp();
+    release.Send();
+    Layout();
+
+    EXPECT_TRUE(bEscapeSent);
+    EXPECT_EQ(m_panes[3].GetTabbedContainer(), pContainer);
+    EXPECT_EQ(tabs.FindBarItem(&m_panes[3]), nDelta);
+    EXPECT_EQ(tabs.GetSelectedIndex(), nDelta) << "the page comes back selected";
+    EXPECT_EQ(tabs.m_nDragOutTabIndex, -1);
+    EXPECT_FALSE(tabs.HasTemporaryItems());
+    EXPECT_EQ(Tabs(pContainer), arrTabsBefore);
 }
 
 } // namespace

@@ -580,13 +580,13 @@ void CExtPaintManager::PaintGradientRect(CDC& dc, const RECT& rc, COLORREF clrA,
         CRect band;
         if (bVertical)
         {
-            const int nTop = i + 1 == n ? rc.top : rc.bottom - MulDivRound(i + 1, nExtent, n);
+            const int nTop = rc.bottom - GradientBandEnd(nExtent, i, n);
             band.SetRect(rc.left, nTop, rc.right, nPrevEdge);
             nPrevEdge = nTop;
         }
         else
         {
-            const int nRight = i + 1 == n ? rc.right : rc.left + MulDivRound(i + 1, nExtent, n);
+            const int nRight = rc.left + GradientBandEnd(nExtent, i, n);
             band.SetRect(nPrevEdge, rc.top, nRight, rc.bottom);
             nPrevEdge = nRight;
         }

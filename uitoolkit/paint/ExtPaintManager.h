@@ -213,9 +213,11 @@ public:
     // true for them).
     typedef bool (*ExcludeChildFilterFn)(HDC hDC, HWND hWndParent, HWND hWndChild, LPARAM lParam);
     static void ExcludeVisibleChildren(HDC hDC, HWND hWndParent, ExcludeChildFilterFn pfnFilter, LPARAM lParam);
-    // Keeps painted over the children that show their parent's background:
-    // statics, tab controls, track bars, group boxes, check boxes and radio
-    // buttons.
+    // Whether a child window shows its parent's background through itself:
+    // statics, tab controls, track bars and the buttons the system paints
+    // (push, check, radio, three-state and group boxes).
+    static bool HasInheritedBackground(HWND hWnd);
+    // The same test as a filter: those children stay painted over.
     static bool InheritedBackgroundChildFilter(HDC hDC, HWND hWndParent, HWND hWndChild, LPARAM lParam);
     // The depth painters decide on for a device context.
     static int GetDcBitsPerPixel(CDC& dc);

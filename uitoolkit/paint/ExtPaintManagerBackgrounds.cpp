@@ -103,26 +103,38 @@ bool WantsThemedToolBarBackground(CExtToolControlBar* pBar)
 
 // ---- inherited backgrounds ----
 
-bool CExtPaintManager::InheritedBackgroundChildFilter(HDC, HWND, HWND hWndChild, LPARAM)
+bool CExtPaintManager::HasInheritedBackground(HWND hWnd)
 {
-    char szClass[32] = {};
-    ::GetClassNameA(hWndChild, szClass, sizeof(szClass));
+    char szClass[260] = {};
+    ::GetClassNameA(hWnd, szClass, sizeof(szClass));
     if (lstrcmpiA(szClass, "static") == 0 || lstrcmpiA(szClass, "systabcontrol32") == 0 ||
         lstrcmpiA(szClass, "msctls_trackbar32") == 0)
         return true;
     if (lstrcmpiA(szClass, "button") != 0)
         return false;
-    switch (::GetWindowLongA(hWndChild, GWL_STYLE) & 0x0F)
+    if (g_PaintManager.OsFlags.TaskBandColorsRead)
+        return true;
+    // Every kind the system paints on its parent's background: push buttons
+    // too, whose corners show the parent; user, push-box and owner-drawn
+    // buttons paint all of themselves.
+    switch (::GetWindowLongA(hWnd, GWL_STYLE) & 0x0F)
     {
+    case BS_PUSHBUTTON:
+    case BS_DEFPUSHBUTTON:
     case BS_CHECKBOX:
     case BS_AUTOCHECKBOX:
+    case BS_RADIOBUTTON:
     case BS_3STATE:
     case BS_AUTO3STATE:
-    case BS_RADIOBUTTON:
-    case BS_AUTORADIOBUTTON:
-    case BS_GROUPBOX: return true;
+    case BS_GROUPBOX:
+    case BS_AUTORADIOBUTTON: return true;
     default: return false;
     }
+}
+
+bool CExtPaintManager::InheritedBackgroundChildFilter(HDC, HWND, HWND hWndChild, LPARAM)
+{
+    return HasInheritedBackground(hWndChild);
 }
 
 bool CExtPaintManager::PaintBackgroundByAncestors(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam)

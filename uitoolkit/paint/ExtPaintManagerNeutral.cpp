@@ -1,5 +1,5 @@
 // The operations whose bodies belong to later parts of the toolkit
-// (small parts, dock-marker colours, the text field) stand here with
+// (small parts, dock-marker colours) stand here with
 // neutral bodies: draw nothing, answer the neutral value, and an override
 // calls its base. Each is replaced where its part is built; nothing else in
 // the toolkit is a stand-in.
@@ -14,15 +14,6 @@ SIZE* CExtPaintManager::GetInsertMarkSize(SIZE* pSize)
 int CExtPaintManager::GetMenuTearOffCaptionHeight()
 {
     return 8;
-}
-
-void CExtPaintManager::PaintTextField(CDC&, const TextFieldParams&)
-{
-}
-
-void CExtPaintManagerXP::PaintTextField(CDC& dc, const TextFieldParams& params)
-{
-    CExtPaintManager::PaintTextField(dc, params);
 }
 
 bool CExtPaintManagerXP::AdjustDockMarkerColors(int nKind, HBITMAP hNormal, COLORREF clrNormalKey, HBITMAP hHover,

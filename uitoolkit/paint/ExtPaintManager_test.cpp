@@ -141,6 +141,9 @@ TEST_F(ThemeTest, BandedGradientAtEightBits)
         bands.insert(pixels.At(x, 2));
     EXPECT_EQ(bands.size(), 10u);
     EXPECT_EQ(pixels.At(0, 2), RGB(0, 0, 0));
+    // the first band is one pixel, the next four
+    EXPECT_EQ(pixels.At(1, 2), RGB(0, 0, 25));
+    EXPECT_EQ(pixels.At(4, 2), RGB(0, 0, 25));
 
     // above 8 bits one band per pixel
     ExtTestHooks().nDcBitsPerPixel = 32;

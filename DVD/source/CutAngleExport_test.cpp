@@ -1,0 +1,137 @@
+// A two-angle disc whose title VOB was cut short inside its angle block,
+// imported and exported: the exported block must still be a valid angle
+// block, as an independent reader (libdvdread through kx_ifodump) sees it.
+#include "DVD/source/DVD.h"
+#include "DVD/source/StockCells.h"
+#include "tests/support/DiscTestSupport.h"
+#include "tests/support/FileBytes.h"
+#include "tests/support/Fixtures.h"
+#include "tests/support/MultiAngleDiscTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/TestSinks.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const size_t kSector = 2048;
+// A pointer of a DSI that names no sector.
+const long long kNoIlvu = 0x7FFFFFFF;
+const long long kNoVobu = 0x3FFFFFFF;
+
+std::vector<long long> HexList(const std::string& text)
+{
+    std::vector<long long> values;
+    size_t pos = 0;
+    while (pos < text.size())
+    {
+        size_t end = text.find(',', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        values.push_back(std::strtoll(text.substr(pos, end - pos).c_str(), nullptr, 16));
+        pos = end + 1;
+    }
+    return values;
+}
+
+// Cut in the second piece of angle 1 (angle 1 keeps two VOBUs, angle 2 one),
+// just behind the NAV pack and in the middle of the second piece of angle 2,
+// and inside the first piece of angle 2 (both angles keep as many VOBUs, the
+// last one partly): the pointers of the NAV packs reach sectors that are not
+// written any more.
+struct CutCase
+{
+    const char* name;
+    int nVobu;       // the VOBU of the exported two-angle disc that is cut
+    double fraction; // of its sectors kept
+    bool bCutAngle1; // angle 1 keeps more VOBUs than angle 2 and is cut
+};
+
+class CutAngleExport : public ::testing::TestWithParam<CutCase>
+{
+};
+
+TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    KX_REQUIRE_IFODUMP();
+    const CutCase& c = GetParam();
+    // Like the program, whose blank cells stand in for what was lost.
+    CreateStockCells();
+    kxtest::MultiAngleDisc disc(2);
+    ASSERT_TRUE(disc.Build()) << disc.log.Dump();
+
+    // The VOBUs in the title VOB as written: plain, angle 1, angle 2,
+    // angle 1, angle 2, plain.
+    std::vector<long long> starts;
+    for (const kxtest::IfoRecord& r : kxtest::Select(kxtest::IfoDump(disc.out.Path()), "vobu", {{"dom", "vts"}}))
+        starts.push_back(r.Num("sector"));
+    ASSERT_EQ(starts.size(), 6u);
+    const std::string vob = kx::JoinPath(disc.out.Path(), "VTS_01_1.VOB");
+    std::vector<uint8_t> bytes = kxtest::ReadWholeFile(vob);
+    const long long nLast = c.nVobu + 1 < 6 ? starts[c.nVobu + 1] : (long long)(bytes.size() / kSector);
+    const long long nKept = starts[c.nVobu] + 1 + (long long)((nLast - starts[c.nVobu] - 1) * c.fraction);
+    bytes.resize(size_t(nKept) * kSector);
+    ASSERT_TRUE(kxtest::WriteWholeFile(vob, bytes));
+
+    kxtest::RecordingLog log;
+    kxtest::ScratchFolder out;
+    {
+        CDvd dvd;
+        ASSERT_TRUE(dvd.Read(log, disc.out.Path().c_str(), nullptr)) << log.Dump();
+        ASSERT_TRUE(dvd.Write(log, out.Path().c_str(), false, nullptr, true)) << log.Dump();
+    }
+    PurgeUnusedVobData();
+
+    // The angle cells of the title play equally long.
+    const std::vector<kxtest::IfoRecord> records = kxtest::IfoDump(out.Path());
+    std::vector<long long> angleTimes;
+    for (const kxtest::IfoRecord& r : kxtest::Select(records, "cell", {{"dom", "vts"}, {"pgc", "1"}}))
+        if ((r.Num("cat") & 0xC000) != 0) // the block mode of the cell: in an angle block
+            angleTimes.push_back(r.Num("time"));
+    ASSERT_EQ(angleTimes.size(), 2u) << log.Dump();
+    EXPECT_EQ(angleTimes[0], angleTimes[1]) << log.Dump();
+    EXPECT_EQ(log.Has('W', "Angle 1 of cell"), c.bCutAngle1) << log.Dump();
+
+    // Every pointer of every NAV pack names a NAV pack of the map.
+    const std::vector<kxtest::IfoRecord> navs = kxtest::IfoDump(out.Path(), true);
+    EXPECT_TRUE(kxtest::Select(navs, "navbad", {{"dom", "vts"}}).empty());
+    std::set<long long> navSectors;
+    std::map<long long, long long> sectorOf; // by the pack's number in the map
+    for (const kxtest::IfoRecord& r : kxtest::Select(navs, "nav", {{"dom", "vts"}}))
+    {
+        navSectors.insert(r.Num("sector"));
+        sectorOf[r.Num("n")] = r.Num("sector");
+    }
+    for (const kxtest::IfoRecord& r : kxtest::Select(navs, "nav", {{"dom", "vts"}}))
+    {
+        const long long sa = r.Num("ilvu_sa");
+        if (sa != 0 && sa != kNoIlvu)
+            EXPECT_EQ(navSectors.count(r.Num("sector") + sa), 1u)
+                << "NXT_ILVU_SA of the NAV pack at " << r.Num("sector");
+    }
+    for (const kxtest::IfoRecord& r : kxtest::Select(navs, "navsri", {{"dom", "vts"}}))
+    {
+        const long long sector = sectorOf[r.Num("n")];
+        const std::vector<long long> fwd = HexList(r.Get("fwd"));
+        for (long long v : fwd)
+            if ((v & kNoVobu) != kNoVobu && (v & kNoVobu) != 0)
+                EXPECT_EQ(navSectors.count(sector + (v & kNoVobu)), 1u)
+                    << "a forward pointer of the NAV pack at " << sector;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, CutAngleExport,
+                         ::testing::Values(CutCase{"InAngle1Piece2", 3, 0.5, true},
+                                           CutCase{"AtAngle2Piece2", 4, 0.0, false},
+                                           CutCase{"InAngle2Piece2", 4, 0.5, false},
+                                           CutCase{"InAngle2Piece1", 2, 0.5, false}),
+                         [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
+} // namespace
