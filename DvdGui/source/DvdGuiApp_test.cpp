@@ -15,6 +15,7 @@
 #include "framework/core/CFile.h"
 #include "framework/win/DocManager.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/DiscTestSupport.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -289,6 +290,41 @@ TEST_F(AppTest, AnIfoPathInAnyCaseImportsItsFolderAsAnUnmodifiedProject)
     EXPECT_EQ(LogText().find("Attempt import from VIDEO_TS subdirectory..."), std::string::npos);
     // every set is in use while the project is open
     EXPECT_FALSE(Enabled(&m_app, ID_RELEASE_UNUSED_ASSETS));
+}
+
+// A folder is imported whatever its name looks like, named on its own or as
+// its VIDEO_TS folder; a file with the same kind of name is still a project.
+TEST_F(AppTest, AFolderWithADotInItsNameIsImported)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    for (const char* name : {"Movie.2005", "Backup.kxp"})
+    {
+        SCOPED_TRACE(name);
+        const std::string parent = m_scratch.File(name);
+        ASSERT_TRUE(kx::CreateFolder(parent));
+        {
+            kxtest::DiscCopy disc("ntscmenu", kx::JoinPath(parent, "VIDEO_TS"));
+            ASSERT_TRUE(disc.Ok());
+            for (const std::string& path : {parent, disc.Folder()})
+            {
+                CDvdDoc* pDoc = Import(path);
+                ASSERT_NE(pDoc, nullptr) << path << "\n" << LogText();
+                EXPECT_EQ(pDoc->GetCurrentDvd().GetVtsCount(), 1u) << LogText();
+                pDoc->OnCloseDocument();
+            }
+        }
+        EXPECT_TRUE(kx::RemoveFolder(parent));
+    }
+    // a file named like that is not a folder: it opens as a project and
+    // fails as one
+    const std::string file = m_scratch.File("Notes.2005");
+    ASSERT_TRUE(kxtest::WriteWholeFile(file, {'n', 'o'}));
+    const std::vector<std::string> boxes =
+        Answering(IDOK, [&] { EXPECT_EQ(m_app.OpenDocumentFile(file.c_str()), nullptr); });
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Kestrelux|Error loading project");
+    EXPECT_EQ(LogText().find("Importing DVD..."), std::string::npos);
+    EXPECT_EQ(OpenCount(), 0);
 }
 
 TEST_F(AppTest, AFolderWithoutADiscClosesTheNewProjectAndShowsTheSummary)
