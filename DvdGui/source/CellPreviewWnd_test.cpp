@@ -480,11 +480,19 @@ TEST_F(MenuPreviewTest, ExportFrameWritesThePictureShown)
         EXPECT_EQ(RGB(px[2], px[1], px[0]), shot.At(picture.left + p.x, picture.top + p.y)) << p.x << "," << p.y;
     }
 
+    // a file that cannot be made is said once, by the box that names it
+    const size_t nSeenBefore = answerer.Seen().size();
     EXPECT_FALSE(m_preview->ExportFrame(kx::JoinPath(folder.Path(), "missing\\frame.bmp").c_str()));
-    bool bReported = false;
-    for (const std::string& seen : answerer.Seen())
-        bReported = bReported || seen.find("Error exporting frame") != std::string::npos;
-    EXPECT_TRUE(bReported);
+    std::vector<std::string> boxes;
+    std::string texts;
+    for (size_t i = nSeenBefore; i < answerer.Seen().size(); ++i)
+        if (answerer.Seen()[i].back() != '|')
+        {
+            boxes.push_back(answerer.Seen()[i]);
+            texts += answerer.Seen()[i] + "\n";
+        }
+    ASSERT_EQ(boxes.size(), 1u) << texts;
+    EXPECT_NE(boxes[0].find("Can't open file"), std::string::npos) << texts;
 }
 
 TEST_F(MenuPreviewTest, ScreenshotsInEveryTheme)
