@@ -3,8 +3,10 @@
 // bring about (a store that breaks off, a merge the model refuses).
 #include "DvdGui/source/DvdGuiApp.h"
 
+#include "DVD/source/AngleBlock.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/VTS.h"
+#include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
 #include "DvdGui/core/AppLog.h"
 #include "DvdGui/core/EditGuard.h"
@@ -485,6 +487,38 @@ std::vector<std::string> ExportThroughCommand(CDvdDoc* pDoc, int nAnswer)
     }
     kxgui::PumpUntilIdle();
     return boxes;
+}
+
+// Every title block hidden, then exported: the export clears the modified
+// marks, and the hidden blocks can still be restored, all at once.
+TEST_F(AppTest, HiddenBlocksCanBeRestoredAfterAnExport)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    CDvdDoc* pDoc = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
+    ASSERT_NE(pDoc, nullptr);
+    const std::string out = m_scratch.File("out");
+    ::CreateDirectoryA(out.c_str(), nullptr);
+    m_app.WriteProfileString("Settings", "MF_ED", out.c_str());
+    {
+        CVts* pVts = pDoc->GetCurrentDvd().GetVts(0);
+        CDvdEditGuard edit(pVts, "hide all blocks");
+        pVts->HideAllBlocks();
+    }
+    EXPECT_TRUE(pDoc->GetCurrentDvd().GetVts(0)->CanRestoreBlocks());
+    EXPECT_TRUE(ExportThroughCommand(pDoc, IDOK).empty());
+    ASSERT_STREQ(pDoc->GetRevisions().GetCurrent().m_strDescription, "export");
+    CVts* pVts = pDoc->GetCurrentDvd().GetVts(0);
+    EXPECT_FALSE(pDoc->GetCurrentDvd().IsModified());
+    ASSERT_TRUE(pVts->CanRestoreBlocks());
+    {
+        CDvdEditGuard edit(pVts, "restore all blocks");
+        pVts->RestoreAllBlocks();
+    }
+    pVts = pDoc->GetCurrentDvd().GetVts(0);
+    const CAngleBlockList& titles = pVts->GetTitleDomain();
+    ASSERT_GT(titles.GetBlockCount(), 0u);
+    for (uint32_t i = 0; i < titles.GetBlockCount(); ++i)
+        EXPECT_FALSE(titles.GetBlock(i)->GetIlvu(0)->IsStock()) << "block " << i;
 }
 
 TEST_F(AppTest, ExportingAnEditedProjectAddsOneExportRevisionAndAsksOnceAboutOldFiles)
