@@ -321,11 +321,12 @@ TEST_F(AppTest, AFolderWithADotInItsNameIsImported)
     // fails as one
     const std::string file = m_scratch.File("Notes.2005");
     ASSERT_TRUE(kxtest::WriteWholeFile(file, {'n', 'o'}));
+    const size_t nLogBefore = LogText().size();
     const std::vector<std::string> boxes =
         Answering(IDOK, [&] { EXPECT_EQ(m_app.OpenDocumentFile(file.c_str()), nullptr); });
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.back(), "Kestrelux|Error loading project");
-    EXPECT_EQ(LogText().find("Importing DVD..."), std::string::npos);
+    EXPECT_EQ(LogText().find("Importing DVD...", nLogBefore), std::string::npos);
     EXPECT_EQ(OpenCount(), 0);
 }
 

@@ -133,6 +133,13 @@ TEST_F(HistoryPaneTest, ADoubleClickOnARevisionStaysOnTheRevisionClicked)
         CRect rcRow;
         ASSERT_TRUE(Pane().GetItemRect(RevisionItems()[size_t(nClicked)], &rcRow));
         const CPoint point(rcRow.left + 60, rcRow.CenterPoint().y);
+        CPoint ptScreen = point;
+        Pane().ClientToScreen(&ptScreen);
+        CRect rcPane;
+        Pane().GetWindowRect(&rcPane);
+        ASSERT_EQ(::WindowFromPoint(ptScreen), Pane().m_hWnd)
+            << "the row at " << ptScreen.x << "," << ptScreen.y << " in the pane at " << rcPane.left << ","
+            << rcPane.top << " " << rcPane.Width() << "x" << rcPane.Height();
         kxgui::InputScript().MoveTo(Pane().m_hWnd, point).ButtonDown().ButtonUp().ButtonDown().ButtonUp().Send();
         ASSERT_TRUE(kxgui::PumpUntil([&] { return pDoc->GetRevisions().GetCurrentIndex() != 1; }, 5000,
                                      [] { kxtest::EditorStage::Pump(); }))
