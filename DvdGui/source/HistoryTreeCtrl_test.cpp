@@ -115,8 +115,11 @@ TEST_F(HistoryPaneTest, ADoubleClickOnARevisionStaysOnTheRevisionClicked)
     ASSERT_NE(pDoc, nullptr);
     for (uint32_t i = 0; i < 3; ++i)
         ASSERT_TRUE(HideSelectedBlocks({pDoc->GetCurrentDvd().GetVts(0)->GetTitleDomain().GetBlock(i)}));
+    // the pane pinned beside the project window rather than slid out
     CExtControlBar& bar = m_stage.Frame().GetHistoryBar();
     bar.SetAutoHideMode(false, 0, true, true);
+    m_stage.Frame().ShowControlBar(&bar, TRUE, FALSE);
+    m_stage.Frame().RecalcLayout();
     kxtest::EditorStage::Pump();
     ASSERT_TRUE(Pane().IsWindowVisible());
     kxgui::Activate(Pane().m_hWnd);
