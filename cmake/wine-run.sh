@@ -14,8 +14,9 @@ root="$dir"
 while [ "$root" != "/" ] && [ ! -f "$root/CMakeCache.txt" ]; do root=$(dirname "$root"); done
 [ -f "$root/CMakeCache.txt" ] || root="$dir"
 export WINEDEBUG=-all
-# A crash ends the run at once instead of waiting in the debugger.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+# A crash ends the run at once instead of waiting in the debugger; the
+# caller's own overrides come after these.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 export WINEARCH=win64
 
 prefix="${KX_WINEPREFIX:-$root/wineprefix}"

@@ -47,6 +47,12 @@ if [ -z "${DISPLAY:-}" ]; then
   export DISPLAY=$display
 fi
 
+# Without a sound device Wine's ALSA driver only fills the terminal with
+# ALSA's complaints (the program has no sound either way): it is left out.
+if [ -z "$(ls -A /dev/snd 2>/dev/null)" ]; then
+  export WINEDLLOVERRIDES="winealsa.drv=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
+fi
+
 win() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
 program="$root/build/windows/DvdGui/Kestrelux.exe"
 work="$root/build/run"

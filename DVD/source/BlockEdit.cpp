@@ -83,12 +83,17 @@ bool CAngleBlock::SetBlank()
 bool CAngleBlock::CanRestore() const
 {
     // Without any pristine cell a restore would leave the block empty.
-    if (!IsModified() || GetPristineCount() == 0)
+    if (GetPristineCount() == 0)
         return false;
     for (uint32_t i = 0; i < GetPristineCount(); ++i)
         if (!GetPristine(i))
             return false;
-    return true;
+    if (IsModified())
+        return true;
+    // An export clears the modified marks of what it wrote, but a block
+    // that plays a blank cell in place of its own content is still hidden
+    // and can always be brought back.
+    return m_ilvus.GetSize() > 0 && m_ilvus[0]->IsStock() && !GetPristine(0)->IsStock();
 }
 
 bool CAngleBlock::Restore()

@@ -134,6 +134,11 @@ TEST_F(BlockEdit, HideThenRestoreGivesBackTheImportedCell)
         EXPECT_EQ(pgc->GetCell(0)->GetBlock(), block);
 
         ASSERT_TRUE(block->CanRestore());
+        // an export clears the modified marks; the hidden block stays
+        // restorable, an untouched one does not become so
+        disc.Domain().ClearModified();
+        EXPECT_TRUE(block->CanRestore());
+        EXPECT_FALSE(disc.Block(1)->CanRestore());
         ASSERT_TRUE(block->Restore());
         EXPECT_EQ(Describe(disc.Domain()), before);
         EXPECT_EQ(block->GetIlvu(0)->GetParent(), block);

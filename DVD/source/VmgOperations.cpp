@@ -154,10 +154,20 @@ void CVmg::AddMissingLanguageUnits(const CGrowArray<WORD>& codes)
 
 void CVmg::AppendMenusAndTitles(const CVmg& other)
 {
+    // The first blocks that bring streams define the domain's, as when a
+    // block is added: a VMG without menus of its own takes the streams of
+    // the menus it receives, or its IFO would describe no video and no audio
+    // for them.
+    const bool bHadStreams = m_menuDomain.HasSourceStreams(nullptr);
     CAngleBlockArray blocks;
     other.m_menuDomain.GetBlocks(blocks);
     CBlockMap map;
     m_menuDomain.CopyBlocks(blocks, map);
+    if (!bHadStreams && other.m_menuDomain.HasSourceStreams(nullptr))
+    {
+        m_menuDomain.SetStreams(other.m_menuDomain.GetStreams());
+        m_menuDomain.SetModified();
+    }
 
     const CLanguageUnits& otherUnits = other.m_languageUnits;
     for (uint32_t u = 0; u < m_languageUnits.GetUnitCount() && otherUnits.GetUnitCount() > 0; ++u)

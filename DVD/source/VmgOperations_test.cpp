@@ -145,4 +145,32 @@ TEST(VmgOperations, AppendMenusAndTitlesOfAnotherVmg)
         EXPECT_GE(a.Vmg().GetMenuDomain().GetBlockIndex(copy->GetCell(c)->GetBlock()), int(blocks));
 }
 
+TEST(VmgOperations, MenusAppendedToAVmgWithoutMenusBringTheirStreams)
+{
+    // twovts has no VMG menu, so its menu domain states no streams; the
+    // appended menus play video, AC-3 and a sub-picture stream, and the IFO
+    // must describe them.
+    Disc a("twovts");
+    Disc b("ntscmenu");
+    if (!a.ok || !b.ok)
+        GTEST_SKIP() << "fixtures twovts and ntscmenu not generated";
+    ASSERT_EQ(a.Vmg().GetMenuDomain().GetBlockCount(), 0u);
+    const CStreamSet& menus = b.Vmg().GetMenuDomain().GetStreams();
+    ASSERT_GT(menus.GetAudioCount(), 0);
+    a.dvd.ClearModified();
+    a.Vmg().AppendMenusAndTitles(b.Vmg());
+    EXPECT_TRUE(a.Vmg().GetMenuDomain().GetStreams().Equals(menus));
+    EXPECT_FALSE(a.Vmg().GetMenuDomain().IsPal());
+    EXPECT_TRUE(a.Vmg().GetMenuDomain().IsModified());
+
+    // A VMG with menus of its own keeps its streams.
+    Disc c("ntscmenu");
+    Disc d("twovts");
+    if (!c.ok || !d.ok)
+        return;
+    CStreamSet before(c.Vmg().GetMenuDomain().GetStreams(), nullptr);
+    c.Vmg().AppendMenusAndTitles(d.Vmg());
+    EXPECT_TRUE(c.Vmg().GetMenuDomain().GetStreams().Equals(before));
+}
+
 } // namespace

@@ -149,6 +149,35 @@ CString GetFolderOfPath(const std::string& path)
     return CString(folder.c_str());
 }
 
+// The user pointed at newPath for the path given, which the table had sent
+// to relocated (the path given itself when no entry did). Every entry that
+// led to the vanished place now leads to the new one, and both the path
+// given and the vanished place are remembered, so a source moved a second
+// time is found again without asking, as one moved once.
+void RememberRelocation(CPathRelocationArray& relocations, const CString& given, const CString& relocated,
+                        const CString& newPath)
+{
+    for (uint32_t i = 0; i < relocations.GetSize(); ++i)
+    {
+        CPathRelocation& entry = *relocations[i];
+        if (entry.oldPath.CompareNoCase(given) == 0 || entry.oldPath.CompareNoCase(relocated) == 0 ||
+            entry.newPath.CompareNoCase(relocated) == 0)
+            entry.newPath = newPath;
+    }
+    for (const CString* pKey : {&given, &relocated})
+    {
+        bool bKnown = false;
+        for (uint32_t i = 0; i < relocations.GetSize() && !bKnown; ++i)
+            bKnown = relocations[i]->oldPath.CompareNoCase(*pKey) == 0;
+        if (bKnown)
+            continue;
+        CPathRelocation* pEntry = new CPathRelocation;
+        pEntry->oldPath = *pKey;
+        pEntry->newPath = newPath;
+        relocations.Add(pEntry);
+    }
+}
+
 CString FirstVobFileName(const CString& folder, BYTE nVts, bool bMenu)
 {
     if (nVts == VOBDATA_VMG)
@@ -829,13 +858,7 @@ CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
             return nullptr;
         }
         CString newFolder = GetFolderOfPath(chosen);
-        for (uint32_t i = 0; i < registry.relocations.GetSize(); ++i)
-            if (registry.relocations[i]->oldPath.CompareNoCase(folder) == 0)
-                registry.relocations[i]->newPath = newFolder;
-        CPathRelocation* pEntry = new CPathRelocation;
-        pEntry->oldPath = folder;
-        pEntry->newPath = newFolder;
-        registry.relocations.Add(pEntry);
+        RememberRelocation(registry.relocations, pszFolder, folder, newFolder);
         folder = newFolder;
     }
     CVobData* pSet = new CVobData(log, folder, nVts, bMenu, pStreams, cells, vobus, bCheck, pProgress, pReader);
@@ -876,13 +899,7 @@ CVobData* OpenVobFileData(CDvdLog& log, const char* pszPath, CDvdProgress* pProg
             return nullptr;
         }
         CString newPath = chosen.c_str();
-        for (uint32_t i = 0; i < registry.relocations.GetSize(); ++i)
-            if (registry.relocations[i]->oldPath.CompareNoCase(path) == 0)
-                registry.relocations[i]->newPath = newPath;
-        CPathRelocation* pEntry = new CPathRelocation;
-        pEntry->oldPath = path;
-        pEntry->newPath = newPath;
-        registry.relocations.Add(pEntry);
+        RememberRelocation(registry.relocations, pszPath, path, newPath);
         path = newPath;
     }
     CVobData* pSet = new CVobData(log, path, pProgress);

@@ -4,6 +4,7 @@
 #include "DVD/source/VobCell.h"
 #include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformPath.h"
+#include "tests/support/DiscTestSupport.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
@@ -601,6 +602,67 @@ TEST(VobData, MovedFolderIsAskedForOnceAndRemembered)
     EXPECT_NE(titleSet, nullptr) << log.Dump();
     EXPECT_EQ(ui.messages.size(), 1u);
     PurgeUnusedVobData();
+}
+
+// The source folder moves once, is pointed at, then moves again while the
+// program runs: after the second answer every way to the folder (the path a
+// project stored before either move, and the place of the first move) leads
+// to the new place without asking again. The same for a single VOB file.
+TEST(VobData, AFolderMovedTwiceIsRememberedLikeOneMovedOnce)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    const Domain& d = kDomains[3];
+    CCellAddressList cells;
+    CVobuAddressList vobus;
+    ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));
+    kxtest::ScratchFolder scratch;
+    const std::string sep(1, kx::NativePathSeparator());
+    const std::string stored = scratch.File("stored") + sep;
+    const std::string storedFile = stored + "VTS_01_0.VOB";
+    const std::string first = scratch.File("first") + sep;
+    const std::string second = scratch.File("second") + sep;
+    kxtest::ScriptedUi ui;
+    const auto open = [&](const std::string& path, bool bFile)
+    {
+        RecordingLog log;
+        CVobData* pSet =
+            bFile ? OpenVobFileData(log, path.c_str(), nullptr, true)
+                  : OpenDomainVobData(log, path.c_str(), 1, true, nullptr, cells, vobus, false, nullptr, true);
+        std::string where = pSet != nullptr ? std::string(pSet->GetPath()) : "none: " + log.Dump();
+        if (pSet != nullptr && bFile)
+            where = pSet->GetFiles()[0]->GetName();
+        PurgeUnusedVobData();
+        return where;
+    };
+    for (bool bFile : {false, true})
+    {
+        SCOPED_TRACE(bFile ? "a VOB file" : "a domain folder");
+        const std::string at1 = bFile ? first + "VTS_01_0.VOB" : first;
+        const std::string at2 = bFile ? second + "VTS_01_0.VOB" : second;
+        const std::string asked = bFile ? storedFile : stored;
+        {
+            kxtest::DiscCopy moved("ntscmenu", scratch.File("first"));
+            ASSERT_TRUE(moved.Ok());
+            ui.answers.push_back(kx::MessageResult::Yes);
+            ui.paths.push_back(first + "VTS_01_0.VOB");
+            EXPECT_EQ(open(asked, bFile), at1);
+            EXPECT_EQ(ui.messages.size(), 1u);
+        }
+        // it moves again
+        kxtest::DiscCopy moved("ntscmenu", scratch.File("second"));
+        ASSERT_TRUE(moved.Ok());
+        ui.answers.push_back(kx::MessageResult::Yes);
+        ui.paths.push_back(second + "VTS_01_0.VOB");
+        EXPECT_EQ(open(asked, bFile), at2);
+        EXPECT_EQ(ui.messages.size(), 2u);
+        for (int nTime = 0; nTime < 2; ++nTime)
+        {
+            EXPECT_EQ(open(asked, bFile), at2);
+            EXPECT_EQ(open(at1, bFile), at2) << "the place of the first move";
+        }
+        EXPECT_EQ(ui.messages.size(), 2u) << "asked again";
+        ui.messages.clear();
+    }
 }
 
 } // namespace

@@ -214,6 +214,7 @@ void CBlockThumbnailThread::ChooseTile(Work& work)
     pUnit->GetPalette(palette);
     const char* pError = "videoDecoder.Init failed";
     CString location = THUMBNAIL_LOCATION;
+    bool bThrown = false;
     try
     {
         if (InitDecoder(work.decoder, work.stream, &palette))
@@ -231,10 +232,14 @@ void CBlockThumbnailThread::ChooseTile(Work& work)
     }
     catch (const std::exception&)
     {
+        bThrown = true;
     }
-    // A unit the decoder cannot open would fail on every try: it ends as an
-    // empty tile instead of being chosen again at once.
-    LogError(pError, location);
+    // Video without a sequence header the decoder can start on is content,
+    // not a fault: the tile stays grey without a word. Only a decoder that
+    // broke down is reported. Either way the unit would fail on every try:
+    // it ends as an empty tile instead of being chosen again at once.
+    if (bThrown)
+        LogError(pError, location);
     Accept(work, nullptr);
 }
 

@@ -355,7 +355,10 @@ TEST_F(BlockThumbnailThreadTest, SkippingBlankPicturesOnTheDarkStartDisc)
     }
 }
 
-TEST_F(BlockThumbnailThreadTest, AUnitWithoutVideoEndsAsAnEmptyTileAndIsReported)
+// A unit without a sequence header is a grey tile, not an error: nothing is
+// logged, on the first pass or on the passes after it, so the next operation
+// does not end in the problems box.
+TEST_F(BlockThumbnailThreadTest, AUnitWithoutVideoEndsAsAnEmptyTileWithoutAWord)
 {
     for (bool bLog : {true, false})
     {
@@ -364,17 +367,16 @@ TEST_F(BlockThumbnailThreadTest, AUnitWithoutVideoEndsAsAnEmptyTileAndIsReported
         g_pLog = bLog ? &log : nullptr;
         CRecordingStrip strip;
         CBlockThumbnailThread thread(&strip);
-        thread.SetTiles({unit.Block()});
-        thread.StartPass(0, 0, false);
-        ASSERT_TRUE(strip.WaitFinished(1));
-        EXPECT_TRUE(thread.GetTile(0).bDone);
-        EXPECT_FALSE(thread.GetTile(0).thumbnail.IsValid());
-        if (bLog)
+        for (int nPass = 1; nPass <= 2; ++nPass)
         {
-            ASSERT_EQ(log.lines.size(), 1u);
-            EXPECT_EQ(log.lines[0], "E:videoDecoder.Init failed");
-            EXPECT_NE(log.locations[0].find("AngleBlockListExView.cpp"), std::string::npos);
+            thread.SetTiles({unit.Block()});
+            thread.StartPass(0, 0, false);
+            ASSERT_TRUE(strip.WaitFinished(nPass)) << "pass " << nPass;
+            EXPECT_TRUE(thread.GetTile(0).bDone);
+            EXPECT_FALSE(thread.GetTile(0).thumbnail.IsValid());
         }
+        EXPECT_TRUE(log.lines.empty()) << log.lines[0];
+        EXPECT_FALSE(log.HasError());
         g_pLog = nullptr;
     }
 }

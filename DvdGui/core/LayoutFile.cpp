@@ -79,10 +79,15 @@ bool ReadLayoutBody(CFile& file, const char* pszProfile, std::vector<uint8_t>& s
         std::strlen(name) != nNameLength - 1 || std::strcmp(name, pszProfile) != 0)
         return false;
     uint8_t nFlag = 0;
-    uint32_t nStateLength = 0;
-    if (!ReadExactly(file, &nFlag, 1) || nFlag != 1 || !ReadUInt32(file, nStateLength) || nStateLength == 0 ||
-        nStateLength > BytesLeft(file))
+    if (!ReadExactly(file, &nFlag, 1) || nFlag > 1)
         return false;
+    if (nFlag == 0)
+        return true;
+    uint32_t nStateLength = 0;
+    if (!ReadUInt32(file, nStateLength) || nStateLength > BytesLeft(file))
+        return false;
+    if (nStateLength == 0)
+        return true;
     std::vector<uint8_t> bytes(nStateLength);
     if (!ReadExactly(file, bytes.data(), nStateLength))
         return false;

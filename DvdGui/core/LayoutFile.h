@@ -31,9 +31,10 @@ bool ReadLayoutSignature(CFile& file);
 // state could not be made). False, with nothing written, for a profile name
 // that is empty or too long to be read back.
 bool WriteLayoutBody(CFile& file, const char* pszProfile, const std::vector<uint8_t>* pState);
-// Reads the body written for the profile into state. False ("Layout load
-// failed") on a wrong tag, a name length outside 1 to 256, a name other than
-// the profile's, a flag other than 1, a state length of 0 or beyond the end
-// of the file, or a file that ends early; state is then empty. Failures of
-// the file itself throw as the file does.
+// Reads the body written for the profile into state; a body without a state
+// (flag 0, or flag 1 with length 0) is read with state empty. False ("Layout
+// load failed") on a wrong tag, a name length outside 1 to 256, a name other
+// than the profile's, a flag other than 0 or 1, a state length beyond the
+// end of the file, or a file that ends early; state is then empty. Failures
+// of the file itself throw as the file does.
 bool ReadLayoutBody(CFile& file, const char* pszProfile, std::vector<uint8_t>& state);

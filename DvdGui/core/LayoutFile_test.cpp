@@ -115,9 +115,8 @@ TEST(LayoutFile, DamagedBodiesAreRefused)
         {"name without its zero", kFlagAt - 1, 'X', true},
         {"zero inside the name", kNameAt + 3, 0, true},
         {"another profile", kNameAt + 8, '1', true},
-        {"no state", kFlagAt, 0, true},
         {"unknown flag", kFlagAt, 2, true},
-        {"state length 0", kStateLengthAt, 0, false},
+        {"flag with its high bit", kFlagAt, 0x81, true},
         {"state one beyond the end", kStateLengthAt, uint32_t(kState.size() + 1), false},
         {"state far beyond the end", kStateLengthAt, 0xFFFFFFFF, false},
     };
@@ -136,7 +135,12 @@ TEST(LayoutFile, EveryTruncationIsRefused)
 {
     const Bytes good = WriteFile(kProfile, &kState);
     for (size_t nLength = 0; nLength < good.size(); ++nLength)
+    {
+        // cut right behind the flag, the file reads as one without state
+        if (nLength == kFlagAt + 1)
+            continue;
         EXPECT_FALSE(ReadFile(Bytes(good.begin(), good.begin() + nLength))) << nLength;
+    }
 }
 
 TEST(LayoutFile, BytesAfterTheStateAreLeftUnread)
@@ -148,12 +152,28 @@ TEST(LayoutFile, BytesAfterTheStateAreLeftUnread)
     EXPECT_EQ(state, kState);
 }
 
-TEST(LayoutFile, AFileWithoutStateIsWrittenButNotLoaded)
+// A file saved when the layout could not be taken has no state: it is read
+// as such, with nothing to apply, and so is one whose state is empty.
+TEST(LayoutFile, AFileWithoutStateIsReadWithoutState)
 {
     const Bytes bytes = WriteFile(kProfile, nullptr);
     ASSERT_EQ(bytes.size(), kStateLengthAt);
     EXPECT_EQ(bytes[kFlagAt], 0);
-    EXPECT_FALSE(ReadFile(bytes));
+    const Bytes none;
+    const Bytes empty = WriteFile(kProfile, &none);
+    ASSERT_EQ(empty.size(), kStateAt);
+    for (const Bytes& file : {bytes, empty})
+    {
+        Bytes state = {0xEE};
+        EXPECT_TRUE(ReadFile(file, kProfile, &state));
+        EXPECT_TRUE(state.empty());
+    }
+    // flag 0 with bytes behind it: they are not a state
+    Bytes trailing = bytes;
+    trailing.insert(trailing.end(), {7, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7});
+    Bytes state;
+    EXPECT_TRUE(ReadFile(trailing, kProfile, &state));
+    EXPECT_TRUE(state.empty());
 }
 
 TEST(LayoutFile, NamesUpTo255CharactersGoBothWays)

@@ -1139,6 +1139,7 @@ void CCellPreviewWnd::Draw(CDC* pDC)
 bool CCellPreviewWnd::ExportFrame(LPCTSTR lpszPath)
 {
     bool bSaved = false;
+    bool bReported = false; // the file could not be made: the user was told so
     try
     {
         kx::ScopedLock lock(m_lock);
@@ -1147,14 +1148,14 @@ bool CCellPreviewWnd::ExportFrame(LPCTSTR lpszPath)
         if (m_frame.IsValid() && picture.IsValid())
         {
             picture.Convert(m_frame);
-            bSaved = SaveBitmapFile(picture.GetBitmapInfo().header, picture.GetData(), lpszPath);
+            bSaved = SaveBitmapFile(picture.GetBitmapInfo().header, picture.GetData(), lpszPath, &bReported);
         }
     }
     catch (const std::exception&)
     {
         bSaved = false;
     }
-    if (!bSaved)
+    if (!bSaved && !bReported)
         AfxMessageBox("Error exporting frame");
     return bSaved;
 }

@@ -78,8 +78,9 @@ public:
     // unit changes or goes.
     void StopPreview();
     void SelectButton(int nButton, bool bByMouse);
-    // Writes the current frame as a 32-bit bitmap file; a failure shows
-    // "Error exporting frame".
+    // Writes the current frame as a 32-bit bitmap file. A failure shows one
+    // box: "Can't open file" for a file that cannot be made, else "Error
+    // exporting frame".
     bool ExportFrame(LPCTSTR lpszPath);
 
     // Null takes the parent's font. The overlay uses it two points smaller.

@@ -480,11 +480,15 @@ TEST_F(MenuPreviewTest, ExportFrameWritesThePictureShown)
         EXPECT_EQ(RGB(px[2], px[1], px[0]), shot.At(picture.left + p.x, picture.top + p.y)) << p.x << "," << p.y;
     }
 
+    // a file that cannot be made is said once, by the message that names it
+    const size_t nSeenBefore = answerer.Seen().size();
+    kxtest::ScriptedUi ui;
     EXPECT_FALSE(m_preview->ExportFrame(kx::JoinPath(folder.Path(), "missing\\frame.bmp").c_str()));
-    bool bReported = false;
-    for (const std::string& seen : answerer.Seen())
-        bReported = bReported || seen.find("Error exporting frame") != std::string::npos;
-    EXPECT_TRUE(bReported);
+    EXPECT_EQ(ui.messages, std::vector<std::string>{"Can't open file"});
+    std::string boxes;
+    for (size_t i = nSeenBefore; i < answerer.Seen().size(); ++i)
+        boxes += answerer.Seen()[i] + "\n";
+    EXPECT_EQ(boxes, "");
 }
 
 TEST_F(MenuPreviewTest, ScreenshotsInEveryTheme)

@@ -298,6 +298,13 @@ TEST_F(ContentPanesTest, AFinishedDragIsStoredForTheNextWindowAndResetBringsTheD
     EXPECT_EQ(Layout(*m_panes), defaults);
     EXPECT_EQ(Layout(*pSecond), defaults);
     EXPECT_TRUE(StripAtTop());
+
+    // in the marker style a cancelled drag stores nothing either
+    CExtControlBar::g_nDockingStyle = 1;
+    dragStrip(true);
+    CExtControlBar::g_nDockingStyle = 0;
+    EXPECT_FALSE(ProfileStored()) << "a cancelled drag in the marker style stores nothing";
+    m_panes->ResetLayout();
 }
 
 TEST_F(ContentPanesTest, AutoHidingAPaneByItsCaptionButtonIsStoredAndResetDocksItAgain)
@@ -340,7 +347,7 @@ TEST_F(ContentPanesTest, AutoHidingAPaneByItsCaptionButtonIsStoredAndResetDocksI
     EXPECT_TRUE(StripAtTop());
 }
 
-TEST_F(ContentPanesTest, ALayoutFileRestoresAMovedPaneAndABadOneChangesNothing)
+TEST_F(ContentPanesTest, ALayoutFileRestoresAMovedPaneAndOneWithoutLayoutOrABadOneChangesNothing)
 {
     Show(s_menu->GetVts(0));
     const std::string defaults = Layout(*m_panes);
@@ -368,6 +375,7 @@ TEST_F(ContentPanesTest, ALayoutFileRestoresAMovedPaneAndABadOneChangesNothing)
         const char* what;
         std::vector<uint8_t> bytes;
         bool bLoads;
+        bool bApplies; // the panes take the saved layout
     };
     std::vector<uint8_t> otherName = body;
     otherName[16] = '1';
@@ -376,18 +384,18 @@ TEST_F(ContentPanesTest, ALayoutFileRestoresAMovedPaneAndABadOneChangesNothing)
     std::vector<uint8_t> garbage = body;
     std::fill(garbage.begin() + kStateAt, garbage.end(), uint8_t(0xA5));
     const Case cases[] = {
-        {"a truncated file", std::vector<uint8_t>(body.begin(), body.end() - 8), false},
-        {"another profile", otherName, false},
-        {"no state stored", noState, false},
-        {"a state that cannot be applied", garbage, false},
-        {"the saved file", body, true},
+        {"a truncated file", std::vector<uint8_t>(body.begin(), body.end() - 8), false, false},
+        {"another profile", otherName, false, false},
+        {"no state stored", noState, true, false},
+        {"a state that cannot be applied", garbage, false, false},
+        {"the saved file", body, true, true},
     };
     for (const Case& c : cases)
     {
         CMemFile file(c.bytes.data(), UINT(c.bytes.size()));
         EXPECT_EQ(m_panes->LoadLayoutFile(file), c.bLoads) << c.what;
-        EXPECT_EQ(Layout(*m_panes), c.bLoads ? moved : defaults) << c.what;
-        EXPECT_EQ(ProfileStored(), c.bLoads) << c.what;
+        EXPECT_EQ(Layout(*m_panes), c.bApplies ? moved : defaults) << c.what;
+        EXPECT_EQ(ProfileStored(), c.bApplies) << c.what;
     }
 
     // a file that cannot take the layout

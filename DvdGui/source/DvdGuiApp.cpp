@@ -170,7 +170,10 @@ CDocument* CDvdGuiApp::OpenDocumentFile(LPCTSTR lpszFileName)
     char szDrive[_MAX_DRIVE], szDir[_MAX_DIR], szName[_MAX_FNAME], szExt[_MAX_EXT];
     _splitpath(lpszFileName, szDrive, szDir, szName, szExt);
     CString folder;
-    if (!szExt[0])
+    // "Movie.2005" may be a folder: what the path names decides, not its dots
+    if (FolderExists(lpszFileName))
+        folder = lpszFileName;
+    else if (!szExt[0])
         folder = CString(szDrive) + szDir + szName;
     else if (_stricmp(szExt, ".vob") == 0 || _stricmp(szExt, ".ifo") == 0)
         folder = CString(szDrive) + szDir;

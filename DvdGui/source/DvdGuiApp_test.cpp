@@ -3,8 +3,10 @@
 // bring about (a store that breaks off, a merge the model refuses).
 #include "DvdGui/source/DvdGuiApp.h"
 
+#include "DVD/source/AngleBlock.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/VTS.h"
+#include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
 #include "DvdGui/core/AppLog.h"
 #include "DvdGui/core/EditGuard.h"
@@ -15,6 +17,7 @@
 #include "framework/core/CFile.h"
 #include "framework/win/DocManager.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/DiscTestSupport.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -291,6 +294,42 @@ TEST_F(AppTest, AnIfoPathInAnyCaseImportsItsFolderAsAnUnmodifiedProject)
     EXPECT_FALSE(Enabled(&m_app, ID_RELEASE_UNUSED_ASSETS));
 }
 
+// A folder is imported whatever its name looks like, named on its own or as
+// its VIDEO_TS folder; a file with the same kind of name is still a project.
+TEST_F(AppTest, AFolderWithADotInItsNameIsImported)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    for (const char* name : {"Movie.2005", "Backup.kxp"})
+    {
+        SCOPED_TRACE(name);
+        const std::string parent = m_scratch.File(name);
+        ASSERT_TRUE(kx::CreateFolder(parent));
+        {
+            kxtest::DiscCopy disc("ntscmenu", kx::JoinPath(parent, "VIDEO_TS"));
+            ASSERT_TRUE(disc.Ok());
+            for (const std::string& path : {parent, disc.Folder()})
+            {
+                CDvdDoc* pDoc = Import(path);
+                ASSERT_NE(pDoc, nullptr) << path << "\n" << LogText();
+                EXPECT_EQ(pDoc->GetCurrentDvd().GetVtsCount(), 1u) << LogText();
+                pDoc->OnCloseDocument();
+            }
+        }
+        EXPECT_TRUE(kx::RemoveFolder(parent));
+    }
+    // a file named like that is not a folder: it opens as a project and
+    // fails as one
+    const std::string file = m_scratch.File("Notes.2005");
+    ASSERT_TRUE(kxtest::WriteWholeFile(file, {'n', 'o'}));
+    const size_t nLogBefore = LogText().size();
+    const std::vector<std::string> boxes =
+        Answering(IDOK, [&] { EXPECT_EQ(m_app.OpenDocumentFile(file.c_str()), nullptr); });
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Kestrelux|Error loading project");
+    EXPECT_EQ(LogText().find("Importing DVD...", nLogBefore), std::string::npos);
+    EXPECT_EQ(OpenCount(), 0);
+}
+
 TEST_F(AppTest, AFolderWithoutADiscClosesTheNewProjectAndShowsTheSummary)
 {
     std::vector<std::string> boxes =
@@ -449,6 +488,38 @@ std::vector<std::string> ExportThroughCommand(CDvdDoc* pDoc, int nAnswer)
     }
     kxgui::PumpUntilIdle();
     return boxes;
+}
+
+// Every title block hidden, then exported: the export clears the modified
+// marks, and the hidden blocks can still be restored, all at once.
+TEST_F(AppTest, HiddenBlocksCanBeRestoredAfterAnExport)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    CDvdDoc* pDoc = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
+    ASSERT_NE(pDoc, nullptr);
+    const std::string out = m_scratch.File("out");
+    ::CreateDirectoryA(out.c_str(), nullptr);
+    m_app.WriteProfileString("Settings", "MF_ED", out.c_str());
+    {
+        CVts* pVts = pDoc->GetCurrentDvd().GetVts(0);
+        CDvdEditGuard edit(pVts, "hide all blocks");
+        pVts->HideAllBlocks();
+    }
+    EXPECT_TRUE(pDoc->GetCurrentDvd().GetVts(0)->CanRestoreBlocks());
+    EXPECT_TRUE(ExportThroughCommand(pDoc, IDOK).empty());
+    ASSERT_STREQ(pDoc->GetRevisions().GetCurrent().m_strDescription, "export");
+    CVts* pVts = pDoc->GetCurrentDvd().GetVts(0);
+    EXPECT_FALSE(pDoc->GetCurrentDvd().IsModified());
+    ASSERT_TRUE(pVts->CanRestoreBlocks());
+    {
+        CDvdEditGuard edit(pVts, "restore all blocks");
+        pVts->RestoreAllBlocks();
+    }
+    pVts = pDoc->GetCurrentDvd().GetVts(0);
+    const CAngleBlockList& titles = pVts->GetTitleDomain();
+    ASSERT_GT(titles.GetBlockCount(), 0u);
+    for (uint32_t i = 0; i < titles.GetBlockCount(); ++i)
+        EXPECT_FALSE(titles.GetBlock(i)->GetIlvu(0)->IsStock()) << "block " << i;
 }
 
 TEST_F(AppTest, ExportingAnEditedProjectAddsOneExportRevisionAndAsksOnceAboutOldFiles)

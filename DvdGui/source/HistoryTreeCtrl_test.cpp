@@ -105,4 +105,58 @@ TEST_F(HistoryPaneTest, RevisionsAndPlacesOfAProjectWithFourRevisions)
     EXPECT_EQ(Pane().GetView(), nullptr);
 }
 
+// Real double clicks on the revisions below the current one, whose place row
+// goes when the first click makes the clicked revision current: the double
+// click stays on the revision clicked, whatever row then lies under the
+// mouse, and the pane lists that revision as current.
+TEST_F(HistoryPaneTest, ADoubleClickOnARevisionStaysOnTheRevisionClicked)
+{
+    CDvdDoc* pDoc = m_stage.Import("ntscmenu");
+    ASSERT_NE(pDoc, nullptr);
+    for (uint32_t i = 0; i < 3; ++i)
+        ASSERT_TRUE(HideSelectedBlocks({pDoc->GetCurrentDvd().GetVts(0)->GetTitleDomain().GetBlock(i)}));
+    // the pane pinned beside the project window rather than slid out
+    CExtControlBar& bar = m_stage.Frame().GetHistoryBar();
+    bar.SetAutoHideMode(false, 0, true, true);
+    m_stage.Frame().ShowControlBar(&bar, TRUE, FALSE);
+    m_stage.Frame().RecalcLayout();
+    kxtest::EditorStage::Pump();
+    ASSERT_TRUE(Pane().IsWindowVisible());
+    kxgui::Activate(Pane().m_hWnd);
+
+    for (int nClicked : {2, 3})
+    {
+        SCOPED_TRACE(nClicked);
+        // back to revision 1, with its place row
+        while (pDoc->GetRevisions().GetCurrentIndex() > 1)
+            pDoc->OnUndo();
+        kxtest::EditorStage::Pump();
+        ASSERT_EQ(pDoc->GetRevisions().GetCurrentIndex(), 1);
+        ASSERT_NE(RevisionItems()[1]->m_pChild, nullptr);
+        CRect rcRow;
+        ASSERT_TRUE(Pane().GetItemRect(RevisionItems()[size_t(nClicked)], &rcRow));
+        const CPoint point(rcRow.left + 60, rcRow.CenterPoint().y);
+        CPoint ptScreen = point;
+        Pane().ClientToScreen(&ptScreen);
+        CRect rcPane;
+        Pane().GetWindowRect(&rcPane);
+        ASSERT_EQ(::WindowFromPoint(ptScreen), Pane().m_hWnd)
+            << "the row at " << ptScreen.x << "," << ptScreen.y << " in the pane at " << rcPane.left << ","
+            << rcPane.top << " " << rcPane.Width() << "x" << rcPane.Height();
+        kxgui::InputScript().MoveTo(Pane().m_hWnd, point).ButtonDown().ButtonUp().ButtonDown().ButtonUp().Send();
+        ASSERT_TRUE(kxgui::PumpUntil([&] { return pDoc->GetRevisions().GetCurrentIndex() != 1; }, 5000,
+                                     [] { kxtest::EditorStage::Pump(); }))
+            << "the click made no revision current";
+        kxtest::EditorStage::Pump();
+        EXPECT_EQ(pDoc->GetRevisions().GetCurrentIndex(), nClicked);
+        CTreeListItem* pSelected = Pane().GetPrimarySelection();
+        ASSERT_NE(pSelected, nullptr);
+        CTreeListItem* pRevision = pSelected->m_pParent == Pane().GetRootItem() ? pSelected : pSelected->m_pParent;
+        EXPECT_EQ(int(pRevision->m_dwData), nClicked) << "the pane shows the revision clicked";
+        for (CTreeListItem* pItem : RevisionItems())
+            EXPECT_EQ(Grey(pItem), int(pItem->m_dwData) > nClicked) << "revision " << pItem->m_dwData;
+    }
+    m_stage.Close(pDoc);
+}
+
 } // namespace

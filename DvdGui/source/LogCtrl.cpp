@@ -188,7 +188,7 @@ void CLogCtrl::ReportCancel()
 {
     {
         CSingleLock lock(&m_lock, TRUE);
-        WriteFileLineLocked("Operation canceled", nullptr);
+        WriteFileLineLocked("Operation canceled.", nullptr);
         QueueLocked("Operation canceled.\r\n", kTextColor, true);
         CDvdLog::ReportCancel();
     }

@@ -139,7 +139,7 @@ TEST_F(LogCtrlTest, EachSinkCallShowsAndWritesItsMessage)
          -1},
         {"bare error", [](CLogCtrl&) { g_pLog->ReportError("e", nullptr); }, "e\r\n", "e\r\n", RGB(200, 0, 0), false,
          -1},
-        {"cancel", [](CLogCtrl&) { g_pLog->ReportCancel(); }, "Operation canceled.\r\n", "Operation canceled\r\n",
+        {"cancel", [](CLogCtrl&) { g_pLog->ReportCancel(); }, "Operation canceled.\r\n", "Operation canceled.\r\n",
          RGB(0, 0, 0), true, -1},
         {"heading", [](CLogCtrl& l) { l.AppendText("\r\nImporting DVD...\r\n", RGB(0, 0, 0), true); },
          "\r\nImporting DVD...\r\n", "", RGB(0, 0, 0), true, -1},

@@ -24,13 +24,6 @@ const WORD kChevronMenuEvent = 12;
 const UINT kStateBufferSize = 4096;
 const UINT kStateGrowBytes = 1024;
 
-// A drop ends in a marker style even when cancelled: the toolkit applies
-// what the markers show.
-bool DragChangedLayout(bool bCancel)
-{
-    return !bCancel || CExtControlBar::GetDockingType() == 1;
-}
-
 } // namespace
 
 // ---- caption button ----
@@ -77,7 +70,7 @@ void CMyExtControlBar::StopDragging(bool bCancel)
 {
     const bool bWasDragging = m_bDragging;
     CExtControlBar::StopDragging(bCancel);
-    if (bWasDragging && DragChangedLayout(bCancel))
+    if (bWasDragging && !bCancel)
         m_pHost->SaveBarState();
 }
 
@@ -126,7 +119,7 @@ void CMyExtDynTabControlBar::StopDragging(bool bCancel)
     CMyExtBarHostFrame* pHost = m_pHost;
     const bool bWasDragging = m_bDragging;
     CExtDynTabControlBar::StopDragging(bCancel);
-    if (bWasDragging && DragChangedLayout(bCancel))
+    if (bWasDragging && !bCancel)
         pHost->SaveBarState();
 }
 
@@ -350,6 +343,9 @@ bool CMyExtBarHostFrame::LoadLayoutFile(CFile& file)
         std::vector<uint8_t> state;
         if (!ReadLayoutBody(file, m_strProfile, state))
             return false;
+        // a file saved without a layout is read, and leaves the panes alone
+        if (state.empty())
+            return true;
         CMemFile memory(state.data(), UINT(state.size()));
         CArchive ar(&memory, CArchive::load, kStateBufferSize);
         if (!CExtControlBar::SerializeFrameState(ar, this, nullptr, true, true))

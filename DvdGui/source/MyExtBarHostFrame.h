@@ -101,9 +101,10 @@ public:
     // Drops the stored layout and goes back to the default places.
     void ResetLayout();
     // The body of a layout file. False, with "Layout save failed" or
-    // "Layout load failed" to follow, when no layout could be written or
-    // none was read and applied; a failed load leaves the panes as they
-    // were.
+    // "Layout load failed" to follow, when no layout could be written, or
+    // when the file could not be read or its layout not applied; a failed
+    // load leaves the panes as they were, and so does a file saved without
+    // a layout, which loads.
     bool SaveLayoutFile(CFile& file);
     bool LoadLayoutFile(CFile& file);
 

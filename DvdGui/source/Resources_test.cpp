@@ -28,6 +28,28 @@ std::string ResourceString(UINT nId)
     return s.LoadString(nId) ? std::string(s) : std::string("(absent)");
 }
 
+// The text of the innermost submenu of hMenu that holds the command (the
+// system finds commands in nested submenus too); "(absent)" when none does.
+std::string PopupTextHolding(HMENU hMenu, UINT nCommand)
+{
+    for (int i = 0; i < ::GetMenuItemCount(hMenu); ++i)
+    {
+        HMENU hSub = ::GetSubMenu(hMenu, i);
+        if (hSub == nullptr)
+            continue;
+        if (::GetMenuState(hSub, nCommand, MF_BYCOMMAND) != UINT(-1))
+        {
+            const std::string inner = PopupTextHolding(hSub, nCommand);
+            if (inner != "(absent)")
+                return inner;
+            char text[128] = "";
+            ::GetMenuStringA(hMenu, UINT(i), text, sizeof(text), MF_BYPOSITION);
+            return text;
+        }
+    }
+    return "(absent)";
+}
+
 TEST(Resources, TheMainToolBarLoadsWithItsImagesAndTips)
 {
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerStudio2005));
@@ -101,6 +123,25 @@ TEST(Resources, TheSystemCommandTipsAreTheProgramsOwn)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResourceString(c.nId), c.text) << c.nId;
+}
+
+TEST(Resources, TheProjectMenuNamesItsSubmenusAsTheUserKnowsThem)
+{
+    HMENU hMenu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_PROJECTTYPE));
+    ASSERT_NE(hMenu, nullptr);
+    const struct
+    {
+        UINT nCommand;
+        const char* text;
+    } cases[] = {
+        {ID_DOCKING_BY_THEME, "&Docking Type"},
+        {ID_DOCKING_STUDIO2005, "&Docking Type"},
+        {ID_THEME_OFFICE2000, "&Theme"},
+        {ID_LAYOUT_RESET, "L&ayout"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PopupTextHolding(hMenu, c.nCommand), c.text) << c.nCommand;
+    ::DestroyMenu(hMenu);
 }
 
 } // namespace

@@ -20,8 +20,10 @@ void Put32(unsigned char* p, uint32_t v)
 
 } // namespace
 
-bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const char* path)
+bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const char* path, bool* pReported)
 {
+    if (pReported != nullptr)
+        *pReported = false;
     // Without a colour table only these depths describe their pixels.
     if (info.bitCount != 16 && info.bitCount != 24 && info.bitCount != 32)
         return false;
@@ -55,6 +57,8 @@ bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const cha
     {
         kx::GetUiServices().ShowMessage(nullptr, "Can't open file", "Kestrelux", kx::MessageButtons::Ok,
                                         kx::MessageIcon::Warning);
+        if (pReported != nullptr)
+            *pReported = true;
         return false;
     }
     bool ok = file.WriteAt(headers, 0, offset) == offset;

@@ -27,4 +27,5 @@ constexpr uint32_t kBitmapInfoHeaderSize = 40;
 // Writes info.sizeImage bytes of pixels behind the headers. A file that
 // cannot be created is reported in a message box "Can't open file"; false
 // for that, for a failed write and for an image this format cannot hold.
-bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const char* path);
+// *pReported (when given) tells whether the failure was shown to the user.
+bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const char* path, bool* pReported = nullptr);

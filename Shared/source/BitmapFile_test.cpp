@@ -111,12 +111,20 @@ TEST(SaveBitmapFile, RefusalsAndUncreatableFile)
     kxtest::ScriptedUi ui;
     CBitmapInfoHeader eight = TwoByTwo();
     eight.bitCount = 8; // would need a colour table
-    EXPECT_FALSE(SaveBitmapFile(eight, kPixels, dir.File("a.bmp").c_str()));
-    EXPECT_FALSE(SaveBitmapFile(TwoByTwo(), nullptr, dir.File("b.bmp").c_str()));
+    bool bReported = true;
+    EXPECT_FALSE(SaveBitmapFile(eight, kPixels, dir.File("a.bmp").c_str(), &bReported));
+    EXPECT_FALSE(bReported);
+    bReported = true;
+    EXPECT_FALSE(SaveBitmapFile(TwoByTwo(), nullptr, dir.File("b.bmp").c_str(), &bReported));
+    EXPECT_FALSE(bReported);
     EXPECT_TRUE(ui.messages.empty());
-    EXPECT_FALSE(SaveBitmapFile(TwoByTwo(), kPixels, dir.File("no/such/folder.bmp").c_str()));
+    EXPECT_FALSE(SaveBitmapFile(TwoByTwo(), kPixels, dir.File("no/such/folder.bmp").c_str(), &bReported));
+    EXPECT_TRUE(bReported);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0], "Can't open file");
+    bReported = true;
+    EXPECT_TRUE(SaveBitmapFile(TwoByTwo(), kPixels, dir.File("c.bmp").c_str(), &bReported));
+    EXPECT_FALSE(bReported);
 }
 
 } // namespace

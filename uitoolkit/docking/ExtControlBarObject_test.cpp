@@ -437,6 +437,9 @@ TEST_F(ExtControlBarObjectTest, ToggleAndCommandUiByBarId)
     ASSERT_TRUE(CreateDockedBar(bar, m_frame, kIdBar1, AFX_IDW_DOCKBAR_TOP));
     Layout();
     EXPECT_FALSE(CExtControlBar::ToggleFrameBarByCommand(&m_frame, kIdBar2, true));
+    for (bool bAllowHide : {true, false})
+        EXPECT_FALSE(CExtControlBar::ToggleFrameBarByCommand(nullptr, kIdBar1, bAllowHide)) << "no frame";
+    EXPECT_TRUE(bar.IsWindowVisible());
     ASSERT_TRUE(CExtControlBar::ToggleFrameBarByCommand(&m_frame, kIdBar1, true));
     EXPECT_FALSE(bar.IsWindowVisible());
     // Without leave to hide, a toggle only ever shows.

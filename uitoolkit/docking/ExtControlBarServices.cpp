@@ -378,6 +378,9 @@ void CExtControlBar::UpdateVisibilityCommandUI(CCmdUI* pCmdUI, bool bCheck)
 
 bool CExtControlBar::ToggleFrameBarByCommand(CFrameWnd* pFrame, UINT nID, bool bAllowHide)
 {
+    // a bar that has left its frame, or a command without one, has nothing to toggle
+    if (pFrame == nullptr)
+        return false;
     CControlBar* pBar = pFrame->GetControlBar(nID);
     if (pBar == nullptr)
         return false;

@@ -261,7 +261,53 @@ void CTreeListCore::ForgetItem(CTreeListItem* pItem)
         m_pTargetItem = nullptr;
     if (m_pEditItem == pItem)
         DropEdit();
+    for (CItemWatch* pWatch = m_pWatches; pWatch; pWatch = pWatch->m_pOuter)
+        if (pWatch->m_pItem == pItem)
+            pWatch->m_pItem = nullptr;
     OnItemDeleting(pItem);
+}
+
+CTreeListCore::CItemWatch::CItemWatch(CTreeListCore& core, CTreeListItem* pItem)
+    : m_pItem(pItem), m_pOuter(core.m_pWatches), m_core(core)
+{
+    core.m_pWatches = this;
+}
+
+CTreeListCore::CItemWatch::~CItemWatch()
+{
+    m_core.m_pWatches = m_pOuter;
+}
+
+bool CTreeListCore::ClickItem(CTreeListItem* pItem, int nColumn, bool bCtrl, bool bShift)
+{
+    CItemWatch watch(*this, pItem);
+    SelectItem(pItem, nColumn, bCtrl, bShift);
+    m_bClickLost = watch.m_pItem != pItem;
+    return !m_bClickLost;
+}
+
+CTreeListItem* CTreeListCore::ToggleClicked(CTreeListItem* pItem, int nColumn)
+{
+    CItemWatch watch(*this, pItem);
+    if (pItem)
+        ExpandItem(pItem, TLE_TOGGLE, nColumn);
+    return watch.m_pItem;
+}
+
+CTreeListItem* CTreeListCore::DoubleClickItem(CTreeListItem* pItem, int nColumn, bool bToggle)
+{
+    // After a first click that rebuilt the rows, the row under the mouse is
+    // not the one the user aimed at: the caret stands for it.
+    if (!m_bClickLost)
+    {
+        if (!pItem)
+            return nullptr;
+        if (ClickItem(pItem, nColumn, false, false))
+            return bToggle ? ToggleClicked(pItem, nColumn) : pItem;
+    }
+    m_bClickLost = false;
+    pItem = m_pFocusItem;
+    return bToggle ? ToggleClicked(pItem, nColumn) : pItem;
 }
 
 void CTreeListCore::DestroySubtree(CTreeListItem* pItem)

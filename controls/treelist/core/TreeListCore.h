@@ -169,6 +169,27 @@ public:
     void ToggleCheck(CTreeListItem* pItem, bool bFlip);
     void ToggleLock(CTreeListItem* pItem, bool bFlip);
 
+    // ---- clicks ----
+    // A selection handler (an override of SelectItem, or the parent answering
+    // a notice) may rebuild the list and free the item under the mouse. The
+    // click operations never touch an item after it was freed.
+    //
+    // The left button went down: forgets what the previous click left for a
+    // double click.
+    void BeginClick() { m_bClickLost = false; }
+    // The selection of a left click on an item (or of one on the empty area
+    // with null). False when a selection handler removed the item; the
+    // caller must not touch it then, and a double click that follows acts
+    // on what the handler put in its place rather than on the rows that
+    // have moved under the mouse since.
+    bool ClickItem(CTreeListItem* pItem, int nColumn, bool bCtrl, bool bShift);
+    // The left double click over pItem (null: the empty area): selects it
+    // and, with bToggle, expands or collapses it. When this selection or the
+    // click before it removed the clicked row, the double click acts on the
+    // caret, the row the selection handler chose in its place. Returns the
+    // item it acted on, still in the tree, or null.
+    CTreeListItem* DoubleClickItem(CTreeListItem* pItem, int nColumn, bool bToggle);
+
     // ---- navigation ----
     CTreeListItem* GetRootItem() const { return m_pRootItem; }
     CTreeListItem* GetFirstItem() const { return m_pRootItem->m_pChild; }
@@ -292,6 +313,28 @@ private:
     int GetFirstChangedColumn() const;
     // The edited item is being deleted: the edit ends without a word.
     void DropEdit();
+
+    // An item held across calls that may free it: ForgetItem clears it.
+    // Watches nest; the innermost is first in the chain.
+    class CItemWatch
+    {
+    public:
+        CItemWatch(CTreeListCore& core, CTreeListItem* pItem);
+        ~CItemWatch();
+        CItemWatch(const CItemWatch&) = delete;
+        CItemWatch& operator=(const CItemWatch&) = delete;
+
+        CTreeListItem* m_pItem;
+        CItemWatch* m_pOuter;
+
+    private:
+        CTreeListCore& m_core;
+    };
+    CItemWatch* m_pWatches = nullptr;
+    bool m_bClickLost = false; // the last click's selection removed its row
+    // Expands or collapses an item unless it is gone; the item, or null
+    // when the expansion's notices removed it.
+    CTreeListItem* ToggleClicked(CTreeListItem* pItem, int nColumn);
 
     CTreeListItem* m_pEditItem = nullptr;
     int m_nEditColumn = -1;

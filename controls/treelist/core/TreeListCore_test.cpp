@@ -560,4 +560,119 @@ TEST(TreeListCore, SelectingAHiddenItemExpandsItsAncestors)
     EXPECT_EQ(tree.GetItemRow(leaf), 2);
 }
 
+// Lists revisions as the history pane does: one top-level item per revision
+// (data: its index), the places of the current one under it. Choosing
+// another revision makes it current and lists everything again, which frees
+// every item; only the revision the pane started on has places.
+class CRebuildingTree : public CRecordingTree
+{
+public:
+    explicit CRebuildingTree(int nRevisions) : m_nRevisions(nRevisions)
+    {
+        SetStyle(TLC_TREELIST);
+        InsertColumn("States");
+        Fill();
+    }
+    void SelectItem(CTreeListItem* pItem, int nColumn, bool bCtrl, bool bShift) override
+    {
+        CRecordingTree::SelectItem(pItem, nColumn, bCtrl, bShift);
+        CTreeListItem* pCaret = GetCaretItem();
+        if (m_bFilling || pCaret == nullptr || pCaret->m_pParent != GetRootItem() ||
+            int(pCaret->m_dwData) == m_nCurrent)
+            return;
+        m_nCurrent = int(pCaret->m_dwData);
+        moves.push_back(m_nCurrent);
+        Fill();
+    }
+    // The revision of an item, or -1 for a place.
+    static int RevisionOf(const CTreeListItem* pItem) { return pItem->m_dwData < 100 ? int(pItem->m_dwData) : -1; }
+
+    std::vector<int> moves;
+
+private:
+    void Fill()
+    {
+        m_bFilling = true;
+        DeleteAllItems();
+        CTreeListItem* pCurrent = nullptr;
+        for (int i = 0; i < m_nRevisions; ++i)
+        {
+            CTreeListItem* pRevision = InsertItem("revision", TLIS_EXPANDED);
+            pRevision->m_dwData = DWORD_PTR(i);
+            if (i != m_nCurrent)
+                continue;
+            pCurrent = pRevision;
+            for (int j = 0; moves.empty() && j < 2; ++j)
+                InsertItem("place", TLIS_EXPANDED, pRevision)->m_dwData = DWORD_PTR(100 + j);
+        }
+        SelectItem(pCurrent, 0, false, false);
+        m_bFilling = false;
+    }
+
+    int m_nRevisions;
+    int m_nCurrent = 0;
+    bool m_bFilling = false;
+};
+
+// A double click whose first click (or its own selection) made the list
+// rebuild itself acts on the revision the user clicked, never on a freed
+// item nor on the row that moved under the mouse. Rows at the start:
+// revision 0, its two places, revisions 1, 2 and 3.
+TEST(TreeListCore, ADoubleClickActsOnTheClickedRowWhenItsSelectionRebuildsTheList)
+{
+    const struct
+    {
+        const char* what;
+        int nFirstRow;  // where the first click lands
+        int nSecondRow; // where the double click lands
+        std::vector<int> moves;
+        int nActedOn;   // the revision the double click acted on
+        bool bExpanded; // that revision's item afterwards
+    } cases[] = {
+        {"revision 1: revision 3 moves under the mouse", 3, 3, {1}, 1, true},
+        {"revision 2: the list grows shorter than the row", 4, 4, {2}, 2, true},
+        {"the double click's own selection rebuilds", 0, 3, {1}, 1, true},
+        {"the current revision folds its places", 0, 0, {}, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CRebuildingTree tree(4);
+        ASSERT_EQ(tree.GetRowCount(), 6);
+        tree.BeginClick();
+        tree.ClickItem(tree.GetItemAtRow(c.nFirstRow), 0, false, false);
+        CTreeListItem* pActed = tree.DoubleClickItem(tree.GetItemAtRow(c.nSecondRow), 0, true);
+        EXPECT_EQ(tree.moves, c.moves);
+        ASSERT_NE(pActed, nullptr);
+        ASSERT_GE(tree.GetItemRow(pActed), 0) << "the item is in the tree";
+        EXPECT_EQ(CRebuildingTree::RevisionOf(pActed), c.nActedOn);
+        EXPECT_EQ(tree.GetCaretItem(), pActed);
+        EXPECT_EQ(pActed->IsExpanded(), c.bExpanded);
+        ExpectConsistent(tree);
+    }
+}
+
+// The click operations on a list that stays: a click selects, a double click
+// on the empty area acts on nothing, and a press that did not select makes
+// the next double click act on the row under the mouse again.
+TEST(TreeListCore, ClicksOnAListThatStays)
+{
+    CRecordingTree tree;
+    tree.SetStyle(TLC_TREELIST);
+    tree.InsertColumn("Name");
+    CTreeListItem* top = tree.InsertItem("top");
+    tree.InsertItem("child", 0, top);
+    CTreeListItem* other = tree.InsertItem("other");
+    tree.BeginClick();
+    EXPECT_TRUE(tree.ClickItem(other, 0, false, false));
+    EXPECT_EQ(tree.GetCaretItem(), other);
+    EXPECT_EQ(tree.DoubleClickItem(nullptr, 0, true), nullptr);
+    EXPECT_EQ(tree.GetCaretItem(), other);
+    tree.BeginClick();
+    EXPECT_EQ(tree.DoubleClickItem(top, 0, true), top);
+    EXPECT_TRUE(top->IsExpanded());
+    EXPECT_EQ(tree.DoubleClickItem(top, 0, false), top);
+    EXPECT_TRUE(top->IsExpanded());
+}
+
 } // namespace

@@ -1155,6 +1155,7 @@ void CTreeListCtrl::OnMouseMove(UINT nFlags, CPoint point)
 void CTreeListCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
     SetFocus();
+    BeginClick();
     UINT nZone;
     int nColumn;
     CTreeListItem* pItem = HitTest(point, &nZone, &nColumn, nullptr);
@@ -1184,7 +1185,7 @@ void CTreeListCtrl::OnLButtonDown(UINT nFlags, CPoint point)
                 else
                     EndEdit();
             }
-            SelectItem(pItem, nColumn, (nFlags & MK_CONTROL) != 0, (nFlags & MK_SHIFT) != 0);
+            ClickItem(pItem, nColumn, (nFlags & MK_CONTROL) != 0, (nFlags & MK_SHIFT) != 0);
             CTreeListItem* pSelected = (m_dwStyle & TLC_MULTIPLESELECT) ? GetSelectedItem() : m_pFocusItem;
             if (pSelected && CanBeginDrag(point))
             {
@@ -1227,15 +1228,15 @@ void CTreeListCtrl::OnLButtonUp(UINT, CPoint point)
 
 void CTreeListCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
-    UINT nZone;
-    int nColumn;
+    UINT nZone = 0;
+    int nColumn = 0;
     CTreeListItem* pItem = HitTest(point, &nZone, &nColumn, nullptr);
+    const bool bToggle = !(nFlags & (MK_SHIFT | MK_CONTROL)) && (m_dwStyle & TLC_TREELIST) &&
+                         (nZone & (TLHT_ONITEMIMAGE | TLHT_ONITEMTEXT));
+    // the selection may rebuild the rows: only the item given back is alive
+    pItem = DoubleClickItem(pItem, nColumn, bToggle);
     if (pItem)
     {
-        SelectItem(pItem, nColumn, false, false);
-        if (!(nFlags & (MK_SHIFT | MK_CONTROL)) && (m_dwStyle & TLC_TREELIST) &&
-            (nZone & (TLHT_ONITEMIMAGE | TLHT_ONITEMTEXT)))
-            ExpandItem(pItem, TLE_TOGGLE, nColumn);
         RecalcLayout();
         Invalidate();
     }
