@@ -73,14 +73,14 @@ void SendKey(WORD vk, bool up)
 
 thread_local DialogAnswerer* t_answerer = nullptr;
 
-// How long an answered dialog may take to close: its answer may start work
-// (an export, a disc read) on a busy machine.
-const DWORD kAnsweredDialogLimitMs = 10000;
+// How long an answered message box may take to close.
+const DWORD kAnsweredBoxLimitMs = 5000;
 
+// Never destroyed: steps kept in static storage may go after it at exit.
 std::vector<LoopSteps*>& RunningSteps()
 {
-    static std::vector<LoopSteps*> running;
-    return running;
+    static auto* running = new std::vector<LoopSteps*>;
+    return *running;
 }
 
 bool IsStepsTick(const MSG& msg)
@@ -599,18 +599,24 @@ DialogAnswerer::~DialogAnswerer()
     t_answerer = m_previous;
 }
 
-void DialogAnswerer::WatchAnswered(HWND dialog, const std::string& caption, int answer)
+void DialogAnswerer::WatchAnswered(HWND box, const std::string& caption, int answer)
 {
-    // Activated again (after a box of its own, say): the bound starts anew.
+    // Activated again: the bound starts anew.
     m_answered.erase(std::remove_if(m_answered.begin(), m_answered.end(),
-                                    [dialog](const std::pair<HWND, std::unique_ptr<LoopSteps>>& entry)
-                                    { return entry.first == dialog || !IsWindow(entry.first); }),
+                                    [box](const std::pair<HWND, std::unique_ptr<LoopSteps>>& entry)
+                                    { return entry.first == box || !IsWindow(entry.first); }),
                      m_answered.end());
-    auto watch =
-        std::make_unique<LoopSteps>([dialog] { PostMessageA(dialog, WM_CLOSE, 0, 0); }, kAnsweredDialogLimitMs);
-    watch->EndsWhen("the dialog \"" + caption + "\" to close after the answer " + std::to_string(answer),
-                    [dialog] { return !IsWindow(dialog); });
-    m_answered.emplace_back(dialog, std::move(watch));
+    // Its default button ends any message box, even one without Cancel.
+    const auto pressDefault = [box]
+    {
+        const LRESULT def = SendMessageA(box, DM_GETDEFID, 0, 0);
+        const WORD id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    };
+    auto watch = std::make_unique<LoopSteps>(pressDefault, kAnsweredBoxLimitMs);
+    watch->EndsWhen("the message box \"" + caption + "\" to close after the answer " + std::to_string(answer),
+                    [box] { return !IsWindow(box); });
+    m_answered.emplace_back(box, std::move(watch));
 }
 
 LRESULT CALLBACK DialogAnswerer::CbtProc(int code, WPARAM wParam, LPARAM lParam)
@@ -633,7 +639,10 @@ LRESULT CALLBACK DialogAnswerer::CbtProc(int code, WPARAM wParam, LPARAM lParam)
             if (answer != 0)
             {
                 PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
-                self->WatchAnswered(hWnd, caption, answer);
+                // A message box ends on any of its buttons; other dialogs
+                // may take the answer and stay (a progress box, say).
+                if (GetDlgItem(hWnd, 0xFFFF) != nullptr)
+                    self->WatchAnswered(hWnd, caption, answer);
             }
         }
     }

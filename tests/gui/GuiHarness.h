@@ -154,8 +154,9 @@ bool KeysComeHere();
 
 // While alive, every dialog box (class "#32770", e.g. a MessageBox) created
 // on this thread is answered with `answer` (IDOK, IDYES, IDCANCEL...) as soon
-// as it is activated. The texts of the boxes seen are kept in order. A box
-// still open a few seconds after its answer fails the test and is closed.
+// as it is activated. The texts of the boxes seen are kept in order. A
+// message box still open a few seconds after its answer fails the test and
+// is closed.
 class DialogAnswerer
 {
 public:
@@ -174,7 +175,7 @@ public:
 private:
     static LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam);
     void Install();
-    void WatchAnswered(HWND dialog, const std::string& caption, int answer);
+    void WatchAnswered(HWND box, const std::string& caption, int answer);
     HHOOK m_hook = nullptr;
     int m_answer = IDOK;
     std::function<int(HWND)> m_decide;
