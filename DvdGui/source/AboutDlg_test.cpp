@@ -59,7 +59,7 @@ protected:
     void TearDown() override
     {
         CWebLinkButton::SetOpener(nullptr);
-        kxtest::PendingDialogStep() = nullptr;
+        kxtest::CancelDialogSteps();
         m_app.m_pMainWnd = nullptr;
         ::DestroyWindow(m_main.Detach());
         kxgui::PumpUntilIdle();
@@ -73,15 +73,14 @@ protected:
         kxgui::DialogAnswerer answerer(
             [&](HWND hDlg)
             {
-                // later than the loop's first idle moment, which shows the box
-                kxtest::PendingDialogStep() = [&](HWND)
-                {
-                    step(dlg);
-                    // a step that failed half-way still ends the box
-                    if (::testing::Test::HasFatalFailure())
-                        dlg.EndDialog(IDABORT);
-                };
-                ::SetTimer(hDlg, 1, 100, &kxtest::RunDialogStep);
+                kxtest::Then(hDlg,
+                             [&](HWND)
+                             {
+                                 step(dlg);
+                                 // a step that failed half-way still ends the box
+                                 if (::testing::Test::HasFatalFailure())
+                                     dlg.EndDialog(IDABORT);
+                             });
                 return 0;
             });
         return dlg.DoModal();
@@ -137,12 +136,13 @@ TEST_F(AboutDlgTest, ShowsTheTitleTheLinksAndScrollingCredits)
             const int nFirstRow = FirstBlackRow(kxgui::CaptureScreen(pCredits->m_hWnd));
             ASSERT_GT(nFirstRow, 0) << "the title starts below the top edge";
             int nRow = nFirstRow;
-            for (int i = 0; i < 200 && nRow >= nFirstRow; ++i)
-            {
-                ::Sleep(10);
-                kxgui::PumpUntilIdle();
-                nRow = FirstBlackRow(kxgui::CaptureScreen(pCredits->m_hWnd));
-            }
+            EXPECT_TRUE(kxgui::PumpUntil(
+                [&]
+                {
+                    nRow = FirstBlackRow(kxgui::CaptureScreen(pCredits->m_hWnd));
+                    return nRow < nFirstRow;
+                }))
+                << "the credits to move up";
             EXPECT_LT(nRow, nFirstRow);
 
             ClickItem(dlg, IDC_ABOUT_WEB_LINK);

@@ -13,6 +13,7 @@
 #include "DvdGui/core/TileCaption.h"
 #include "VDS/source/Idct.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/PopupStage.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "tests/support/Fixtures.h"
@@ -154,7 +155,7 @@ protected:
         Pump();
         for (int n = 0; n < 3 && CExtPopupMenuWnd::GetTracker().GetTopPopup() != nullptr; ++n)
         {
-            kxgui::PressKey(VK_ESCAPE);
+            kxtest::PressMenuKey(VK_ESCAPE);
             Pump();
         }
     }

@@ -13,6 +13,7 @@
 #include "DvdGui/core/RevisionList.h"
 #include "VDS/source/Idct.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/PopupStage.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "tests/support/Fixtures.h"
@@ -234,7 +235,7 @@ TEST_F(AngleBlockListViewTest, EditKeysAndMenu)
     EXPECT_TRUE(pMenu->ItemIsEnabled(4));
     for (int n = 0; n < 3 && CExtPopupMenuWnd::GetTracker().GetTopPopup() != nullptr; ++n)
     {
-        kxgui::PressKey(VK_ESCAPE);
+        kxtest::PressMenuKey(VK_ESCAPE);
         Pump();
     }
     Chord('Z', true);

@@ -22,6 +22,7 @@
 #include "Shared/platform/PlatformPath.h"
 #include "VDS/source/Idct.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/PopupStage.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
@@ -671,7 +672,10 @@ protected:
     {
         kxgui::Click(m_preview->m_hWnd, point, true);
         kxgui::PumpUntilIdle();
-        return CExtPopupMenuWnd::GetTracker().GetTopPopup();
+        CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+        if (pMenu != nullptr && !kxgui::PumpUntil(kxtest::IsMenuTakingKeys))
+            ADD_FAILURE() << "gave up waiting for the context menu to take input";
+        return pMenu;
     }
     CExtPopupMenuWnd* OpenCellMenu() { return OpenMenu(m_preview->GetPictureRect().CenterPoint()); }
     // Picks the item with the mouse: over it, then a click.
@@ -750,7 +754,7 @@ TEST_F(PreviewEditTest, CellMenuCommandsMakeOneRevisionEach)
                                          std::string("cellpreview_cell_menu_") + ExtTestThemeName(nTheme) + ".png")
                          .empty());
     }
-    kxgui::PressKey(VK_ESCAPE);
+    kxtest::PressMenuKey(VK_ESCAPE);
     kxgui::PumpUntilIdle();
     ASSERT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
 

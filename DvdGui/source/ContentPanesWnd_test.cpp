@@ -258,17 +258,15 @@ TEST_F(ContentPanesTest, AFinishedDragIsStoredForTheNextWindowAndResetBringsTheD
             input.Key(VK_ESCAPE);
         input.ButtonUp();
         input.Play();
-        MSG msg;
-        while (::GetMessageA(&msg, nullptr, 0, 0))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-            // the drag's own loop may have taken the release
-            const bool bDown = msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN;
-            if (msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP ||
-                (bDown && ::GetKeyState(VK_LBUTTON) >= 0))
-                break;
-        }
+        EXPECT_TRUE(kxgui::PumpUntilMessage(
+            [](const MSG& msg)
+            {
+                // the drag's own loop may have taken the release
+                const bool bDown = msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN;
+                return msg.message == WM_LBUTTONUP || msg.message == WM_NCLBUTTONUP ||
+                       (bDown && ::GetKeyState(VK_LBUTTON) >= 0);
+            }))
+            << "the release that ends the drag of the strip";
         input.Wait();
         kxgui::PumpUntilIdle();
     };
@@ -324,10 +322,8 @@ TEST_F(ContentPanesTest, AutoHidingAPaneByItsCaptionButtonIsStoredAndResetDocksI
     kxgui::InputScript input;
     input.MoveTo(Frame().m_hWnd, pt + CPoint(0, 60)).MoveTo(Frame().m_hWnd, pt).ButtonDown().ButtonUp();
     input.Send();
-    const DWORD dwStart = ::GetTickCount();
-    while (!strip.IsAutoHideMode() && ::GetTickCount() - dwStart < 4000)
-        kxgui::PumpUntilIdle();
-    ASSERT_TRUE(strip.IsAutoHideMode());
+    ASSERT_TRUE(kxgui::PumpUntil([&strip] { return strip.IsAutoHideMode(); }))
+        << "the click on the caption button to auto-hide the strip";
     EXPECT_TRUE(ProfileStored());
     const std::string hidden = Layout(*m_panes);
     EXPECT_NE(hidden, defaults);

@@ -20,6 +20,7 @@
 #include "DvdGui/source/Resource.h"
 #include "DvdGui/source/SelectAngleDlg.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/PopupStage.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
@@ -171,6 +172,8 @@ protected:
         CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
         if (pMenu == nullptr)
             return entries;
+        EXPECT_TRUE(kxgui::PumpUntil(kxtest::IsMenuTakingKeys, 5000, [this] { Pump(); }))
+            << "the context menu to take keys";
         for (int i = 0; i < pMenu->ItemGetCount(); ++i)
         {
             if (pMenu->GetItemAt(i).IsSeparator())
@@ -188,12 +191,12 @@ protected:
         {
             if (e.id == 0 || !e.enabled)
                 continue;
-            kxgui::PressKey(VK_DOWN);
+            kxtest::PressMenuKey(VK_DOWN);
             Pump();
             if (e.id == nID)
                 break;
         }
-        kxgui::PressKey(VK_RETURN);
+        kxtest::PressMenuKey(VK_RETURN);
         Pump();
         ASSERT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
     }
@@ -215,7 +218,7 @@ protected:
     }
     void CloseMenu()
     {
-        kxgui::PressKey(VK_ESCAPE);
+        kxtest::PressMenuKey(VK_ESCAPE);
         Pump();
     }
     void RunFromMenu(CTreeListItem* pItem, UINT nID)

@@ -6,6 +6,7 @@
 #include "DvdGui/core/AppLog.h"
 #include "DvdGui/source/Resource.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/PopupStage.h"
 #include "tests/support/ScratchFolder.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
@@ -305,9 +306,9 @@ TEST_F(LogCtrlTest, TheContextMenuOffersCopyAndClear)
     }
     EXPECT_STREQ(pMenu->ItemGetAccelText(0), "Ctrl+C");
 
-    kxgui::PressKey(VK_DOWN);
-    kxgui::PressKey(VK_DOWN);
-    kxgui::PressKey(VK_RETURN);
+    kxtest::PressMenuKey(VK_DOWN);
+    kxtest::PressMenuKey(VK_DOWN);
+    kxtest::PressMenuKey(VK_RETURN);
     kxgui::PumpUntilIdle();
     EXPECT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
     EXPECT_EQ(PaneText(), "");

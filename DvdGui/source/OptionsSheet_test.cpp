@@ -77,7 +77,7 @@ protected:
     }
     void TearDown() override
     {
-        kxtest::PendingDialogStep() = nullptr;
+        kxtest::CancelDialogSteps();
         if (m_pSheet != nullptr && m_pSheet->m_hWnd != nullptr)
             m_pSheet->DestroyWindow();
         m_pSheet.reset();

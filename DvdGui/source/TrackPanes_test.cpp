@@ -16,6 +16,7 @@
 #include "DvdGui/source/DvdDoc.h"
 #include "DvdGui/source/Resource.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/PopupStage.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
@@ -123,6 +124,8 @@ protected:
         CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
         if (pMenu == nullptr)
             return entries;
+        EXPECT_TRUE(kxgui::PumpUntil(kxtest::IsMenuTakingKeys, 5000, [this] { Pump(); }))
+            << "the context menu to take keys";
         for (int i = 0; i < pMenu->ItemGetCount(); ++i)
         {
             if (pMenu->GetItemAt(i).IsSeparator())
@@ -139,12 +142,12 @@ protected:
         {
             if (e.id == 0 || !e.enabled)
                 continue;
-            kxgui::PressKey(VK_DOWN);
+            kxtest::PressMenuKey(VK_DOWN);
             Pump();
             if (e.id == nID)
                 break;
         }
-        kxgui::PressKey(VK_RETURN);
+        kxtest::PressMenuKey(VK_RETURN);
         Pump();
     }
     static std::vector<std::string> Column(CTreeListCtrl& list, int nColumn)

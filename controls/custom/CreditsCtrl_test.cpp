@@ -104,8 +104,9 @@ TEST_F(CreditsTest, ASpaceScrollsThroughAsBlankBackground)
     credits.AddSpace(3 * kHeight);
     Create(credits);
     // past the text: only the space shows, the list's start is far below
-    while (credits.Current() == 0)
+    for (int n = 0; n < 10000 && credits.Current() == 0; ++n)
         credits.Tick();
+    ASSERT_NE(credits.Current(), 0) << "the scroll never got past the text";
     EXPECT_EQ(credits.Offset(), 0);
     kxgui::PixelBuffer back = credits.Back();
     EXPECT_EQ(back.CountColor(credits.Background(), RECT{0, 0, kWidth, kHeight}), kWidth * kHeight);
@@ -177,8 +178,9 @@ TEST_F(CreditsTest, AnItemOfHeightZeroPassesInOneTickAndTheListWraps)
     EXPECT_EQ(credits.Current(), 1);
     EXPECT_EQ(credits.Offset(), 0);
     // the empty text, whatever its measured height, then the space of 2
-    while (credits.Current() == 1)
+    for (int n = 0; n < 10000 && credits.Current() == 1; ++n)
         credits.Tick();
+    ASSERT_NE(credits.Current(), 1) << "the scroll never got past the empty text";
     credits.Tick(2);
     EXPECT_EQ(credits.Current(), 0);
     EXPECT_EQ(credits.Offset(), 0);

@@ -1,6 +1,7 @@
 #include "controls/custom/ModalPopupWnd.h"
 #include "framework/win/FrameWnd.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/DialogSteps.h"
 
 #include <gtest/gtest.h>
 
@@ -27,25 +28,10 @@ ON_WM_ENTERIDLE()
 END_MESSAGE_MAP()
 
 // Runs a step once from inside the modal loop, as soon as the loop has
-// shown the popup (it does so when it first goes idle).
-CWnd* g_pPopup = nullptr;
-std::function<void()> g_step;
-
-void CALLBACK RunStep(HWND, UINT, UINT_PTR idEvent, DWORD)
-{
-    if (!g_pPopup->m_hWnd || !g_pPopup->IsWindowVisible())
-        return;
-    ::KillTimer(nullptr, idEvent);
-    std::function<void()> step = std::move(g_step);
-    g_step = nullptr;
-    step();
-}
-
+// shown the popup (it does so when it first goes idle) and it is in front.
 void WhenShown(CWnd& popup, std::function<void()> step)
 {
-    g_pPopup = &popup;
-    g_step = std::move(step);
-    ::SetTimer(nullptr, 0, USER_TIMER_MINIMUM, RunStep);
+    kxtest::WhenShown([&popup] { return popup.m_hWnd; }, "the modal popup", [step](HWND) { step(); });
 }
 
 // The screen point of the close button in a window's caption.
@@ -77,6 +63,7 @@ protected:
     }
     void TearDown() override
     {
+        kxtest::CancelWhenShown();
         m_pOwner->DestroyWindow(); // deletes the frame
         kxgui::PumpUntilIdle();
         AfxDeleteTempMaps();

@@ -10,26 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 namespace
 {
 
 const char kRegistryKey[] = "KestreluxProgressTest";
-
-// A timer that presses one of the dialog's buttons while CheckCancel waits.
-HWND g_hDialog = nullptr;
-UINT g_nPressed = 0;
-std::string g_sPauseTextWhilePaused;
-
-void CALLBACK PressButtonLater(HWND, UINT, UINT_PTR nId, DWORD)
-{
-    ::KillTimer(nullptr, nId);
-    char text[32] = {};
-    ::GetDlgItemTextA(g_hDialog, CProgressDlg::IDC_PROGRESS_PAUSE, text, sizeof text);
-    g_sPauseTextWhilePaused = text;
-    ::PostMessageA(g_hDialog, WM_COMMAND, g_nPressed, 0);
-}
 
 class ProgressDlgTest : public ::testing::Test
 {
@@ -57,17 +44,32 @@ protected:
         m_dlg.GetWindowText(s);
         return std::string(s);
     }
+    // Presses one of the dialog's buttons from inside the loop in which
+    // CheckCancel waits while the operation is paused.
     void PressDuringCheck(UINT nButton)
     {
-        g_hDialog = m_dlg.m_hWnd;
-        g_nPressed = nButton;
-        g_sPauseTextWhilePaused.clear();
-        ::SetTimer(nullptr, 0, 300, PressButtonLater);
+        m_sPauseTextWhilePaused.clear();
+        const HWND hDialog = m_dlg.m_hWnd;
+        m_press = std::make_unique<kxgui::LoopSteps>(
+            [hDialog] { ::PostMessageA(hDialog, WM_COMMAND, CProgressDlg::IDC_PROGRESS_CANCEL, 0); });
+        m_press
+            ->When(
+                "the dialog paused", [this] { return m_dlg.IsPaused(); },
+                [this, hDialog, nButton]
+                {
+                    char text[32] = {};
+                    ::GetDlgItemTextA(hDialog, CProgressDlg::IDC_PROGRESS_PAUSE, text, sizeof text);
+                    m_sPauseTextWhilePaused = text;
+                    ::PostMessageA(hDialog, WM_COMMAND, nButton, 0);
+                })
+            .EndsWhen("the press to end the wait", [this] { return !m_dlg.IsPaused() || m_dlg.IsCancelled(); });
     }
 
     CWinApp m_app{"Kestrelux"};
     CWnd m_main;
     CProgressDlg m_dlg;
+    std::unique_ptr<kxgui::LoopSteps> m_press;
+    std::string m_sPauseTextWhilePaused;
 };
 
 TEST_F(ProgressDlgTest, TheCaptionChangesOnlyWithThePercentage)
@@ -111,7 +113,7 @@ TEST_F(ProgressDlgTest, PauseHoldsTheOperationUntilResumeOrCancel)
 
     PressDuringCheck(CProgressDlg::IDC_PROGRESS_PAUSE);
     EXPECT_FALSE(m_dlg.CheckCancel());
-    EXPECT_EQ(g_sPauseTextWhilePaused, " Resume ");
+    EXPECT_EQ(m_sPauseTextWhilePaused, " Resume ");
     EXPECT_FALSE(m_dlg.IsPaused());
     CString sPause;
     m_dlg.GetDlgItem(CProgressDlg::IDC_PROGRESS_PAUSE)->GetWindowText(sPause);

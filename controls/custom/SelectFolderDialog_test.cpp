@@ -87,7 +87,7 @@ protected:
     }
     void TearDown() override
     {
-        kxtest::PendingDialogStep() = nullptr;
+        kxtest::CancelDialogSteps();
         ::RemoveDirectoryA(m_sub.c_str());
         ::RemoveDirectoryA(m_start.c_str());
     }

@@ -1,5 +1,8 @@
 #include "tests/gui/GuiHarness.h"
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -69,6 +72,26 @@ void SendKey(WORD vk, bool up)
 }
 
 thread_local DialogAnswerer* t_answerer = nullptr;
+
+// How long an answered message box may take to close.
+const DWORD kAnsweredBoxLimitMs = 5000;
+
+// Never destroyed: steps kept in static storage may go after it at exit.
+std::vector<LoopSteps*>& RunningSteps()
+{
+    static auto* running = new std::vector<LoopSteps*>;
+    return *running;
+}
+
+bool IsStepsTick(const MSG& msg)
+{
+    if (msg.message != WM_TIMER || msg.hwnd != nullptr)
+        return false;
+    for (const LoopSteps* steps : RunningSteps())
+        if (steps->TimerId() == msg.wParam)
+            return true;
+    return false;
+}
 
 // Network byte order writers and the two checksums PNG needs.
 void PutBE32(std::vector<uint8_t>& out, uint32_t v)
@@ -188,7 +211,8 @@ bool PumpUntilIdle(const std::function<bool(MSG& msg)>& preTranslate)
                 PostQuitMessage(static_cast<int>(msg.wParam));
                 return false;
             }
-            any = true;
+            // The polling of steps waiting in a loop is not work to wait for.
+            any = any || !IsStepsTick(msg);
             if (preTranslate && preTranslate(msg))
                 continue;
             TranslateMessage(&msg);
@@ -207,12 +231,33 @@ bool PumpUntilIdle(const std::function<bool(MSG& msg)>& preTranslate)
     return true;
 }
 
-void Activate(HWND hWnd)
+bool Activate(HWND hWnd)
 {
     SetForegroundWindow(hWnd);
     SetActiveWindow(hWnd);
     SetFocus(hWnd);
     PumpUntilIdle();
+    // A hidden window never comes to the front; a busy display server
+    // takes a while to agree for a shown one.
+    const HWND hWndRoot = GetAncestor(hWnd, GA_ROOT);
+    if (!IsWindowVisible(hWndRoot))
+        return false;
+    return PumpUntil(
+        [hWnd, hWndRoot]
+        {
+            if (GetForegroundWindow() == hWndRoot)
+                return true;
+            SetForegroundWindow(hWndRoot);
+            SetFocus(hWnd);
+            return false;
+        });
+}
+
+bool HasKeyboard(HWND hWnd)
+{
+    const HWND hWndFocus = GetFocus();
+    return GetForegroundWindow() == GetAncestor(hWnd, GA_ROOT) && hWndFocus != nullptr &&
+           (hWndFocus == hWnd || IsChild(hWnd, hWndFocus));
 }
 
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs, const std::function<void()>& pump)
@@ -231,6 +276,119 @@ bool PumpUntil(const std::function<bool()>& done, DWORD limitMs, const std::func
             PumpUntilIdle();
     }
     return true;
+}
+
+bool PumpUntilMessage(const std::function<bool(const MSG& msg)>& seen, DWORD limitMs)
+{
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start <= limitMs)
+    {
+        MSG msg;
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_QUIT)
+        {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+        if (seen(msg))
+            return true;
+    }
+    return false;
+}
+
+LoopSteps::LoopSteps(std::function<void()> failSafe, DWORD limitMs)
+    : m_failSafe(std::move(failSafe)), m_limitMs(limitMs), m_since(GetTickCount())
+{
+    m_timer = SetTimer(nullptr, 0, 20, &LoopSteps::OnTimer);
+    RunningSteps().push_back(this);
+}
+
+LoopSteps::~LoopSteps()
+{
+    *m_alive = false;
+    Stop();
+}
+
+LoopSteps& LoopSteps::When(std::string what, std::function<bool()> ready, std::function<void()> act)
+{
+    m_steps.push_back({std::move(what), std::move(ready), std::move(act)});
+    return *this;
+}
+
+LoopSteps& LoopSteps::EndsWhen(std::string what, std::function<bool()> ended)
+{
+    m_endWhat = std::move(what);
+    m_ended = std::move(ended);
+    return *this;
+}
+
+void LoopSteps::Stop()
+{
+    if (m_timer != 0)
+        KillTimer(nullptr, m_timer);
+    m_timer = 0;
+    std::vector<LoopSteps*>& running = RunningSteps();
+    running.erase(std::remove(running.begin(), running.end(), this), running.end());
+}
+
+void CALLBACK LoopSteps::OnTimer(HWND, UINT, UINT_PTR id, DWORD)
+{
+    for (LoopSteps* steps : RunningSteps())
+        if (steps->m_timer == id)
+        {
+            steps->Poll();
+            return;
+        }
+}
+
+void LoopSteps::Poll()
+{
+    // A step may run a loop of its own (a click that opens a dialog); the
+    // ticks inside it are not this loop's.
+    if (m_busy)
+        return;
+    m_busy = true;
+    if (m_next < m_steps.size())
+    {
+        Step& step = m_steps[m_next];
+        if (!step.ready || step.ready())
+        {
+            ++m_next;
+            // The step may set up the next steps in this one's place, which
+            // ends this object while the step still runs.
+            const std::function<void()> act = std::move(step.act);
+            const std::shared_ptr<bool> alive = m_alive;
+            act();
+            if (!*alive)
+                return;
+            m_since = GetTickCount();
+        }
+    }
+    else if (m_ended && m_ended())
+    {
+        m_busy = false;
+        Stop();
+        return;
+    }
+    if (m_timer != 0 && GetTickCount() - m_since > m_limitMs)
+    {
+        const std::string what = m_next < m_steps.size() ? m_steps[m_next].what : m_endWhat;
+        ADD_FAILURE() << "gave up after " << m_limitMs << " ms waiting inside the loop for " << what;
+        m_timedOut = true;
+        Stop();
+        m_busy = false;
+        const std::function<void()> failSafe = m_failSafe;
+        if (failSafe)
+            failSafe();
+        return;
+    }
+    m_busy = false;
 }
 
 void MoveMouseTo(POINT screen)
@@ -262,8 +420,26 @@ void Click(HWND hWnd, POINT client, bool right)
     PumpUntilIdle();
 }
 
+bool KeysComeHere()
+{
+    const HWND hWndFront = GetForegroundWindow();
+    return hWndFront != nullptr && GetWindowThreadProcessId(hWndFront, nullptr) == GetCurrentThreadId();
+}
+
+namespace
+{
+// Keys go to the window in front: one of another thread (or none, while the
+// display server has not caught up with an activation) would lose them.
+void WaitForKeyboard()
+{
+    if (!PumpUntil(KeysComeHere))
+        ADD_FAILURE() << "no window of the test came to the front to take the keys";
+}
+} // namespace
+
 void PressKey(WORD vk, bool withAlt, bool withCtrl, bool withShift)
 {
+    WaitForKeyboard();
     if (withAlt)
         SendKey(VK_MENU, false);
     if (withCtrl)
@@ -348,6 +524,7 @@ void InputScript::Play(DWORD pauseMs)
     m_playing.swap(m_inputs);
     m_inputs.clear();
     m_pauseMs = pauseMs;
+    m_stop = false;
     m_thread = CreateThread(nullptr, 0, &InputScript::PlayThread, this, 0, nullptr);
 }
 
@@ -355,7 +532,15 @@ void InputScript::Wait()
 {
     if (m_thread == nullptr)
         return;
-    WaitForSingleObject(m_thread, INFINITE);
+    // The helper thread only sleeps and sends; should it still run well past
+    // its pauses, the steps left are dropped rather than waited for.
+    const DWORD limitMs = 5000 + m_pauseMs * static_cast<DWORD>(m_playing.size());
+    if (WaitForSingleObject(m_thread, limitMs) != WAIT_OBJECT_0)
+    {
+        ADD_FAILURE() << "the played input was still being sent after " << limitMs << " ms";
+        m_stop = true;
+        WaitForSingleObject(m_thread, limitMs);
+    }
     CloseHandle(m_thread);
     m_thread = nullptr;
 }
@@ -366,6 +551,8 @@ DWORD WINAPI InputScript::PlayThread(LPVOID param)
     for (INPUT& in : pThis->m_playing)
     {
         Sleep(pThis->m_pauseMs);
+        if (pThis->m_stop)
+            break;
         SendInput(1, &in, sizeof(INPUT));
     }
     return 0;
@@ -373,6 +560,7 @@ DWORD WINAPI InputScript::PlayThread(LPVOID param)
 
 void TypeText(const char* text)
 {
+    WaitForKeyboard();
     for (const char* p = text; *p; ++p)
     {
         INPUT in[2] = {};
@@ -411,6 +599,26 @@ DialogAnswerer::~DialogAnswerer()
     t_answerer = m_previous;
 }
 
+void DialogAnswerer::WatchAnswered(HWND box, const std::string& caption, int answer)
+{
+    // Activated again: the bound starts anew.
+    m_answered.erase(std::remove_if(m_answered.begin(), m_answered.end(),
+                                    [box](const std::pair<HWND, std::unique_ptr<LoopSteps>>& entry)
+                                    { return entry.first == box || !IsWindow(entry.first); }),
+                     m_answered.end());
+    // Its default button ends any message box, even one without Cancel.
+    const auto pressDefault = [box]
+    {
+        const LRESULT def = SendMessageA(box, DM_GETDEFID, 0, 0);
+        const WORD id = HIWORD(def) == DC_HASDEFID ? LOWORD(def) : IDOK;
+        PostMessageA(box, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    };
+    auto watch = std::make_unique<LoopSteps>(pressDefault, kAnsweredBoxLimitMs);
+    watch->EndsWhen("the message box \"" + caption + "\" to close after the answer " + std::to_string(answer),
+                    [box] { return !IsWindow(box); });
+    m_answered.emplace_back(box, std::move(watch));
+}
+
 LRESULT CALLBACK DialogAnswerer::CbtProc(int code, WPARAM wParam, LPARAM lParam)
 {
     DialogAnswerer* self = t_answerer;
@@ -429,7 +637,13 @@ LRESULT CALLBACK DialogAnswerer::CbtProc(int code, WPARAM wParam, LPARAM lParam)
             self->m_seen.push_back(std::string(caption) + "|" + text);
             int answer = self->m_decide ? self->m_decide(hWnd) : self->m_answer;
             if (answer != 0)
+            {
                 PostMessageA(hWnd, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED), 0);
+                // A message box ends on any of its buttons; other dialogs
+                // may take the answer and stay (a progress box, say).
+                if (GetDlgItem(hWnd, 0xFFFF) != nullptr)
+                    self->WatchAnswered(hWnd, caption, answer);
+            }
         }
     }
     return CallNextHookEx(self ? self->m_hook : nullptr, code, wParam, lParam);

@@ -9,9 +9,12 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kxgui
@@ -33,6 +36,62 @@ bool PumpUntilIdle(const std::function<bool(MSG& msg)>& preTranslate);
 // holds, waking on each message so that timers are served; false when it
 // still does not hold after limitMs.
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 5000, const std::function<void()>& pump = nullptr);
+// Dispatches messages one at a time until seen holds for one just
+// dispatched; false when none did within limitMs or WM_QUIT came first (the
+// quit is posted again for an outer loop).
+bool PumpUntilMessage(const std::function<bool(const MSG& msg)>& seen, DWORD limitMs = 5000);
+
+// Acts from inside a message loop the test cannot reach into: the modal loop
+// under test, entered by the call that follows the set-up. A thread timer
+// polls the state each step is meant for and runs the step once it holds, so
+// that input goes out only once the menu, window or dialog it is for is
+// there and the loop has started. When a step's state has not come within
+// limitMs, or the loop has not ended (as EndsWhen tells) limitMs after the
+// last step, the test fails naming what was waited for and failSafe runs to
+// end the loop (close the menu, end the dialog): the test fails, it does not
+// hang. Polling stops when this object goes, so keep it no longer than the
+// loop when no EndsWhen is given.
+class LoopSteps
+{
+public:
+    explicit LoopSteps(std::function<void()> failSafe, DWORD limitMs = 5000);
+    ~LoopSteps();
+    LoopSteps(const LoopSteps&) = delete;
+    LoopSteps& operator=(const LoopSteps&) = delete;
+
+    // what names the state ready waits for (null ready: the loop is running).
+    LoopSteps& When(std::string what, std::function<bool()> ready, std::function<void()> act);
+    // The state in which the loop is over; once it holds after the last
+    // step, polling stops.
+    LoopSteps& EndsWhen(std::string what, std::function<bool()> ended);
+
+    bool AllRan() const { return m_next == m_steps.size(); }
+    bool TimedOut() const { return m_timedOut; }
+    UINT_PTR TimerId() const { return m_timer; }
+
+private:
+    struct Step
+    {
+        std::string what;
+        std::function<bool()> ready;
+        std::function<void()> act;
+    };
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD);
+    void Poll();
+    void Stop();
+
+    std::vector<Step> m_steps;
+    size_t m_next = 0;
+    std::string m_endWhat = "the loop's end";
+    std::function<bool()> m_ended;
+    std::function<void()> m_failSafe;
+    DWORD m_limitMs;
+    DWORD m_since;
+    UINT_PTR m_timer = 0;
+    bool m_busy = false;
+    bool m_timedOut = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
 
 // Real input: the system's key state changes as for a user.
 void MoveMouseTo(POINT screen);
@@ -78,16 +137,26 @@ private:
     POINT m_screen = {0, 0};
     std::vector<INPUT> m_playing;
     DWORD m_pauseMs = 0;
+    std::atomic<bool> m_stop{false};
     HANDLE m_thread = nullptr;
 };
 
 // Brings a window to the foreground and gives it the focus (input from
-// SendInput goes to the foreground window).
-void Activate(HWND hWnd);
+// SendInput goes to the foreground window), and pumps until the window
+// manager agrees; false when it did not within a few seconds.
+bool Activate(HWND hWnd);
+// The window is the foreground window and holds the focus itself or
+// through one of its children: keys sent now reach it.
+bool HasKeyboard(HWND hWnd);
+// A window of this thread is in front: keys sent now come to this thread
+// (to a menu's hook, say, while the menu's owner is in front).
+bool KeysComeHere();
 
 // While alive, every dialog box (class "#32770", e.g. a MessageBox) created
 // on this thread is answered with `answer` (IDOK, IDYES, IDCANCEL...) as soon
-// as it is activated. The texts of the boxes seen are kept in order.
+// as it is activated. The texts of the boxes seen are kept in order. A
+// message box still open a few seconds after its answer fails the test and
+// is closed.
 class DialogAnswerer
 {
 public:
@@ -106,10 +175,12 @@ public:
 private:
     static LRESULT CALLBACK CbtProc(int code, WPARAM wParam, LPARAM lParam);
     void Install();
+    void WatchAnswered(HWND box, const std::string& caption, int answer);
     HHOOK m_hook = nullptr;
     int m_answer = IDOK;
     std::function<int(HWND)> m_decide;
     std::vector<std::string> m_seen;
+    std::vector<std::pair<HWND, std::unique_ptr<LoopSteps>>> m_answered;
     DialogAnswerer* m_previous = nullptr;
 };
 

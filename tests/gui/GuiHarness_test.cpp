@@ -1,5 +1,6 @@
 #include "tests/gui/GuiHarness.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,16 +159,24 @@ TEST_F(GuiHarnessTest, ScriptedInputHoldsKeysOverClicksAndTheFilterSeesItFirst)
 
 TEST_F(GuiHarnessTest, PlayedInputReachesAModalLoopInOrder)
 {
-    // A tracking loop as a drag runs it: capture, GetMessage, ends on release.
+    // A tracking loop as a drag runs it: capture, read each message as it
+    // comes, end on release (bounded here, as no test may wait for ever).
     kxgui::InputScript input;
     input.MoveTo(m_hWnd, POINT{40, 30}).ButtonDown().MoveTo(m_hWnd, POINT{90, 60}).ButtonUp();
     input.Play();
     SetCapture(m_hWnd);
     std::vector<UINT> seen;
     POINT ptCursorAtMove = {-1, -1};
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0))
+    bool released = false;
+    const DWORD start = GetTickCount();
+    while (!released && GetTickCount() - start < 5000)
     {
+        MSG msg;
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            continue;
+        }
         if (msg.message == WM_LBUTTONDOWN || msg.message == WM_LBUTTONUP ||
             (msg.message == WM_MOUSEMOVE && LOWORD(msg.lParam) == 90))
         {
@@ -175,11 +184,12 @@ TEST_F(GuiHarnessTest, PlayedInputReachesAModalLoopInOrder)
             if (msg.message == WM_MOUSEMOVE)
                 GetCursorPos(&ptCursorAtMove);
         }
-        if (msg.message == WM_LBUTTONUP)
-            break;
-        DispatchMessageA(&msg);
+        released = msg.message == WM_LBUTTONUP;
+        if (!released)
+            DispatchMessageA(&msg);
     }
     ReleaseCapture();
+    EXPECT_TRUE(released) << "the played button release";
     input.Wait();
     ASSERT_GE(seen.size(), 3u);
     EXPECT_EQ(seen.front(), static_cast<UINT>(WM_LBUTTONDOWN));
@@ -189,6 +199,86 @@ TEST_F(GuiHarnessTest, PlayedInputReachesAModalLoopInOrder)
     ClientToScreen(m_hWnd, &ptExpected);
     EXPECT_EQ(ptCursorAtMove.x, ptExpected.x);
     EXPECT_EQ(ptCursorAtMove.y, ptExpected.y);
+}
+
+TEST_F(GuiHarnessTest, PumpingForAMessageStopsAtItOrGivesUp)
+{
+    const UINT kAwaited = WM_APP + 7;
+    PostMessageA(m_hWnd, WM_APP + 6, 0, 0);
+    PostMessageA(m_hWnd, kAwaited, 0, 0);
+    PostMessageA(m_hWnd, WM_APP + 8, 0, 0);
+    std::vector<UINT> dispatched;
+    EXPECT_TRUE(kxgui::PumpUntilMessage(
+        [&](const MSG& msg)
+        {
+            dispatched.push_back(msg.message);
+            return msg.message == kAwaited;
+        }));
+    EXPECT_EQ(dispatched, (std::vector<UINT>{WM_APP + 6, kAwaited}));
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, m_hWnd, WM_APP + 8, WM_APP + 8, PM_NOREMOVE)) << "the later message stays queued";
+    EXPECT_FALSE(kxgui::PumpUntilMessage([&](const MSG& m) { return m.message == kAwaited; }, 200));
+}
+
+// A message box runs a modal loop of the system's that the test only
+// reaches through the steps.
+const char kBoxCaption[] = "Loop steps";
+
+HWND FindBox()
+{
+    return FindWindowA(nullptr, kBoxCaption);
+}
+
+TEST(LoopSteps, ActInsideTheLoopOnceTheStateHolds)
+{
+    bool shownAtAct = false;
+    kxgui::LoopSteps steps([] { PostMessageA(FindBox(), WM_CLOSE, 0, 0); });
+    steps
+        .When(
+            "the box shown", [] { return FindBox() != nullptr && IsWindowVisible(FindBox()); },
+            [&shownAtAct]
+            {
+                shownAtAct = IsWindowVisible(FindBox()) != FALSE;
+                PostMessageA(FindBox(), WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+            })
+        .EndsWhen("the box closed", [] { return FindBox() == nullptr; });
+    EXPECT_EQ(MessageBoxA(nullptr, "Answered from inside", kBoxCaption, MB_YESNOCANCEL), IDNO);
+    EXPECT_TRUE(shownAtAct);
+    EXPECT_TRUE(steps.AllRan());
+    EXPECT_FALSE(steps.TimedOut());
+}
+
+TEST(LoopSteps, AWaitThatRunsOutFailsNamingItAndTheFailSafeEndsTheLoop)
+{
+    const struct
+    {
+        const char* name;
+        bool ready;
+        const char* failure;
+    } cases[] = {
+        {"the state never comes", false, "the state that never comes"},
+        {"the step leaves the loop running", true, "the box closed by the step"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int result = 0;
+        bool timedOut = false;
+        EXPECT_NONFATAL_FAILURE(
+            {
+                kxgui::LoopSteps steps([] { PostMessageA(FindBox(), WM_CLOSE, 0, 0); }, 300);
+                const bool ready = c.ready;
+                steps
+                    .When(
+                        "the state that never comes", [ready] { return ready; }, [] {})
+                    .EndsWhen("the box closed by the step", [] { return FindBox() == nullptr; });
+                result = MessageBoxA(nullptr, "Never answered", kBoxCaption, MB_OKCANCEL);
+                timedOut = steps.TimedOut();
+            },
+            c.failure);
+        EXPECT_EQ(result, IDCANCEL);
+        EXPECT_TRUE(timedOut);
+    }
 }
 
 TEST(DialogAnswerer, AnswersMessageBoxesAndRecordsTheirText)

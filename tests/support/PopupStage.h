@@ -77,18 +77,38 @@ private:
     HBRUSH m_brush;
 };
 
-// The popups' animation clock, moved by the test.
 // Menus take input only once no animation runs; even a menu shown without
-// one finishes on a timer step.
-inline void WaitForPopupAnimations()
+// one finishes on a timer step. False when one still ran after a few seconds.
+inline bool WaitForPopupAnimations()
 {
-    while (CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() != nullptr)
-    {
-        ::WaitMessage();
-        kxgui::PumpUntilIdle();
-    }
+    return kxgui::PumpUntil([] { return CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr; });
 }
 
+// The top menu of the tracked tree is shown and has finished appearing.
+inline bool IsMenuShown()
+{
+    CExtPopupMenuTracker& tracker = CExtPopupMenuWnd::GetTracker();
+    CExtPopupMenuWnd* pTop = tracker.GetTopPopup();
+    return pTop != nullptr && pTop->GetSafeHwnd() != nullptr && pTop->IsWindowVisible() && pTop->m_animation.Finished &&
+           tracker.GetAnimatingPopup() == nullptr;
+}
+
+// ... and keys sent now reach it through its hook.
+inline bool IsMenuTakingKeys()
+{
+    return IsMenuShown() && CExtPopupMenuWnd::GetTracker().GetKeyboardHook() != nullptr && kxgui::KeysComeHere();
+}
+
+// A key for the open menu, sent once the menu takes keys (a key that comes
+// earlier is lost).
+inline void PressMenuKey(WORD vk)
+{
+    if (!kxgui::PumpUntil(IsMenuTakingKeys))
+        ADD_FAILURE() << "gave up waiting for the menu to take keys";
+    kxgui::PressKey(vk);
+}
+
+// The popups' animation clock, moved by the test.
 inline clock_t& FakeClockNow()
 {
     static clock_t now = 1000;

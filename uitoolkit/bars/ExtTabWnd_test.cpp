@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,8 +60,9 @@ public:
 
     // The entries of the tab-list menu as it is about to show; then the
     // keys of m_arrMenuKeys are typed into it from inside the menu's own
-    // loop, one per timer tick, each a second later on the menu's clock so
-    // that its key-repeat filter lets every one through.
+    // loop once it takes keys, one per timer tick (a tick comes only once
+    // the key before was handled), each a second later on the menu's clock
+    // so that its key-repeat filter lets every one through.
     struct MenuEntry
     {
         UINT nCmd;
@@ -69,8 +71,7 @@ public:
     };
     std::vector<MenuEntry> m_arrMenu;
     std::vector<WORD> m_arrMenuKeys{VK_ESCAPE};
-    size_t m_nMenuKeysSent = 0;
-    static constexpr UINT_PTR kMenuKeysTimer = 77;
+    std::unique_ptr<kxgui::LoopSteps> m_menuKeys;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         if (message == CExtPopupMenuWnd::g_nMsgPrepareMenu)
@@ -82,22 +83,15 @@ public:
                 m_arrMenu.push_back({mi.GetCmdID(), mi.IsSeparator() ? "-" : std::string(mi.m_sItemText),
                                      mi.IsEnabled(), mi.IsChecked()});
             }
-            // the keys go in once the menu is up and tracks the keyboard
-            m_nMenuKeysSent = 0;
-            SetTimer(kMenuKeysTimer, 50, nullptr);
-        }
-        if (message == WM_TIMER && wParam == kMenuKeysTimer)
-        {
-            if (m_nMenuKeysSent + 1 >= m_arrMenuKeys.size())
-                KillTimer(kMenuKeysTimer);
-            if (m_nMenuKeysSent < m_arrMenuKeys.size())
-            {
-                kxtest::FakeClockNow() += 1000;
-                kxgui::InputScript input;
-                input.Key(m_arrMenuKeys[m_nMenuKeysSent++]);
-                input.Send();
-            }
-            return 0;
+            m_menuKeys = std::make_unique<kxgui::LoopSteps>([] { CloseActivePopupTree(); });
+            for (size_t i = 0; i < m_arrMenuKeys.size(); ++i)
+                m_menuKeys->When("the tab-list menu taking key " + std::to_string(i + 1), kxtest::IsMenuTakingKeys,
+                                 [vk = m_arrMenuKeys[i]]
+                                 {
+                                     kxtest::FakeClockNow() += 1000;
+                                     kxgui::InputScript().Key(vk).Send();
+                                 });
+            m_menuKeys->EndsWhen("the keys to close the tab-list menu", [] { return !IsPopupTrackingActive(); });
         }
         return CExtTabWnd::WindowProc(message, wParam, lParam);
     }

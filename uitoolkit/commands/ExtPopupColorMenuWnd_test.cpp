@@ -136,7 +136,11 @@ protected:
         pMenu->m_clrDefault = RGB(1, 2, 3);
         if (!pMenu->CreatePopupMenu(m_pFrame->GetSafeHwnd()) || !pMenu->TrackPopupMenu(dwFlags, 100, 120))
             return nullptr;
-        kxtest::WaitForPopupAnimations();
+        if (!kxtest::WaitForPopupAnimations())
+        {
+            ADD_FAILURE() << "the popup animations never ended";
+            return nullptr;
+        }
         return pMenu;
     }
 
@@ -257,7 +261,7 @@ TEST_F(PopupColorMenuTest, NoHookTrackingReleaseClosesWithoutNotifying)
     pMenu->m_pClrResult = &clrResult;
     ASSERT_TRUE(pMenu->CreatePopupMenu(m_pFrame->GetSafeHwnd()));
     ASSERT_TRUE(pMenu->TrackPopupMenu(kStill | CExtPopupMenuWnd::TRACK_NO_HOOKS, 100, 120));
-    kxtest::WaitForPopupAnimations();
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the popup animations never ended";
     const HWND hWndMenu = pMenu->GetSafeHwnd();
     ASSERT_TRUE(::IsWindow(hWndMenu));
     EXPECT_FALSE(pMenu->IsSubMenuOpenAllowed());

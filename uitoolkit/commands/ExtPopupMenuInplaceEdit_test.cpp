@@ -61,7 +61,11 @@ protected:
         mi.m_nInplaceParams[0] = reinterpret_cast<DWORD_PTR>(pValidate);
         if (!m_pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_ANIMATION, 100, 120))
             return nullptr;
-        kxtest::WaitForPopupAnimations();
+        if (!kxtest::WaitForPopupAnimations())
+        {
+            ADD_FAILURE() << "the popup animations never ended";
+            return nullptr;
+        }
         auto* pEdit = dynamic_cast<CInPlaceEditWnd*>(m_pMenu->GetItemAt(1).m_pInplaceEditWnd);
         if (pEdit == nullptr)
             return nullptr;

@@ -166,13 +166,10 @@ protected:
     // messages, so wait for them rather than only for an idle queue.
     static void WaitUntilShown(CExtPopupMenuWnd* pMenu)
     {
-        for (int i = 0;
-             i < 200 && (!pMenu->m_animation.Finished || CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() != nullptr);
-             ++i)
-        {
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-            kxgui::PumpUntilIdle();
-        }
+        EXPECT_TRUE(kxgui::PumpUntil(
+            [pMenu]
+            { return pMenu->m_animation.Finished && CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr; }))
+            << "the menu to finish appearing";
     }
     static bool Key(CExtPopupMenuWnd* pMenu, UINT nKey)
     {

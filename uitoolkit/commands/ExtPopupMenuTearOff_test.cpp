@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace
@@ -86,44 +87,21 @@ protected:
 
 // Runs one step per tick of a thread timer until all have run. A step that
 // starts the drag loop returns at once; the loop then runs the later ticks.
-class TimedSteps
+// Should the steps stall or the drag not end after them, the test fails and
+// the drag is ended by a release and Escape.
+void RunSteps(std::vector<std::function<void()>> steps)
 {
-public:
-    explicit TimedSteps(std::vector<std::function<void()>> steps) : m_steps(std::move(steps))
     {
-        g_pRunning = this;
-        m_nTimer = ::SetTimer(nullptr, 0, 20, &TimedSteps::OnTimer);
+        kxgui::LoopSteps loop([] { kxgui::InputScript().ButtonUp().Key(VK_ESCAPE).Send(); });
+        const size_t nSteps = steps.size();
+        for (size_t i = 0; i < nSteps; ++i)
+            loop.When("drag step " + std::to_string(i + 1) + " of " + std::to_string(nSteps), nullptr,
+                      std::move(steps[i]));
+        EXPECT_TRUE(kxgui::PumpUntil([&loop] { return loop.AllRan() || loop.TimedOut(); }))
+            << "the drag steps did not all run";
     }
-    ~TimedSteps()
-    {
-        ::KillTimer(nullptr, m_nTimer);
-        g_pRunning = nullptr;
-    }
-    TimedSteps(const TimedSteps&) = delete;
-    TimedSteps& operator=(const TimedSteps&) = delete;
-    void RunAll()
-    {
-        while (m_nNext < m_steps.size())
-        {
-            ::WaitMessage();
-            kxgui::PumpUntilIdle();
-        }
-        kxgui::PumpUntilIdle();
-    }
-
-private:
-    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD)
-    {
-        TimedSteps* pThis = g_pRunning;
-        if (pThis != nullptr && pThis->m_nNext < pThis->m_steps.size())
-            pThis->m_steps[pThis->m_nNext++]();
-    }
-    static TimedSteps* g_pRunning;
-    std::vector<std::function<void()>> m_steps;
-    size_t m_nNext = 0;
-    UINT_PTR m_nTimer = 0;
-};
-TimedSteps* TimedSteps::g_pRunning = nullptr;
+    kxgui::PumpUntilIdle();
+}
 
 class PopupMenuTearOffTest : public ::testing::Test
 {
@@ -190,7 +168,7 @@ protected:
         for (const CPoint& pt : path)
             steps.push_back([=]() { kxgui::InputScript().MoveTo(hWndMenu, pt).Send(); });
         steps.push_back([]() { kxgui::InputScript().ButtonUp().Send(); });
-        TimedSteps(std::move(steps)).RunAll();
+        RunSteps(std::move(steps));
     }
 
     CWinApp m_app{"Kestrelux"};
@@ -280,7 +258,7 @@ TEST_F(PopupMenuTearOffTest, AKeyEndsTheDragAndTheWheelIsSwallowed)
         });
     steps.push_back([]() { kxgui::InputScript().KeyDown(VK_SHIFT).Send(); });
     steps.push_back([]() { kxgui::InputScript().KeyUp(VK_SHIFT).ButtonUp().Send(); });
-    TimedSteps(std::move(steps)).RunAll();
+    RunSteps(std::move(steps));
     EXPECT_EQ(m_pFrame->m_nWheels, 0);
     EXPECT_FALSE(IsTracked());
     EXPECT_TRUE(m_pFrame->m_bar.IsFloating());

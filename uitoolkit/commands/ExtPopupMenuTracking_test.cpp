@@ -22,7 +22,6 @@ namespace
 
 const UINT kDocumentMenu = 0x7320;
 const char* const kProfile = "popup-tracking-test";
-const UINT_PTR kEscapeTimer = 77;
 
 // Counts its deletions and the keys that reach it.
 class CCountedMenu : public CExtPopupMenuWnd
@@ -89,13 +88,6 @@ public:
         pRecord->m_dc.FillSolidRect(pRecord->m_prcLeftArea, RGB(255, 0, 0));
         return 1;
     }
-    afx_msg void OnTimer(UINT_PTR nIDEvent)
-    {
-        if (nIDEvent != kEscapeTimer)
-            return;
-        KillTimer(kEscapeTimer);
-        kxgui::InputScript().Key(VK_ESCAPE).Send();
-    }
     afx_msg void OnRButtonDown(UINT, CPoint) { ++m_nRButtonDown; }
     afx_msg void OnCommandNew() {}
     afx_msg void OnCommandOpen() {}
@@ -117,7 +109,6 @@ ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgNotifyMenuClosed, OnMenuClosed)
 ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgNotifyMenuExpanded, OnMenuExpanded)
 ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPopupDrawItem, OnDrawItem)
 ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPopupDrawLeftArea, OnDrawLeftArea)
-ON_WM_TIMER()
 ON_WM_RBUTTONDOWN()
 ON_COMMAND(100, OnCommandNew)
 ON_COMMAND(101, OnCommandOpen)
@@ -211,8 +202,17 @@ TEST_F(PopupMenuTrackingTest, SecondTrackClosesTheFirstTree)
 TEST_F(PopupMenuTrackingTest, OwnLoopReturnsOnlyAfterTheTreeClosed)
 {
     CCountedMenu* pMenu = NewMenu();
-    m_pFrame->SetTimer(kEscapeTimer, 50, nullptr);
+    // Escape only once the menu is up and its hook sees the keys; should the
+    // key not close it, the tree is closed so that the loop ends anyway
+    kxgui::LoopSteps steps([] { CloseActivePopupTree(); });
+    steps
+        .When(
+            "the menu shown and tracking the keyboard",
+            [pMenu] { return Tracker().IsTopPopup(pMenu) && kxtest::IsMenuTakingKeys(); },
+            [] { kxgui::InputScript().Key(VK_ESCAPE).Send(); })
+        .EndsWhen("Escape to close the menu tree", [] { return !IsPopupTrackingActive(); });
     EXPECT_TRUE(pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_OWN_LOOP, 100, 120));
+    EXPECT_FALSE(steps.TimedOut());
     EXPECT_FALSE(IsPopupTrackingActive());
     EXPECT_EQ(CCountedMenu::g_nDeleted, 1);
     EXPECT_EQ(m_pFrame->m_nClosed, 1);
@@ -246,12 +246,7 @@ MOUSEHOOKSTRUCT HookRecord(HWND hWnd, POINT ptScreen)
 // messages: wait for them rather than only for an idle queue.
 void WaitUntilShown(CExtPopupMenuWnd* pMenu)
 {
-    kxgui::PumpUntilIdle();
-    for (int i = 0; i < 200 && !pMenu->m_animation.Finished; ++i)
-    {
-        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        kxgui::PumpUntilIdle();
-    }
+    EXPECT_TRUE(kxgui::PumpUntil([pMenu] { return pMenu->m_animation.Finished; })) << "the menu to finish appearing";
 }
 
 TEST_F(PopupMenuTrackingTest, RightClickOutsideClosesTheTreeAndReachesTheWindowBelow)
@@ -501,21 +496,11 @@ TEST_F(PopupMenuTrackingTest, ExpandingShowsTheRarelyUsedCommandsAndGrowsTheWind
     ASSERT_NE(pMenu->GetMenuState() & CExtPopupMenuWnd::MENU_COLLAPSED, 0);
     CRect rcBefore;
     pMenu->GetWindowRect(&rcBefore);
-    // a menu expands only once no animation runs; each runs its frames on
-    // the timer
-    const auto waitForAnimations = []()
-    {
-        while (Tracker().GetAnimatingPopup() != nullptr)
-        {
-            ::WaitMessage();
-            kxgui::PumpUntilIdle();
-        }
-    };
-    waitForAnimations();
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the menu's show animation never ended";
     pMenu->DoExpand();
     EXPECT_NE(pMenu->GetMenuState() & CExtPopupMenuWnd::MENU_EXPANDED, 0);
     EXPECT_EQ(pMenu->GetMenuState() & CExtPopupMenuWnd::MENU_COLLAPSED, 0);
-    waitForAnimations();
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the menu's expand animation never ended";
     CRect rcAfter;
     pMenu->GetWindowRect(&rcAfter);
     EXPECT_GT(rcAfter.Height(), rcBefore.Height());

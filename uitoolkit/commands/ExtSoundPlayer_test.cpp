@@ -27,7 +27,10 @@ BOOL WINAPI RecordingPlaySound(LPCSTR pszSound, HMODULE, DWORD dwFlags)
         g_calls.push_back(std::string(pszSound != nullptr ? pszSound : "(none)") + "|" + std::to_string(dwFlags));
     }
     if (pszSound != nullptr && std::string(pszSound) == "MenuCommand" && g_hReleaseCommand != nullptr)
-        ::WaitForSingleObject(g_hReleaseCommand, INFINITE);
+    {
+        if (::WaitForSingleObject(g_hReleaseCommand, 10000) != WAIT_OBJECT_0)
+            ADD_FAILURE() << "the playing command sound was never released";
+    }
     return TRUE;
 }
 

@@ -11,6 +11,7 @@
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "tests/support/PopupStage.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
@@ -305,27 +306,28 @@ TEST_F(PushButtonWindows, ASplitButtonCommandsFromItsFaceAndOpensTheMenuFromItsA
     g_CmdManager->DetachWindowFromProfile(m_dlg.m_hWnd, true);
 }
 
-// Chooses the second entry of the open menu, from inside the menu's loop:
-// highlighted through the menu's own call, then Enter.
+// Chooses the second entry of the open menu, from inside the menu's loop
+// once it has finished appearing: highlighted through the menu's own call,
+// then Enter. A menu that takes no choice is closed, so that the test fails
+// instead of waiting for ever.
 HWND g_hWndDestroyedWithTheMenuOpen = nullptr;
 
-void CALLBACK ChooseSecondEntry(HWND, UINT, UINT_PTR nId, DWORD)
+std::unique_ptr<kxgui::LoopSteps> ChooseSecondEntry()
 {
-    CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
-    // keys wait until the menu has finished appearing
-    if (pMenu == nullptr || !pMenu->IsWindowVisible() || !pMenu->m_animation.Finished ||
-        CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() != nullptr)
-        return;
-    ::KillTimer(nullptr, nId);
-    if (g_hWndDestroyedWithTheMenuOpen != nullptr)
-        ::DestroyWindow(g_hWndDestroyedWithTheMenuOpen);
-    pMenu->ItemFocusSet(1, false, true);
-    bool bPassOn = false;
-    pMenu->OnKeyDown(VK_RETURN, 1, 0, bPassOn);
-    // a menu that took no choice closes, so that the test fails instead of
-    // waiting for ever
-    if (CExtPopupMenuWnd::GetTracker().GetTopPopup() == pMenu)
-        CloseActivePopupTree();
+    auto steps = std::make_unique<kxgui::LoopSteps>([] { CloseActivePopupTree(); });
+    steps
+        ->When("the button's menu shown", kxtest::IsMenuShown,
+               []
+               {
+                   CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+                   if (g_hWndDestroyedWithTheMenuOpen != nullptr)
+                       ::DestroyWindow(g_hWndDestroyedWithTheMenuOpen);
+                   pMenu->ItemFocusSet(1, false, true);
+                   bool bPassOn = false;
+                   pMenu->OnKeyDown(VK_RETURN, 1, 0, bPassOn);
+               })
+        .EndsWhen("the chosen entry to close the menu", [] { return !IsPopupTrackingActive(); });
+    return steps;
 }
 
 TEST_F(PushButtonWindows, TakingOverTheChosenCommand)
@@ -346,11 +348,10 @@ TEST_F(PushButtonWindows, TakingOverTheChosenCommand)
         m_dlg.m_beta.m_bState |= CExtButton::STATE_TAKE_OVER_COMMAND;
         m_dlg.m_beta.m_bStateEx = c.bStateEx;
         m_dlg.m_commands.clear();
-        const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, &ChooseSecondEntry);
-        ASSERT_NE(nTimer, 0u);
+        const auto choose = ChooseSecondEntry();
         // returns once the menu has closed
         ASSERT_TRUE(m_dlg.m_beta.TrackDropDownMenu(false));
-        ::KillTimer(nullptr, nTimer);
+        EXPECT_FALSE(choose->TimedOut());
         EXPECT_FALSE(IsPopupTrackingActive());
         EXPECT_EQ(m_dlg.m_beta.GetDlgCtrlID(), 0x7A31);
         EXPECT_EQ(m_dlg.m_commands, (std::vector<UINT>{0x7A31}));
@@ -429,10 +430,11 @@ TEST_F(PushButtonWindows, AButtonDestroyedWhileItsMenuIsOpenTakesNothingOver)
     GiveMenu(m_dlg, m_dlg.m_beta);
     m_dlg.m_beta.m_bState |= CExtButton::STATE_TAKE_OVER_COMMAND;
     g_hWndDestroyedWithTheMenuOpen = m_dlg.m_beta.m_hWnd;
-    const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, &ChooseSecondEntry);
-    ASSERT_NE(nTimer, 0u);
-    EXPECT_TRUE(m_dlg.m_beta.TrackDropDownMenu(false));
-    ::KillTimer(nullptr, nTimer);
+    {
+        const auto choose = ChooseSecondEntry();
+        EXPECT_TRUE(m_dlg.m_beta.TrackDropDownMenu(false));
+        EXPECT_FALSE(choose->TimedOut());
+    }
     g_hWndDestroyedWithTheMenuOpen = nullptr;
     EXPECT_FALSE(::IsWindow(m_dlg.GetDlgItem(kIdBeta)->GetSafeHwnd()));
     EXPECT_TRUE(m_dlg.m_commands.empty());

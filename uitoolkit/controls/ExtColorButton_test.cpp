@@ -174,7 +174,7 @@ TEST_F(ColorButtonTest, AClickTracksTheColourPopupBelowTheButtonAndACellColoursI
     kxgui::PumpUntilIdle();
     auto* pMenu = dynamic_cast<CExtPopupColorMenuWnd*>(CExtPopupMenuWnd::GetTracker().GetTopPopup());
     ASSERT_NE(pMenu, nullptr);
-    kxtest::WaitForPopupAnimations();
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the popup animations never ended";
     // the menu joins the button: its cells start below it
     CRect rcButton, rcCell = pMenu->GetCellRect(0);
     m_button.GetWindowRect(&rcButton);

@@ -8,6 +8,7 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 
 #include "tests/support/ControlStage.h"
+#include "tests/support/PopupStage.h"
 
 #include <gtest/gtest.h>
 
@@ -123,26 +124,13 @@ TEST_F(ExtEditTest, ColoursFollowTheThemeAndReadOnly)
     ::ReleaseDC(edit.GetSafeHwnd(), hDC);
 }
 
-// What the tracked menu showed, read by a timer while the menu's own loop
-// runs, which then closes it.
+// What the tracked menu showed, read from inside the menu's own loop once
+// it is shown, which then closes it.
 struct ShownMenu
 {
-    static ShownMenu* pCurrent;
     CRect rcWindow;
     std::vector<UINT> ids;
-    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR nID, DWORD)
-    {
-        CExtPopupMenuWnd* pTop = CExtPopupMenuWnd::GetTracker().GetTopPopup();
-        if (pTop == nullptr || pTop->GetSafeHwnd() == nullptr || !pTop->IsWindowVisible())
-            return;
-        ::KillTimer(nullptr, nID);
-        pTop->GetWindowRect(&pCurrent->rcWindow);
-        for (int i = 0; i < pTop->ItemGetCount(); ++i)
-            pCurrent->ids.push_back(pTop->GetItemAt(i).GetCmdID());
-        CloseActivePopupTree();
-    }
 };
-ShownMenu* ShownMenu::pCurrent = nullptr;
 
 TEST_F(ExtEditTest, KeyboardContextMenuOpensAtTheCentre)
 {
@@ -152,10 +140,22 @@ TEST_F(ExtEditTest, KeyboardContextMenuOpensAtTheCentre)
     edit.SetWindowText("abc");
     kxgui::Activate(m_stage.Host());
     ShownMenu shown;
-    ShownMenu::pCurrent = &shown;
-    const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, &ShownMenu::OnTimer);
-    edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.GetSafeHwnd()), MAKELPARAM(-1, -1));
-    ::KillTimer(nullptr, nTimer);
+    {
+        kxgui::LoopSteps steps([] { CloseActivePopupTree(); });
+        steps
+            .When("the context menu shown", kxtest::IsMenuShown,
+                  [&shown]
+                  {
+                      CExtPopupMenuWnd* pTop = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+                      pTop->GetWindowRect(&shown.rcWindow);
+                      for (int i = 0; i < pTop->ItemGetCount(); ++i)
+                          shown.ids.push_back(pTop->GetItemAt(i).GetCmdID());
+                      CloseActivePopupTree();
+                  })
+            .EndsWhen("the context menu to close", [] { return !IsPopupTrackingActive(); });
+        edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.GetSafeHwnd()), MAKELPARAM(-1, -1));
+        EXPECT_FALSE(steps.TimedOut());
+    }
     m_stage.Pump();
     EXPECT_FALSE(IsPopupTrackingActive());
     EXPECT_EQ((std::vector<UINT>{Rules::CmdUndo, 0, Rules::CmdCut, Rules::CmdCopy, Rules::CmdPaste, Rules::CmdClear, 0,

@@ -91,17 +91,12 @@ protected:
     // here or has ended the drag inside its loop.
     bool PumpUntilButtonUp()
     {
-        MSG msg;
-        while (::GetMessageA(&msg, nullptr, 0, 0))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-            const bool bPress = msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN;
-            if (msg.message == WM_LBUTTONUP || (bPress && m_pane.m_nFinished > 0))
-                return true;
-        }
-        ::PostQuitMessage(static_cast<int>(msg.wParam));
-        return false;
+        return kxgui::PumpUntilMessage(
+            [this](const MSG& msg)
+            {
+                const bool bPress = msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN;
+                return msg.message == WM_LBUTTONUP || (bPress && m_pane.m_nFinished > 0);
+            });
     }
     void ExpectNoDragLeft()
     {
@@ -124,7 +119,7 @@ TEST_F(ExtControlBarDraggingTest, ClickOnTheCaptionFocusesTheChildAndStartsNoDra
     kxgui::InputScript input;
     input.MoveTo(m_frame.m_hWnd, CaptionPoint()).ButtonDown().ButtonUp();
     input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp());
+    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
     input.Wait();
     kxgui::PumpUntilIdle();
     EXPECT_EQ(m_pane.m_nStarted, 0);
@@ -141,7 +136,7 @@ TEST_F(ExtControlBarDraggingTest, EscapeCancelsARunningDrag)
         .Key(VK_ESCAPE)
         .ButtonUp();
     input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp());
+    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
     input.Wait();
     kxgui::PumpUntilIdle();
     EXPECT_EQ(m_pane.m_nStarted, 1);
@@ -157,7 +152,7 @@ TEST_F(ExtControlBarDraggingTest, ReleaseEndsTheDrag)
     kxgui::InputScript input;
     input.MoveTo(m_frame.m_hWnd, CaptionPoint()).ButtonDown().MoveTo(m_frame.m_hWnd, CaptionPoint(10)).ButtonUp();
     input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp());
+    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
     input.Wait();
     kxgui::PumpUntilIdle();
     EXPECT_EQ(m_pane.m_nStarted, 1);
@@ -297,7 +292,7 @@ TEST_F(ExtControlBarDragOntoPaneTest, AnOutlineDragOntoTheLeftHalfOfAPaneSplitsI
         .MoveTo(m_frame.m_hWnd, TargetLeftPoint(10))
         .ButtonUp();
     input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp());
+    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
     input.Wait();
     kxgui::PumpUntilIdle();
     EXPECT_EQ(m_pane.m_nFinished, 1);

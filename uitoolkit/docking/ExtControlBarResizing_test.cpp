@@ -61,14 +61,10 @@ protected:
             input.Key(VK_ESCAPE);
         input.ButtonUp();
         input.Play();
-        MSG msg;
-        while (::GetMessageA(&msg, nullptr, 0, 0))
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-            if (msg.message == WM_NCLBUTTONDOWN && msg.hwnd == bar.m_hWnd)
-                break;
-        }
+        const HWND hWndBar = bar.m_hWnd;
+        EXPECT_TRUE(kxgui::PumpUntilMessage([hWndBar](const MSG& msg)
+                                            { return msg.message == WM_NCLBUTTONDOWN && msg.hwnd == hWndBar; }))
+            << "the press on the strip that runs the resizing loop";
         input.Wait();
         kxgui::PumpUntilIdle();
         Layout();

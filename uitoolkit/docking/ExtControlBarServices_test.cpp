@@ -104,18 +104,15 @@ protected:
                              WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(200, 250, 500, 400), &m_frame,
                              0x300) != FALSE;
     }
-    // Pumps until the frame was sent the status text, for at most two seconds.
+    // Pumps until the frame was sent the status text.
     bool WaitForMessageString(WPARAM nId)
     {
-        for (int i = 0; i < 100; ++i)
-        {
-            kxgui::PumpUntilIdle();
-            const auto& texts = m_frame.m_messageStrings;
-            if (std::find(texts.begin(), texts.end(), nId) != texts.end())
-                return true;
-            ::Sleep(20);
-        }
-        return false;
+        return kxgui::PumpUntil(
+            [this, nId]
+            {
+                const auto& texts = m_frame.m_messageStrings;
+                return std::find(texts.begin(), texts.end(), nId) != texts.end();
+            });
     }
     static BOOL SendKey(CExtControlBar& bar, HWND hWnd, WPARAM vk)
     {

@@ -164,29 +164,11 @@ protected:
         Layout();
         return bStopped;
     }
-    // Dispatches what played input brings until the condition holds or the
-    // queue has stayed quiet for long.
+    // Dispatches what played input brings, one message at a time, until the
+    // condition holds; false when it did not within a few seconds.
     static bool PumpUntil(const std::function<bool()>& done)
     {
-        for (int nQuiet = 0; nQuiet < 60 && !done();)
-        {
-            MSG msg;
-            if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            {
-                ++nQuiet;
-                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-                continue;
-            }
-            nQuiet = 0;
-            if (msg.message == WM_QUIT)
-            {
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                return false;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
-        return done();
+        return done() || kxgui::PumpUntilMessage([&done](const MSG&) { return done(); });
     }
 
     CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};

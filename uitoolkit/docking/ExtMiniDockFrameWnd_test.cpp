@@ -68,26 +68,9 @@ protected:
         input.Play();
         // The press runs the whole resizing inside its dispatch; a press that
         // never reaches the frame must not leave the test waiting for ever.
-        bool bPressed = false;
-        for (int nQuiet = 0; nQuiet < 60 && !bPressed;)
-        {
-            MSG msg;
-            if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-            {
-                ++nQuiet;
-                ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-                continue;
-            }
-            nQuiet = 0;
-            if (msg.message == WM_QUIT)
-            {
-                ::PostQuitMessage(static_cast<int>(msg.wParam));
-                break;
-            }
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-            bPressed = msg.message == WM_NCLBUTTONDOWN && msg.hwnd == m_pFloat->m_hWnd;
-        }
+        const HWND hWndFloat = m_pFloat->m_hWnd;
+        const bool bPressed = kxgui::PumpUntilMessage(
+            [hWndFloat](const MSG& msg) { return msg.message == WM_NCLBUTTONDOWN && msg.hwnd == hWndFloat; });
         input.Wait();
         kxgui::PumpUntilIdle();
         return bPressed;
