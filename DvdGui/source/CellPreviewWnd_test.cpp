@@ -801,6 +801,9 @@ TEST_F(PreviewEditTest, CellMenuCommandsMakeOneRevisionEach)
         EXPECT_EQ(m_preview->GetUnit(), Unit());
         if (c.bFromStart)
         {
+            // The preview goes back to the start once it has taken the edit,
+            // which a busy machine delivers after the queue first falls quiet.
+            kxgui::PumpUntil([&] { return m_preview->GetCurrentVobu() == 0; });
             EXPECT_EQ(m_preview->GetCurrentVobu(), 0);
             EXPECT_EQ(m_preview->GetSlider().GetScrollPos(), 0);
         }

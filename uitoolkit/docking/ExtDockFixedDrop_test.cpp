@@ -39,15 +39,13 @@ public:
     };
     bool HandleMouseMove(UINT nFlags, CPoint ptClient) override
     {
+        // The point the step works with, not where the cursor is by now: on
+        // a busy machine the played input has moved on before the step runs.
+        CPoint ptScreen = ptClient;
+        ClientToScreen(&ptScreen);
         const bool bResult = CExtToolControlBar::HandleMouseMove(nFlags, ptClient);
         if (m_bDragging)
-        {
-            {
-                CPoint pt;
-                ::GetCursorPos(&pt);
-                m_arrSteps.push_back({IsFloating(), g_DragStateShown.m_nShift, WindowRect(this), pt});
-            }
-        }
+            m_arrSteps.push_back({IsFloating(), g_DragStateShown.m_nShift, WindowRect(this), ptScreen});
         return bResult;
     }
     void StopDragging(bool bCancel) override
