@@ -322,6 +322,16 @@ class SeekFixtures : public ::testing::TestWithParam<std::tuple<const char*, boo
 {
 };
 
+// The plain native build seeks to 50 places of each fixture. The sanitized
+// build and the Windows build run the same decoder code several times slower
+// and look for other faults (memory, the platform layer): a fifth of the
+// places covers every kind of start there.
+#if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
+constexpr int kSeeks = 10;
+#else
+constexpr int kSeeks = 50;
+#endif
+
 // After a seek to a sector, the first picture handed out is the first in
 // display order whose data start at or after it; the reference pictures
 // before the sector are decoded first, so every picture shown matches the
@@ -363,9 +373,9 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
                         .GetSize();
     uint64_t sectors = (size - cellStart) / 2048;
     size_t leadingHidden = 0;
-    for (int k = 0; k < 50; k++)
+    for (int k = 0; k < kSeeks; k++)
     {
-        uint64_t seek = sectors * uint64_t(k) / 50 * 2048;
+        uint64_t seek = sectors * uint64_t(k) / kSeeks * 2048;
         // Frames whose data start before the position are not shown, even
         // when they come later in display order than one that is; the
         // fields of those that are pair up as from a start there.
