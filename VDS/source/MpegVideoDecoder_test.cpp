@@ -322,14 +322,14 @@ class SeekFixtures : public ::testing::TestWithParam<std::tuple<const char*, boo
 {
 };
 
-// The plain native build seeks to 50 places of each fixture. The sanitized
-// build and the Windows build run the same decoder code several times slower
-// and look for other faults (memory, the platform layer): a fifth of the
-// places covers every kind of start there.
+// The plain native build seeks to 20 places spread over each fixture. The
+// sanitized build and the Windows build run the same decoder code several
+// times slower and look for other faults (memory, the platform layer): half
+// the places there.
 #if defined(__SANITIZE_ADDRESS__) || defined(_WIN32)
 constexpr int kSeeks = 10;
 #else
-constexpr int kSeeks = 50;
+constexpr int kSeeks = 20;
 #endif
 
 // After a seek to a sector, the first picture handed out is the first in

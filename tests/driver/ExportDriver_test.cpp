@@ -215,14 +215,21 @@ TEST_P(ExportRoundTrip, AnUnchangedDiscComesBackTheSame)
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, ExportRoundTrip, ::testing::Values("pal1", "pal1split", "ntscmenu", "twovts"));
 
+// ffmpeg's input that reads a list of VOB files as one stream.
+std::string ConcatInput(const std::vector<std::string>& files)
+{
+    std::string list = "concat:";
+    for (size_t i = 0; i < files.size(); ++i)
+        list += (i ? "|" : "") + files[i];
+    return list;
+}
+
 // The decoded pictures (4:2:0, each frame as it was decoded, none repeated
 // to fill gaps in time) of a list of VOB files, or "" when ffmpeg is not
 // there.
 std::string DecodeFrames(const std::vector<std::string>& files, const kxtest::ScratchFolder& scratch)
 {
-    std::string list = "concat:";
-    for (size_t i = 0; i < files.size(); ++i)
-        list += (i ? "|" : "") + files[i];
+    const std::string list = ConcatInput(files);
     std::string luma;
     if (RunCommand("ffmpeg -version", scratch.File("v.txt"), luma) != 0)
         return std::string();
@@ -231,12 +238,24 @@ std::string DecodeFrames(const std::vector<std::string>& files, const kxtest::Sc
     return luma;
 }
 
+// The MD5 of the pictures DecodeFrames would give, hashed by ffmpeg as it
+// decodes (a title set's pictures fill hundreds of megabytes), or "" when
+// ffmpeg is not there.
+std::string HashFrames(const std::vector<std::string>& files, const kxtest::ScratchFolder& scratch)
+{
+    std::string hash;
+    if (RunCommand("ffmpeg -v error -i '" + ConcatInput(files) +
+                       "' -map 0:v -vsync passthrough -pix_fmt yuv420p -f hash -hash md5 -",
+                   scratch.File("frames.md5"), hash) != 0 ||
+        hash.rfind("MD5=", 0) != 0)
+        return std::string();
+    return hash;
+}
+
 // The number of frames ffmpeg decodes from a list of VOB files.
 size_t CountFrames(const std::vector<std::string>& files, const kxtest::ScratchFolder& scratch)
 {
-    std::string list = "concat:";
-    for (size_t i = 0; i < files.size(); ++i)
-        list += (i ? "|" : "") + files[i];
+    const std::string list = ConcatInput(files);
     std::string md5;
     RunCommand("ffmpeg -v error -i '" + list + "' -map 0:v -vsync passthrough -f framemd5 -",
                scratch.File("frames.md5"), md5);
@@ -697,10 +716,10 @@ TEST_P(DriverMerge, MergedDiscPlaysBothSourcesFromItsChooser)
     for (size_t i = 0; i < sources.size(); ++i)
     {
         const std::string from =
-            DecodeFrames(DomainFiles(sources[i].first + "/VIDEO_TS", sources[i].second, false), scratch);
+            HashFrames(DomainFiles(sources[i].first + "/VIDEO_TS", sources[i].second, false), scratch);
         if (from.empty())
             break;
-        EXPECT_TRUE(from == DecodeFrames(DomainFiles(merged, int(i + 1), false), scratch)) << "title set " << i + 1;
+        EXPECT_EQ(from, HashFrames(DomainFiles(merged, int(i + 1), false), scratch)) << "title set " << i + 1;
     }
 
     // No validator message beyond those of the sources.
