@@ -9,11 +9,6 @@
 namespace
 {
 
-CVobCell* FirstUnit(const CAngleBlock* pBlock)
-{
-    return pBlock != nullptr && pBlock->GetIlvuCount() > 0 ? pBlock->GetIlvu(0) : nullptr;
-}
-
 // The domain the block lies in, none for a block outside one.
 CDvdObject* DomainOf(const CAngleBlock* pBlock)
 {
@@ -50,6 +45,11 @@ CVobCell* EditableUnit(CVobCell* pUnit)
 }
 
 } // namespace
+
+CVobCell* FirstUnit(const CAngleBlock* pBlock)
+{
+    return pBlock != nullptr && pBlock->GetIlvuCount() > 0 ? pBlock->GetIlvu(0) : nullptr;
+}
 
 CAngleBlock* BlockOfUnit(const CVobCell* pUnit)
 {

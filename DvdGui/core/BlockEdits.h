@@ -55,5 +55,7 @@ bool HideButton(CVobCell* pUnit, int nSegment, int nButton);
 // hidden.
 bool BypassMenu(CVobCell* pUnit, int nSegment, int nButton, int nGroup);
 
+// The block's first unit, none for no block or an empty one.
+CVobCell* FirstUnit(const CAngleBlock* pBlock);
 // The unit's block, none outside one.
 CAngleBlock* BlockOfUnit(const CVobCell* pUnit);

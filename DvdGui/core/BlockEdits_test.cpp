@@ -36,9 +36,9 @@ public:
     std::vector<CDvdChange> changes;
 };
 
-struct Project
+struct EditProject
 {
-    Project() : list(&recorder) { recorder.list = &list; }
+    EditProject() : list(&recorder) { recorder.list = &list; }
     bool Import(const std::string& folder)
     {
         kxtest::RecordingLog log;
@@ -89,86 +89,86 @@ TEST_F(BlockEditsTest, EachCommandMakesOneRevision)
         const char* text;
         // Runs the command; answers the node of its notices and the node of
         // its path.
-        std::function<bool(Project&, CDvdObject*& node, CDvdObject*& pathNode)> run;
-        std::function<bool(Project&)> effect;
+        std::function<bool(EditProject&, CDvdObject*& node, CDvdObject*& pathNode)> run;
+        std::function<bool(EditProject&)> effect;
     };
     const Case cases[] = {
         {"hide block(s)",
-         [](Project& p, CDvdObject*& node, CDvdObject*& path)
+         [](EditProject& p, CDvdObject*& node, CDvdObject*& path)
          {
              node = path = &p.Titles();
              return HideSelectedBlocks(p.Blocks({0, 1, 2}));
          },
-         [](Project& p) { return Hidden(p.Block(0)) && Hidden(p.Block(1)) && Hidden(p.Block(2)); }},
+         [](EditProject& p) { return Hidden(p.Block(0)) && Hidden(p.Block(1)) && Hidden(p.Block(2)); }},
         {"hide blocks before",
-         [](Project& p, CDvdObject*& node, CDvdObject*& path)
+         [](EditProject& p, CDvdObject*& node, CDvdObject*& path)
          {
              node = p.Dvd().GetVts(0);
              path = p.Block(2);
              return HideBlocksBefore(p.AllBlocks(), 2);
          },
-         [](Project& p) { return Hidden(p.Block(0)) && Hidden(p.Block(1)) && !Hidden(p.Block(2)); }},
+         [](EditProject& p) { return Hidden(p.Block(0)) && Hidden(p.Block(1)) && !Hidden(p.Block(2)); }},
         {"hide blocks after",
-         [](Project& p, CDvdObject*& node, CDvdObject*& path)
+         [](EditProject& p, CDvdObject*& node, CDvdObject*& path)
          {
              node = p.Dvd().GetVts(0);
              path = p.Block(0);
              return HideBlocksAfter(p.AllBlocks(), 0);
          },
-         [](Project& p) { return !Hidden(p.Block(0)) && Hidden(p.Block(1)) && Hidden(p.Block(2)); }},
+         [](EditProject& p) { return !Hidden(p.Block(0)) && Hidden(p.Block(1)) && Hidden(p.Block(2)); }},
         {"hide block",
-         [](Project& p, CDvdObject*& node, CDvdObject*& path)
+         [](EditProject& p, CDvdObject*& node, CDvdObject*& path)
          {
              node = path = p.Block(1);
              return HideBlock(p.Block(1));
          },
-         [](Project& p) { return !Hidden(p.Block(0)) && Hidden(p.Block(1)); }},
+         [](EditProject& p) { return !Hidden(p.Block(0)) && Hidden(p.Block(1)); }},
         {"convert selected block(s) to still",
-         [](Project& p, CDvdObject*& node, CDvdObject*& path)
+         [](EditProject& p, CDvdObject*& node, CDvdObject*& path)
          {
              node = path = &p.Titles();
              return ConvertSelectedBlocksToStill(p.Blocks({1}));
          },
-         [](Project& p) { return p.Block(1)->GetIlvu(0)->HasStillSource(); }},
+         [](EditProject& p) { return p.Block(1)->GetIlvu(0)->HasStillSource(); }},
         {"cut from here",
-         [](Project& p, CDvdObject*& node, CDvdObject*& path)
+         [](EditProject& p, CDvdObject*& node, CDvdObject*& path)
          {
              node = path = p.Block(0)->GetIlvu(0);
              return CutFromHere(p.Block(0)->GetIlvu(0), 1);
          },
-         [](Project& p) { return p.Block(0)->GetIlvu(0)->GetVobuCount() == 2; }},
+         [](EditProject& p) { return p.Block(0)->GetIlvu(0)->GetVobuCount() == 2; }},
         {"cut to here",
-         [](Project& p, CDvdObject*& node, CDvdObject*& path)
+         [](EditProject& p, CDvdObject*& node, CDvdObject*& path)
          {
              node = path = p.Block(0)->GetIlvu(0);
              return CutToHere(p.Block(0)->GetIlvu(0), 1);
          },
-         [](Project& p)
+         [](EditProject& p)
          {
              return p.Block(0)->GetIlvu(0)->GetVobuCount() + 1 ==
                     p.list[0]->m_dvd.GetVts(0)->GetTitleDomain().GetBlock(0)->GetIlvu(0)->GetVobuCount();
          }},
         {"cut cell",
-         [](Project& p, CDvdObject*& node, CDvdObject*& path)
+         [](EditProject& p, CDvdObject*& node, CDvdObject*& path)
          {
              node = p.Dvd().GetVts(0);
              path = p.Block(0)->GetIlvu(0);
              return SplitHere(p.Block(0)->GetIlvu(0), 1);
          },
-         [](Project& p)
+         [](EditProject& p)
          { return p.Titles().GetBlockCount() == p.list[0]->m_dvd.GetVts(0)->GetTitleDomain().GetBlockCount() + 1; }},
         {"convert to still",
-         [](Project& p, CDvdObject*& node, CDvdObject*& path)
+         [](EditProject& p, CDvdObject*& node, CDvdObject*& path)
          {
              node = path = p.Block(0)->GetIlvu(0);
              return ConvertToStillHere(p.Block(0)->GetIlvu(0), 1);
          },
-         [](Project& p) { return p.Block(0)->GetIlvu(0)->HasStillSource(); }},
+         [](EditProject& p) { return p.Block(0)->GetIlvu(0)->HasStillSource(); }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        Project project;
+        EditProject project;
         ASSERT_TRUE(project.Import(kxtest::FixturePath("pal1", "VIDEO_TS")));
         ASSERT_GE(project.Titles().GetBlockCount(), 3u);
         ASSERT_GE(project.Block(0)->GetIlvu(0)->GetVobuCount(), 3u);
@@ -196,7 +196,7 @@ TEST_F(BlockEditsTest, EachCommandMakesOneRevision)
 TEST_F(BlockEditsTest, RestoreRunsOnlyForRestorableBlocks)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    Project project;
+    EditProject project;
     ASSERT_TRUE(project.Import(kxtest::FixturePath("pal1", "VIDEO_TS")));
     ASSERT_FALSE(project.Block(0)->CanRestore());
     EXPECT_FALSE(RestoreSelectedBlocks(project.Blocks({0, 1})));
@@ -226,7 +226,7 @@ TEST_F(BlockEditsTest, RestoreRunsOnlyForRestorableBlocks)
 TEST_F(BlockEditsTest, FailedChecksSendNothing)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    Project project;
+    EditProject project;
     ASSERT_TRUE(project.Import(kxtest::FixturePath("pal1", "VIDEO_TS")));
     const std::vector<CAngleBlock*> all = project.AllBlocks();
     const int nLast = int(all.size()) - 1;
@@ -262,7 +262,7 @@ TEST_F(BlockEditsTest, ConvertToStillLeavesInterleavedBlocks)
     KX_REQUIRE_FIXTURE(dir, "pal1");
     kxtest::MultiAngleDisc disc(2);
     ASSERT_TRUE(disc.Build()) << disc.log.Dump();
-    Project project;
+    EditProject project;
     ASSERT_TRUE(project.Import(disc.Folder()));
     ASSERT_EQ(project.Titles().GetBlockCount(), 3u);
     ASSERT_TRUE(project.Block(1)->IsInterleaved());
@@ -281,7 +281,7 @@ TEST_F(BlockEditsTest, ConvertToStillLeavesInterleavedBlocks)
 TEST_F(BlockEditsTest, ButtonCommandsOnTheMenu)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
-    Project project;
+    EditProject project;
     ASSERT_TRUE(project.Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS")));
     CAngleBlockList& menu = project.Dvd().GetVmg().GetMenuDomain();
     ASSERT_GE(menu.GetBlockCount(), 1u);

@@ -4,6 +4,7 @@
 #include "DVD/source/StreamSet.h"
 #include "DVD/source/VobCell.h"
 #include "DvdGui/core/AppLog.h"
+#include "DvdGui/core/BlockEdits.h"
 #include "DvdGui/core/CellDataStream.h"
 #include "DvdGui/core/ThumbnailSearch.h"
 #include "Shared/source/DvdFormat.h"
@@ -13,18 +14,8 @@
 #include <cstring>
 #include <exception>
 
-namespace
-{
-
 // The location of an error in the strip's thread, as its log shows it.
 #define THUMBNAIL_LOCATION FormatLocation("AngleBlockListExView.cpp", __LINE__)
-
-CVobCell* FirstUnit(const CAngleBlock* pBlock)
-{
-    return pBlock != nullptr && pBlock->GetIlvuCount() > 0 ? pBlock->GetIlvu(0) : nullptr;
-}
-
-} // namespace
 
 uint64_t VobuPosition(const CCellDataStream& stream, const CVobCell& unit, uint32_t nVobu)
 {
@@ -307,3 +298,5 @@ void CBlockThumbnailThread::EndTile(Work& work)
     work.nLimit = 0;
     work.decoder.Stop();
 }
+
+#undef THUMBNAIL_LOCATION

@@ -36,9 +36,9 @@ public:
 };
 
 // The document's part: the revision list and one view's histories.
-struct Project
+struct HistoryProject
 {
-    explicit Project(int limit) : limit(limit), list(nullptr), histories(panes) {}
+    explicit HistoryProject(int limit) : limit(limit), list(nullptr), histories(panes) {}
 
     void Edit(const char* pszAction)
     {
@@ -94,7 +94,7 @@ const std::vector<std::string> kPreEdit = {"  pre-edit location"};
 
 TEST(LocationHistory, TheFirstEditMovesThePlaceIntoThePreEditEntryOfTheRevisionBefore)
 {
-    Project project(10);
+    HistoryProject project(10);
     EXPECT_EQ(project.Listed(), kNone) << "a new view lists no place";
     EXPECT_EQ(project.histories.GetHistory(0).GetAt(0).name, "aa");
 
@@ -116,7 +116,7 @@ TEST(LocationHistory, TheFirstEditMovesThePlaceIntoThePreEditEntryOfTheRevisionB
 
 TEST(LocationHistory, AnEditAfterUndoReplacesThePreEditEntryAndDropsTheUndoneHistory)
 {
-    Project project(10);
+    HistoryProject project(10);
     project.panes.MoveTo(1);
     project.Edit("first");
     project.panes.MoveTo(2);
@@ -136,7 +136,7 @@ TEST(LocationHistory, AnEditAfterUndoReplacesThePreEditEntryAndDropsTheUndoneHis
 
 TEST(LocationHistory, WithTheRevisionLimitReachedEveryEditDropsTheOldestHistoryInStep)
 {
-    Project project(2);
+    HistoryProject project(2);
     for (int nEdit = 1; nEdit <= 5; ++nEdit)
     {
         project.panes.MoveTo(nEdit * 10);
@@ -152,7 +152,7 @@ TEST(LocationHistory, WithTheRevisionLimitReachedEveryEditDropsTheOldestHistoryI
 
 TEST(LocationHistory, WithoutKeptRevisionsTheLiveRevisionKeepsOneHistory)
 {
-    Project project(0);
+    HistoryProject project(0);
     project.panes.MoveTo(3);
     project.Edit("edit");
     project.Edit("edit");
@@ -162,7 +162,7 @@ TEST(LocationHistory, WithoutKeptRevisionsTheLiveRevisionKeepsOneHistory)
 
 TEST(LocationHistory, GoingToAPlaceOutsideTheHistoryChangesNothing)
 {
-    Project project(10);
+    HistoryProject project(10);
     project.panes.MoveTo(4);
     project.Edit("edit");
     project.Undo();

@@ -35,15 +35,15 @@ public:
     std::vector<int> dropped;
 };
 
-struct Project
+struct RevisionProject
 {
-    explicit Project(int limit) : driver(limit), list(&driver) { driver.list = &list; }
+    explicit RevisionProject(int limit) : driver(limit), list(&driver) { driver.list = &list; }
     ListDriver driver;
     CRevisionList list;
 };
 
 // Imports the fixture into the project's live revision.
-bool Import(Project& project, const std::string& fixture)
+bool Import(RevisionProject& project, const std::string& fixture)
 {
     kxtest::RecordingLog log;
     return project.list.GetCurrentDvd().Read(log, kxtest::FixturePath(fixture, "VIDEO_TS").c_str(), nullptr);
@@ -61,7 +61,7 @@ DWORD TitleUops(const CDvd& dvd)
 
 // Edit i sets the titles' prohibited operations to i: each state tells
 // which edit made it.
-void Edit(Project& project, int i)
+void Edit(RevisionProject& project, int i)
 {
     CPgcTable& titles = Titles(project.list.GetCurrentDvd());
     CDvdEditGuard edit(&titles, ("edit " + std::to_string(i)).c_str());
@@ -112,7 +112,7 @@ TEST_F(RevisionListTest, TheLimitKeepsTheNewestRevisionsOfRealEdits)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.limit);
-        Project project(c.limit);
+        RevisionProject project(c.limit);
         ASSERT_TRUE(Import(project, "pal1"));
         const std::string path = static_cast<LPCSTR>(GetPath(&Titles(project.list.GetCurrentDvd())));
         for (int i = 1; i <= 12; ++i)
@@ -152,7 +152,7 @@ TEST_F(RevisionListTest, TheLimitKeepsTheNewestRevisionsOfRealEdits)
 TEST_F(RevisionListTest, AnEditAfterUndoDropsTheRedoTailAndAPassedExport)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    Project project(10);
+    RevisionProject project(10);
     ASSERT_TRUE(Import(project, "pal1"));
     CRevisionList& list = project.list;
     Edit(project, 1);
@@ -178,7 +178,7 @@ TEST_F(RevisionListTest, AnEditAfterUndoDropsTheRedoTailAndAPassedExport)
 TEST_F(RevisionListTest, TheIndexStaysInsideTheList)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    Project project(10);
+    RevisionProject project(10);
     ASSERT_TRUE(Import(project, "pal1"));
     CRevisionList& list = project.list;
     for (int i = 1; i <= 3; ++i)
@@ -203,7 +203,7 @@ TEST_F(RevisionListTest, TheIndexStaysInsideTheList)
 TEST_F(RevisionListTest, TheGuardEndsAnEditThatThrows)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    Project project(10);
+    RevisionProject project(10);
     ASSERT_TRUE(Import(project, "pal1"));
     CPgcTable& titles = Titles(project.list.GetCurrentDvd());
     EXPECT_THROW(

@@ -17,11 +17,11 @@
 namespace
 {
 
-CString s_strClassName;
+CString s_strStripClass;
 
 // The strip's timers: the hot tile and caption watch, and the repaints while
 // thumbnails are made.
-const UINT_PTR kWatchTimer = 0;
+const UINT_PTR kStripWatchTimer = 0;
 const UINT_PTR kRepaintTimer = 3;
 
 #define STRIP_LOCATION FormatLocation("AngleBlockListExView.cpp", __LINE__)
@@ -39,11 +39,6 @@ public:
 private:
     CRITICAL_SECTION& m_lock;
 };
-
-bool KeyDown(int vk)
-{
-    return GetKeyState(vk) < 0;
-}
 
 } // namespace
 
@@ -67,7 +62,7 @@ ON_COMMAND(ID_BLOCK_CONVERT_TO_STILL, OnConvertToStill)
 END_MESSAGE_MAP()
 
 CAngleBlockListExView::CAngleBlockListExView(bool bReadOnly, bool bShowCaptions)
-    : CCustomWnd(s_strClassName), m_bReadOnly(bReadOnly), m_bShowCaptions(bShowCaptions), m_thread(this)
+    : CCustomWnd(s_strStripClass), m_bReadOnly(bReadOnly), m_bShowCaptions(bShowCaptions), m_thread(this)
 {
     InitializeCriticalSection(&m_lock);
 }
@@ -102,7 +97,7 @@ void CAngleBlockListExView::OnDestroy()
 {
     m_thread.StopThumbnails();
     m_hThreadTarget = nullptr;
-    KillTimer(kWatchTimer);
+    KillTimer(kStripWatchTimer);
     KillTimer(kRepaintTimer);
     if (m_hDrawDib != nullptr)
         DrawDibClose(static_cast<HDRAWDIB>(m_hDrawDib));
@@ -131,7 +126,7 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
     bool bWideScreen = false;
     {
         CStripLock lock(m_lock);
-        KillTimer(kWatchTimer);
+        KillTimer(kStripWatchTimer);
         KillTimer(kRepaintTimer);
         m_nHot = -1;
         ResetTiles(0);
@@ -160,7 +155,7 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
             m_nFrameHeight = 480;
         }
         SetViewState(pState != nullptr ? *pState : ViewState(), true);
-        SetTimer(kWatchTimer, 500, nullptr);
+        SetTimer(kStripWatchTimer, 500, nullptr);
     }
     // The thread makes thumbnails of the probed size; an unknown one gets
     // its own default width.
@@ -174,7 +169,7 @@ void CAngleBlockListExView::StopThumbnails()
 {
     m_thread.StopThumbnails();
     CStripLock lock(m_lock);
-    KillTimer(kWatchTimer);
+    KillTimer(kStripWatchTimer);
     KillTimer(kRepaintTimer);
 }
 
@@ -634,7 +629,7 @@ void CAngleBlockListExView::OnNavigationKey(ETileKey key)
     if (nTarget < 0)
         return;
     m_nHot = -1;
-    OnItemClick(nTarget, KeyDown(VK_CONTROL), KeyDown(VK_SHIFT), 0, 0);
+    OnItemClick(nTarget, IsKeyDown(VK_CONTROL), IsKeyDown(VK_SHIFT), 0, 0);
 }
 
 BOOL CAngleBlockListExView::PreTranslateMessage(MSG* pMsg)
@@ -646,8 +641,8 @@ BOOL CAngleBlockListExView::PreTranslateMessage(MSG* pMsg)
     }
     if (pMsg->message != WM_KEYDOWN)
         return CCustomWnd::PreTranslateMessage(pMsg);
-    const bool bCtrl = KeyDown(VK_CONTROL);
-    const bool bShift = KeyDown(VK_SHIFT);
+    const bool bCtrl = IsKeyDown(VK_CONTROL);
+    const bool bShift = IsKeyDown(VK_SHIFT);
     UINT nCommand = 0;
     switch (pMsg->wParam)
     {
@@ -690,7 +685,7 @@ void CAngleBlockListExView::OnTimer(UINT_PTR nIDEvent)
         Invalidate();
         return;
     }
-    if (nIDEvent != kWatchTimer)
+    if (nIDEvent != kStripWatchTimer)
         return;
     // A key-up of F6 that went to another window leaves no hidden captions.
     if (!m_bCaptionsVisible && GetFocus() != this)
@@ -703,3 +698,5 @@ void CAngleBlockListExView::OnTimer(UINT_PTR nIDEvent)
         UpdateWindow();
     }
 }
+
+#undef STRIP_LOCATION

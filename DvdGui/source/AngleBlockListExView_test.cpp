@@ -579,3 +579,5 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
 }
 
 } // namespace
+
+#undef REQUIRE_BLOCKS

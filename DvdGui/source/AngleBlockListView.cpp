@@ -21,18 +21,13 @@
 namespace
 {
 
-CString s_strClassName;
+CString s_strRowClass;
 
-const UINT_PTR kWatchTimer = 0;
+const UINT_PTR kRowWatchTimer = 0;
 const int kEmptyTileWidth = 106;
 const int kMinTileHeight = 80;
 
 #define ROW_LOCATION FormatLocation("AngleBlockListView.cpp", __LINE__)
-
-bool KeyDown(int vk)
-{
-    return GetKeyState(vk) < 0;
-}
 
 } // namespace
 
@@ -58,7 +53,7 @@ CAngleBlockListView::BlockItem::~BlockItem()
 }
 
 CAngleBlockListView::CAngleBlockListView(bool bReadOnly, bool bShowCaptions)
-    : CCustomWnd(s_strClassName), m_bReadOnly(bReadOnly), m_bShowCaptions(bShowCaptions)
+    : CCustomWnd(s_strRowClass), m_bReadOnly(bReadOnly), m_bShowCaptions(bShowCaptions)
 {
     InitializeCriticalSection(&m_lock);
 }
@@ -85,7 +80,7 @@ void CAngleBlockListView::OnCreated()
 
 void CAngleBlockListView::OnDestroy()
 {
-    KillTimer(kWatchTimer);
+    KillTimer(kRowWatchTimer);
     if (m_hDrawDib != nullptr)
         DrawDibClose(static_cast<HDRAWDIB>(m_hDrawDib));
     m_hDrawDib = nullptr;
@@ -115,7 +110,7 @@ void CAngleBlockListView::SetFont(CFont* pFont, BOOL bRedraw)
 
 void CAngleBlockListView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, const ViewState* pState)
 {
-    KillTimer(kWatchTimer);
+    KillTimer(kRowWatchTimer);
     m_nHot = m_nSelected = -1;
     m_fFirstVisible = 0.0f;
     m_nFrameWidth = m_nFrameHeight = 0;
@@ -151,7 +146,7 @@ void CAngleBlockListView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, co
     }
     SetState(pState != nullptr ? *pState : ViewState());
     if (m_hWnd != nullptr)
-        SetTimer(kWatchTimer, 500, nullptr);
+        SetTimer(kRowWatchTimer, 500, nullptr);
 }
 
 CAngleBlockListView::ViewState CAngleBlockListView::GetState() const
@@ -526,8 +521,8 @@ BOOL CAngleBlockListView::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message != WM_KEYDOWN)
         return CCustomWnd::PreTranslateMessage(pMsg);
-    const bool bCtrl = KeyDown(VK_CONTROL);
-    const bool bShift = KeyDown(VK_SHIFT);
+    const bool bCtrl = IsKeyDown(VK_CONTROL);
+    const bool bShift = IsKeyDown(VK_SHIFT);
     UINT nCommand = 0;
     switch (pMsg->wParam)
     {
@@ -552,7 +547,7 @@ BOOL CAngleBlockListView::PreTranslateMessage(MSG* pMsg)
 
 void CAngleBlockListView::OnTimer(UINT_PTR nIDEvent)
 {
-    if (nIDEvent != kWatchTimer)
+    if (nIDEvent != kRowWatchTimer)
         return;
     EnterCriticalSection(&m_lock);
     POINT pt;
@@ -592,3 +587,5 @@ void CAngleBlockListView::OnRestoreBlock()
 {
     RunEdit([this] { return RestoreBlock(GetSelectedBlock()); });
 }
+
+#undef ROW_LOCATION

@@ -27,22 +27,22 @@
 namespace
 {
 
-const UINT kStripId = 1068;
-std::vector<NMBLOCKLIST> g_notices;
+const UINT kRowStripId = 1068;
+std::vector<NMBLOCKLIST> g_rowNotices;
 
-LRESULT CALLBACK HostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK RowHostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_NOTIFY && wParam == kStripId)
+    if (message == WM_NOTIFY && wParam == kRowStripId)
     {
         const NMBLOCKLIST* pNotice = reinterpret_cast<const NMBLOCKLIST*>(lParam);
         if (int(pNotice->hdr.code) == ABLN_SELCHANGED)
-            g_notices.push_back(*pNotice);
+            g_rowNotices.push_back(*pNotice);
     }
     return DefWindowProcA(hWnd, message, wParam, lParam);
 }
 
 // The document's part: a revision per begin notice.
-class Revisions : public CDvdObserver
+class RowRevisions : public CDvdObserver
 {
 public:
     void OnChange(const CDvdChange& change) override
@@ -65,7 +65,7 @@ protected:
     {
         InitRefIdct();
         g_pfnIdct = RefIdct;
-        g_notices.clear();
+        g_rowNotices.clear();
         m_revisions.list = &m_list;
     }
     void TearDown() override
@@ -93,11 +93,11 @@ protected:
 
     void MakeStrip(bool bReadOnly, int width = 600, int height = 150)
     {
-        m_hHost = kxgui::CreateTestWindow(width, height, "Simple strip", HostProc);
+        m_hHost = kxgui::CreateTestWindow(width, height, "Simple strip", RowHostProc);
         ASSERT_NE(m_hHost, nullptr);
         m_strip = std::make_unique<CAngleBlockListView>(bReadOnly, true);
         ASSERT_TRUE(m_strip->Create("LV", WS_CHILD | WS_VISIBLE, CRect(0, 0, width, height), CWnd::FromHandle(m_hHost),
-                                    kStripId));
+                                    kRowStripId));
         kxgui::PumpUntilIdle();
     }
 
@@ -129,7 +129,7 @@ protected:
 
     CPoint TileCentre(int n) const { return m_strip->GetStrip().PictureRect(n).CenterPoint(); }
 
-    Revisions m_revisions;
+    RowRevisions m_revisions;
     CRevisionList m_list{&m_revisions};
     std::vector<CAngleBlock*> m_blocks;
     HWND m_hHost = nullptr;
@@ -149,7 +149,7 @@ TEST_F(AngleBlockListViewTest, AnEmptyStripSendsNothing)
     Key(VK_END);
     Chord('H', false);
     Pump();
-    EXPECT_TRUE(g_notices.empty());
+    EXPECT_TRUE(g_rowNotices.empty());
     EXPECT_EQ(CAngleBlockListView::GetPreferredHeight(), ::GetSystemMetrics(SM_CYHSCROLL) + 120);
 }
 
@@ -164,20 +164,20 @@ TEST_F(AngleBlockListViewTest, SelectionPicturesAndReadOnlyKeys)
     MakeStrip(true);
     m_strip->SetBlocks(&m_blocks, nullptr);
     Pump();
-    ASSERT_EQ(g_notices.size(), 1u);
-    EXPECT_EQ(g_notices[0].nItem, 0);
-    EXPECT_EQ(g_notices[0].hdr.hwndFrom, m_strip->m_hWnd);
+    ASSERT_EQ(g_rowNotices.size(), 1u);
+    EXPECT_EQ(g_rowNotices[0].nItem, 0);
+    EXPECT_EQ(g_rowNotices[0].hdr.hwndFrom, m_strip->m_hWnd);
     EXPECT_TRUE(m_strip->GetItem(0).picture.IsValid());
     EXPECT_GE(m_strip->GetStrip().nTileHeight, 80);
 
     kxgui::Activate(m_hHost);
     kxgui::Click(m_strip->m_hWnd, TileCentre(0));
     Pump();
-    EXPECT_EQ(g_notices.size(), 1u) << "the selected tile again";
+    EXPECT_EQ(g_rowNotices.size(), 1u) << "the selected tile again";
     kxgui::Click(m_strip->m_hWnd, TileCentre(1));
     Pump();
-    ASSERT_EQ(g_notices.size(), 2u);
-    EXPECT_EQ(g_notices[1].nItem, 1);
+    ASSERT_EQ(g_rowNotices.size(), 2u);
+    EXPECT_EQ(g_rowNotices[1].nItem, 1);
     Key(VK_RIGHT);
     Pump();
     EXPECT_EQ(m_strip->GetSelectedItem(), 2);

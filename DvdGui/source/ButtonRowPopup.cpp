@@ -1,11 +1,10 @@
 #include "DvdGui/source/ButtonRowPopup.h"
 
 #include "DvdGui/core/PopupLayout.h"
+#include "DvdGui/source/GuiHelpers.h"
 
 namespace
 {
-
-const char kSettings[] = "Settings";
 
 CString PlacementEntry(const char* pszPrefix, const char* pszSuffix)
 {
@@ -65,10 +64,10 @@ void CButtonRowPopup::MoveToStoredPlacement()
     const CPopupPlacement defaults = DefaultPopupPlacement(sw, sh);
     CPopupPlacement stored;
     CWinApp* pApp = AfxGetApp();
-    stored.x = int(pApp->GetProfileInt(kSettings, PlacementEntry(m_pszPlacement, "_X"), defaults.x));
-    stored.y = int(pApp->GetProfileInt(kSettings, PlacementEntry(m_pszPlacement, "_Y"), defaults.y));
-    stored.w = int(pApp->GetProfileInt(kSettings, PlacementEntry(m_pszPlacement, "_W"), defaults.w));
-    stored.h = int(pApp->GetProfileInt(kSettings, PlacementEntry(m_pszPlacement, "_H"), defaults.h));
+    stored.x = int(pApp->GetProfileInt(kSettingsSection, PlacementEntry(m_pszPlacement, "_X"), defaults.x));
+    stored.y = int(pApp->GetProfileInt(kSettingsSection, PlacementEntry(m_pszPlacement, "_Y"), defaults.y));
+    stored.w = int(pApp->GetProfileInt(kSettingsSection, PlacementEntry(m_pszPlacement, "_W"), defaults.w));
+    stored.h = int(pApp->GetProfileInt(kSettingsSection, PlacementEntry(m_pszPlacement, "_H"), defaults.h));
     const CPopupPlacement placement = FitPopupOnScreen(stored, sw, sh);
     SetWindowPos(nullptr, placement.x, placement.y, placement.w, placement.h, SWP_NOZORDER | SWP_NOACTIVATE);
 }
@@ -80,10 +79,10 @@ void CButtonRowPopup::SavePlacement()
     CRect rect;
     GetWindowRect(&rect);
     CWinApp* pApp = AfxGetApp();
-    pApp->WriteProfileInt(kSettings, PlacementEntry(m_pszPlacement, "_X"), rect.left);
-    pApp->WriteProfileInt(kSettings, PlacementEntry(m_pszPlacement, "_Y"), rect.top);
-    pApp->WriteProfileInt(kSettings, PlacementEntry(m_pszPlacement, "_W"), rect.Width());
-    pApp->WriteProfileInt(kSettings, PlacementEntry(m_pszPlacement, "_H"), rect.Height());
+    pApp->WriteProfileInt(kSettingsSection, PlacementEntry(m_pszPlacement, "_X"), rect.left);
+    pApp->WriteProfileInt(kSettingsSection, PlacementEntry(m_pszPlacement, "_Y"), rect.top);
+    pApp->WriteProfileInt(kSettingsSection, PlacementEntry(m_pszPlacement, "_W"), rect.Width());
+    pApp->WriteProfileInt(kSettingsSection, PlacementEntry(m_pszPlacement, "_H"), rect.Height());
 }
 
 void CButtonRowPopup::OnLayout()

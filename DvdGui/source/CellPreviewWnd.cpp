@@ -23,11 +23,11 @@
 namespace
 {
 
-CString s_strClassName;
+CString s_strPreviewClass;
 
 // Timer 1 brings the overlay back and clears a stale hot button; timer 2
 // steps a scan.
-const UINT_PTR kWatchTimer = 1;
+const UINT_PTR kPreviewWatchTimer = 1;
 const UINT_PTR kScanTimer = 2;
 const int kSplitMargin = 57;
 const int kScanStep = 3;
@@ -35,7 +35,6 @@ const int kSliderPage = 10;
 
 #define PREVIEW_LOCATION FormatLocation("CellPreviewWnd.cpp", __LINE__)
 
-const char kSettings[] = "Settings";
 const char kSplitEntry[] = "VCV_S";
 
 // The transport buttons in the order of the bottom row, with their normal
@@ -138,11 +137,11 @@ ON_MESSAGE(WM_PREVIEW_END, OnPreviewEnd)
 END_MESSAGE_MAP()
 
 CCellPreviewWnd::CCellPreviewWnd(bool bReadOnly, BYTE nDisplayFlags)
-    : CCustomWnd(s_strClassName), m_nDisplayFlags(nDisplayFlags), m_bReadOnly(bReadOnly ? 1 : 0),
+    : CCustomWnd(s_strPreviewClass), m_nDisplayFlags(nDisplayFlags), m_bReadOnly(bReadOnly ? 1 : 0),
       m_pCallback(new CPlayerCallback<CCellPreviewWnd>(&CCellPreviewWnd::OnPlayerEvent, this))
 {
     if (CWinApp* pApp = AfxGetApp())
-        m_nSplitPosition = int(pApp->GetProfileInt(kSettings, kSplitEntry, m_nSplitPosition));
+        m_nSplitPosition = int(pApp->GetProfileInt(kSettingsSection, kSplitEntry, m_nSplitPosition));
     m_frame.SetFormat(0, 0, kPicYuv420, 0);
 }
 
@@ -282,7 +281,7 @@ void CCellPreviewWnd::SetCell(CVobCell* pUnit, const PreviewState* pState)
     m_tabs.SetCurSel(0);
     {
         kx::ScopedLock lock(m_lock);
-        KillTimer(kWatchTimer);
+        KillTimer(kPreviewWatchTimer);
         StopScanning();
     }
     m_bPlaying = 0;
@@ -336,7 +335,7 @@ void CCellPreviewWnd::SetCell(CVobCell* pUnit, const PreviewState* pState)
     UpdateButtonGroup();
     PaintBackground();
     Invalidate(FALSE);
-    SetTimer(kWatchTimer, 500, nullptr);
+    SetTimer(kPreviewWatchTimer, 500, nullptr);
 }
 
 CCellPreviewWnd::PreviewState CCellPreviewWnd::GetState() const
@@ -377,7 +376,7 @@ void CCellPreviewWnd::StopPreview()
 {
     ClosePlayer();
     kx::ScopedLock lock(m_lock);
-    KillTimer(kWatchTimer);
+    KillTimer(kPreviewWatchTimer);
     StopScanning();
 }
 
@@ -745,7 +744,7 @@ void CCellPreviewWnd::OnTimer(UINT_PTR nIDEvent)
         }
         return;
     }
-    if (nIDEvent != kWatchTimer)
+    if (nIDEvent != kPreviewWatchTimer)
     {
         CCustomWnd::OnTimer(nIDEvent);
         return;
@@ -831,7 +830,7 @@ void CCellPreviewWnd::OnSplitterMoved(NMHDR* pNMHDR, LRESULT* pResult)
     const NMSPLITTER* pNotice = reinterpret_cast<const NMSPLITTER*>(pNMHDR);
     m_nSplitPosition = std::max(pNotice->newPos, kSplitMargin);
     if (CWinApp* pApp = AfxGetApp())
-        pApp->WriteProfileInt(kSettings, kSplitEntry, m_nSplitPosition);
+        pApp->WriteProfileInt(kSettingsSection, kSplitEntry, m_nSplitPosition);
     OnLayout();
     Invalidate(FALSE);
 }
@@ -969,7 +968,7 @@ void CCellPreviewWnd::OnDestroy()
 {
     ClosePlayer();
     kx::ScopedLock lock(m_lock);
-    KillTimer(kWatchTimer);
+    KillTimer(kPreviewWatchTimer);
     KillTimer(kScanTimer);
     CCustomWnd::OnDestroy();
 }
@@ -1259,3 +1258,5 @@ void CCellPreviewWnd::OnShowOriginal()
     COriginalPreviewDlg dialog(blocks, this, "Original Preview");
     dialog.DoModal();
 }
+
+#undef PREVIEW_LOCATION

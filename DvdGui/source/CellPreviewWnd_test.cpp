@@ -42,11 +42,11 @@
 namespace
 {
 
-constexpr const char* kSettingsPath = "Software\\Brannwick\\Kestrelux\\Settings";
-constexpr const char* kOptionsPath = "Software\\Brannwick\\Kestrelux\\Kestrelux Options";
+constexpr const char* kPreviewSettingsPath = "Software\\Brannwick\\Kestrelux\\Settings";
+constexpr const char* kPreviewOptionsPath = "Software\\Brannwick\\Kestrelux\\Kestrelux Options";
 
 // Pumps until the condition holds; false only when it never comes.
-bool WaitUntil(const std::function<bool()>& done)
+bool WaitForPreview(const std::function<bool()>& done)
 {
     // A safety net only: the player answers within a few frames.
     return kxgui::PumpUntil(done, 30000);
@@ -65,8 +65,8 @@ protected:
     void SetUp() override
     {
         m_app.SetRegistryKey("Brannwick");
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kOptionsPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kPreviewSettingsPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kPreviewOptionsPath);
         InitRefIdct();
         g_pfnIdct = RefIdct;
         CPreviewPlayer::StartGlobal();
@@ -86,8 +86,8 @@ protected:
         m_angleSet.reset();
         PurgeUnusedVobData();
         AfxDeleteTempMaps();
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kOptionsPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kPreviewSettingsPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kPreviewOptionsPath);
     }
 
     CDvd* ReadDisc(const char* fixture)
@@ -144,7 +144,7 @@ protected:
     {
         m_nPictures = 0;
         m_preview->SetCell(pUnit, pState);
-        ASSERT_TRUE(WaitUntil([&] { return FrameShown(); }));
+        ASSERT_TRUE(WaitForPreview([&] { return FrameShown(); }));
     }
     bool FrameShown()
     {
@@ -248,7 +248,7 @@ TEST_F(CellPreviewTest, SplitterDroppedTooFarLeftStopsAtTheMargin)
     script.MoveTo(m_preview->m_hWnd, POINT{100, 390});
     script.MoveTo(m_preview->m_hWnd, POINT{20, 390}).ButtonUp();
     script.Send();
-    ASSERT_TRUE(WaitUntil([&] { return m_preview->GetSplitPosition() != 180; }));
+    ASSERT_TRUE(WaitForPreview([&] { return m_preview->GetSplitPosition() != 180; }));
     EXPECT_EQ(57, m_preview->GetSplitPosition());
     EXPECT_EQ(57u, AfxGetApp()->GetProfileInt("Settings", "VCV_S", 0));
     CRect tabs;
@@ -269,12 +269,12 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
 
     // Play: started, pictures arrive and the slider follows
     ClickButton(IDC_PREVIEW_PLAY);
-    ASSERT_TRUE(WaitUntil([&] { return m_preview->IsPlaying(); }));
+    ASSERT_TRUE(WaitForPreview([&] { return m_preview->IsPlaying(); }));
     EXPECT_EQ(CString("Stop"), m_preview->GetTransportTip(IDC_PREVIEW_PLAY));
-    ASSERT_TRUE(WaitUntil([&] { return m_preview->GetCurrentVobu() > 0; }));
+    ASSERT_TRUE(WaitForPreview([&] { return m_preview->GetCurrentVobu() > 0; }));
     // Stop pauses
     ClickButton(IDC_PREVIEW_PLAY);
-    ASSERT_TRUE(WaitUntil([&] { return !m_preview->IsPlaying(); }));
+    ASSERT_TRUE(WaitForPreview([&] { return !m_preview->IsPlaying(); }));
     EXPECT_EQ(CString("Play"), m_preview->GetTransportTip(IDC_PREVIEW_PLAY));
 
     // each scan step moves three VOBUs
@@ -283,7 +283,7 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
     ClickButton(IDC_PREVIEW_FAST_FORWARD);
     EXPECT_TRUE(m_preview->IsScanning());
     EXPECT_EQ(CString("Stop"), m_preview->GetTransportTip(IDC_PREVIEW_FAST_FORWARD));
-    ASSERT_TRUE(WaitUntil([&] { return m_preview->GetCurrentVobu() != 0; }));
+    ASSERT_TRUE(WaitForPreview([&] { return m_preview->GetCurrentVobu() != 0; }));
     // on a loaded machine a later step may be the first one seen
     const int nScanned = m_preview->GetCurrentVobu();
     EXPECT_TRUE(nScanned % 3 == 0 || nScanned == nLast) << nScanned;
@@ -301,7 +301,7 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
     ClickButton(IDC_PREVIEW_GOTO_END);
     EXPECT_EQ(nLast, m_preview->GetCurrentVobu());
     ClickButton(IDC_PREVIEW_FAST_FORWARD);
-    ASSERT_TRUE(WaitUntil([&] { return !m_preview->IsScanning(); }));
+    ASSERT_TRUE(WaitForPreview([&] { return !m_preview->IsScanning(); }));
     EXPECT_EQ(nLast, m_preview->GetCurrentVobu());
 
     // the slider seeks
@@ -324,11 +324,11 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
 
     // another unit and the window's end while playing
     ClickButton(IDC_PREVIEW_PLAY);
-    ASSERT_TRUE(WaitUntil([&] { return m_preview->IsPlaying(); }));
+    ASSERT_TRUE(WaitForPreview([&] { return m_preview->IsPlaying(); }));
     m_preview->SetCell(pTitle, nullptr);
     EXPECT_FALSE(m_preview->IsPlaying());
     ClickButton(IDC_PREVIEW_PLAY);
-    ASSERT_TRUE(WaitUntil([&] { return m_preview->IsPlaying(); }));
+    ASSERT_TRUE(WaitForPreview([&] { return m_preview->IsPlaying(); }));
     m_preview.reset();
     kxgui::PumpUntilIdle();
 }
@@ -355,7 +355,7 @@ protected:
     void PressKey(WORD vk)
     {
         kxgui::InputScript().Key(vk).Send();
-        WaitUntil([&] { return ::GetQueueStatus(QS_KEY) == 0; });
+        WaitForPreview([&] { return ::GetQueueStatus(QS_KEY) == 0; });
         kxgui::PumpUntilIdle();
     }
 
@@ -399,7 +399,7 @@ TEST_F(MenuPreviewTest, ButtonsLinksAndKeys)
     CPoint centre = ButtonRect(1).CenterPoint();
     m_preview->ClientToScreen(&centre);
     kxgui::MoveMouseTo(centre);
-    ASSERT_TRUE(WaitUntil([&] { return m_preview->GetHotButton() == 1; }));
+    ASSERT_TRUE(WaitForPreview([&] { return m_preview->GetHotButton() == 1; }));
     shot = Shot();
     EXPECT_EQ(edge ^ 0xFFFFFF, shot.At(second.left + 2, second.top + 20));
     EXPECT_EQ(inside, shot.At(second.left + 30, second.top + 30));
@@ -426,7 +426,7 @@ TEST_F(MenuPreviewTest, ButtonsLinksAndKeys)
     EXPECT_NE(RGB(255, 0, 0), shot.At(ButtonRect(1).left + 40, ButtonRect(1).top));
     EXPECT_NE(RGB(0, 128, 0), shot.At(m_preview->GetPictureRect().left + 1, m_preview->GetPictureRect().top + 1));
     ::SetFocus(m_hHost);
-    ASSERT_TRUE(WaitUntil([&] { return m_preview->IsOverlayVisible(); }));
+    ASSERT_TRUE(WaitForPreview([&] { return m_preview->IsOverlayVisible(); }));
     EXPECT_EQ(RGB(255, 0, 0), Shot().At(ButtonRect(1).left + 40, ButtonRect(1).top));
 }
 
@@ -501,7 +501,7 @@ TEST_F(MenuPreviewTest, ScreenshotsInEveryTheme)
     CPoint centre = ButtonRect(2).CenterPoint();
     m_preview->ClientToScreen(&centre);
     kxgui::MoveMouseTo(centre);
-    ASSERT_TRUE(WaitUntil([&] { return m_preview->GetHotButton() == 2; }));
+    ASSERT_TRUE(WaitForPreview([&] { return m_preview->GetHotButton() == 2; }));
     for (int nTheme = 0; nTheme < 4; ++nTheme)
     {
         ASSERT_TRUE(g_PaintManager.InstallPaintManager(NewExtTestTheme(nTheme)));

@@ -5,7 +5,7 @@
 namespace
 {
 
-CString s_strClassName;
+CString s_strCellViewClass;
 
 // The tab strip's look: arrow buttons, running down the side.
 const DWORD kTabFlags = TSF_BUTTONS | TSF_VERTICAL;
@@ -19,11 +19,11 @@ END_MESSAGE_MAP()
 
 CCellViewWnd::CCellViewWnd(bool bReadOnly) : m_preview(bReadOnly, PREVIEW_NATURAL_SIZE)
 {
-    if (!s_strClassName.IsEmpty())
+    if (!s_strCellViewClass.IsEmpty())
         return;
     try
     {
-        s_strClassName = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
+        s_strCellViewClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
     }
     catch (CException* e)
     {
@@ -47,9 +47,9 @@ BOOL CCellViewWnd::Create(LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rec
 BOOL CCellViewWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                             UINT nID, CCreateContext* pContext)
 {
-    if (s_strClassName.IsEmpty())
+    if (s_strCellViewClass.IsEmpty())
         return FALSE;
-    const BOOL bCreated = CWnd::CreateEx(dwExStyle, s_strClassName, lpszWindowName, dwStyle | WS_CLIPCHILDREN, rect,
+    const BOOL bCreated = CWnd::CreateEx(dwExStyle, s_strCellViewClass, lpszWindowName, dwStyle | WS_CLIPCHILDREN, rect,
                                          pParentWnd, nID, pContext);
     if (bCreated)
         RecalcLayout();

@@ -1,12 +1,12 @@
 #include "DvdGui/source/ChildFrm.h"
 
+#include "DvdGui/source/GuiHelpers.h"
 #include "framework/win/WinThread.h"
 
 IMPLEMENT_DYNCREATE(CChildFrame, CMDIChildWnd)
 
 namespace
 {
-const char kSettings[] = "Settings";
 const char kMaximized[] = "CF_M";
 } // namespace
 
@@ -20,7 +20,7 @@ void CChildFrame::ActivateFrame(int nCmdShow)
 {
     auto* pMain = dynamic_cast<CMDIFrameWnd*>(AfxGetMainWnd());
     CMDIChildWnd* pActive = pMain ? pMain->MDIGetActive() : nullptr;
-    if ((!pActive || pActive == this) && AfxGetApp()->GetProfileInt(kSettings, kMaximized, 1) != 0)
+    if ((!pActive || pActive == this) && AfxGetApp()->GetProfileInt(kSettingsSection, kMaximized, 1) != 0)
         nCmdShow = SW_SHOWMAXIMIZED;
     CMDIChildWnd::ActivateFrame(nCmdShow);
 }
@@ -30,6 +30,6 @@ BOOL CChildFrame::DestroyWindow()
     WINDOWPLACEMENT placement = {};
     placement.length = sizeof(placement);
     if (m_hWnd && ::GetWindowPlacement(m_hWnd, &placement))
-        AfxGetApp()->WriteProfileInt(kSettings, kMaximized, placement.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
+        AfxGetApp()->WriteProfileInt(kSettingsSection, kMaximized, placement.showCmd == SW_SHOWMAXIMIZED ? 1 : 0);
     return CMDIChildWnd::DestroyWindow();
 }

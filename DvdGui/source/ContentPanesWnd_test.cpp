@@ -31,13 +31,13 @@
 namespace
 {
 
-const char kSettingsPath[] = "Software\\Brannwick\\Kestrelux\\Settings";
-const char kProfile[] = "CFRMPRGR0";
+const char kPanesSettingsPath[] = "Software\\Brannwick\\Kestrelux\\Settings";
+const char kPanesProfile[] = "CFRMPRGR0";
 
 bool ProfileStored()
 {
     HKEY hKey = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, CMyExtBarHostFrame::MakeProfilePath(kProfile), 0, KEY_READ, &hKey) !=
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, CMyExtBarHostFrame::MakeProfilePath(kPanesProfile), 0, KEY_READ, &hKey) !=
         ERROR_SUCCESS)
         return false;
     ::RegCloseKey(hKey);
@@ -71,8 +71,8 @@ protected:
     {
         ASSERT_TRUE(s_pal1 && s_menu) << "the fixture discs read";
         m_app.SetRegistryKey("Brannwick");
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
-        CMyExtBarHostFrame::DeleteProfile(kProfile);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kPanesSettingsPath);
+        CMyExtBarHostFrame::DeleteProfile(kPanesProfile);
         CExtControlBar::g_nDockingStyle = 0;
         ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
         HWND hHost = kxgui::CreateTestWindow(720, 520, "Content panes");
@@ -89,8 +89,8 @@ protected:
         m_app.m_pMainWnd = nullptr;
         ::DestroyWindow(m_host.Detach());
         kxgui::PumpUntilIdle();
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
-        CMyExtBarHostFrame::DeleteProfile(kProfile);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kPanesSettingsPath);
+        CMyExtBarHostFrame::DeleteProfile(kPanesProfile);
         CExtControlBar::g_nDockingStyle = -1;
         AfxDeleteTempMaps();
     }
@@ -278,7 +278,7 @@ TEST_F(ContentPanesTest, AFinishedDragIsStoredForTheNextWindowAndResetBringsTheD
     EXPECT_NE(moved, defaults);
     kxgui::SaveArtifact(kxgui::CaptureScreen(m_host.m_hWnd), "content_panes_strip_moved.png");
 
-    CMyExtBarHostFrame::DeleteProfile(kProfile);
+    CMyExtBarHostFrame::DeleteProfile(kPanesProfile);
     dragStrip(true);
     EXPECT_FALSE(ProfileStored()) << "a cancelled drag stores nothing";
     EXPECT_EQ(Layout(*m_panes), moved);
@@ -360,7 +360,7 @@ TEST_F(ContentPanesTest, ALayoutFileRestoresAMovedPaneAndOneWithoutLayoutOrABadO
     const size_t kStateAt = 4 + 4 + 10 + 1 + 4;
     ASSERT_GT(body.size(), kStateAt);
     EXPECT_EQ(std::vector<uint8_t>(body.begin(), body.begin() + 8), (std::vector<uint8_t>{101, 0, 0, 0, 10, 0, 0, 0}));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&body[8]), 10), std::string(kProfile, 10));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&body[8]), 10), std::string(kPanesProfile, 10));
     EXPECT_EQ(body[18], 1);
 
     m_panes->ResetLayout();

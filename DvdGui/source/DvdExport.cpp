@@ -19,7 +19,6 @@
 namespace
 {
 
-const char kSettings[] = "Settings";
 const char kLastExportFolder[] = "MF_ED";
 
 bool IsSeparator(char c)
@@ -202,8 +201,8 @@ CString ChooseFolder(LPCTSTR lpszTitle, const CString& start)
 // else the last export of any project, else the option "EXP".
 CString ExportStartFolder(const CString& projectFolder)
 {
-    CString start =
-        projectFolder.IsEmpty() ? AfxGetApp()->GetProfileString(kSettings, kLastExportFolder, "") : projectFolder;
+    CString start = projectFolder.IsEmpty() ? AfxGetApp()->GetProfileString(kSettingsSection, kLastExportFolder, "")
+                                            : projectFolder;
     return FolderExists(start) ? start : GetOptionExportFolder();
 }
 
@@ -222,7 +221,7 @@ void CDvdDoc::OnExportDvd()
     if (folder.IsEmpty())
         return;
     m_strExportFolder = folder;
-    AfxGetApp()->WriteProfileString(kSettings, kLastExportFolder, folder);
+    AfxGetApp()->WriteProfileString(kSettingsSection, kLastExportFolder, folder);
     if (!CheckExportFolder(folder, GetCurrentDvd().GetOutputSize(), true))
         return;
     RunExport(folder, ExportForm::Whole, true);

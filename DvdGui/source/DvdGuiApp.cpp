@@ -25,7 +25,6 @@
 namespace
 {
 
-const char kSettings[] = "Settings";
 const char kLastImportFolder[] = "MF_ID";
 
 // The engine's prompts as the editor's own dialogs, owned by the main
@@ -116,7 +115,7 @@ BOOL CDvdGuiApp::InitInstance()
     if (!g_pfnIdct)
         SelectFastestIdct();
     CPreviewPlayer::StartGlobal();
-    m_strLastImportFolder = GetProfileString(kSettings, kLastImportFolder, "");
+    m_strLastImportFolder = GetProfileString(kSettingsSection, kLastImportFolder, "");
     CreateStockCells();
     LoadStdProfileSettings(4);
     LoadOptionFont();
@@ -143,7 +142,7 @@ BOOL CDvdGuiApp::InitInstance()
     // activation, which puts the window where the stored bar layout last
     // left it (maximised too) and then forgets that placement, so that a
     // later activation does not move the window back there.
-    if (GetProfileInt(kSettings, "MF_MX", 0) != 0)
+    if (GetProfileInt(kSettingsSection, "MF_MX", 0) != 0)
         m_nCmdShow = SW_SHOWMAXIMIZED;
     pMainFrame->ActivateFrame(m_nCmdShow);
     pMainFrame->UpdateWindow();
@@ -187,8 +186,8 @@ void CDvdGuiApp::OnImportDvd()
     PausePreviewPlayer();
     char szCurrentDir[2048] = "";
     ::GetCurrentDirectoryA(sizeof(szCurrentDir), szCurrentDir);
-    CString start =
-        m_strLastImportFolder.IsEmpty() ? GetProfileString(kSettings, kLastImportFolder, "") : m_strLastImportFolder;
+    CString start = m_strLastImportFolder.IsEmpty() ? GetProfileString(kSettingsSection, kLastImportFolder, "")
+                                                    : m_strLastImportFolder;
     if (!FolderExists(start))
         start = GetOptionImportFolder();
     CString folder;
@@ -207,7 +206,7 @@ CDvdDoc* CDvdGuiApp::ImportDvd(LPCTSTR lpszFolder)
     if (!lpszFolder || !*lpszFolder)
         return nullptr;
     m_strLastImportFolder = lpszFolder;
-    WriteProfileString(kSettings, kLastImportFolder, lpszFolder);
+    WriteProfileString(kSettingsSection, kLastImportFolder, lpszFolder);
 
     auto* pDoc = dynamic_cast<CDvdDoc*>(m_pDocTemplate->OpenDocumentFile(nullptr, TRUE));
     if (!pDoc)

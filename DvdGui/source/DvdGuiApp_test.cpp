@@ -31,7 +31,8 @@
 namespace
 {
 
-const char kSummary[] = "Kestrelux|There were problems performing the operation. Please examine the log for details.";
+const char kProblemsBox[] =
+    "Kestrelux|There were problems performing the operation. Please examine the log for details.";
 
 std::string ReadBytes(const std::string& path)
 {
@@ -336,7 +337,7 @@ TEST_F(AppTest, AFolderWithoutADiscClosesTheNewProjectAndShowsTheSummary)
         Answering(IDOK, [&] { EXPECT_EQ(m_app.ImportDvd(m_scratch.Path().c_str()), nullptr); });
     EXPECT_EQ(OpenCount(), 0);
     EXPECT_NE(LogText().find("Attempt import from VIDEO_TS subdirectory..."), std::string::npos);
-    EXPECT_EQ(boxes, std::vector<std::string>{kSummary});
+    EXPECT_EQ(boxes, std::vector<std::string>{kProblemsBox});
 }
 
 // Acts on a window as soon as one with the caption is created: what it posts

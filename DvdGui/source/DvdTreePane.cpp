@@ -23,7 +23,6 @@ const DWORD kTreeStyle = 0x6775C9;
 const COLORREF kOverTargetColor = RGB(255, 128, 0);
 const int kDiscImage = 6;
 const int kDomainImage = 4;
-const char kSettings[] = "Settings";
 const char* const kColumnWidthKeys[] = {"DSV_CW0", "DSV_CW1"};
 
 bool IsShownKind(uint8_t nKind)
@@ -110,8 +109,8 @@ int CDvdTreePane::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_tree.InsertColumn("Domain", 0x504144);
     m_tree.InsertColumn("Size", 0x104246);
     CWinApp* pApp = AfxGetApp();
-    m_tree.SetColumnWidth(0, pApp->GetProfileInt(kSettings, kColumnWidthKeys[0], 180), 80);
-    m_tree.SetColumnWidth(1, pApp->GetProfileInt(kSettings, kColumnWidthKeys[1], 100), 60);
+    m_tree.SetColumnWidth(0, pApp->GetProfileInt(kSettingsSection, kColumnWidthKeys[0], 180), 80);
+    m_tree.SetColumnWidth(1, pApp->GetProfileInt(kSettingsSection, kColumnWidthKeys[1], 100), 60);
     FitTree();
     Invalidate();
     return 0;
@@ -283,7 +282,7 @@ LRESULT CDvdTreePane::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case TLN_RBUTTONUP: ShowContextMenu(pRecord->pItem, CPoint(pRecord->nValue1, pRecord->nValue2)); break;
         case TLN_COLUMNRESIZED:
             if (pRecord->nCol == 0 || pRecord->nCol == 1)
-                AfxGetApp()->WriteProfileInt(kSettings, kColumnWidthKeys[pRecord->nCol],
+                AfxGetApp()->WriteProfileInt(kSettingsSection, kColumnWidthKeys[pRecord->nCol],
                                              m_tree.GetColumnWidth(pRecord->nCol));
             break;
         case TLN_SELCHANGED:

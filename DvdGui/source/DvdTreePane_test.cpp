@@ -39,12 +39,12 @@ namespace
 {
 
 const UINT kPaneId = 61;
-const char kSettingsPath[] = "Software\\Brannwick\\Kestrelux\\Settings";
-const char kOptionsPath[] = "Software\\Brannwick\\Kestrelux\\Kestrelux Options";
+const char kTreeSettingsPath[] = "Software\\Brannwick\\Kestrelux\\Settings";
+const char kTreeOptionsPath[] = "Software\\Brannwick\\Kestrelux\\Kestrelux Options";
 
 std::vector<CDvdObject*> g_selected;
 
-LRESULT CALLBACK HostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK TreeHostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NOTIFY && wParam == kPaneId)
     {
@@ -84,13 +84,13 @@ protected:
     void SetUp() override
     {
         m_app.SetRegistryKey("Brannwick");
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kOptionsPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kTreeSettingsPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kTreeOptionsPath);
         ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
         // the menu takes keys only once it is shown in full
         CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         g_selected.clear();
-        HWND hHost = kxgui::CreateTestWindow(360, 300, "Disc tree", HostProc);
+        HWND hHost = kxgui::CreateTestWindow(360, 300, "Disc tree", TreeHostProc);
         ASSERT_NE(hHost, nullptr);
         m_host.Attach(hHost);
         m_app.m_pMainWnd = &m_host;
@@ -105,8 +105,8 @@ protected:
         kxgui::PumpUntilIdle();
         m_doc.DeleteContents();
         PurgeUnusedVobData();
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsPath);
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kOptionsPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kTreeSettingsPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kTreeOptionsPath);
         AfxDeleteTempMaps();
     }
 

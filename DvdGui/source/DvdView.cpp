@@ -1,6 +1,7 @@
 #include "DvdGui/source/DvdView.h"
 
 #include "DvdGui/source/ChildFrm.h"
+#include "DvdGui/source/GuiHelpers.h"
 #include "DvdGui/source/MainFrm.h"
 #include "DvdGui/source/Options.h"
 #include "DvdGui/source/Resource.h"
@@ -10,7 +11,6 @@
 
 namespace
 {
-const char kSettings[] = "Settings";
 const char kSplitterKey[] = "DV_S";
 const int kSplitterWidth = 4;
 // The narrowest tree, and the room the content panes keep at least.
@@ -59,7 +59,7 @@ int CDvdView::OnCreate(LPCREATESTRUCT lpCreateStruct)
     GetClientRect(&rc);
     m_treePane.Create("DT", WS_CHILD | WS_VISIBLE, rc, this, IDC_DVD_VIEW_TREE);
     m_contentPanes.Create("IV", WS_CHILD | WS_VISIBLE, rc, this, IDC_CONTENT_PANES);
-    m_nSplitterPos = int(AfxGetApp()->GetProfileInt(kSettings, kSplitterKey, 280));
+    m_nSplitterPos = int(AfxGetApp()->GetProfileInt(kSettingsSection, kSplitterKey, 280));
     m_splitter.Create(WS_CHILD | WS_VISIBLE, CRect(m_nSplitterPos, rc.top, m_nSplitterPos + kSplitterWidth, rc.bottom),
                       this, IDC_DVD_VIEW_SPLITTER);
     m_splitter.SetOrientation(CSplitterBar::vertical);
@@ -100,7 +100,7 @@ LRESULT CDvdView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         else if (pHeader->idFrom == IDC_DVD_VIEW_SPLITTER)
         {
             m_nSplitterPos = std::max(kMinimumPane, reinterpret_cast<const NMSPLITTER*>(lParam)->newPos);
-            AfxGetApp()->WriteProfileInt(kSettings, kSplitterKey, m_nSplitterPos);
+            AfxGetApp()->WriteProfileInt(kSettingsSection, kSplitterKey, m_nSplitterPos);
             RecalcLayout();
         }
     }

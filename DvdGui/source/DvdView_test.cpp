@@ -24,7 +24,7 @@
 namespace
 {
 
-bool WaitUntil(const std::function<bool()>& done)
+bool WaitForEditor(const std::function<bool()>& done)
 {
     // a safety net only: the player answers within a few frames
     return kxgui::PumpUntil(done, 30000, [] { kxtest::EditorStage::Pump(); });
@@ -250,7 +250,7 @@ TEST_F(DvdViewTest, EditsUndosAndRedosWhileThumbnailsAreMadeAndACellPlays)
         {
             preview.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PREVIEW_PLAY, BN_CLICKED),
                                 reinterpret_cast<LPARAM>(preview.GetTransportButton(IDC_PREVIEW_PLAY).m_hWnd));
-            if (WaitUntil([&] { return preview.IsPlaying(); }))
+            if (WaitForEditor([&] { return preview.IsPlaying(); }))
                 ++nPlaying;
         }
 

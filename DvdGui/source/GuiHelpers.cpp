@@ -6,6 +6,11 @@
 
 #include <exception>
 
+bool IsKeyDown(int vk)
+{
+    return GetKeyState(vk) < 0;
+}
+
 CFont* GetParentFont(CWnd& wnd)
 {
     CWnd* pParent = wnd.GetParent();

@@ -1,13 +1,20 @@
-// Small helpers that many windows of the editor share: the folder choice,
-// the main window around long operations and the drop-down lists whose
-// items carry a value (pointer-sized, so a list may carry a disc), and the
-// entries of context menus.
+// Small helpers that many windows of the editor share: the registry section
+// of their settings, the key state, the folder choice, the main window
+// around long operations and the drop-down lists whose items carry a value
+// (pointer-sized, so a list may carry a disc), and the entries of context
+// menus.
 #pragma once
 
 #include "DvdGui/core/EditMenus.h"
 #include "DvdGui/core/GuiText.h"
 #include "framework/win/AfxWin.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
+
+// The registry section of the window places and the last chosen folders.
+inline constexpr char kSettingsSection[] = "Settings";
+
+// Whether the key is held down now (while a message is handled).
+bool IsKeyDown(int vk);
 
 // The font a self-drawn window takes for SetFont (null): its parent's; null
 // when the parent has none.

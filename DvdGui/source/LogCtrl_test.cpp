@@ -26,7 +26,7 @@ namespace
 
 const DWORD kPaneStyle = WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_AUTOVSCROLL |
                          ES_AUTOHSCROLL | ES_NOHIDESEL | ES_READONLY;
-const char kSummary[] = "There were problems performing the operation. Please examine the log for details.";
+const char kLogSummary[] = "There were problems performing the operation. Please examine the log for details.";
 
 class LogCtrlTest : public ::testing::Test
 {
@@ -226,7 +226,7 @@ TEST_F(LogCtrlTest, FinishShowsTheSummaryBoxOnlyAfterProblems)
     g_pLog->ReportWarning("careful", "1:w.cpp");
     g_pLog->Finish();
     ASSERT_EQ(answerer.Seen().size(), 1u);
-    EXPECT_NE(answerer.Seen()[0].find(kSummary), std::string::npos) << answerer.Seen()[0];
+    EXPECT_NE(answerer.Seen()[0].find(kLogSummary), std::string::npos) << answerer.Seen()[0];
     EXPECT_EQ(m_log->GetEntries().GetSize(), 0u);
     g_pLog->Finish();
     EXPECT_EQ(answerer.Seen().size(), 1u);

@@ -6,6 +6,7 @@
 #include "DvdGui/source/ContentPanesWnd.h"
 #include "DvdGui/source/DvdDoc.h"
 #include "DvdGui/source/DvdView.h"
+#include "DvdGui/source/GuiHelpers.h"
 #include "DvdGui/source/Resource.h"
 #include "DvdGui/source/WebLink.h"
 #include "DvdGui/source/WindowsListDlg.h"
@@ -22,7 +23,6 @@
 namespace
 {
 
-const char kSettings[] = "Settings";
 const int kLogLineLimit = 400;
 const DWORD kBarStyle = 0x5640283C;
 const DWORD kStatusBarStyle = 0x50008200;
@@ -49,19 +49,19 @@ const char kUnknownException[] = "Unknown exception caught";
 void ResetProfileVersion(LPCTSTR lpszEntry, int nDefault, int nCurrent, void (*deleteProfile)())
 {
     CWinApp* pApp = AfxGetApp();
-    if (int(pApp->GetProfileInt(kSettings, lpszEntry, nDefault)) != nCurrent)
+    if (int(pApp->GetProfileInt(kSettingsSection, lpszEntry, nDefault)) != nCurrent)
         deleteProfile();
-    pApp->WriteProfileInt(kSettings, lpszEntry, nCurrent);
+    pApp->WriteProfileInt(kSettingsSection, lpszEntry, nCurrent);
 }
 
 int ProfileInt(LPCTSTR lpszEntry, int nDefault)
 {
-    return int(AfxGetApp()->GetProfileInt(kSettings, lpszEntry, nDefault));
+    return int(AfxGetApp()->GetProfileInt(kSettingsSection, lpszEntry, nDefault));
 }
 
 void WriteProfile(LPCTSTR lpszEntry, int nValue)
 {
-    AfxGetApp()->WriteProfileInt(kSettings, lpszEntry, nValue);
+    AfxGetApp()->WriteProfileInt(kSettingsSection, lpszEntry, nValue);
 }
 
 void ShowLayoutError(LPCTSTR lpszText, LPCTSTR lpszCaption)

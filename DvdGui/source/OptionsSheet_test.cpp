@@ -26,14 +26,14 @@
 namespace
 {
 
-constexpr const char* kSectionPath = "Software\\Brannwick\\Kestrelux\\Kestrelux Options";
+constexpr const char* kSheetOptionsKeyPath = "Software\\Brannwick\\Kestrelux\\Kestrelux Options";
 
 // Every value of the options section as text.
 std::map<std::string, std::string> SectionValues()
 {
     std::map<std::string, std::string> values;
     HKEY hKey = nullptr;
-    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kSectionPath, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
+    if (::RegOpenKeyExA(HKEY_CURRENT_USER, kSheetOptionsKeyPath, 0, KEY_READ, &hKey) != ERROR_SUCCESS)
         return values;
     for (DWORD i = 0;; ++i)
     {
@@ -69,7 +69,7 @@ protected:
     void SetUp() override
     {
         m_app.SetRegistryKey("Brannwick");
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSectionPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSheetOptionsKeyPath);
         ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerOffice2003));
         m_hMain = kxgui::CreateTestWindow(300, 200, "Kestrelux main");
         m_main.Attach(m_hMain);
@@ -85,7 +85,7 @@ protected:
         ::DestroyWindow(m_main.Detach());
         kxgui::PumpUntilIdle();
         g_PaintManager.InstallPaintManager(nullptr);
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSectionPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSheetOptionsKeyPath);
         ApplyOptions();
     }
     static void Store(const char* pszKey, int nValue) { AfxGetApp()->WriteProfileInt(OPTIONS_SECTION, pszKey, nValue); }

@@ -20,7 +20,7 @@
 namespace
 {
 
-constexpr const char* kSectionPath = "Software\\Brannwick\\Kestrelux\\Kestrelux Options";
+constexpr const char* kOptionsKeyPath = "Software\\Brannwick\\Kestrelux\\Kestrelux Options";
 
 class OptionsTest : public ::testing::Test
 {
@@ -28,11 +28,11 @@ protected:
     void SetUp() override
     {
         m_app.SetRegistryKey("Brannwick");
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSectionPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kOptionsKeyPath);
     }
     void TearDown() override
     {
-        ::RegDeleteTreeA(HKEY_CURRENT_USER, kSectionPath);
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, kOptionsKeyPath);
         g_nBovShortestDuration = 6;
         g_nRevisionLimit = 10;
     }
@@ -91,7 +91,7 @@ TEST_F(OptionsTest, SkipBlankSetterWritesTheApplicationsSection)
     SetOptionSkipBlankFrames(false);
     DWORD dwValue = 99, dwSize = sizeof(dwValue);
     ASSERT_EQ(ERROR_SUCCESS,
-              ::RegGetValueA(HKEY_CURRENT_USER, kSectionPath, "SB", RRF_RT_REG_DWORD, nullptr, &dwValue, &dwSize));
+              ::RegGetValueA(HKEY_CURRENT_USER, kOptionsKeyPath, "SB", RRF_RT_REG_DWORD, nullptr, &dwValue, &dwSize));
     EXPECT_EQ(0u, dwValue);
     EXPECT_FALSE(GetOptionSkipBlankFrames());
     SetOptionSkipBlankFrames(true);
@@ -143,7 +143,7 @@ TEST_F(OptionsTest, OptionFontFallsBackToTheStockGuiFont)
     AfxGetApp()->WriteProfileString(OPTIONS_SECTION, "FNT", "-15,0,0,0,400,0,0,0,0,0,0,2,34,Arial,255");
     LoadOptionFont();
     EXPECT_STREQ("-15,0,0,0,400,0,0,0,0,0,0,2,34,Arial,255", GetOptionFont().ToString());
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, kSectionPath);
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, kOptionsKeyPath);
     LoadOptionFont();
     EXPECT_STREQ(stock.ToString(), GetOptionFont().ToString());
 }

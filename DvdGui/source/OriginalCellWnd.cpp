@@ -8,11 +8,10 @@
 namespace
 {
 
-CString s_strClassName;
+CString s_strOriginalCellClass;
 
-const char kSettings[] = "Settings";
 const char kStripHeightEntry[] = "ABV_S";
-const int kSplitterHeight = 4;
+const int kStripSplitterHeight = 4;
 
 } // namespace
 
@@ -24,7 +23,7 @@ END_MESSAGE_MAP()
 COriginalCellWnd::COriginalCellWnd(bool bReadOnly)
     : m_strip(bReadOnly, true), m_cellView(bReadOnly), m_nStripHeight(CAngleBlockListView::GetPreferredHeight())
 {
-    RegisterPaneClass(s_strClassName);
+    RegisterPaneClass(s_strOriginalCellClass);
 }
 
 COriginalCellWnd::~COriginalCellWnd()
@@ -42,10 +41,10 @@ BOOL COriginalCellWnd::Create(LPCTSTR lpszWindowName, DWORD dwStyle, const RECT&
 BOOL COriginalCellWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
                                 CWnd* pParentWnd, UINT nID, CCreateContext* pContext)
 {
-    if (s_strClassName.IsEmpty())
+    if (s_strOriginalCellClass.IsEmpty())
         return FALSE;
-    const BOOL bCreated = CWnd::CreateEx(dwExStyle, s_strClassName, lpszWindowName, dwStyle | WS_CLIPCHILDREN, rect,
-                                         pParentWnd, nID, pContext);
+    const BOOL bCreated = CWnd::CreateEx(dwExStyle, s_strOriginalCellClass, lpszWindowName, dwStyle | WS_CLIPCHILDREN,
+                                         rect, pParentWnd, nID, pContext);
     if (bCreated)
         RecalcLayout();
     return bCreated;
@@ -58,8 +57,8 @@ int COriginalCellWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
     m_cellView.Create("BV", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_ORIGINAL_CELLVIEW);
     m_strip.Create("LV", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_ORIGINAL_STRIP);
     if (CWinApp* pApp = AfxGetApp())
-        m_nStripHeight = int(pApp->GetProfileInt(kSettings, kStripHeightEntry, m_nStripHeight));
-    m_splitter.Create(WS_CHILD | WS_VISIBLE, CRect(0, m_nStripHeight, 100, m_nStripHeight + kSplitterHeight), this,
+        m_nStripHeight = int(pApp->GetProfileInt(kSettingsSection, kStripHeightEntry, m_nStripHeight));
+    m_splitter.Create(WS_CHILD | WS_VISIBLE, CRect(0, m_nStripHeight, 100, m_nStripHeight + kStripSplitterHeight), this,
                       IDC_ORIGINAL_SPLITTER);
     m_splitter.SetOrientation(CSplitterBar::horizontal);
     RecalcLayout();
@@ -89,9 +88,9 @@ void COriginalCellWnd::RecalcLayout()
         const int nMin = CAngleBlockListView::GetPreferredHeight();
         const int h = FitStripHeight(m_nStripHeight, client.Height(), nMin);
         m_strip.SetWindowPos(nullptr, 0, 0, client.Width(), h, SWP_NOZORDER | SWP_NOACTIVATE);
-        m_splitter.SetWindowPos(nullptr, 0, h, client.Width(), kSplitterHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+        m_splitter.SetWindowPos(nullptr, 0, h, client.Width(), kStripSplitterHeight, SWP_NOZORDER | SWP_NOACTIVATE);
         m_splitter.SetRange(client.top + nMin, client.bottom - nMin);
-        y = h + kSplitterHeight;
+        y = h + kStripSplitterHeight;
     }
     m_cellView.SetWindowPos(nullptr, 0, y, client.Width(), std::max(0, client.Height() - y),
                             SWP_NOZORDER | SWP_NOACTIVATE);
@@ -133,7 +132,7 @@ LRESULT COriginalCellWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lPar
             const NMSPLITTER* pNotice = reinterpret_cast<const NMSPLITTER*>(lParam);
             m_nStripHeight = std::max(pNotice->newPos, CAngleBlockListView::GetPreferredHeight());
             if (CWinApp* pApp = AfxGetApp())
-                pApp->WriteProfileInt(kSettings, kStripHeightEntry, m_nStripHeight);
+                pApp->WriteProfileInt(kSettingsSection, kStripHeightEntry, m_nStripHeight);
             RecalcLayout();
         }
         else if (pHeader->idFrom == IDC_ORIGINAL_STRIP && int(pHeader->code) == ABLN_SELCHANGED)

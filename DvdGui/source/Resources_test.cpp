@@ -19,7 +19,7 @@
 namespace
 {
 
-const char kProfile[] = "KestreluxResourcesTest";
+const char kResourcesProfile[] = "KestreluxResourcesTest";
 const COLORREF kTransparent = RGB(192, 192, 192);
 
 std::string ResourceString(UINT nId)
@@ -56,7 +56,7 @@ TEST(Resources, TheMainToolBarLoadsWithItsImagesAndTips)
     auto* pFrame = new CFrameWnd;
     ASSERT_TRUE(pFrame->Create(nullptr, "Kestrelux tool bar", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(0, 0, 480, 160)));
     ASSERT_TRUE(CExtControlBar::EnableFrameDocking(pFrame));
-    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, pFrame->m_hWnd));
+    ASSERT_TRUE(g_CmdManager->SetupProfile(kResourcesProfile, pFrame->m_hWnd));
     CExtToolControlBar bar;
     ASSERT_TRUE(bar.Create("Toolbar", pFrame, AFX_IDW_TOOLBAR, 0x5640283C));
     ASSERT_TRUE(bar.LoadToolBarResource(IDR_MAINFRAME, kTransparent));
@@ -86,13 +86,13 @@ TEST(Resources, TheMainToolBarLoadsWithItsImagesAndTips)
     {
         if (nId == 0)
             continue;
-        CExtCmdIcon* pIcon = g_CmdManager->GetCommandIcon(kProfile, nId);
+        CExtCmdIcon* pIcon = g_CmdManager->GetCommandIcon(kResourcesProfile, nId);
         EXPECT_TRUE(pIcon != nullptr && !pIcon->IsEmpty()) << nId;
-        const CExtCmdItem* pItem = g_CmdManager->FindCommand(kProfile, nId);
+        const CExtCmdItem* pItem = g_CmdManager->FindCommand(kResourcesProfile, nId);
         ASSERT_NE(pItem, nullptr) << nId;
         EXPECT_FALSE(pItem->m_sTipTool.IsEmpty()) << nId;
     }
-    EXPECT_STREQ(g_CmdManager->FindCommand(kProfile, ID_SKIP_BLANK_FRAMES)->m_sTipTool, "Skip blank frames");
+    EXPECT_STREQ(g_CmdManager->FindCommand(kResourcesProfile, ID_SKIP_BLANK_FRAMES)->m_sTipTool, "Skip blank frames");
 
     // the images' grey background is see-through
     const kxgui::PixelBuffer shot = kxgui::CaptureScreen(bar.m_hWnd);
@@ -102,7 +102,7 @@ TEST(Resources, TheMainToolBarLoadsWithItsImagesAndTips)
 
     bar.DestroyWindow();
     pFrame->DestroyWindow();
-    g_CmdManager->ResetProfile(kProfile);
+    g_CmdManager->ResetProfile(kResourcesProfile);
     kxgui::PumpUntilIdle();
     g_PaintManager.InstallPaintManager(nullptr);
 }

@@ -8,7 +8,7 @@
 namespace
 {
 
-const int kSplitterHeight = 4;
+const int kAngleSplitterHeight = 4;
 
 } // namespace
 
@@ -34,7 +34,7 @@ void CSelectAngleDlg::CreateContent()
     m_preview.Create("CV", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_ANGLE_PREVIEW);
     m_strip.Create("LV", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_ANGLE_STRIP);
     m_nStripHeight = CAngleBlockListView::GetPreferredHeight();
-    m_splitter.Create(WS_CHILD | WS_VISIBLE, CRect(0, m_nStripHeight, 100, m_nStripHeight + kSplitterHeight), this,
+    m_splitter.Create(WS_CHILD | WS_VISIBLE, CRect(0, m_nStripHeight, 100, m_nStripHeight + kAngleSplitterHeight), this,
                       IDC_ANGLE_SPLITTER);
     m_splitter.SetOrientation(CSplitterBar::horizontal);
 }
@@ -53,9 +53,9 @@ void CSelectAngleDlg::LayoutContent(int cx, int cy)
     const UINT nFlags = SWP_NOZORDER | SWP_NOACTIVATE;
     m_tabs.SetWindowPos(nullptr, 0, 0, tw, m_nContentHeight, nFlags);
     m_strip.SetWindowPos(nullptr, tw, 0, w, h, nFlags);
-    m_splitter.SetWindowPos(nullptr, tw, h, w, kSplitterHeight, nFlags);
+    m_splitter.SetWindowPos(nullptr, tw, h, w, kAngleSplitterHeight, nFlags);
     m_splitter.SetRange(nMin, m_nContentHeight - nMin);
-    const int y = h + kSplitterHeight;
+    const int y = h + kAngleSplitterHeight;
     m_preview.SetWindowPos(nullptr, tw, y, w, std::max(0, m_nContentHeight - y), nFlags);
 }
 

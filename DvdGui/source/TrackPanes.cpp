@@ -17,11 +17,10 @@ namespace
 
 // Tree with buttons and images, a header, full-row selection and grid
 // lines; nothing is edited or dragged.
-const DWORD kListStyle = 0x677FC9;
+const DWORD kTrackListStyle = 0x677FC9;
 const int kAnimationFrames = 8;
 const UINT kFastPeriod = 200;
 const UINT kSlowPeriod = 1000;
-const char kSettings[] = "Settings";
 
 enum : UINT
 {
@@ -74,7 +73,7 @@ BOOL CTrackListWnd::Create(LPCTSTR lpszTitle, UINT nID, CWnd* pParent, CWnd* pOw
     m_pOwner = pOwner != nullptr ? pOwner : pParent;
     if (!m_list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, m_variant.nListId))
         return FALSE;
-    m_list.SetStyle(kListStyle);
+    m_list.SetStyle(kTrackListStyle);
     m_list.SetExtendedStyle(TLC_EX_FILLLAST | TLC_EX_EMPTYROWS);
     if (!m_images.Create(IDB_STREAM_SEARCH, 16, kAnimationFrames, RGB(255, 0, 255)))
         return FALSE;
@@ -86,8 +85,8 @@ BOOL CTrackListWnd::Create(LPCTSTR lpszTitle, UINT nID, CWnd* pParent, CWnd* pOw
     m_list.InsertColumn("Info", 0x100101, 0, -1);
     m_list.InsertColumn("", 0x100201, 0, -1);
     for (int nColumn = 0; nColumn < 3; ++nColumn)
-        m_list.SetColumnWidth(nColumn, AfxGetApp()->GetProfileInt(kSettings, m_variant.ppszWidthKeys[nColumn], 150),
-                              50);
+        m_list.SetColumnWidth(nColumn,
+                              AfxGetApp()->GetProfileInt(kSettingsSection, m_variant.ppszWidthKeys[nColumn], 150), 50);
     return bCreated;
 }
 
@@ -293,7 +292,7 @@ LRESULT CTrackListWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case TLN_RBUTTONUP: ShowContextMenu(pRecord->pItem, CPoint(pRecord->nValue1, pRecord->nValue2)); break;
         case TLN_COLUMNRESIZED:
             if (pRecord->nCol >= 0 && pRecord->nCol <= 2)
-                AfxGetApp()->WriteProfileInt(kSettings, m_variant.ppszWidthKeys[pRecord->nCol],
+                AfxGetApp()->WriteProfileInt(kSettingsSection, m_variant.ppszWidthKeys[pRecord->nCol],
                                              m_list.GetColumnWidth(pRecord->nCol));
             break;
         case TLN_SELCHANGED:

@@ -39,7 +39,7 @@ const UINT kSubpictureId = 72;
 std::vector<NMAUDIOTRACK> g_audio;
 std::vector<NMSUBPICTURETRACK> g_subpictures;
 
-LRESULT CALLBACK HostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+LRESULT CALLBACK TracksHostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_NOTIFY && wParam == kAudioId)
         g_audio.push_back(*reinterpret_cast<const NMAUDIOTRACK*>(lParam));
@@ -58,7 +58,7 @@ protected:
         CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         g_audio.clear();
         g_subpictures.clear();
-        HWND hHost = kxgui::CreateTestWindow(480, 320, "Tracks", HostProc);
+        HWND hHost = kxgui::CreateTestWindow(480, 320, "Tracks", TracksHostProc);
         ASSERT_NE(hHost, nullptr);
         m_host.Attach(hHost);
         m_app.m_pMainWnd = &m_host;

@@ -8,7 +8,7 @@
 namespace
 {
 // Read-only rows with a header and grid lines, the selection shown always.
-const DWORD kListStyle = 0x403648;
+const DWORD kInfoListStyle = 0x403648;
 } // namespace
 
 CString CVideoInfoWnd::s_strClassName;
@@ -33,7 +33,7 @@ BOOL CVideoInfoWnd::Create(LPCTSTR lpszTitle, UINT nID, CWnd* pParent, CWnd* pOw
     m_pOwner = pOwner != nullptr ? pOwner : pParent;
     if (!m_list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_VIDEO_INFO_LIST))
         return FALSE;
-    m_list.SetStyle(kListStyle);
+    m_list.SetStyle(kInfoListStyle);
     m_list.SetExtendedStyle(TLC_EX_FILLLAST | TLC_EX_EMPTYROWS);
     if (pParent != nullptr && pParent->GetFont() != nullptr)
         m_list.SetFont(pParent->GetFont());

@@ -2,6 +2,7 @@
 // delivery, tips, help and command-UI update of one tool bar item.
 #include "uitoolkit/bars/ExtToolControlBar.h"
 
+#include "framework/win/AfxRes.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/core/ExtToolBarLayout.h"
@@ -16,9 +17,6 @@ IMPLEMENT_DYNCREATE(CExtBarButton, CObject)
 namespace
 {
 
-// The idle message of the status bar.
-constexpr UINT kIdleMessageID = 57345;
-
 LPCTSTR BarProfileName(const CExtToolControlBar* pBar)
 {
     if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr)
@@ -26,7 +24,7 @@ LPCTSTR BarProfileName(const CExtToolControlBar* pBar)
     return g_CmdManager->GetWindowProfileName(pBar->GetSafeHwnd());
 }
 
-bool IsLiveBar(const CExtToolControlBar* pBar)
+bool IsLiveToolBar(const CExtToolControlBar* pBar)
 {
     return pBar != nullptr && ::IsWindow(pBar->GetSafeHwnd());
 }
@@ -81,7 +79,7 @@ void CExtBarButton::SetCmdID(UINT nID, bool bEffectiveOnly, bool bRecalcLayout)
         m_nCmdID = nID;
         m_nStyle = nID == 0 ? m_nStyle | TBBS_SEPARATOR : m_nStyle & ~TBBS_SEPARATOR;
     }
-    if (!bLayout || !IsLiveBar(m_pBar))
+    if (!bLayout || !IsLiveToolBar(m_pBar))
         return;
     m_pBar->Invalidate(TRUE);
     CFrameWnd* pFrame = m_pBar->GetParentFrame();
@@ -372,7 +370,7 @@ void CExtBarButton::ShowStatusText(UINT nCmdID) const
 void CExtBarButton::OnHoverChanged(CPoint, bool bOn, bool& bSuspendTips)
 {
     bSuspendTips = false;
-    if (!IsLiveBar(m_pBar))
+    if (!IsLiveToolBar(m_pBar))
         return;
     const HWND hWndBar = m_pBar->GetSafeHwnd();
     if (!CExtControlBar::IsFrameHelpMode(m_pBar) && !IsPopupTrackingActive())
@@ -388,7 +386,7 @@ void CExtBarButton::OnHoverChanged(CPoint, bool bOn, bool& bSuspendTips)
     }
     if (!bOn)
     {
-        ShowStatusText(kIdleMessageID);
+        ShowStatusText(AFX_IDS_IDLEMESSAGE);
         CExtMouseCaptureSink::ReleaseCapture();
         return;
     }
@@ -402,7 +400,7 @@ void CExtBarButton::OnHoverChanged(CPoint, bool bOn, bool& bSuspendTips)
     }
     const bool bIdle = m_pBar->IsKindOf(RUNTIME_CLASS(CExtMenuControlBar)) ||
                        IsKindOf(RUNTIME_CLASS(CExtBarContentExpandButton)) || static_cast<int>(m_nCmdID) <= 0;
-    ShowStatusText(bIdle ? kIdleMessageID : m_nEffectiveCmdID);
+    ShowStatusText(bIdle ? AFX_IDS_IDLEMESSAGE : m_nEffectiveCmdID);
     if (!IsCtrlWindowVisible())
         m_pBar->CExtMouseCaptureSink::SetCapture(hWndBar);
 }
@@ -435,7 +433,7 @@ void CExtBarButton::OnMouseClick(CPoint point, bool bDown)
         ShowStatusText(m_nCmdID);
         return;
     }
-    ShowStatusText(kIdleMessageID);
+    ShowStatusText(AFX_IDS_IDLEMESSAGE);
     bOnArrow = (m_nFlagsB & FlagBPressedInArrow) != 0;
     m_nFlagsB &= static_cast<BYTE>(~FlagBPressedInArrow);
     if ((CanTrackMenu(false) && !IsSeparatedDropDown()) || bOnArrow)
@@ -508,7 +506,7 @@ int CExtBarButton::TrackDropDownMenu(CPoint point, bool bSelectFirst, bool bExtr
                              bSelectFirst ? 1 : 0);
         return -1;
     }
-    if (!CanTrackMenu(false) || !IsLiveBar(m_pBar))
+    if (!CanTrackMenu(false) || !IsLiveToolBar(m_pBar))
         return -1;
     const int nIndex = m_pBar->GetButtonIndex(this);
     bool bWasTracking = false;
@@ -621,7 +619,7 @@ void CExtBarButton::Redraw(bool bUpdateNow)
         return;
     if (IsVisible() && (m_nStyle & TBBS_HIDDEN) == 0)
         m_pBar->InvalidateButton(m_pBar->GetButtonIndex(this));
-    if (bUpdateNow && IsLiveBar(m_pBar))
+    if (bUpdateNow && IsLiveToolBar(m_pBar))
         m_pBar->UpdateWindow();
 }
 

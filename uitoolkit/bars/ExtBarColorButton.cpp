@@ -2,6 +2,7 @@
 // that do not fit.
 #include "uitoolkit/bars/ExtToolControlBar.h"
 
+#include "framework/win/AfxRes.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/commands/ExtPopupColorMenuWnd.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
@@ -20,9 +21,8 @@ namespace
 {
 
 // Toolkit strings that the application's string table does not carry.
-constexpr UINT kIdsShowHidePanels = 30009;
+constexpr UINT kIdsBarsMenuShowHidePanels = 30009;
 constexpr UINT kIdsWhereAreButtons = 30045;
-constexpr UINT kIdleMessageID = 57345;
 // The chevron's bars submenu and its menu: the frame's handler tells them
 // apart by these.
 constexpr WORD kChevronMenuEvent = 12;
@@ -272,7 +272,7 @@ int CExtBarContentExpandButton::TrackDropDownMenu(CPoint point, bool bSelectFirs
         CFrameWnd* pFrame = CExtDockBar::GetBarDockingFrame(m_pBar);
         if (!bOwnAlignment && bBarsMenu && pFrame != nullptr)
         {
-            const CString sText = ToolkitString(kIdsShowHidePanels, "&Show/hide panels");
+            const CString sText = ToolkitString(kIdsBarsMenuShowHidePanels, "&Show/hide panels");
             CExtControlBar::POPUP_MENU_EVENT_DATA barsData(kChevronBarsEvent, pPopup, m_pBar, ptCursor,
                                                            kChevronSourceMessage, reinterpret_cast<LPARAM>(this));
             if (!barsData.NotifyTarget(false) && pPopup->ItemInsert(CExtPopupMenuWnd::CMD_POPUP, -1, sText))
@@ -317,8 +317,8 @@ INT_PTR CExtBarContentExpandButton::ToolHitTest(CPoint, TOOLINFOA* pTI)
     if (pTI == nullptr)
         return -1;
     pTI->rect = GetRect();
-    pTI->uId = kIdleMessageID;
+    pTI->uId = AFX_IDS_IDLEMESSAGE;
     pTI->hwnd = m_pBar != nullptr ? m_pBar->GetSafeHwnd() : nullptr;
     pTI->lpszText = CopyTipText(ToolkitString(kIdsWhereAreButtons, "Where are buttons?"));
-    return kIdleMessageID;
+    return AFX_IDS_IDLEMESSAGE;
 }

@@ -14,8 +14,6 @@ IMPLEMENT_DYNCREATE(CExtBarSliderButton, CExtBarButton)
 namespace
 {
 
-using namespace kxtoolbar;
-
 bool IsShown(CDC* pDC, const CRect& rc)
 {
     return !rc.IsRectEmpty() && pDC->RectVisible(&rc);
@@ -92,17 +90,17 @@ bool CExtBarSliderButton::IsHorzSlider() const
 
 UINT CExtBarSliderButton::GetScrollableRange() const
 {
-    return GetSliderScrollableRange(m_state, IsHorzSlider());
+    return kxtoolbar::GetSliderScrollableRange(m_state, IsHorzSlider());
 }
 
 CRect CExtBarSliderButton::GetPartRect(int nPart) const
 {
-    return nPart >= 0 && nPart < SliderPartCount ? m_parts[nPart] : CRect(0, 0, 0, 0);
+    return nPart >= 0 && nPart < kxtoolbar::SliderPartCount ? m_parts[nPart] : CRect(0, 0, 0, 0);
 }
 
 void CExtBarSliderButton::RecalcSliderLayout()
 {
-    CalcSliderParts(m_state, GetRect(), IsHorzSlider(), m_parts);
+    kxtoolbar::CalcSliderParts(m_state, GetRect(), IsHorzSlider(), m_parts);
 }
 
 void CExtBarSliderButton::SetRect(const RECT& rc)
@@ -115,9 +113,9 @@ CSize CExtBarSliderButton::MeasureButton(CDC* pDC, CSize sizePreCalc, bool bHorz
 {
     if (IsForceHorzLayout())
         bHorz = true;
-    ButtonFace face;
+    kxtoolbar::ButtonFace face;
     MeasureFace(pDC, face);
-    m_size = MeasureSliderFace(face, m_state, sizePreCalc, bHorz);
+    m_size = kxtoolbar::MeasureSliderFace(face, m_state, sizePreCalc, bHorz);
     return m_size;
 }
 
@@ -141,9 +139,9 @@ void CExtBarSliderButton::PaintButton(CDC* pDC, bool bHorz)
             pFont != nullptr ? static_cast<HFONT>(pFont->GetSafeHandle()) : nullptr, false, 0, true);
         g_PaintManager->PaintPushButton(*pDC, params);
     }
-    if (!IsShown(pDC, m_parts[SliderPartSlider]))
+    if (!IsShown(pDC, m_parts[kxtoolbar::SliderPartSlider]))
         return;
-    for (int nPart = SliderPartSlider; nPart < SliderPartCount; ++nPart)
+    for (int nPart = kxtoolbar::SliderPartSlider; nPart < kxtoolbar::SliderPartCount; ++nPart)
         if (IsShown(pDC, m_parts[nPart]))
             PaintSliderPart(pDC, nPart, bHorz);
 }
@@ -165,7 +163,7 @@ void CExtBarSliderButton::PaintSliderPart(CDC* pDC, int nPart, bool bHorz)
     using PM = CExtPaintManager;
     switch (nPart)
     {
-    case SliderPartTrack:
+    case kxtoolbar::SliderPartTrack:
         if (bScrollBar)
         {
             pDC->FillRect(&rc, &pm.FillBrushes[bHover && bActive ? PM::BrushLight80 : PM::BrushLight50]);
@@ -197,8 +195,8 @@ void CExtBarSliderButton::PaintSliderPart(CDC* pDC, int nPart, bool bHorz)
             pDC->FillRect(&rc, &pm.FillBrushes[PM::BrushLight60]);
         }
         return;
-    case SliderPartPageBackward:
-    case SliderPartPageForward:
+    case kxtoolbar::SliderPartPageBackward:
+    case kxtoolbar::SliderPartPageForward:
         if (!bScrollBar)
             return;
         if (bPressed)
@@ -206,12 +204,12 @@ void CExtBarSliderButton::PaintSliderPart(CDC* pDC, int nPart, bool bHorz)
         else if (bHover)
             pDC->FillRect(&rc, &pm.FillBrushes[PM::BrushLight80]);
         return;
-    case SliderPartArrowBackward:
-    case SliderPartArrowForward:
-    case SliderPartThumb: break;
+    case kxtoolbar::SliderPartArrowBackward:
+    case kxtoolbar::SliderPartArrowForward:
+    case kxtoolbar::SliderPartThumb: break;
     default: return;
     }
-    const bool bArrow = nPart != SliderPartThumb;
+    const bool bArrow = nPart != kxtoolbar::SliderPartThumb;
     const bool bArrowPressed = bArrow && bPressed;
     PM::PushButtonParams params(this, bHorz, rc, "", nullptr, bArrowPressed, bHover, bPressed, IsIndeterminate(),
                                 bActive, !bArrowPressed, false, false,
@@ -229,7 +227,7 @@ void CExtBarSliderButton::PaintSliderPart(CDC* pDC, int nPart, bool bHorz)
                               : bHover || bPressed ? pm.GetColor(PM::TC_TEXT_ACTIVE, this)
                                                    : pm.GetColor(PM::TC_TEXT_NORMAL, this);
     using G = CExtGlyphBitmap;
-    const bool bBackward = nPart == SliderPartArrowBackward;
+    const bool bBackward = nPart == kxtoolbar::SliderPartArrowBackward;
     const int nGlyph = bHorz ? (bBackward ? G::GlyphArrowLeft : G::GlyphArrowRight)
                              : (bBackward ? G::GlyphArrowUp : G::GlyphArrowDown);
     const COLORREF colors[2] = {RGB(0, 0, 0), clrGlyph};
@@ -257,14 +255,14 @@ void CExtBarSliderButton::OnMouseClick(CPoint point, bool bDown)
         Redraw(true);
         return;
     }
-    m_nPressedPart = HitTestSliderPress(m_parts, point);
+    m_nPressedPart = kxtoolbar::HitTestSliderPress(m_parts, point);
     Redraw(true);
     if (m_nPressedPart < 0)
         return;
-    const UINT nStep = GetSliderStep(m_state, m_nPressedPart, GetScrollableRange());
-    if (m_nPressedPart == SliderPartThumb)
+    const UINT nStep = kxtoolbar::GetSliderStep(m_state, m_nPressedPart, GetScrollableRange());
+    if (m_nPressedPart == kxtoolbar::SliderPartThumb)
     {
-        m_nTrackedPart = SliderPartThumb;
+        m_nTrackedPart = kxtoolbar::SliderPartThumb;
         Redraw(false);
     }
     TrackPressedPart(point, nStep);
@@ -312,8 +310,8 @@ void CExtBarSliderButton::TrackPressedPart(CPoint ptPress, UINT nStep)
                 continue;
             }
             const UINT nRange = GetScrollableRange();
-            const bool bMoved =
-                MovePosition(StepSliderPosition(m_state.nPos, nStep, IsSliderStepForward(m_nPressedPart), nRange));
+            const bool bMoved = MovePosition(kxtoolbar::StepSliderPosition(
+                m_state.nPos, nStep, kxtoolbar::IsSliderStepForward(m_nPressedPart), nRange));
             if (m_nTrackedPart != m_nPressedPart)
             {
                 m_nTrackedPart = m_nPressedPart;
@@ -326,18 +324,18 @@ void CExtBarSliderButton::TrackPressedPart(CPoint ptPress, UINT nStep)
             if (EndsTracking(msg, hWndBar))
                 break;
         }
-        else if (msg.message == WM_MOUSEMOVE && m_nPressedPart == SliderPartThumb)
+        else if (msg.message == WM_MOUSEMOVE && m_nPressedPart == kxtoolbar::SliderPartThumb)
         {
             ::PeekMessageA(&msg, msg.hwnd, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
-            const CRect& rcTrack = m_parts[SliderPartTrack];
-            const CRect& rcThumb = m_parts[SliderPartThumb];
+            const CRect& rcTrack = m_parts[kxtoolbar::SliderPartTrack];
+            const CRect& rcThumb = m_parts[kxtoolbar::SliderPartThumb];
             const int nFree = bHorz ? rcTrack.Width() - rcThumb.Width() : rcTrack.Height() - rcThumb.Height();
             if (nFree <= 0)
                 break;
             const CPoint pt = cursor(msg);
             UINT nPos = 0;
-            if (DragSliderThumb(nPressPos, bHorz ? pt.x - ptPress.x : pt.y - ptPress.y, nFree, GetScrollableRange(),
-                                nPos))
+            if (kxtoolbar::DragSliderThumb(nPressPos, bHorz ? pt.x - ptPress.x : pt.y - ptPress.y, nFree,
+                                           GetScrollableRange(), nPos))
                 MovePosition(nPos);
             continue;
         }

@@ -20,7 +20,7 @@
 #include <functional>
 #include <string>
 
-namespace
+namespace bar_slider_button_test
 {
 
 using namespace kxtoolbar;

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace menu_control_bar_test
 {
 
 const char* const kProfile = "menu-bar-test";

@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace
+namespace panel_control_bar_test
 {
 
 const UINT kIdPanel = AFX_IDW_CONTROLBAR_FIRST + 41;

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace status_control_bar_test
 {
 
 enum : UINT

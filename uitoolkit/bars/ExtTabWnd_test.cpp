@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace tab_wnd_test
 {
 
 using T = CExtTabCore;

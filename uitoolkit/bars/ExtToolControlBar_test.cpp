@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace tool_control_bar_test
 {
 
 const UINT kIdBar = AFX_IDW_CONTROLBAR_FIRST + 40;

@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace
+namespace cmd_item_test
 {
 
 TEST(ExtCmdItem, NewItemAndSpecialIds)

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace
+namespace cmd_manager_test
 {
 
 const UINT kIdBar = AFX_IDW_CONTROLBAR_FIRST + 61;

@@ -19,7 +19,7 @@
 #include <memory>
 #include <string>
 
-namespace
+namespace cmd_profile_test
 {
 
 const UINT kToolBar = 0x7310;            // 100, separator, 101 over three 16 x 15 images

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace hook_sink_test
 {
 
 const UINT WM_TEST_PROBE = WM_APP + 7;

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace
+namespace message_queue_test
 {
 
 const UINT WM_TEST_FIRST = WM_APP + 21;

@@ -22,6 +22,7 @@ public:
     enum e_timer_id : UINT_PTR
     {
         ID_TIMER_ANIMATION = 666,
+        ID_TIMER_DELAYED_SUB_MENU = 667,
         ID_TIMER_DELAYED_SHOW = 669,
         ID_TIMER_DELAYED_REPAINT = 672,
         ID_TIMER_TIP_HIDE = 673,

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace popup_base_wnd_test
 {
 
 const COLORREF StageColor = RGB(0, 128, 255);

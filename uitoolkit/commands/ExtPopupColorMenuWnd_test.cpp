@@ -18,7 +18,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace
+namespace popup_color_menu_wnd_test
 {
 
 struct Notice

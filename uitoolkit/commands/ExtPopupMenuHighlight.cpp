@@ -25,7 +25,6 @@ namespace
 
 using MENUITEMDATA = CExtPopupMenuWnd::MENUITEMDATA;
 
-const UINT_PTR kTimerDelayedSubMenu = 667;
 const UINT kDelayedSubMenuMs = 500;
 
 } // namespace
@@ -139,7 +138,7 @@ void CExtPopupMenuWnd::DelayedSubMenuStart(int nIndex)
         return;
     if (nIndex == m_nDelayedFocusItemIndex)
         return;
-    KillTimer(kTimerDelayedSubMenu);
+    KillTimer(ID_TIMER_DELAYED_SUB_MENU);
     if (nIndex < 0)
     {
         m_nDelayedFocusItemIndex = -1;
@@ -148,7 +147,7 @@ void CExtPopupMenuWnd::DelayedSubMenuStart(int nIndex)
     m_nDelayedFocusItemIndex = nIndex;
     if (!SendCoveringNotice(ItemCoveringNotice::CODE_DELAYED_SUB_MENU, nIndex, 0))
         return;
-    SetTimer(kTimerDelayedSubMenu, kDelayedSubMenuMs, nullptr);
+    SetTimer(ID_TIMER_DELAYED_SUB_MENU, kDelayedSubMenuMs, nullptr);
 }
 
 bool CExtPopupMenuWnd::IsItemHighlightable(int nIndex) const

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace popup_menu_inplace_edit_test
 {
 
 using CInPlaceEditWnd = CExtPopupMenuWnd::CInPlaceEditWnd;

@@ -21,7 +21,6 @@ namespace
 using MENUITEMDATA = CExtPopupMenuWnd::MENUITEMDATA;
 using Nav = CExtPopupMenuNavigation;
 
-const UINT_PTR kTimerDelayedSubMenu = 667;
 const UINT_PTR kTimerScrolling = 668;
 const UINT_PTR kTimerExpandHover = 670;
 const UINT kScrollingMs = 15;
@@ -732,12 +731,12 @@ void CExtPopupMenuWnd::OnTimer(UINT_PTR nIDEvent)
     const HWND hWnd = GetSafeHwnd();
     switch (nIDEvent)
     {
-    case kTimerDelayedSubMenu:
+    case ID_TIMER_DELAYED_SUB_MENU:
     {
         CExtPopupMenuTracker& tracker = GetTracker();
         if (tracker.GetAnimatingPopup() != nullptr)
             return;
-        KillTimer(kTimerDelayedSubMenu);
+        KillTimer(ID_TIMER_DELAYED_SUB_MENU);
         const int nPending = m_nDelayedFocusItemIndex;
         m_nDelayedFocusItemIndex = -1;
         if (tracker.IsClosing() || !IsValidIndex(nPending))

@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace popup_menu_input_test
 {
 // While set, freed blocks are overwritten, so that a popup menu read after
 // its deletion fails visibly instead of reading stale members.
@@ -37,7 +37,7 @@ void operator delete(void* p) noexcept
 {
     if (p == nullptr)
         return;
-    if (g_bPoisonFreedBlocks)
+    if (popup_menu_input_test::g_bPoisonFreedBlocks)
         std::memset(p, 0xDD, _msize(p));
     std::free(p);
 }
@@ -47,7 +47,7 @@ void operator delete(void* p, std::size_t) noexcept
     ::operator delete(p);
 }
 
-namespace
+namespace popup_menu_input_test
 {
 
 using MENUITEMDATA = CExtPopupMenuWnd::MENUITEMDATA;

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace popup_menu_item_list_test
 {
 
 using MENUITEMDATA = CExtPopupMenuWnd::MENUITEMDATA;

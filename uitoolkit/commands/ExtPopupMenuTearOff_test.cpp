@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace popup_menu_tear_off_test
 {
 
 using TEAROFF = CExtPopupMenuWnd::TEAROFFNOTIFICATON;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace popup_menu_tip_wnd_test
 {
 
 const COLORREF StageColor = RGB(200, 220, 240);

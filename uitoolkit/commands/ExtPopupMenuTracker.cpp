@@ -24,6 +24,7 @@ KX_POPUP_MENU_MESSAGE(g_nMsgPopupDrawItem);
 KX_POPUP_MENU_MESSAGE(g_nMsgPopupDrawLeftArea);
 KX_POPUP_MENU_MESSAGE(g_nMsgPopupDrawBackground);
 KX_POPUP_MENU_MESSAGE(g_nMsgCreateInplaceEdit);
+#undef KX_POPUP_MENU_MESSAGE
 
 // ---- the tracker -------------------------------------------------------------
 
@@ -32,7 +33,7 @@ int CExtPopupMenuTracker::g_nKeyRepeatFilterMs = 20;
 namespace
 {
 
-bool IsLiveWindow(const CWnd* pWnd)
+bool IsLiveTrackedWindow(const CWnd* pWnd)
 {
     return pWnd != nullptr && CExtPopupMenuWnd::IsLiveWindow(pWnd->GetSafeHwnd());
 }
@@ -105,7 +106,7 @@ void CExtPopupMenuTracker::SetTopPopup(CExtPopupMenuWnd* pPopup)
 
 void CExtPopupMenuTracker::Done()
 {
-    if (IsLiveWindow(&m_wndTip))
+    if (IsLiveTrackedWindow(&m_wndTip))
         m_wndTip.Hide();
     m_nFlags |= FLAG_CLOSING;
     m_pWndCapture = nullptr;
@@ -114,7 +115,7 @@ void CExtPopupMenuTracker::Done()
     if (CExtPopupMenuWnd* pTop = m_pWndTop)
     {
         pTop->UpdateFromMenu(nullptr, true, false);
-        if (IsLiveWindow(pTop))
+        if (IsLiveTrackedWindow(pTop))
         {
             HWND hWndOwner = ::GetWindow(pTop->GetSafeHwnd(), GW_OWNER);
             if (hWndOwner == nullptr)
@@ -183,7 +184,7 @@ LRESULT CExtPopupMenuTracker::OnMouseHook(int nCode, WPARAM wParam, LPARAM lPara
     if (m_pWndTop == nullptr || IsClosing())
         return passOn();
     CExtPopupMenuWnd* pCapture = m_pWndCapture;
-    if (!IsLiveWindow(pCapture))
+    if (!IsLiveTrackedWindow(pCapture))
         return 1;
     CPoint ptClient(pHook->pt);
     ::ScreenToClient(pCapture->GetSafeHwnd(), &ptClient);
@@ -198,20 +199,20 @@ LRESULT CExtPopupMenuTracker::OnMouseHook(int nCode, WPARAM wParam, LPARAM lPara
         return 1;
     // the click may have closed the tree: read the tracker afresh
     pCapture = m_pWndCapture;
-    if (m_pWndTop == nullptr || !IsLiveWindow(pCapture))
+    if (m_pWndTop == nullptr || !IsLiveTrackedWindow(pCapture))
         return 1;
     if (bPassOn)
         return passOn();
     for (CExtPopupMenuWnd* pPopup = pCapture; pPopup != nullptr; pPopup = pPopup->GetParentMenu())
     {
-        if (!IsLiveWindow(pPopup))
+        if (!IsLiveTrackedWindow(pPopup))
             continue;
         CPoint pt(pHook->pt);
         ::ScreenToClient(pPopup->GetSafeHwnd(), &pt);
         if (pPopup->IsPointOverThisWindow(pt))
             return 1;
         CExtPopupMenuTipWnd& tip = pPopup->GetTipWnd();
-        if (IsLiveWindow(&tip) && ::WindowFromPoint(pHook->pt) == tip.GetSafeHwnd())
+        if (IsLiveTrackedWindow(&tip) && ::WindowFromPoint(pHook->pt) == tip.GetSafeHwnd())
             return 1;
     }
     m_pWndTop->CloseTree(false);
@@ -228,7 +229,7 @@ LRESULT CExtPopupMenuTracker::OnKeyboardHook(int nCode, WPARAM wParam, LPARAM lP
         pTearOff->OnHookKey(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(static_cast<DWORD>(lParam))))
         return 1;
     const bool bRelease = (static_cast<DWORD>(lParam) & 0x80000000u) != 0;
-    if (m_pWndTop != nullptr && !IsClosing() && IsLiveWindow(m_pWndCapture))
+    if (m_pWndTop != nullptr && !IsClosing() && IsLiveTrackedWindow(m_pWndCapture))
     {
         if (bRelease)
             return 1;

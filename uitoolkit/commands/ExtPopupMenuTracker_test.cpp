@@ -5,7 +5,7 @@
 
 #include <set>
 
-namespace
+namespace popup_menu_tracker_test
 {
 
 TEST(ExtPopupMenuMessages, RegisteredUnderTheirQualifiedNames)

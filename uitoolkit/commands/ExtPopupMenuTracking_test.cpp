@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace popup_menu_tracking_test
 {
 
 const UINT kDocumentMenu = 0x7320;

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace popup_menu_wnd_test
 {
 
 using MENUITEMDATA = CExtPopupMenuWnd::MENUITEMDATA;

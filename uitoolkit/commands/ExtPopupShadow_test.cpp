@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace popup_shadow_test
 {
 
 struct Canvas

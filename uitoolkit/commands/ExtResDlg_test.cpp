@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace res_dlg_test
 {
 
 const UINT kIdFilledDialog = 0x7350, kIdCombo = 0x7351, kIdList = 0x7352;

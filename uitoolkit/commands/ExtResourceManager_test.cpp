@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace
+namespace resource_manager_test
 {
 
 const WORD kGerman = 0x0407;

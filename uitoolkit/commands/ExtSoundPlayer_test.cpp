@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace sound_player_test
 {
 
 std::mutex g_callsLock;

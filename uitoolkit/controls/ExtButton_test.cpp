@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace button_test
 {
 
 const UINT kIdDialog = 0x7A00, kIdAlpha = 0x7A01, kIdBeta = 0x7A02, kIdGamma = 0x7A03;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace check_box_test
 {
 
 class CCommandParent : public CWnd

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace color_button_test
 {
 
 const UINT kIdButton = 0x7B01;

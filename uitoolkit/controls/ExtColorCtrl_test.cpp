@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace color_ctrl_test
 {
 
 struct Change

@@ -10,7 +10,7 @@
 
 #include <memory>
 
-namespace
+namespace color_dlg_test
 {
 
 const COLORREF kInitial = RGB(0, 128, 255), kNew = RGB(200, 100, 50);

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace combo_box_test
 {
 
 class ExtComboTest : public ::testing::Test

@@ -17,7 +17,7 @@
 
 #include <string>
 
-namespace
+namespace control_tool_bar_tips_test
 {
 
 const UINT kIdBar = AFX_IDW_CONTROLBAR_FIRST + 44;

@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace controls_gallery_test
 {
 
 // The platform's visual styles count as unavailable while this lives, so

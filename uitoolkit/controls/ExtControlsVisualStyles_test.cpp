@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace
+namespace controls_visual_styles_test
 {
 
 std::vector<std::pair<int, int>> g_drawn; // part, state

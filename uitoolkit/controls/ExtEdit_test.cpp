@@ -14,7 +14,7 @@
 
 #include <vector>
 
-namespace
+namespace edit_test
 {
 
 using Rules = CExtEditRules;

@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace
+namespace group_box_test
 {
 
 class CRecordingGroupBox : public CExtGroupBox

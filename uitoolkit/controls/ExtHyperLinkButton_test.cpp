@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace hyper_link_button_test
 {
 
 class CRecordingLink : public CExtHyperLinkButton

@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace
+namespace mdi_tab_layer_test
 {
 
 typedef CExtTMWI<CExtTabWnd> CTestMdiTabs;

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace mdi_windows_list_dlg_test
 {
 
 class CListTestDoc : public CDocument

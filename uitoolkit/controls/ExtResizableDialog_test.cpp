@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace resizable_dialog_test
 {
 
 const UINT kIdDialog = 0x7A10, kIdFirstControl = 0x7A11;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace resizable_property_sheet_test
 {
 
 const UINT kIdPage = 0x7A20;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace scroll_bar_test
 {
 
 const UINT kIdBottom = 101, kIdRight = 102, kIdBuddy = 103;

@@ -12,7 +12,7 @@
 
 #include <string>
 
-namespace
+namespace scroll_wnd_test
 {
 
 const COLORREF kCellA = RGB(40, 90, 160), kCellB = RGB(230, 200, 80);

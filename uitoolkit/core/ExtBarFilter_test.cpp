@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace bar_filter_test
 {
 
 using kxbars::BarFacts;

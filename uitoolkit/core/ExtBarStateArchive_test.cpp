@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace bar_state_archive_test
 {
 
 using kxdock::BarStateFormat;

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace
+namespace bitmap_test
 {
 
 typedef std::vector<BYTE> Bytes;

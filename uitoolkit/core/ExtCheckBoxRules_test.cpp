@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace
+namespace check_box_rules_test
 {
 
 using Rules = CExtCheckBoxRules;

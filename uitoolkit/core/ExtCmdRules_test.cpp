@@ -7,7 +7,7 @@
 
 #include <set>
 
-namespace
+namespace cmd_rules_test
 {
 
 using Rules = CExtCmdRules;

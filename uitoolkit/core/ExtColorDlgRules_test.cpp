@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace color_dlg_rules_test
 {
 
 using Rules = CExtColorDlgRules;

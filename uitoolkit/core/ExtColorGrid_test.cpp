@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace color_grid_test
 {
 
 using G = CExtColorGrid;

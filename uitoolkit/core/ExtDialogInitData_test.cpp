@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-namespace
+namespace dialog_init_data_test
 {
 
 typedef std::vector<BYTE> Bytes;

@@ -8,7 +8,7 @@
 
 #include <vector>
 
-namespace
+namespace dock_marker_geometry_test
 {
 
 typedef CExtDockMarkerGeometry G;

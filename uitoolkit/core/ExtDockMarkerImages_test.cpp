@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace dock_marker_images_test
 {
 
 COLORREF PixelAt(const CExtBitmap& bmp, int x, int yFromTop)

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-namespace
+namespace dock_outer_rows_test
 {
 
 int g_bars[5];

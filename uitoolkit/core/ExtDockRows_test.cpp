@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace
+namespace dock_rows_test
 {
 
 using kxdock::OuterRowItem;

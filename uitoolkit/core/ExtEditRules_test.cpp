@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace edit_rules_test
 {
 
 using Rules = CExtEditRules;

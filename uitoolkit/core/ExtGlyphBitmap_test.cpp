@@ -5,7 +5,7 @@
 
 #include <vector>
 
-namespace
+namespace glyph_bitmap_test
 {
 
 std::vector<UINT> Pixels(const CExtGlyphBitmap& g)

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace hyper_link_rules_test
 {
 
 using Rules = CExtHyperLinkRules;

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace popup_menu_geometry_test
 {
 
 using G = CExtPopupMenuGeometry;
@@ -180,7 +180,7 @@ TEST(ExtPopupMenuGeometry, PaletteRowsAndSeparators)
 
 } // namespace
 
-namespace
+namespace popup_menu_geometry_test
 {
 
 TEST(ExtPopupMenuGeometry, RarelyUsedEntriesFormGroupsAcrossSeparators)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace popup_tip_geometry_test
 {
 
 using G = CExtPopupTipGeometry;

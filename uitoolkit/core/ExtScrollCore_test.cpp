@@ -6,10 +6,10 @@
 
 #include <climits>
 
-using namespace kxscroll;
-
-namespace
+namespace scroll_core_test
 {
+
+using namespace kxscroll;
 
 const BarMetrics kMetrics = []
 {

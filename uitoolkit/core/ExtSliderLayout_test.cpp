@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace
+namespace slider_layout_test
 {
 
 using namespace kxtoolbar;

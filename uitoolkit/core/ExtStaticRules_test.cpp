@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace static_rules_test
 {
 
 using Rules = CExtStaticRules;

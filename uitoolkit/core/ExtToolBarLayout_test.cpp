@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace
+namespace tool_bar_layout_test
 {
 
 using namespace kxtoolbar;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace tree_box_images_test
 {
 
 // The pixel at (x, y), y counted from the top, of a 32-bit block.

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace
+namespace bar_nc_area_buttons_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 76;

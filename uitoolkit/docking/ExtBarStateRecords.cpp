@@ -43,7 +43,7 @@ CRect OnWorkArea(const RECT& rc)
 
 // A bar a record may still hold: containers can dissolve (and delete
 // themselves) while the layout settles after the rebuild.
-bool IsLiveBar(CExtControlBar* pBar)
+bool IsRegisteredLiveBar(CExtControlBar* pBar)
 {
     return pBar != nullptr && kxbars::RegistryContains(CExtControlBar::g_AllBars, CExtControlBar::g_csAllBars, pBar) &&
            pBar->GetSafeHwnd() != nullptr;
@@ -51,7 +51,7 @@ bool IsLiveBar(CExtControlBar* pBar)
 
 CExtDockDynBar* NestedDockBarOf(CExtControlBar* pBar)
 {
-    if (!IsLiveBar(pBar) || !pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
+    if (!IsRegisteredLiveBar(pBar) || !pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
         return nullptr;
     return static_cast<CExtDynControlBar*>(pBar)->m_pNestedDockBar;
 }
@@ -413,7 +413,7 @@ void InternalDockStateBar::RestoreRow(CExtDockBar* pDockBar)
 
 void InternalDockStateBar::CopyMetricsToBar()
 {
-    if (!IsLiveBar(m_pBar))
+    if (!IsRegisteredLiveBar(m_pBar))
         return;
     m_pBar->m_ptFloatPos = m_ptFloatPos;
     m_pBar->m_sizeDockedH = m_sizeDockedH;
@@ -439,7 +439,7 @@ void InternalDockStateBar::ApplyMetrics(CFrameWnd* pFrame, InternalDockStateBar*
 void InternalDockStateBar::FinishRebuild(CFrameWnd* pFrame, InternalDockStateBar*)
 {
     const DWORD nKind = GetKind();
-    if (IsLiveBar(m_pBar) && (nKind == StateKindContainer || nKind == StateKindTabbed))
+    if (IsRegisteredLiveBar(m_pBar) && (nKind == StateKindContainer || nKind == StateKindTabbed))
     {
         TakeNestedDockBarOutOfFrameList(pFrame, m_pBar);
         if ((m_dwStateFlags & StateFloatingContainer) != 0)

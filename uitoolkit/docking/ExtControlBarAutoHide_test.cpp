@@ -2,7 +2,7 @@
 // neighbours, pixel by pixel and never below their minimum, when shown.
 #include "tests/support/toolkit/ExtAutoHideStage.h"
 
-namespace
+namespace control_bar_auto_hide_test
 {
 
 class ExtControlBarAutoHideTest : public ExtAutoHideStage

@@ -43,7 +43,7 @@ CExtDockBar* FrameDockBar(CFrameWnd* pFrame, int nSide)
     return pBar != nullptr && pBar->IsKindOf(RUNTIME_CLASS(CExtDockBar)) ? static_cast<CExtDockBar*>(pBar) : nullptr;
 }
 
-CRect WindowRectOf(const CWnd* pWnd)
+CRect WindowRectOrEmpty(const CWnd* pWnd)
 {
     CRect rc;
     if (pWnd != nullptr && pWnd->m_hWnd != nullptr)
@@ -122,7 +122,7 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
     const int nStyle = GetDockingType();
     const bool bLive = pBar->IsMarkerDockingStyle();
     const bool bFloating = pBar->IsFloating();
-    if (bLive && !bFloating && nStyle != 1 && WindowRectOf(pBar->m_pDockBar).PtInRect(pt))
+    if (bLive && !bFloating && nStyle != 1 && WindowRectOrEmpty(pBar->m_pDockBar).PtInRect(pt))
         return;
     ::SetRectEmpty(&m_rect);
     m_eDropKind = 0;
@@ -132,7 +132,7 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
     CFrameWnd* pFrame = CExtDockBar::GetBarDockingFrame(pBar);
     if (pFrame == nullptr)
         return;
-    const CRect rcFrame = WindowRectOf(pFrame);
+    const CRect rcFrame = WindowRectOrEmpty(pFrame);
     CRect rc;
 
     if (nStyle == 1)
@@ -145,7 +145,7 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
         // Over its own floating frame the user merely moves the frame.
         CFrameWnd* pParentFrame = pBar->GetParentFrame();
         if (pParentFrame != nullptr && pParentFrame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd)) &&
-            WindowRectOf(pParentFrame).PtInRect(pt))
+            WindowRectOrEmpty(pParentFrame).PtInRect(pt))
             bForceFloat = true;
     }
     if (::GetKeyState(VK_CONTROL) < 0)
@@ -161,12 +161,12 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
             SetTarget(pTarget, false);
             m_bTargetFlag = true; // a floating target's dock bar is no row of a frame side
             kxdock::DropZoneInput in;
-            in.rcTarget = WindowRectOf(pTarget->GetParentFrame());
-            in.rcDockBar = WindowRectOf(pTarget->m_pDockBar);
+            in.rcTarget = WindowRectOrEmpty(pTarget->GetParentFrame());
+            in.rcDockBar = WindowRectOrEmpty(pTarget->m_pDockBar);
             in.bTabbing = MutualTabbing(pBar, pTarget);
             in.bBeside = MutualBeside(pBar, pTarget);
             in.bFloating = true;
-            in.rcTabs = WindowRectOf(VisibleTabStrip(pTarget));
+            in.rcTabs = WindowRectOrEmpty(VisibleTabStrip(pTarget));
             in.bTopBottom = kxdock::CanSplitTopBottom(in.rcTarget, szDrag, pTarget->GetMinimalHeight(), false);
             in.bLeftRight = kxdock::CanSplitLeftRight(in.rcTarget, szDrag, pTarget->GetMinimalWidth(), false);
             const kxdock::DropZoneResult zone = kxdock::CalcTargetZone(in, pt);
@@ -200,7 +200,7 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
         {
             CExtControlBar* pTarget = arrBars[0];
             SetTarget(pTarget, false);
-            rc = WindowRectOf(pTarget);
+            rc = WindowRectOrEmpty(pTarget);
             const CExtDockBar* pTargetDockBar =
                 pTarget->m_pDockBar != nullptr && pTarget->m_pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockBar))
                     ? static_cast<CExtDockBar*>(pTarget->m_pDockBar)
@@ -217,9 +217,9 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
                 m_bTargetFlag = pTargetDockBar == nullptr || pTarget->IsFloating();
                 kxdock::DropZoneInput in;
                 in.rcTarget = rc;
-                in.rcDockBar = WindowRectOf(pTarget->m_pDockBar);
+                in.rcDockBar = WindowRectOrEmpty(pTarget->m_pDockBar);
                 in.bTabbing = MutualTabbing(pBar, pTarget);
-                in.rcTabs = WindowRectOf(VisibleTabStrip(pTarget));
+                in.rcTabs = WindowRectOrEmpty(VisibleTabStrip(pTarget));
                 in.bTopBottom = kxdock::CanSplitTopBottom(rc, szDrag, pTarget->GetMinimalHeight(), true);
                 in.bLeftRight = kxdock::CanSplitLeftRight(rc, szDrag, pTarget->GetMinimalWidth(), true);
                 in.bIgnoreTopBottom = bLive && bHorz;
@@ -248,7 +248,7 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
         SetTarget(nullptr, false);
         if (bFloating)
         {
-            const CRect rcFloatFrame = WindowRectOf(pBar->GetParentFrame());
+            const CRect rcFloatFrame = WindowRectOrEmpty(pBar->GetParentFrame());
             const int m = std::min(pBar->GetCaptionRect().Width(), pBar->GetCaptionRect().Height());
             rc = CRect(pt - CSize(pBar->m_ptGrabFloating), rcFloatFrame.Size());
             rc.OffsetRect(-m, -m / 2);
@@ -294,7 +294,7 @@ void CExtControlBar::InternalDraggingState_t::CalcFrameEdgeDropTarget(CPoint pt,
         }
 
     // Along the free client area: the innermost place.
-    CRect rcFrame = WindowRectOf(pFrame);
+    CRect rcFrame = WindowRectOrEmpty(pFrame);
     rcFrame.InflateRect(kFrameInflate, kFrameInflate);
     if (!rcFrame.PtInRect(pt))
         return;
@@ -315,7 +315,7 @@ void CExtControlBar::InternalDraggingState_t::CalcFrameEdgeDropTarget(CPoint pt,
         CExtDockBar* pDockBar = arrDockBars[nSide];
         if (bLive && bDocked && pDockBar == pBar->m_pDockBar)
         {
-            if (WindowRectOf(pDockBar).PtInRect(pt))
+            if (WindowRectOrEmpty(pDockBar).PtInRect(pt))
             {
                 m_eDropKind = 13;
                 return;
@@ -379,7 +379,7 @@ bool CExtControlBar::InternalDraggingState_t::CalcMarkerDropTarget(CPoint pt, bo
         SetTarget(pTarget, false);
         if (CExtDynTabWnd* pTabs = m_eDropKind == 26 ? VisibleTabStrip(pTarget) : nullptr)
         {
-            const CRect rcTabs = WindowRectOf(pTabs);
+            const CRect rcTabs = WindowRectOrEmpty(pTabs);
             m_eDropKind = 30;
             m_nTabIndex = pTabs->HitTestBar(CPoint(rcTabs.left + 2, rcTabs.CenterPoint().y));
         }

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-namespace
+namespace control_bar_drop_target_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 76;

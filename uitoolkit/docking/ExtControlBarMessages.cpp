@@ -11,7 +11,7 @@ namespace
 {
 
 // The floating frame a bar floats in by itself, or null.
-CMiniDockFrameWnd* FloatingFrameOf(CExtControlBar* pBar)
+CMiniDockFrameWnd* FloatingDockFrameOf(CExtControlBar* pBar)
 {
     if (!pBar->IsFloating())
         return nullptr;
@@ -24,7 +24,7 @@ CMiniDockFrameWnd* FloatingFrameOf(CExtControlBar* pBar)
 // A floating frame shows the title of the bar it holds in its caption.
 void RetitleFloatingFrame(CExtControlBar* pBar, LPCTSTR lpszText)
 {
-    CMiniDockFrameWnd* pFloatingFrame = FloatingFrameOf(pBar);
+    CMiniDockFrameWnd* pFloatingFrame = FloatingDockFrameOf(pBar);
     if (pFloatingFrame == nullptr)
         return;
     if (pBar->m_pDockBar != nullptr)

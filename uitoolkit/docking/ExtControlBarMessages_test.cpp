@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace control_bar_messages_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 70;

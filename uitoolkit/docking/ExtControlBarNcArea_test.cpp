@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace control_bar_nc_area_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 68;

@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-namespace
+namespace control_bar_object_test
 {
 
 const UINT kIdBar1 = AFX_IDW_CONTROLBAR_FIRST + 40;

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace control_bar_resizing_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 74;

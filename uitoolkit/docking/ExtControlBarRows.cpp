@@ -31,12 +31,12 @@ bool PassesRowFilter(void* pEntry, bool bToolkitOnly, bool bResizableOnly)
     return !bToolkitOnly || AsExtBar(pEntry) != nullptr;
 }
 
-LONG& ExtentOf(CExtControlBar* pBar, bool bHorz)
+LONG& RowExtentOf(CExtControlBar* pBar, bool bHorz)
 {
     return bHorz ? pBar->m_sizeDockedH.cx : pBar->m_sizeDockedV.cy;
 }
 
-int MinExtentOf(const CExtControlBar* pBar, bool bHorz)
+int RowMinExtentOf(const CExtControlBar* pBar, bool bHorz)
 {
     return bHorz ? pBar->GetMinimalWidth() : pBar->GetMinimalHeight();
 }
@@ -185,8 +185,8 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
         if (pane.bResizable)
         {
             auto* pPane = static_cast<CExtControlBar*>(pBar);
-            pane.nExtent = ExtentOf(pPane, bHorz);
-            pane.nMinExtent = MinExtentOf(pPane, bHorz);
+            pane.nExtent = RowExtentOf(pPane, bHorz);
+            pane.nMinExtent = RowMinExtentOf(pPane, bHorz);
             nThickness =
                 std::max(nThickness, static_cast<int>(bHorz ? pPane->m_sizeDockedH.cy : pPane->m_sizeDockedV.cx));
         }
@@ -203,7 +203,7 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
         static_cast<int>(std::find(arrVisible.begin(), arrVisible.end(), this) - arrVisible.begin());
 
     if (arrVisible.size() == 1)
-        ExtentOf(this, bHorz) = std::max(MinExtentOf(this, bHorz), nAvailable);
+        RowExtentOf(this, bHorz) = std::max(RowMinExtentOf(this, bHorz), nAvailable);
     else
     {
         const kxdock::RowMeasure measure =
@@ -222,7 +222,7 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
             {
                 // The pane takes the whole row; the bars after it go on in a
                 // row of their own.
-                ExtentOf(this, bHorz) = std::max(MinExtentOf(this, bHorz), nAvailable);
+                RowExtentOf(this, bHorz) = std::max(RowMinExtentOf(this, bHorz), nAvailable);
                 if (arr[nOverflowPos + 1] != nullptr)
                     arr.InsertAt(nOverflowPos + 1, static_cast<void*>(nullptr));
                 arrVisible.resize(static_cast<size_t>(nSelfVisible) + 1);
@@ -247,7 +247,7 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
                 if (!arrPanes[i].bResizable)
                     continue;
                 auto* pPane = static_cast<CExtControlBar*>(arrVisible[i]);
-                ExtentOf(pPane, bHorz) = arrPanes[i].nExtent;
+                RowExtentOf(pPane, bHorz) = arrPanes[i].nExtent;
                 (bHorz ? pPane->m_sizeDockedH.cy : pPane->m_sizeDockedV.cx) = nThickness;
             }
         }
@@ -451,14 +451,14 @@ void CExtControlBar::MinimizeInRow()
     if (!PanesSharingRow(this, arrBars))
         return;
     const bool bHorz = IsDockedHorizontally();
-    LONG& nExtent = ExtentOf(this, bHorz);
-    int nFreed = nExtent - MinExtentOf(this, bHorz);
-    nExtent = MinExtentOf(this, bHorz);
+    LONG& nExtent = RowExtentOf(this, bHorz);
+    int nFreed = nExtent - RowMinExtentOf(this, bHorz);
+    nExtent = RowMinExtentOf(this, bHorz);
     while (nFreed > 0)
         for (INT_PTR i = 0; i < arrBars.GetSize() && nFreed > 0; ++i)
             if (arrBars[i] != this)
             {
-                ++ExtentOf(arrBars[i], bHorz);
+                ++RowExtentOf(arrBars[i], bHorz);
                 --nFreed;
             }
     if (CFrameWnd* pFrame = GetParentFrame())
@@ -477,9 +477,9 @@ void CExtControlBar::MaximizeInRow()
     {
         if (arrBars[i] == this)
             continue;
-        LONG& nOther = ExtentOf(arrBars[i], bHorz);
-        const int nMin = MinExtentOf(arrBars[i], bHorz);
-        ExtentOf(this, bHorz) += std::max(0, static_cast<int>(nOther) - nMin);
+        LONG& nOther = RowExtentOf(arrBars[i], bHorz);
+        const int nMin = RowMinExtentOf(arrBars[i], bHorz);
+        RowExtentOf(this, bHorz) += std::max(0, static_cast<int>(nOther) - nMin);
         nOther = std::min(nOther, static_cast<LONG>(nMin));
     }
     if (CFrameWnd* pFrame = GetParentFrame())
@@ -497,7 +497,7 @@ void CExtControlBar::MakeSoleInRow()
     if (nSelf <= 0)
         return;
     kxdock::SeparateEntry(m_pDockBar->m_arrBars, nSelf);
-    ExtentOf(this, IsDockedHorizontally()) = 32767;
+    RowExtentOf(this, IsDockedHorizontally()) = 32767;
     if (pFrame != nullptr)
         pFrame->RecalcLayout();
 }

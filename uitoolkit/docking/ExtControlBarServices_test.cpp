@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace
+namespace control_bar_services_test
 {
 
 const UINT kIdBar = AFX_IDW_CONTROLBAR_FIRST + 60;

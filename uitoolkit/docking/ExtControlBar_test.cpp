@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace control_bar_test
 {
 
 const UINT kIdBar = AFX_IDW_CONTROLBAR_FIRST + 60;

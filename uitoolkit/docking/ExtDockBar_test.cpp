@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace dock_bar_test
 {
 
 // Ids 59460... and 59480... as the layout dumps show them.

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace dock_fixed_drop_test
 {
 
 const UINT kIdTool = AFX_IDW_CONTROLBAR_FIRST + 60;

@@ -12,7 +12,7 @@
 #include <functional>
 #include <vector>
 
-namespace
+namespace dock_marker_wnd_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 80;

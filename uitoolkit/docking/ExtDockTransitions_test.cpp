@@ -12,7 +12,7 @@
 
 #include <vector>
 
-namespace
+namespace dock_transitions_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 60;

@@ -16,8 +16,8 @@ int CExtDynAutoHideArea::g_nTabStyleOverride = -1;
 namespace
 {
 
-constexpr DWORD kRtlExStyles = WS_EX_LAYOUTRTL | WS_EX_RTLREADING;
-constexpr UINT kZOrderFlags =
+constexpr DWORD kAutoHideRtlExStyles = WS_EX_LAYOUTRTL | WS_EX_RTLREADING;
+constexpr UINT kAutoHideZOrderFlags =
     SWP_NOSIZE | SWP_NOMOVE | SWP_NOREDRAW | SWP_NOACTIVATE | SWP_NOCOPYBITS | SWP_NOSENDCHANGING;
 
 bool IsLiveBar(const CExtControlBar* pBar)
@@ -66,8 +66,8 @@ BOOL CExtDynAutoHideArea::Create(CFrameWnd* pFrame, CExtDynAutoHideSlider* pSlid
     if (!CExtTabWnd::Create(pFrame, CRect(0, 0, 0, 0), nDockBarId, WS_CHILD | WS_VISIBLE,
                             dwOrientation | StyleGroups | StyleHideIdleScroll | StyleHoverSelect))
         return FALSE;
-    if ((GetExStyle() & kRtlExStyles) != 0)
-        ModifyStyleEx(kRtlExStyles, 0, SWP_FRAMECHANGED);
+    if ((GetExStyle() & kAutoHideRtlExStyles) != 0)
+        ModifyStyleEx(kAutoHideRtlExStyles, 0, SWP_FRAMECHANGED);
     CControlBar* pDockBar = pFrame->GetControlBar(nDockBarId);
     if (pDockBar != nullptr && pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockBar)))
         for (auto* p = static_cast<CExtDockBar*>(pDockBar); p != nullptr; p = p->m_pDockBarInner)
@@ -305,7 +305,7 @@ void CExtDynAutoHideArea::AdjustZOrder()
         if (pArea == nullptr)
             continue;
         if (hAfter != nullptr && ::GetWindow(hAfter, GW_HWNDNEXT) != pArea->m_hWnd)
-            ::SetWindowPos(pArea->m_hWnd, hAfter, 0, 0, 0, 0, kZOrderFlags);
+            ::SetWindowPos(pArea->m_hWnd, hAfter, 0, 0, 0, 0, kAutoHideZOrderFlags);
         hAfter = pArea->m_hWnd;
     }
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace dyn_auto_hide_area_test
 {
 
 const UINT kSides[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT};

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace
+namespace dyn_auto_hide_slider_test
 {
 
 class ExtDynAutoHideSliderTest : public ExtAutoHideStage

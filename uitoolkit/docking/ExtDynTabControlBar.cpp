@@ -16,23 +16,23 @@ namespace
 {
 
 // The strip's tab style: at the bottom, items shrinking to fit.
-const DWORD kStripStyle = CExtTabCore::OrientationBottom | CExtTabCore::StyleFit;
+const DWORD kTabStripStyle = CExtTabCore::OrientationBottom | CExtTabCore::StyleFit;
 // Below the strip's own height.
 const int kStripPadding = 6;
 
-bool IsLiveWindow(const CWnd* pWnd)
+bool IsLiveTabWindow(const CWnd* pWnd)
 {
     return pWnd != nullptr && pWnd->m_hWnd != nullptr && ::IsWindow(pWnd->m_hWnd);
 }
 
-CExtDockBar* AsExtDockBar(CDockBar* pDockBar)
+CExtDockBar* ExtDockBarOf(CDockBar* pDockBar)
 {
     return pDockBar != nullptr && pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockBar)) ? static_cast<CExtDockBar*>(pDockBar)
                                                                                  : nullptr;
 }
 
 // A container bar whose panes can be moved over as pages.
-CExtDynControlBar* AsContainer(CExtControlBar* pBar)
+CExtDynControlBar* AsPageContainer(CExtControlBar* pBar)
 {
     if (pBar == nullptr || !pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
         return nullptr;
@@ -173,10 +173,10 @@ bool CExtDynTabWnd::OnSelectionChange(int nOld, int nNew, bool bBefore)
         return CExtTabWnd::OnSelectionChange(nOld, nNew, true);
     }
     CExtControlBar* pPage = GetBarAt(nNew, true);
-    if (pContainer == nullptr || pPage == nullptr || GetVisibleItemCount() == 0 || !IsLiveWindow(pPage))
+    if (pContainer == nullptr || pPage == nullptr || GetVisibleItemCount() == 0 || !IsLiveTabWindow(pPage))
         return true;
     CExtDockDynTabBar* pTabBar = pContainer->GetTabDockBar();
-    CExtDockBar* pPageDockBar = AsExtDockBar(pPage->m_pDockBar);
+    CExtDockBar* pPageDockBar = ExtDockBarOf(pPage->m_pDockBar);
     const bool bWasLocked = pPageDockBar != nullptr && pPageDockBar->LockLayout(true);
     pPage->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
     if (pPage->IsWindowVisible())
@@ -184,12 +184,12 @@ bool CExtDynTabWnd::OnSelectionChange(int nOld, int nNew, bool bBefore)
     if (pPageDockBar != nullptr)
         pPageDockBar->LockLayout(bWasLocked);
     pContainer->RecalcNcFrame();
-    if (IsLiveWindow(pTabBar))
+    if (IsLiveTabWindow(pTabBar))
         pTabBar->ArrangePages(true);
     CString sText;
     pPage->GetWindowText(sText);
     pContainer->SetWindowText(sText);
-    if (IsLiveWindow(pContainer->m_pDockBar))
+    if (IsLiveTabWindow(pContainer->m_pDockBar))
         pContainer->m_pDockBar->SetWindowText(sText);
     CFrameWnd* pFrame = pContainer->GetParentFrame();
     if (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)))
@@ -201,7 +201,7 @@ bool CExtDynTabWnd::OnSelectionChange(int nOld, int nNew, bool bBefore)
 CExtCmdIcon* CExtDynTabWnd::OnQueryItemIcon(const TAB_ITEM_INFO* pItem) const
 {
     const auto* pPage = pItem != nullptr ? reinterpret_cast<const CExtControlBar*>(pItem->m_lParam) : nullptr;
-    if (pPage == nullptr || !IsLiveWindow(pPage))
+    if (pPage == nullptr || !IsLiveTabWindow(pPage))
         return nullptr;
     LPCTSTR sProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd());
     return g_CmdManager->GetCommandIcon(sProfile, static_cast<UINT>(pPage->GetDlgCtrlID()));
@@ -213,7 +213,7 @@ const CString* CExtDynTabWnd::OnQueryItemText(const TAB_ITEM_INFO* pItem) const
     static CString g_sItemText;
     g_sItemText.Empty();
     const auto* pPage = pItem != nullptr ? reinterpret_cast<const CExtControlBar*>(pItem->m_lParam) : nullptr;
-    if (pPage != nullptr && IsLiveWindow(pPage))
+    if (pPage != nullptr && IsLiveTabWindow(pPage))
         pPage->GetBarText(4, g_sItemText);
     return &g_sItemText;
 }
@@ -248,7 +248,7 @@ bool CExtDynTabWnd::HandlePageKey(bool bForward)
             break;
         TAB_ITEM_INFO* pItem = GetItem(i);
         CExtControlBar* pPage = GetBarAt(i, true);
-        if (!pItem->IsVisible() || pPage == nullptr || !IsLiveWindow(pPage) || !pPage->IsWindowVisible())
+        if (!pItem->IsVisible() || pPage == nullptr || !IsLiveTabWindow(pPage) || !pPage->IsWindowVisible())
             continue;
         nFound = i;
         break;
@@ -501,7 +501,7 @@ LRESULT CExtDynTabControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
         rc.top = rc.bottom - 14;
         if (rc.Width() <= 0)
             rc.right = rc.left + 10;
-        if (!m_wndTabs.Create(this, rc, static_cast<UINT>(-1), WS_CHILD | WS_VISIBLE, kStripStyle))
+        if (!m_wndTabs.Create(this, rc, static_cast<UINT>(-1), WS_CHILD | WS_VISIBLE, kTabStripStyle))
             return -1;
         return 0;
     }
@@ -509,7 +509,7 @@ LRESULT CExtDynTabControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     {
         const LRESULT lResult = CExtDynControlBar::WindowProc(message, wParam, lParam);
         CExtControlBar* pPage = GetSelectedPage();
-        if (pPage != nullptr && IsLiveWindow(pPage) && pPage->IsWindowVisible())
+        if (pPage != nullptr && IsLiveTabWindow(pPage) && pPage->IsWindowVisible())
             pPage->SetFocus();
         return lResult;
     }
@@ -561,13 +561,13 @@ void CExtDynTabControlBar::GetBarText(int nKind, CString& sText) const
 {
     sText.Empty();
     const CExtControlBar* pPage = GetSelectedPage();
-    if (pPage == nullptr && IsLiveWindow(m_pNestedDockBar))
+    if (pPage == nullptr && IsLiveTabWindow(m_pNestedDockBar))
     {
         CWnd* pFirst = CWnd::FromHandlePermanent(::GetWindow(m_pNestedDockBar->m_hWnd, GW_CHILD));
         if (pFirst != nullptr && pFirst->IsKindOf(RUNTIME_CLASS(CExtControlBar)))
             pPage = static_cast<CExtControlBar*>(pFirst);
     }
-    if (pPage == nullptr || !IsLiveWindow(pPage))
+    if (pPage == nullptr || !IsLiveTabWindow(pPage))
         return;
     pPage->GetBarText(nKind == 0 ? 2 : nKind == 1 ? 3 : nKind, sText);
 }
@@ -603,7 +603,7 @@ int CExtDynTabControlBar::GetTabStripHeight()
 void CExtDynTabControlBar::RepositionChild(int cx, int cy, bool bRecalc)
 {
     CExtDockDynTabBar* pTabBar = GetTabDockBar();
-    if (m_wndTabs.GetSafeHwnd() == nullptr || !IsLiveWindow(pTabBar))
+    if (m_wndTabs.GetSafeHwnd() == nullptr || !IsLiveTabWindow(pTabBar))
         return;
     RemoveStaleItems();
     if (m_wndTabs.GetOrientation() != CExtTabCore::OrientationBottom)
@@ -666,7 +666,7 @@ void CExtDynTabControlBar::RemoveBarItem(CExtControlBar* pBar)
 
 void CExtDynTabControlBar::EnsureActivePage()
 {
-    if (m_wndTabs.GetItemCount() <= 1 || m_wndTabs.GetSelectedIndex() >= 0 || !IsLiveWindow(m_pNestedDockBar))
+    if (m_wndTabs.GetItemCount() <= 1 || m_wndTabs.GetSelectedIndex() >= 0 || !IsLiveTabWindow(m_pNestedDockBar))
         return;
     for (HWND h = ::GetWindow(m_pNestedDockBar->m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
     {
@@ -686,19 +686,19 @@ void CExtDynTabControlBar::EnsureActivePage()
 void CExtDynTabControlBar::InsertOneBar(CExtControlBar* pBar, int& nIndex)
 {
     CExtDockDynTabBar* pTabBar = GetTabDockBar();
-    CExtDockBar* pHolding = AsExtDockBar(m_pDockBar);
+    CExtDockBar* pHolding = ExtDockBarOf(m_pDockBar);
     const bool bHoldingWasLocked = pHolding != nullptr && pHolding->LockLayout(true);
-    if (CExtDynControlBar* pContainer = AsContainer(pBar))
+    if (CExtDynControlBar* pContainer = AsPageContainer(pBar))
     {
         pContainer->m_pNestedDockBar->RemoveAllPlaceholders(false);
         CArray<CExtControlBar*, CExtControlBar*> arrPanes;
         pContainer->m_pNestedDockBar->CollectBars(arrPanes);
         for (INT_PTR i = 0; i < arrPanes.GetSize(); ++i)
         {
-            CExtDockBar* pFrom = AsExtDockBar(arrPanes[i]->m_pDockBar);
+            CExtDockBar* pFrom = ExtDockBarOf(arrPanes[i]->m_pDockBar);
             const bool bFromWasLocked = pFrom != nullptr && pFrom->LockLayout(true);
             InsertOneBar(arrPanes[i], nIndex);
-            if (pFrom != nullptr && IsLiveWindow(pFrom))
+            if (pFrom != nullptr && IsLiveTabWindow(pFrom))
                 pFrom->LockLayout(bFromWasLocked);
         }
     }
@@ -725,7 +725,7 @@ void CExtDynTabControlBar::InsertOneBar(CExtControlBar* pBar, int& nIndex)
         m_wndTabs.InsertBarItem(pBar, nIndex, false, false);
         ++nIndex;
     }
-    if (pHolding != nullptr && IsLiveWindow(pHolding))
+    if (pHolding != nullptr && IsLiveTabWindow(pHolding))
         pHolding->LockLayout(bHoldingWasLocked);
 }
 
@@ -748,12 +748,12 @@ void CExtDynTabControlBar::InsertTemporaryBar(CExtControlBar* pBar, int nIndex, 
 {
     if (nIndex < 0 || nIndex > m_wndTabs.GetItemCount())
         nIndex = m_wndTabs.GetItemCount();
-    if (CExtDynControlBar* pContainer = AsContainer(pBar))
+    if (CExtDynControlBar* pContainer = AsPageContainer(pBar))
     {
         CArray<CExtControlBar*, CExtControlBar*> arrPanes;
         pContainer->m_pNestedDockBar->CollectBars(arrPanes);
         for (INT_PTR i = 0; i < arrPanes.GetSize(); ++i)
-            if (AsContainer(arrPanes[i]) != nullptr || IsShownPage(arrPanes[i]))
+            if (AsPageContainer(arrPanes[i]) != nullptr || IsShownPage(arrPanes[i]))
             {
                 const int nBefore = m_wndTabs.GetItemCount();
                 InsertTemporaryBar(arrPanes[i], nIndex, false);

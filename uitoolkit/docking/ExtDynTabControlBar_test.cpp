@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace dyn_tab_control_bar_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 90;

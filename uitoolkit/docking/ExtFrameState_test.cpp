@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace frame_state_test
 {
 
 using Site = CExtControlBar::InternalDockStateSite;

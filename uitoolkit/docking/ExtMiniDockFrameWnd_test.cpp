@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace
+namespace mini_dock_frame_wnd_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 64;

@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace
+namespace cmd_icon_test
 {
 
 const COLORREF kMagenta = RGB(255, 0, 255);

@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace paint_gallery_test
 {
 
 const int kWidth = 1000, kHeight = 280;

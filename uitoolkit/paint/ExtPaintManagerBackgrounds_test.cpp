@@ -21,7 +21,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace
+namespace paint_manager_backgrounds_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);

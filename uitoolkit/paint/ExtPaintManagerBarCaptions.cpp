@@ -10,7 +10,7 @@
 namespace
 {
 
-const COLORREF kNoColor = static_cast<COLORREF>(-1);
+const COLORREF kNoCaptionColor = static_cast<COLORREF>(-1);
 
 bool IsBarOfKind(CObject* pObject, CRuntimeClass* pClass)
 {
@@ -123,7 +123,7 @@ void PaintGripperBackground(CExtPaintManagerOffice2003& pm, CDC& dc, CExtControl
     if (rgn.CreateRoundRectRgn(rc.left, rc.top, rc.right, rc.bottom, std::max<int>(corner.cx, 1),
                                std::max<int>(corner.cy, 1)))
         dc.SelectClipRgn(&rgn, RGN_AND);
-    pm.PaintGradientBackground(dc, rc, p.SideCaption, pBar, p.LParam, kNoColor, kNoColor);
+    pm.PaintGradientBackground(dc, rc, p.SideCaption, pBar, p.LParam, kNoCaptionColor, kNoCaptionColor);
     if (corner.cx > 0 && corner.cy > 0 && pm.ToolBarEdgeColorIndex >= 0)
     {
         const COLORREF clrEdge = pm.GetColor(pm.ToolBarEdgeColorIndex, pBar, p.LParam);

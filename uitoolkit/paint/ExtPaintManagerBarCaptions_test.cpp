@@ -9,7 +9,7 @@
 
 #include <cstdlib>
 
-namespace
+namespace paint_manager_bar_captions_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);

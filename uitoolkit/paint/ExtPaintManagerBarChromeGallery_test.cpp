@@ -14,7 +14,7 @@
 
 #include <string>
 
-namespace
+namespace paint_manager_bar_chrome_gallery_test
 {
 
 const COLORREF kBack = RGB(255, 255, 255);

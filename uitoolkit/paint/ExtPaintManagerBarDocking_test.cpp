@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace
+namespace paint_manager_bar_docking_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);

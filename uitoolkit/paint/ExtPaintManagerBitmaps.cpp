@@ -18,7 +18,7 @@
 namespace
 {
 
-bool BitmapSize(HBITMAP hBitmap, BITMAP& bm)
+bool QueryBitmap(HBITMAP hBitmap, BITMAP& bm)
 {
     return hBitmap != nullptr && ::GetObjectA(hBitmap, sizeof(bm), &bm) != 0;
 }
@@ -33,7 +33,7 @@ public:
     {
         m_hBitmap = CExtPaintManager::CloneBitmap(hSrc, pRect, &m_pBits);
         BITMAP bm = {};
-        if (BitmapSize(m_hBitmap, bm))
+        if (QueryBitmap(m_hBitmap, bm))
         {
             m_cx = bm.bmWidth;
             m_cy = bm.bmHeight;
@@ -169,7 +169,7 @@ HBITMAP CExtPaintManager::CloneBitmap(HBITMAP hSrc, const RECT* pRect, COLORREF*
     if (ppBits != nullptr)
         *ppBits = nullptr;
     BITMAP bm = {};
-    if (!BitmapSize(hSrc, bm))
+    if (!QueryBitmap(hSrc, bm))
         return nullptr;
     const RECT rc = pRect != nullptr ? *pRect : RECT{0, 0, bm.bmWidth, bm.bmHeight};
     const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
@@ -297,7 +297,7 @@ int CExtPaintManager::CollectBitmapColors(HBITMAP hSrc, std::map<COLORREF, int>&
 {
     histogram.clear();
     BITMAP bm = {};
-    if (!BitmapSize(hSrc, bm))
+    if (!QueryBitmap(hSrc, bm))
         return 0;
     PixelCopy copy(hSrc, nullptr);
     if (!copy.IsValid())
@@ -310,7 +310,7 @@ int CExtPaintManager::GetBitmapColors(HBITMAP hSrc, CArray<COLORREF, COLORREF>& 
 {
     colors.RemoveAll();
     BITMAP bm = {};
-    if (!BitmapSize(hSrc, bm))
+    if (!QueryBitmap(hSrc, bm))
         return 0;
     const int nBPP = bm.bmPlanes * bm.bmBitsPixel;
     if (nBPP > 8)
@@ -336,7 +336,7 @@ int CExtPaintManager::GetBitmapColors(HBITMAP hSrc, CArray<COLORREF, COLORREF>& 
 HGLOBAL CExtPaintManager::BitmapToPackedDib(HBITMAP hSrc, HPALETTE hPal)
 {
     BITMAP bm = {};
-    if (!BitmapSize(hSrc, bm))
+    if (!QueryBitmap(hSrc, bm))
         return nullptr;
     if (hPal == nullptr)
         hPal = static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE));

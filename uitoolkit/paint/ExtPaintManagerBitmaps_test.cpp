@@ -13,7 +13,7 @@
 
 #include <vector>
 
-namespace
+namespace paint_manager_bitmaps_test
 {
 
 const COLORREF kWhite = RGB(255, 255, 255);

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace
+namespace paint_manager_child_backgrounds_test
 {
 
 struct ChildCase

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-namespace
+namespace paint_manager_dock_markers_test
 {
 
 typedef CExtPaintManager::DockMarkerBase DockMarkerBase;

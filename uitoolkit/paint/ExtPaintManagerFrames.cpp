@@ -9,7 +9,7 @@
 namespace
 {
 
-const COLORREF kNoColor = static_cast<COLORREF>(-1);
+const COLORREF kNoFrameColor = static_cast<COLORREF>(-1);
 
 void Ring(CDC& dc, const CRect& rc, COLORREF clr)
 {
@@ -108,7 +108,7 @@ void CExtPaintManagerOffice2003::PaintControlFrame(CDC& dc, ControlFrameParams& 
 void CExtPaintManager::PaintComboFrame(CDC& dc, ComboFrameParams& p)
 {
     const bool bHot = p.IsHighlighted();
-    const bool bCustom = p.FrameColor != kNoColor && !bHot;
+    const bool bCustom = p.FrameColor != kNoFrameColor && !bHot;
     const COLORREF clrInnerLight = bCustom ? p.FrameColor : GetColor(TC_HILIGHT_NORMAL, p.Owner, p.LParam);
     const COLORREF clrFace = bCustom ? p.FrameColor : GetColor(TC_FACE_NORMAL, p.Owner, p.LParam);
     const COLORREF clrWindow =
@@ -119,7 +119,8 @@ void CExtPaintManager::PaintComboFrame(CDC& dc, ComboFrameParams& p)
                       GetColor(TC_HILIGHT_ACTIVE, p.Owner, p.LParam));
     else
     {
-        const COLORREF clrOuter = p.FaceColor != kNoColor ? p.FaceColor : GetColor(TC_FACE_NORMAL, p.Owner, p.LParam);
+        const COLORREF clrOuter =
+            p.FaceColor != kNoFrameColor ? p.FaceColor : GetColor(TC_FACE_NORMAL, p.Owner, p.LParam);
         Ring(dc, rc, clrOuter);
     }
     rc.DeflateRect(1, 1);
@@ -146,12 +147,12 @@ void CExtPaintManagerXP::PaintComboFrame(CDC& dc, ComboFrameParams& p)
     const int nSaved = dc.SaveDC();
     const bool bHot = p.IsHighlighted();
     auto custom = [&](COLORREF clr, int nIndex)
-    { return clr != kNoColor && !bHot ? clr : GetColor(nIndex, p.Owner, p.LParam); };
+    { return clr != kNoFrameColor && !bHot ? clr : GetColor(nIndex, p.Owner, p.LParam); };
     const COLORREF clrBack = custom(p.FrameColor, p.Enabled ? COLOR_WINDOW : COLOR_3DFACE);
     const COLORREF clrFace = custom(p.FaceColor, TC_FACE_NORMAL);
     const COLORREF clrInner = custom(p.FrameColor, TC_XP_LIGHT_FACE);
     const COLORREF clrHot = custom(p.FrameColor, TC_XP_HOT_BORDER);
-    const COLORREF clrOuter = bHot && p.HotFrameColor != kNoColor ? p.HotFrameColor : clrFace;
+    const COLORREF clrOuter = bHot && p.HotFrameColor != kNoFrameColor ? p.HotFrameColor : clrFace;
     CRect rc(p.FrameRect);
     if (!p.InMenuItem)
         Ring(dc, rc, clrOuter);
@@ -174,7 +175,8 @@ void CExtPaintManagerXP::PaintComboFrame(CDC& dc, ComboFrameParams& p)
     ArrowFont arrow(dc);
     PushButtonParams button(this, true, rcButton, "6", nullptr, true, bHot, p.Pushed, false, p.Enabled, true, false,
                             false, PushButtonParams::AlignCenter | PushButtonParams::AlignVCenter,
-                            static_cast<HFONT>(arrow.font.GetSafeHandle()), false, 0, p.FaceColor != kNoColor && !bHot);
+                            static_cast<HFONT>(arrow.font.GetSafeHandle()), false, 0,
+                            p.FaceColor != kNoFrameColor && !bHot);
     PaintPushButton(dc, button);
     if (!bHot)
         Ring(dc, rcButton, clrInner);
@@ -186,8 +188,9 @@ void CExtPaintManagerOffice2003::PaintComboFrame(CDC& dc, ComboFrameParams& p)
     CWnd* pOwnerWnd =
         p.Owner != nullptr && p.Owner->IsKindOf(RUNTIME_CLASS(CWnd)) ? static_cast<CWnd*>(p.Owner) : nullptr;
     const bool bComboBox = pOwnerWnd != nullptr && pOwnerWnd->IsKindOf(RUNTIME_CLASS(CComboBox));
-    bool bOfficeForm = p.Owner != nullptr && p.Enabled && p.FrameColor == kNoColor && p.FaceColor == kNoColor &&
-                       p.HotFrameColor == kNoColor && (bComboBox || p.Owner->IsKindOf(RUNTIME_CLASS(CExtBarButton))) &&
+    bool bOfficeForm = p.Owner != nullptr && p.Enabled && p.FrameColor == kNoFrameColor &&
+                       p.FaceColor == kNoFrameColor && p.HotFrameColor == kNoFrameColor &&
+                       (bComboBox || p.Owner->IsKindOf(RUNTIME_CLASS(CExtBarButton))) &&
                        IsBackgroundInherited(pOwnerWnd, false) && GetDcBitsPerPixel(dc) > 8;
     const int w = ::GetSystemMetrics(SM_CXHTHUMB);
     // The frame ring and the button column only: the owner's background

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace paint_manager_frames_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace paint_manager_glyphs_test
 {
 
 const COLORREF kWhite = RGB(255, 255, 255);

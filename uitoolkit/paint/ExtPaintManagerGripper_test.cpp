@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace paint_manager_gripper_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace
+namespace paint_manager_marks_test
 {
 
 const COLORREF kWhite = RGB(255, 255, 255);

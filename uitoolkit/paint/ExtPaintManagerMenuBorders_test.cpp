@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace paint_manager_menu_borders_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);

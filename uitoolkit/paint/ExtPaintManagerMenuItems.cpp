@@ -36,7 +36,7 @@ CSize IconCellSize(const PM::MenuItemParams& p)
 
 // The icon rectangle placed in the icon area; nCenterAdjust moves a centred
 // icon along the row.
-CRect PlaceIcon(const PM::MenuItemParams& p, bool bRTL, int nCenterAdjust)
+CRect PlaceMenuIcon(const PM::MenuItemParams& p, bool bRTL, int nCenterAdjust)
 {
     const CSize size = IconCellSize(p);
     CRect rc(p.ItemRect.TopLeft(), size);
@@ -347,7 +347,7 @@ void CExtPaintManager::PaintMenuItem(CDC& dc, MenuItemParams& p)
     if (p.Popup)
         PaintSubmenuArrow(*this, dc, p, rcText, bRTL, false, clrText);
 
-    const CRect rcIcon = PlaceIcon(p, bRTL, 0);
+    const CRect rcIcon = PlaceMenuIcon(p, bRTL, 0);
     CRect rcFrame(rcIcon);
     rcFrame.InflateRect(2, 2);
     if (p.IconInSecondHalf && p.CheckBoxInFirstHalf)
@@ -463,7 +463,7 @@ void CExtPaintManagerXP::PaintMenuItem(CDC& dc, MenuItemParams& p)
     if (p.Popup)
         PaintSubmenuArrow(*this, dc, p, rcText, bRTL, true, clrText);
 
-    const CRect rcIcon = PlaceIcon(p, bRTL, -1);
+    const CRect rcIcon = PlaceMenuIcon(p, bRTL, -1);
     CRect rcFrame(rcIcon);
     rcFrame.InflateRect(2, 2);
     const int* pGradient = ButtonGradientIndices + (p.Selected ? 4 : 2);

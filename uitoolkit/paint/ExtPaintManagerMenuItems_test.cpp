@@ -15,7 +15,7 @@
 
 #include <cstdlib>
 
-namespace
+namespace paint_manager_menu_items_test
 {
 
 using PM = CExtPaintManager;

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace paint_manager_monitors_test
 {
 
 TEST(ExtPaintMonitors, NearestMonitorAndFitting)

@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace
+namespace paint_manager_office2003_colors_test
 {
 
 class Office2003Colors : public ::testing::Test

@@ -14,11 +14,11 @@
 namespace
 {
 
-const COLORREF kNoColor = static_cast<COLORREF>(-1);
+const COLORREF kNoButtonColor = static_cast<COLORREF>(-1);
 
 bool IsSet(COLORREF clr)
 {
-    return clr != kNoColor;
+    return clr != kNoButtonColor;
 }
 
 // The text without its mnemonic marker, and where the marked character is

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <utility>
 
-namespace
+namespace paint_manager_push_button_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);

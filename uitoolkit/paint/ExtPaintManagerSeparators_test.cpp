@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace paint_manager_separators_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);

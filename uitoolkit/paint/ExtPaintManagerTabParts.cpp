@@ -12,17 +12,17 @@
 namespace
 {
 
-const COLORREF kNoColor = static_cast<COLORREF>(-1);
+const COLORREF kNoForcedColor = static_cast<COLORREF>(-1);
 const COLORREF kSelectedTabFace = RGB(252, 252, 254);
 const DWORD kTabStyleGrouped = 0x80;
 const DWORD kTabStyleNoIcons = 0x800000;
 
 COLORREF Pick(COLORREF clrForced, COLORREF clrDefault)
 {
-    return clrForced != kNoColor ? clrForced : clrDefault;
+    return clrForced != kNoForcedColor ? clrForced : clrDefault;
 }
 
-const CExtGlyphBitmap& Glyph(int nIndex)
+const CExtGlyphBitmap& TabGlyph(int nIndex)
 {
     return *CExtGlyphBitmap::g_GlyphTable[nIndex >= 0 && nIndex < CExtGlyphBitmap::GLYPH_COUNT ? nIndex : 0];
 }
@@ -78,7 +78,7 @@ void PaintTabContent(CExtPaintManager& pm, CDC& dc, CRect rcContent, bool bHoriz
     {
         rcIcon.OffsetRect(-4, -1);
         CRect rcCaption = rcIcon;
-        pm.PaintIcon(dc, true, sText, pIcon, rcIcon, rcCaption, false, true, false, 0, false, kNoColor);
+        pm.PaintIcon(dc, true, sText, pIcon, rcIcon, rcCaption, false, true, false, 0, false, kNoForcedColor);
     }
     if (!bTextRoom || sText.IsEmpty())
         return;
@@ -180,7 +180,7 @@ void PaintXpBarNcButton(CExtPaintManager& pm, CDC& dc, const CExtPaintManager::B
     if (nGlyph == CExtGlyphBitmap::GlyphClose && p.OnCaption && !p.FloatingBar)
         nGlyph = CExtGlyphBitmap::GlyphCloseThin;
     const COLORREF colors[2] = {RGB(0, 0, 0), clrGlyph};
-    pm.PaintGlyphCentered(dc, rc, Glyph(nGlyph), colors);
+    pm.PaintGlyphCentered(dc, rc, TabGlyph(nGlyph), colors);
 }
 
 } // namespace
@@ -471,7 +471,7 @@ void CExtPaintManager::PaintTabButton(CDC& dc, const CRect& rcButton, LONG nHitT
     if (nGlyph >= 0)
     {
         const COLORREF colors[2] = {RGB(0, 0, 0), GetColor(bEnabled ? COLOR_BTNTEXT : COLOR_3DSHADOW, pTabWnd, lParam)};
-        PaintGlyphCentered(dc, rcButton, Glyph(nGlyph), colors);
+        PaintGlyphCentered(dc, rcButton, TabGlyph(nGlyph), colors);
     }
     const COLORREF clrLight = GetColor(COLOR_3DHILIGHT, pTabWnd, lParam);
     const COLORREF clrDark = GetColor(COLOR_3DDKSHADOW, pTabWnd, lParam);
@@ -537,7 +537,7 @@ void CExtPaintManager::PaintBarNcButton(CDC& dc, BarNcButtonParams& p)
     CRect rcGlyph = rcFace;
     if (p.Pushed)
         rcGlyph.OffsetRect(1, 1);
-    PaintGlyphCentered(dc, rcGlyph, Glyph(p.GlyphIndex), colors);
+    PaintGlyphCentered(dc, rcGlyph, TabGlyph(p.GlyphIndex), colors);
     if (p.Enabled && p.Pushed)
         dc.Draw3dRect(&rcFace, clrShadow, clrHilight);
     else if (p.IsHovered())

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
+namespace paint_manager_tab_parts_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);

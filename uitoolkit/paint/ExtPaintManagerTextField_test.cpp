@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace
+namespace paint_manager_text_field_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);

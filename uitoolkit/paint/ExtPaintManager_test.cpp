@@ -9,7 +9,7 @@
 
 #include <set>
 
-namespace
+namespace paint_manager_test
 {
 
 COLORREF FakeSysColor(int n)
@@ -308,7 +308,7 @@ TEST_F(ThemeTest, ThreeThemesScreenshot)
 
 } // namespace
 
-namespace
+namespace paint_manager_test
 {
 
 TEST(PaintManagerHolder, WheelLinesAreReadOnceUntilASettingChanges)

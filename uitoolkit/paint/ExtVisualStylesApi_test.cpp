@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace
+namespace visual_styles_api_test
 {
 
 struct FakeUxTheme

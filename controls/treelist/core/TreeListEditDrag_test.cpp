@@ -14,7 +14,7 @@
 namespace
 {
 
-struct Notice
+struct EditNotice
 {
     int code;
     CTreeListItem* item;
@@ -27,7 +27,7 @@ struct Notice
 class CEditingTree : public CTreeListCore
 {
 public:
-    std::vector<Notice> notices;
+    std::vector<EditNotice> notices;
     std::function<LONG_PTR(int code)> answer;
     std::string typed;    // what the editor holds when it is hidden
     int shownColumn = -1; // where the editor is shown, -1 hidden
@@ -37,7 +37,7 @@ public:
     std::vector<int> Codes() const
     {
         std::vector<int> codes;
-        for (const Notice& n : notices)
+        for (const EditNotice& n : notices)
             codes.push_back(n.code);
         return codes;
     }
@@ -259,7 +259,7 @@ TEST_F(TreeListEditTest, DeletingTheEditedItemEndsTheEditWithoutNotices)
         tree.typed = "typed";
         tree.notices.clear();
         tree.DeleteItem(doomed);
-        for (const Notice& n : tree.notices)
+        for (const EditNotice& n : tree.notices)
             EXPECT_EQ(n.code, TLN_SELCHANGING);
         EXPECT_FALSE(tree.IsEditing());
         EXPECT_EQ(tree.shownColumn, -1);

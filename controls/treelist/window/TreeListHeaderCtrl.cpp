@@ -11,7 +11,7 @@ namespace
 {
 
 const char kHeaderClass[] = "VUDE.TLHC";
-const COLORREF kMagenta = RGB(255, 0, 255);
+const COLORREF kHeaderImageMask = RGB(255, 0, 255);
 
 UINT HeaderTextFormat(DWORD dwFormat)
 {
@@ -85,8 +85,8 @@ BOOL CTreeListHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CTreeListCtrl*
     m_pOwner = pOwner;
     if (!CreateEx(0, kHeaderClass, nullptr, dwStyle | WS_CHILD | WS_VISIBLE | 0x20, rect, pOwner, nID))
         return FALSE;
-    if (!m_imgSort.Create(IDB_TREELIST_SORTMARKS, 8, 4, kMagenta) ||
-        !m_imgColumns.Create(IDB_TREELIST_COLUMNIMAGES, 16, 0, kMagenta))
+    if (!m_imgSort.Create(IDB_TREELIST_SORTMARKS, 8, 4, kHeaderImageMask) ||
+        !m_imgColumns.Create(IDB_TREELIST_COLUMNIMAGES, 16, 0, kHeaderImageMask))
         return FALSE;
     m_pColumnImages = &m_imgColumns;
     return TRUE;
