@@ -260,7 +260,7 @@ TEST(ToolBarTest, TheResourceGivesButtonsImagesAndUpdates)
         bar.GetButtonInfo(i, nID, nStyle, iImage);
         EXPECT_EQ(nID, buttons[i].id) << i;
         EXPECT_EQ(iImage, buttons[i].image) << i;
-        EXPECT_EQ(nStyle & TBBS_SEPARATOR, buttons[i].id ? 0u : TBBS_SEPARATOR) << i;
+        EXPECT_EQ(nStyle & CToolBar::TBBS_SEPARATOR, buttons[i].id ? 0u : CToolBar::TBBS_SEPARATOR) << i;
     }
     EXPECT_EQ(bar.CommandToIndex(ID_FILE_OPEN), 2);
     EXPECT_EQ(::ImageList_GetImageCount(bar.GetImageList()), 3);
@@ -276,9 +276,9 @@ TEST(ToolBarTest, TheResourceGivesButtonsImagesAndUpdates)
     // idle update: no handler disables, an update handler decides
     kxgui::PumpUntilIdle();
     app.OnIdle(0);
-    EXPECT_FALSE(bar.GetButtonStyle(0) & TBBS_DISABLED);
-    EXPECT_TRUE(bar.GetButtonStyle(2) & TBBS_DISABLED);
-    EXPECT_TRUE(bar.GetButtonStyle(3) & TBBS_DISABLED);
+    EXPECT_FALSE(bar.GetButtonStyle(0) & CToolBar::TBBS_DISABLED);
+    EXPECT_TRUE(bar.GetButtonStyle(2) & CToolBar::TBBS_DISABLED);
+    EXPECT_TRUE(bar.GetButtonStyle(3) & CToolBar::TBBS_DISABLED);
     EXPECT_EQ(bar.OnToolHitTest(CPoint(rect.Width() - 1, 1), nullptr), -1);
     pFrame->DestroyWindow();
 }

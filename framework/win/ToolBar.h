@@ -10,17 +10,6 @@
 
 #define RT_TOOLBAR MAKEINTRESOURCEA(241)
 
-// Button styles as the bar reports them.
-enum : UINT
-{
-    TBBS_BUTTON = TBSTYLE_BUTTON,
-    TBBS_SEPARATOR = TBSTYLE_SEP,
-    TBBS_CHECKBOX = TBSTYLE_CHECK,
-    TBBS_GROUP = TBSTYLE_GROUP,
-    TBBS_CHECKED = TBSTATE_CHECKED << 8,
-    TBBS_DISABLED = 0x0400, // not TBSTATE_ENABLED, as a style bit
-};
-
 // The contents of a tool-bar resource.
 struct CToolBarResource
 {
@@ -38,6 +27,16 @@ class CToolBar : public CControlBar
 {
     DECLARE_DYNAMIC(CToolBar)
 public:
+    // Button styles as the bar reports them.
+    enum : UINT
+    {
+        TBBS_BUTTON = TBSTYLE_BUTTON,
+        TBBS_SEPARATOR = TBSTYLE_SEP,
+        TBBS_CHECKBOX = TBSTYLE_CHECK,
+        TBBS_GROUP = TBSTYLE_GROUP,
+        TBBS_CHECKED = TBSTATE_CHECKED << 8,
+        TBBS_DISABLED = 0x0400, // not TBSTATE_ENABLED, as a style bit
+    };
     CToolBar() = default;
     ~CToolBar() override;
 

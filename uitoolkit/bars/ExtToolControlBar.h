@@ -18,7 +18,7 @@ struct ButtonFace;
 }
 
 // The button styles of the toolkit's bars (the framework's CToolBar keeps
-// its own, narrower values; the two headers do not meet).
+// its own, narrower values inside its class).
 enum : UINT
 {
     TBBS_SEPARATOR = 0x0001,
