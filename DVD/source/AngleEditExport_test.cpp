@@ -7,6 +7,7 @@
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/VTS.h"
 #include "DVD/source/VobExport.h"
+#include "DVD/source/NavPack.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +18,6 @@
 
 namespace
 {
-
-const size_t kSector = 2048;
 
 class AngleEditExport : public ::testing::Test
 {
@@ -75,8 +74,8 @@ protected:
     {
         std::vector<BYTE> bytes;
         for (int u : units)
-            bytes.insert(bytes.end(), disc.vob.begin() + long(disc.starts[u] * kSector),
-                         disc.vob.begin() + long(disc.starts[u + 1] * kSector));
+            bytes.insert(bytes.end(), disc.vob.begin() + long(disc.starts[u] * NAV_SECTOR_SIZE),
+                         disc.vob.begin() + long(disc.starts[u + 1] * NAV_SECTOR_SIZE));
         return bytes;
     }
 
@@ -93,11 +92,13 @@ protected:
             const size_t count = disc.starts[u + 1] - disc.starts[u];
             SCOPED_TRACE("unit " + std::to_string(u));
             DsiPacket dsi;
-            dsi.ReadFromSector(out.data() + sector * kSector);
+            dsi.ReadFromSector(out.data() + sector * NAV_SECTOR_SIZE);
             EXPECT_EQ(dsi.GetNvPckLbn(), sector);
             EXPECT_FALSE(dsi.IsIlvu());
             for (size_t s = sector + 1; s < sector + count; ++s)
-                EXPECT_EQ(0, std::memcmp(out.data() + s * kSector, expected.data() + s * kSector, kSector)) << s;
+                EXPECT_EQ(0, std::memcmp(out.data() + s * NAV_SECTOR_SIZE, expected.data() + s * NAV_SECTOR_SIZE,
+                                         NAV_SECTOR_SIZE))
+                    << s;
             sector += count;
         }
     }

@@ -3,6 +3,7 @@
 // block, as an independent reader (libdvdread through kx_ifodump) sees it.
 #include "DVD/source/DVD.h"
 #include "DVD/source/StockCells.h"
+#include "DVD/source/NavPack.h"
 #include "tests/support/DiscTestSupport.h"
 #include "tests/support/FileBytes.h"
 #include "tests/support/Fixtures.h"
@@ -20,7 +21,6 @@
 namespace
 {
 
-const size_t kSector = 2048;
 // A pointer of a DSI that names no sector.
 const long long kNoIlvu = 0x7FFFFFFF;
 const long long kNoVobu = 0x3FFFFFFF;
@@ -75,9 +75,9 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
     ASSERT_EQ(starts.size(), 6u);
     const std::string vob = kx::JoinPath(disc.out.Path(), "VTS_01_1.VOB");
     std::vector<uint8_t> bytes = kxtest::ReadWholeFile(vob);
-    const long long nLast = c.nVobu + 1 < 6 ? starts[c.nVobu + 1] : (long long)(bytes.size() / kSector);
+    const long long nLast = c.nVobu + 1 < 6 ? starts[c.nVobu + 1] : (long long)(bytes.size() / NAV_SECTOR_SIZE);
     const long long nKept = starts[c.nVobu] + 1 + (long long)((nLast - starts[c.nVobu] - 1) * c.fraction);
-    bytes.resize(size_t(nKept) * kSector);
+    bytes.resize(size_t(nKept) * NAV_SECTOR_SIZE);
     ASSERT_TRUE(kxtest::WriteWholeFile(vob, bytes));
 
     kxtest::RecordingLog log;

@@ -3,6 +3,7 @@
 #include "DVD/source/DVD.h"
 #include "DVD/source/StreamSet.h"
 #include "DVD/source/VobData.h"
+#include "tests/support/HexBytes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
 
@@ -18,18 +19,6 @@ namespace
 
 using kxtest::IfoRecord;
 using kxtest::Select;
-
-std::string Hex(const BYTE* p, size_t n)
-{
-    std::string text;
-    char digits[3];
-    for (size_t i = 0; i < n; ++i)
-    {
-        std::snprintf(digits, sizeof(digits), "%02x", p[i]);
-        text += digits;
-    }
-    return text;
-}
 
 std::string Str(long long n)
 {
@@ -47,20 +36,20 @@ void ExpectStreams(const std::vector<IfoRecord>& recs, const std::string& dom, c
     ASSERT_EQ(streams.GetSubpictureCount(), counts[0].Num("subp"));
     const auto video = Select(recs, "attr", {{"dom", dom}, {"vts", vts}, {"kind", "video"}});
     ASSERT_EQ(video.size(), 1u);
-    EXPECT_EQ(Hex(streams.GetVideo().bytes, 2), video[0].Get("raw"));
+    EXPECT_EQ(kxtest::HexBytes(streams.GetVideo().bytes, 2), video[0].Get("raw"));
     for (int i = 0; i < streams.GetAudioCount(); ++i)
     {
         const auto audio = Select(recs, "attr", {{"dom", dom}, {"vts", vts}, {"kind", "audio"}, {"index", Str(i)}});
         ASSERT_EQ(audio.size(), 1u);
         // The model keeps the first 7 of the 8 bytes (coding mode, language,
         // code extension).
-        EXPECT_EQ(Hex(streams.GetAudio(i)->bytes, 7), audio[0].Get("raw").substr(0, 14));
+        EXPECT_EQ(kxtest::HexBytes(streams.GetAudio(i)->bytes, 7), audio[0].Get("raw").substr(0, 14));
     }
     for (int i = 0; i < streams.GetSubpictureCount(); ++i)
     {
         const auto subp = Select(recs, "attr", {{"dom", dom}, {"vts", vts}, {"kind", "subp"}, {"index", Str(i)}});
         ASSERT_EQ(subp.size(), 1u);
-        EXPECT_EQ(Hex(streams.GetSubpicture(i)->bytes, 6), subp[0].Get("raw"));
+        EXPECT_EQ(kxtest::HexBytes(streams.GetSubpicture(i)->bytes, 6), subp[0].Get("raw"));
     }
 }
 

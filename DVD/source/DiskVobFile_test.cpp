@@ -2,6 +2,7 @@
 
 #include "DVD/source/DvdTime.h"
 #include "DVD/source/NavPack.h"
+#include "DVD/source/VobData.h"
 #include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/source/dataAccess/DataFile.h"
@@ -19,8 +20,6 @@
 
 namespace
 {
-
-const uint32_t kSector = 2048;
 
 // A source VOB file made of VobBuilder sectors, with the writer that copies
 // from it into a scratch folder.
@@ -40,17 +39,17 @@ protected:
         ASSERT_TRUE(file.Open(&log, path.c_str(), true, true));
     }
 
-    BYTE* SourceSector(uint32_t n) { return src.bytes.data() + size_t(n) * kSector; }
+    BYTE* SourceSector(uint32_t n) { return src.bytes.data() + size_t(n) * VOB_SECTOR_SIZE; }
 
     // Queues the VOBU whose NAV pack is source sector nNav with the source
     // sectors [nFirst, nFirst + nCount) after it.
     bool Queue(uint32_t nNav, uint32_t nFirst, uint32_t nCount)
     {
-        std::unique_ptr<BYTE[]> nav(new BYTE[kSector]);
-        std::memcpy(nav.get(), SourceSector(nNav), kSector);
+        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
+        std::memcpy(nav.get(), SourceSector(nNav), VOB_SECTOR_SIZE);
         bool ok = writer.QueueVobu(log, std::move(nav));
         for (uint32_t s = nFirst; s < nFirst + nCount; ++s)
-            ok = writer.AddData(log, CDataRange(&file, s * kSector, kSector)) && ok;
+            ok = writer.AddData(log, CDataRange(&file, s * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE)) && ok;
         return ok;
     }
 
@@ -67,9 +66,9 @@ protected:
 DWORD OutputLbn(const std::vector<BYTE>& bytes, uint32_t nSector)
 {
     PciPacket pci;
-    pci.ReadFromSector(bytes.data() + size_t(nSector) * kSector);
+    pci.ReadFromSector(bytes.data() + size_t(nSector) * VOB_SECTOR_SIZE);
     DsiPacket dsi;
-    dsi.ReadFromSector(bytes.data() + size_t(nSector) * kSector);
+    dsi.ReadFromSector(bytes.data() + size_t(nSector) * VOB_SECTOR_SIZE);
     EXPECT_EQ(pci.GetNvPckLbn(), dsi.GetNvPckLbn());
     return pci.GetNvPckLbn();
 }
@@ -101,18 +100,18 @@ TEST_P(DiskVobFileRollover, SplitsAtTheLimitWithSectorNumbersContinuing)
         src.Pes(0xBD, 0x80);
     }
     SaveSource();
-    writer.SetFileSizeLimit(GetParam().nLimit * kSector);
+    writer.SetFileSizeLimit(GetParam().nLimit * VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
     for (uint32_t v = 0; v < 3; ++v)
         ASSERT_TRUE(Queue(v * 3, v * 3 + 1, 2));
     ASSERT_TRUE(writer.Flush(log)) << log.Dump();
-    EXPECT_EQ(writer.GetWrittenSize(), 9u * kSector);
+    EXPECT_EQ(writer.GetWrittenSize(), 9u * VOB_SECTOR_SIZE);
 
     std::vector<BYTE> all;
     for (size_t k = 0; k < GetParam().fileSectors.size(); ++k)
     {
         std::vector<BYTE> part = Output("VTS_01_" + std::to_string(k + 1) + ".VOB");
-        EXPECT_EQ(part.size(), GetParam().fileSectors[k] * kSector) << "file " << k + 1;
+        EXPECT_EQ(part.size(), GetParam().fileSectors[k] * VOB_SECTOR_SIZE) << "file " << k + 1;
         all.insert(all.end(), part.begin(), part.end());
     }
     EXPECT_FALSE(kx::FileExists(folder + "VTS_01_" + std::to_string(GetParam().fileSectors.size() + 1) + ".VOB"));
@@ -124,7 +123,8 @@ TEST_P(DiskVobFileRollover, SplitsAtTheLimitWithSectorNumbersContinuing)
     {
         if (s % 3 != 0)
         {
-            EXPECT_EQ(0, std::memcmp(all.data() + s * kSector + 14, SourceSector(s) + 14, kSector - 14)) << s;
+            EXPECT_EQ(0, std::memcmp(all.data() + s * VOB_SECTOR_SIZE + 14, SourceSector(s) + 14, VOB_SECTOR_SIZE - 14))
+                << s;
         }
     }
     EXPECT_EQ(log.Count('E'), 0) << log.Dump();
@@ -136,36 +136,36 @@ INSTANTIATE_TEST_SUITE_P(Limits, DiskVobFileRollover,
 
 TEST_F(DiskVobFileTest, BatchesNeverStraddleALimitThatIsNotASectorMultiple)
 {
-    std::vector<BYTE> data(5 * kSector, 0x5A);
-    writer.SetFileSizeLimit(2 * kSector + 100);
+    std::vector<BYTE> data(5 * VOB_SECTOR_SIZE, 0x5A);
+    writer.SetFileSizeLimit(2 * VOB_SECTOR_SIZE + 100);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 2, false));
     EXPECT_EQ(writer.Write(log, data.data(), uint32_t(data.size())), data.size());
     writer.Close();
-    EXPECT_EQ(Output("VTS_02_1.VOB").size(), 2 * kSector);
-    EXPECT_EQ(Output("VTS_02_2.VOB").size(), 2 * kSector);
-    EXPECT_EQ(Output("VTS_02_3.VOB").size(), 1 * kSector);
+    EXPECT_EQ(Output("VTS_02_1.VOB").size(), 2 * VOB_SECTOR_SIZE);
+    EXPECT_EQ(Output("VTS_02_2.VOB").size(), 2 * VOB_SECTOR_SIZE);
+    EXPECT_EQ(Output("VTS_02_3.VOB").size(), 1 * VOB_SECTOR_SIZE);
 }
 
 TEST_F(DiskVobFileTest, AMenuDomainRefusesASecondFile)
 {
-    std::vector<BYTE> sector(kSector, 1);
-    writer.SetFileSizeLimit(kSector);
+    std::vector<BYTE> sector(VOB_SECTOR_SIZE, 1);
+    writer.SetFileSizeLimit(VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 0, true));
-    EXPECT_EQ(writer.Write(log, sector.data(), kSector), kSector);
-    EXPECT_EQ(writer.Write(log, sector.data(), kSector), 0u);
+    EXPECT_EQ(writer.Write(log, sector.data(), VOB_SECTOR_SIZE), VOB_SECTOR_SIZE);
+    EXPECT_EQ(writer.Write(log, sector.data(), VOB_SECTOR_SIZE), 0u);
     EXPECT_TRUE(log.Has('E', "Bad index")) << log.Dump();
     writer.Close();
-    EXPECT_EQ(Output("VIDEO_TS.VOB").size(), kSector);
+    EXPECT_EQ(Output("VIDEO_TS.VOB").size(), VOB_SECTOR_SIZE);
 }
 
 TEST_F(DiskVobFileTest, ATenthTitleFileFailsTheExport)
 {
-    std::vector<BYTE> sector(kSector, 2);
-    writer.SetFileSizeLimit(kSector);
+    std::vector<BYTE> sector(VOB_SECTOR_SIZE, 2);
+    writer.SetFileSizeLimit(VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 5, false));
     for (int k = 1; k <= 9; ++k)
-        ASSERT_EQ(writer.Write(log, sector.data(), kSector), kSector) << k;
-    EXPECT_EQ(writer.Write(log, sector.data(), kSector), 0u);
+        ASSERT_EQ(writer.Write(log, sector.data(), VOB_SECTOR_SIZE), VOB_SECTOR_SIZE) << k;
+    EXPECT_EQ(writer.Write(log, sector.data(), VOB_SECTOR_SIZE), 0u);
     EXPECT_TRUE(log.Has('E', "Too large VTS. Max 9 VOB files are allowed.")) << log.Dump();
     EXPECT_TRUE(log.HasError());
     writer.Close();
@@ -213,15 +213,15 @@ TEST_F(DiskVobFileTest, AVobuWaitsUntilTheSectorsItReachesAreAccountedFor)
     // 5 queued sectors, 6 needed.
     EXPECT_EQ(writer.GetQueueCount(), 2u);
     EXPECT_EQ(writer.GetWrittenSize(), 0u);
-    EXPECT_EQ(writer.GetTotalSize(), 5u * kSector);
+    EXPECT_EQ(writer.GetTotalSize(), 5u * VOB_SECTOR_SIZE);
     ASSERT_TRUE(Queue(5, 6, 2));
     // VOBU 0 goes; VOBU 1 reaches nothing but is written only behind it.
     EXPECT_EQ(writer.GetQueueCount(), 1u);
-    EXPECT_EQ(writer.GetWrittenSize(), 5u * kSector);
-    EXPECT_EQ(writer.GetTotalSize(), 8u * kSector);
+    EXPECT_EQ(writer.GetWrittenSize(), 5u * VOB_SECTOR_SIZE);
+    EXPECT_EQ(writer.GetTotalSize(), 8u * VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.Flush(log));
     EXPECT_EQ(writer.GetQueueCount(), 0u);
-    EXPECT_EQ(writer.GetWrittenSize(), 8u * kSector);
+    EXPECT_EQ(writer.GetWrittenSize(), 8u * VOB_SECTOR_SIZE);
 }
 
 TEST_F(DiskVobFileTest, TheQueueGrowsForAVobuThatReachesFarAhead)
@@ -272,14 +272,14 @@ TEST_F(DiskVobFileTest, RemovedSectorsPullAddressesBack)
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
     ASSERT_TRUE(Queue(0, 1, 1));
     writer.AddRemovedRange(2, 2, 0);
-    writer.AddData(log, CDataRange(&file, 3 * kSector, kSector));
+    writer.AddData(log, CDataRange(&file, 3 * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
     ASSERT_TRUE(Queue(4, 5, 1));
     ASSERT_TRUE(writer.Flush(log));
     EXPECT_EQ(writer.GetSectorMap().GetRangeCount(), 0); // reset by the complete flush
     writer.Close();
 
     std::vector<BYTE> out = Output("VTS_01_1.VOB");
-    ASSERT_EQ(out.size(), 5u * kSector);
+    ASSERT_EQ(out.size(), 5u * VOB_SECTOR_SIZE);
     EXPECT_EQ(OutputLbn(out, 0), 0u);
     EXPECT_EQ(OutputLbn(out, 3), 3u);
     DsiPacket first;
@@ -287,9 +287,9 @@ TEST_F(DiskVobFileTest, RemovedSectorsPullAddressesBack)
     EXPECT_EQ(first.GetVobuEa(), 2u);
     EXPECT_EQ(first.GetSri(SRI_NEXT) & SRI_OFFSET_MASK, 3u);
     DsiPacket second;
-    second.ReadFromSector(out.data() + 3 * kSector);
+    second.ReadFromSector(out.data() + 3 * VOB_SECTOR_SIZE);
     EXPECT_EQ(second.GetSri(SRI_PREV) & SRI_OFFSET_MASK, 3u);
-    EXPECT_EQ(0, std::memcmp(out.data() + 2 * kSector + 14, SourceSector(3) + 14, kSector - 14));
+    EXPECT_EQ(0, std::memcmp(out.data() + 2 * VOB_SECTOR_SIZE + 14, SourceSector(3) + 14, VOB_SECTOR_SIZE - 14));
 }
 
 // Still packs (video without a clock) take the clock on from their NAV
@@ -316,8 +316,8 @@ TEST_F(DiskVobFileTest, VideoPacksWithoutAClockFollowTheirNavPack)
     writer.Close();
 
     std::vector<BYTE> out = Output("VTS_01_1.VOB");
-    ASSERT_EQ(out.size(), 6u * kSector);
-    auto scrOf = [&](uint32_t s) { return GetPackScr(out.data() + s * kSector); };
+    ASSERT_EQ(out.size(), 6u * VOB_SECTOR_SIZE);
+    auto scrOf = [&](uint32_t s) { return GetPackScr(out.data() + s * VOB_SECTOR_SIZE); };
     EXPECT_EQ(scrOf(0), navScr);
     for (uint32_t s = 1; s <= 4; ++s)
     {
@@ -337,7 +337,7 @@ TEST_F(DiskVobFileTest, StartDomainFlushesThePreviousDomain)
     ASSERT_TRUE(writer.StartDomain(log, folder.c_str(), 1, false));
     EXPECT_EQ(writer.GetQueueCount(), 0u);
     EXPECT_EQ(writer.GetTotalSize(), 0u);
-    EXPECT_EQ(Output("VTS_01_0.VOB").size(), 2u * kSector);
+    EXPECT_EQ(Output("VTS_01_0.VOB").size(), 2u * VOB_SECTOR_SIZE);
     EXPECT_TRUE(kx::FileExists(folder + "VTS_01_1.VOB"));
 }
 
@@ -388,18 +388,18 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
     for (uint32_t k = 0; k < nPacks; ++k)
     {
         other.Pes(0xE0);
-        EncodeScr(uint64_t(k + 1) * 7 * SCR_TICKS_PER_PACK, GetPackScrField(other.bytes.data() + k * kSector));
+        EncodeScr(uint64_t(k + 1) * 7 * SCR_TICKS_PER_PACK, GetPackScrField(other.bytes.data() + k * VOB_SECTOR_SIZE));
     }
     const std::string otherPath = scratch.File("other.bin");
     ASSERT_TRUE(kxtest::WriteFile(otherPath, other.bytes.data(), other.bytes.size()));
     CDataFile otherFile;
     ASSERT_TRUE(otherFile.Open(&log, otherPath.c_str(), true, true));
 
-    writer.SetFileSizeLimit(c.nFileLimit * kSector);
+    writer.SetFileSizeLimit(c.nFileLimit * VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
     std::fstream spoiler(scratch.File("source.bin"), std::ios::in | std::ios::out | std::ios::binary);
     ASSERT_TRUE(spoiler.is_open());
-    const std::vector<char> spoilt((nPacks + 1) * kSector, 0x55);
+    const std::vector<char> spoilt((nPacks + 1) * VOB_SECTOR_SIZE, 0x55);
     std::vector<const BYTE*> expected; // the source of each output data sector; null for NAV
     uint32_t nBlockEnd = 0;
     auto queueVobu = [&](uint32_t v)
@@ -409,17 +409,17 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
         {
             for (uint32_t s = nNav; s <= nNav + nPacks; ++s)
             {
-                const BYTE* p =
-                    writer.ReadSource(log, CDataRange(&file, s * kSector, kSector), (nBlockEnd - s) * kSector);
+                const BYTE* p = writer.ReadSource(log, CDataRange(&file, s * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE),
+                                                  (nBlockEnd - s) * VOB_SECTOR_SIZE);
                 ASSERT_NE(p, nullptr) << "sector " << s;
-                ASSERT_EQ(0, std::memcmp(p, SourceSector(s), kSector)) << "sector " << s;
+                ASSERT_EQ(0, std::memcmp(p, SourceSector(s), VOB_SECTOR_SIZE)) << "sector " << s;
             }
-            spoiler.seekp(std::streamoff(nNav) * kSector);
+            spoiler.seekp(std::streamoff(nNav) * VOB_SECTOR_SIZE);
             spoiler.write(spoilt.data(), std::streamsize(spoilt.size()));
             spoiler.flush();
         }
-        std::unique_ptr<BYTE[]> nav(new BYTE[kSector]);
-        std::memcpy(nav.get(), SourceSector(nNav), kSector);
+        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
+        std::memcpy(nav.get(), SourceSector(nNav), VOB_SECTOR_SIZE);
         ASSERT_TRUE(writer.QueueVobu(log, std::move(nav)));
         expected.push_back(nullptr);
         for (uint32_t k = 0; k < nPacks; ++k)
@@ -427,14 +427,14 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
             const uint32_t s = nNav + 1 + k;
             if (c.nOtherEvery != 0 && v % c.nOtherEvery == 1)
             {
-                writer.AddData(log, CDataRange(&otherFile, k * kSector, kSector));
-                expected.push_back(other.bytes.data() + size_t(k) * kSector);
+                writer.AddData(log, CDataRange(&otherFile, k * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
+                expected.push_back(other.bytes.data() + size_t(k) * VOB_SECTOR_SIZE);
             }
             else if (c.nGapEvery != 0 && v % c.nGapEvery == 2 && k == 1)
                 writer.AddRemovedRange(s, s, 0);
             else
             {
-                writer.AddData(log, CDataRange(&file, s * kSector, kSector));
+                writer.AddData(log, CDataRange(&file, s * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
                 expected.push_back(SourceSector(s));
             }
         }
@@ -455,16 +455,17 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
          ++k)
     {
         std::vector<BYTE> part = Output("VTS_01_" + std::to_string(k) + ".VOB");
-        EXPECT_LE(part.size(), c.nFileLimit * kSector);
+        EXPECT_LE(part.size(), c.nFileLimit * VOB_SECTOR_SIZE);
         all.insert(all.end(), part.begin(), part.end());
     }
-    ASSERT_EQ(all.size(), expected.size() * kSector);
+    ASSERT_EQ(all.size(), expected.size() * VOB_SECTOR_SIZE);
     for (uint32_t s = 0; s < expected.size(); ++s)
     {
         if (expected[s] == nullptr)
             EXPECT_EQ(OutputLbn(all, s), s);
         else
-            EXPECT_EQ(0, std::memcmp(all.data() + size_t(s) * kSector, expected[s], kSector)) << "sector " << s;
+            EXPECT_EQ(0, std::memcmp(all.data() + size_t(s) * VOB_SECTOR_SIZE, expected[s], VOB_SECTOR_SIZE))
+                << "sector " << s;
     }
     EXPECT_EQ(log.Count('E'), 0) << log.Dump();
 }
@@ -489,13 +490,13 @@ TEST_F(DiskVobFileTest, AFailedWriteStopsTheDomain)
     src.Nav(1, 1);
     src.Pes(0xE0);
     SaveSource();
-    writer.SetFileSizeLimit(kSector);
+    writer.SetFileSizeLimit(VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 0, true));
-    std::unique_ptr<BYTE[]> nav(new BYTE[kSector]);
-    std::memcpy(nav.get(), SourceSector(0), kSector);
+    std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
+    std::memcpy(nav.get(), SourceSector(0), VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.QueueVobu(log, std::move(nav)));
     // The menu file is full: its pack has nowhere to go.
-    EXPECT_FALSE(writer.AddData(log, CDataRange(&file, kSector, kSector)));
+    EXPECT_FALSE(writer.AddData(log, CDataRange(&file, VOB_SECTOR_SIZE, VOB_SECTOR_SIZE)));
     EXPECT_TRUE(log.Has('E', "Bad index"));
     EXPECT_FALSE(Queue(0, 1, 1)); // the log holds an error
 }
@@ -511,7 +512,7 @@ TEST_F(DiskVobFileTest, AWaitingNavPackIsWrittenInAnEarlierFile)
         src.Nav(1, 1);
     }
     SaveSource();
-    writer.SetFileSizeLimit(3 * kSector);
+    writer.SetFileSizeLimit(3 * VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
     for (uint32_t v = 0; v < 5; ++v)
         ASSERT_TRUE(Queue(v * 2, v * 2 + 1, 1));

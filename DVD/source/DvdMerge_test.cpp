@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FixtureDisc.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
 
@@ -79,19 +80,7 @@ void AddMenuBlocks(CDvd& dvd, const CAngleBlockList& domain)
     dvd.GetVmg().GetMenuDomain().CopyBlocks(blocks, map);
 }
 
-struct Disc
-{
-    explicit Disc(const char* fixture)
-    {
-        const std::string folder = kxtest::FixturePath(fixture, "VIDEO_TS");
-        ok = !folder.empty() && dvd.Read(log, folder.c_str(), nullptr);
-    }
-    kxtest::RecordingLog log;
-    CDvd dvd;
-    bool ok = false;
-};
-
-std::string Bytes(const BYTE* pCommand)
+std::string CommandHex(const BYTE* pCommand)
 {
     std::string text;
     for (int i = 0; i < 8; ++i)
@@ -123,8 +112,8 @@ TEST(DvdMerge, CheckMergeTable)
     auto titles48 = MakeDisc(1, 48);
     auto noFirstPlay = MakeDisc(1, 1, false);
     // VMG menus of NTSC video and menus made of a PAL title set's blocks.
-    Disc menus("ntscmenu");
-    Disc titles("twovts");
+    kxtest::FixtureDisc menus("ntscmenu");
+    kxtest::FixtureDisc titles("twovts");
     if (!menus.ok || !titles.ok)
         GTEST_SKIP() << "fixtures ntscmenu and twovts not generated";
     auto ntsc = MakeDisc(1, 1);
@@ -194,7 +183,7 @@ void CollectIds(const CDvdObject& node, std::vector<uint64_t>& ids)
 TEST(DvdMerge, ADiscMergedWithItselfHasIndependentNodes)
 {
     CreateStockCells();
-    Disc disc("pal1");
+    kxtest::FixtureDisc disc("pal1");
     if (!disc.ok)
         GTEST_SKIP() << "fixture pal1 not generated";
     CDvd merged;
@@ -224,8 +213,8 @@ TEST(DvdMerge, ADiscMergedWithItselfHasIndependentNodes)
 TEST(DvdMerge, MergedDiscOfTwoFixtures)
 {
     CreateStockCells();
-    Disc first("pal1");
-    Disc second("twovts");
+    kxtest::FixtureDisc first("pal1");
+    kxtest::FixtureDisc second("twovts");
     if (!first.ok || !second.ok)
         GTEST_SKIP() << "fixtures pal1 and twovts not generated";
     const unsigned a = first.dvd.GetVtsCount();
@@ -318,5 +307,5 @@ TEST(DvdMerge, MergedDiscOfTwoFixtures)
     ASSERT_EQ(pSegment->GetButtonCount(), 2u);
     for (uint32_t i = 0; i < 2; ++i)
         for (uint32_t g = 0; g < pSegment->GetButton(i)->GetGroupCount(); ++g)
-            EXPECT_EQ(Bytes(pSegment->GetButton(i)->GetGroup(int(g)).command), "200100000000000d");
+            EXPECT_EQ(CommandHex(pSegment->GetButton(i)->GetGroup(int(g)).command), "200100000000000d");
 }

@@ -12,23 +12,12 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/FixtureDisc.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
 
 namespace
 {
-
-struct Disc
-{
-    explicit Disc(const char* fixture)
-    {
-        const std::string folder = kxtest::FixturePath(fixture, "VIDEO_TS");
-        ok = !folder.empty() && dvd.Read(log, folder.c_str(), nullptr);
-    }
-    kxtest::RecordingLog log;
-    CDvd dvd;
-    bool ok = false;
-};
 
 // Calls the function with every PGC of the disc: First Play, VMG menus, and
 // each title set's menus and titles.
@@ -57,7 +46,7 @@ void ForEachPgc(CDvd& dvd, const std::function<void(CPgc&)>& visit)
 
 TEST(DvdOperations, EnableAllOperationsClearsEveryMask)
 {
-    Disc disc("ntscmenu");
+    kxtest::FixtureDisc disc("ntscmenu");
     if (!disc.ok)
         GTEST_SKIP() << "fixture ntscmenu not generated";
     disc.dvd.ModifyUops(0, 0x00FFFF00);
@@ -75,7 +64,7 @@ TEST(DvdOperations, EnableAllOperationsClearsEveryMask)
 
 TEST(DvdOperations, ParentalManagementOfTheVmgAndOfATitleSet)
 {
-    Disc disc("ntscmenu");
+    kxtest::FixtureDisc disc("ntscmenu");
     if (!disc.ok)
         GTEST_SKIP() << "fixture ntscmenu not generated";
     CDvd& dvd = disc.dvd;
@@ -95,7 +84,7 @@ TEST(DvdOperations, ParentalManagementOfTheVmgAndOfATitleSet)
 
 TEST(DvdOperations, BypassWithoutHiddenBlocksChangesNothing)
 {
-    Disc disc("ntscmenu");
+    kxtest::FixtureDisc disc("ntscmenu");
     if (!disc.ok)
         GTEST_SKIP() << "fixture ntscmenu not generated";
     disc.dvd.ClearModified();
@@ -105,7 +94,7 @@ TEST(DvdOperations, BypassWithoutHiddenBlocksChangesNothing)
 
 TEST(DvdOperations, RegistersAndReferencesOfEveryPart)
 {
-    Disc disc("twovts");
+    kxtest::FixtureDisc disc("twovts");
     if (!disc.ok)
         GTEST_SKIP() << "fixture twovts not generated";
     CDvd& dvd = disc.dvd;

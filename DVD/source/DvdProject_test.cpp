@@ -18,7 +18,7 @@ using kxtest::RecordingLog;
 namespace
 {
 
-CParentalRecord* MakeParental(uint16_t country, uint16_t firstMask)
+CParentalRecord* MakeProjectParental(uint16_t country, uint16_t firstMask)
 {
     auto* record = new CParentalRecord;
     record->nCountry = country;
@@ -43,11 +43,11 @@ void Fill(CDvd& dvd)
     for (unsigned i = 0; i < 3; ++i)
     {
         dvd.GetVts(i)->SetCategory(0x100 + i);
-        dvd.GetVts(i)->GetParentalRecords().Add(MakeParental(0x4445, static_cast<uint16_t>(10 * i)));
+        dvd.GetVts(i)->GetParentalRecords().Add(MakeProjectParental(0x4445, static_cast<uint16_t>(10 * i)));
     }
     dvd.GetVmg().SetCategory(0x00FE0001);
-    dvd.GetVmg().GetParentalRecords().Add(MakeParental(0x4445, 500));
-    dvd.GetVmg().GetParentalRecords().Add(MakeParental(0x5553, 600));
+    dvd.GetVmg().GetParentalRecords().Add(MakeProjectParental(0x4445, 500));
+    dvd.GetVmg().GetParentalRecords().Add(MakeProjectParental(0x5553, 600));
     dvd.SetFlags(0x48);
 }
 

@@ -2,6 +2,7 @@
 // restored, split or cut block.
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/DVD.h"
+#include "DVD/source/NavPack.h"
 #include "tests/support/DiscTestSupport.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/StockCells.h"
@@ -26,8 +27,6 @@ namespace
 
 using kxtest::IfoRecord;
 using kxtest::Select;
-
-const long long kNoVobu = 0x3FFFFFFF;
 
 // A fixture read, edited and exported into a VIDEO_TS folder of its own.
 struct ExportedDisc
@@ -302,8 +301,8 @@ TEST(EditExport, CutsShortenTheCellsAndKeepTheirPointersInside)
                 continue;
             SCOPED_TRACE("cell " + std::to_string(c) + " VOBU at " + std::to_string(sector));
             first = false;
-            const long long next = sris[n].Num("next_vobu") & kNoVobu;
-            if (next != kNoVobu)
+            const long long next = sris[n].Num("next_vobu") & SRI_OFFSET_MASK;
+            if (next != SRI_EMPTY)
             {
                 EXPECT_LE(sector + next, cells[c].Num("last_vobu"));
             }

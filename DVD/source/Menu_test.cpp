@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <vector>
 
-using namespace pgctest;
-
 namespace
 {
 

@@ -917,6 +917,11 @@ BYTE* GetPackScrField(BYTE* pSector)
     return pSector + NAV_SCR_OFFSET;
 }
 
+bool HasStartCode(const BYTE* p)
+{
+    return p[0] == 0 && p[1] == 0 && p[2] == 1;
+}
+
 bool IsPackHeader(const BYTE* pSector)
 {
     return pSector[0] == 0 && pSector[1] == 0 && pSector[2] == 1 && pSector[3] == 0xBA && (pSector[4] & 0xC0) == 0x40;
@@ -938,11 +943,6 @@ namespace
 
 const BYTE STREAM_SYSTEM_HEADER = 0xBB;
 const BYTE STREAM_PRIVATE_1 = 0xBD;
-
-bool HasStartCode(const BYTE* p)
-{
-    return p[0] == 0 && p[1] == 0 && p[2] == 1;
-}
 
 // Offset of the first PES packet behind the pack header (and a system header),
 // 0 when the sector holds none. Every length read from the sector is checked

@@ -275,6 +275,8 @@ int32_t GetFarthestNsmlReference(const PciPacket& pci);
 
 // ---- Packs ---------------------------------------------------------------------
 
+// Whether the bytes start with an MPEG start-code prefix (00 00 01).
+bool HasStartCode(const BYTE* p);
 // Whether a 2,048-byte sector starts with an MPEG-2 pack header.
 bool IsPackHeader(const BYTE* pSector);
 // A padding pack that fills the sector, with the SCR given as a 27 MHz

@@ -23,7 +23,7 @@
 
 namespace
 {
-typedef std::array<BYTE, 8> Bytes;
+typedef std::array<BYTE, 8> CommandBytes;
 
 // A command of one type carrying one instruction.
 struct Instr
@@ -35,9 +35,9 @@ struct Instr
     WORD p3 = 0;
 };
 
-Bytes Encode(const CNavCommand& command)
+CommandBytes Encode(const CNavCommand& command)
 {
-    Bytes bytes;
+    CommandBytes bytes;
     command.Encode(bytes.data());
     bool bDecoded = false;
     CNavCommand::FromBytes(DVDDOMAIN_ANY, bytes.data(), &bDecoded);
@@ -45,7 +45,7 @@ Bytes Encode(const CNavCommand& command)
     return bytes;
 }
 
-Bytes Make(const Instr& in)
+CommandBytes Make(const Instr& in)
 {
     CNavCommand command;
     command.SetType(in.type);
@@ -57,7 +57,7 @@ Bytes Make(const Instr& in)
 }
 
 // The timer set with its PGC: SetNVTMR 30 s, then PGC nPgc.
-Bytes MakeTimer(WORD wPgc)
+CommandBytes MakeTimer(WORD wPgc)
 {
     CNavCommand command;
     command.SetType(NAV_TYPE_SYSTEM_SET);
@@ -69,7 +69,7 @@ Bytes MakeTimer(WORD wPgc)
 }
 
 // A set: left op right, the right an immediate or a register.
-Bytes MakeSet(BYTE nLeft, BYTE nOperator, WORD wRight, bool bImmediate)
+CommandBytes MakeSet(BYTE nLeft, BYTE nOperator, WORD wRight, bool bImmediate)
 {
     CNavCommand command;
     command.SetType(NAV_TYPE_SET);
@@ -81,7 +81,7 @@ Bytes MakeSet(BYTE nLeft, BYTE nOperator, WORD wRight, bool bImmediate)
 }
 
 // if (left op right) goto line nLine.
-Bytes MakeCompareGoto(BYTE nLeft, BYTE nOperator, WORD wRight, bool bImmediate, WORD wLine)
+CommandBytes MakeCompareGoto(BYTE nLeft, BYTE nOperator, WORD wRight, bool bImmediate, WORD wLine)
 {
     CNavCommand command;
     command.SetType(NAV_TYPE_SPECIAL);
@@ -120,7 +120,7 @@ CAngleBlock* AddBlock(CAngleBlockList& domain, int nAngles, BYTE nFirstCellId)
     return pBlock;
 }
 
-CNavCommand Decode(const Bytes& bytes)
+CNavCommand Decode(const CommandBytes& bytes)
 {
     return CNavCommand::FromBytes(DVDDOMAIN_ANY, bytes.data());
 }
@@ -220,8 +220,8 @@ TEST(RetargetCommand, RenumbersTheParameterOfItsKind)
     for (const RetargetCase& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Bytes bytes = Make(c.before);
-        const Bytes expected = Make(c.after);
+        CommandBytes bytes = Make(c.before);
+        const CommandBytes expected = Make(c.after);
         const bool bChanged = RetargetCommand(bytes.data(), c.kind, c.start, c.delta, c.limit);
         EXPECT_EQ(expected, bytes);
         EXPECT_EQ(Make(c.before) != expected, bChanged);
@@ -230,15 +230,15 @@ TEST(RetargetCommand, RenumbersTheParameterOfItsKind)
 
 TEST(RetargetCommand, TimerPgcHasNoUpperLimit)
 {
-    Bytes deleted = MakeTimer(4);
+    CommandBytes deleted = MakeTimer(4);
     EXPECT_TRUE(RetargetCommand(deleted.data(), RETARGET_PGC, 3, -2, 3));
     EXPECT_EQ(MakeTimer(0), deleted);
 
-    Bytes moved = MakeTimer(9);
+    CommandBytes moved = MakeTimer(9);
     EXPECT_TRUE(RetargetCommand(moved.data(), RETARGET_PGC, 3, -2, 3));
     EXPECT_EQ(MakeTimer(7), moved);
 
-    Bytes other = MakeTimer(9);
+    CommandBytes other = MakeTimer(9);
     EXPECT_FALSE(RetargetCommand(other.data(), RETARGET_VMG_PGC, 3, -2, RETARGET_NO_LIMIT));
     EXPECT_EQ(MakeTimer(9), other);
 }
@@ -262,7 +262,7 @@ TEST(CommandRefersTo, NumbersOfTheKindInsideTheRange)
     };
     for (const Case& c : cases)
     {
-        const Bytes bytes = Make(c.command);
+        const CommandBytes bytes = Make(c.command);
         EXPECT_EQ(c.refers, CommandRefersTo(bytes.data(), c.kind, c.first, c.last))
             << GetInstructionInfo(c.command.code).pszName << " " << c.first << ".." << c.last;
     }
@@ -271,9 +271,9 @@ TEST(CommandRefersTo, NumbersOfTheKindInsideTheRange)
 TEST(RetargetCommand, CommandThatDoesNotDecodeIsLeftAlone)
 {
     // Link PGC 3 with a stray bit in byte 2, which no field of a link reads.
-    Bytes bytes = Make({1, NAV_LINK_PGC, 3});
+    CommandBytes bytes = Make({1, NAV_LINK_PGC, 3});
     bytes[2] |= 0x01;
-    const Bytes original = bytes;
+    const CommandBytes original = bytes;
     EXPECT_FALSE(RetargetCommand(bytes.data(), RETARGET_PGC, 3, -2, RETARGET_NO_LIMIT));
     EXPECT_FALSE(RemoveParentalLevelChange(bytes.data()));
     CCommandOperation operation;
@@ -300,7 +300,7 @@ TEST(RetargetCommand, InsertThenDeleteRestoresFixtureCommands)
             hexes.push_back(r.Get("cmd"));
         for (const std::string& hex : hexes)
         {
-            Bytes original = {};
+            CommandBytes original = {};
             ASSERT_EQ(16u, hex.size());
             for (size_t i = 0; i < 8; ++i)
                 original[i] = BYTE(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
@@ -310,7 +310,7 @@ TEST(RetargetCommand, InsertThenDeleteRestoresFixtureCommands)
                 const CNavCommand decoded = Decode(original);
                 const int limit =
                     kind == RETARGET_TITLE_CHAPTER ? decoded.GetInstruction().GetParam1() : RETARGET_NO_LIMIT;
-                Bytes bytes = original;
+                CommandBytes bytes = original;
                 if (RetargetCommand(bytes.data(), kind, 1, 1, limit))
                 {
                     nMoved++;
@@ -391,15 +391,15 @@ struct TitlePgc : public ::testing::Test
         table.AddPgc(pPgc);
     }
 
-    static void Fill(CPgcCommands& commands, const std::vector<Bytes>& list)
+    static void Fill(CPgcCommands& commands, const std::vector<CommandBytes>& list)
     {
-        for (const Bytes& b : list)
+        for (const CommandBytes& b : list)
             commands.Add(b.data());
     }
 
-    static Bytes At(const CPgcCommands& commands, uint32_t i)
+    static CommandBytes At(const CPgcCommands& commands, uint32_t i)
     {
-        Bytes bytes;
+        CommandBytes bytes;
         memcpy(bytes.data(), commands.GetCommand(i), 8);
         return bytes;
     }
@@ -478,8 +478,8 @@ TEST(AdjustCommandForMerge, TitleNumberReadsGoThroughTheRegister)
     struct Case
     {
         const char* what;
-        Bytes before;
-        Bytes after;
+        CommandBytes before;
+        CommandBytes after;
     };
     const Case cases[] = {
         {"compare left", MakeCompareGoto(BYTE(SPRM_TITLE), 2, 1, true, 4), MakeCompareGoto(5, 2, 1, true, 4)},
@@ -492,7 +492,7 @@ TEST(AdjustCommandForMerge, TitleNumberReadsGoThroughTheRegister)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Bytes bytes = c.before;
+        CommandBytes bytes = c.before;
         EXPECT_EQ(c.before != c.after, AdjustCommandForMerge(bytes.data(), operation));
         EXPECT_EQ(c.after, bytes);
     }
@@ -525,7 +525,7 @@ TEST(AdjustCommandForMerge, FirstPlayAndTitleMenuBecomeVmgPgc)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(GetInstructionInfo(c.before.code).pszName);
-        Bytes bytes = Make(c.before);
+        CommandBytes bytes = Make(c.before);
         EXPECT_EQ(Make(c.before) != Make(c.after), AdjustCommandForMerge(bytes.data(), *c.operation));
         EXPECT_EQ(Make(c.after), bytes);
         EXPECT_TRUE(CanAdjustCommandForMerge(bytes.data(), *c.operation));
@@ -541,8 +541,8 @@ namespace
 // title number (when asked) and whose cell commands are NOPs.
 void FillForMerge(CPgc& pgc, uint32_t nTotal, bool bPreReads, bool bPostReads, bool bCellReads)
 {
-    const Bytes reads = MakeCompareGoto(BYTE(SPRM_TITLE), 2, 1, true, 2);
-    const Bytes nop = Make({0, NAV_NOP});
+    const CommandBytes reads = MakeCompareGoto(BYTE(SPRM_TITLE), 2, 1, true, 2);
+    const CommandBytes nop = Make({0, NAV_NOP});
     pgc.m_preCommands.Add((bPreReads ? reads : nop).data());
     pgc.m_preCommands.Add(nop.data());
     pgc.m_postCommands.Add((bPostReads ? reads : nop).data());
@@ -566,8 +566,8 @@ TEST_F(TitlePgc, MergeGrowsBothTablesByTwoLinesTo128)
     ASSERT_TRUE(RetargetPgcTableCommands(table, TitleRegister(3, 5)));
     EXPECT_EQ(128u, pPgc->GetCommandCount());
 
-    Bytes load;
-    Bytes subtract;
+    CommandBytes load;
+    CommandBytes subtract;
     MakeTitleRegisterCommands(TitleRegister(3, 5), load.data(), subtract.data());
     EXPECT_EQ(MakeSet(5, 1, SPRM_TITLE, false), load);
     EXPECT_EQ(MakeSet(5, 4, 3, true), subtract);
@@ -633,8 +633,8 @@ TEST(RemoveParentalLevelChange, BecomesGotoAndReadsLevel15)
     struct Case
     {
         const char* what;
-        Bytes before;
-        Bytes after;
+        CommandBytes before;
+        CommandBytes after;
     };
     // Type 6: if (R[2] == 7) R[1] = parental level, link sub-instruction.
     CNavCommand compareFirst;
@@ -648,7 +648,7 @@ TEST(RemoveParentalLevelChange, BecomesGotoAndReadsLevel15)
     compareFirst.GetSet().SetImmediate(false);
     compareFirst.GetSet().SetRight(SPRM_PARENTAL);
     compareFirst.GetInstruction().SetCode(NAV_LINK_NO_LINK);
-    const Bytes compareFirstBytes = Encode(compareFirst);
+    const CommandBytes compareFirstBytes = Encode(compareFirst);
 
     const Case cases[] = {
         {"set parental level", Make({0, NAV_SET_PARENTAL_LEVEL, 5, 3}), Make({0, NAV_GOTO_LINE, 3})},
@@ -662,7 +662,7 @@ TEST(RemoveParentalLevelChange, BecomesGotoAndReadsLevel15)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        Bytes bytes = c.before;
+        CommandBytes bytes = c.before;
         EXPECT_EQ(c.before != c.after, RemoveParentalLevelChange(bytes.data()));
         EXPECT_EQ(c.after, bytes);
     }
@@ -685,7 +685,7 @@ TEST_F(TitlePgc, ParentalLevelRemovalMarksOnlyChangedTables)
 namespace
 {
 // The check of each present part, through the operation's own slot.
-bool CheckParts(const Bytes& bytes, CString& strError)
+bool CheckParts(const CommandBytes& bytes, CString& strError)
 {
     const CNavCommand command = Decode(bytes);
     const CNavOperation& compare = command.GetCompare();
@@ -699,7 +699,7 @@ TEST(OperandCheck, RegistersAndSetOperators)
     struct Case
     {
         const char* what;
-        Bytes command;
+        CommandBytes command;
         const char* error; // null: passes
     };
     const Case cases[] = {
@@ -769,7 +769,7 @@ TEST(OperandCheck, FixtureCommandsPass)
             hexes.push_back(r.Get("cmd"));
         for (const std::string& hex : hexes)
         {
-            Bytes bytes = {};
+            CommandBytes bytes = {};
             for (size_t i = 0; i < 8 && 2 * i + 1 < hex.size(); ++i)
                 bytes[i] = BYTE(std::stoul(hex.substr(2 * i, 2), nullptr, 16));
             CString strError;
@@ -864,7 +864,7 @@ protected:
 struct TargetCase
 {
     const char* what;
-    Bytes command;
+    CommandBytes command;
     CDvdReference from;
     CDvdReference target;
     const char* error;
@@ -1019,7 +1019,7 @@ TEST_F(DiscTargets, VtsMenuOfAnotherUnitSet)
     CLanguageUnit* pFrench = pVts->GetLanguageUnits().GetUnit(1);
     pFrench->SetMenuType(pFrench->GetPgc(0), 3);
     CString strError;
-    const Bytes command = Make({2, NAV_JUMP_VTS_MENU, 1, 3, 1});
+    const CommandBytes command = Make({2, NAV_JUMP_VTS_MENU, 1, 3, 1});
     EXPECT_TRUE(Start(pRoot) ==
                 ResolveCommandTarget(command.data(), pTitleMenu->m_preCommands.GetReference(0), strError));
     EXPECT_STREQ("", (LPCSTR)strError);
@@ -1165,26 +1165,26 @@ TEST_F(Bypass, AllHiddenWithoutRoomForACopy)
 namespace
 {
 // Every command of the disc's PGCs with its reference.
-void ForEachPgcCommand(CPgc& pgc, std::vector<std::pair<CDvdReference, Bytes>>& commands)
+void ForEachPgcCommand(CPgc& pgc, std::vector<std::pair<CDvdReference, CommandBytes>>& commands)
 {
     for (CPgcCommands* pTable : {&pgc.m_preCommands, &pgc.m_postCommands, &pgc.m_cellCommands})
     {
         for (uint32_t i = 0; i < pTable->GetCount(); ++i)
         {
-            Bytes bytes;
+            CommandBytes bytes;
             memcpy(bytes.data(), pTable->GetCommand(i), 8);
             commands.push_back({pTable->GetReference(i), bytes});
         }
     }
 }
 
-void ForEachTableCommand(CPgcTable& table, std::vector<std::pair<CDvdReference, Bytes>>& commands)
+void ForEachTableCommand(CPgcTable& table, std::vector<std::pair<CDvdReference, CommandBytes>>& commands)
 {
     for (uint32_t p = 0; p < table.GetPgcCount(); ++p)
         ForEachPgcCommand(*table.GetPgc(p), commands);
 }
 
-void ForEachUnitCommand(CLanguageUnits& units, std::vector<std::pair<CDvdReference, Bytes>>& commands)
+void ForEachUnitCommand(CLanguageUnits& units, std::vector<std::pair<CDvdReference, CommandBytes>>& commands)
 {
     for (uint32_t u = 0; u < units.GetUnitCount(); ++u)
         ForEachTableCommand(*units.GetUnit(u), commands);
@@ -1203,7 +1203,7 @@ TEST(CommandTargetFixture, AuthoredCommandsResolve)
         kxtest::RecordingLog log;
         CDvd dvd;
         ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath(name, "VIDEO_TS").c_str(), nullptr)) << log.Dump();
-        std::vector<std::pair<CDvdReference, Bytes>> commands;
+        std::vector<std::pair<CDvdReference, CommandBytes>> commands;
         if (dvd.GetVmg().GetFirstPlayPgc())
             ForEachPgcCommand(*dvd.GetVmg().GetFirstPlayPgc(), commands);
         ForEachUnitCommand(dvd.GetVmg().GetLanguageUnits(), commands);

@@ -21,8 +21,6 @@
 #include <algorithm>
 #include <random>
 
-using namespace pgctest;
-
 namespace
 {
 
@@ -35,27 +33,27 @@ protected:
     {
         for (BYTE c = 1; c <= 3; ++c)
         {
-            IlvuRecipe recipe;
+            pgctest::IlvuRecipe recipe;
             recipe.nCellId = c;
             recipe.dwFirstSector = 100 * (c - 1);
-            AddBlock(domain, {recipe});
+            pgctest::AddBlock(domain, {recipe});
         }
-        IlvuRecipe angle1;
+        pgctest::IlvuRecipe angle1;
         angle1.wVobId = 2;
         angle1.nCellId = 1;
         angle1.dwFirstSector = 300;
         angle1.nAngles = 2;
         angle1.bIlvu = true;
-        IlvuRecipe angle2 = angle1;
+        pgctest::IlvuRecipe angle2 = angle1;
         angle2.nCellId = 2;
         angle2.dwFirstSector = 310;
-        AddBlock(domain, {angle1, angle2});
+        pgctest::AddBlock(domain, {angle1, angle2});
     }
 
-    bool Read(const PgciRecipe& recipe)
+    bool Read(const pgctest::PgciRecipe& recipe)
     {
-        bytes = BuildPgci(recipe);
-        return pgc.ReadIfo(log, CPgcCategory(), &domain, View(bytes));
+        bytes = pgctest::BuildPgci(recipe);
+        return pgc.ReadIfo(log, CPgcCategory(), &domain, pgctest::View(bytes));
     }
 
     CAngleBlockList domain{nullptr};
@@ -64,9 +62,9 @@ protected:
     std::vector<BYTE> bytes;
 };
 
-CellRecipe Cell(WORD wVobId, BYTE nCellId)
+pgctest::CellRecipe Cell(WORD wVobId, BYTE nCellId)
 {
-    CellRecipe c;
+    pgctest::CellRecipe c;
     c.wVobId = wVobId;
     c.nCellId = nCellId;
     return c;
@@ -76,13 +74,13 @@ CellRecipe Cell(WORD wVobId, BYTE nCellId)
 
 TEST_F(PgcRead, GeneralInformationAndCommands)
 {
-    PgciRecipe recipe;
-    recipe.pre = {MakeCommand(0x71, 1), MakeCommand(0x71, 2)};
-    recipe.post = {MakeCommand(0x30, 3)};
-    recipe.cell = {MakeCommand(0x20, 4)};
+    pgctest::PgciRecipe recipe;
+    recipe.pre = {pgctest::MakeCommand(0x71, 1), pgctest::MakeCommand(0x71, 2)};
+    recipe.post = {pgctest::MakeCommand(0x30, 3)};
+    recipe.cell = {pgctest::MakeCommand(0x20, 4)};
     recipe.programs = {1};
     recipe.cells = {Cell(1, 1)};
-    bytes = BuildPgci(recipe);
+    bytes = pgctest::BuildPgci(recipe);
     PutBE32(&bytes[8], 0x01020304);
     bytes[12] = 0x83; // audio 0: enabled, stream 3
     bytes[28] = 0x85; // sub-picture 0: enabled, streams 5, 6, 7, 8
@@ -99,7 +97,7 @@ TEST_F(PgcRead, GeneralInformationAndCommands)
     category.nMenu = 1;
     category.nCategory = 0x83;
     category.wParentalMask = 0x1234;
-    ASSERT_TRUE(pgc.ReadIfo(log, category, &domain, View(bytes))) << log.Dump();
+    ASSERT_TRUE(pgc.ReadIfo(log, category, &domain, pgctest::View(bytes))) << log.Dump();
     EXPECT_EQ(1, pgc.m_nMenu);
     EXPECT_EQ(0x83, pgc.m_nCategory);
     EXPECT_EQ(0x1234, pgc.m_wParentalMask);
@@ -129,8 +127,8 @@ TEST_F(PgcRead, GeneralInformationAndCommands)
 
 TEST_F(PgcRead, CommandTableWarningsKeepTheCommands)
 {
-    PgciRecipe recipe;
-    recipe.pre = std::vector<Command>(130, MakeCommand(0x71));
+    pgctest::PgciRecipe recipe;
+    recipe.pre = std::vector<pgctest::Command>(130, pgctest::MakeCommand(0x71));
     recipe.nCommandEndOverride = 8 * 130 + 6;
     ASSERT_TRUE(Read(recipe)) << log.Dump();
     EXPECT_TRUE(log.Has('W', "PGC Commands Table size is incorrect."));
@@ -142,7 +140,7 @@ TEST_F(PgcRead, CommandTableWarningsKeepTheCommands)
 TEST_F(PgcRead, FoldsAngleCellsIntoEntries)
 {
     // The two-angle block played twice in a row: angles 1, 2, 1, 2.
-    PgciRecipe recipe;
+    pgctest::PgciRecipe recipe;
     recipe.programs = {1, 3};
     recipe.cells = {Cell(2, 1), Cell(2, 2), Cell(2, 1), Cell(2, 2)};
     ASSERT_TRUE(Read(recipe)) << log.Dump();
@@ -173,10 +171,10 @@ TEST_F(PgcRead, FoldsAngleCellsIntoEntries)
 
 TEST_F(PgcRead, AngleDifferencesAreWarnedAndIgnored)
 {
-    PgciRecipe recipe;
-    recipe.cell = {MakeCommand(0x20)};
+    pgctest::PgciRecipe recipe;
+    recipe.cell = {pgctest::MakeCommand(0x20)};
     recipe.programs = {1};
-    CellRecipe second = Cell(2, 2);
+    pgctest::CellRecipe second = Cell(2, 2);
     second.nRestricted = 1;
     second.nStill = 5;
     second.nCommand = 1;
@@ -193,7 +191,7 @@ TEST_F(PgcRead, AngleDifferencesAreWarnedAndIgnored)
 
 TEST_F(PgcRead, MissingCellsBecomeOneBlankBlock)
 {
-    PgciRecipe recipe;
+    pgctest::PgciRecipe recipe;
     recipe.programs = {1};
     recipe.cells = {Cell(7, 3), Cell(1, 1), Cell(7, 3)};
     ASSERT_TRUE(Read(recipe)) << log.Dump();
@@ -210,10 +208,10 @@ TEST_F(PgcRead, MissingCellsBecomeOneBlankBlock)
 
 TEST_F(PgcRead, CellCommandBeyondTheTableBecomesZero)
 {
-    PgciRecipe recipe;
-    recipe.cell = {MakeCommand(0x20)};
+    pgctest::PgciRecipe recipe;
+    recipe.cell = {pgctest::MakeCommand(0x20)};
     recipe.programs = {1};
-    CellRecipe cell = Cell(1, 1);
+    pgctest::CellRecipe cell = Cell(1, 1);
     cell.nCommand = 3;
     recipe.cells = {cell};
     ASSERT_TRUE(Read(recipe));
@@ -227,7 +225,7 @@ TEST_F(PgcRead, ProgramMapRepairsAndErrors)
     struct Case
     {
         std::vector<BYTE> programs;
-        std::vector<CellRecipe> cells;
+        std::vector<pgctest::CellRecipe> cells;
         bool bOk;
         int nPrograms;
         const char* pszMessage;
@@ -256,11 +254,11 @@ TEST_F(PgcRead, ProgramMapRepairsAndErrors)
     {
         CPgc fresh(0, nullptr);
         kxtest::RecordingLog caseLog;
-        PgciRecipe recipe;
+        pgctest::PgciRecipe recipe;
         recipe.programs = c.programs;
         recipe.cells = c.cells;
-        std::vector<BYTE> image = BuildPgci(recipe);
-        EXPECT_EQ(c.bOk, fresh.ReadIfo(caseLog, CPgcCategory(), &domain, View(image))) << caseLog.Dump();
+        std::vector<BYTE> image = pgctest::BuildPgci(recipe);
+        EXPECT_EQ(c.bOk, fresh.ReadIfo(caseLog, CPgcCategory(), &domain, pgctest::View(image))) << caseLog.Dump();
         EXPECT_EQ(c.nPrograms, fresh.GetProgramCount());
         if (c.pszMessage)
         {
@@ -274,49 +272,49 @@ TEST_F(PgcRead, ProgramMapRepairsAndErrors)
     }
     // Programs starting at entries 0, 1 and 3 (IFO cells 1, 2 and 4).
     CPgc pgc3(0, nullptr);
-    PgciRecipe recipe;
+    pgctest::PgciRecipe recipe;
     recipe.programs = {1, 2, 4};
     recipe.cells = {Cell(1, 1), Cell(2, 1), Cell(2, 2), Cell(1, 2)};
-    std::vector<BYTE> image = BuildPgci(recipe);
-    ASSERT_TRUE(pgc3.ReadIfo(log, CPgcCategory(), &domain, View(image)));
+    std::vector<BYTE> image = pgctest::BuildPgci(recipe);
+    ASSERT_TRUE(pgc3.ReadIfo(log, CPgcCategory(), &domain, pgctest::View(image)));
     EXPECT_EQ(2, pgc3.GetProgramStart(2));
 }
 
 TEST_F(PgcRead, MissingTablesAreErrors)
 {
-    PgciRecipe recipe;
+    pgctest::PgciRecipe recipe;
     recipe.programs = {1};
     recipe.cells = {Cell(1, 1)};
-    std::vector<BYTE> image = BuildPgci(recipe);
+    std::vector<BYTE> image = pgctest::BuildPgci(recipe);
     std::vector<BYTE> noPositions = image;
     PutBE16(&noPositions[234], 0);
     CPgc a(0, nullptr);
-    EXPECT_FALSE(a.ReadIfo(log, CPgcCategory(), &domain, View(noPositions)));
+    EXPECT_FALSE(a.ReadIfo(log, CPgcCategory(), &domain, pgctest::View(noPositions)));
     EXPECT_TRUE(log.Has('E', "No cells found"));
 
     std::vector<BYTE> noMap = image;
     PutBE16(&noMap[230], 0);
     CPgc b(0, nullptr);
-    EXPECT_FALSE(b.ReadIfo(log, CPgcCategory(), &domain, View(noMap)));
+    EXPECT_FALSE(b.ReadIfo(log, CPgcCategory(), &domain, pgctest::View(noMap)));
     EXPECT_TRUE(log.Has('E', "No programs found"));
 
     // Without cells or programs, tables that point nowhere are not read.
-    std::vector<BYTE> empty = BuildPgci(PgciRecipe());
+    std::vector<BYTE> empty = pgctest::BuildPgci(pgctest::PgciRecipe());
     for (size_t nField : {230, 232, 234})
         PutBE16(&empty[nField], 0xFFF0);
     CPgc c(0, nullptr);
     kxtest::RecordingLog emptyLog;
-    EXPECT_TRUE(c.ReadIfo(emptyLog, CPgcCategory(), &domain, View(empty))) << emptyLog.Dump();
+    EXPECT_TRUE(c.ReadIfo(emptyLog, CPgcCategory(), &domain, pgctest::View(empty))) << emptyLog.Dump();
 }
 
 TEST_F(PgcRead, DamagedBytesNeverReadOutside)
 {
-    PgciRecipe recipe;
-    recipe.pre = {MakeCommand(0x71), MakeCommand(0x71)};
-    recipe.cell = {MakeCommand(0x20)};
+    pgctest::PgciRecipe recipe;
+    recipe.pre = {pgctest::MakeCommand(0x71), pgctest::MakeCommand(0x71)};
+    recipe.cell = {pgctest::MakeCommand(0x20)};
     recipe.programs = {1, 2};
     recipe.cells = {Cell(1, 1), Cell(2, 1), Cell(2, 2), Cell(1, 3)};
-    const std::vector<BYTE> image = BuildPgci(recipe);
+    const std::vector<BYTE> image = pgctest::BuildPgci(recipe);
 
     // Every truncation reads from a copy of exactly that many bytes, so a
     // read past them is an ASan error.
@@ -325,10 +323,10 @@ TEST_F(PgcRead, DamagedBytesNeverReadOutside)
         std::vector<BYTE> cut(image.begin(), image.begin() + n);
         CPgc damaged(0, nullptr);
         kxtest::RecordingLog cutLog;
-        EXPECT_FALSE(damaged.ReadIfo(cutLog, CPgcCategory(), &domain, View(cut))) << n;
+        EXPECT_FALSE(damaged.ReadIfo(cutLog, CPgcCategory(), &domain, pgctest::View(cut))) << n;
         EXPECT_GT(cutLog.Count('E'), 0) << n;
     }
-    EXPECT_TRUE(pgc.ReadIfo(log, CPgcCategory(), &domain, View(image))) << log.Dump();
+    EXPECT_TRUE(pgc.ReadIfo(log, CPgcCategory(), &domain, pgctest::View(image))) << log.Dump();
 
     std::mt19937 random(4711);
     for (int round = 0; round < 2000; ++round)
@@ -342,7 +340,7 @@ TEST_F(PgcRead, DamagedBytesNeverReadOutside)
         flipped[2 + random() % 2] = BYTE(random());
         CPgc damaged(0, nullptr);
         kxtest::RecordingLog flipLog;
-        if (!damaged.ReadIfo(flipLog, CPgcCategory(), &domain, View(flipped)))
+        if (!damaged.ReadIfo(flipLog, CPgcCategory(), &domain, pgctest::View(flipped)))
         {
             EXPECT_GT(flipLog.Count('E'), 0);
         }
@@ -352,12 +350,12 @@ TEST_F(PgcRead, DamagedBytesNeverReadOutside)
 TEST(PgcGeometry, CellsProgramsAndAngles)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe a1, a2, a3, plain;
+    pgctest::IlvuRecipe a1, a2, a3, plain;
     a2.nCellId = 2;
     a3.nCellId = 3;
     plain.nCellId = 4;
-    CAngleBlock* pThree = AddBlock(domain, {a1, a2, a3});
-    CAngleBlock* pOne = AddBlock(domain, {plain});
+    CAngleBlock* pThree = pgctest::AddBlock(domain, {a1, a2, a3});
+    CAngleBlock* pOne = pgctest::AddBlock(domain, {plain});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> three;
     three.Add(0);
@@ -392,8 +390,8 @@ TEST(PgcGeometry, CellsProgramsAndAngles)
 TEST(PgcWrite, SeamlessFlagFollowsThePreviousCell)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe recipe;
-    CAngleBlock* pBlock = AddBlock(domain, {recipe});
+    pgctest::IlvuRecipe recipe;
+    CAngleBlock* pBlock = pgctest::AddBlock(domain, {recipe});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> one;
     one.Add(0);
@@ -476,16 +474,16 @@ TEST(PgcBlank, ADomainWithoutVideoAttributesTakesTheDiscsStandard)
 TEST(PgcWrite, LayoutPaddingAndCellPlayback)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe first;
+    pgctest::IlvuRecipe first;
     first.dwFirstSector = 0;
     first.nVobus = 3;
     first.dwStartPtm = 1000;
     first.dwEndPtm = 1000 + 2 * 90000;
-    IlvuRecipe second = first;
+    pgctest::IlvuRecipe second = first;
     second.nCellId = 2;
     second.dwFirstSector = 30;
-    CAngleBlock* pFirst = AddBlock(domain, {first});
-    CAngleBlock* pSecond = AddBlock(domain, {second});
+    CAngleBlock* pFirst = pgctest::AddBlock(domain, {first});
+    CAngleBlock* pSecond = pgctest::AddBlock(domain, {second});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> one;
     one.Add(0);
@@ -495,7 +493,7 @@ TEST(PgcWrite, LayoutPaddingAndCellPlayback)
     pgc.AddProgram(0);
     pgc.AddProgram(1);
     pgc.AddProgram(2);
-    pgc.m_preCommands.Add(MakeCommand(0x71).data());
+    pgc.m_preCommands.Add(pgctest::MakeCommand(0x71).data());
 
     ASSERT_EQ(size_t(236 + 8 + 8 + 3 + 1 + 28 * 3), pgc.GetIfoSize());
     std::vector<BYTE> out(pgc.GetIfoSize());
@@ -537,19 +535,19 @@ TEST(PgcWrite, LayoutPaddingAndCellPlayback)
 TEST(PgcWrite, CellCommandBeyondTheTableIsWrittenWithAWarningPerAngle)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe recipe;
+    pgctest::IlvuRecipe recipe;
     recipe.nAngles = 2;
     recipe.bIlvu = true;
-    IlvuRecipe recipe2 = recipe;
+    pgctest::IlvuRecipe recipe2 = recipe;
     recipe2.nCellId = 2;
-    CAngleBlock* pBlock = AddBlock(domain, {recipe, recipe2});
+    CAngleBlock* pBlock = pgctest::AddBlock(domain, {recipe, recipe2});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> angles;
     angles.Add(0);
     angles.Add(1);
     pgc.AddCell(new CPgcCell(0, 0, 0, 5, pBlock, angles, &pgc));
     for (int i = 0; i < 3; ++i)
-        pgc.m_cellCommands.Add(MakeCommand(0x20).data());
+        pgc.m_cellCommands.Add(pgctest::MakeCommand(0x20).data());
     std::vector<BYTE> out(pgc.GetIfoSize());
     kxtest::RecordingLog log;
     ASSERT_TRUE(pgc.WriteIfo(log, out.data()));
@@ -579,7 +577,7 @@ TEST(PgcWrite, ReservedValuesOfADamagedChainAreWrittenAsZero)
     pgc.m_nPlaybackMode = 0x85;
     pgc.m_nStillTime = 10;
     for (int i = 0; i < 256; ++i)
-        pgc.m_preCommands.Add(MakeCommand(0x71).data());
+        pgc.m_preCommands.Add(pgctest::MakeCommand(0x71).data());
     std::vector<BYTE> out(pgc.GetIfoSize(), 0xEE);
     kxtest::RecordingLog log;
     ASSERT_TRUE(pgc.WriteIfo(log, out.data())) << log.Dump();
@@ -610,8 +608,8 @@ TEST(PgcWrite, RefusesChainsBeyondTheOneByteCounts)
         {256, 256, false, "Too many programs in PGC (256)"},
     };
     CAngleBlockList domain(nullptr);
-    IlvuRecipe recipe;
-    CAngleBlock* pBlock = AddBlock(domain, {recipe});
+    pgctest::IlvuRecipe recipe;
+    CAngleBlock* pBlock = pgctest::AddBlock(domain, {recipe});
     CGrowArray<BYTE> one;
     one.Add(0);
     for (const Case& c : cases)
@@ -638,8 +636,8 @@ TEST(PgcWrite, RefusesChainsBeyondTheOneByteCounts)
 TEST(PgcCommands, EmptyAndMarks)
 {
     CPgc pgc(0, nullptr);
-    pgc.m_postCommands.Add(MakeCommand(0x30).data());
-    pgc.m_cellCommands.Add(MakeCommand(0x20).data());
+    pgc.m_postCommands.Add(pgctest::MakeCommand(0x30).data());
+    pgc.m_cellCommands.Add(pgctest::MakeCommand(0x20).data());
     pgc.ClearModified();
     pgc.Notify(nullptr, DVDNOTICE_CLEAR_COMMANDS, 0, 0);
     EXPECT_EQ(0u, pgc.GetCommandCount());
@@ -655,15 +653,15 @@ TEST(PgcCommands, EmptyAndMarks)
 TEST(PgcCopy, KeepsIdsAndMapsBlocks)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe recipe;
-    CAngleBlock* pBlock = AddBlock(domain, {recipe});
-    CAngleBlock* pOther = AddBlock(domain, {recipe});
+    pgctest::IlvuRecipe recipe;
+    CAngleBlock* pBlock = pgctest::AddBlock(domain, {recipe});
+    CAngleBlock* pOther = pgctest::AddBlock(domain, {recipe});
     CPgc pgc(1, nullptr);
     CGrowArray<BYTE> one;
     one.Add(0);
     pgc.AddCell(new CPgcCell(1, 1, 7, 1, pBlock, one, &pgc));
     pgc.AddProgram(0);
-    pgc.m_cellCommands.Add(MakeCommand(0x20, 9).data());
+    pgc.m_cellCommands.Add(pgctest::MakeCommand(0x20, 9).data());
     pgc.m_nCategory = 0x83;
 
     CBlockMap map;
@@ -682,10 +680,10 @@ TEST(PgcCopy, KeepsIdsAndMapsBlocks)
 TEST(PgcNotices, CollectHideAndClearMarks)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe recipe;
-    CAngleBlock* pBlock = AddBlock(domain, {recipe});
+    pgctest::IlvuRecipe recipe;
+    CAngleBlock* pBlock = pgctest::AddBlock(domain, {recipe});
     recipe.nCellId = 2;
-    CAngleBlock* pOther = AddBlock(domain, {recipe});
+    CAngleBlock* pOther = pgctest::AddBlock(domain, {recipe});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> one;
     one.Add(0);
@@ -736,15 +734,15 @@ public:
 TEST(PgcValidate, VisitsTheNodesAndFieldsInOrder)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe recipe;
-    CAngleBlock* pBlock = AddBlock(domain, {recipe});
+    pgctest::IlvuRecipe recipe;
+    CAngleBlock* pBlock = pgctest::AddBlock(domain, {recipe});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> one;
     one.Add(0);
     pgc.AddCell(new CPgcCell(0, 0, 0, 0, pBlock, one, &pgc));
     pgc.AddProgram(0);
     pgc.AddProgram(0);
-    pgc.m_cellCommands.Add(MakeCommand(0x20).data());
+    pgc.m_cellCommands.Add(pgctest::MakeCommand(0x20).data());
 
     RecordingValidator validator;
     CDvdValidationMessages messages;
@@ -779,15 +777,15 @@ TEST(PgcValidate, VisitsTheNodesAndFieldsInOrder)
 namespace
 {
 
-Command LinkCell(BYTE nCell)
+pgctest::Command LinkCell(BYTE nCell)
 {
-    Command c = {0x20, 0x07, 0, 0, 0, 0, 0, nCell};
+    pgctest::Command c = {0x20, 0x07, 0, 0, 0, 0, 0, nCell};
     return c;
 }
 
-Command GotoLine(BYTE nLine)
+pgctest::Command GotoLine(BYTE nLine)
 {
-    Command c = {0x00, 0x01, 0, 0, 0, 0, 0, nLine};
+    pgctest::Command c = {0x00, 0x01, 0, 0, 0, 0, 0, nLine};
     return c;
 }
 
@@ -800,12 +798,12 @@ TEST(PgcNotices, AngleCountChangeRelinksCells)
     ASSERT_EQ(NAV_LINK_CELL, decoded.GetInstruction().GetCode());
 
     CAngleBlockList domain(nullptr);
-    IlvuRecipe a1, a2, a3, plain;
+    pgctest::IlvuRecipe a1, a2, a3, plain;
     a2.nCellId = 2;
     a3.nCellId = 3;
     plain.nCellId = 4;
-    CAngleBlock* pThree = AddBlock(domain, {a1, a2, a3});
-    CAngleBlock* pOne = AddBlock(domain, {plain});
+    CAngleBlock* pThree = pgctest::AddBlock(domain, {a1, a2, a3});
+    CAngleBlock* pOne = pgctest::AddBlock(domain, {plain});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> three;
     for (BYTE a = 0; a < 3; ++a)
@@ -831,8 +829,8 @@ TEST(PgcNotices, AngleCountChangeRelinksCells)
 TEST(PgcCommands, InsertAtRenumbersCellCommandsAndGotoLines)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe recipe;
-    CAngleBlock* pBlock = AddBlock(domain, {recipe});
+    pgctest::IlvuRecipe recipe;
+    CAngleBlock* pBlock = pgctest::AddBlock(domain, {recipe});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> one;
     one.Add(0);
@@ -842,7 +840,7 @@ TEST(PgcCommands, InsertAtRenumbersCellCommandsAndGotoLines)
     pgc.m_cellCommands.Add(LinkCell(1).data());
     pgc.m_preCommands.Add(GotoLine(1).data());
 
-    const Command inserted = GotoLine(1);
+    const pgctest::Command inserted = GotoLine(1);
     EXPECT_EQ(0u, pgc.m_cellCommands.InsertAt(0, inserted.data()));
     ASSERT_EQ(3u, pgc.m_cellCommands.GetCount());
     EXPECT_EQ(2, pgc.m_cellCommands.GetCommand(0)[7]); // the new goto 1 now names line 2
@@ -861,10 +859,10 @@ TEST(PgcCommands, InsertAtRenumbersCellCommandsAndGotoLines)
 TEST(PgcCells, InsertCellMovesReferencesProgramsAndBlocks)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe a, b;
+    pgctest::IlvuRecipe a, b;
     b.nCellId = 2;
-    CAngleBlock* pA = AddBlock(domain, {a});
-    CAngleBlock* pB = AddBlock(domain, {b});
+    CAngleBlock* pA = pgctest::AddBlock(domain, {a});
+    CAngleBlock* pB = pgctest::AddBlock(domain, {b});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> one;
     one.Add(0);
@@ -902,10 +900,10 @@ TEST(PgcCells, InsertCellMovesReferencesProgramsAndBlocks)
 TEST(PgcNotices, SplitBlockInsertsTheSecondPart)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe a, second;
+    pgctest::IlvuRecipe a, second;
     second.nCellId = 2;
-    CAngleBlock* pA = AddBlock(domain, {a});
-    CAngleBlock* pSecond = AddBlock(domain, {second});
+    CAngleBlock* pA = pgctest::AddBlock(domain, {a});
+    CAngleBlock* pSecond = pgctest::AddBlock(domain, {second});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> one;
     one.Add(0);
@@ -940,11 +938,11 @@ protected:
 TEST(PgcNotices, SplitAndAngleNoticesReportMovedCells)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe a, b, c;
+    pgctest::IlvuRecipe a, b, c;
     b.nCellId = 2;
     c.nCellId = 3;
-    CAngleBlock* pA = AddBlock(domain, {a});
-    CAngleBlock* pB = AddBlock(domain, {b, c});
+    CAngleBlock* pA = pgctest::AddBlock(domain, {a});
+    CAngleBlock* pB = pgctest::AddBlock(domain, {b, c});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> one;
     one.Add(0);
@@ -1011,13 +1009,13 @@ TEST(PgcDomain, FirstPlayPlaysTheVmgMenuDomain)
 TEST(PgcNotices, SeparatedAnglesGiveEachEntryItsBlock)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe a1, a2, p1, p2;
+    pgctest::IlvuRecipe a1, a2, p1, p2;
     a2.nCellId = 2;
     p1.nCellId = 3;
     p2.nCellId = 4;
-    CAngleBlock* pAngles = AddBlock(domain, {a1, a2});
-    CAngleBlock* pFirst = AddBlock(domain, {p1});
-    CAngleBlock* pSecond = AddBlock(domain, {p2});
+    CAngleBlock* pAngles = pgctest::AddBlock(domain, {a1, a2});
+    CAngleBlock* pFirst = pgctest::AddBlock(domain, {p1});
+    CAngleBlock* pSecond = pgctest::AddBlock(domain, {p2});
     CPgc pgc(0, nullptr);
     CGrowArray<BYTE> both;
     both.Add(0);

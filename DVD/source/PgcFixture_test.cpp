@@ -4,6 +4,7 @@
 #include "DVD/source/CellAddress.h"
 #include "DVD/source/Menu.h"
 #include "DVD/source/PgcTable.h"
+#include "tests/support/HexBytes.h"
 #include "tests/support/PgcTestSupport.h"
 #include "DVD/source/title.h"
 #include "tests/support/Fixtures.h"
@@ -34,18 +35,6 @@ std::vector<BYTE> ReadFile(const std::string& path)
         bytes.insert(bytes.end(), buffer, buffer + n);
     std::fclose(f);
     return bytes;
-}
-
-std::string Hex(const BYTE* p, size_t n)
-{
-    std::string text;
-    char digits[3];
-    for (size_t i = 0; i < n; ++i)
-    {
-        std::snprintf(digits, sizeof(digits), "%02x", p[i]);
-        text += digits;
-    }
-    return text;
 }
 
 // The VOB files of one domain laid end to end.
@@ -150,7 +139,7 @@ void ComparePgcRecords(const std::vector<kxtest::IfoRecord>& dump, const Place& 
     EXPECT_EQ(r.Get("program_map"), map.empty() ? "-" : map);
     std::string palette;
     for (int i = 0; i < PGC_COLOURS; ++i)
-        palette += (i ? "," : "") + Hex(pgc.m_colours.colours[i], 4);
+        palette += (i ? "," : "") + kxtest::HexBytes(pgc.m_colours.colours[i], 4);
     EXPECT_EQ(r.Get("palette"), palette);
 
     const struct
@@ -165,7 +154,7 @@ void ComparePgcRecords(const std::vector<kxtest::IfoRecord>& dump, const Place& 
         const auto commands = kxtest::Select(dump, "cmd", match);
         ASSERT_EQ(commands.size(), t.pTable->GetCount());
         for (uint32_t i = 0; i < t.pTable->GetCount(); ++i)
-            EXPECT_EQ(commands[i].Get("bytes"), Hex(t.pTable->GetCommand(i), 8)) << t.pszKind << i;
+            EXPECT_EQ(commands[i].Get("bytes"), kxtest::HexBytes(t.pTable->GetCommand(i), 8)) << t.pszKind << i;
     }
 }
 
@@ -189,7 +178,7 @@ void ComparePgc(const std::vector<kxtest::IfoRecord>& dump, const Place& place, 
     std::vector<BYTE> expected(original.GetData(), original.GetData() + out.size());
     if (pgc.GetCellCount() == 0)
         std::copy(expected.begin() + 4, expected.begin() + 8, out.begin() + 4);
-    EXPECT_EQ(Hex(expected.data(), expected.size()), Hex(out.data(), out.size()));
+    EXPECT_EQ(kxtest::HexBytes(expected.data(), expected.size()), kxtest::HexBytes(out.data(), out.size()));
 }
 
 void CompareTable(const std::vector<kxtest::IfoRecord>& dump, const Place& place, const CPgcTable& table,
@@ -202,7 +191,7 @@ void CompareTable(const std::vector<kxtest::IfoRecord>& dump, const Place& place
     ASSERT_TRUE(table.WriteIfo(log, out.data())) << log.Dump();
     // Count, end address and search pointers.
     const size_t nHeader = 8 + 8 * size_t(table.GetPgcCount());
-    EXPECT_EQ(Hex(bytes.GetData(), nHeader), Hex(out.data(), nHeader));
+    EXPECT_EQ(kxtest::HexBytes(bytes.GetData(), nHeader), kxtest::HexBytes(out.data(), nHeader));
 }
 
 // The address tables as read against libdvdread's records.
@@ -238,10 +227,10 @@ void CompareAddressTables(const std::vector<kxtest::IfoRecord>& dump, const Plac
     ReadCellAddressTable(cadt, copy);
     std::vector<BYTE> out(8 + 12 * size_t(copy.GetSize()));
     const size_t nCells = WriteCellAddressTable(out.data(), copy);
-    EXPECT_EQ(Hex(cadt.GetData(), nCells), Hex(out.data(), nCells));
+    EXPECT_EQ(kxtest::HexBytes(cadt.GetData(), nCells), kxtest::HexBytes(out.data(), nCells));
     std::vector<BYTE> map(4 + 4 * size_t(vobus.GetSize()));
     const size_t nMap = WriteVobuAddressMap(map.data(), vobus);
-    EXPECT_EQ(Hex(admap.GetData(), nMap), Hex(map.data(), nMap));
+    EXPECT_EQ(kxtest::HexBytes(admap.GetData(), nMap), kxtest::HexBytes(map.data(), nMap));
 }
 
 void CompareMenus(const std::vector<kxtest::IfoRecord>& dump, const Place& domainPlace, const CIfoView& bytes,
@@ -275,7 +264,7 @@ void CompareMenus(const std::vector<kxtest::IfoRecord>& dump, const Place& domai
     std::vector<BYTE> out(units.GetIfoSize());
     ASSERT_TRUE(units.WriteIfo(log, out.data()));
     const size_t nHeader = 8 + 8 * size_t(units.GetUnitCount());
-    EXPECT_EQ(Hex(bytes.GetData(), nHeader), Hex(out.data(), nHeader));
+    EXPECT_EQ(kxtest::HexBytes(bytes.GetData(), nHeader), kxtest::HexBytes(out.data(), nHeader));
 }
 
 // Where kx_ifodump is not built (the Windows build) only the bytes written
@@ -347,7 +336,7 @@ void CheckDisc(const char* pszFixture)
         EXPECT_EQ(chapters.size(), nChapter);
         std::vector<BYTE> pttOut(titles.GetIfoSize());
         ASSERT_TRUE(titles.WriteIfo(log, pttOut.data()));
-        EXPECT_EQ(Hex(ptt.GetData(), pttOut.size()), Hex(pttOut.data(), pttOut.size()));
+        EXPECT_EQ(kxtest::HexBytes(ptt.GetData(), pttOut.size()), kxtest::HexBytes(pttOut.data(), pttOut.size()));
 
         // Menus.
         if (GetBE32(&ifo[0xD0]) != 0)

@@ -27,9 +27,9 @@ CVobCell* MakeIlvu(WORD vobId, BYTE cellId)
 }
 
 // A domain of three blocks, the second with two angles.
-struct Domain
+struct IlvuDomain
 {
-    Domain()
+    IlvuDomain()
     {
         domain.AddCell(MakeIlvu(1, 1), nullptr);
         CAngleBlock* second = domain.AddCell(MakeIlvu(1, 2), nullptr);
@@ -44,7 +44,7 @@ struct Domain
 };
 
 // Fills every field of a PGC with values of its own, playing the domain.
-void FillPgc(CPgc& pgc, const Domain& d, BYTE seed)
+void FillPgc(CPgc& pgc, const IlvuDomain& d, BYTE seed)
 {
     pgc.m_nCategory = BYTE(0x80 | seed);
     pgc.m_wParentalMask = WORD(0x0102 * seed);
@@ -133,7 +133,7 @@ void ExpectSamePgc(const CPgc& a, const CPgc& b)
         EXPECT_EQ(a.GetProgramStart(i), b.GetProgramStart(i));
 }
 
-std::vector<uint8_t> StoreTable(const CPgcTable& table, const Domain& d)
+std::vector<uint8_t> StoreTable(const CPgcTable& table, const IlvuDomain& d)
 {
     kxtest::MemoryProjectWriter writer;
     kxtest::RecordingLog log;
@@ -144,7 +144,7 @@ std::vector<uint8_t> StoreTable(const CPgcTable& table, const Domain& d)
 // A table of two filled PGCs, its flags and the PGCs' own varied.
 struct Table
 {
-    explicit Table(const Domain& d)
+    explicit Table(const IlvuDomain& d)
     {
         for (BYTE seed = 1; seed <= 2; ++seed)
         {
@@ -160,7 +160,7 @@ struct Table
 
 TEST(PgcRecord, TableRoundTripsFieldByField)
 {
-    Domain d;
+    IlvuDomain d;
     Table source(d);
     const std::vector<uint8_t> bytes = StoreTable(source.table, d);
 
@@ -292,7 +292,7 @@ RecordBytes OldPgc(uint8_t version, BYTE menu, BYTE category, uint8_t cellVersio
 
 TEST(PgcRecord, OlderPgcVersionsLoad)
 {
-    Domain d;
+    IlvuDomain d;
     struct Case
     {
         uint8_t version;
@@ -322,7 +322,7 @@ TEST(PgcRecord, OlderPgcVersionsLoad)
 
 TEST(PgcRecord, Version2HasNoCellCommandsAndNoStillTime)
 {
-    Domain d;
+    IlvuDomain d;
     const RecordBytes record = OldPgc(2, 1, 0x02, 2, 0);
     CPgc pgc(1, nullptr);
     pgc.m_cellCommands.Add(MakeCommand(0x20).data());
@@ -344,7 +344,7 @@ TEST(PgcRecord, Version2HasNoCellCommandsAndNoStillTime)
 
 TEST(PgcRecord, Version1KeepsOnlyTheEnabledControls)
 {
-    Domain d;
+    IlvuDomain d;
     const RecordBytes record = OldPgc(1, 0, 0, 3, 1);
     CPgc pgc(0, nullptr);
     auto reader = kxtest::ReaderOf(record);
@@ -362,7 +362,7 @@ TEST(PgcRecord, Version1KeepsOnlyTheEnabledControls)
 
 TEST(PgcRecord, RefusedPgcRecords)
 {
-    Domain d;
+    IlvuDomain d;
     struct Case
     {
         const char* name;
@@ -395,7 +395,7 @@ TEST(PgcRecord, RefusedPgcRecords)
 
 TEST(PgcRecord, NineAnglesLoad)
 {
-    Domain d;
+    IlvuDomain d;
     const RecordBytes record = OldPgc(5, 0, 0, 4, 9);
     CPgc pgc(0, nullptr);
     auto reader = kxtest::ReaderOf(record);
@@ -406,7 +406,7 @@ TEST(PgcRecord, NineAnglesLoad)
 
 TEST(PgcRecord, AFailingPgcNamesItselfInTheTable)
 {
-    Domain d;
+    IlvuDomain d;
     Table source(d);
     std::vector<uint8_t> bytes = StoreTable(source.table, d);
     bytes.resize(bytes.size() - 3);
@@ -419,7 +419,7 @@ TEST(PgcRecord, AFailingPgcNamesItselfInTheTable)
 
 TEST(PgcRecord, CutAndDamagedTablesFailCleanly)
 {
-    Domain d;
+    IlvuDomain d;
     Table source(d);
     const std::vector<uint8_t> bytes = StoreTable(source.table, d);
     for (size_t keep = 0; keep < bytes.size(); ++keep)
@@ -446,8 +446,8 @@ TEST(PgcRecord, CutAndDamagedTablesFailCleanly)
 
 TEST(PgcRecord, StoreRefusesBlocksOutsideTheIndexAndWideProgramStarts)
 {
-    Domain d;
-    Domain other;
+    IlvuDomain d;
+    IlvuDomain other;
     {
         Table source(d);
         kxtest::MemoryProjectWriter writer;
@@ -469,7 +469,7 @@ TEST(PgcRecord, StoreRefusesBlocksOutsideTheIndexAndWideProgramStarts)
 
 TEST(PgcRecord, LanguageUnitsRoundTrip)
 {
-    Domain d;
+    IlvuDomain d;
     CLanguageUnits units(nullptr);
     for (const char* code : {"en", "fr"})
     {

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-using namespace pgctest;
-
 namespace
 {
 
@@ -27,7 +25,7 @@ protected:
         one.Add(0);
         for (int c = 0; c < nCells; ++c)
         {
-            IlvuRecipe recipe;
+            pgctest::IlvuRecipe recipe;
             recipe.nCellId = BYTE(domain.GetBlockCount() + 1);
             recipe.dwFirstSector = dwNextSector;
             recipe.nVobus = int((dwTicks + TICKS / 2 - 1) / (TICKS / 2));
@@ -35,7 +33,7 @@ protected:
             recipe.dwStartPtm = dwStartPtm + DWORD(c) * dwTicks;
             recipe.dwEndPtm = recipe.dwStartPtm + dwTicks;
             dwNextSector += recipe.dwSectorsPerVobu * DWORD(recipe.nVobus);
-            pPgc->AddCell(new CPgcCell(0, 0, 0, 0, AddBlock(domain, {recipe}), one, pPgc));
+            pPgc->AddCell(new CPgcCell(0, 0, 0, 0, pgctest::AddBlock(domain, {recipe}), one, pPgc));
         }
         pPgc->AddProgram(0);
         table.AddPgc(pPgc);
@@ -149,7 +147,7 @@ TEST_F(TitleTable, TimeMapMarksDiscontinuities)
 {
     // Two cells of 10 s whose time stamps do not continue each other.
     CPgc* pPgc = AddPgc(1, 10 * TICKS, 0, 1);
-    IlvuRecipe recipe;
+    pgctest::IlvuRecipe recipe;
     recipe.nCellId = 9;
     recipe.dwFirstSector = 1000;
     recipe.nVobus = 20;
@@ -158,7 +156,7 @@ TEST_F(TitleTable, TimeMapMarksDiscontinuities)
     recipe.dwEndPtm = 5000000 + 10 * TICKS;
     CGrowArray<BYTE> one;
     one.Add(0);
-    pPgc->AddCell(new CPgcCell(0, 0, 0, 0, AddBlock(domain, {recipe}), one, pPgc));
+    pPgc->AddCell(new CPgcCell(0, 0, 0, 0, pgctest::AddBlock(domain, {recipe}), one, pPgc));
     AddTitle(0);
     ASSERT_EQ(20u, pPgc->GetTimeMapEntryCount());
     const std::vector<BYTE> map = Map(*pPgc);
@@ -179,12 +177,12 @@ TEST_F(TitleTable, CellWithoutVobusGivesNoEntries)
     // A second cell that claims time but has no VOBUs to point at.
     CGrowArray<BYTE> one;
     one.Add(0);
-    IlvuRecipe recipe;
+    pgctest::IlvuRecipe recipe;
     recipe.nCellId = 40;
     recipe.nVobus = 0;
     recipe.dwStartPtm = 10 * TICKS;
     recipe.dwEndPtm = 20 * TICKS;
-    pPgc->AddCell(new CPgcCell(0, 0, 0, 0, AddBlock(domain, {recipe}), one, pPgc));
+    pPgc->AddCell(new CPgcCell(0, 0, 0, 0, pgctest::AddBlock(domain, {recipe}), one, pPgc));
     ASSERT_EQ(20u, pPgc->GetTimeMapEntryCount());
     const std::vector<BYTE> map = Map(*pPgc);
     EXPECT_EQ(9, GetBE16(&map[2]));
@@ -258,14 +256,14 @@ TEST(PgcTableIfo, EmptyTableIsEightBytes)
 TEST(PgcTableIfo, ReadsWritesAndReportsBadPointers)
 {
     CAngleBlockList domain(nullptr);
-    IlvuRecipe recipe;
-    AddBlock(domain, {recipe});
-    PgciRecipe pgci;
+    pgctest::IlvuRecipe recipe;
+    pgctest::AddBlock(domain, {recipe});
+    pgctest::PgciRecipe pgci;
     pgci.programs = {1};
-    pgci.cells = {CellRecipe()};
-    const std::vector<BYTE> one = BuildPgci(pgci);
-    pgci.post = {MakeCommand(0x30, 1)};
-    const std::vector<BYTE> two = BuildPgci(pgci);
+    pgci.cells = {pgctest::CellRecipe()};
+    const std::vector<BYTE> one = pgctest::BuildPgci(pgci);
+    pgci.post = {pgctest::MakeCommand(0x30, 1)};
+    const std::vector<BYTE> two = pgctest::BuildPgci(pgci);
 
     std::vector<BYTE> table(24);
     PutBE16(&table[0], 2);

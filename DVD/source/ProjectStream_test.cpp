@@ -13,7 +13,7 @@ using kxtest::MemoryProjectWriter;
 namespace
 {
 
-std::vector<uint8_t> Bytes(std::initializer_list<int> values)
+std::vector<uint8_t> StreamBytes(std::initializer_list<int> values)
 {
     std::vector<uint8_t> bytes;
     for (int v : values)
@@ -47,7 +47,7 @@ TEST(ProjectStream, NumbersAreLittleEndianInTheirOwnWidth)
     EXPECT_TRUE(WriteWord(writer, 0x3456));
     EXPECT_TRUE(WriteDword(writer, 0x789ABCDE));
     EXPECT_TRUE(WriteQword(writer, 0x0102030405060708ull));
-    EXPECT_EQ(writer.bytes, Bytes({0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 8, 7, 6, 5, 4, 3, 2, 1}));
+    EXPECT_EQ(writer.bytes, StreamBytes({0x12, 0x56, 0x34, 0xDE, 0xBC, 0x9A, 0x78, 8, 7, 6, 5, 4, 3, 2, 1}));
     EXPECT_EQ(writer.GetTransferred(), 15u);
     EXPECT_TRUE(writer.IsOk());
 
@@ -70,7 +70,7 @@ TEST(ProjectStream, NumbersAreLittleEndianInTheirOwnWidth)
 
 TEST(ProjectStream, ShortTransfersClearOk)
 {
-    MemoryProjectReader reader(Bytes({1, 2, 3}));
+    MemoryProjectReader reader(StreamBytes({1, 2, 3}));
     uint16_t w = 0;
     EXPECT_TRUE(ReadWord(reader, w));
     uint32_t d = 0xFFFFFFFF;
@@ -111,7 +111,7 @@ TEST(ProjectStream, WriteStringStoresLengthTextAndNul)
     MemoryProjectWriter writer;
     writer.WriteString("abc");
     writer.WriteString("");
-    EXPECT_EQ(writer.bytes, Bytes({4, 0, 0, 0, 'a', 'b', 'c', 0, 1, 0, 0, 0, 0}));
+    EXPECT_EQ(writer.bytes, StreamBytes({4, 0, 0, 0, 'a', 'b', 'c', 0, 1, 0, 0, 0, 0}));
 }
 
 TEST(ProjectStream, ReadStringAlwaysLeavesATerminatedText)
@@ -134,7 +134,7 @@ TEST(ProjectStream, ReadStringAlwaysLeavesATerminatedText)
         {"no NUL, buffer just fits", StoredText(3, "abc"), 3, 1, "ab", 0},
         {"zero length", StoredText(0, ""), 4, 1, "", 0},
         {"cut short", StoredText(11, "0123"), 64, 7, "0123", 0},
-        {"no length", Bytes({5, 0}), 8, 1, "", 0},
+        {"no length", StreamBytes({5, 0}), 8, 1, "", 0},
         {"huge length", StoredText(0xFFFFFFFF, "ab"), 16, 0xFFFFFFFD, "ab", 0},
     };
     for (const Case& c : cases)

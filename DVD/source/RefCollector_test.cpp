@@ -15,10 +15,10 @@ namespace
 {
 // A title set reduced to what the collector asks of it: a VOB domain and a
 // table of PGCs, with the notices going down to the PGCs.
-class TitleSet : public CDvdObject
+class CollectedTitleSet : public CDvdObject
 {
 public:
-    TitleSet() : CDvdObject(DVDNODE_VTS, nullptr), domain(this), table(0, this) {}
+    CollectedTitleSet() : CDvdObject(DVDNODE_VTS, nullptr), domain(this), table(0, this) {}
 
     CDvdObject* Self() override { return this; }
     const CDvdObject* Self() const override { return this; }
@@ -57,10 +57,10 @@ typedef std::vector<int> Links; // the cells the buttons of a block link to
 
 // Buttons stand in as Link Cell commands per block; the retargeting is the
 // real one.
-class TestCollector : public CReferenceCollector
+class TitleSetCollector : public CReferenceCollector
 {
 public:
-    explicit TestCollector(TitleSet& vts) : CReferenceCollector(RETARGET_IFO_CELL), m_vts(vts) {}
+    explicit TitleSetCollector(CollectedTitleSet& vts) : CReferenceCollector(RETARGET_IFO_CELL), m_vts(vts) {}
 
     void SetLinks(const CAngleBlock* pBlock, const Links& links)
     {
@@ -126,11 +126,11 @@ protected:
     }
 
 private:
-    TitleSet& m_vts;
+    CollectedTitleSet& m_vts;
     std::map<const CAngleBlock*, std::vector<std::array<BYTE, 8>>> m_buttons;
 };
 
-void RunEdit(TestCollector& collector)
+void RunEdit(TitleSetCollector& collector)
 {
     collector.Collect();
     collector.Resolve(nullptr, nullptr);
@@ -142,11 +142,11 @@ void RunEdit(TestCollector& collector)
 // inserted before them).
 TEST(ReferenceCollector, ShiftsLinksIntoTheMovedRangeOnly)
 {
-    TitleSet vts;
+    CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CAngleBlock* pOther = vts.AddBlock();
     CPgc* pPgc = vts.AddPgc({pMenu, pOther, pOther});
-    TestCollector collector(vts);
+    TitleSetCollector collector(vts);
     collector.SetLinks(pMenu, {1, 2, 3, 5});
 
     collector.AddReference(pPgc->GetCell(0), 3, 10, 1);
@@ -165,12 +165,12 @@ TEST(ReferenceCollector, ShiftsLinksIntoTheMovedRangeOnly)
 // other does not and reported nothing.
 TEST(ReferenceCollector, SharedBlockWithDifferentMovesIsDuplicated)
 {
-    TitleSet vts;
+    CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CAngleBlock* pOther = vts.AddBlock();
     CPgc* pMoved = vts.AddPgc({pMenu, pOther, pOther, pOther});
     CPgc* pStill = vts.AddPgc({pOther, pMenu});
-    TestCollector collector(vts);
+    TitleSetCollector collector(vts);
     collector.SetLinks(pMenu, {1, 4});
 
     collector.AddReference(pMoved->GetCell(0), 3, 10, 1);
@@ -204,11 +204,11 @@ TEST(ReferenceCollector, SharedBlockWithDifferentMovesIsDuplicated)
 // Without a link into the moved cells both PGCs can keep sharing the block.
 TEST(ReferenceCollector, SharedBlockWithoutLinksIntoTheMoveStaysShared)
 {
-    TitleSet vts;
+    CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CPgc* pMoved = vts.AddPgc({pMenu, pMenu, pMenu});
     CPgc* pStill = vts.AddPgc({pMenu});
-    TestCollector collector(vts);
+    TitleSetCollector collector(vts);
     collector.SetLinks(pMenu, {1, 2});
 
     collector.AddReference(pMoved->GetCell(0), 3, 10, 1);
@@ -225,10 +225,10 @@ TEST(ReferenceCollector, SharedBlockWithoutLinksIntoTheMoveStaysShared)
 
 TEST(ReferenceCollector, CommonCellsOfEqualMovesShiftOnce)
 {
-    TitleSet vts;
+    CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CPgc* pPgc = vts.AddPgc({pMenu, pMenu});
-    TestCollector collector(vts);
+    TitleSetCollector collector(vts);
     collector.SetLinks(pMenu, {2, 3, 5, 6});
 
     collector.AddReference(pPgc->GetCell(0), 3, 6, 1);
@@ -245,10 +245,10 @@ TEST(ReferenceCollector, CommonCellsOfEqualMovesShiftOnce)
 // splits it; what is left is shifted piece by piece.
 TEST(ReferenceCollector, EarlierEqualMovesSplitALaterRange)
 {
-    TitleSet vts;
+    CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CPgc* pPgc = vts.AddPgc({pMenu, pMenu, pMenu});
-    TestCollector collector(vts);
+    TitleSetCollector collector(vts);
     // Nothing links to the inner range, so no shift changes the correction.
     collector.SetLinks(pMenu, {2, 3, 8, 9});
 
@@ -263,10 +263,10 @@ TEST(ReferenceCollector, EarlierEqualMovesSplitALaterRange)
 
 TEST(ReferenceCollector, RecordsWithoutMoveChangeNothing)
 {
-    TitleSet vts;
+    CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CPgc* pPgc = vts.AddPgc({pMenu});
-    TestCollector collector(vts);
+    TitleSetCollector collector(vts);
     collector.SetLinks(pMenu, {1, 2, 3});
 
     collector.AddReference(pPgc->GetCell(0), 1, 10, 0);
@@ -280,11 +280,11 @@ TEST(ReferenceCollector, RecordsWithoutMoveChangeNothing)
 // Each block keeps its own list, keyed by the block its cell plays.
 TEST(ReferenceCollector, ListsPerBlock)
 {
-    TitleSet vts;
+    CollectedTitleSet vts;
     CAngleBlock* pFirst = vts.AddBlock();
     CAngleBlock* pSecond = vts.AddBlock();
     CPgc* pPgc = vts.AddPgc({pFirst, pSecond, pFirst});
-    TestCollector collector(vts);
+    TitleSetCollector collector(vts);
     collector.SetLinks(pFirst, {4});
     collector.SetLinks(pSecond, {4});
 
@@ -306,7 +306,7 @@ TEST(ReferenceCollector, ListsPerBlock)
 namespace
 {
 // Splitting block pSplit: the PGCs that play it report their moved cells.
-void RunSplit(TitleSet& vts, TestCollector& collector, CAngleBlock* pSplit)
+void RunSplit(CollectedTitleSet& vts, TitleSetCollector& collector, CAngleBlock* pSplit)
 {
     vts.Notify(pSplit, DVDNOTICE_COLLECT_SPLIT_REFS, reinterpret_cast<intptr_t>(&collector), 0);
     RunEdit(collector);
@@ -317,12 +317,12 @@ void RunSplit(TitleSet& vts, TestCollector& collector, CAngleBlock* pSplit)
 // it move up by one, and the menu's links follow them.
 TEST(ReferenceCollector, SplitInOnePgcMovesTheLinksAfterIt)
 {
-    TitleSet vts;
+    CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CAngleBlock* pSplit = vts.AddBlock();
     CAngleBlock* pOther = vts.AddBlock();
     vts.AddPgc({pMenu, pSplit, pOther, pOther});
-    TestCollector collector(vts);
+    TitleSetCollector collector(vts);
     collector.SetLinks(pMenu, {1, 2, 3, 4});
 
     RunSplit(vts, collector, pSplit);
@@ -335,13 +335,13 @@ TEST(ReferenceCollector, SplitInOnePgcMovesTheLinksAfterIt)
 // of the menu whose links stay.
 TEST(ReferenceCollector, SplitSeenByOnePgcOfTwoDuplicatesTheMenu)
 {
-    TitleSet vts;
+    CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CAngleBlock* pSplit = vts.AddBlock();
     CAngleBlock* pOther = vts.AddBlock();
     CPgc* pSplitting = vts.AddPgc({pMenu, pSplit, pOther, pOther});
     CPgc* pUnchanged = vts.AddPgc({pMenu, pOther, pOther, pOther});
-    TestCollector collector(vts);
+    TitleSetCollector collector(vts);
     collector.SetLinks(pMenu, {1, 4});
 
     RunSplit(vts, collector, pSplit);
@@ -376,7 +376,7 @@ class ReferenceCollectorSeveralEntries : public ::testing::TestWithParam<Several
 TEST_P(ReferenceCollectorSeveralEntries, EveryLinkFollowsItsCell)
 {
     const SeveralEntriesCase& c = GetParam();
-    TitleSet vts;
+    CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CAngleBlock* pChanged = vts.AddBlock();
     CAngleBlock* pOther = vts.AddBlock();
@@ -395,7 +395,7 @@ TEST_P(ReferenceCollectorSeveralEntries, EveryLinkFollowsItsCell)
     pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pChanged, secondAngles, pPgc));
     pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pOther, one, pPgc));
     pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pOther, one, pPgc));
-    TestCollector collector(vts);
+    TitleSetCollector collector(vts);
     collector.SetLinks(pMenu, c.before);
 
     if (c.nNotice == DVDNOTICE_COLLECT_SPLIT_REFS)

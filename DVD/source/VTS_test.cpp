@@ -4,6 +4,7 @@
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/NavPack.h"
 #include "DVD/source/VTS.h"
+#include "tests/support/HexBytes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
 
@@ -77,18 +78,6 @@ TEST(Vts, AnglesAndParentalMasksOfTitles)
     EXPECT_EQ(vts.GetTitleParentalMask(9), 0);
 }
 
-std::string Hex(const BYTE* p, size_t n)
-{
-    std::string text;
-    char digits[3];
-    for (size_t i = 0; i < n; ++i)
-    {
-        std::snprintf(digits, sizeof(digits), "%02x", p[i]);
-        text += digits;
-    }
-    return text;
-}
-
 TEST(Vts, AttributeRecordEqualsTheDiscsOwn)
 {
     for (const char* name : {"ntscmenu", "twovts"})
@@ -108,7 +97,7 @@ TEST(Vts, AttributeRecordEqualsTheDiscsOwn)
             dvd.GetVts(v)->WriteAttributeRecord(entry);
             EXPECT_EQ(GetBE32(entry), DWORD(recs[v].Num("last_byte")));
             EXPECT_EQ(GetBE32(entry + 4), DWORD(recs[v].Num("category")));
-            EXPECT_EQ(Hex(entry + 8, 768), recs[v].Get("attrs"));
+            EXPECT_EQ(kxtest::HexBytes(entry + 8, 768), recs[v].Get("attrs"));
         }
     }
 }

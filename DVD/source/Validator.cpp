@@ -16,7 +16,7 @@
 namespace
 {
 
-const unsigned kMaxTitleSets = 99;
+const unsigned kMaxValidTitleSets = 99;
 const unsigned kMaxIfoCells = 255;
 const int kMaxPrograms = 99;
 const unsigned kMaxChapters = 999;
@@ -36,8 +36,8 @@ CString CheckCommandTarget(const BYTE* pCommand, const CDvdReference& reference,
 CString DvdText(const CDvdReference& reference)
 {
     const CDvd* pDvd = static_cast<const CDvd*>(reference.pNode);
-    if (reference.nField == 0 && pDvd->GetVtsCount() > kMaxTitleSets)
-        return FormatString("Too many Title Sets (max %d)", int(kMaxTitleSets));
+    if (reference.nField == 0 && pDvd->GetVtsCount() > kMaxValidTitleSets)
+        return FormatString("Too many Title Sets (max %d)", int(kMaxValidTitleSets));
     return CString();
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FixtureDisc.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestNodes.h"
 #include "tests/support/TestSinks.h"
@@ -97,18 +98,6 @@ std::vector<std::string> DiscMessages(CDvd& dvd)
         lines.push_back(static_cast<const char*>(line));
     return lines;
 }
-
-struct Disc
-{
-    explicit Disc(const char* fixture)
-    {
-        const std::string folder = kxtest::FixturePath(fixture, "VIDEO_TS");
-        ok = !folder.empty() && dvd.Read(log, folder.c_str(), nullptr);
-    }
-    kxtest::RecordingLog log;
-    CDvd dvd;
-    bool ok = false;
-};
 
 const BYTE kNop[8] = {0, 0, 0, 0, 0, 0, 0, 0};
 
@@ -258,7 +247,7 @@ TEST(StructureValidator, FixtureDiscsValidateClean)
 {
     for (const char* fixture : {"pal1", "pal1split", "ntscmenu", "twovts"})
     {
-        Disc disc(fixture);
+        kxtest::FixtureDisc disc(fixture);
         if (!disc.ok)
             GTEST_SKIP() << "fixture " << fixture << " not generated";
         EXPECT_EQ(DiscMessages(disc.dvd), std::vector<std::string>()) << fixture;
@@ -272,7 +261,7 @@ TEST(StructureValidator, FixtureDiscsValidateClean)
 // use (VMG menu PGCs 38-40 and title PGCs 7-11).
 TEST(StructureValidator, CmdtableMessagesAreThoseOfItsStatements)
 {
-    Disc disc("cmdtable");
+    kxtest::FixtureDisc disc("cmdtable");
     if (!disc.ok)
         GTEST_SKIP() << "fixture cmdtable not generated";
     const std::string kText = " >> Invalid command format or command is not allowed in this domain";
@@ -286,7 +275,7 @@ TEST(StructureValidator, CmdtableMessagesAreThoseOfItsStatements)
 
 TEST(StructureValidator, ReportGivesEveryLineAsAWarningWithoutLocation)
 {
-    Disc disc("cmdtable");
+    kxtest::FixtureDisc disc("cmdtable");
     if (!disc.ok)
         GTEST_SKIP() << "fixture cmdtable not generated";
     kxtest::RecordingLog log;
@@ -374,7 +363,7 @@ TEST(StructureValidator, BrokenReferencesOfTheModel)
     };
     for (const Case& c : cases)
     {
-        Disc disc("ntscmenu");
+        kxtest::FixtureDisc disc("ntscmenu");
         if (!disc.ok)
             GTEST_SKIP() << "fixture ntscmenu not generated";
         c.breakIt(disc.dvd);
@@ -386,7 +375,7 @@ TEST(StructureValidator, BrokenReferencesOfTheModel)
 // validator message, in the validator's own line form.
 TEST(StructureValidator, ReportLogsEveryMessageAsAWarning)
 {
-    Disc disc("ntscmenu");
+    kxtest::FixtureDisc disc("ntscmenu");
     if (!disc.ok)
         GTEST_SKIP() << "fixture ntscmenu not generated";
     kxtest::RecordingLog clean;

@@ -34,7 +34,7 @@ const size_t VMGM_ATTRIBUTES = 0x100;
 // The smallest VMGI_MAT that holds every field above.
 const DWORD MIN_VMGI_LAST_BYTE = 341;
 
-const char kVmgIdentifier[] = "DVDVIDEO-VMG";
+const char kExpectedVmgIdentifier[] = "DVDVIDEO-VMG";
 
 // TT_SRPT: a 8-byte header, then 12 bytes per title.
 const size_t TT_SRPT_HEADER_SIZE = 8;
@@ -55,7 +55,7 @@ const size_t TXTDT_END_ADDRESS = 16;
 
 // A header field; the image is at least one sector long, so every field of
 // VMGI_MAT lies inside it.
-DWORD Field32(const CIfoView& ifo, size_t nOffset)
+DWORD VmgField32(const CIfoView& ifo, size_t nOffset)
 {
     DWORD dwValue = 0;
     ifo.Get32(nOffset, dwValue);
@@ -71,13 +71,13 @@ WORD Field16(const CIfoView& ifo, size_t nOffset)
 
 // A sector field of a table: it must not name a sector past the bytes of the
 // file either, or the table would be read from outside them.
-struct TableField
+struct VmgTableField
 {
     size_t nOffset;
     const char* pszCheck;
 };
 
-const TableField kVmgTables[] = {
+const VmgTableField kVmgTables[] = {
     {VMG_TT_SRPT, "tt_srpt <= vmgi_last_sector"},
     {VMGM_PGCI_UT, "vmgm_pgci_ut <= vmgi_last_sector"},
     {VMG_PTL_MAIT, "ptl_mait <= vmgi_last_sector"},
@@ -201,29 +201,29 @@ bool CVmg::ReadIfo(CDvdLog& log, const char* pszFolder, uint16_t& nTitleSets, CP
     }
     image.Load();
     const CIfoView ifo = image.GetView();
-    if (ifo.GetSize() < IFO_SECTOR_SIZE || memcmp(ifo.GetData(), kVmgIdentifier, 12) != 0)
+    if (ifo.GetSize() < IFO_SECTOR_SIZE || memcmp(ifo.GetData(), kExpectedVmgIdentifier, 12) != 0)
     {
         log.ReportError("Bad file format.", DVD_LOCATION);
         return false;
     }
 
-    m_nCategory = Field32(ifo, VMG_CATEGORY);
+    m_nCategory = VmgField32(ifo, VMG_CATEGORY);
     m_nVolumes = Field16(ifo, VMG_VOLUMES);
     m_nVolumeNumber = Field16(ifo, VMG_VOLUME_NUMBER);
     ifo.Get8(VMG_SIDE, m_nSide);
     nTitleSets = Field16(ifo, VMG_TITLE_SETS);
-    m_nPosCode = (uint64_t(Field32(ifo, VMG_POS_CODE)) << 32) | Field32(ifo, VMG_POS_CODE + 4);
+    m_nPosCode = (uint64_t(VmgField32(ifo, VMG_POS_CODE)) << 32) | VmgField32(ifo, VMG_POS_CODE + 4);
     if (!streams.ReadIfo(ifo.GetData() + VMGM_ATTRIBUTES, true))
     {
         log.ReportError("VMG: error reading streams attributes", DVD_LOCATION);
         return false;
     }
 
-    const DWORD vmg_last_sector = Field32(ifo, VMG_LAST_SECTOR);
-    const DWORD vmgi_last_sector = Field32(ifo, VMGI_LAST_SECTOR);
-    const DWORD vmgi_last_byte = Field32(ifo, VMGI_LAST_BYTE);
-    const DWORD first_play_pgc = Field32(ifo, VMG_FIRST_PLAY_PGC);
-    const DWORD vmgm_vobs = Field32(ifo, VMGM_VOBS);
+    const DWORD vmg_last_sector = VmgField32(ifo, VMG_LAST_SECTOR);
+    const DWORD vmgi_last_sector = VmgField32(ifo, VMGI_LAST_SECTOR);
+    const DWORD vmgi_last_byte = VmgField32(ifo, VMGI_LAST_BYTE);
+    const DWORD first_play_pgc = VmgField32(ifo, VMG_FIRST_PLAY_PGC);
+    const DWORD vmgm_vobs = VmgField32(ifo, VMGM_VOBS);
     const char* pszFailed = nullptr;
     if (vmg_last_sector == 0)
         pszFailed = "vmg_last_sector != 0";
@@ -239,11 +239,11 @@ bool CVmg::ReadIfo(CDvdLog& log, const char* pszFolder, uint16_t& nTitleSets, CP
         pszFailed = "first_play_pgc < vmgi_last_byte";
     else if (!(vmgm_vobs == 0 || (vmgm_vobs > vmgi_last_sector && vmgm_vobs < vmg_last_sector)))
         pszFailed = "vmgm_vobs == 0 || (vmgm_vobs > vmgi_last_sector && vmgm_vobs < vmg_last_sector)";
-    for (const TableField& table : kVmgTables)
+    for (const VmgTableField& table : kVmgTables)
     {
         if (pszFailed != nullptr)
             break;
-        const DWORD dwSector = Field32(ifo, table.nOffset);
+        const DWORD dwSector = VmgField32(ifo, table.nOffset);
         if (dwSector > vmgi_last_sector || (dwSector != 0 && !image.HoldsSector(dwSector)))
             pszFailed = table.pszCheck;
     }
@@ -255,13 +255,13 @@ bool CVmg::ReadIfo(CDvdLog& log, const char* pszFolder, uint16_t& nTitleSets, CP
         return false;
     }
 
-    const DWORD tt_srpt = Field32(ifo, VMG_TT_SRPT);
+    const DWORD tt_srpt = VmgField32(ifo, VMG_TT_SRPT);
     if (tt_srpt != 0 && !ReadTitleTable(image.GetTable(tt_srpt)))
     {
         log.ReportError("VMG: error reading title table", DVD_LOCATION);
         return false;
     }
-    const DWORD ptl_mait = Field32(ifo, VMG_PTL_MAIT);
+    const DWORD ptl_mait = VmgField32(ifo, VMG_PTL_MAIT);
     if (ptl_mait != 0 && !ReadParentalTable(image.GetTable(ptl_mait), parentalTables))
     {
         log.ReportError("VMG: error reading parental management table", DVD_LOCATION);
@@ -270,13 +270,13 @@ bool CVmg::ReadIfo(CDvdLog& log, const char* pszFolder, uint16_t& nTitleSets, CP
 
     CVobuAddressList vobus;
     CCellAddressList cells;
-    const DWORD vmgm_vobu_admap = Field32(ifo, VMGM_VOBU_ADMAP);
+    const DWORD vmgm_vobu_admap = VmgField32(ifo, VMGM_VOBU_ADMAP);
     if (vmgm_vobu_admap != 0 && !ReadVobuAddressMap(image.GetTable(vmgm_vobu_admap), vobus))
     {
         log.ReportError("VMG: error reading admap", DVD_LOCATION);
         return false;
     }
-    const DWORD vmgm_c_adt = Field32(ifo, VMGM_C_ADT);
+    const DWORD vmgm_c_adt = VmgField32(ifo, VMGM_C_ADT);
     if (vmgm_c_adt != 0 && !ReadCellAddressTable(image.GetTable(vmgm_c_adt), cells))
     {
         log.ReportError("VMG: error reading cell address table", DVD_LOCATION);
@@ -298,7 +298,7 @@ bool CVmg::ReadIfo(CDvdLog& log, const char* pszFolder, uint16_t& nTitleSets, CP
         }
     }
 
-    const DWORD vmgm_pgci_ut = Field32(ifo, VMGM_PGCI_UT);
+    const DWORD vmgm_pgci_ut = VmgField32(ifo, VMGM_PGCI_UT);
     if (vmgm_pgci_ut != 0)
     {
         m_languageUnits.SetModified();
@@ -310,7 +310,7 @@ bool CVmg::ReadIfo(CDvdLog& log, const char* pszFolder, uint16_t& nTitleSets, CP
         }
     }
 
-    const DWORD txtdt_mgi = Field32(ifo, VMG_TXTDT_MGI);
+    const DWORD txtdt_mgi = VmgField32(ifo, VMG_TXTDT_MGI);
     if (txtdt_mgi != 0)
     {
         m_pTextData.reset(new CTextData);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/FixtureDisc.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
 
@@ -19,17 +20,10 @@ WORD Code(const char* text)
 }
 
 // The disc of a fixture, read; empty when the fixture was not generated.
-struct Disc
+struct VmgDisc : kxtest::FixtureDisc
 {
-    explicit Disc(const char* fixture)
-    {
-        const std::string folder = kxtest::FixturePath(fixture, "VIDEO_TS");
-        ok = !folder.empty() && dvd.Read(log, folder.c_str(), nullptr);
-    }
+    using FixtureDisc::FixtureDisc;
     CVmg& Vmg() { return dvd.GetVmg(); }
-    kxtest::RecordingLog log;
-    CDvd dvd;
-    bool ok = false;
 };
 
 TEST(VmgOperations, FirstPlayCopiedToMenusOfAVmgWithoutUnits)
@@ -79,7 +73,7 @@ TEST(VmgOperations, MissingLanguageUnitsAreCopiesOfTheFirst)
 
 TEST(VmgOperations, UserOperationsAndParentalManagementOfTheWholeVmg)
 {
-    Disc disc("ntscmenu");
+    VmgDisc disc("ntscmenu");
     if (!disc.ok)
         GTEST_SKIP() << "fixture ntscmenu not generated";
     CVmg& vmg = disc.Vmg();
@@ -103,7 +97,7 @@ TEST(VmgOperations, UserOperationsAndParentalManagementOfTheWholeVmg)
 
 TEST(VmgOperations, HideAndRestoreAllMenuBlocks)
 {
-    Disc disc("ntscmenu");
+    VmgDisc disc("ntscmenu");
     if (!disc.ok)
         GTEST_SKIP() << "fixture ntscmenu not generated";
     // Hidden blocks show the blank stock cells.
@@ -126,8 +120,8 @@ TEST(VmgOperations, HideAndRestoreAllMenuBlocks)
 
 TEST(VmgOperations, AppendMenusAndTitlesOfAnotherVmg)
 {
-    Disc a("ntscmenu");
-    Disc b("ntscmenu");
+    VmgDisc a("ntscmenu");
+    VmgDisc b("ntscmenu");
     if (!a.ok || !b.ok)
         GTEST_SKIP() << "fixture ntscmenu not generated";
     const uint32_t blocks = a.Vmg().GetMenuDomain().GetBlockCount();
@@ -150,8 +144,8 @@ TEST(VmgOperations, MenusAppendedToAVmgWithoutMenusBringTheirStreams)
     // twovts has no VMG menu, so its menu domain states no streams; the
     // appended menus play video, AC-3 and a sub-picture stream, and the IFO
     // must describe them.
-    Disc a("twovts");
-    Disc b("ntscmenu");
+    VmgDisc a("twovts");
+    VmgDisc b("ntscmenu");
     if (!a.ok || !b.ok)
         GTEST_SKIP() << "fixtures twovts and ntscmenu not generated";
     ASSERT_EQ(a.Vmg().GetMenuDomain().GetBlockCount(), 0u);
@@ -164,8 +158,8 @@ TEST(VmgOperations, MenusAppendedToAVmgWithoutMenusBringTheirStreams)
     EXPECT_TRUE(a.Vmg().GetMenuDomain().IsModified());
 
     // A VMG with menus of its own keeps its streams.
-    Disc c("ntscmenu");
-    Disc d("twovts");
+    VmgDisc c("ntscmenu");
+    VmgDisc d("twovts");
     if (!c.ok || !d.ok)
         return;
     CStreamSet before(c.Vmg().GetMenuDomain().GetStreams(), nullptr);

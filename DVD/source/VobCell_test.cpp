@@ -7,6 +7,7 @@
 #include "DVD/source/VMG.h"
 #include "DVD/source/VTS.h"
 #include "DVD/source/VobData.h"
+#include "DVD/source/NavPack.h"
 #include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformPath.h"
 #include "tests/support/Fixtures.h"
@@ -28,10 +29,8 @@ namespace
 using kxtest::RecordingLog;
 using kxtest::VobBuilder;
 
-const size_t kSector = 2048;
-
 // (vob id, [pieces], [VOBUs]) of every angle of every block.
-std::string Describe(const CAngleBlockList& domain)
+std::string DescribeVobBlocks(const CAngleBlockList& domain)
 {
     std::string text;
     for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
@@ -84,11 +83,11 @@ TEST_F(MultiAngle, BuildsOneBlockWithOneIlvuPerAngle)
     std::unique_ptr<CVobData> set = disc.Open(log, disc.cells);
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     EXPECT_EQ(log.Count('E'), 0) << log.Dump();
-    EXPECT_EQ(Describe(set->GetPristineBlocks()), expected);
+    EXPECT_EQ(DescribeVobBlocks(set->GetPristineBlocks()), expected);
 
     CAngleBlockList domain(nullptr);
     domain.CopyConstruct(set->GetPristineBlocks());
-    EXPECT_EQ(Describe(domain), expected);
+    EXPECT_EQ(DescribeVobBlocks(domain), expected);
     const CAngleBlock* angles = domain.GetBlock(1);
     for (uint32_t a = 0; a < 2; ++a)
     {
@@ -117,7 +116,7 @@ TEST_F(MultiAngle, CellTableSortedByIdsBuildsTheSameBlocks)
     RecordingLog log;
     std::unique_ptr<CVobData> set = disc.Open(log, sorted);
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
-    EXPECT_EQ(Describe(set->GetPristineBlocks()), expected);
+    EXPECT_EQ(DescribeVobBlocks(set->GetPristineBlocks()), expected);
 }
 
 // The IFO cells of the angles fold into one cell entry that lists both.
@@ -259,10 +258,13 @@ struct FolderSet
     PciPacket Pci(uint32_t v) const
     {
         PciPacket pci;
-        pci.ReadFromSector(vob.bytes.data() + size_t(v) * 3 * kSector);
+        pci.ReadFromSector(vob.bytes.data() + size_t(v) * 3 * NAV_SECTOR_SIZE);
         return pci;
     }
-    void SetPci(uint32_t v, const PciPacket& pci) { pci.WriteToSector(vob.bytes.data() + size_t(v) * 3 * kSector); }
+    void SetPci(uint32_t v, const PciPacket& pci)
+    {
+        pci.WriteToSector(vob.bytes.data() + size_t(v) * 3 * NAV_SECTOR_SIZE);
+    }
 };
 
 TEST(VobCell, FirstPackOfAOneVobuCellFillsTheFirstCacheOnly)
@@ -329,7 +331,7 @@ TEST(VobCell, VobusPastTheFilesAreNotRead)
     EXPECT_EQ(ilvu.GetFrameRate(), 25);
     EXPECT_EQ(ilvu.GetLastPci().GetVobuSPtm(), 0u);
     EXPECT_FALSE(ilvu.CanSplitAt(1));
-    EXPECT_EQ(ilvu.GetOutputSize(0, 0), 9u * kSector);
+    EXPECT_EQ(ilvu.GetOutputSize(0, 0), 9u * NAV_SECTOR_SIZE);
     CStillSource still(ilvu, 2);
     EXPECT_EQ(still.GetPictureSectorCount(), 0u);
 }
@@ -395,7 +397,8 @@ TEST(VobCell, SplitAndCutPositions)
     {
         uint64_t offset;
         int vobu;
-    } cases[] = {{0, 0}, {3 * kSector - 1, 0}, {3 * kSector, 1}, {11 * kSector, 3}, {1u << 30, 3}};
+    } cases[] = {
+        {0, 0}, {3 * NAV_SECTOR_SIZE - 1, 0}, {3 * NAV_SECTOR_SIZE, 1}, {11 * NAV_SECTOR_SIZE, 3}, {1u << 30, 3}};
     for (const Case& c : cases)
         EXPECT_EQ(FindVobuAtOffset(*ilvu, c.offset), c.vobu) << c.offset;
 }
@@ -411,8 +414,8 @@ TEST(VobCell, VobuBeforeTheFirstIsNotFound)
     CVobuAddressList vobus;
     vobus.Add(10);
     CVobCell late(f.set.get(), address, vobus, nullptr);
-    EXPECT_EQ(FindVobuAtOffset(late, 9 * kSector), -1);
-    EXPECT_EQ(FindVobuAtOffset(late, 10 * kSector), 0);
+    EXPECT_EQ(FindVobuAtOffset(late, 9 * NAV_SECTOR_SIZE), -1);
+    EXPECT_EQ(FindVobuAtOffset(late, 10 * NAV_SECTOR_SIZE), 0);
 }
 
 // The picture of a still: the video packs up to VOBU_1STREF_EA, one more
@@ -436,7 +439,7 @@ TEST(VobCell, StillPictureCountsItsVideoPacks)
         BYTE* nav = f.vob.bytes.data();
         PutBE32(nav + 1043, c.firstRefEnd);
         if (c.pictureEndsInLast)
-            PutBE32(f.vob.bytes.data() + 3 * kSector + 100, 0x00000100);
+            PutBE32(f.vob.bytes.data() + 3 * NAV_SECTOR_SIZE + 100, 0x00000100);
         ASSERT_TRUE(f.Write());
         CCellAddressList cells;
         CCellAddress* entry = new CCellAddress();
@@ -607,7 +610,7 @@ TEST(VobCell, DamagedSectorsNeverCrash)
         ilvu->ParseButtons(log, true, nullptr);
         CAngleBlockList domain(nullptr);
         domain.CopyConstruct(f.set->GetPristineBlocks());
-        EXPECT_EQ(domain.GetSourceSize(), 9u * kSector);
+        EXPECT_EQ(domain.GetSourceSize(), 9u * NAV_SECTOR_SIZE);
         EXPECT_LE(domain.GetBlock(0)->GetOutputSizeWithMasks(0, 0), domain.GetSourceSize());
         domain.GetBlock(0)->HasButtons();
     }

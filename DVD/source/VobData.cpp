@@ -70,11 +70,6 @@ void PurgeUnused(CVobDataArray& array)
             RemoveSetAt(array, i);
 }
 
-bool HasStartCode(const BYTE* p)
-{
-    return p[0] == 0 && p[1] == 0 && p[2] == 1;
-}
-
 // Index of the table entry equal to the sector or just before it; -1 when
 // the sector lies outside the table.
 int32_t FindVobuIndexIn(const CVobuAddressList& vobus, DWORD dwSector)

@@ -31,7 +31,7 @@ std::string VideoTsFolder(const std::string& fixture)
     return kxtest::FixturePath(fixture, "VIDEO_TS") + kx::NativePathSeparator();
 }
 
-struct Domain
+struct VobDomain
 {
     const char* fixture;
     const char* ifo;
@@ -62,7 +62,7 @@ std::vector<long long> Vobus(const CVobuAddressList& vobus)
 }
 
 // What libdvdread reads from the intact IFO.
-void DumpTables(const Domain& d, CellRows& cells, std::vector<long long>& vobus)
+void DumpTables(const VobDomain& d, CellRows& cells, std::vector<long long>& vobus)
 {
     auto records = kxtest::IfoDump(kxtest::FixtureDir(d.fixture));
     std::vector<std::pair<std::string, std::string>> where = {{"dom", d.dom}, {"vts", std::to_string(d.vts)}};
@@ -76,8 +76,8 @@ void DumpTables(const Domain& d, CellRows& cells, std::vector<long long>& vobus)
     EXPECT_FALSE(vobus.empty());
 }
 
-std::unique_ptr<CVobData> OpenDomain(RecordingLog& log, const Domain& d, const CCellAddressList& cells,
-                                     const CVobuAddressList& vobus, bool check = true)
+std::unique_ptr<CVobData> OpenVobDomain(RecordingLog& log, const VobDomain& d, const CCellAddressList& cells,
+                                        const CVobuAddressList& vobus, bool check = true)
 {
     return std::unique_ptr<CVobData>(
         new CVobData(log, VideoTsFolder(d.fixture).c_str(), d.vts, d.menu, nullptr, cells, vobus, check, nullptr));
@@ -91,25 +91,25 @@ uint32_t CountIlvus(const CVobData& set)
     return n;
 }
 
-const Domain kDomains[] = {
+const VobDomain kVobDomains[] = {
     {"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false, "vts"},     {"pal1split", "VIDEO_TS/VTS_01_0.IFO", 1, false, "vts"},
     {"ntscmenu", "VIDEO_TS/VIDEO_TS.IFO", 0, true, "vmgm"}, {"ntscmenu", "VIDEO_TS/VTS_01_0.IFO", 1, true, "vtsm"},
     {"ntscmenu", "VIDEO_TS/VTS_01_0.IFO", 1, false, "vts"},
 };
 
-class DomainTest : public ::testing::TestWithParam<Domain>
+class DomainTest : public ::testing::TestWithParam<VobDomain>
 {
 };
 
 TEST_P(DomainTest, TablesOfTheIfoFitAndBuildOneIlvuPerCell)
 {
-    const Domain& d = GetParam();
+    const VobDomain& d = GetParam();
     KX_REQUIRE_FIXTURE(dir, d.fixture);
     CCellAddressList cells;
     CVobuAddressList vobus;
     ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));
     RecordingLog log;
-    auto set = OpenDomain(log, d, cells, vobus);
+    auto set = OpenVobDomain(log, d, cells, vobus);
     EXPECT_TRUE(set->IsUsable()) << log.Dump();
     EXPECT_FALSE(log.HasError() || log.HasWarning()) << log.Dump();
     EXPECT_EQ(Rows(set->GetCellAddresses()), Rows(cells));
@@ -139,7 +139,7 @@ enum class Damage
 
 TEST_P(DomainTest, DamagedTablesAreRecoveredFromTheSectors)
 {
-    const Domain& d = GetParam();
+    const VobDomain& d = GetParam();
     KX_REQUIRE_FIXTURE(dir, d.fixture);
     for (Damage damage : {Damage::VobuMap, Damage::CellPastEnd, Damage::CellGap})
     {
@@ -159,7 +159,7 @@ TEST_P(DomainTest, DamagedTablesAreRecoveredFromTheSectors)
             break;
         }
         RecordingLog log;
-        auto set = OpenDomain(log, d, cells, vobus);
+        auto set = OpenVobDomain(log, d, cells, vobus);
         EXPECT_TRUE(log.Has('W', kRecovering)) << log.Dump();
         EXPECT_TRUE(set->IsUsable()) << log.Dump();
         EXPECT_FALSE(log.HasError()) << log.Dump();
@@ -176,12 +176,12 @@ TEST_P(DomainTest, DamagedTablesAreRecoveredFromTheSectors)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DomainTest, ::testing::ValuesIn(kDomains));
+INSTANTIATE_TEST_SUITE_P(Fixtures, DomainTest, ::testing::ValuesIn(kVobDomains));
 
 TEST(VobData, DomainsReceiveCopiesOfThePristineBlocks)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
-    const Domain& d = kDomains[3];
+    const VobDomain& d = kVobDomains[3];
     CCellAddressList cells;
     CVobuAddressList vobus;
     ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));
@@ -220,14 +220,14 @@ TEST(VobData, FailedFirstBuildDoesNotCondemnARepairedSet)
     // Unchecked tables with a gap fail the first build; the recovery repairs
     // them, and the set is judged by the second build.
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
-    const Domain& d = kDomains[4];
+    const VobDomain& d = kVobDomains[4];
     CCellAddressList cells;
     CVobuAddressList vobus;
     ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));
     ASSERT_GE(cells.GetSize(), 2u);
     cells[1]->m_dwFirstSector += 1;
     RecordingLog log;
-    auto set = OpenDomain(log, d, cells, vobus, false);
+    auto set = OpenVobDomain(log, d, cells, vobus, false);
     EXPECT_TRUE(log.Has('W', "Bad segments info")) << log.Dump();
     EXPECT_TRUE(log.Has('W', kRecovering));
     EXPECT_FALSE(log.HasError());
@@ -524,7 +524,7 @@ TEST(VobData, ReferenceCountDoesNotWrapAt16Bits)
 TEST(VobData, RegisteredDomainIsSharedAndPurgedWhenUnused)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    const Domain& d = kDomains[0];
+    const VobDomain& d = kVobDomains[0];
     CCellAddressList cells;
     CVobuAddressList vobus;
     ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));
@@ -565,7 +565,7 @@ TEST(VobData, RegisteredDomainIsSharedAndPurgedWhenUnused)
 TEST(VobData, MovedFolderIsAskedForOnceAndRemembered)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
-    const Domain& d = kDomains[3];
+    const VobDomain& d = kVobDomains[3];
     CCellAddressList cells;
     CVobuAddressList vobus;
     ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));
@@ -592,7 +592,7 @@ TEST(VobData, MovedFolderIsAskedForOnceAndRemembered)
     const CPathRelocation* pLast = GetPathRelocations()[GetPathRelocations().GetSize() - 1];
     EXPECT_EQ(std::string(pLast->oldPath), gone);
     // The title domain of the same folder is found without asking again.
-    const Domain& titles = kDomains[4];
+    const VobDomain& titles = kVobDomains[4];
     CCellAddressList titleCells;
     CVobuAddressList titleVobus;
     ASSERT_TRUE(
@@ -611,7 +611,7 @@ TEST(VobData, MovedFolderIsAskedForOnceAndRemembered)
 TEST(VobData, AFolderMovedTwiceIsRememberedLikeOneMovedOnce)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
-    const Domain& d = kDomains[3];
+    const VobDomain& d = kVobDomains[3];
     CCellAddressList cells;
     CVobuAddressList vobus;
     ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));

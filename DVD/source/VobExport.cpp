@@ -19,7 +19,6 @@
 namespace
 {
 
-const uint32_t SECTOR = VOB_SECTOR_SIZE;
 const DWORD PICTURE_START_CODE = 0x00000100;
 const DWORD GOP_START_CODE = 0x000001B8;
 const DWORD SEQUENCE_END_CODE = 0x000001B7;
@@ -44,7 +43,7 @@ bool IsPal(const CVobData* pSet)
 size_t PayloadOffset(const BYTE* pSector, size_t nPacket)
 {
     size_t nPayload = nPacket + 9 + pSector[nPacket + 8];
-    return nPayload < SECTOR ? nPayload : 0;
+    return nPayload < VOB_SECTOR_SIZE ? nPayload : 0;
 }
 
 // The first picture's temporal reference becomes 0 and its GOP closed, so
@@ -55,17 +54,17 @@ size_t PrepareFirstPicture(BYTE* pSector)
     bool bPicture = false;
     bool bGop = false;
     size_t nAfterPicture = 0;
-    for (size_t i = 0; i + 4 <= SECTOR && !(bPicture && bGop); ++i)
+    for (size_t i = 0; i + 4 <= VOB_SECTOR_SIZE && !(bPicture && bGop); ++i)
     {
         DWORD code = GetBE32(pSector + i);
-        if (!bPicture && code == PICTURE_START_CODE && i + 6 <= SECTOR)
+        if (!bPicture && code == PICTURE_START_CODE && i + 6 <= VOB_SECTOR_SIZE)
         {
             pSector[i + 4] = 0;
             pSector[i + 5] &= 0x3F;
             bPicture = true;
             nAfterPicture = i + 4;
         }
-        else if (!bGop && code == GOP_START_CODE && i + 8 <= SECTOR)
+        else if (!bGop && code == GOP_START_CODE && i + 8 <= VOB_SECTOR_SIZE)
         {
             pSector[i + 7] |= 0x40;
             bGop = true;
@@ -79,7 +78,7 @@ void SetPictureTimes(BYTE* pSector, size_t nPacket, DWORD dwPts, bool bPal)
 {
     const BYTE flags = pSector[nPacket + 7];
     const size_t nHeaderEnd = nPacket + 9 + pSector[nPacket + 8];
-    if (!(flags & 0x80) || nHeaderEnd > SECTOR || nPacket + 14 > nHeaderEnd)
+    if (!(flags & 0x80) || nHeaderEnd > VOB_SECTOR_SIZE || nPacket + 14 > nHeaderEnd)
         return;
     EncodePts(pSector + nPacket + 9, dwPts);
     if ((flags & 0x40) && nPacket + 19 <= nHeaderEnd)
@@ -90,7 +89,7 @@ void SetPictureTimes(BYTE* pSector, size_t nPacket, DWORD dwPts, bool bPal)
 // end behind nFrom; false when the pack holds neither.
 bool EndPicture(BYTE* pSector, size_t nPacket, size_t nFrom)
 {
-    for (size_t p = nFrom; p + 4 <= SECTOR; ++p)
+    for (size_t p = nFrom; p + 4 <= VOB_SECTOR_SIZE; ++p)
     {
         DWORD code = GetBE32(pSector + p);
         if (code != PICTURE_START_CODE && code != SEQUENCE_END_CODE)
@@ -99,23 +98,23 @@ bool EndPicture(BYTE* pSector, size_t nPacket, size_t nFrom)
         pSector[p + 1] = 0;
         pSector[p + 2] = 1;
         pSector[p + 3] = 0xB7;
-        if (p + 10 <= SECTOR)
+        if (p + 10 <= VOB_SECTOR_SIZE)
         {
             BYTE* pPad = pSector + p + 4;
             pPad[0] = 0;
             pPad[1] = 0;
             pPad[2] = 1;
             pPad[3] = STREAM_PADDING;
-            PutBE16(pPad + 4, WORD(SECTOR - (p + 10)));
-            std::memset(pPad + 6, 0xFF, SECTOR - (p + 10));
+            PutBE16(pPad + 4, WORD(VOB_SECTOR_SIZE - (p + 10)));
+            std::memset(pPad + 6, 0xFF, VOB_SECTOR_SIZE - (p + 10));
             PutBE16(pSector + nPacket + 4, WORD(p + 4 - (nPacket + 6)));
         }
         else
         {
             // No room for a padding packet: the video packet runs to the end
             // of the sector, its tail zero bytes behind the end code.
-            std::memset(pSector + p + 4, 0, SECTOR - (p + 4));
-            PutBE16(pSector + nPacket + 4, WORD(SECTOR - (nPacket + 6)));
+            std::memset(pSector + p + 4, 0, VOB_SECTOR_SIZE - (p + 4));
+            PutBE16(pSector + nPacket + 4, WORD(VOB_SECTOR_SIZE - (nPacket + 6)));
         }
         return true;
     }
@@ -144,20 +143,20 @@ bool WriteStillPicture(const CStillSource& still, DWORD dwPts, std::vector<BYTE>
     if (dwRefEnd == 0 || dwRefEnd > dsi.GetVobuEa())
         return false;
     const bool bPal = IsPal(pSet);
-    out.insert(out.end(), nav, nav + SECTOR);
+    out.insert(out.end(), nav, nav + VOB_SECTOR_SIZE);
 
     // The last video pack is known only once all are read; hold it back.
     std::vector<BYTE> last;
     size_t nLastPacket = 0;
     size_t nSearchFrom = 0;
     bool bFirst = true;
-    BYTE sector[SECTOR];
+    BYTE sector[VOB_SECTOR_SIZE];
     for (DWORD n = 1; n <= dwRefEnd; ++n)
     {
         const BYTE* pSource = run.Get(still.GetNavSector() + n, still.GetNavSector() + dwRefEnd);
         if (pSource == nullptr)
             return false;
-        std::memcpy(sector, pSource, SECTOR);
+        std::memcpy(sector, pSource, VOB_SECTOR_SIZE);
         const size_t nPacket = FindVideoPacket(sector);
         if (nPacket == 0)
             continue;
@@ -177,7 +176,7 @@ bool WriteStillPicture(const CStillSource& still, DWORD dwPts, std::vector<BYTE>
         }
         if (!last.empty())
             out.insert(out.end(), last.begin(), last.end());
-        last.assign(sector, sector + SECTOR);
+        last.assign(sector, sector + VOB_SECTOR_SIZE);
         nLastPacket = nPacket;
         nSearchFrom = nFrom;
     }
@@ -188,7 +187,7 @@ bool WriteStillPicture(const CStillSource& still, DWORD dwPts, std::vector<BYTE>
     if (!bEnded)
     {
         size_t nAt = out.size();
-        out.resize(nAt + SECTOR, 0xFF);
+        out.resize(nAt + VOB_SECTOR_SIZE, 0xFF);
         std::memcpy(out.data() + nAt, END_SECTOR_HEAD, sizeof END_SECTOR_HEAD);
     }
     return true;
@@ -360,10 +359,10 @@ uint32_t FindVobu(const CGrowArray<DWORD>& vobus, DWORD dwSector)
 const BYTE* ReadSourceSector(CDvdLog& log, CDiskVobFile& writer, const CVobData& set, DWORD dwSector, DWORD dwRunLast,
                              CDataRange& range)
 {
-    range = set.GetFiles().Locate(uint64_t(dwSector) * SECTOR, SECTOR);
-    if (range.GetLength() != SECTOR)
+    range = set.GetFiles().Locate(uint64_t(dwSector) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE);
+    if (range.GetLength() != VOB_SECTOR_SIZE)
         return nullptr;
-    const uint64_t nFollowing = dwRunLast > dwSector ? uint64_t(dwRunLast - dwSector) * SECTOR : 0;
+    const uint64_t nFollowing = dwRunLast > dwSector ? uint64_t(dwRunLast - dwSector) * VOB_SECTOR_SIZE : 0;
     return writer.ReadSource(log, range, uint32_t(std::min<uint64_t>(nFollowing, 0xFFFFF800)));
 }
 
@@ -385,7 +384,7 @@ void MeasureStillVobu(CDvdLog& log, CDiskVobFile& writer, const CVobData& set, D
         const size_t nPacket = FindVideoPacket(sector);
         if (nPacket == 0)
             continue;
-        if (!bPts && (sector[nPacket + 7] & 0x80) && nPacket + 14 <= SECTOR)
+        if (!bPts && (sector[nPacket + 7] & 0x80) && nPacket + 14 <= VOB_SECTOR_SIZE)
         {
             dwPts = DecodePts(sector + nPacket + 9);
             bPts = true;
@@ -441,7 +440,7 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
     if (nPiece == 0 && dwCutAtStart > 0 && pieces[0]->m_dwFirstSector >= dwCutAtStart)
         writer.AddRemovedRange(pieces[0]->m_dwFirstSector - dwCutAtStart, pieces[0]->m_dwFirstSector - 1, 0);
 
-    int64_t delta = int64_t(writer.GetTotalSize() / SECTOR) - int64_t(piece.m_dwFirstSector);
+    int64_t delta = int64_t(writer.GetTotalSize() / VOB_SECTOR_SIZE) - int64_t(piece.m_dwFirstSector);
     CCellAddress* pEntry = new CCellAddress;
     pEntry->m_wVobId = ilvu.GetVobId();
     pEntry->m_nCellId = ilvu.GetCellId();
@@ -513,8 +512,8 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
             dwSegmentBase = first.GetVobuSPtm();
             nSegmentCached = int32_t(nSegment);
         }
-        std::unique_ptr<BYTE[]> nav(new BYTE[SECTOR]);
-        std::memcpy(nav.get(), pNavSector, SECTOR);
+        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
+        std::memcpy(nav.get(), pNavSector, VOB_SECTOR_SIZE);
         PciPacket pci;
         pci.ReadFromSector(nav.get());
         DsiPacket dsi;
@@ -588,7 +587,7 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
                     log.ReportError("Can't extract frame data", DVD_LOCATION);
                     return 0;
                 }
-                still.dwSectors = DWORD(picture.size() / SECTOR - 1);
+                still.dwSectors = DWORD(picture.size() / VOB_SECTOR_SIZE - 1);
                 still.pPicture = CreateMemoryVobData(log, uint32_t(picture.size()), picture.data());
                 if (still.pPicture == nullptr || log.IsCancelled() || log.HasError())
                     return 0;
@@ -619,7 +618,7 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
         uint64_t scr = GetPackScr(nav.get());
         if (!writer.QueueVobu(log, std::move(nav)))
             return 0;
-        nBytes += SECTOR;
+        nBytes += VOB_SECTOR_SIZE;
 
         int64_t nDropped = 0;
         for (DWORD s = dwSource + 1; s <= dwLast && s != 0; ++s)
@@ -647,14 +646,15 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
                 // dropping it would move every address behind it.
                 if (++nDamaged <= MAX_DAMAGE_WARNINGS)
                     log.ReportWarning(FormatString("Sector %u of %s is not a pack: written as a padding pack",
-                                                   unsigned(range.GetOffset() / SECTOR), range.GetFile()->GetName()),
+                                                   unsigned(range.GetOffset() / VOB_SECTOR_SIZE),
+                                                   range.GetFile()->GetName()),
                                       DVD_LOCATION);
                 lastDamaged = range;
-                BYTE padding[SECTOR];
+                BYTE padding[VOB_SECTOR_SIZE];
                 MakePaddingPack(padding, scr);
                 if (!writer.AddSector(log, padding))
                     return 0;
-                nBytes += SECTOR;
+                nBytes += VOB_SECTOR_SIZE;
             }
             else if (nCoding != 255 && !(nKeptAudio & (1u << nStream)))
                 bRemove = true;
@@ -670,12 +670,12 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
                         n = still.dwSectors - still.dwPlaced;
                     if (n > 1)
                         writer.AddRemovedRange(s, s, n);
-                    CDataRange picture =
-                        still.pPicture->GetFiles().Locate(uint64_t(still.dwPlaced + 1) * SECTOR, n * SECTOR);
+                    CDataRange picture = still.pPicture->GetFiles().Locate(
+                        uint64_t(still.dwPlaced + 1) * VOB_SECTOR_SIZE, n * VOB_SECTOR_SIZE);
                     if (!writer.AddData(log, picture))
                         return 0;
                     still.dwPlaced += n;
-                    nBytes += uint64_t(n) * SECTOR;
+                    nBytes += uint64_t(n) * VOB_SECTOR_SIZE;
                     nDropped += 1 - int64_t(n);
                 }
                 else
@@ -685,7 +685,7 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
             {
                 if (!writer.AddData(log, range))
                     return 0;
-                nBytes += SECTOR;
+                nBytes += VOB_SECTOR_SIZE;
             }
             if (bRemove)
             {
@@ -694,7 +694,7 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
             }
             if (pProgress != nullptr)
             {
-                pProgress->Advance(SECTOR);
+                pProgress->Advance(VOB_SECTOR_SIZE);
                 if (pProgress->IsCancelled())
                 {
                     log.ReportCancel();
@@ -707,7 +707,8 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
     if (nDamaged > MAX_DAMAGE_WARNINGS)
         log.ReportWarning(FormatString("%u more sectors up to sector %u of %s are not packs: written as padding packs",
                                        unsigned(nDamaged - MAX_DAMAGE_WARNINGS),
-                                       unsigned(lastDamaged.GetOffset() / SECTOR), lastDamaged.GetFile()->GetName()),
+                                       unsigned(lastDamaged.GetOffset() / VOB_SECTOR_SIZE),
+                                       lastDamaged.GetFile()->GetName()),
                           DVD_LOCATION);
 
     pEntry->m_dwLastSector = DWORD(int64_t(piece.m_dwLastSector) + delta);

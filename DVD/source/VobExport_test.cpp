@@ -36,8 +36,6 @@ using kxtest::VobBuilder;
 namespace
 {
 
-const uint32_t kSector = 2048;
-
 // ---- Crafted still pictures ---------------------------------------------------------
 
 // Rewrites sector n of the builder as a video pack with nStuffing stuffing
@@ -45,8 +43,8 @@ const uint32_t kSector = 2048;
 // at the start of the packet's data; zero bytes fill the rest.
 size_t MakeVideoPack(VobBuilder& vob, uint32_t n, int nStuffing, bool bPts, bool bDts, const std::vector<BYTE>& payload)
 {
-    BYTE* s = vob.bytes.data() + size_t(n) * kSector;
-    std::memset(s + 14, 0, kSector - 14);
+    BYTE* s = vob.bytes.data() + size_t(n) * VOB_SECTOR_SIZE;
+    std::memset(s + 14, 0, VOB_SECTOR_SIZE - 14);
     s[13] = BYTE(0xF8 | nStuffing);
     std::memset(s + 14, 0xFF, size_t(nStuffing));
     size_t pos = 14 + size_t(nStuffing);
@@ -55,7 +53,7 @@ size_t MakeVideoPack(VobBuilder& vob, uint32_t n, int nStuffing, bool bPts, bool
     p[1] = 0;
     p[2] = 1;
     p[3] = 0xE0;
-    PutBE16(p + 4, WORD(kSector - pos - 6));
+    PutBE16(p + 4, WORD(VOB_SECTOR_SIZE - pos - 6));
     p[6] = 0x81;
     p[7] = BYTE((bPts ? 0x80 : 0) | (bDts ? 0x40 : 0));
     p[8] = BYTE(bPts ? (bDts ? 10 : 5) : 0);
@@ -122,14 +120,14 @@ TEST_P(StillPicture, EndsThePictureAndClearsItsClock)
     vob.Pes(0xC0);
     for (int i = 0; i < c.nPacks + 1; ++i)
         vob.Pes(0xE0);
-    EncodeScr(5000000, GetPackScrField(vob.bytes.data() + 2 * kSector));
+    EncodeScr(5000000, GetPackScrField(vob.bytes.data() + 2 * VOB_SECTOR_SIZE));
     size_t payloadAt = MakeVideoPack(vob, 2, c.nStuffing, true, true, PictureStart());
     const size_t firstPacket = 14 + size_t(c.nStuffing);
     for (int i = 1; i < c.nPacks; ++i)
         MakeVideoPack(vob, 2 + uint32_t(i), 0, false, false, {0x00, 0x00, 0x01, 0x05});
     if (c.nNextCodeAt != 0)
     {
-        BYTE* last = vob.bytes.data() + size_t(refEnd) * kSector;
+        BYTE* last = vob.bytes.data() + size_t(refEnd) * VOB_SECTOR_SIZE;
         std::memcpy(last + c.nNextCodeAt, "\x00\x00\x01\x00", 4);
     }
     RecordingLog log;
@@ -140,13 +138,13 @@ TEST_P(StillPicture, EndsThePictureAndClearsItsClock)
     std::vector<BYTE> out;
     ASSERT_TRUE(WriteStillPicture(still, 90000, out));
     const size_t extra = c.nNextCodeAt == 0 ? 1 : 0;
-    ASSERT_EQ(out.size(), (1 + size_t(c.nPacks) + extra) * kSector);
-    EXPECT_EQ(0, std::memcmp(out.data(), vob.bytes.data(), kSector)); // the NAV copy
+    ASSERT_EQ(out.size(), (1 + size_t(c.nPacks) + extra) * VOB_SECTOR_SIZE);
+    EXPECT_EQ(0, std::memcmp(out.data(), vob.bytes.data(), VOB_SECTOR_SIZE)); // the NAV copy
 
-    const BYTE* first = out.data() + kSector;
+    const BYTE* first = out.data() + VOB_SECTOR_SIZE;
     const BYTE zeroScr[6] = {0x44, 0x00, 0x04, 0x00, 0x04, 0x01};
-    for (size_t s = 1; s < out.size() / kSector; ++s)
-        EXPECT_EQ(0, std::memcmp(out.data() + s * kSector + 4, zeroScr, 6)) << "pack " << s;
+    for (size_t s = 1; s < out.size() / VOB_SECTOR_SIZE; ++s)
+        EXPECT_EQ(0, std::memcmp(out.data() + s * VOB_SECTOR_SIZE + 4, zeroScr, 6)) << "pack " << s;
     // PTS and DTS behind the stuffing; an NTSC source decodes 3003 earlier.
     EXPECT_EQ(DecodePts(first + firstPacket + 9), 90000u);
     EXPECT_EQ(DecodePts(first + firstPacket + 14), 90000u - 3003u);
@@ -157,31 +155,32 @@ TEST_P(StillPicture, EndsThePictureAndClearsItsClock)
     EXPECT_EQ(picture[4], 0);
     EXPECT_EQ(picture[5], 0x4F & 0x3F);
 
-    const BYTE* last = out.data() + size_t(c.nPacks) * kSector;
+    const BYTE* last = out.data() + size_t(c.nPacks) * VOB_SECTOR_SIZE;
     const size_t lastPacket = c.nPacks == 1 ? firstPacket : 14;
     if (c.nNextCodeAt == 0)
     {
-        const BYTE* end = out.data() + out.size() - kSector;
+        const BYTE* end = out.data() + out.size() - VOB_SECTOR_SIZE;
         EXPECT_EQ(GetBE32(end + 23), 0x000001B7u);
         EXPECT_EQ(GetBE32(end + 27), 0x000001BEu);
-        EXPECT_EQ(end[kSector - 1], 0xFF);
-        EXPECT_EQ(0, std::memcmp(last + 14, vob.bytes.data() + size_t(refEnd) * kSector + 14, kSector - 14));
+        EXPECT_EQ(end[VOB_SECTOR_SIZE - 1], 0xFF);
+        EXPECT_EQ(
+            0, std::memcmp(last + 14, vob.bytes.data() + size_t(refEnd) * VOB_SECTOR_SIZE + 14, VOB_SECTOR_SIZE - 14));
     }
     else
     {
         const size_t p = c.nNextCodeAt;
         EXPECT_EQ(GetBE32(last + p), 0x000001B7u);
-        if (p + 10 <= kSector)
+        if (p + 10 <= VOB_SECTOR_SIZE)
         {
             EXPECT_EQ(GetBE32(last + p + 4), 0x000001BEu);
-            EXPECT_EQ(GetBE16(last + p + 8), kSector - (p + 10));
+            EXPECT_EQ(GetBE16(last + p + 8), VOB_SECTOR_SIZE - (p + 10));
             EXPECT_EQ(GetBE16(last + lastPacket + 4), p + 4 - (lastPacket + 6));
         }
         else
         {
             // Every byte stays inside the video packet.
-            EXPECT_EQ(GetBE16(last + lastPacket + 4), kSector - (lastPacket + 6));
-            for (size_t i = p + 4; i < kSector; ++i)
+            EXPECT_EQ(GetBE16(last + lastPacket + 4), VOB_SECTOR_SIZE - (lastPacket + 6));
+            for (size_t i = p + 4; i < VOB_SECTOR_SIZE; ++i)
                 EXPECT_EQ(last[i], 0) << i;
         }
     }
@@ -189,7 +188,8 @@ TEST_P(StillPicture, EndsThePictureAndClearsItsClock)
 
 INSTANTIATE_TEST_SUITE_P(Endings, StillPicture,
                          ::testing::Values(StillCase{"padded", 1, 0, 600}, StillCase{"stuffed", 2, 3, 1000},
-                                           StillCase{"tight", 2, 0, kSector - 8}, StillCase{"runs_on", 3, 2, 0}),
+                                           StillCase{"tight", 2, 0, VOB_SECTOR_SIZE - 8},
+                                           StillCase{"runs_on", 3, 2, 0}),
                          [](const ::testing::TestParamInfo<StillCase>& info) { return info.param.name; });
 
 TEST(StillPictureDamage, AReferenceBeyondItsVobuIsRefused)
@@ -394,10 +394,11 @@ TEST(CraftedExport, InterleavedAnglesKeepTheirSourceOrder)
     for (DWORD s : expectedVobus)
     {
         PciPacket pci;
-        pci.ReadFromSector(out.data() + size_t(s) * kSector);
+        pci.ReadFromSector(out.data() + size_t(s) * VOB_SECTOR_SIZE);
         EXPECT_EQ(pci.GetNvPckLbn(), s);
     }
-    EXPECT_EQ(0, std::memcmp(out.data() + kSector + 14, vob.bytes.data() + kSector + 14, kSector - 14));
+    EXPECT_EQ(0, std::memcmp(out.data() + VOB_SECTOR_SIZE + 14, vob.bytes.data() + VOB_SECTOR_SIZE + 14,
+                             VOB_SECTOR_SIZE - 14));
     // One C_ADT entry per piece in the order written; each angle's output
     // pieces are where its pieces landed.
     ASSERT_EQ(cells.GetSize(), 6u);
@@ -451,12 +452,13 @@ TEST(CraftedExport, AForeignSectorBetweenTwoPiecesIsRemoved)
     first.ReadFromSector(out.data());
     EXPECT_EQ(first.GetSri(SRI_NEXT) & SRI_OFFSET_MASK, 2u); // the gap of 2 sectors is gone
     DsiPacket second;
-    second.ReadFromSector(out.data() + 2 * kSector);
+    second.ReadFromSector(out.data() + 2 * VOB_SECTOR_SIZE);
     EXPECT_EQ(second.GetNvPckLbn(), 2u);
     EXPECT_EQ(second.GetSri(SRI_PREV) & SRI_OFFSET_MASK, 2u);
     // The crafted packs carry no clock, so the writer stamps them: the
     // packet behind the pack header is what counts.
-    EXPECT_EQ(0, std::memcmp(out.data() + 4 * kSector + 14, vob.bytes.data() + 6 * kSector + 14, kSector - 14));
+    EXPECT_EQ(0, std::memcmp(out.data() + 4 * VOB_SECTOR_SIZE + 14, vob.bytes.data() + 6 * VOB_SECTOR_SIZE + 14,
+                             VOB_SECTOR_SIZE - 14));
     EXPECT_TRUE(domain.GetBlock(0)->GetIlvu(0)->IsPlainRun());
     ASSERT_EQ(cells.GetSize(), 3u);
     EXPECT_EQ(cells[0]->m_dwLastSector, 1u);
@@ -492,7 +494,7 @@ TEST(CraftedExport, TheLastVobusBeforeAnInterleavedBlockAnnounceIt)
     for (int i = 0; i < 4; ++i)
     {
         DsiPacket dsi;
-        dsi.ReadFromSector(out.data() + size_t(i) * kSector);
+        dsi.ReadFromSector(out.data() + size_t(i) * VOB_SECTOR_SIZE);
         EXPECT_EQ(dsi.GetSmlCategory(), expected[i]) << "VOBU " << i;
     }
 }
@@ -512,7 +514,7 @@ TEST(CraftedExport, ACancelStopsTheExport)
     kxtest::RecordingProgress progress(2);
     EXPECT_TRUE(ExportCrafted(log, set, domain, cells, vobus, &progress).empty());
     EXPECT_TRUE(log.IsCancelled());
-    EXPECT_EQ(progress.position, 3u * kSector);
+    EXPECT_EQ(progress.position, 3u * VOB_SECTOR_SIZE);
 }
 
 TEST(CraftedExport, AVobuOutsideEveryButtonSegmentFailsTheExport)
@@ -542,7 +544,7 @@ TEST(CraftedExport, AVobuOutsideEveryButtonSegmentFailsTheExport)
 
 // ---- Fixture domains -------------------------------------------------------------------
 
-struct Domain
+struct ExportDomain
 {
     const char* fixture;
     const char* ifo;
@@ -571,7 +573,7 @@ std::unique_ptr<CVobData> OpenDomainIn(RecordingLog& log, const std::string& vid
         new CVobData(log, folder.c_str(), vts, menu, &streams, cells, vobus, true, nullptr));
 }
 
-std::unique_ptr<CVobData> OpenDomain(RecordingLog& log, const Domain& d)
+std::unique_ptr<CVobData> OpenExportDomain(RecordingLog& log, const ExportDomain& d)
 {
     return OpenDomainIn(log, kxtest::FixturePath(d.fixture, "VIDEO_TS"), kx::PathFileName(d.ifo), d.vts, d.menu);
 }
@@ -593,7 +595,7 @@ void MasksOfTheStreamsHeld(const CVobData& set, BYTE& nAudio, DWORD& dwSubpictur
 {
     nAudio = 0;
     dwSubpictures = 0;
-    BYTE sector[kSector];
+    BYTE sector[VOB_SECTOR_SIZE];
     for (uint32_t s = 0; s < set.GetSectorCount(); ++s)
     {
         ASSERT_TRUE(set.ReadSector(s, sector));
@@ -618,17 +620,17 @@ struct MaskCase
     bool bScanned;
 };
 
-class DomainExport : public ::testing::TestWithParam<std::tuple<Domain, MaskCase>>
+class DomainExport : public ::testing::TestWithParam<std::tuple<ExportDomain, MaskCase>>
 {
 };
 
 TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
 {
-    const Domain& d = std::get<0>(GetParam());
+    const ExportDomain& d = std::get<0>(GetParam());
     const MaskCase& m = std::get<1>(GetParam());
     KX_REQUIRE_FIXTURE(dir, d.fixture);
     RecordingLog log;
-    std::unique_ptr<CVobData> set = OpenDomain(log, d);
+    std::unique_ptr<CVobData> set = OpenExportDomain(log, d);
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     CAngleBlockList domain(nullptr, d.menu);
     PrepareDomain(log, *set, domain, d.menu);
@@ -656,7 +658,8 @@ TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
         CDiskVobFile writer;
         // Title domains spread over several files: sector numbers go on.
         if (!d.menu)
-            writer.SetFileSizeLimit(uint32_t(set->GetFiles().GetTotalSize() / kSector / 4 + 1) * kSector);
+            writer.SetFileSizeLimit(uint32_t(set->GetFiles().GetTotalSize() / VOB_SECTOR_SIZE / 4 + 1) *
+                                    VOB_SECTOR_SIZE);
         ASSERT_TRUE(writer.StartDomain(log, folder.c_str(), d.vts, d.menu)) << log.Dump();
         ASSERT_TRUE(WriteVobsKeeping(domain, nKeptAudio, dwKeptSubpictures, log, writer, cells, vobus, &progress))
             << log.Dump();
@@ -669,16 +672,16 @@ TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
     ASSERT_EQ(out.size(), set->GetFiles().GetTotalSize());
     const CVobuAddressList& sourceVobus = set->GetVobus();
     ASSERT_EQ(vobus.GetSize(), sourceVobus.GetSize());
-    std::vector<bool> isNav(out.size() / kSector, false);
+    std::vector<bool> isNav(out.size() / VOB_SECTOR_SIZE, false);
     for (int32_t i = 0; i < vobus.GetSize(); ++i)
     {
         EXPECT_EQ(vobus[i], sourceVobus[i]);
         isNav[vobus[i]] = true;
     }
-    BYTE sector[kSector];
-    for (uint32_t s = 0; s < out.size() / kSector; ++s)
+    BYTE sector[VOB_SECTOR_SIZE];
+    for (uint32_t s = 0; s < out.size() / VOB_SECTOR_SIZE; ++s)
     {
-        const BYTE* o = out.data() + size_t(s) * kSector;
+        const BYTE* o = out.data() + size_t(s) * VOB_SECTOR_SIZE;
         if (isNav[s])
         {
             PciPacket pci;
@@ -688,7 +691,7 @@ TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
             EXPECT_EQ(pci.GetNvPckLbn(), s);
             EXPECT_EQ(dsi.GetNvPckLbn(), s);
             DWORD next = s + dsi.GetVobuEa() + 1;
-            EXPECT_TRUE(next == out.size() / kSector || isNav[next]) << "VOBU at " << s;
+            EXPECT_TRUE(next == out.size() / VOB_SECTOR_SIZE || isNav[next]) << "VOBU at " << s;
             // Search entries land on NAV packs unless they are the end marker.
             for (int w = 0; w < SRI_WORD_COUNT; ++w)
             {
@@ -710,9 +713,9 @@ TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
             continue;
         }
         ASSERT_TRUE(set->ReadSector(s, sector));
-        EXPECT_EQ(0, std::memcmp(o, sector, kSector)) << "sector " << s;
+        EXPECT_EQ(0, std::memcmp(o, sector, VOB_SECTOR_SIZE)) << "sector " << s;
     }
-    EXPECT_EQ(progress.position, out.size() - uint64_t(vobus.GetSize()) * kSector);
+    EXPECT_EQ(progress.position, out.size() - uint64_t(vobus.GetSize()) * VOB_SECTOR_SIZE);
 
     // The C_ADT written matches the source's (same cells, same sectors) and
     // the address tables rebuilt from the ILVUs agree with what was written.
@@ -732,24 +735,24 @@ TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
         EXPECT_EQ(rebuiltCells[i]->m_dwFirstSector, cells[i]->m_dwFirstSector);
         EXPECT_EQ(rebuiltCells[i]->m_dwLastSector, cells[i]->m_dwLastSector);
     }
-    EXPECT_EQ(written, out.size() / kSector);
+    EXPECT_EQ(written, out.size() / VOB_SECTOR_SIZE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DomainExport,
-                         ::testing::Combine(::testing::Values(Domain{"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false},
-                                                              Domain{"pal1split", "VIDEO_TS/VTS_01_0.IFO", 1, false},
-                                                              Domain{"ntscmenu", "VIDEO_TS/VIDEO_TS.IFO", 0, true},
-                                                              Domain{"ntscmenu", "VIDEO_TS/VTS_01_0.IFO", 1, true},
-                                                              Domain{"twovts", "VIDEO_TS/VTS_02_0.IFO", 2, false}),
-                                            ::testing::Values(MaskCase{"KeepAll", false, false},
-                                                              MaskCase{"StreamsHeld", true, false},
-                                                              MaskCase{"StreamsHeldScanned", true, true})),
-                         [](const ::testing::TestParamInfo<std::tuple<Domain, MaskCase>>& info)
-                         {
-                             const Domain& d = std::get<0>(info.param);
-                             return std::string(d.fixture) + (d.menu ? "Menu" : "Titles") + std::to_string(d.vts) +
-                                    "_" + std::get<1>(info.param).name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, DomainExport,
+    ::testing::Combine(::testing::Values(ExportDomain{"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false},
+                                         ExportDomain{"pal1split", "VIDEO_TS/VTS_01_0.IFO", 1, false},
+                                         ExportDomain{"ntscmenu", "VIDEO_TS/VIDEO_TS.IFO", 0, true},
+                                         ExportDomain{"ntscmenu", "VIDEO_TS/VTS_01_0.IFO", 1, true},
+                                         ExportDomain{"twovts", "VIDEO_TS/VTS_02_0.IFO", 2, false}),
+                       ::testing::Values(MaskCase{"KeepAll", false, false}, MaskCase{"StreamsHeld", true, false},
+                                         MaskCase{"StreamsHeldScanned", true, true})),
+    [](const ::testing::TestParamInfo<std::tuple<ExportDomain, MaskCase>>& info)
+    {
+        const ExportDomain& d = std::get<0>(info.param);
+        return std::string(d.fixture) + (d.menu ? "Menu" : "Titles") + std::to_string(d.vts) + "_" +
+               std::get<1>(info.param).name;
+    });
 
 } // namespace
 
@@ -779,15 +782,15 @@ bool IsDropped(const DropCase& c, const BYTE* pSector)
 TEST_P(DomainExportDrop, ADroppedStreamLeavesNoPackAndAddressesFollow)
 {
     const DropCase& c = GetParam();
-    const Domain d{"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false};
+    const ExportDomain d{"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false};
     KX_REQUIRE_FIXTURE(dir, d.fixture);
     RecordingLog log;
-    std::unique_ptr<CVobData> set = OpenDomain(log, d);
+    std::unique_ptr<CVobData> set = OpenExportDomain(log, d);
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     CAngleBlockList domain(nullptr, d.menu);
     PrepareDomain(log, *set, domain, d.menu);
 
-    BYTE sector[kSector];
+    BYTE sector[VOB_SECTOR_SIZE];
     const uint32_t nSource = set->GetSectorCount();
     uint32_t nDropped = 0;
     for (uint32_t s = 0; s < nSource; ++s)
@@ -809,7 +812,7 @@ TEST_P(DomainExportDrop, ADroppedStreamLeavesNoPackAndAddressesFollow)
             << log.Dump();
     }
     std::vector<BYTE> out = ReadDomainFiles(folder, d.vts, d.menu);
-    const uint32_t nOut = uint32_t(out.size() / kSector);
+    const uint32_t nOut = uint32_t(out.size() / VOB_SECTOR_SIZE);
     EXPECT_EQ(nOut, nSource - nDropped);
     std::vector<bool> isNav(nOut, false);
     for (int32_t i = 0; i < vobus.GetSize(); ++i)
@@ -819,7 +822,7 @@ TEST_P(DomainExportDrop, ADroppedStreamLeavesNoPackAndAddressesFollow)
     }
     for (uint32_t s = 0; s < nOut; ++s)
     {
-        const BYTE* o = out.data() + size_t(s) * kSector;
+        const BYTE* o = out.data() + size_t(s) * VOB_SECTOR_SIZE;
         EXPECT_FALSE(IsDropped(c, o)) << "sector " << s;
         if (!isNav[s])
             continue;
@@ -879,14 +882,14 @@ TEST_P(DamagedSector, BecomesAPaddingPackAndIsReported)
     const uint32_t nDamaged = sourceVobus[nVobu] + 2;
     ASSERT_LT(nDamaged + 1, sourceVobus[nVobu + 1]);
     std::vector<BYTE> vob = disc.Read("VTS_01_1.VOB");
-    ASSERT_GT(vob.size(), size_t(nDamaged + 1) * kSector);
+    ASSERT_GT(vob.size(), size_t(nDamaged + 1) * VOB_SECTOR_SIZE);
     uint32_t seed = 12345;
-    for (size_t i = 0; i < kSector; ++i)
+    for (size_t i = 0; i < VOB_SECTOR_SIZE; ++i)
     {
         seed = seed * 1103515245 + 12345;
-        vob[size_t(nDamaged) * kSector + i] = BYTE(seed >> 16);
+        vob[size_t(nDamaged) * VOB_SECTOR_SIZE + i] = BYTE(seed >> 16);
     }
-    vob[size_t(nDamaged) * kSector + 3] = 0xBB;
+    vob[size_t(nDamaged) * VOB_SECTOR_SIZE + 3] = 0xBB;
     ASSERT_TRUE(disc.Write("VTS_01_1.VOB", vob));
 
     RecordingLog log;
@@ -912,19 +915,19 @@ TEST_P(DamagedSector, BecomesAPaddingPackAndIsReported)
 
     // Where every source sector went; dropped ones nowhere.
     std::vector<BYTE> out = ReadDomainFiles(folder, 1, false);
-    std::vector<int64_t> outputOf(vob.size() / kSector, -1);
+    std::vector<int64_t> outputOf(vob.size() / VOB_SECTOR_SIZE, -1);
     uint32_t nOut = 0;
     for (uint32_t s = 0; s < outputOf.size(); ++s)
-        if (s == nDamaged || !IsDropped(c, vob.data() + size_t(s) * kSector))
+        if (s == nDamaged || !IsDropped(c, vob.data() + size_t(s) * VOB_SECTOR_SIZE))
             outputOf[s] = nOut++;
-    ASSERT_EQ(out.size(), size_t(nOut) * kSector);
-    const BYTE* pad = out.data() + size_t(outputOf[nDamaged]) * kSector;
+    ASSERT_EQ(out.size(), size_t(nOut) * VOB_SECTOR_SIZE);
+    const BYTE* pad = out.data() + size_t(outputOf[nDamaged]) * VOB_SECTOR_SIZE;
     EXPECT_TRUE(IsPackHeader(pad));
     EXPECT_EQ(GetBE32(pad + 14), 0x000001BEu);
-    EXPECT_EQ(GetBE16(pad + 18), kSector - 20);
-    EXPECT_EQ(std::count(pad + 20, pad + kSector, BYTE(0xFF)), kSector - 20);
-    const BYTE* before = pad - kSector;
-    const BYTE* after = pad + kSector;
+    EXPECT_EQ(GetBE16(pad + 18), VOB_SECTOR_SIZE - 20);
+    EXPECT_EQ(std::count(pad + 20, pad + VOB_SECTOR_SIZE, BYTE(0xFF)), VOB_SECTOR_SIZE - 20);
+    const BYTE* before = pad - VOB_SECTOR_SIZE;
+    const BYTE* after = pad + VOB_SECTOR_SIZE;
     EXPECT_LT(GetPackScr(before), GetPackScr(pad));
     EXPECT_LT(GetPackScr(pad), GetPackScr(after));
     // The other packs are those of the source; the NAV packs still find
@@ -936,12 +939,13 @@ TEST_P(DamagedSector, BecomesAPaddingPackAndIsReported)
     {
         if (outputOf[s] < 0 || s == nDamaged || isNav[s])
             continue;
-        EXPECT_EQ(0, std::memcmp(out.data() + size_t(outputOf[s]) * kSector, vob.data() + size_t(s) * kSector, kSector))
+        EXPECT_EQ(0, std::memcmp(out.data() + size_t(outputOf[s]) * VOB_SECTOR_SIZE,
+                                 vob.data() + size_t(s) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE))
             << "source sector " << s;
     }
     const DWORD dwNav = DWORD(outputOf[sourceVobus[nVobu]]);
     DsiPacket dsi;
-    dsi.ReadFromSector(out.data() + size_t(dwNav) * kSector);
+    dsi.ReadFromSector(out.data() + size_t(dwNav) * VOB_SECTOR_SIZE);
     EXPECT_EQ(dsi.GetVobuEa(), DWORD(outputOf[sourceVobus[nVobu + 1]] - 1 - dwNav));
 }
 
@@ -1005,10 +1009,10 @@ std::vector<std::string> Mpeg2decMd5s(const std::string& listing)
 
 TEST(StillFromFixture, DecodesToTheSourceIFrameWithRisingClocks)
 {
-    const Domain d{"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false};
+    const ExportDomain d{"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false};
     KX_REQUIRE_FIXTURE(dir, d.fixture);
     RecordingLog log;
-    std::unique_ptr<CVobData> set = OpenDomain(log, d);
+    std::unique_ptr<CVobData> set = OpenExportDomain(log, d);
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     const CVobCell& ilvu = *set->GetPristineBlocks().GetBlock(0)->GetIlvu(0);
     CStillSource still(ilvu, 0);
@@ -1020,31 +1024,32 @@ TEST(StillFromFixture, DecodesToTheSourceIFrameWithRisingClocks)
     kxtest::ScratchFolder scratch;
     ASSERT_TRUE(scratch.Created());
     const std::string packs = scratch.File("packs.bin");
-    ASSERT_TRUE(kxtest::WriteFile(packs, picture.data() + kSector, picture.size() - kSector));
+    ASSERT_TRUE(kxtest::WriteFile(packs, picture.data() + VOB_SECTOR_SIZE, picture.size() - VOB_SECTOR_SIZE));
     CDataFile source;
     ASSERT_TRUE(source.Open(&log, packs.c_str(), true, true));
     std::string folder = scratch.Path() + kx::NativePathSeparator();
     {
         CDiskVobFile writer;
         ASSERT_TRUE(writer.Open(log, folder.c_str(), 0, true));
-        std::unique_ptr<BYTE[]> nav(new BYTE[kSector]);
-        std::memcpy(nav.get(), picture.data(), kSector);
+        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
+        std::memcpy(nav.get(), picture.data(), VOB_SECTOR_SIZE);
         ASSERT_TRUE(writer.QueueVobu(log, std::move(nav)));
-        ASSERT_TRUE(writer.AddData(log, CDataRange(&source, 0, uint32_t(picture.size() - kSector))));
+        ASSERT_TRUE(writer.AddData(log, CDataRange(&source, 0, uint32_t(picture.size() - VOB_SECTOR_SIZE))));
         ASSERT_TRUE(writer.Flush(log)) << log.Dump();
     }
     const std::string stillPath = folder + "VIDEO_TS.VOB";
     std::vector<BYTE> out = kxtest::ReadWholeFile(stillPath);
     ASSERT_EQ(out.size(), picture.size());
-    for (size_t s = 1; s < out.size() / kSector; ++s)
-        EXPECT_GT(GetPackScr(out.data() + s * kSector), GetPackScr(out.data() + (s - 1) * kSector)) << s;
+    for (size_t s = 1; s < out.size() / VOB_SECTOR_SIZE; ++s)
+        EXPECT_GT(GetPackScr(out.data() + s * VOB_SECTOR_SIZE), GetPackScr(out.data() + (s - 1) * VOB_SECTOR_SIZE))
+            << s;
 
     // The source VOBU alone, for the reference decode.
     DsiPacket dsi;
     dsi.ReadFromSector(picture.data());
-    std::vector<BYTE> vobu((size_t(dsi.GetVobuEa()) + 1) * kSector);
+    std::vector<BYTE> vobu((size_t(dsi.GetVobuEa()) + 1) * VOB_SECTOR_SIZE);
     for (DWORD s = 0; s <= dsi.GetVobuEa(); ++s)
-        ASSERT_TRUE(set->ReadSector(still.GetNavSector() + s, vobu.data() + size_t(s) * kSector));
+        ASSERT_TRUE(set->ReadSector(still.GetNavSector() + s, vobu.data() + size_t(s) * VOB_SECTOR_SIZE));
     const std::string vobuPath = scratch.File("vobu.vob");
     ASSERT_TRUE(kxtest::WriteFile(vobuPath, vobu.data(), vobu.size()));
 
@@ -1101,9 +1106,10 @@ struct EditedExport
     std::vector<BYTE> out;
     std::vector<bool> isNav;
 
-    bool Run(const std::function<bool(CVobCell&)>& edit, const Domain& d = {"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false})
+    bool Run(const std::function<bool(CVobCell&)>& edit,
+             const ExportDomain& d = {"pal1", "VIDEO_TS/VTS_01_0.IFO", 1, false})
     {
-        set = OpenDomain(log, d);
+        set = OpenExportDomain(log, d);
         if (!set->IsUsable())
             return false;
         domain.reset(new CAngleBlockList(nullptr, false));
@@ -1123,7 +1129,7 @@ struct EditedExport
                 return false;
         }
         out = ReadDomainFiles(folder, d.vts, d.menu);
-        isNav.assign(out.size() / kSector, false);
+        isNav.assign(out.size() / VOB_SECTOR_SIZE, false);
         for (int32_t i = 0; i < vobus.GetSize(); ++i)
         {
             if (vobus[i] >= isNav.size())
@@ -1133,7 +1139,7 @@ struct EditedExport
         return true;
     }
 
-    const BYTE* Sector(uint32_t s) const { return out.data() + size_t(s) * kSector; }
+    const BYTE* Sector(uint32_t s) const { return out.data() + size_t(s) * VOB_SECTOR_SIZE; }
 
     // Every NAV pack names its own sector and ends its VOBU before the next.
     void CheckNavPacks() const
@@ -1169,7 +1175,7 @@ TEST(EditedExport, ACellCutAtItsStartBeginsAtElapsedTimeZero)
         }))
         << e.log.Dump();
     ASSERT_GT(dwCutSectors, 0u);
-    EXPECT_EQ(e.out.size(), e.set->GetFiles().GetTotalSize() - uint64_t(dwCutSectors) * kSector);
+    EXPECT_EQ(e.out.size(), e.set->GetFiles().GetTotalSize() - uint64_t(dwCutSectors) * VOB_SECTOR_SIZE);
     e.CheckNavPacks();
     PciPacket first;
     first.ReadFromSector(e.Sector(0));
@@ -1226,7 +1232,7 @@ TEST(EditedExport, AStillCellShowsOnePictureClockedAfterItsNavPack)
         return; // the decoders run only in the native build
     kxtest::ScratchFolder scratch;
     const std::string cellPath = scratch.File("cell.vob");
-    ASSERT_TRUE(kxtest::WriteFile(cellPath, e.Sector(0), size_t(dwCellEnd + 1) * kSector));
+    ASSERT_TRUE(kxtest::WriteFile(cellPath, e.Sector(0), size_t(dwCellEnd + 1) * VOB_SECTOR_SIZE));
     const std::string sourcePath = kxtest::FixturePath("pal1", "VIDEO_TS/VTS_01_1.VOB");
     std::string listing;
     if (!RunTool("ffmpeg -version", scratch.File("version.txt"), listing))

@@ -26,9 +26,9 @@ const size_t VTS_VOBU_ADMAP = 228;
 const size_t VTSM_ATTRIBUTES = 256;
 const size_t VTS_ATTRIBUTES = 512;
 
-const char kVtsIdentifier[] = "DVDVIDEO-VTS";
+const char kExpectedVtsIdentifier[] = "DVDVIDEO-VTS";
 
-struct TableField
+struct VtsTableField
 {
     size_t nOffset;
     const char* pszCheck;
@@ -36,14 +36,14 @@ struct TableField
 
 // Checked in this order, each against the IFO's last sector and the bytes of
 // the file.
-const TableField kVtsTables[] = {
+const VtsTableField kVtsTables[] = {
     {VTS_PTT_SRPT, "vts_ptt_srpt <= vtsi_last_sector"}, {VTS_PGCIT, "vts_pgcit <= vtsi_last_sector"},
     {VTSM_PGCI_UT, "vtsm_pgci_ut <= vtsi_last_sector"}, {VTS_TMAPT, "vts_tmapt <= vtsi_last_sector"},
     {VTSM_C_ADT, "vtsm_c_adt <= vtsi_last_sector"},     {VTSM_VOBU_ADMAP, "vtsm_vobu_admap <= vtsi_last_sector"},
     {VTS_C_ADT, "vts_c_adt <= vtsi_last_sector"},       {VTS_VOBU_ADMAP, "vts_vobu_admap <= vtsi_last_sector"},
 };
 
-DWORD Field32(const CIfoView& ifo, size_t nOffset)
+DWORD VtsField32(const CIfoView& ifo, size_t nOffset)
 {
     DWORD dwValue = 0;
     ifo.Get32(nOffset, dwValue);
@@ -89,18 +89,18 @@ bool CVts::ReadIfo(CDvdLog& log, const CParentalRecordArray& parentalRecords, co
     }
     image.Load();
     const CIfoView ifo = image.GetView();
-    if (ifo.GetSize() < IFO_SECTOR_SIZE || memcmp(ifo.GetData(), kVtsIdentifier, 12) != 0)
+    if (ifo.GetSize() < IFO_SECTOR_SIZE || memcmp(ifo.GetData(), kExpectedVtsIdentifier, 12) != 0)
     {
         log.ReportError("Bad file format", DVD_LOCATION);
         return false;
     }
 
-    m_nCategory = Field32(ifo, VTS_CATEGORY);
-    const DWORD vts_last_sector = Field32(ifo, VTS_LAST_SECTOR);
-    const DWORD vtsi_last_sector = Field32(ifo, VTSI_LAST_SECTOR);
-    const DWORD vtsi_last_byte = Field32(ifo, VTSI_LAST_BYTE);
-    const DWORD vtsm_vobs = Field32(ifo, VTSM_VOBS);
-    const DWORD vtstt_vobs = Field32(ifo, VTSTT_VOBS);
+    m_nCategory = VtsField32(ifo, VTS_CATEGORY);
+    const DWORD vts_last_sector = VtsField32(ifo, VTS_LAST_SECTOR);
+    const DWORD vtsi_last_sector = VtsField32(ifo, VTSI_LAST_SECTOR);
+    const DWORD vtsi_last_byte = VtsField32(ifo, VTSI_LAST_BYTE);
+    const DWORD vtsm_vobs = VtsField32(ifo, VTSM_VOBS);
+    const DWORD vtstt_vobs = VtsField32(ifo, VTSTT_VOBS);
     const char* pszFailed = nullptr;
     if (!(uint64_t(vtsi_last_sector) * 2 <= vts_last_sector))
         pszFailed = "vtsi_last_sector*2 <= vts_last_sector";
@@ -110,11 +110,11 @@ bool CVts::ReadIfo(CDvdLog& log, const CParentalRecordArray& parentalRecords, co
         pszFailed = "vtsm_vobs == 0 || (vtsm_vobs > vtsi_last_sector && vtsm_vobs < vts_last_sector)";
     else if (!(vtstt_vobs == 0 || (vtstt_vobs > vtsi_last_sector && vtstt_vobs < vts_last_sector)))
         pszFailed = "vtstt_vobs == 0 || (vtstt_vobs > vtsi_last_sector && vtstt_vobs < vts_last_sector)";
-    for (const TableField& table : kVtsTables)
+    for (const VtsTableField& table : kVtsTables)
     {
         if (pszFailed != nullptr)
             break;
-        const DWORD dwSector = Field32(ifo, table.nOffset);
+        const DWORD dwSector = VtsField32(ifo, table.nOffset);
         if (dwSector > vtsi_last_sector || (dwSector != 0 && !image.HoldsSector(dwSector)))
             pszFailed = table.pszCheck;
     }
@@ -135,14 +135,14 @@ bool CVts::ReadIfo(CDvdLog& log, const CParentalRecordArray& parentalRecords, co
         log.ReportError("VTS menu: error reading streams attributes", DVD_LOCATION);
         return false;
     }
-    if (!ReadDomainTables(log, image, Field32(ifo, VTSM_C_ADT), Field32(ifo, VTSM_VOBU_ADMAP), cells, vobus,
+    if (!ReadDomainTables(log, image, VtsField32(ifo, VTSM_C_ADT), VtsField32(ifo, VTSM_VOBU_ADMAP), cells, vobus,
                           "VTS menu: error reading admap", "VTS menu: error reading cell address table"))
         return false;
     if (cells.GetSize() > 0 &&
         !OpenDomainContent(log, pszFolder, nNumber, true, streams, cells, vobus, pProgress, m_menuDomain,
                            "Can't open title set menu vob - will substitute blanks."))
         return false;
-    const DWORD vtsm_pgci_ut = Field32(ifo, VTSM_PGCI_UT);
+    const DWORD vtsm_pgci_ut = VtsField32(ifo, VTSM_PGCI_UT);
     if (vtsm_pgci_ut != 0)
     {
         m_languageUnits.SetModified();
@@ -160,19 +160,19 @@ bool CVts::ReadIfo(CDvdLog& log, const CParentalRecordArray& parentalRecords, co
         log.ReportError("VTS: error reading streams attributes", DVD_LOCATION);
         return false;
     }
-    if (!ReadDomainTables(log, image, Field32(ifo, VTS_C_ADT), Field32(ifo, VTS_VOBU_ADMAP), cells, vobus,
+    if (!ReadDomainTables(log, image, VtsField32(ifo, VTS_C_ADT), VtsField32(ifo, VTS_VOBU_ADMAP), cells, vobus,
                           "VTS: error reading admap", "VTS: error reading cell address table"))
         return false;
     if (cells.GetSize() > 0 && !OpenDomainContent(log, pszFolder, nNumber, false, streams, cells, vobus, pProgress,
                                                   m_titleDomain, "Can't open title set vob - will substitute blanks."))
         return false;
-    const DWORD vts_ptt_srpt = Field32(ifo, VTS_PTT_SRPT);
+    const DWORD vts_ptt_srpt = VtsField32(ifo, VTS_PTT_SRPT);
     if (vts_ptt_srpt != 0 && !m_titles.ReadIfo(log, image.GetTable(vts_ptt_srpt)))
     {
         log.ReportInfo("can't read vts titles.", DVD_LOCATION);
         return false;
     }
-    const DWORD vts_pgcit = Field32(ifo, VTS_PGCIT);
+    const DWORD vts_pgcit = VtsField32(ifo, VTS_PGCIT);
     if (vts_pgcit != 0 && !m_pgcTable.ReadIfo(log, &m_titleDomain, image.GetTable(vts_pgcit)))
     {
         log.ReportInfo("can't read vts program chains.", DVD_LOCATION);

@@ -55,9 +55,9 @@ RecordBytes Vts(uint8_t version)
     return record;
 }
 
-struct Loaded
+struct LoadedVts
 {
-    explicit Loaded(const RecordBytes& record) : reader(kxtest::ReaderOf(record))
+    explicit LoadedVts(const RecordBytes& record) : reader(kxtest::ReaderOf(record))
     {
         CVts* vts = dvd.GetVts(0);
         vts->GetParentalRecords().Add(new CParentalRecord);
@@ -73,7 +73,7 @@ struct Loaded
 TEST(VtsRecord, CurrentVersionStoresTheSameBytes)
 {
     const RecordBytes record = Vts(3);
-    Loaded l(record);
+    LoadedVts l(record);
     ASSERT_TRUE(l.ok) << l.log.Dump();
     EXPECT_EQ(l.reader.GetTransferred(), record.Size());
     EXPECT_EQ(l.Vts().GetFlags(), 0x08);
@@ -91,7 +91,7 @@ TEST(VtsRecord, CurrentVersionStoresTheSameBytes)
 TEST(VtsRecord, Version2TakesTheTitleNumbersFromTheTitles)
 {
     const RecordBytes record = Vts(2);
-    Loaded l(record);
+    LoadedVts l(record);
     ASSERT_TRUE(l.ok) << l.log.Dump();
     // Both titles start with PGC 1: the later one wins, with the entry flag.
     EXPECT_EQ(l.Vts().GetPgcTable().GetPgc(0)->m_nCategory, 0x82);
@@ -101,7 +101,7 @@ TEST(VtsRecord, Version2TakesTheTitleNumbersFromTheTitles)
 TEST(VtsRecord, Version1HasNoParentalRecords)
 {
     const RecordBytes record = Vts(1);
-    Loaded l(record);
+    LoadedVts l(record);
     ASSERT_TRUE(l.ok) << l.log.Dump();
     EXPECT_EQ(l.reader.GetTransferred(), record.Size());
     // The title set keeps what it had.
@@ -141,7 +141,7 @@ TEST(VtsRecord, CutRecordsFail)
     {
         RecordBytes cut = record;
         cut.bytes.resize(keep);
-        Loaded l(cut);
+        LoadedVts l(cut);
         EXPECT_FALSE(l.ok) << keep;
     }
 }

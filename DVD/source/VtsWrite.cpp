@@ -17,24 +17,24 @@ namespace
 // VTSI_MAT, by byte offset.
 const size_t kVtsLastSector = 12;
 const size_t kVtsiLastSector = 28;
-const size_t kVersion = 33;
-const size_t kCategory = 34;
+const size_t kVtsVersion = 33;
+const size_t kVtsCategory = 34;
 const size_t kVtsiMatLastByte = 128;
-const size_t kMenuVobs = 192;
+const size_t kVtsMenuVobs = 192;
 const size_t kTitleVobs = 196;
 const size_t kPttSrpt = 200;
 const size_t kPgcit = 204;
-const size_t kMenuPgciUt = 208;
+const size_t kVtsMenuPgciUt = 208;
 const size_t kTimeMaps = 212;
-const size_t kMenuCellAddresses = 216;
-const size_t kMenuVobuMap = 220;
+const size_t kVtsMenuCellAddresses = 216;
+const size_t kVtsMenuVobuMap = 220;
 const size_t kTitleCellAddresses = 224;
 const size_t kTitleVobuMap = 228;
-const size_t kMenuAttributes = 256;
+const size_t kVtsMenuAttributes = 256;
 const size_t kTitleAttributes = 512;
 
 const char kVtsIdentifier[] = "DVDVIDEO-VTS";
-const BYTE kFormatVersion = 0x11;
+const BYTE kVtsFormatVersion = 0x11;
 
 // UOP bits that decide the two lowest bits of a title's playback type.
 const BYTE kUop1Prohibited = 0x02;
@@ -174,10 +174,10 @@ uint64_t CVts::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, ui
     memcpy(pMat, kVtsIdentifier, strlen(kVtsIdentifier));
     PutBE32(pMat + kVtsLastSector, DWORD(nTotal / IFO_SECTOR_SIZE - 1));
     PutBE32(pMat + kVtsiLastSector, DWORD(nIfoSize / IFO_SECTOR_SIZE - 1));
-    pMat[kVersion] = kFormatVersion;
-    PutBE32(pMat + kCategory, m_nCategory);
+    pMat[kVtsVersion] = kVtsFormatVersion;
+    PutBE32(pMat + kVtsCategory, m_nCategory);
     PutBE32(pMat + kVtsiMatLastByte, DWORD(IFO_SECTOR_SIZE - 1));
-    PutBE32(pMat + kMenuVobs, nMenuBytes != 0 ? DWORD(nIfoSize / IFO_SECTOR_SIZE) : 0);
+    PutBE32(pMat + kVtsMenuVobs, nMenuBytes != 0 ? DWORD(nIfoSize / IFO_SECTOR_SIZE) : 0);
     PutBE32(pMat + kTitleVobs, nTitleBytes != 0 ? DWORD((nIfoSize + nMenuBytes) / IFO_SECTOR_SIZE) : 0);
 
     CIfoLayout layout(log, ifo, 1);
@@ -201,7 +201,7 @@ uint64_t CVts::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, ui
         BYTE* pTable = layout.Place(m_languageUnits.GetIfoSize(), dwSector);
         if (pTable == nullptr || !m_languageUnits.WriteIfo(log, pTable))
             return 0;
-        PutBE32(pMat + kMenuPgciUt, dwSector);
+        PutBE32(pMat + kVtsMenuPgciUt, dwSector);
     }
     if (m_pgcTable.GetPgcCount() > 0)
     {
@@ -216,8 +216,8 @@ uint64_t CVts::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, ui
     {
         if (!PlaceAddressTables(log, layout, m_menuDomain, menuCells, menuVobus, dwCells, dwVobus))
             return 0;
-        PutBE32(pMat + kMenuCellAddresses, dwCells);
-        PutBE32(pMat + kMenuVobuMap, dwVobus);
+        PutBE32(pMat + kVtsMenuCellAddresses, dwCells);
+        PutBE32(pMat + kVtsMenuVobuMap, dwVobus);
     }
     if (m_titleDomain.GetBlockCount() > 0)
     {
@@ -226,7 +226,7 @@ uint64_t CVts::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, ui
         PutBE32(pMat + kTitleCellAddresses, dwCells);
         PutBE32(pMat + kTitleVobuMap, dwVobus);
     }
-    m_menuDomain.GetStreams().WriteExportIfo(pMat + kMenuAttributes);
+    m_menuDomain.GetStreams().WriteExportIfo(pMat + kVtsMenuAttributes);
     m_titleDomain.GetStreams().WriteExportIfo(pMat + kTitleAttributes);
 
     if (!WriteIfoFile(log, LPCSTR(FormatString("%sVTS_%02d_0.IFO", pszFolder, nNumber)), ifo))

@@ -20,12 +20,12 @@ namespace
 
 using kxtest::ReadWholeFile;
 
-DWORD Be32(const std::vector<uint8_t>& bytes, size_t offset)
+DWORD VtsBe32(const std::vector<uint8_t>& bytes, size_t offset)
 {
     return bytes.size() >= offset + 4 ? GetBE32(bytes.data() + offset) : 0xFFFFFFFF;
 }
 
-std::string Folder(const kxtest::ScratchFolder& scratch)
+std::string VtsFolder(const kxtest::ScratchFolder& scratch)
 {
     return scratch.Path() + kx::NativePathSeparator();
 }
@@ -50,19 +50,19 @@ TEST(VtsWrite, EmptyTitleSetIsOneSectorWithEveryTableAbsent)
     vts.SetCategory(0x12345678);
     kxtest::RecordingLog log;
     EXPECT_EQ(vts.GetIfoSize(), 2048u);
-    EXPECT_EQ(vts.Write(log, Folder(scratch).c_str(), false, 1, nullptr, true), 4096u) << log.Dump();
+    EXPECT_EQ(vts.Write(log, VtsFolder(scratch).c_str(), false, 1, nullptr, true), 4096u) << log.Dump();
 
     const auto ifo = ReadWholeFile(scratch.File("VTS_01_0.IFO"));
     ASSERT_EQ(ifo.size(), 2048u);
     EXPECT_EQ(std::string(ifo.begin(), ifo.begin() + 12), "DVDVIDEO-VTS");
-    EXPECT_EQ(Be32(ifo, 12), 1u); // IFO and BUP
-    EXPECT_EQ(Be32(ifo, 28), 0u);
+    EXPECT_EQ(VtsBe32(ifo, 12), 1u); // IFO and BUP
+    EXPECT_EQ(VtsBe32(ifo, 28), 0u);
     EXPECT_EQ(ifo[32], 0x00);
     EXPECT_EQ(ifo[33], 0x11);
-    EXPECT_EQ(Be32(ifo, 34), 0x12345678u);
-    EXPECT_EQ(Be32(ifo, 128), 2047u);
+    EXPECT_EQ(VtsBe32(ifo, 34), 0x12345678u);
+    EXPECT_EQ(VtsBe32(ifo, 128), 2047u);
     for (size_t offset = 192; offset <= 228; offset += 4)
-        EXPECT_EQ(Be32(ifo, offset), 0u) << "offset " << offset;
+        EXPECT_EQ(VtsBe32(ifo, offset), 0u) << "offset " << offset;
     EXPECT_EQ(ReadWholeFile(scratch.File("VTS_01_0.BUP")), ifo);
 }
 
@@ -75,20 +75,20 @@ TEST(VtsWrite, TablesFollowTheHeaderOnSectorBoundaries)
     AddTitleWithPgc(vts);
     kxtest::RecordingLog log;
     ASSERT_EQ(vts.GetIfoSize(), 4u * 2048);
-    EXPECT_EQ(vts.Write(log, Folder(scratch).c_str(), false, 1, nullptr, true), 8u * 2048) << log.Dump();
+    EXPECT_EQ(vts.Write(log, VtsFolder(scratch).c_str(), false, 1, nullptr, true), 8u * 2048) << log.Dump();
 
     const auto ifo = ReadWholeFile(scratch.File("VTS_01_0.IFO"));
     ASSERT_EQ(ifo.size(), 4u * 2048);
-    EXPECT_EQ(Be32(ifo, 12), 7u);
-    EXPECT_EQ(Be32(ifo, 28), 3u);
-    EXPECT_EQ(Be32(ifo, 192), 0u); // no menus
-    EXPECT_EQ(Be32(ifo, 196), 0u); // no title VOBs
-    EXPECT_EQ(Be32(ifo, 200), 1u); // VTS_PTT_SRPT
-    EXPECT_EQ(Be32(ifo, 204), 2u); // VTS_PGCIT
-    EXPECT_EQ(Be32(ifo, 208), 0u); // VTSM_PGCI_UT
-    EXPECT_EQ(Be32(ifo, 212), 3u); // VTS_TMAPT
+    EXPECT_EQ(VtsBe32(ifo, 12), 7u);
+    EXPECT_EQ(VtsBe32(ifo, 28), 3u);
+    EXPECT_EQ(VtsBe32(ifo, 192), 0u); // no menus
+    EXPECT_EQ(VtsBe32(ifo, 196), 0u); // no title VOBs
+    EXPECT_EQ(VtsBe32(ifo, 200), 1u); // VTS_PTT_SRPT
+    EXPECT_EQ(VtsBe32(ifo, 204), 2u); // VTS_PGCIT
+    EXPECT_EQ(VtsBe32(ifo, 208), 0u); // VTSM_PGCI_UT
+    EXPECT_EQ(VtsBe32(ifo, 212), 3u); // VTS_TMAPT
     for (size_t offset = 216; offset <= 228; offset += 4)
-        EXPECT_EQ(Be32(ifo, offset), 0u) << "offset " << offset;
+        EXPECT_EQ(VtsBe32(ifo, offset), 0u) << "offset " << offset;
     // Each table is where the header says: one title, one PGC, one map.
     EXPECT_EQ(GetBE16(ifo.data() + 2048), 1);
     EXPECT_EQ(GetBE16(ifo.data() + 2 * 2048), 1);
@@ -105,7 +105,7 @@ TEST(VtsWrite, WithoutTheIfoFlagNoIfoIsWrittenButItIsCounted)
     AddTitleWithPgc(vts);
     kxtest::RecordingLog log;
     kxtest::RecordingProgress progress;
-    EXPECT_EQ(vts.Write(log, Folder(scratch).c_str(), false, 1, &progress, false), 8u * 2048);
+    EXPECT_EQ(vts.Write(log, VtsFolder(scratch).c_str(), false, 1, &progress, false), 8u * 2048);
     EXPECT_EQ(progress.position, 8u * 2048);
     EXPECT_TRUE(ReadWholeFile(scratch.File("VTS_01_0.IFO")).empty());
     EXPECT_TRUE(ReadWholeFile(scratch.File("VTS_01_0.BUP")).empty());
@@ -119,7 +119,7 @@ TEST(VtsWrite, ProgressNamesTheFilesAndCountsBothCopies)
     dvd.AddVtsCopy(*dvd.GetVts(0));
     kxtest::RecordingLog log;
     kxtest::RecordingProgress progress;
-    EXPECT_EQ(dvd.GetVts(1)->Write(log, Folder(scratch).c_str(), false, 2, &progress, true), 4096u);
+    EXPECT_EQ(dvd.GetVts(1)->Write(log, VtsFolder(scratch).c_str(), false, 2, &progress, true), 4096u);
     EXPECT_EQ(progress.texts, (std::vector<std::string>{"Writing VTS 2 ifo file.", "Writing VTS 2 bup file."}));
     EXPECT_EQ(progress.position, 4096u);
     EXPECT_EQ(ReadWholeFile(scratch.File("VTS_02_0.IFO")).size(), 2048u);
@@ -135,7 +135,7 @@ TEST(VtsWrite, AChainTooLargeForTheIfoFailsTheWholeExport)
     for (int i = 0; i < 256; ++i)
         pgc.AddProgram(0);
     kxtest::RecordingLog log;
-    EXPECT_FALSE(dvd.Write(log, Folder(scratch).c_str(), false, nullptr, true));
+    EXPECT_FALSE(dvd.Write(log, VtsFolder(scratch).c_str(), false, nullptr, true));
     EXPECT_TRUE(log.Has('E', "Too many programs in PGC (256)")) << log.Dump();
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back(), "I:Can't write VTS 1.");

@@ -140,9 +140,9 @@ namespace
 {
 
 // A title table of nPgcs PGCs of two programs each, tied to the titles.
-struct TitleSet
+struct PgcsTitleSet
 {
-    explicit TitleSet(int nPgcs)
+    explicit PgcsTitleSet(int nPgcs)
     {
         titles.SetPgcTable(&pgcs);
         pgcs.SetTitles(&titles);
@@ -171,7 +171,7 @@ CChapterEntry Chapter(WORD wPgc, WORD wProgram)
 
 TEST(VtsTitles, AddTitleNumbersItsPgc)
 {
-    TitleSet set(4);
+    PgcsTitleSet set(4);
     set.pgcs.GetPgc(3)->m_nCategory = 0x05;
     EXPECT_EQ(0u, set.titles.AddTitle(Chapter(0, 0)));
     EXPECT_EQ(1u, set.titles.AddTitle(Chapter(1, 0)));
@@ -191,7 +191,7 @@ TEST(VtsTitles, AddTitleNumbersItsPgc)
 
 TEST(VtsTitles, ResolveChapter)
 {
-    TitleSet set(2);
+    PgcsTitleSet set(2);
     set.titles.AddTitle(Chapter(0, 0));
     CVtsTitle* pTitle = set.titles.GetTitle(0);
     pTitle->AddChapter(Chapter(1, 1));
@@ -230,7 +230,7 @@ TEST(VtsTitles, ResolveChapter)
 
 TEST(VtsTitles, EntryPgc)
 {
-    TitleSet set(3);
+    PgcsTitleSet set(3);
     set.titles.AddTitle(Chapter(0, 0));
     set.titles.AddTitle(Chapter(1, 0));
     set.pgcs.GetPgc(2)->m_nCategory = 0x82; // a second entry PGC of title 2

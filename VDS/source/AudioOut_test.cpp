@@ -22,7 +22,7 @@ struct CaptureScope
     }
 };
 
-std::vector<BYTE> Block(int n)
+std::vector<BYTE> WaveBlock(int n)
 {
     std::vector<BYTE> b(kFormat.nBlockSize);
     for (size_t i = 0; i < b.size(); i++)
@@ -36,10 +36,10 @@ TEST(AudioOut, LatencyCountsTheQueuedBuffers)
     scope.device.SetStalled(true);
     ASSERT_TRUE(OpenWaveOut(kFormat));
     EXPECT_EQ(GetWaveOutLatency(kFormat), 0u);
-    ASSERT_TRUE(WriteWaveOut(kFormat, Block(0).data()));
+    ASSERT_TRUE(WriteWaveOut(kFormat, WaveBlock(0).data()));
     EXPECT_EQ(GetWaveOutLatency(kFormat), 2u * 16384 * 1000 / (2 * 48000 * 2));
     for (int i = 1; i < 10; i++)
-        ASSERT_TRUE(WriteWaveOut(kFormat, Block(i).data()));
+        ASSERT_TRUE(WriteWaveOut(kFormat, WaveBlock(i).data()));
     EXPECT_EQ(GetWaveOutLatency(kFormat), 1706u);
 }
 
@@ -48,9 +48,9 @@ TEST(AudioOut, ABlockTakesTwoBuffersInIndexOrder)
     CaptureScope scope;
     scope.device.SetStalled(true);
     ASSERT_TRUE(OpenWaveOut(kFormat));
-    ASSERT_TRUE(WriteWaveOut(kFormat, Block(0).data()));
+    ASSERT_TRUE(WriteWaveOut(kFormat, WaveBlock(0).data()));
     EXPECT_EQ(scope.device.GetQueueOrder(), (std::vector<int>{0, 1}));
-    ASSERT_TRUE(WriteWaveOut(kFormat, Block(1).data()));
+    ASSERT_TRUE(WriteWaveOut(kFormat, WaveBlock(1).data()));
     EXPECT_EQ(scope.device.GetQueueOrder(), (std::vector<int>{0, 1, 2, 3}));
 }
 
@@ -61,7 +61,7 @@ TEST(AudioOut, BlockSizeMustBeAMultipleOf16K)
     odd.nBlockSize = 20000;
     EXPECT_FALSE(OpenWaveOut(odd));
     // Nothing was opened: writing fails and nothing is queued.
-    EXPECT_FALSE(WriteWaveOut(odd, Block(0).data()));
+    EXPECT_FALSE(WriteWaveOut(odd, WaveBlock(0).data()));
     EXPECT_TRUE(scope.device.GetQueueOrder().empty());
 }
 
@@ -73,7 +73,7 @@ TEST(AudioOut, PlaysInOrderAtTheDevicePace)
     std::vector<BYTE> all;
     for (int i = 0; i < 12; i++)
     {
-        auto b = Block(i);
+        auto b = WaveBlock(i);
         ASSERT_TRUE(WriteWaveOut(kFormat, b.data()));
         all.insert(all.end(), b.begin(), b.end());
     }
@@ -89,11 +89,11 @@ TEST(AudioOut, AStalledDeviceMakesWriteGiveUpAndClose)
     scope.device.SetStalled(true);
     ASSERT_TRUE(OpenWaveOut(kFormat));
     for (int i = 0; i < 10; i++)
-        ASSERT_TRUE(WriteWaveOut(kFormat, Block(i).data()));
+        ASSERT_TRUE(WriteWaveOut(kFormat, WaveBlock(i).data()));
     // All 20 buffers queued and none coming back: bounded wait, then failure.
-    EXPECT_FALSE(WriteWaveOut(kFormat, Block(10).data()));
+    EXPECT_FALSE(WriteWaveOut(kFormat, WaveBlock(10).data()));
     EXPECT_EQ(GetWaveOutLatency(kFormat), 0u);
-    EXPECT_FALSE(WriteWaveOut(kFormat, Block(11).data()));
+    EXPECT_FALSE(WriteWaveOut(kFormat, WaveBlock(11).data()));
 }
 
 TEST(AudioOut, PlatformDeviceOpensOrFailsWithoutHanging)
@@ -101,7 +101,7 @@ TEST(AudioOut, PlatformDeviceOpensOrFailsWithoutHanging)
     CAudioDevice* device = PlatformAudioDevice();
     if (!device->Open(kFormat))
     {
-        EXPECT_FALSE(device->Write(kFormat, Block(0).data()));
+        EXPECT_FALSE(device->Write(kFormat, WaveBlock(0).data()));
         return;
     }
     std::vector<BYTE> silence(kFormat.nBlockSize, 0);

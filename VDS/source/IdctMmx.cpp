@@ -15,7 +15,7 @@ int32_t Wrap(int64_t v)
     return int32_t(uint32_t(uint64_t(v)));
 }
 
-int16_t Saturate(int32_t v)
+int16_t SaturateInt16(int32_t v)
 {
     return int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
 }
@@ -33,8 +33,8 @@ void Routine(const int16_t* x, int16_t* y, int32_t round, int shift)
     const int64_t e[4] = {e0, e1, e2, e3}, o[4] = {o0, o1, o2, o3};
     for (int k = 0; k < 4; ++k)
     {
-        y[k] = Saturate(Wrap(e[k] + o[k]) >> shift);
-        y[7 - k] = Saturate(Wrap(e[k] - o[k]) >> shift);
+        y[k] = SaturateInt16(Wrap(e[k] + o[k]) >> shift);
+        y[7 - k] = SaturateInt16(Wrap(e[k] - o[k]) >> shift);
     }
 }
 

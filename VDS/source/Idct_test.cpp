@@ -18,14 +18,14 @@ void InitAll()
             d.init();
 }
 
-struct Block
+struct CoefficientBlock
 {
     alignas(16) int16_t v[64];
 };
 
-Block Transformed(const IdctDescriptor& d, const Block& in)
+CoefficientBlock Transformed(const IdctDescriptor& d, const CoefficientBlock& in)
 {
-    Block b = in;
+    CoefficientBlock b = in;
     d.transform(b.v);
     return b;
 }
@@ -48,15 +48,15 @@ TEST(Idct, SimpleBlocksInEveryImplementation)
     };
     for (const IdctDescriptor& d : g_builtinIdcts)
     {
-        Block zero = {};
-        Block out = Transformed(d, zero);
+        CoefficientBlock zero = {};
+        CoefficientBlock out = Transformed(d, zero);
         for (int i = 0; i < 64; ++i)
             ASSERT_EQ(0, out.v[i]) << d.name;
 
         const int dcCases[][3] = {{8, 1, 1}, {1000, 125, 125}, {4000, 255, 500}};
         for (const auto& c : dcCases)
         {
-            Block dc = {};
+            CoefficientBlock dc = {};
             dc.v[0] = int16_t(c[0]);
             out = Transformed(d, dc);
             int expected = Clamps(d) ? c[1] : c[2];
@@ -65,7 +65,7 @@ TEST(Idct, SimpleBlocksInEveryImplementation)
         }
 
         const int across[8] = {17, 15, 10, 3, -3, -10, -15, -17};
-        Block horizontal = {};
+        CoefficientBlock horizontal = {};
         horizontal.v[1] = 100; // F(0, 1)
         out = Transformed(d, horizontal);
         for (int y = 0; y < 8; ++y)
@@ -75,9 +75,9 @@ TEST(Idct, SimpleBlocksInEveryImplementation)
             for (int x = 0; x < 8; ++x)
                 ASSERT_EQ(out.v[x], out.v[8 * y + x]) << d.name << " rows differ";
 
-        Block vertical = {};
+        CoefficientBlock vertical = {};
         vertical.v[8] = 100; // F(1, 0)
-        Block down = Transformed(d, vertical);
+        CoefficientBlock down = Transformed(d, vertical);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 ASSERT_EQ(out.v[y], down.v[8 * y + x]) << d.name << " F(1,0) at " << y << "," << x;
@@ -157,12 +157,12 @@ TEST(Idct, AccuracyAgainstTheReferenceOnIeee1180Blocks)
                 int pixels[64];
                 for (int& p : pixels)
                     p = sign * gen.Random(range[0], range[1]);
-                Block coefficients;
+                CoefficientBlock coefficients;
                 Ieee1180::ForwardDct(pixels, coefficients.v);
-                Block expected = Transformed(ref, coefficients);
+                CoefficientBlock expected = Transformed(ref, coefficients);
                 for (int k = 0; k < 3; ++k)
                 {
-                    Block got = Transformed(Builtin(fixed[k]), coefficients);
+                    CoefficientBlock got = Transformed(Builtin(fixed[k]), coefficients);
                     for (int i = 0; i < 64; ++i)
                     {
                         int g = got.v[i] < -256 ? -256 : got.v[i] > 255 ? 255 : got.v[i];
@@ -174,7 +174,7 @@ TEST(Idct, AccuracyAgainstTheReferenceOnIeee1180Blocks)
                 }
                 for (const char* name : floats)
                 {
-                    Block got = Transformed(Builtin(name), coefficients);
+                    CoefficientBlock got = Transformed(Builtin(name), coefficients);
                     for (int i = 0; i < 64; ++i)
                         ASSERT_LE(std::abs(got.v[i] - expected.v[i]), 1) << name << " block " << n;
                 }

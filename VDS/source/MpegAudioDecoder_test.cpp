@@ -60,12 +60,12 @@ private:
     int m_nBits = 0;
 };
 
-struct Decoded
+struct DecodedAudio
 {
     std::unique_ptr<CMpegAudioDecoder> decoder{CreateMpegAudioDecoder()};
     std::vector<int16_t> out = std::vector<int16_t>(2304);
 
-    explicit Decoded(CMpegAudioReader* reader)
+    explicit DecodedAudio(CMpegAudioReader* reader)
     {
         decoder->Reset();
         decoder->SetInput(reader);
@@ -102,7 +102,7 @@ TEST(MpegAudioDecoder, Layer2At48kAnd192kHas572BytesOfAudioData)
     auto frame = Layer2Frame48k192();
     ASSERT_EQ(frame.size(), 576u);
     CBytesReader reader(frame);
-    Decoded d(&reader);
+    DecodedAudio d(&reader);
     bool ok = false;
     EXPECT_EQ(d.Frame(&ok), 0);
     EXPECT_TRUE(ok);
@@ -124,7 +124,7 @@ TEST(MpegAudioDecoder, FindsAFrameAfterThreeJunkBytesInOneStep)
     std::vector<BYTE> bytes = {0x12, 0x34, 0x56};
     bytes.insert(bytes.end(), frame.begin(), frame.end());
     CBytesReader reader(bytes);
-    Decoded d(&reader);
+    DecodedAudio d(&reader);
     EXPECT_EQ(d.Frame(), 0);
     ASSERT_GE(reader.requests.size(), 2u);
     EXPECT_EQ(reader.requests[0], 4);
@@ -139,7 +139,7 @@ TEST(MpegAudioDecoder, SkipsFreeFormatHeaders)
     std::vector<BYTE> bytes = {0xFF, 0xFD, 0x04, 0x00, 0x00, 0x00};
     bytes.insert(bytes.end(), frame.begin(), frame.end());
     CBytesReader reader(bytes);
-    Decoded d(&reader);
+    DecodedAudio d(&reader);
     EXPECT_EQ(d.Frame(), 0);
     EXPECT_EQ(reader.Position(), bytes.size());
     CMpegAudioFormat f = {};
@@ -177,7 +177,7 @@ TEST(MpegAudioDecoder, RaisesItsCodes)
     for (const Case& c : cases)
     {
         CBytesReader reader(c.bytes);
-        Decoded d(&reader);
+        DecodedAudio d(&reader);
         EXPECT_EQ(d.Frame(), c.code) << c.what;
     }
 }
@@ -202,7 +202,7 @@ TEST(MpegAudioDecoder, MainDataBeyondTheReservoirRaises8AndIsKeptForTheNextFrame
     auto second = Layer3Frame(300);
     bytes.insert(bytes.end(), second.begin(), second.end());
     CBytesReader reader(bytes);
-    Decoded d(&reader);
+    DecodedAudio d(&reader);
     EXPECT_EQ(d.Frame(), MPEGAUDIO_ERR_BITS);
     // The first frame's 347 bytes of main data now make up the reservoir.
     EXPECT_EQ(d.Frame(), 0);
@@ -220,7 +220,7 @@ TEST(MpegAudioDecoder, Layer3ClipsFindTheirMainData)
         auto frames = kxtest::SplitFrames(stream, AUDIO_TYPE_MPEG);
         ASSERT_GT(frames.size(), 40u) << clip;
         CBytesReader reader(stream);
-        Decoded d(&reader);
+        DecodedAudio d(&reader);
         for (size_t i = 0; i < frames.size(); i++)
             ASSERT_EQ(d.Frame(), 0) << clip << " frame " << i;
         EXPECT_EQ(reader.Position(), stream.size()) << clip;
@@ -321,7 +321,7 @@ TEST(MpegAudioDecoder, Layer1MatchesFfmpeg)
         ASSERT_LE(first, 1u);
         std::vector<BYTE> tail(stream.begin() + long(first * size_t(frames[0].size)), stream.end());
         CBytesReader reader(tail);
-        Decoded d(&reader);
+        DecodedAudio d(&reader);
         std::vector<int16_t> out;
         for (size_t i = first; i < frames.size(); i++)
         {
@@ -609,7 +609,7 @@ std::vector<int16_t> DecodeLayer3Frames(const Layer3Frames& s, int from, int cou
 {
     std::vector<BYTE> tail(s.bytes.begin() + long(from) * s.frameBytes, s.bytes.end());
     CBytesReader reader(tail);
-    Decoded d(&reader);
+    DecodedAudio d(&reader);
     std::vector<int16_t> out;
     for (int f = from; f < count; f++)
     {

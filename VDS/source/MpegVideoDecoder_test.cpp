@@ -85,7 +85,7 @@ std::vector<std::map<std::string, std::string>> ReadFrameList(const std::string&
     return list;
 }
 
-struct Decoded
+struct DecodedPicture
 {
     std::vector<BYTE> y, u, v;
     int stride;
@@ -115,17 +115,17 @@ public:
 
     // Every picture to the end (or the first most of them), each released
     // at once after copying.
-    std::vector<Decoded> DecodeAll(bool bFilm = false, bool bSeek = false, uint64_t position = 0,
-                                   size_t most = SIZE_MAX)
+    std::vector<DecodedPicture> DecodeAll(bool bFilm = false, bool bSeek = false, uint64_t position = 0,
+                                          size_t most = SIZE_MAX)
     {
-        std::vector<Decoded> out;
+        std::vector<DecodedPicture> out;
         EXPECT_TRUE(decoder.Start(bFilm, bSeek, position));
         CVideoPicture* picture = nullptr;
         while (out.size() < most && decoder.GetNextPicture(&picture))
         {
             PicturePlanes p;
             picture->GetPlanes(&p);
-            Decoded d;
+            DecodedPicture d;
             d.y.assign(p.pY, p.pY + size_t(p.width) * p.height);
             d.u.assign(p.pU, p.pU + size_t(p.chromaWidth) * p.chromaHeight);
             d.v.assign(p.pV, p.pV + size_t(p.chromaWidth) * p.chromaHeight);
@@ -218,7 +218,7 @@ std::vector<FieldSource> ExpectedFields(const std::vector<std::map<std::string, 
 
 // Luma and chroma of each output picture, field by field, against the
 // reference frames its fields come from.
-void ComparePictures(const std::vector<Decoded>& pictures, const std::vector<RefFrame>& ref,
+void ComparePictures(const std::vector<DecodedPicture>& pictures, const std::vector<RefFrame>& ref,
                      const std::vector<FieldSource>& fields, size_t first, size_t firstRef)
 {
     ASSERT_GE(pictures.size() + first, fields.size() - firstRef);
@@ -228,7 +228,7 @@ void ComparePictures(const std::vector<Decoded>& pictures, const std::vector<Ref
         const FieldSource& src = fields[k - first + firstRef];
         if (size_t(src.top) >= ref.size() || size_t(src.bottom) >= ref.size())
             continue;
-        const Decoded& pic = pictures[k];
+        const DecodedPicture& pic = pictures[k];
         double sum[2] = {0, 0}, n[2] = {0, 0};
         for (int parity = 0; parity < 2; parity++)
         {
@@ -287,7 +287,7 @@ TEST_P(VideoFixtures, PicturesMatchTheReferenceFieldByField)
         EXPECT_EQ(fx.decoder.m_bFramePredFrameDct, 1);
         EXPECT_EQ(fx.decoder.m_nMatrixCoefficients, 5);
     }
-    std::vector<Decoded> pictures = fx.DecodeAll();
+    std::vector<DecodedPicture> pictures = fx.DecodeAll();
     std::vector<FieldSource> fields = ExpectedFields(frames, fx.decoder.m_bProgressiveSequence != 0);
     ASSERT_EQ(pictures.size(), fields.size());
     ComparePictures(pictures, ref, fields, 0, 0);
@@ -300,7 +300,7 @@ TEST_P(VideoFixtures, PicturesMatchTheReferenceFieldByField)
             EXPECT_NEAR(double(pictures[k].stamp - pictures[k - 1].stamp), double(c.period), 2) << k;
         }
     }
-    for (const Decoded& d : pictures)
+    for (const DecodedPicture& d : pictures)
         EXPECT_EQ(d.period, DWORD(double(c.period) / 2700.0));
 }
 
@@ -405,13 +405,13 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
         const bool onePerFrame = shown.size() == kept.size();
         shown.resize(std::min(shown.size(), most));
         types.resize(std::min(types.size(), most));
-        std::vector<Decoded> pictures = fx.DecodeAll(false, true, seek, most);
+        std::vector<DecodedPicture> pictures = fx.DecodeAll(false, true, seek, most);
         ASSERT_EQ(pictures.size(), shown.size()) << "sector " << seek / 2048;
         if (onePerFrame)
         {
             // One picture per frame: each of the frame's own coding type.
             std::vector<DWORD> got;
-            for (const Decoded& d : pictures)
+            for (const DecodedPicture& d : pictures)
                 got.push_back(d.type);
             EXPECT_EQ(got, types) << "sector " << seek / 2048;
         }
@@ -486,7 +486,7 @@ std::vector<uint64_t> Stamps(const char* name, bool bFilm)
     DecoderFixture fx(name);
     EXPECT_TRUE(fx.Open());
     std::vector<uint64_t> stamps;
-    for (const Decoded& d : fx.DecodeAll(bFilm))
+    for (const DecodedPicture& d : fx.DecodeAll(bFilm))
         stamps.push_back(d.stamp);
     return stamps;
 }

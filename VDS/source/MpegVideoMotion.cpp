@@ -9,13 +9,6 @@
 
 namespace
 {
-enum
-{
-    MC_FIELD = 1,
-    MC_FRAME = 2,
-    MC_16X8 = 2,
-    MC_DMV = 3,
-};
 
 template <int W>
 inline __m128i Load(const uint8_t* p)

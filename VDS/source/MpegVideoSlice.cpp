@@ -19,13 +19,6 @@ inline int Saturate(int v)
     return v < -2048 ? -2048 : (v > 2047 ? 2047 : v);
 }
 
-enum
-{
-    MC_FIELD = 1,
-    MC_FRAME = 2,
-    MC_16X8 = 2,
-    MC_DMV = 3,
-};
 }
 
 int CMpegVideoCore::DecodePicture()

@@ -24,6 +24,16 @@ struct MpegDctVlc
     uint8_t length;
 };
 
+// frame_motion_type / field_motion_type: the 16x8 field prediction of a field
+// picture has the code of frame prediction in a frame picture.
+enum
+{
+    MC_FIELD = 1,
+    MC_FRAME = 2,
+    MC_16X8 = 2,
+    MC_DMV = 3,
+};
+
 const uint8_t MPEG_DCT_EOB = 64;
 const uint8_t MPEG_DCT_ESCAPE = 65;
 const uint8_t MPEG_DCT_INVALID = 66; // bits that begin no code
