@@ -521,3 +521,5 @@ TEST(PreviewPlayer, SetAudioStreamWhilePlayingRestartsBoth)
 }
 
 } // namespace
+
+#undef KX_SKIP_REAL_TIME_UNDER_SANITIZERS

@@ -145,6 +145,7 @@ TEST_F(ControlBarTest, ABarOutlivingItsFrameLetsGoOfIt)
     pBar->DestroyWindow();
     EXPECT_EQ(pBar->m_pDockSite, nullptr);
     EXPECT_EQ(m_pFrame->m_listControlBars.Find(pBar.get()), nullptr);
+    m_app.m_pMainWnd = nullptr; // no quit for the test's thread, which later tests still pump
     m_pFrame->DestroyWindow();
     m_pFrame = nullptr;
     pBar.reset();
