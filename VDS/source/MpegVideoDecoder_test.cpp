@@ -217,9 +217,12 @@ std::vector<FieldSource> ExpectedFields(const std::vector<std::map<std::string, 
 }
 
 // Luma and chroma of each output picture, field by field, against the
-// reference frames its fields come from.
+// reference frames its fields come from. A picture made from a wrong
+// reference falls far below the bound for each picture; the mean over a
+// whole stream holds the decoder's rounding close to the reference decoder's
+// (checkMean), which the few pictures after a seek are too few to show.
 void ComparePictures(const std::vector<DecodedPicture>& pictures, const std::vector<RefFrame>& ref,
-                     const std::vector<FieldSource>& fields, size_t first, size_t firstRef)
+                     const std::vector<FieldSource>& fields, size_t first, size_t firstRef, bool checkMean)
 {
     ASSERT_GE(pictures.size() + first, fields.size() - firstRef);
     double total[2] = {0, 0}, count = 0;
@@ -248,6 +251,8 @@ void ComparePictures(const std::vector<DecodedPicture>& pictures, const std::vec
         count++;
     }
     ASSERT_GT(count, 0);
+    if (!checkMean)
+        return;
     EXPECT_GE(total[0] / count, 50.0);
     EXPECT_GE(total[1] / count, 50.0);
 }
@@ -290,7 +295,7 @@ TEST_P(VideoFixtures, PicturesMatchTheReferenceFieldByField)
     std::vector<DecodedPicture> pictures = fx.DecodeAll();
     std::vector<FieldSource> fields = ExpectedFields(frames, fx.decoder.m_bProgressiveSequence != 0);
     ASSERT_EQ(pictures.size(), fields.size());
-    ComparePictures(pictures, ref, fields, 0, 0);
+    ComparePictures(pictures, ref, fields, 0, 0, true);
 
     // Frames follow each other by one frame period.
     for (size_t k = 1; k < pictures.size(); k++)
@@ -416,7 +421,7 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
             EXPECT_EQ(got, types) << "sector " << seek / 2048;
         }
         if (!shown.empty() && size_t(std::max(shown[0].top, shown[0].bottom)) < ref.size())
-            ComparePictures(pictures, ref, shown, 0, 0);
+            ComparePictures(pictures, ref, shown, 0, 0, false);
     }
     // Every fixture with B pictures has open groups of pictures.
     const bool anyB = std::any_of(frames.begin(), frames.end(), [](const auto& f) { return f.at("pict_type") == "B"; });
