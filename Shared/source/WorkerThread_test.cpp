@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -10,8 +11,12 @@
 namespace
 {
 
+// How long a test waits for the worker before it fails.
+constexpr uint32_t kWorkerWaitMs = 10000;
+
 // Records the commands it takes in order and replies with parameter + 1000.
-// Command 10 blocks the worker until the test opens the gate.
+// Command 10 blocks the worker until the test opens the gate (or the wait
+// runs out, so that a failed test still stops its worker).
 class EchoWorker : public CWorkerThread
 {
 public:
@@ -43,7 +48,7 @@ protected:
                 if (m.command == kHold)
                 {
                     holding.Set();
-                    gate.Wait();
+                    gate.Wait(kWorkerWaitMs);
                 }
                 Reply(m, m.parameter + 1000);
                 if (m.command == kQuit)
@@ -60,7 +65,7 @@ TEST(CWorkerThread, PostedAndSentMessagesKeepTheirOrder)
     worker.PostMessage(5, 1);
     worker.PostMessage(6, 2);
     ASSERT_TRUE(worker.Start());
-    worker.holding.Wait();
+    ASSERT_TRUE(worker.holding.Wait(kWorkerWaitMs)) << "the worker holding at command 10";
     worker.PostMessage(7, 3);
     worker.gate.Set();
     EXPECT_EQ(worker.SendMessage(8, 4), 1004u);
@@ -121,8 +126,10 @@ TEST(CWorkerThread, DroppedSendersAreAnsweredRatherThanLeftWaiting)
     EchoWorker worker; // not started: the message stays queued
     std::atomic<uint64_t> answer{7};
     std::thread sender([&] { answer = worker.SendMessage(5, 1); });
-    while (worker.GetMessageCount() == 0)
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerWaitMs);
+    while (worker.GetMessageCount() == 0 && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
+    EXPECT_EQ(worker.GetMessageCount(), 1u) << "the sender's message queued";
     worker.ClearMessages();
     sender.join();
     EXPECT_EQ(answer.load(), 0u);
