@@ -22,6 +22,12 @@ const uint32_t SECTOR = 2048;
 // dominate, small enough that what is read is still in the processor's
 // cache when it is written (4 MiB took half as long again as 1 MiB).
 const uint32_t OUTPUT_BUFFER_SIZE = 512 * SECTOR;
+// Each write call hands the system at most this much. A larger write lets
+// the page cache give the new file larger blocks of memory, and on virtual
+// machines that hand free memory back to their host such blocks are slow
+// to fill: 1 MiB writes ran at a third of the speed of 128 KiB ones in
+// about half the runs, and never faster.
+const uint32_t WRITE_CALL_SIZE = 64 * SECTOR;
 
 uint64_t SectorsIn(uint64_t nBytes)
 {
@@ -212,7 +218,12 @@ bool CDiskVobFile::WriteOut(CDvdLog& log)
         return true;
     const uint32_t nCount = m_nOut;
     m_nOut = 0;
-    const bool bWritten = m_file.Write(m_out.get(), nCount) == int64_t(nCount);
+    bool bWritten = true;
+    for (uint32_t nDone = 0; bWritten && nDone < nCount; nDone += WRITE_CALL_SIZE)
+    {
+        const uint32_t nCall = std::min(WRITE_CALL_SIZE, nCount - nDone);
+        bWritten = m_file.Write(m_out.get() + nDone, nCall) == int64_t(nCall);
+    }
     if (m_nSourceBytes > 0)
         std::memmove(m_out.get(), m_out.get() + m_nSourceAt, m_nSourceBytes);
     m_nSourceAt = 0;
