@@ -22,6 +22,12 @@ const uint32_t SECTOR = 2048;
 // dominate, small enough that what is read is still in the processor's
 // cache when it is written (4 MiB took half as long again as 1 MiB).
 const uint32_t OUTPUT_BUFFER_SIZE = 512 * SECTOR;
+// Each write call hands the system at most this much. A larger write lets
+// the page cache give the new file larger blocks of memory, and on virtual
+// machines that hand free memory back to their host such blocks are slow
+// to fill: 1 MiB writes ran at a third of the speed of 128 KiB ones in
+// about half the runs, and never faster.
+const uint32_t WRITE_CALL_SIZE = 64 * SECTOR;
 
 uint64_t SectorsIn(uint64_t nBytes)
 {
@@ -212,7 +218,12 @@ bool CDiskVobFile::WriteOut(CDvdLog& log)
         return true;
     const uint32_t nCount = m_nOut;
     m_nOut = 0;
-    const bool bWritten = m_file.Write(m_out.get(), nCount) == int64_t(nCount);
+    bool bWritten = true;
+    for (uint32_t nDone = 0; bWritten && nDone < nCount; nDone += WRITE_CALL_SIZE)
+    {
+        const uint32_t nCall = std::min(WRITE_CALL_SIZE, nCount - nDone);
+        bWritten = m_file.Write(m_out.get() + nDone, nCall) == int64_t(nCall);
+    }
     if (m_nSourceBytes > 0)
         std::memmove(m_out.get(), m_out.get() + m_nSourceAt, m_nSourceBytes);
     m_nSourceAt = 0;
@@ -333,31 +344,31 @@ bool CDiskVobFile::Put(CDvdLog& log, const BYTE* pBytes, CDataFile* pFile, uint3
     return true;
 }
 
-bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav)
+bool CDiskVobFile::QueueVobu(CDvdLog& log, const BYTE* pNav)
 {
-    std::unique_ptr<CVobuWriteItem> item(new CVobuWriteItem);
+    CVobuWriteItem item;
     PciPacket pci;
-    pci.ReadFromSector(nav.get());
+    pci.ReadFromSector(pNav);
     DsiPacket dsi;
-    dsi.ReadFromSector(nav.get());
+    dsi.ReadFromSector(pNav);
+    item.dwSource = pci.GetNvPckLbn();
     int32_t nNsml = GetFarthestNsmlReference(pci);
-    item->reach = std::max(GetFarthestForwardReference(dsi), DWORD(nNsml > 0 ? nNsml : 0));
+    item.reach = std::max(GetFarthestForwardReference(dsi), DWORD(nNsml > 0 ? nNsml : 0));
     // The NAV pack takes its place now, as prepared; it is written again
     // once its addresses are known.
     if (MakeRoom(log, SECTOR) != SECTOR)
         return false;
-    item->dwSector = DWORD(SectorsIn(m_nDomainBytes));
-    item->nFile = m_nFiles;
-    item->nFileOffset = m_nFileBytes;
-    if (!Put(log, nav.get(), nullptr, 0, SECTOR, false))
+    item.dwSector = DWORD(SectorsIn(m_nDomainBytes));
+    item.nFile = m_nFiles;
+    item.nFileOffset = m_nFileBytes;
+    if (!Put(log, pNav, nullptr, 0, SECTOR, false))
         return false;
     m_clock = CVobuClock();
-    m_clock.previous = GetPackScr(nav.get());
+    m_clock.previous = GetPackScr(pNav);
     m_scr = m_clock.previous;
     AdvanceScr(m_scr, 1);
-    item->nav = std::move(nav);
-    item->size = SECTOR;
-    m_queue.push_back(std::move(item));
+    item.size = SECTOR;
+    m_queue.push_back(item);
     m_nQueuedBytes += SECTOR;
     while (WriteNextVobu(log, false))
     {
@@ -371,7 +382,7 @@ bool CDiskVobFile::AddData(CDvdLog& log, const CDataRange& range)
         return true;
     if (!Put(log, nullptr, range.GetFile(), range.GetOffset(), range.GetLength(), true))
         return false;
-    m_queue.back()->size += range.GetLength();
+    m_queue.back().size += range.GetLength();
     m_nQueuedBytes += range.GetLength();
     return true;
 }
@@ -382,7 +393,7 @@ bool CDiskVobFile::AddSector(CDvdLog& log, const BYTE* pSector)
         return true;
     if (!Put(log, pSector, nullptr, 0, SECTOR, true))
         return false;
-    m_queue.back()->size += SECTOR;
+    m_queue.back().size += SECTOR;
     m_nQueuedBytes += SECTOR;
     return true;
 }
@@ -419,16 +430,8 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
 {
     if (m_queue.empty())
         return false;
-    const CVobuWriteItem& item = *m_queue.front();
-    // The queued NAV sector stays as it came, so a VOBU that fails to write
-    // still knows its source sector.
-    BYTE nav[SECTOR];
-    std::memcpy(nav, item.nav.get(), SECTOR);
-    PciPacket pci;
-    pci.ReadFromSector(nav);
-    DsiPacket dsi;
-    dsi.ReadFromSector(nav);
-    m_map.SetPosition(pci.GetNvPckLbn());
+    const CVobuWriteItem& item = m_queue.front();
+    m_map.SetPosition(item.dwSource);
     if (!bFlushing)
     {
         // Source sectors after this NAV pack that are already accounted for:
@@ -437,26 +440,34 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
         if (m_queue.size() == 1 || item.reach > nSeen)
             return false;
     }
+    BYTE nav[SECTOR];
+    if (!TransferNav(log, item, nav, false))
+        return false;
+    PciPacket pci;
+    pci.ReadFromSector(nav);
+    DsiPacket dsi;
+    dsi.ReadFromSector(nav);
     pci.SetNvPckLbn(item.dwSector);
     dsi.SetNvPckLbn(item.dwSector);
     UpdateNsmlAgli(pci, m_map);
     UpdateDsi(dsi, m_map);
     pci.WriteToSector(nav);
     dsi.WriteToSector(nav);
-    if (!WriteNavInPlace(log, item, nav))
+    if (!TransferNav(log, item, nav, true))
         return false;
     m_nQueuedBytes -= item.size;
     m_queue.pop_front();
     return true;
 }
 
-bool CDiskVobFile::WriteNavInPlace(CDvdLog& log, const CVobuWriteItem& item, const BYTE* pNav)
+bool CDiskVobFile::TransferNav(CDvdLog& log, const CVobuWriteItem& item, BYTE* pNav, bool bWrite)
 {
     // Mostly the NAV pack is still in the buffer or in the current file.
     const uint64_t nBufferStart = m_nFileBytes - m_nOut;
     if (item.nFile == m_nFiles && m_file.IsOpen() && item.nFileOffset >= nBufferStart)
     {
-        std::memcpy(m_out.get() + (item.nFileOffset - nBufferStart), pNav, SECTOR);
+        BYTE* pPlace = m_out.get() + (item.nFileOffset - nBufferStart);
+        std::memcpy(bWrite ? pPlace : pNav, bWrite ? pNav : pPlace, SECTOR);
         return true;
     }
     kx::PlatformFile* pFile = &m_file;
@@ -478,9 +489,9 @@ bool CDiskVobFile::WriteNavInPlace(CDvdLog& log, const CVobuWriteItem& item, con
         pFile = &m_earlier;
     }
     const int64_t nEnd = pFile->Tell();
-    const bool bWritten = pFile->Seek(int64_t(item.nFileOffset)) == int64_t(item.nFileOffset) &&
-                          pFile->Write(pNav, SECTOR) == int64_t(SECTOR);
-    if (pFile->Seek(nEnd) != nEnd || !bWritten)
+    const bool bDone = pFile->Seek(int64_t(item.nFileOffset)) == int64_t(item.nFileOffset) &&
+                       (bWrite ? pFile->Write(pNav, SECTOR) : pFile->Read(pNav, SECTOR)) == int64_t(SECTOR);
+    if (pFile->Seek(nEnd) != nEnd || !bDone)
     {
         log.ReportError(GetLastErrorText(), DVD_LOCATION);
         return false;

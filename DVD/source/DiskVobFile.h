@@ -33,12 +33,15 @@ const uint32_t VOB_FILE_SIZE_LIMIT = 0x3FFFF800;
 // A title domain may spread over this many files at most.
 const BYTE VOB_MAX_TITLE_FILES = 9;
 
-// One VOBU whose NAV pack waits for its addresses.
+// One VOBU whose NAV pack waits for its addresses. The NAV pack itself
+// waits in the output, where it was put as prepared: keeping a copy of
+// every one would hold 2 KiB per VOBU of a domain whose first NAV packs
+// point at its end.
 struct CVobuWriteItem
 {
-    // The NAV pack as the export prepared it; NV_PCK_LBN still holds the
-    // VOBU's source sector.
-    std::unique_ptr<BYTE[]> nav;
+    // The VOBU's source sector, which NV_PCK_LBN of the prepared NAV pack
+    // holds.
+    DWORD dwSource = 0;
     // How far ahead of the NAV pack, in source sectors, the navigation data
     // points.
     DWORD reach = 0;
@@ -92,10 +95,10 @@ public:
     // valid until the next call to the writer. Null when the range cannot
     // be read (or the output buffer not written: the log says so).
     const BYTE* ReadSource(CDvdLog& log, const CDataRange& range, uint32_t nFollowing);
-    // Queues a VOBU (the writer owns its NAV sector from now on) and writes
+    // Queues a VOBU behind its prepared 2,048-byte NAV sector and writes
     // the NAV pack of every queued VOBU whose references are settled. False
     // once the log holds an error or a cancel.
-    bool QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]> nav);
+    bool QueueVobu(CDvdLog& log, const BYTE* pNav);
     // Appends source bytes to the newest VOBU (read unless ReadSource holds
     // them); false when they cannot be read or written.
     bool AddData(CDvdLog& log, const CDataRange& range);
@@ -146,8 +149,9 @@ private:
     // Writes the NAV pack of the oldest VOBU unless, when not flushing, it
     // must still wait.
     bool WriteNextVobu(CDvdLog& log, bool bFlushing);
-    // Writes a final NAV pack where its VOBU's place was taken.
-    bool WriteNavInPlace(CDvdLog& log, const CVobuWriteItem& item, const BYTE* pNav);
+    // Reads the NAV pack of a queued VOBU back from where it was put, in
+    // the buffer or its file, or (bWrite) writes its final form there.
+    bool TransferNav(CDvdLog& log, const CVobuWriteItem& item, BYTE* pNav, bool bWrite);
     // The source bytes held for nLength bytes of pFile at nOffset, null when
     // they are not.
     BYTE* FindSource(CDataFile* pFile, uint32_t nOffset, uint32_t nLength) const;
@@ -164,7 +168,7 @@ private:
     BYTE m_bMenu = 0;
     BYTE m_nVts = 255;
     BYTE m_nFiles = 0;
-    std::deque<std::unique_ptr<CVobuWriteItem>> m_queue;
+    std::deque<CVobuWriteItem> m_queue;
     uint64_t m_nQueuedBytes = 0;
     CSectorMap m_map;
     uint32_t m_nFileLimit = VOB_FILE_SIZE_LIMIT;

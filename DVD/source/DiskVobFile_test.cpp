@@ -45,9 +45,7 @@ protected:
     // sectors [nFirst, nFirst + nCount) after it.
     bool Queue(uint32_t nNav, uint32_t nFirst, uint32_t nCount)
     {
-        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
-        std::memcpy(nav.get(), SourceSector(nNav), VOB_SECTOR_SIZE);
-        bool ok = writer.QueueVobu(log, std::move(nav));
+        bool ok = writer.QueueVobu(log, SourceSector(nNav));
         for (uint32_t s = nFirst; s < nFirst + nCount; ++s)
             ok = writer.AddData(log, CDataRange(&file, s * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE)) && ok;
         return ok;
@@ -418,9 +416,7 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
             spoiler.write(spoilt.data(), std::streamsize(spoilt.size()));
             spoiler.flush();
         }
-        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
-        std::memcpy(nav.get(), SourceSector(nNav), VOB_SECTOR_SIZE);
-        ASSERT_TRUE(writer.QueueVobu(log, std::move(nav)));
+        ASSERT_TRUE(writer.QueueVobu(log, SourceSector(nNav)));
         expected.push_back(nullptr);
         for (uint32_t k = 0; k < nPacks; ++k)
         {
@@ -492,9 +488,7 @@ TEST_F(DiskVobFileTest, AFailedWriteStopsTheDomain)
     SaveSource();
     writer.SetFileSizeLimit(VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 0, true));
-    std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
-    std::memcpy(nav.get(), SourceSector(0), VOB_SECTOR_SIZE);
-    ASSERT_TRUE(writer.QueueVobu(log, std::move(nav)));
+    ASSERT_TRUE(writer.QueueVobu(log, SourceSector(0)));
     // The menu file is full: its pack has nowhere to go.
     EXPECT_FALSE(writer.AddData(log, CDataRange(&file, VOB_SECTOR_SIZE, VOB_SECTOR_SIZE)));
     EXPECT_TRUE(log.Has('E', "Bad index"));

@@ -512,12 +512,12 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
             dwSegmentBase = first.GetVobuSPtm();
             nSegmentCached = int32_t(nSegment);
         }
-        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
-        std::memcpy(nav.get(), pNavSector, VOB_SECTOR_SIZE);
+        BYTE nav[VOB_SECTOR_SIZE];
+        std::memcpy(nav, pNavSector, VOB_SECTOR_SIZE);
         PciPacket pci;
-        pci.ReadFromSector(nav.get());
+        pci.ReadFromSector(nav);
         DsiPacket dsi;
-        dsi.ReadFromSector(nav.get());
+        dsi.ReadFromSector(nav);
         pci.SetNvPckLbn(dwSource);
         dsi.SetNvPckLbn(dwSource);
         // A source cut short ends inside a VOBU whose NAV pack still
@@ -612,11 +612,11 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
         dsi.SetVobVEPtm(ilvu.GetCellEndPtm());
         outStart[int32_t(i)] = pci.GetVobuSPtm();
         outEnd[int32_t(i)] = pci.GetVobuEPtm();
-        pci.WriteToSector(nav.get());
-        dsi.WriteToSector(nav.get());
+        pci.WriteToSector(nav);
+        dsi.WriteToSector(nav);
         // A damaged sector takes the clock on from the pack before it.
-        uint64_t scr = GetPackScr(nav.get());
-        if (!writer.QueueVobu(log, std::move(nav)))
+        uint64_t scr = GetPackScr(nav);
+        if (!writer.QueueVobu(log, nav))
             return 0;
         nBytes += VOB_SECTOR_SIZE;
 
