@@ -22,11 +22,9 @@ const uint32_t SECTOR = 2048;
 // dominate, small enough that what is read is still in the processor's
 // cache when it is written (4 MiB took half as long again as 1 MiB).
 const uint32_t OUTPUT_BUFFER_SIZE = 512 * SECTOR;
-// Each write call hands the system at most this much. A larger write lets
-// the page cache give the new file larger blocks of memory, and on virtual
-// machines that hand free memory back to their host such blocks are slow
-// to fill: 1 MiB writes ran at a third of the speed of 128 KiB ones in
-// about half the runs, and never faster.
+// Each write call hands the system at most this much: on the virtual
+// machines measured, 1 MiB writes ran at a third of the speed of 128 KiB
+// ones in about half the runs (all of it system time), and never faster.
 const uint32_t WRITE_CALL_SIZE = 64 * SECTOR;
 
 uint64_t SectorsIn(uint64_t nBytes)
