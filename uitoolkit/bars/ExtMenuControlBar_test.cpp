@@ -11,6 +11,7 @@
 #include "framework/win/View.h"
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/PopupStage.h"
 #include "uitoolkit/bars/ExtMenuControlBar.h"
 #include "uitoolkit/bars/ExtTabMdiWnd.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
@@ -202,12 +203,9 @@ protected:
         Keys(script);
     }
     // A menu takes keys once its opening animation (one timer step even
-    // without an effect) is over, as it does for a user.
-    static bool WaitForMenu()
-    {
-        return PumpUntil(
-            [] { return TopPopup() != nullptr && CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr; });
-    }
+    // without an effect) is over and its keyboard hook is in place, as it
+    // does for a user; a key sent earlier goes to the window below it.
+    static bool WaitForMenu() { return PumpUntil(kxtest::IsMenuTakingKeys); }
     // Escape until no menu is open, within the pump's limit.
     static bool CloseMenus()
     {
