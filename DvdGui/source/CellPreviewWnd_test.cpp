@@ -154,10 +154,15 @@ protected:
     }
     void ClickButton(UINT nId)
     {
+        PressButton(nId);
+        kxgui::PumpUntilIdle();
+    }
+    // The click only, handled by whatever pumps next.
+    void PressButton(UINT nId)
+    {
         CPreviewButton& button = m_preview->GetTransportButton(nId);
         ASSERT_TRUE(button.IsWindowEnabled());
         kxgui::Click(button.m_hWnd, POINT{9, 9});
-        kxgui::PumpUntilIdle();
     }
     bool Enabled(UINT nId) { return m_preview->GetTransportButton(nId).IsWindowEnabled() != FALSE; }
     void SetOption(const char* pszKey, int nValue) { AfxGetApp()->WriteProfileInt(OPTIONS_SECTION, pszKey, nValue); }
@@ -287,14 +292,18 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
     // on a loaded machine a later step may be the first one seen
     const int nScanned = m_preview->GetCurrentVobu();
     EXPECT_TRUE(nScanned % 3 == 0 || nScanned == nLast) << nScanned;
-    // Rewind while fast-forwarding turns round; Rewind again stops
-    ClickButton(IDC_PREVIEW_REWIND);
-    EXPECT_TRUE(m_preview->IsScanning());
-    EXPECT_FALSE(m_preview->IsScanningForward());
+    // Rewind while fast-forwarding turns round; Rewind again stops. The
+    // state is read as soon as the click is handled: the click's input comes
+    // before the scan's next timer step, which on a busy machine could
+    // otherwise reach the start first.
+    PressButton(IDC_PREVIEW_REWIND);
+    ASSERT_TRUE(
+        kxgui::PumpUntilMessage([&](const MSG&) { return m_preview->IsScanning() && !m_preview->IsScanningForward(); }))
+        << "the scan turning round";
     EXPECT_EQ(CString("Fast Forward"), m_preview->GetTransportTip(IDC_PREVIEW_FAST_FORWARD));
     EXPECT_EQ(CString("Stop"), m_preview->GetTransportTip(IDC_PREVIEW_REWIND));
     ClickButton(IDC_PREVIEW_REWIND);
-    EXPECT_FALSE(m_preview->IsScanning());
+    ASSERT_TRUE(WaitForPreview([&] { return !m_preview->IsScanning(); }));
     EXPECT_EQ(CString("Rewind"), m_preview->GetTransportTip(IDC_PREVIEW_REWIND));
 
     // fast forward at the last VOBU stops at the first step
