@@ -69,7 +69,9 @@ TEST_F(SelectAngleTest, APickedBlockStartsFromItsBeginningANewTabKeepsThePlace)
                           toEnd();
                           CAngleBlockListView& strip = dialog.GetStrip();
                           kxgui::Click(strip.m_hWnd, strip.GetStrip().PictureRect(1).CenterPoint());
-                          kxgui::PumpUntilIdle();
+                          // On a busy machine the click may come after the queue
+                          // first ran empty.
+                          kxgui::PumpUntil([&] { return preview.GetCurrentVobu() == 0; });
                           nVobuAfterTile = preview.GetCurrentVobu();
                           pShownAfterTile = preview.GetUnit();
                           kxgui::Click(dialog.GetCancelButton().m_hWnd, POINT{4, 4});
