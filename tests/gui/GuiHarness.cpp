@@ -511,8 +511,17 @@ InputScript& InputScript::ButtonUp(bool right)
     return *this;
 }
 
+InputScript& InputScript::Until(std::function<bool()> ready, std::string what)
+{
+    m_gates.push_back({m_inputs.size(), std::move(ready), std::move(what)});
+    return *this;
+}
+
 void InputScript::Send()
 {
+    // Sent in one go, nothing can wait between the steps.
+    EXPECT_TRUE(m_gates.empty()) << "a script that waits between its steps must be played";
+    m_gates.clear();
     if (!m_inputs.empty())
         SendInput(static_cast<UINT>(m_inputs.size()), m_inputs.data(), sizeof(INPUT));
     m_inputs.clear();
@@ -523,6 +532,9 @@ void InputScript::Play(DWORD pauseMs)
     Wait();
     m_playing.swap(m_inputs);
     m_inputs.clear();
+    m_playingGates.swap(m_gates);
+    m_gates.clear();
+    m_missed.clear();
     m_pauseMs = pauseMs;
     m_stop = false;
     m_thread = CreateThread(nullptr, 0, &InputScript::PlayThread, this, 0, nullptr);
@@ -534,7 +546,8 @@ void InputScript::Wait()
         return;
     // The helper thread only sleeps and sends; should it still run well past
     // its pauses, the steps left are dropped rather than waited for.
-    const DWORD limitMs = 5000 + m_pauseMs * static_cast<DWORD>(m_playing.size());
+    const DWORD limitMs =
+        5000 + m_pauseMs * static_cast<DWORD>(m_playing.size()) + kGateMs * static_cast<DWORD>(m_playingGates.size());
     if (WaitForSingleObject(m_thread, limitMs) != WAIT_OBJECT_0)
     {
         ADD_FAILURE() << "the played input was still being sent after " << limitMs << " ms";
@@ -543,13 +556,33 @@ void InputScript::Wait()
     }
     CloseHandle(m_thread);
     m_thread = nullptr;
+    if (!m_missed.empty())
+        ADD_FAILURE() << "the played input waited " << kGateMs << " ms in vain for " << m_missed;
 }
 
 DWORD WINAPI InputScript::PlayThread(LPVOID param)
 {
     auto* pThis = static_cast<InputScript*>(param);
-    for (INPUT& in : pThis->m_playing)
+    auto gate = pThis->m_playingGates.begin();
+    for (size_t step = 0; step <= pThis->m_playing.size(); ++step)
     {
+        for (; gate != pThis->m_playingGates.end() && gate->beforeStep == step; ++gate)
+        {
+            const DWORD start = GetTickCount();
+            while (!pThis->m_stop && !gate->ready())
+            {
+                if (GetTickCount() - start >= kGateMs)
+                {
+                    if (pThis->m_missed.empty())
+                        pThis->m_missed = gate->what;
+                    break;
+                }
+                Sleep(5);
+            }
+        }
+        if (step == pThis->m_playing.size())
+            break;
+        INPUT& in = pThis->m_playing[step];
         Sleep(pThis->m_pauseMs);
         if (pThis->m_stop)
             break;

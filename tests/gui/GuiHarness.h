@@ -107,6 +107,13 @@ void TypeText(const char* text);
 // short pause between them, while the test thread sits in the modal loop
 // under test: tracking loops read GetCursorPos and GetKeyState, which only
 // real input moves, and they only return once the input has come.
+//
+// A loop that keeps only the newest of its waiting mouse moves skips a
+// point the input outran on a busy machine. Until holds the steps after it
+// back until the loop under test shows it got that far: the condition runs
+// on the helper thread (so it reads what the loop sets through atomics),
+// and once a few seconds have passed without it the rest is sent anyway,
+// so that the loop still ends, and Wait reports what never came.
 class InputScript
 {
 public:
@@ -121,6 +128,7 @@ public:
     InputScript& ButtonDown(bool right = false);
     InputScript& ButtonUp(bool right = false);
     InputScript& Key(WORD vk) { return KeyDown(vk).KeyUp(vk); }
+    InputScript& Until(std::function<bool()> ready, std::string what);
     InputScript& Click(HWND hWnd, POINT client, bool right = false)
     {
         return MoveTo(hWnd, client).ButtonDown(right).ButtonUp(right);
@@ -132,10 +140,20 @@ public:
     void Wait();
 
 private:
+    static constexpr DWORD kGateMs = 5000;
+    struct Gate
+    {
+        size_t beforeStep;
+        std::function<bool()> ready;
+        std::string what;
+    };
     static DWORD WINAPI PlayThread(LPVOID param);
     std::vector<INPUT> m_inputs;
+    std::vector<Gate> m_gates;
     POINT m_screen = {0, 0};
     std::vector<INPUT> m_playing;
+    std::vector<Gate> m_playingGates;
+    std::string m_missed; // the first gate that ran out, set by the helper thread
     DWORD m_pauseMs = 0;
     std::atomic<bool> m_stop{false};
     HANDLE m_thread = nullptr;

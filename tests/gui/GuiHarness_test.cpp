@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -199,6 +200,58 @@ TEST_F(GuiHarnessTest, PlayedInputReachesAModalLoopInOrder)
     ClientToScreen(m_hWnd, &ptExpected);
     EXPECT_EQ(ptCursorAtMove.x, ptExpected.x);
     EXPECT_EQ(ptCursorAtMove.y, ptExpected.y);
+}
+
+TEST_F(GuiHarnessTest, PlayedInputHeldBackUntilTheLoopGotThatFar)
+{
+    // The release waits for the test to have seen the move: however slow the
+    // loop, the move is never outrun.
+    std::atomic<bool> moveSeen{false};
+    kxgui::InputScript input;
+    input.MoveTo(m_hWnd, POINT{40, 30})
+        .ButtonDown()
+        .MoveTo(m_hWnd, POINT{90, 60})
+        .Until([&moveSeen] { return moveSeen.load(); }, "the move to be seen")
+        .ButtonUp();
+    input.Play(0);
+    std::vector<UINT> seen;
+    bool releasedEarly = false;
+    const DWORD start = GetTickCount();
+    while ((seen.empty() || seen.back() != WM_LBUTTONUP) && GetTickCount() - start < 5000)
+    {
+        MSG msg;
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_MOUSEMOVE && LOWORD(msg.lParam) == 90 && !moveSeen)
+        {
+            // Slower than the player: anything it sent too early is queued by now.
+            Sleep(300);
+            MSG up;
+            releasedEarly = PeekMessageA(&up, nullptr, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE);
+            seen.push_back(msg.message);
+            moveSeen = true;
+        }
+        else if (msg.message == WM_LBUTTONUP)
+            seen.push_back(msg.message);
+        else
+            DispatchMessageA(&msg);
+    }
+    input.Wait();
+    EXPECT_EQ(seen, (std::vector<UINT>{WM_MOUSEMOVE, WM_LBUTTONUP}));
+    EXPECT_FALSE(releasedEarly);
+}
+
+TEST_F(GuiHarnessTest, AConditionThatNeverHoldsFailsTheScriptButTheRestIsSent)
+{
+    kxgui::InputScript input;
+    input.MoveTo(m_hWnd, POINT{40, 30}).Until([] { return false; }, "a step that never comes").Key('Q');
+    input.Play(0);
+    EXPECT_NONFATAL_FAILURE(input.Wait(), "in vain for a step that never comes");
+    EXPECT_TRUE(kxgui::PumpUntilMessage([](const MSG& msg) { return msg.message == WM_KEYDOWN && msg.wParam == 'Q'; }))
+        << "the key after the condition";
 }
 
 TEST_F(GuiHarnessTest, PumpingForAMessageStopsAtItOrGivesUp)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -45,7 +47,10 @@ public:
         ClientToScreen(&ptScreen);
         const bool bResult = CExtToolControlBar::HandleMouseMove(nFlags, ptClient);
         if (m_bDragging)
+        {
             m_arrSteps.push_back({IsFloating(), g_DragStateShown.m_nShift, WindowRect(this), ptScreen});
+            m_nReached = Pack(ptScreen);
+        }
         return bResult;
     }
     void StopDragging(bool bCancel) override
@@ -53,8 +58,21 @@ public:
         CExtToolControlBar::StopDragging(bCancel);
         m_bStopped = true;
     }
+    // Whether the drag's latest step was at this screen point; read by the
+    // thread that plays the input.
+    bool Reached(CPoint ptScreen) const { return m_nReached == Pack(ptScreen) || m_bStopped; }
+    void ResetDrag()
+    {
+        m_arrSteps.clear();
+        m_bStopped = false;
+        m_nReached = ~uint64_t(0);
+    }
     std::vector<Step> m_arrSteps;
-    bool m_bStopped = false;
+    std::atomic<bool> m_bStopped{false};
+
+private:
+    static uint64_t Pack(CPoint pt) { return uint64_t(uint32_t(pt.x)) << 32 | uint32_t(pt.y); }
+    std::atomic<uint64_t> m_nReached{~uint64_t(0)};
 };
 
 class ExtDockFixedDropTest : public ::testing::Test
@@ -134,11 +152,11 @@ protected:
     // Presses the bar's gripper, moves the cursor through the screen points
     // (pressing Ctrl after the first one when asked: the system forgets a
     // modifier held over a button press under Wine) and releases the button,
-    // which ends the drag loop.
+    // which ends the drag loop. Each point goes out once the drag has taken
+    // its step at the one before, so none is skipped on a busy machine.
     bool Drag(CDragToolBar& bar, const std::vector<CPoint>& arrPoints, bool bCtrl = false)
     {
-        bar.m_arrSteps.clear();
-        bar.m_bStopped = false;
+        bar.ResetDrag();
         const HWND hFrame = m_frame.m_hWnd;
         auto client = [&](CPoint pt)
         {
@@ -150,6 +168,15 @@ protected:
         for (const CPoint& pt : arrPoints)
         {
             input.MoveTo(hFrame, client(pt));
+            // Where the cursor came to rest: the screen's edge stops it, and
+            // the system rounds the point it was sent to.
+            input.Until(
+                [&bar]
+                {
+                    CPoint ptCursor;
+                    return ::GetCursorPos(&ptCursor) && bar.Reached(ptCursor);
+                },
+                "the drag's step near " + std::to_string(pt.x) + "," + std::to_string(pt.y));
             if (bCtrl && &pt == &arrPoints.front())
                 input.KeyDown(VK_CONTROL);
         }
@@ -157,7 +184,7 @@ protected:
         if (bCtrl)
             input.KeyUp(VK_CONTROL);
         input.Play(60);
-        const bool bStopped = PumpUntil([&] { return bar.m_bStopped; });
+        const bool bStopped = PumpUntil([&] { return bar.m_bStopped.load(); });
         input.Wait();
         Layout();
         return bStopped;
