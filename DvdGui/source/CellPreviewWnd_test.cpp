@@ -319,8 +319,11 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
     m_preview->SendMessage(WM_HSCROLL, SB_PAGEDOWN, reinterpret_cast<LPARAM>(m_preview->GetSlider().m_hWnd));
     EXPECT_EQ(std::min(10, nLast), m_preview->GetCurrentVobu());
 
-    // a late picture is kept but not painted
+    // a late picture is kept but not painted; the player is closed first, or
+    // the picture of the seek above could come in between on a busy machine
+    m_preview->SetCell(nullptr, nullptr);
     kxgui::PumpUntilIdle();
+    ASSERT_FALSE(Queued(m_preview->m_hWnd, WM_PREVIEW_PICTURE));
     CVideoPicture picture;
     picture.SetFormat(720, 576, kPicYuv420, 0);
     CPlayerEvent late = {kPlayerPicture, uint64_t(uintptr_t(&picture)), 1};
@@ -332,6 +335,7 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
     kxgui::PumpUntilIdle();
 
     // another unit and the window's end while playing
+    Show(pTitle);
     ClickButton(IDC_PREVIEW_PLAY);
     ASSERT_TRUE(WaitForPreview([&] { return m_preview->IsPlaying(); }));
     m_preview->SetCell(pTitle, nullptr);
