@@ -161,6 +161,10 @@ protected:
     void SetUp() override
     {
         ASSERT_NE(g_pFrame->GetSafeHwnd(), nullptr);
+        // The cursor rests away from the frame: a move the system makes up
+        // over a menu button while a menu is open (a window appearing or
+        // going under it) opens that button's menu, whatever the keys did.
+        kxgui::MoveMouseTo(POINT{::GetSystemMetrics(SM_CXSCREEN) - 20, ::GetSystemMetrics(SM_CYSCREEN) - 20});
         kxgui::Activate(g_pFrame->m_hWnd);
         Pump();
     }
@@ -598,10 +602,15 @@ TEST_F(ExtMenuControlBarTest, RightAndLeftGoRoundTheMenusAndTheSystemMenus)
             return LPCTSTR(Bar().GetButton(nTracked)->GetText());
         return TopPopup()->GetCmdTargetWnd() == pChild->m_hWnd ? "child" : "frame";
     };
+    // The next key goes out only once the switch has done all it posted: a
+    // key that comes sooner, as the second of two sent at once, is lost.
     const auto press = [&open](WORD vk, const char* pszExpected)
     {
         Key(vk);
-        return PumpUntil([&] { return open() == pszExpected && WaitForMenu(); });
+        if (!PumpUntil([&] { return open() == pszExpected && WaitForMenu(); }))
+            return false;
+        Pump();
+        return open() == pszExpected && WaitForMenu();
     };
     const auto submenuShown = []
     {
