@@ -125,11 +125,13 @@ void CExtControlBar::FocusAfterClick()
     ::SetFocus(hChild != nullptr ? hChild : m_hWnd);
 }
 
-bool CExtControlBar::DetectDragStart(int cxThreshold, int cyThreshold)
+bool CExtControlBar::DetectDragStart(const POINT& ptPress, int cxThreshold, int cyThreshold)
 {
     const HWND hWnd = m_hWnd;
-    CPoint ptStart;
-    ::GetCursorPos(&ptStart);
+    // Measured from where the button went down, not from where the cursor is
+    // by the time the press is handled: a quick press-and-move on a busy
+    // machine has already moved it, and would never become a drag.
+    const CPoint ptStart(ptPress);
     for (;;)
     {
         if (!::IsWindow(hWnd))
@@ -190,7 +192,7 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& ptGrabOff
     }
     const HWND hWnd = m_hWnd;
     CExtMouseCaptureSink::SetCapture(hWnd);
-    if (cxThreshold > 0 && cyThreshold > 0 && !DetectDragStart(cxThreshold, cyThreshold))
+    if (cxThreshold > 0 && cyThreshold > 0 && !DetectDragStart(ptScreen, cxThreshold, cyThreshold))
         return;
 
     g_DragStateShown.m_pBar = g_DragStateNew.m_pBar = this;

@@ -160,6 +160,21 @@ TEST_F(ExtControlBarDraggingTest, ReleaseEndsTheDrag)
     ExpectNoDragLeft();
 }
 
+TEST_F(ExtControlBarDraggingTest, APressHandledAfterTheCursorMovedOnStillStartsADrag)
+{
+    // All sent before anything is pumped, as a busy machine delivers a quick
+    // press-and-move: the cursor is already away when the press is handled.
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, CaptionPoint()).ButtonDown().MoveTo(m_frame.m_hWnd, CaptionPoint(10)).ButtonUp();
+    input.Send();
+    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_pane.m_nStarted, 1);
+    EXPECT_EQ(m_pane.m_nFinished, 1);
+    EXPECT_FALSE(m_pane.m_bFinishedCancelled);
+    ExpectNoDragLeft();
+}
+
 TEST_F(ExtControlBarDraggingTest, QuitDuringADragEndsItAndReachesTheCallersLoop)
 {
     const int kQuitCode = 7;
