@@ -645,12 +645,15 @@ void CExtMiniDockFrameWnd::StartResizing(UINT nHitTest)
             }
             if (msg.message == WM_MOUSEMOVE)
             {
-                while (::PeekMessageA(&msg, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE))
-                {
-                }
-                CPoint pt;
-                ::GetCursorPos(&pt);
-                ResizeStep(pt);
+                // Only the moves next in the queue are skipped, and the step
+                // goes to where the last of them was: a key or a release
+                // queued behind them ends the resizing before any move that
+                // came after it, wherever the cursor is by now.
+                MSG move = msg;
+                do
+                    ::PeekMessageA(&move, nullptr, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_REMOVE);
+                while (::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE) && msg.message == WM_MOUSEMOVE);
+                ResizeStep(CPoint(move.pt));
                 continue;
             }
             if (CExtMouseCaptureSink::GetCapture() != hWnd)

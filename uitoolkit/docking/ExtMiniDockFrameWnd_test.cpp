@@ -136,6 +136,34 @@ TEST_F(ExtMiniDockFrameWndTest, ResizingStopsAtTheMinimalFloatingSizeAndAKeyEnds
     EXPECT_EQ(WindowRect(m_pFloat).Size(), CSize(179, 109));
 }
 
+TEST_F(ExtMiniDockFrameWndTest, MovesQueuedAfterTheKeyThatEndsResizingChangeNothing)
+{
+    // All sent before anything is pumped, as a busy machine delivers them:
+    // the cursor is already at the last point when the resizing starts. The
+    // frame shrinks, so that the moves, routed before it takes the mouse,
+    // come to it.
+    const CRect rcBefore = WindowRect(m_pFloat);
+    CPoint pt = rcBefore.BottomRight() - CSize(1, 1);
+    m_pFloat->ScreenToClient(&pt);
+    kxgui::InputScript input;
+    input.MoveTo(m_pFloat->m_hWnd, pt)
+        .ButtonDown()
+        .MoveTo(m_pFloat->m_hWnd, pt - CSize(20, 10))
+        .Key(VK_SHIFT)
+        .MoveTo(m_pFloat->m_hWnd, pt - CSize(50, 40))
+        .ButtonUp();
+    input.Send();
+    const HWND hWndFloat = m_pFloat->m_hWnd;
+    ASSERT_TRUE(kxgui::PumpUntilMessage([hWndFloat](const MSG& msg)
+                                        { return msg.message == WM_NCLBUTTONDOWN && msg.hwnd == hWndFloat; }));
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_pFloat->m_nResizingHT, 0u);
+    // The system may round the point it is sent to by a pixel.
+    const CSize size = WindowRect(m_pFloat).Size();
+    EXPECT_NEAR(size.cx, rcBefore.Width() - 20, 1);
+    EXPECT_NEAR(size.cy, rcBefore.Height() - 10, 1);
+}
+
 TEST_F(ExtMiniDockFrameWndTest, ACaptionBelowTheWorkAreaComesBack)
 {
     CRect rcWork;
