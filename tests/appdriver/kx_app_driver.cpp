@@ -609,6 +609,17 @@ HWND ShowFirstTitleSet(Program& program)
     if (HWND hHeader = GetWindow(hTree, GW_CHILD))
         GetClientRect(hHeader, &header);
     kxgui::Click(hTree, POINT{60, header.bottom + 8});
+    // Keys go where the focus is when they come: only once the click has
+    // given it to the tree.
+    const DWORD thread = GetWindowThreadProcessId(hTree, nullptr);
+    if (!program.WaitUntil(
+            [&]
+            {
+                GUITHREADINFO info = {};
+                info.cbSize = sizeof info;
+                return GetGUIThreadInfo(thread, &info) && (info.hwndFocus == hTree || IsChild(hTree, info.hwndFocus));
+            }))
+        return nullptr;
     kxgui::InputScript().Key(VK_DOWN).Key(VK_DOWN).Send();
     HWND hStrip = nullptr;
     program.WaitUntil([&] { return (hStrip = program.Child(kBlockStripId)) != nullptr; });
