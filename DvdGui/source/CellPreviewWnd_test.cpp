@@ -157,12 +157,13 @@ protected:
         PressButton(nId);
         kxgui::PumpUntilIdle();
     }
-    // The click only, handled by whatever pumps next.
+    // The click only, handled by whatever pumps next: kxgui::Click pumps
+    // until idle, and with it the scan's timer steps after the click.
     void PressButton(UINT nId)
     {
         CPreviewButton& button = m_preview->GetTransportButton(nId);
         ASSERT_TRUE(button.IsWindowEnabled());
-        kxgui::Click(button.m_hWnd, POINT{9, 9});
+        kxgui::InputScript().Click(button.m_hWnd, POINT{9, 9}).Send();
     }
     bool Enabled(UINT nId) { return m_preview->GetTransportButton(nId).IsWindowEnabled() != FALSE; }
     void SetOption(const char* pszKey, int nValue) { AfxGetApp()->WriteProfileInt(OPTIONS_SECTION, pszKey, nValue); }
