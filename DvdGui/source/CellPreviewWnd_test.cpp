@@ -165,6 +165,18 @@ protected:
         ASSERT_TRUE(button.IsWindowEnabled());
         kxgui::InputScript().Click(button.m_hWnd, POINT{9, 9}).Send();
     }
+    // While the player plays, pictures keep coming and PumpUntilIdle would
+    // go on to its round cap, on a busy machine for minutes, before the
+    // condition is looked at again.
+    bool WaitWhilePlaying(const std::function<bool()>& done)
+    {
+        return kxgui::PumpUntil(done, 30000, [] { kxgui::PumpQueued(); });
+    }
+    void StartPlaying()
+    {
+        PressButton(IDC_PREVIEW_PLAY);
+        ASSERT_TRUE(WaitWhilePlaying([&] { return m_preview->IsPlaying(); })) << "the player playing";
+    }
     bool Enabled(UINT nId) { return m_preview->GetTransportButton(nId).IsWindowEnabled() != FALSE; }
     void SetOption(const char* pszKey, int nValue) { AfxGetApp()->WriteProfileInt(OPTIONS_SECTION, pszKey, nValue); }
 
@@ -274,10 +286,9 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
     const int nLast = int(pTitle->GetVobuCount()) - 1;
 
     // Play: started, pictures arrive and the slider follows
-    ClickButton(IDC_PREVIEW_PLAY);
-    ASSERT_TRUE(WaitForPreview([&] { return m_preview->IsPlaying(); }));
+    StartPlaying();
     EXPECT_EQ(CString("Stop"), m_preview->GetTransportTip(IDC_PREVIEW_PLAY));
-    ASSERT_TRUE(WaitForPreview([&] { return m_preview->GetCurrentVobu() > 0; }));
+    ASSERT_TRUE(WaitWhilePlaying([&] { return m_preview->GetCurrentVobu() > 0; }));
     // Stop pauses
     ClickButton(IDC_PREVIEW_PLAY);
     ASSERT_TRUE(WaitForPreview([&] { return !m_preview->IsPlaying(); }));
@@ -337,12 +348,10 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
 
     // another unit and the window's end while playing
     Show(pTitle);
-    ClickButton(IDC_PREVIEW_PLAY);
-    ASSERT_TRUE(WaitForPreview([&] { return m_preview->IsPlaying(); }));
+    StartPlaying();
     m_preview->SetCell(pTitle, nullptr);
     EXPECT_FALSE(m_preview->IsPlaying());
-    ClickButton(IDC_PREVIEW_PLAY);
-    ASSERT_TRUE(WaitForPreview([&] { return m_preview->IsPlaying(); }));
+    StartPlaying();
     m_preview.reset();
     kxgui::PumpUntilIdle();
 }

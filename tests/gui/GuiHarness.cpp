@@ -203,21 +203,8 @@ bool PumpUntilIdle(const std::function<bool(MSG& msg)>& preTranslate)
     for (int round = 0; round < 400 && quiet < 3; ++round)
     {
         bool any = false;
-        MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
-        {
-            if (msg.message == WM_QUIT)
-            {
-                PostQuitMessage(static_cast<int>(msg.wParam));
-                return false;
-            }
-            // The polling of steps waiting in a loop is not work to wait for.
-            any = any || !IsStepsTick(msg);
-            if (preTranslate && preTranslate(msg))
-                continue;
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        if (!PumpQueued(preTranslate, &any))
+            return false;
         if (any)
         {
             quiet = 0;
@@ -227,6 +214,27 @@ bool PumpUntilIdle(const std::function<bool(MSG& msg)>& preTranslate)
             ++quiet;
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
         }
+    }
+    return true;
+}
+
+bool PumpQueued(const std::function<bool(MSG& msg)>& preTranslate, bool* pWork)
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (msg.message == WM_QUIT)
+        {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        // The polling of steps waiting in a loop is not work to wait for.
+        if (pWork != nullptr && !IsStepsTick(msg))
+            *pWork = true;
+        if (preTranslate && preTranslate(msg))
+            continue;
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
     }
     return true;
 }

@@ -32,6 +32,13 @@ bool PumpUntilIdle();
 // The same with a filter that sees each message before it is dispatched and
 // swallows it by returning true, as a program's own loop pre-translates.
 bool PumpUntilIdle(const std::function<bool(MSG& msg)>& preTranslate);
+// Dispatches the messages queued now, without waiting for a quiet queue:
+// the pump for waiting on a window that keeps posting work (a playing
+// video), where PumpUntilIdle would go on to its round cap before the
+// caller could look again. Returns false when WM_QUIT was seen (posted
+// again); pWork, when given, is set when anything but the polling of
+// LoopSteps was dispatched.
+bool PumpQueued(const std::function<bool(MSG& msg)>& preTranslate = nullptr, bool* pWork = nullptr);
 // Pumps (through pump, or PumpUntilIdle when none is given) until done
 // holds, waking on each message so that timers are served; false when it
 // still does not hold after limitMs.
