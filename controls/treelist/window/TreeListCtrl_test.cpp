@@ -539,7 +539,18 @@ TEST_F(TreeListTest, TooltipShowsTextsThatDoNotFit)
     // each top-level window keeps its own surface: the tooltip is captured on its own
     kxgui::SaveArtifact(kxgui::CaptureScreen(tip.m_hWnd, false), "treelist_tooltip.png");
 
+    // the tooltip timer (3) keeps the tooltip while the mouse rests on it,
+    // and hides it once the mouse is over another window
+    m_tree.SendMessage(WM_TIMER, 3);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    MoveTo(m_host, CPoint(410, 310));
+    ASSERT_TRUE(tip.IsWindowVisible());
+    m_tree.SendMessage(WM_TIMER, 3);
+    EXPECT_FALSE(tip.IsWindowVisible());
+
     // deleting the item under the tooltip takes the tooltip away
+    MoveTo(m_tree.m_hWnd, RowPoint(2, 120 + w + 4 + 5));
+    ASSERT_TRUE(tip.IsWindowVisible());
     m_tree.DeleteItem(items[2]);
     Pump();
     EXPECT_FALSE(tip.IsWindowVisible());
