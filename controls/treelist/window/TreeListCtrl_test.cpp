@@ -495,6 +495,9 @@ TEST_F(TreeListTest, TooltipShowsTextsThatDoNotFit)
     m_tree.GetColumn(2)->m_dwFormat = (TLF_DEFAULT & ~TLF_TEXT_LEFT) | TLF_TEXT_RIGHT;
     int w = TextWidth(text, m_tree.GetFont());
     CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
+    // The tooltip timer (3) ticks here by hand, at the steps it is meant
+    // for: its own second-long ticks would come at any step on a busy machine.
+    ::KillTimer(m_tree.m_hWnd, 3);
 
     // w + 5 fits the cell: no tooltip; one pixel less shows it
     m_tree.SetColumnWidth(1, w + 5);
@@ -539,8 +542,8 @@ TEST_F(TreeListTest, TooltipShowsTextsThatDoNotFit)
     // each top-level window keeps its own surface: the tooltip is captured on its own
     kxgui::SaveArtifact(kxgui::CaptureScreen(tip.m_hWnd, false), "treelist_tooltip.png");
 
-    // the tooltip timer (3) keeps the tooltip while the mouse rests on it,
-    // and hides it once the mouse is over another window
+    // the tooltip timer keeps the tooltip while the mouse rests on it, and
+    // hides it once the mouse is over another window
     m_tree.SendMessage(WM_TIMER, 3);
     EXPECT_TRUE(tip.IsWindowVisible());
     MoveTo(m_host, CPoint(410, 310));
