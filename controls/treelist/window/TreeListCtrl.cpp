@@ -13,7 +13,6 @@ namespace
 
 const UINT_PTR kExpandTimer = 1; // a drag hovering on an item opens it
 const UINT_PTR kScrollTimer = 2; // a drag hovering on the top or bottom row scrolls
-const UINT_PTR kTipTimer = 3;
 const COLORREF kMagenta = RGB(255, 0, 255);
 const COLORREF kNoColor = static_cast<COLORREF>(-1);
 

@@ -52,6 +52,9 @@ class CTreeListCtrl : public CWnd, public CTreeListCore
     friend class CTreeListDragImage;
 
 public:
+    // Once a second, hides a tooltip that the mouse has left.
+    static constexpr UINT_PTR kTipTimer = 3;
+
     CTreeListCtrl();
     ~CTreeListCtrl() override;
 

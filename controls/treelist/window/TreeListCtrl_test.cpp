@@ -495,9 +495,9 @@ TEST_F(TreeListTest, TooltipShowsTextsThatDoNotFit)
     m_tree.GetColumn(2)->m_dwFormat = (TLF_DEFAULT & ~TLF_TEXT_LEFT) | TLF_TEXT_RIGHT;
     int w = TextWidth(text, m_tree.GetFont());
     CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
-    // The tooltip timer (3) ticks here by hand, at the steps it is meant
+    // The tooltip timer ticks here by hand, at the steps it is meant
     // for: its own second-long ticks would come at any step on a busy machine.
-    ::KillTimer(m_tree.m_hWnd, 3);
+    ::KillTimer(m_tree.m_hWnd, CTreeListCtrl::kTipTimer);
 
     // w + 5 fits the cell: no tooltip; one pixel less shows it
     m_tree.SetColumnWidth(1, w + 5);
@@ -544,11 +544,11 @@ TEST_F(TreeListTest, TooltipShowsTextsThatDoNotFit)
 
     // the tooltip timer keeps the tooltip while the mouse rests on it, and
     // hides it once the mouse is over another window
-    m_tree.SendMessage(WM_TIMER, 3);
+    m_tree.SendMessage(WM_TIMER, CTreeListCtrl::kTipTimer);
     EXPECT_TRUE(tip.IsWindowVisible());
     MoveTo(m_host, CPoint(410, 310));
     ASSERT_TRUE(tip.IsWindowVisible());
-    m_tree.SendMessage(WM_TIMER, 3);
+    m_tree.SendMessage(WM_TIMER, CTreeListCtrl::kTipTimer);
     EXPECT_FALSE(tip.IsWindowVisible());
 
     // deleting the item under the tooltip takes the tooltip away
