@@ -260,7 +260,7 @@ bool CLanguageUnits::ReadIfo(CDvdLog& log, CAngleBlockList* pDomain, const CIfoV
                 continue;
             }
             nCopied += nSize;
-            CLanguageUnit* pCopy = new CLanguageUnit(*known->second, nullptr, this);
+            CLanguageUnit* pCopy = CLanguageUnit::CopyConstruct(*known->second, nullptr, this);
             pCopy->SetLanguageBytes(code);
             m_units.Add(pCopy);
             continue;
@@ -319,6 +319,6 @@ void CLanguageUnits::Assign(const CLanguageUnits& src, const CBlockMap* pBlockMa
     SetModified();
     m_units.RemoveAll();
     for (uint32_t i = 0; i < src.m_units.GetSize(); ++i)
-        m_units.Add(new CLanguageUnit(*src.m_units[i], pBlockMap, this));
+        m_units.Add(CLanguageUnit::CopyConstruct(*src.m_units[i], pBlockMap, this));
     CDvdObject::operator=(src);
 }

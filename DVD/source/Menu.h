@@ -24,6 +24,12 @@ public:
     // in memory.
     CLanguageUnit(WORD wLanguage, CLanguageUnits* pParent);
     CLanguageUnit(const CLanguageUnit& src, const CBlockMap* pBlockMap, CLanguageUnits* pParent);
+    // A new unit copied from src (its PGCs playing the blocks the map gives),
+    // with src's kind, flags, identity and language code.
+    static CLanguageUnit* CopyConstruct(const CLanguageUnit& src, const CBlockMap* pBlockMap, CLanguageUnits* pParent)
+    {
+        return new CLanguageUnit(src, pBlockMap, pParent);
+    }
 
     CDvdObject* Self() override { return this; }
     const CDvdObject* Self() const override { return this; }
