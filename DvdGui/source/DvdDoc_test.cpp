@@ -212,8 +212,6 @@ TEST_F(DvdDocTest, WithoutKeptRevisionsUndoNeverBecomesEnabled)
     EXPECT_EQ(m_view.notices, (std::vector<std::string>{"added 0 0", "changed", "added 0 0", "changed"}));
 }
 
-} // namespace
-
 // The structure check after every change of the current revision: an edit
 // that leaves a link to a PGC that is gone gives the validator's line once,
 // as a warning; undo, which mends it, gives nothing; redo gives it again.
@@ -246,3 +244,5 @@ TEST_F(DvdDocTest, AnEditThatBreaksALinkLogsTheValidatorsLine)
     Command(ID_EDIT_REDO);
     EXPECT_EQ(log.lines, (std::vector<std::string>{kLine, kLine}));
 }
+
+} // namespace

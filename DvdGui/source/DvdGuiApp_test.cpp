@@ -268,7 +268,9 @@ TEST_F(AppTest, TheMainWindowStartsWhereItWasClosed)
         // a maximised window keeps the toolkit's normal place for it, the
         // work area
         if (nShow == SW_SHOWNORMAL)
+        {
             EXPECT_EQ(text(wp.rcNormalPosition), "60,50 700x540");
+        }
 
         pFrame->ShowWindow(SW_RESTORE);
         pFrame->SetWindowPos(nullptr, 30, 20, 700, 500, SWP_NOZORDER);
@@ -666,7 +668,6 @@ TEST_F(AppTest, AFailedMergeSaysSoAndLeavesNothingButTheNextNumber)
     EXPECT_EQ(m_app.GetDocTemplate()->m_nUntitledCount, 1u);
 }
 
-} // namespace
 TEST_F(AppTest, ClosingAProjectReleasesItsSourceSets)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
@@ -680,3 +681,5 @@ TEST_F(AppTest, ClosingAProjectReleasesItsSourceSets)
     EXPECT_EQ(GetVobDataCount(), nStock);
     EXPECT_FALSE(Enabled(&m_app, ID_RELEASE_UNUSED_ASSETS));
 }
+
+} // namespace

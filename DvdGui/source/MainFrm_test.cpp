@@ -336,8 +336,6 @@ TEST_F(MainFrameTest, ACancelledCloseStoresTheSettingsAndKeepsTheLog)
     m_stage.app.m_pMainWnd = nullptr;
 }
 
-} // namespace
-
 TEST_F(MainFrameTest, AClickOnAToolBarButtonRunsItsCommand)
 {
     CMainFrame& frame = Frame();
@@ -361,3 +359,5 @@ TEST_F(MainFrameTest, AClickOnAToolBarButtonRunsItsCommand)
     kxtest::EditorStage::Pump();
     EXPECT_EQ(GetOptionSkipBlankFrames(), bBefore);
 }
+
+} // namespace
