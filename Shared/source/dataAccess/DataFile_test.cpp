@@ -134,6 +134,29 @@ TEST(CDataFile, TempFileHasThePrefixAndGoesAwayOnClose)
 }
 
 #ifndef _WIN32
+// Offsets and sizes are 32-bit: a file of 4 GiB or more (made sparse here)
+// would be read at wrapped offsets, so it is refused with a reason.
+TEST(CDataFile, FilesOf4GiBAreRefused)
+{
+    ScratchFolder dir;
+    const std::string path = dir.File("huge.vob");
+    {
+        kx::PlatformFile big;
+        kx::FileOpenOptions options;
+        options.access = kx::kFileReadWrite;
+        options.disposition = kx::FileDisposition::CreateAlways;
+        ASSERT_TRUE(big.Open(path.c_str(), options));
+        ASSERT_EQ(big.Seek(int64_t(UINT32_MAX) + 1), int64_t(UINT32_MAX) + 1);
+        ASSERT_TRUE(big.SetEndOfFile());
+    }
+    kxtest::RecordingLog log;
+    CDataFile file;
+    EXPECT_FALSE(file.Open(&log, path.c_str(), true, true));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(log.Has('E', "The file is larger than 4 GB")) << log.Dump();
+    kx::RemoveFile(path);
+}
+
 // A temporary folder that does not exist leaves no name to take: the reason
 // is shown in a message box, and nothing goes to the log.
 TEST(CDataFile, TempNameFailureIsShownInAMessageBox)
