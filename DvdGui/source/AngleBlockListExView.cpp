@@ -681,10 +681,10 @@ BOOL CAngleBlockListExView::PreTranslateMessage(MSG* pMsg)
             return TRUE;
         }
         break;
-    case 'H': nCommand = bCtrl ? ID_BLOCK_HIDE : 0; break;
-    case 'Z': nCommand = bCtrl && bShift ? ID_BLOCK_RESTORE : 0; break;
-    case VK_OEM_COMMA: nCommand = bCtrl && bShift ? ID_BLOCK_HIDE_BEFORE : 0; break;
-    case VK_OEM_PERIOD: nCommand = bCtrl && bShift ? ID_BLOCK_HIDE_AFTER : 0; break;
+    case 'H': nCommand = bCtrl ? UINT(ID_BLOCK_HIDE) : 0; break;
+    case 'Z': nCommand = bCtrl && bShift ? UINT(ID_BLOCK_RESTORE) : 0; break;
+    case VK_OEM_COMMA: nCommand = bCtrl && bShift ? UINT(ID_BLOCK_HIDE_BEFORE) : 0; break;
+    case VK_OEM_PERIOD: nCommand = bCtrl && bShift ? UINT(ID_BLOCK_HIDE_AFTER) : 0; break;
     }
     if (nCommand == 0)
         return CCustomWnd::PreTranslateMessage(pMsg);

@@ -372,8 +372,6 @@ TEST_F(MainFrameTest, ACancelledCloseStoresTheSettingsAndKeepsTheLog)
     m_stage.app.m_pMainWnd = nullptr;
 }
 
-} // namespace
-
 TEST_F(MainFrameTest, AClickOnAToolBarButtonRunsItsCommand)
 {
     CMainFrame& frame = Frame();
@@ -397,3 +395,5 @@ TEST_F(MainFrameTest, AClickOnAToolBarButtonRunsItsCommand)
     kxtest::EditorStage::Pump();
     EXPECT_EQ(GetOptionSkipBlankFrames(), bBefore);
 }
+
+} // namespace
