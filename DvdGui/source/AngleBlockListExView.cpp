@@ -26,27 +26,6 @@ const UINT_PTR kRepaintTimer = 3;
 
 #define STRIP_LOCATION FormatLocation("AngleBlockListExView.cpp", __LINE__)
 
-// Runs one step of the strip's own work; an exception of the framework or
-// of the library is told to the log as pszError with the line it was
-// caught for, and the strip goes on with what it has.
-template <typename F>
-void RunReported(const char* pszError, int nLine, F&& step)
-{
-    try
-    {
-        step();
-    }
-    catch (CException* e)
-    {
-        LogError(pszError, FormatLocation("AngleBlockListExView.cpp", nLine));
-        e->Delete();
-    }
-    catch (const std::exception&)
-    {
-        LogError(pszError, FormatLocation("AngleBlockListExView.cpp", nLine));
-    }
-}
-
 static_assert(sizeof(CBitmapInfoHeader) == sizeof(BITMAPINFOHEADER), "a picture's header is a BITMAPINFOHEADER");
 
 class CStripLock
@@ -156,7 +135,7 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
         SetFirstVisible(0.0f);
         m_nFrameWidth = m_nFrameHeight = 0;
         m_bWideScreen = false;
-        RunReported("Ops. CAngleBlockListExView::BlockInfo::SetBlocks", __LINE__,
+        RunReported("Ops. CAngleBlockListExView::BlockInfo::SetBlocks", "AngleBlockListExView.cpp", __LINE__,
                     [&]
                     {
                         const std::vector<CAngleBlock*> none;
@@ -333,7 +312,7 @@ void CAngleBlockListExView::PaintVisibleFrames()
 {
     if (!m_bmBack.GetSafeHandle())
         return;
-    RunReported("Ops. CAngleBlockListExView::PaintVisibleFrames", __LINE__,
+    RunReported("Ops. CAngleBlockListExView::PaintVisibleFrames", "AngleBlockListExView.cpp", __LINE__,
                 [&]
                 {
                     CBufferedDC dc(this, FALSE);
