@@ -8,6 +8,7 @@
 #include "uitoolkit/core/ExtBitmap.h"
 #include "uitoolkit/commands/ExtMessageQueue.h"
 #include "uitoolkit/core/ExtBitmapRoutines.h"
+#include "uitoolkit/controls/ExtMemoryDC.h"
 #include "uitoolkit/paint/ExtBitmapDC.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
@@ -456,43 +457,44 @@ HBITMAP CExtPaintManager::LoadBitmapResource(LPCTSTR lpszName, LPCTSTR lpszType,
 void CExtPaintManager::TransparentBltEmulated(HDC hDest, int x, int y, int cx, int cy, HDC hSrc, int xSrc, int ySrc,
                                               int cxSrc, int cySrc, COLORREF clrTransparent)
 {
-    const int w = cx < 0 ? cxSrc : cx, h = cy < 0 ? cySrc : cy;
-    if (hDest == nullptr || hSrc == nullptr || w <= 0 || h <= 0)
+    if (hDest == nullptr || hSrc == nullptr)
         return;
-    HBITMAP hImageBmp = ::CreateCompatibleBitmap(hDest, w, h);
-    HBITMAP hMaskBmp = ::CreateBitmap(w, h, 1, 1, nullptr);
+    const int w = cx < 0 ? cxSrc : cx, h = cy < 0 ? cySrc : cy;
+    if (w <= 0 || h <= 0)
+        return;
+    // Both pictures cover what the destination shows, in its own logical
+    // coordinates: the image starts in the destination's background colour,
+    // so a part of the area the source does not reach is painted in it.
+    CDC* pDest = CDC::FromHandle(hDest);
+    CExtMemoryDC dcImage(pDest, nullptr, CExtMemoryDC::MDC_OFFSCREEN | CExtMemoryDC::MDC_FILL_BACKGROUND);
+    CExtMemoryDC dcMask(pDest, nullptr, CExtMemoryDC::MDC_OFFSCREEN | CExtMemoryDC::MDC_MONOCHROME);
+    const HDC hImage = dcImage.GetSafeHdc(), hMask = dcMask.GetSafeHdc();
+    if (hImage != nullptr && hMask != nullptr)
     {
-        CExtBitmapDC dcImage(hImageBmp, hDest), dcMask(hMaskBmp, hDest);
-        const HDC hImage = dcImage.GetSafeHdc(), hMask = dcMask.GetSafeHdc();
-        if (hImage != nullptr && hMask != nullptr && hImageBmp != nullptr && hMaskBmp != nullptr)
+        if (cx >= 0 && cy >= 0 && (cx != cxSrc || cy != cySrc))
         {
-            if (cx >= 0 && cy >= 0 && (cx != cxSrc || cy != cySrc))
-            {
-                // no blending, or the key colour would smear into its neighbours
-                ::SetStretchBltMode(hImage, COLORONCOLOR);
-                ::StretchBlt(hImage, 0, 0, w, h, hSrc, xSrc, ySrc, cxSrc, cySrc, SRCCOPY);
-            }
-            else
-                ::BitBlt(hImage, 0, 0, cxSrc, cySrc, hSrc, xSrc, ySrc, SRCCOPY);
-            // the mask: 1 where the image shows the key
-            ::SetBkColor(hImage, clrTransparent);
-            ::BitBlt(hMask, 0, 0, w, h, hImage, 0, 0, SRCCOPY);
-            // the image: black where the key was
-            ::SetBkColor(hImage, RGB(0, 0, 0));
-            ::SetTextColor(hImage, RGB(255, 255, 255));
-            ::BitBlt(hImage, 0, 0, w, h, hMask, 0, 0, SRCAND);
-            const COLORREF clrOldBk = ::SetBkColor(hDest, RGB(255, 255, 255));
-            const COLORREF clrOldText = ::SetTextColor(hDest, RGB(0, 0, 0));
-            ::BitBlt(hDest, x, y, w, h, hMask, 0, 0, SRCAND);
-            ::BitBlt(hDest, x, y, w, h, hImage, 0, 0, SRCPAINT);
-            ::SetBkColor(hDest, clrOldBk);
-            ::SetTextColor(hDest, clrOldText);
+            // no blending, or the key colour would smear into its neighbours
+            ::SetStretchBltMode(hImage, COLORONCOLOR);
+            ::StretchBlt(hImage, x, y, w, h, hSrc, xSrc, ySrc, cxSrc, cySrc, SRCCOPY);
         }
+        else
+            ::BitBlt(hImage, x, y, cxSrc, cySrc, hSrc, xSrc, ySrc, SRCCOPY);
+        // the mask: 1 where the image shows the key
+        ::SetBkColor(hImage, clrTransparent);
+        ::BitBlt(hMask, x, y, w, h, hImage, x, y, SRCCOPY);
+        // the image: black where the key was
+        ::SetBkColor(hImage, RGB(0, 0, 0));
+        ::SetTextColor(hImage, RGB(255, 255, 255));
+        ::BitBlt(hImage, x, y, w, h, hMask, x, y, SRCAND);
+        const COLORREF clrOldBk = ::SetBkColor(hDest, RGB(255, 255, 255));
+        const COLORREF clrOldText = ::SetTextColor(hDest, RGB(0, 0, 0));
+        ::BitBlt(hDest, x, y, w, h, hMask, x, y, SRCAND);
+        ::BitBlt(hDest, x, y, w, h, hImage, x, y, SRCPAINT);
+        ::SetBkColor(hDest, clrOldBk);
+        ::SetTextColor(hDest, clrOldText);
     }
-    if (hImageBmp != nullptr)
-        ::DeleteObject(hImageBmp);
-    if (hMaskBmp != nullptr)
-        ::DeleteObject(hMaskBmp);
+    dcMask.FlushAndRelease(false);
+    dcImage.FlushAndRelease(false);
 }
 
 HBITMAP CExtPaintManager::AdjustBitmapColorsHls(HBITMAP hSrc, COLORREF clrKeyLow, COLORREF clrKeyRange, double dH,

@@ -264,6 +264,46 @@ TEST(ExtPaintBitmaps, LoadersReadWholeFilesAndRejectDamagedOnes)
     EXPECT_EQ(CExtPaintManager::LoadBitmapResource(MAKEINTRESOURCEA(2302), RT_BITMAP, hModule), nullptr);
 }
 
+// The emulated transparent blit works in the destination's logical
+// coordinates over what it shows, and the part of the area that the source
+// does not reach takes the destination's background colour.
+TEST(ExtPaintBitmaps, TransparentBlitKeepsTheKeyAndFillsTheRestWithTheBackground)
+{
+    const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+    COLORREF* pBits = nullptr;
+    HBITMAP hSource = SolidBitmap(10, 10, kRed, &pBits);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 5; x < 10; ++x)
+            pBits[y * 10 + x] = CExtBitmapRoutines::ColorRefToPixel(kMagenta);
+    HDC hSrc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ hOld = ::SelectObject(hSrc, hSource);
+
+    // wider than the source and not stretched: the source's own size is
+    // copied, the rest of the area is the background colour
+    kxgui::DibCanvas wide(40, 30, kWhite);
+    ::SetBkColor(wide.Dc(), kBlue);
+    CExtPaintManager::TransparentBltEmulated(wide.Dc(), 5, 5, 20, -1, hSrc, 0, 0, 10, 10, kMagenta);
+    const kxgui::PixelBuffer p = wide.Pixels();
+    EXPECT_EQ(p.CountColor(kRed, CRect(5, 5, 10, 15)), 50);
+    EXPECT_EQ(p.CountColor(kWhite, CRect(10, 5, 15, 15)), 50); // the key shows the destination
+    EXPECT_EQ(p.CountColor(kBlue, CRect(15, 5, 25, 15)), 100);
+    EXPECT_EQ(p.CountColor(kWhite, CRect(0, 0, 40, 30)), 40 * 30 - 150);
+    EXPECT_EQ(::GetBkColor(wide.Dc()), kBlue);
+
+    // a moved window origin and a clip: only what the destination shows
+    kxgui::DibCanvas clipped(40, 30, kWhite);
+    ::SetWindowOrgEx(clipped.Dc(), -3, -2, nullptr);
+    ::IntersectClipRect(clipped.Dc(), 0, 0, 4, 30);
+    CExtPaintManager::TransparentBltEmulated(clipped.Dc(), 0, 0, 10, 10, hSrc, 0, 0, 10, 10, kMagenta);
+    const kxgui::PixelBuffer q = clipped.Pixels();
+    EXPECT_EQ(q.CountColor(kRed, CRect(3, 2, 7, 12)), 40);
+    EXPECT_EQ(q.CountColor(kRed, CRect(0, 0, 40, 30)), 40);
+
+    ::SelectObject(hSrc, hOld);
+    ::DeleteDC(hSrc);
+    ::DeleteObject(hSource);
+}
+
 TEST(ExtPaintBitmaps, AdjustBitmapSparesKeyPixelsAndZeroChangesNothing)
 {
     COLORREF* pBits = nullptr;
