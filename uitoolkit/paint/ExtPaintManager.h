@@ -128,7 +128,8 @@ public:
                                 LPARAM lParam);
     virtual void PaintSunkenFrame(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
     virtual void GetTabMarginMetrics(CExtTabWnd* pTabWnd, int* pMargin1, int* pMargin2, int* pMargin3);
-    virtual void AdjustTabItemSize(CExtTabWnd* pTabWnd, LONG nItemIndex, CDC& dc, SIZE* pSize);
+    // bHorizontal: the strip's tabs stand side by side.
+    virtual void AdjustTabItemSize(CExtTabWnd* pTabWnd, LONG nItemIndex, bool bHorizontal, SIZE* pSize);
     virtual void PaintTabNcFrame(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
     virtual void PaintIcon(CDC& dc, bool bHorz, const CString& sText, CExtCmdIcon* pIcon, const CRect& rcClient,
                            CRect& rcCaption, bool bPushed, bool bEnabled, bool bHover, int nTextAlign,
@@ -343,6 +344,12 @@ public:
                                LPARAM lParam) override;
     void PaintMenuTearOffButton(CDC& dc, const RECT& rc, bool bHover, bool bPushed, CObject* pHelperSrc,
                                 LPARAM lParam) override;
+    void PaintTabItem(CDC& dc, const CRect& rcTabItemsArea, bool bTopOrLeft, bool bHorizontal, bool bSelected,
+                      bool bCenterText, bool bGrouped, bool bCenterLoneIcon, bool bBottomUpText, const CRect& rcItem,
+                      CSize sizeTextMeasured, int nTextHeight, CFont* pFont, const CString& sText, CExtCmdIcon* pIcon,
+                      CExtTabWnd* pTabWnd, LONG nItemIndex, COLORREF clrForceText, COLORREF clrForceTabBk,
+                      COLORREF clrForceTabBorderLT, COLORREF clrForceTabBorderRB,
+                      COLORREF clrForceTabSeparator) override;
     void PaintTabClientArea(CDC& dc, const CRect& rcClient, const CRect& rcTabItemsArea,
                             const CRect& rcTabNearBorderArea, DWORD dwOrientation, bool bGrouped, CExtTabWnd* pTabWnd,
                             LPARAM lParam) override;
@@ -469,7 +476,7 @@ public:
                             const CRect& rcTabNearBorderArea, DWORD dwOrientation, bool bGrouped, CExtTabWnd* pTabWnd,
                             LPARAM lParam) override;
     void GetTabMarginMetrics(CExtTabWnd* pTabWnd, int* pMargin1, int* pMargin2, int* pMargin3) override;
-    void AdjustTabItemSize(CExtTabWnd* pTabWnd, LONG nItemIndex, CDC& dc, SIZE* pSize) override;
+    void AdjustTabItemSize(CExtTabWnd* pTabWnd, LONG nItemIndex, bool bHorizontal, SIZE* pSize) override;
     void PaintBarNcButton(CDC& dc, BarNcButtonParams& params) override;
     void PaintBarCaption(CDC& dc, BarCaptionParams& params) override;
     void PaintBarFrame(CDC& dc, BarFrameParams& params) override;
