@@ -6,7 +6,6 @@
 #include "framework/win/ImageList.h"
 #include "framework/win/WinThread.h"
 #include "uitoolkit/core/ExtBitmap.h"
-#include "uitoolkit/commands/ExtMessageQueue.h"
 #include "uitoolkit/core/ExtBitmapRoutines.h"
 #include "uitoolkit/controls/ExtMemoryDC.h"
 #include "uitoolkit/paint/ExtBitmapDC.h"
@@ -83,7 +82,9 @@ HBITMAP CExtPaintManager::CreateDibSection32(int cx, int cy, COLORREF** ppBits)
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
-    bmi.bmiHeader.biSizeImage = static_cast<DWORD>(cx) * static_cast<DWORD>(cy) * 4;
+    // The pixel count, as the toolkit's images have always carried it: for an
+    // uncompressed image the system works the byte size out itself.
+    bmi.bmiHeader.biSizeImage = static_cast<DWORD>(cx) * static_cast<DWORD>(cy);
     void* pBits = nullptr;
     HBITMAP hBitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
     if (hBitmap != nullptr && pBits == nullptr)
@@ -160,8 +161,22 @@ void CExtPaintManager::DispatchPendingPaint(bool bNcPaint, bool bEraseBkgnd, boo
     } kinds[] = {{bNcPaint, WM_NCPAINT}, {bEraseBkgnd, WM_ERASEBKGND}, {bPaint, WM_PAINT}};
     for (const auto& kind : kinds)
     {
-        if (kind.bEnabled)
-            CExtMessageQueue::DispatchPending(kind.nMessage);
+        if (!kind.bEnabled)
+            continue;
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, kind.nMessage, kind.nMessage, PM_NOREMOVE))
+        {
+            const BOOL bGot = ::GetMessageA(&msg, nullptr, kind.nMessage, kind.nMessage);
+            if (bGot == 0)
+            {
+                // the quit message is the program's to see: it goes back
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            if (bGot < 0)
+                break;
+            ::DispatchMessageA(&msg);
+        }
     }
 }
 
@@ -228,11 +243,13 @@ HICON CExtPaintManager::CreateIconFromBitmap(HBITMAP hSrc, COLORREF clrTranspare
         } table[] = {{RGB(128, 128, 128), COLOR_3DSHADOW},
                      {RGB(192, 192, 192), COLOR_3DFACE},
                      {RGB(223, 223, 223), COLOR_3DLIGHT}};
+        // A grey that is the transparent colour stays transparent, and one
+        // whose system colour is that grey already needs no replacing.
         for (const auto& r : table)
         {
             const DWORD pxTo = CExtBitmapRoutines::ColorRefToPixel(SysColor(r.nSysColor));
             const DWORD pxFrom = CExtBitmapRoutines::ColorRefToPixel(r.clr);
-            if (pxFrom != pxTransparent && pxTo != pxTransparent)
+            if (pxFrom != pxTransparent && pxTo != pxFrom)
                 replacements.push_back({pxFrom, pxTo});
         }
         if (!replacements.empty())

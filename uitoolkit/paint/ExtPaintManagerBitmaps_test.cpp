@@ -158,6 +158,19 @@ TEST(ExtPaintBitmaps, IconFromBitmapKeepsTheKeyTransparentAndReplacesSystemGreys
     EXPECT_EQ(p.At(1, 15), RGB(10, 20, 30));
     ::DestroyIcon(hIcon);
 
+    // a grey replaced by a system colour that is the transparent colour
+    // becomes transparent itself
+    ExtTestHooks().pfnSysColor = [](int nIndex) -> COLORREF
+    { return nIndex == COLOR_3DSHADOW ? RGB(10, 20, 30) : ::GetSysColor(nIndex); };
+    hIcon = CExtPaintManager::CreateIconFromBitmap(hBitmap, RGB(10, 20, 30), nullptr, true);
+    ExtTestHooks() = ExtPaintTestHooks();
+    ASSERT_NE(hIcon, nullptr);
+    p = DrawIcon(hIcon, kWhite);
+    EXPECT_EQ(p.At(0, 15), kWhite);
+    EXPECT_EQ(p.At(1, 15), kWhite);
+    EXPECT_EQ(p.At(5, 5), ::GetSysColor(COLOR_3DFACE));
+    ::DestroyIcon(hIcon);
+
     // the image-list path, and the mask built by hand for older systems
     const auto savedFlags = g_PaintManager.OsFlags;
     for (bool bWin2000 : {true, false})
@@ -363,6 +376,40 @@ LRESULT CALLBACK TreeProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+int g_nPaints = 0;
+
+LRESULT CALLBACK CountingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return ::DefWindowProcA(hWnd, message, wParam, lParam);
+    ++g_nPaints;
+    PAINTSTRUCT ps;
+    ::BeginPaint(hWnd, &ps);
+    ::EndPaint(hWnd, &ps);
+    return 0;
+}
+
+// Pending paint messages run at once. A quit message stops the dispatch,
+// and stays for the program's own loop.
+TEST(ExtPaintBitmaps, PendingPaintRunsUntilAQuitMessage)
+{
+    HWND hWnd = kxgui::CreateTestWindow(60, 40, "pending paint", CountingProc);
+    ASSERT_NE(hWnd, nullptr);
+    kxgui::PumpUntilIdle();
+    g_nPaints = 0;
+    ::InvalidateRect(hWnd, nullptr, TRUE);
+    CExtPaintManager::DispatchPendingPaint(true, true, true);
+    EXPECT_EQ(g_nPaints, 1);
+
+    ::InvalidateRect(hWnd, nullptr, TRUE);
+    ::PostQuitMessage(7);
+    CExtPaintManager::DispatchPendingPaint(true, true, true);
+    MSG msg = {};
+    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+    ::DestroyWindow(hWnd);
 }
 
 TEST(ExtPaintBitmaps, WindowImageWithItsChildren)

@@ -79,7 +79,9 @@ TEST_F(TextField, ClassicFrameAndFillByState)
         EXPECT_EQ(px.At(kOuter.right - 1 - nInsetX, kOuter.bottom - 1 - nInsetY), c.clrBottomRight) << int(c.nFlags);
         EXPECT_EQ(px.At(kOuter.CenterPoint().x, kOuter.CenterPoint().y), c.clrInner) << int(c.nFlags);
         if (nInsetX != 0)
+        {
             EXPECT_EQ(px.At(kOuter.left, kOuter.top + 5), kBack) << "a disabled field leaves its outer ring";
+        }
     }
 }
 
