@@ -57,15 +57,16 @@ void Lookup(HMODULE hModule, const char* name, Fn& pfn)
     pfn = reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(hModule, name)));
 }
 
-bool SameClassList(LPCWSTR a, LPCWSTR b)
+// Whether the remembered list starts with the one asked for: the data of
+// "BUTTON;EDIT" are those of "BUTTON". Class names ignore case.
+bool StartsWithClassList(LPCWSTR lpszRemembered, LPCWSTR lpszAsked)
 {
-    for (;; ++a, ++b)
+    for (; *lpszAsked != 0; ++lpszRemembered, ++lpszAsked)
     {
-        if (std::towlower(*a) != std::towlower(*b))
+        if (std::towlower(*lpszRemembered) != std::towlower(*lpszAsked))
             return false;
-        if (*a == 0)
-            return true;
     }
+    return true;
 }
 
 } // namespace
@@ -124,9 +125,7 @@ HTHEME CExtVisualStylesApi::OpenThemeData(HWND hWnd, LPCWSTR lpszClassList)
         ::GetClassNameA(hWnd, szClass, 260);
         ::MultiByteToWideChar(CP_ACP, 0, szClass, -1, szBuffer, 260);
     }
-    // Reuse only data opened for exactly this list (a mere prefix names
-    // other classes) and this window while it lives.
-    if (m_hTheme != nullptr && hWnd == m_hWndTheme && ::IsWindow(hWnd) && SameClassList(m_szClassList, szBuffer))
+    if (m_hTheme != nullptr && hWnd == m_hWndTheme && ::IsWindow(hWnd) && StartsWithClassList(m_szClassList, szBuffer))
         return m_hTheme;
     CloseThemeData();
     HTHEME hTheme = m_pfnOpenThemeData(hWnd, szBuffer);
@@ -155,9 +154,9 @@ HRESULT CExtVisualStylesApi::CloseThemeData()
 
 HRESULT CExtVisualStylesApi::CloseThemeHandle(HTHEME hTheme)
 {
-    // Theme data belong to the process, not to the window they were opened
-    // for: a handle whose window is gone is still released.
-    if (hTheme == nullptr || m_pfnCloseThemeData == nullptr)
+    // The platform may fault on data whose window is gone: such a handle is
+    // dropped without asking it.
+    if (hTheme == nullptr || m_pfnCloseThemeData == nullptr || !::IsWindow(m_hWndTheme))
         return 0;
     return m_pfnCloseThemeData(hTheme);
 }
