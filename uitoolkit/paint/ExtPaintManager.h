@@ -164,14 +164,14 @@ public:
     virtual void PaintStatusBarItem(CDC& dc, StatusBarItemParams& params);
     virtual int GetThemeDockingType();
     virtual int GetAutoTabStyleOption();
-    virtual bool PaintBackgroundByAncestors(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam);
+    virtual bool PaintBackgroundByAncestors(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam);
     virtual bool GetInheritedBackgroundOption();
     virtual bool IsInheritedBackgroundUsed(CObject* pHelperSrc, LPARAM lParam);
-    virtual bool IsBackgroundInherited(CWnd* pWnd, bool bFlag);
+    virtual bool IsBackgroundInherited(CObject* pHelperSrc, LPARAM lParam);
     virtual bool PaintFrameBackground(bool bClient, CDC& dc, const RECT& rcFrame, const RECT& rcPaint, LPARAM lParam);
-    virtual bool PaintInheritedBackground(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam);
-    virtual bool PaintToolBarBackground(CDC& dc, const RECT& rc, CExtToolControlBar* pBar, LPARAM lParam);
-    virtual bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam);
+    virtual bool PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam);
+    virtual bool PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
+    virtual bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
     // A control bar's client background: the face colour, or for a tool bar
     // that asks for it the background inherited from its ancestors.
     bool PaintControlBarClientArea(CDC& dc, const RECT& rc, CExtControlBar* pBar, LPARAM lParam);
@@ -184,7 +184,7 @@ public:
     virtual COLORREF GetIconAlphaColor();
     virtual double GetIconAlphaFactor();
     virtual SIZE* GetToolBarButtonExtraSpace(SIZE* pSize);
-    virtual void PaintResizingGripper(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam);
+    virtual void PaintResizingGripper(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
     virtual DockMarkerBase* CreateDockMarker();
     virtual bool CreateDockMarkerWindows(LPARAM lOwnerParam, int nKind, RECT rc, CExtDockMarkerWndArray& arrWnds);
     virtual void PaintDockMarkerHighlight(CDC& dc, const RECT& rc, int nKind, bool bOuterHighlight, CWnd* pMarkerWnd);
@@ -377,7 +377,7 @@ public:
     void PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge, CExtPopupMenuWnd* pPopup,
                                LPARAM lParam) override;
     void PaintStatusBarItem(CDC& dc, StatusBarItemParams& params) override;
-    bool PaintInheritedBackground(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam) override;
+    bool PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam) override;
     void PaintTextField(CDC& dc, const TextFieldParams& params) override;
     bool AdjustDockMarkerColors(int nKind, HBITMAP hNormal, COLORREF clrNormalKey, HBITMAP hHover,
                                 COLORREF clrHoverKey) override;
@@ -431,16 +431,16 @@ public:
     void PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge, CExtPopupMenuWnd* pPopup,
                                LPARAM lParam) override;
     void PaintStatusBarItem(CDC& dc, StatusBarItemParams& params) override;
-    bool IsBackgroundInherited(CWnd* pWnd, bool bFlag) override;
+    bool IsBackgroundInherited(CObject* pHelperSrc, LPARAM lParam) override;
     bool PaintFrameBackground(bool bClient, CDC& dc, const RECT& rcFrame, const RECT& rcPaint, LPARAM lParam) override;
-    bool PaintInheritedBackground(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam) override;
-    bool PaintToolBarBackground(CDC& dc, const RECT& rc, CExtToolControlBar* pBar, LPARAM lParam) override;
-    bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam) override;
+    bool PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam) override;
+    bool PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
+    bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
     SIZE* GetToolBarSizeAdjustment(SIZE* pSize, bool bHorz) override;
     COLORREF GetIconAlphaColor() override;
     double GetIconAlphaFactor() override;
     SIZE* GetToolBarButtonExtraSpace(SIZE* pSize) override;
-    void PaintResizingGripper(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam) override;
+    void PaintResizingGripper(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
     bool AdjustDockMarkerColors(int nKind, HBITMAP hNormal, COLORREF clrNormalKey, HBITMAP hHover,
                                 COLORREF clrHoverKey) override;
     void PaintDockingHighlight(COLORREF* pPixels, int nWidth, int nHeight, bool bTabShape, bool bTabTop,

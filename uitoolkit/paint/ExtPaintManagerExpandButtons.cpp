@@ -145,7 +145,7 @@ CExtToolControlBar* GradientExpandBar(PM& pm, CDC& dc, bool bEnabled, CObject* p
     if (!bEnabled || pHelperSrc == nullptr || !pHelperSrc->IsKindOf(RUNTIME_CLASS(CExtBarContentExpandButton)))
         return nullptr;
     CExtToolControlBar* pBar = static_cast<CExtBarContentExpandButton*>(pHelperSrc)->GetBar();
-    if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr || !pm.IsBackgroundInherited(pBar, false) ||
+    if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr || !pm.IsBackgroundInherited(pHelperSrc, 0) ||
         PM::GetDcBitsPerPixel(dc) <= 8)
         return nullptr;
     if ((pBar->m_nToolBarOptions & CExtToolControlBar::TbOptXpExpandButton) != 0 || pBar->IsFloating() ||
