@@ -547,62 +547,127 @@ bool CExtPaintManager::AdjustBitmapHls(CBitmap* pBitmap, COLORREF clrKeyLow, COL
     return true;
 }
 
-HRGN CExtPaintManager::CreateRegionFromBitmap(HBITMAP hBitmap, COLORREF clrKeyLow, COLORREF clrKeyRange)
+namespace
 {
-    std::vector<RECT> runs;
+
+// The rectangles of a region in the making: a movable memory block with the
+// region-data header and room for rectangles, grown 200 at a time, handed
+// to the system every 2000 rectangles, so that large images become regions
+// in a few calls.
+class RegionBuilder
+{
+public:
+    RegionBuilder()
     {
-        PixelCopy copy(hBitmap, nullptr);
-        if (!copy.IsValid())
+        m_hData = ::GlobalAlloc(GMEM_MOVEABLE, sizeof(RGNDATAHEADER) + kGrowBy * sizeof(RECT));
+        m_nCapacity = m_hData != nullptr ? kGrowBy : 0;
+        Reset();
+    }
+    ~RegionBuilder()
+    {
+        if (m_hResult != nullptr)
+            ::DeleteObject(m_hResult);
+        if (m_hData != nullptr)
+            ::GlobalFree(m_hData);
+    }
+    RegionBuilder(const RegionBuilder&) = delete;
+    RegionBuilder& operator=(const RegionBuilder&) = delete;
+
+    bool Add(const RECT& rc)
+    {
+        if (m_hData == nullptr)
+            return false;
+        if (m_nCount == m_nCapacity)
+        {
+            HGLOBAL hGrown =
+                ::GlobalReAlloc(m_hData, sizeof(RGNDATAHEADER) + (m_nCapacity + kGrowBy) * sizeof(RECT), GMEM_MOVEABLE);
+            if (hGrown == nullptr)
+                return false;
+            m_hData = hGrown;
+            m_nCapacity += kGrowBy;
+        }
+        RGNDATA* pData = static_cast<RGNDATA*>(::GlobalLock(m_hData));
+        if (pData == nullptr)
+            return false;
+        reinterpret_cast<RECT*>(pData->Buffer)[m_nCount++] = rc;
+        ::GlobalUnlock(m_hData);
+        m_rcBound.left = std::min(m_rcBound.left, rc.left);
+        m_rcBound.top = std::min(m_rcBound.top, rc.top);
+        m_rcBound.right = std::max(m_rcBound.right, rc.right);
+        m_rcBound.bottom = std::max(m_rcBound.bottom, rc.bottom);
+        return m_nCount < kFlushAt || Flush();
+    }
+    // The region of every rectangle added; an empty one for none.
+    HRGN Finish()
+    {
+        if (m_nCount > 0 && !Flush())
             return nullptr;
-        const int cx = copy.Width(), cy = copy.Height();
-        // the runs are collected top row first; the DIB holds the bottom row first
-        std::vector<DWORD> rows(copy.Count());
-        for (int y = 0; y < cy; ++y)
-            memcpy(&rows[static_cast<size_t>(y) * cx], copy.Bits() + static_cast<size_t>(cy - 1 - y) * cx,
-                   cx * sizeof(DWORD));
-        runs = CExtBitmapRoutines::CollectRegionRuns(rows.data(), cx, cy, cx, clrKeyLow, clrKeyRange);
+        HRGN hResult = m_hResult != nullptr ? m_hResult : ::CreateRectRgn(0, 0, 0, 0);
+        m_hResult = nullptr;
+        return hResult;
     }
 
-    // ExtCreateRegion takes the runs in batches, so that large images become
-    // regions in a few calls.
-    const size_t kBatch = 2000;
-    HRGN hResult = nullptr;
-    std::vector<BYTE> data(sizeof(RGNDATAHEADER) + kBatch * sizeof(RECT));
-    for (size_t first = 0; first < runs.size(); first += kBatch)
+private:
+    static const DWORD kGrowBy = 200;
+    static const DWORD kFlushAt = 2000;
+
+    void Reset()
     {
-        const size_t n = std::min(kBatch, runs.size() - first);
-        RGNDATA* pData = reinterpret_cast<RGNDATA*>(data.data());
+        m_nCount = 0;
+        m_rcBound = {0x7FFFFFFF, 0x7FFFFFFF, 0, 0};
+    }
+    bool Flush()
+    {
+        RGNDATA* pData = static_cast<RGNDATA*>(::GlobalLock(m_hData));
+        if (pData == nullptr)
+            return false;
         pData->rdh.dwSize = sizeof(RGNDATAHEADER);
         pData->rdh.iType = RDH_RECTANGLES;
-        pData->rdh.nCount = static_cast<DWORD>(n);
-        pData->rdh.nRgnSize = static_cast<DWORD>(n * sizeof(RECT));
-        CRect bounds(0x7FFFFFFF, 0x7FFFFFFF, 0, 0);
-        RECT* pRects = reinterpret_cast<RECT*>(pData->Buffer);
-        for (size_t i = 0; i < n; ++i)
-        {
-            const RECT& r = runs[first + i];
-            pRects[i] = r;
-            bounds.left = std::min(bounds.left, r.left);
-            bounds.top = std::min(bounds.top, r.top);
-            bounds.right = std::max(bounds.right, r.right);
-            bounds.bottom = std::max(bounds.bottom, r.bottom);
-        }
-        pData->rdh.rcBound = bounds;
-        HRGN hPart = ::ExtCreateRegion(nullptr, static_cast<DWORD>(sizeof(RGNDATAHEADER) + n * sizeof(RECT)), pData);
+        pData->rdh.nCount = m_nCount;
+        pData->rdh.nRgnSize = m_nCount * sizeof(RECT);
+        pData->rdh.rcBound = m_rcBound;
+        HRGN hPart = ::ExtCreateRegion(nullptr, sizeof(RGNDATAHEADER) + m_nCount * sizeof(RECT), pData);
+        ::GlobalUnlock(m_hData);
+        Reset();
         if (hPart == nullptr)
-        {
-            if (hResult != nullptr)
-                ::DeleteObject(hResult);
-            return nullptr;
-        }
-        if (hResult == nullptr)
-            hResult = hPart;
+            return false;
+        if (m_hResult == nullptr)
+            m_hResult = hPart;
         else
         {
-            ::CombineRgn(hResult, hResult, hPart, RGN_OR);
+            ::CombineRgn(m_hResult, m_hResult, hPart, RGN_OR);
             ::DeleteObject(hPart);
         }
+        return true;
     }
-    // a picture of key pixels only is an empty region, not a failure
-    return hResult != nullptr ? hResult : ::CreateRectRgn(0, 0, 0, 0);
+
+    HGLOBAL m_hData = nullptr;
+    DWORD m_nCapacity = 0;
+    DWORD m_nCount = 0;
+    RECT m_rcBound = {};
+    HRGN m_hResult = nullptr;
+};
+
+} // namespace
+
+HRGN CExtPaintManager::CreateRegionFromBitmap(HBITMAP hBitmap, COLORREF clrKeyLow, COLORREF clrKeyRange)
+{
+    PixelCopy copy(hBitmap, nullptr);
+    if (!copy.IsValid())
+        return nullptr;
+    RegionBuilder region;
+    const int cx = copy.Width(), cy = copy.Height();
+    // rows top to bottom in image order; the DIB holds the bottom row first
+    for (int y = 0; y < cy; ++y)
+    {
+        const DWORD* pRow = reinterpret_cast<const DWORD*>(copy.Bits()) + static_cast<size_t>(cy - 1 - y) * cx;
+        for (RECT rc : CExtBitmapRoutines::CollectRegionRuns(pRow, cx, 1, cx, clrKeyLow, clrKeyRange))
+        {
+            rc.top = y;
+            rc.bottom = y + 1;
+            if (!region.Add(rc))
+                return nullptr;
+        }
+    }
+    return region.Finish();
 }

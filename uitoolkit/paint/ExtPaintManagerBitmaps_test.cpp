@@ -87,8 +87,24 @@ TEST(ExtPaintBitmaps, RegionFromBitmapSkipsKeyPixels)
     EXPECT_EQ(box, CRect(0, 1, 50, 50));
     EXPECT_FALSE(rgn.PtInRegion(7, 49));
     EXPECT_TRUE(rgn.PtInRegion(8, 49));
+    rgn.DeleteObject();
     ::DeleteObject(hBitmap);
     EXPECT_EQ(CExtPaintManager::CreateRegionFromBitmap(nullptr, kKey, 0), nullptr);
+
+    // every other column keyed out: 5000 runs, more than one batch
+    hBitmap = SolidBitmap(100, 100, RGB(1, 2, 3), &pBits);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 1; x < 100; x += 2)
+            pBits[y * 100 + x] = CExtBitmapRoutines::ColorRefToPixel(kKey);
+    ASSERT_TRUE(rgn.Attach(CExtPaintManager::CreateRegionFromBitmap(hBitmap, kKey, 0)));
+    EXPECT_EQ(rgn.GetRgnBox(&box), COMPLEXREGION);
+    EXPECT_EQ(box, CRect(0, 0, 99, 100));
+    for (const CPoint pt : {CPoint(0, 0), CPoint(98, 0), CPoint(50, 40), CPoint(0, 99), CPoint(98, 99)})
+        EXPECT_TRUE(rgn.PtInRegion(pt)) << pt.x << "," << pt.y;
+    for (const CPoint pt : {CPoint(1, 0), CPoint(99, 50), CPoint(51, 99)})
+        EXPECT_FALSE(rgn.PtInRegion(pt)) << pt.x << "," << pt.y;
+    rgn.DeleteObject();
+    ::DeleteObject(hBitmap);
 }
 
 TEST(ExtPaintBitmaps, ColoursOfAPaletteBitmapKeepOrderAndDuplicates)
