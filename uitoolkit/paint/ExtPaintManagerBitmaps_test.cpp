@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace paint_manager_bitmaps_test
@@ -254,6 +255,10 @@ TEST(ExtPaintBitmaps, LoadersReadWholeFilesAndRejectDamagedOnes)
     HBITMAP hSource = SolidBitmap(5, 3, RGB(20, 40, 60));
     ASSERT_TRUE(source.FromBitmap(hSource));
     ::DeleteObject(hSource);
+    // a block from a handle carries no masks, and lies on a 16-byte boundary
+    const DWORD* pMasks = source.GetMasks();
+    EXPECT_EQ(pMasks[0] | pMasks[1] | pMasks[2] | pMasks[3], 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pMasks) % 16, 0u);
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
