@@ -10,8 +10,9 @@
 #   scripts/fuzz.sh [SECONDS]        (default 60; 0 replays the corpora only)
 #
 # KX_FUZZ_DIR names the build folder (default build/fuzz), KX_FIXTURE_DIR the
-# fixture cache (default build/fixtures). Inputs that fail are kept in
-# <build folder>/artifacts; a fixed one belongs in the target's corpus:
+# fixture cache (default build/fixtures); KX_WERROR=ON makes a warning an
+# error. Inputs that fail are kept in <build folder>/artifacts; a fixed one
+# belongs in the target's corpus:
 # tests/fuzz/corpus (project streams), tests/fuzz/ifo-corpus (IFO inputs: a
 # first byte that is even for VIDEO_TS.IFO and odd for VTS_01_0.IFO, then the
 # file's bytes), tests/fuzz/demux_corpus (program streams),
@@ -28,7 +29,8 @@ demux_corpus=tests/fuzz/demux_corpus
 audio_corpus=tests/fuzz/audio_corpus
 video_corpus=tests/fuzz/video_corpus
 
-cmake -S tests/fuzz -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake -S tests/fuzz -B "$dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
+  -DKX_WERROR="${KX_WERROR:-OFF}" >/dev/null
 cmake --build "$dir" -j"$(nproc)"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1

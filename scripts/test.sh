@@ -17,7 +17,8 @@ start=$SECONDS
 
 # Debug builds with line tables only: stack traces keep their lines, while
 # compiling and above all linking the static test executables take less time.
-debug=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1)
+# A warning in the project's own code fails the build.
+debug=(-DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 -DCMAKE_C_FLAGS_DEBUG=-g1 -DKX_WERROR=ON)
 
 stamp() {  # <what>: one line of the timeline
   echo "$1 at $((SECONDS - start))s" >>"$log/timeline.txt"
@@ -86,7 +87,7 @@ native_lane() {
   build build/linux-asan -DKX_SANITIZE=ON && run_ctest linux-asan build/linux-asan "$jobs"
   # The fuzzers for a bounded time; one step in the count.
   stamp "fuzz started"
-  if bash scripts/fuzz.sh 60 >"$log/fuzz.txt" 2>&1; then
+  if KX_WERROR=ON bash scripts/fuzz.sh 60 >"$log/fuzz.txt" 2>&1; then
     echo "0 1" >"$log/count-fuzz"
   else
     echo "1 0" >"$log/count-fuzz"

@@ -113,8 +113,10 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
     {
         const long long sa = r.Num("ilvu_sa");
         if (sa != 0 && sa != kNoIlvu)
+        {
             EXPECT_EQ(navSectors.count(r.Num("sector") + sa), 1u)
                 << "NXT_ILVU_SA of the NAV pack at " << r.Num("sector");
+        }
     }
     for (const kxtest::IfoRecord& r : kxtest::Select(navs, "navsri", {{"dom", "vts"}}))
     {
@@ -122,8 +124,10 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
         const std::vector<long long> fwd = HexList(r.Get("fwd"));
         for (long long v : fwd)
             if ((v & kNoVobu) != kNoVobu && (v & kNoVobu) != 0)
+            {
                 EXPECT_EQ(navSectors.count(sector + (v & kNoVobu)), 1u)
                     << "a forward pointer of the NAV pack at " << sector;
+            }
     }
 }
 

@@ -128,7 +128,6 @@ CNavCommand Decode(const CommandBytes& bytes)
 const WORD SPRM_TITLE = 0x84;
 const WORD SPRM_CHAPTER = 0x87;
 const WORD SPRM_PARENTAL = 0x8D;
-} // namespace
 
 // ---- Retargeting one command --------------------------------------------------------
 
@@ -376,8 +375,6 @@ TEST(RetargetTitleCategory, KeepsTheEntryBit)
 
 // ---- Tables and PGCs ---------------------------------------------------------------
 
-namespace
-{
 // A title table of two PGCs, the second one the PGC under test.
 struct TitlePgc : public ::testing::Test
 {
@@ -404,7 +401,6 @@ struct TitlePgc : public ::testing::Test
         return bytes;
     }
 };
-} // namespace
 
 TEST_F(TitlePgc, DeletingPgcsRenumbersCommandsLinksAndKeepsOtherKinds)
 {
@@ -460,8 +456,6 @@ TEST_F(TitlePgc, RetargetsOneCommandOfATable)
 
 // ---- Merge adjustments --------------------------------------------------------------
 
-namespace
-{
 CCommandOperation TitleRegister(uint32_t nTitles, uint32_t nRegister)
 {
     CCommandOperation operation;
@@ -470,7 +464,6 @@ CCommandOperation TitleRegister(uint32_t nTitles, uint32_t nRegister)
     operation.b = nRegister;
     return operation;
 }
-} // namespace
 
 TEST(AdjustCommandForMerge, TitleNumberReadsGoThroughTheRegister)
 {
@@ -535,8 +528,6 @@ TEST(AdjustCommandForMerge, FirstPlayAndTitleMenuBecomeVmgPgc)
     EXPECT_FALSE(CanAdjustCommandForMerge(Make({2, NAV_JUMP_FIRST_PLAY}).data(), bypass));
 }
 
-namespace
-{
 // A PGC of nTotal commands whose pre- and post-commands read the current
 // title number (when asked) and whose cell commands are NOPs.
 void FillForMerge(CPgc& pgc, uint32_t nTotal, bool bPreReads, bool bPostReads, bool bCellReads)
@@ -550,7 +541,6 @@ void FillForMerge(CPgc& pgc, uint32_t nTotal, bool bPreReads, bool bPostReads, b
     while (pgc.GetCommandCount() < nTotal)
         pgc.m_cellCommands.Add(nop.data());
 }
-} // namespace
 
 TEST_F(TitlePgc, MergeRefusesWhatWouldExceed128Commands)
 {
@@ -682,8 +672,6 @@ TEST_F(TitlePgc, ParentalLevelRemovalMarksOnlyChangedTables)
 
 // ---- Operand checks ---------------------------------------------------------------
 
-namespace
-{
 // The check of each present part, through the operation's own slot.
 bool CheckParts(const CommandBytes& bytes, CString& strError)
 {
@@ -692,7 +680,6 @@ bool CheckParts(const CommandBytes& bytes, CString& strError)
     const CNavOperation& set = command.GetSet();
     return compare.Check(strError) && set.Check(strError);
 }
-} // namespace
 
 TEST(OperandCheck, RegistersAndSetOperators)
 {
@@ -782,8 +769,6 @@ TEST(OperandCheck, FixtureCommandsPass)
 
 // ---- Targets -------------------------------------------------------------------------
 
-namespace
-{
 // A disc of one title set: title PGCs 1-3 (PGC 1 has three cell entries, the
 // second of two angles, and programs from entries 1 and 3), titles 1 (two
 // chapters in PGC 1) and 2 (PGC 2), VTS menus in English and French (only
@@ -882,7 +867,6 @@ void CheckTargets(const std::vector<TargetCase>& cases)
         EXPECT_STREQ(c.error, (LPCSTR)strError);
     }
 }
-} // namespace
 
 TEST_F(DiscTargets, TitlePgcCommands)
 {
@@ -1027,8 +1011,6 @@ TEST_F(DiscTargets, VtsMenuOfAnotherUnitSet)
 
 // ---- Bypass of hidden cells -----------------------------------------------------------
 
-namespace
-{
 struct EntryShape
 {
     bool hidden;
@@ -1073,7 +1055,6 @@ protected:
     CAngleBlockList domain{nullptr};
     int nextCellId = 1;
 };
-} // namespace
 
 // A (two angles), hidden B, hidden C, D: one Link Cell to D's first IFO
 // cell, which is the fifth.
@@ -1162,8 +1143,6 @@ TEST_F(Bypass, AllHiddenWithoutRoomForACopy)
 
 // ---- Targets on the generated discs -----------------------------------------------------
 
-namespace
-{
 // Every command of the disc's PGCs with its reference.
 void ForEachPgcCommand(CPgc& pgc, std::vector<std::pair<CDvdReference, CommandBytes>>& commands)
 {
@@ -1189,7 +1168,6 @@ void ForEachUnitCommand(CLanguageUnits& units, std::vector<std::pair<CDvdReferen
     for (uint32_t u = 0; u < units.GetUnitCount(); ++u)
         ForEachTableCommand(*units.GetUnit(u), commands);
 }
-} // namespace
 
 // The discs were made by an authoring tool: every command of their PGCs
 // names something that is there. The command table disc also holds
@@ -1280,3 +1258,5 @@ TEST_F(DiscTargets, LinksFollowTheNumbersOfTheirDomain)
     EXPECT_TRUE(RetargetPgcReferences(*pRoot, RETARGET_PGC, 3, 1, RETARGET_NO_LIMIT));
     EXPECT_EQ(5, pRoot->m_wNextPgc);
 }
+
+} // namespace

@@ -70,8 +70,6 @@ pgctest::CellRecipe Cell(WORD wVobId, BYTE nCellId)
     return c;
 }
 
-} // namespace
-
 TEST_F(PgcRead, GeneralInformationAndCommands)
 {
     pgctest::PgciRecipe recipe;
@@ -712,9 +710,6 @@ TEST(PgcNotices, CollectHideAndClearMarks)
     EXPECT_EQ(0, pgc.GetCell(1)->GetFlags() & DVDFLAG_MARK);
 }
 
-namespace
-{
-
 // Records every reference it is shown; reports the ones it is told to.
 class RecordingValidator : public CDvdValidator
 {
@@ -728,8 +723,6 @@ public:
     std::vector<CDvdReference> seen;
     uint8_t nReportKind = 0;
 };
-
-} // namespace
 
 TEST(PgcValidate, VisitsTheNodesAndFieldsInOrder)
 {
@@ -774,9 +767,6 @@ TEST(PgcValidate, VisitsTheNodesAndFieldsInOrder)
     EXPECT_EQ(73u, validator.seen.size());
 }
 
-namespace
-{
-
 pgctest::Command LinkCell(BYTE nCell)
 {
     pgctest::Command c = {0x20, 0x07, 0, 0, 0, 0, 0, nCell};
@@ -788,8 +778,6 @@ pgctest::Command GotoLine(BYTE nLine)
     pgctest::Command c = {0x00, 0x01, 0, 0, 0, 0, 0, nLine};
     return c;
 }
-
-} // namespace
 
 TEST(PgcNotices, AngleCountChangeRelinksCells)
 {
@@ -919,9 +907,6 @@ TEST(PgcNotices, SplitBlockInsertsTheSecondPart)
     EXPECT_EQ(0, pgc.GetCell(0)->m_nCellCommand);
 }
 
-namespace
-{
-
 class TestCollector : public CReferenceCollector
 {
 public:
@@ -932,8 +917,6 @@ protected:
     bool RetargetButtonCommands(CAngleBlock*, BYTE, int, int, int) override { return false; }
     CAngleBlock* DuplicateBlock(CPgcCell*) override { return nullptr; }
 };
-
-} // namespace
 
 TEST(PgcNotices, SplitAndAngleNoticesReportMovedCells)
 {
@@ -1065,3 +1048,5 @@ TEST(PgcButtons, MenuPgcsHaveNavigatingButtonsTitlesNone)
         EXPECT_FALSE(titles.GetPgc(i)->HasNavigatingButtons()) << i;
     }
 }
+
+} // namespace

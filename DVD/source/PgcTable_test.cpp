@@ -68,8 +68,6 @@ protected:
     DWORD dwNextSector = 0;
 };
 
-} // namespace
-
 TEST_F(TitleTable, TimeMapUnitAndEntries)
 {
     struct Case
@@ -400,3 +398,5 @@ TEST_F(TitleTable, LinkTargets)
         EXPECT_STREQ(c.pszError, strError) << int(c.nField) << " " << c.wLink;
     }
 }
+
+} // namespace

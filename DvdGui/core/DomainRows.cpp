@@ -27,7 +27,7 @@ uint64_t GetTreeNodeSize(CDvdObject* pNode)
         CBlockIndex blocks;
         static_cast<CLanguageUnit*>(pNode)->GetUsedBlocks(blocks);
         uint64_t nSize = 0;
-        for (uint32_t i = 0; i < blocks.GetSize(); ++i)
+        for (int32_t i = 0; i < blocks.GetSize(); ++i)
             nSize += blocks[i]->GetOutputSize();
         return nSize;
     }

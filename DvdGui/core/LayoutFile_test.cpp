@@ -42,7 +42,9 @@ bool ReadFile(const Bytes& bytes, const char* pszProfile = kProfile, Bytes* pSta
     Bytes state = {0xEE};
     const bool bRead = ReadLayoutBody(file, pszProfile, state);
     if (!bRead)
+    {
         EXPECT_TRUE(state.empty()) << "a refused state is dropped";
+    }
     if (pState)
         *pState = state;
     return bRead;

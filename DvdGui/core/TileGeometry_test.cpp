@@ -135,7 +135,9 @@ TEST(TileGeometry, ProgressBar)
         CRect remainder;
         EXPECT_EQ(ProgressBarRemainder(c.bar, c.fraction, remainder), c.grey) << c.fraction;
         if (c.grey)
+        {
             EXPECT_EQ(remainder, c.remainder) << c.fraction;
+        }
     }
 }
 

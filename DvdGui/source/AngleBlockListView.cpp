@@ -533,10 +533,10 @@ BOOL CAngleBlockListView::PreTranslateMessage(MSG* pMsg)
             KeySelect(m_nSelected - 1);
         return TRUE;
     case VK_RIGHT: KeySelect(m_nSelected + 1); return TRUE;
-    case 'H': nCommand = bCtrl ? ID_BLOCK_HIDE : 0; break;
-    case 'Z': nCommand = bCtrl && bShift ? ID_BLOCK_RESTORE : 0; break;
-    case VK_OEM_COMMA: nCommand = bCtrl && bShift ? ID_BLOCK_HIDE_BEFORE : 0; break;
-    case VK_OEM_PERIOD: nCommand = bCtrl && bShift ? ID_BLOCK_HIDE_AFTER : 0; break;
+    case 'H': nCommand = bCtrl ? UINT(ID_BLOCK_HIDE) : 0; break;
+    case 'Z': nCommand = bCtrl && bShift ? UINT(ID_BLOCK_RESTORE) : 0; break;
+    case VK_OEM_COMMA: nCommand = bCtrl && bShift ? UINT(ID_BLOCK_HIDE_BEFORE) : 0; break;
+    case VK_OEM_PERIOD: nCommand = bCtrl && bShift ? UINT(ID_BLOCK_HIDE_AFTER) : 0; break;
     }
     // A read-only strip shows blocks that are not the project's to edit.
     if (nCommand == 0 || m_bReadOnly)

@@ -212,11 +212,9 @@ TEST_F(DvdDocTest, WithoutKeptRevisionsUndoNeverBecomesEnabled)
     EXPECT_EQ(m_view.notices, (std::vector<std::string>{"added 0 0", "changed", "added 0 0", "changed"}));
 }
 
-} // namespace
-
 // The structure check after every change of the current revision: an edit
 // that leaves a link to a PGC that is gone gives the validator's line once,
-// as a warning; undo, which mends it, gives nothing; redo gives it again.
+// as information; undo, which mends it, gives nothing; redo gives it again.
 TEST_F(DvdDocTest, AnEditThatBreaksALinkLogsTheValidatorsLine)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
@@ -231,7 +229,7 @@ TEST_F(DvdDocTest, AnEditThatBreaksALinkLogsTheValidatorsLine)
     m_doc.CheckStructure();
     EXPECT_TRUE(log.lines.empty()) << "a clean import";
 
-    const std::string kLine = "W:VTS 1/PGCs/PGC 1:NextPgc >> Invalid NextPGC destination";
+    const std::string kLine = "I:VTS 1/PGCs/PGC 1:NextPgc >> Invalid NextPGC destination";
     {
         CPgc* pPgc = m_doc.GetCurrentDvd().GetVts(0)->GetPgcTable().GetPgc(0);
         CDvdEditGuard edit(pPgc, "link");
@@ -246,3 +244,5 @@ TEST_F(DvdDocTest, AnEditThatBreaksALinkLogsTheValidatorsLine)
     Command(ID_EDIT_REDO);
     EXPECT_EQ(log.lines, (std::vector<std::string>{kLine, kLine}));
 }
+
+} // namespace

@@ -39,7 +39,7 @@ TEST_F(SelectAngleTest, APickedBlockStartsFromItsBeginningANewTabKeepsThePlace)
     CAngleMap angleMap;
     for (int b = 0; b < 2; ++b)
         blocks.Add(collected[0]);
-    for (int a = 0; a < collectedMap.GetSize(); ++a)
+    for (uint32_t a = 0; a < collectedMap.GetSize(); ++a)
     {
         auto* pMap = new CGrowArray<BYTE>;
         for (int b = 0; b < 2; ++b)

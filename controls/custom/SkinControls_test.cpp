@@ -293,7 +293,9 @@ TEST_F(SkinControls, ComboFrameStandsOutFromTheTheme)
         EXPECT_TRUE(SamePixels(want, Paint(rcClient.Width(), rcClient.Height(),
                                            [&](CDC& dc) { combo.DrawComboFrame(false, false, &dc); })));
         if (nTheme == 0 || nTheme == 2)
+        {
             EXPECT_FALSE(SamePixels(want, record(false)));
+        }
     }
 }
 

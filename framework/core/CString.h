@@ -13,7 +13,9 @@
 
 // Lets the compiler check Format arguments against the format, which catches
 // a CString passed for %s without its (LPCSTR) cast.
-#if defined(__GNUC__)
+#if defined(__clang__)
+#define KX_FORMAT_CHECK(fmt, args) __attribute__((format(printf, fmt, args)))
+#elif defined(__GNUC__)
 #define KX_FORMAT_CHECK(fmt, args) __attribute__((format(gnu_printf, fmt, args)))
 #else
 #define KX_FORMAT_CHECK(fmt, args)

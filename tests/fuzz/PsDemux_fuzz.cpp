@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         demuxer->ReadPacket(&payload, &info);
         demuxer->Seek(at);
     }
-    static volatile uint64_t s_sink;
-    s_sink = payloadBytes;
+    // The sum goes to an empty asm statement, so the reads above stay.
+    asm volatile("" : : "r"(payloadBytes));
     return 0;
 }

@@ -1125,7 +1125,7 @@ bool CExtMenuControlBar::HandleMnemonic(const MSG& msg)
     if (nIndex < 0)
     {
         CArray<CExtControlBar*, CExtControlBar*> arrBars;
-        if (CFrameWnd* pFrame = DockingFrameOrNull())
+        if (DockingFrameOrNull() != nullptr)
             CollectSiblingBars(true, arrBars, 0x5FF, CPoint(-1000, -1000));
         else if (CWnd* pParent = GetParent())
             for (CWnd* pChild = pParent->GetWindow(GW_CHILD); pChild != nullptr;

@@ -411,7 +411,9 @@ TEST_F(ExtMenuControlBarTest, TheBarFollowsTheActiveDocument)
     // the previous build's popup commands are gone; a different case is no match
     for (UINT nID = 65534; nID > 65500; --nID)
         if (const CExtCmdItem* pCmd = g_CmdManager->FindCommand(kProfile, nID))
+        {
             EXPECT_NE(pCmd->m_sMenuText, "&Edit") << nID;
+        }
     EXPECT_FALSE(Bar().GetButton(IndexOf("&WINDOW"))->IsAppendMdiWindows());
 
     g_pFrame->MDIActivate(pAlpha);

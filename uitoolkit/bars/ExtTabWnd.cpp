@@ -115,7 +115,7 @@ DWORD CExtTabWnd::TAB_ITEM_INFO::ModifyStyle(DWORD dwRemove, DWORD dwAdd)
 
 bool CExtTabWnd::TAB_ITEM_INFO::SetVisible(bool bShow)
 {
-    return (ModifyStyle(bShow ? ItemHidden : 0, bShow ? 0 : ItemHidden) & ItemHidden) == 0;
+    return (ModifyStyle(bShow ? DWORD(ItemHidden) : 0, bShow ? 0 : DWORD(ItemHidden)) & ItemHidden) == 0;
 }
 
 bool CExtTabWnd::TAB_ITEM_INFO::HitTest(POINT pt) const

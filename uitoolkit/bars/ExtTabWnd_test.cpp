@@ -234,7 +234,7 @@ TEST_F(ExtTabWndTest, PaintsInEveryThemeAndOrientation)
             const char* const kTexts[] = {"Disc", "Titles", "Menus", "Cells", "Audio", "Subpictures"};
             for (int i = 0; i < 6; ++i)
                 tabs.InsertItem(kTexts[i], hIcons[i % 3], true,
-                                (i % 3 == 0 ? T::ItemGroupStart : 0) | (i == 4 ? T::ItemDisabled : 0));
+                                (i % 3 == 0 ? DWORD(T::ItemGroupStart) : 0) | (i == 4 ? DWORD(T::ItemDisabled) : 0));
             tabs.SelectItem(bGroups ? 1 : 2, false);
             tabs.GetItem(3)->ModifyStyle(0, T::ItemActiveInGroup);
         }

@@ -465,7 +465,8 @@ void CExtToolControlBar::ArrangeButtons()
         m_pChevron->m_arrHidden.Add(m_arrButtons[i]);
     // a dialog offers no bars menu: the chevron only serves hidden buttons
     if (m_bDialogHosted)
-        m_pChevron->ModifyStyle(arrHidden.empty() ? TBBS_DISABLED : 0, arrHidden.empty() ? 0 : TBBS_DISABLED);
+        m_pChevron->ModifyStyle(arrHidden.empty() ? DWORD(TBBS_DISABLED) : 0,
+                                arrHidden.empty() ? 0 : DWORD(TBBS_DISABLED));
 }
 
 CSize CExtToolControlBar::CalcLayout(DWORD dwMode, int nLength)

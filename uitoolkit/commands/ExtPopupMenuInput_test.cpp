@@ -259,7 +259,7 @@ TEST_F(PopupMenuInputTest, EnterDeliversOrOnlyReportsWithNoPostFlag)
         m_pSounds = std::make_unique<kxtest::SoundRecorder>();
         UINT nResult = 0;
         CExtPopupMenuWnd* pMenu = NewMenu();
-        ASSERT_TRUE(Track(pMenu, bNoPost ? CExtPopupMenuWnd::TRACK_NO_CMD_POST : 0, &nResult));
+        ASSERT_TRUE(Track(pMenu, bNoPost ? DWORD(CExtPopupMenuWnd::TRACK_NO_CMD_POST) : 0, &nResult));
         Key(pMenu, VK_DOWN);
         Key(pMenu, VK_DOWN);
         Key(pMenu, VK_RETURN);

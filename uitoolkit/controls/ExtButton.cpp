@@ -515,7 +515,7 @@ bool CExtButton::TrackDropDownMenu(bool bSelectFirstItem)
     GetWindowRect(&rcWindow);
     const CPoint ptAnchor = rcWindow.CenterPoint();
     SetFocus();
-    DWORD dwFlags = (bSelectFirstItem ? CExtPopupMenuWnd::TRACK_SELECT_FIRST : 0) | dwTrackFlags |
+    DWORD dwFlags = (bSelectFirstItem ? DWORD(CExtPopupMenuWnd::TRACK_SELECT_FIRST) : 0) | dwTrackFlags |
                     CExtPopupMenuWnd::TRACK_COMBINE_BY_THEME;
     // the tracker owns the popup from here, also when tracking fails
     if ((m_bState & STATE_TAKE_OVER_COMMAND) == 0)

@@ -115,8 +115,8 @@ public:
             return;
         }
         const bool bCloseEnabled = ExtIsSysMenuCloseEnabled(hWndActive);
-        this->ModifyTabWndStyle(bCloseEnabled ? 0 : TTabWnd::StyleCloseEnabled,
-                                bCloseEnabled ? TTabWnd::StyleCloseEnabled : 0, false);
+        this->ModifyTabWndStyle(bCloseEnabled ? 0 : DWORD(TTabWnd::StyleCloseEnabled),
+                                bCloseEnabled ? DWORD(TTabWnd::StyleCloseEnabled) : 0, false);
         for (HWND hWnd = ::GetWindow(hWndActive, GW_HWNDFIRST); hWnd != nullptr; hWnd = ::GetWindow(hWnd, GW_HWNDNEXT))
         {
             int nIndex = FindItemByHwnd(hWnd);

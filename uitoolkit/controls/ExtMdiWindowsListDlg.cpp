@@ -190,7 +190,7 @@ BOOL CExtMdiWindowsListDlg::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDH
             {
             case IDC_EXT_MDI_ACTIVATE:
             {
-                WINDOWPLACEMENT wp = {sizeof(WINDOWPLACEMENT)};
+                WINDOWPLACEMENT wp = {sizeof(WINDOWPLACEMENT), 0, 0, {}, {}, {}};
                 if (::GetWindowPlacement(hWndCaret, &wp) && wp.showCmd == SW_SHOWMINIMIZED)
                     ::ShowWindow(hWndCaret, SW_RESTORE);
                 ::SendMessageA(m_hWndMDIClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hWndCaret), 0);

@@ -90,7 +90,7 @@ int CExtScrollWnd::GetScrollLimit(int nBar) const
     CScrollBar* pBar = GetScrollBarCtrl(nBar);
     if (UsesScrollInfo())
     {
-        SCROLLINFO info = {sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE};
+        SCROLLINFO info = {sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE, 0, 0, 0, 0, 0};
         if (pBar != nullptr ? ::GetScrollInfo(pBar->m_hWnd, SB_CTL, &info) : ::GetScrollInfo(m_hWnd, nBar, &info))
             return info.nMax - info.nMin - static_cast<int>(info.nPage) + 1;
     }
@@ -113,7 +113,7 @@ void CExtScrollWnd::GetScrollInfoValues(int nBar, int* pMin, int* pMax, int* pPa
     const int nWhich = pBar != nullptr ? SB_CTL : nBar;
     if (UsesScrollInfo())
     {
-        SCROLLINFO info = {sizeof(SCROLLINFO), SIF_ALL};
+        SCROLLINFO info = {sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
         if (!::GetScrollInfo(hWnd, nWhich, &info))
             return;
         if (pMin != nullptr)
@@ -150,7 +150,7 @@ int CExtScrollWnd::GetScrollPos(int nBar, bool bTrackPos) const
     const int nWhich = pBar != nullptr ? SB_CTL : nBar;
     if (!UsesScrollInfo())
         return ::GetScrollPos(hWnd, nWhich);
-    SCROLLINFO info = {sizeof(SCROLLINFO), bTrackPos ? UINT(SIF_TRACKPOS) : UINT(SIF_POS)};
+    SCROLLINFO info = {sizeof(SCROLLINFO), bTrackPos ? UINT(SIF_TRACKPOS) : UINT(SIF_POS), 0, 0, 0, 0, 0};
     if (!::GetScrollInfo(hWnd, nWhich, &info))
         return 0;
     return bTrackPos ? info.nTrackPos : info.nPos;
@@ -163,7 +163,7 @@ void CExtScrollWnd::SetScrollPos(int nBar, int nPos, bool bRedraw)
     const int nWhich = pBar != nullptr ? SB_CTL : nBar;
     if (UsesScrollInfo())
     {
-        SCROLLINFO info = {sizeof(SCROLLINFO), SIF_POS};
+        SCROLLINFO info = {sizeof(SCROLLINFO), SIF_POS, 0, 0, 0, 0, 0};
         info.nPos = nPos;
         ::SetScrollInfo(hWnd, nWhich, &info, bRedraw);
     }
@@ -337,16 +337,16 @@ void CExtScrollWnd::UpdateScrollBars()
     EnableScrollBars(SB_HORZ, sizeNeed.cx != 0);
     if (sizeNeed.cx != 0)
     {
-        SCROLLINFO info = {sizeof(SCROLLINFO), SIF_PAGE | SIF_RANGE, 0, sizeTotal.cx - 1,
-                           static_cast<UINT>(sizeClient.cx)};
+        SCROLLINFO info = {
+            sizeof(SCROLLINFO), SIF_PAGE | SIF_RANGE, 0, sizeTotal.cx - 1, static_cast<UINT>(sizeClient.cx), 0, 0};
         if (!SetScrollInfo(SB_HORZ, &info, true))
             SetScrollRange(SB_HORZ, 0, sizeRange.cx, true);
     }
     EnableScrollBars(SB_VERT, sizeNeed.cy != 0);
     if (sizeNeed.cy != 0)
     {
-        SCROLLINFO info = {sizeof(SCROLLINFO), SIF_PAGE | SIF_RANGE, 0, sizeTotal.cy - 1,
-                           static_cast<UINT>(sizeClient.cy)};
+        SCROLLINFO info = {
+            sizeof(SCROLLINFO), SIF_PAGE | SIF_RANGE, 0, sizeTotal.cy - 1, static_cast<UINT>(sizeClient.cy), 0, 0};
         if (!SetScrollInfo(SB_VERT, &info, true))
             SetScrollRange(SB_VERT, 0, sizeRange.cy, true);
     }

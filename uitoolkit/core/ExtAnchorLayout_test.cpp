@@ -85,7 +85,9 @@ TEST(ExtAnchorLayout, PlacementTextIsCheckedBeforeUse)
         p.m_nShowCmd = 5;
         EXPECT_EQ(ExtParseWindowPlacement(c.text, p), c.ok) << c.text;
         if (!c.ok)
+        {
             EXPECT_EQ(p.m_nShowCmd, 5u) << c.text;
+        }
     }
     ExtWindowPlacementText p;
     ASSERT_TRUE(ExtParseWindowPlacement("10,20,300,400,1,0", p));

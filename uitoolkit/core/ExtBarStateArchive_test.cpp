@@ -228,7 +228,9 @@ TEST(ExtBarStateArchive, PlacementParsing)
         wp.showCmd = 99;
         EXPECT_EQ(BarStateFormat::ParsePlacement(c.psz, wp), c.bOk) << c.psz;
         if (!c.bOk)
+        {
             EXPECT_EQ(wp.showCmd, 99u) << c.psz;
+        }
     }
     WINDOWPLACEMENT wp = {};
     ASSERT_TRUE(BarStateFormat::ParsePlacement("1,2,3,4,5,255", wp));
@@ -390,7 +392,9 @@ TEST(ExtBarStateArchive, DropUnusableRecords)
     INT_PTR n = 0;
     for (const Case& c : cases)
         if (c.bKept)
+        {
             EXPECT_EQ(site.m_arrBars[n++]->m_dwStateFlags, c.dwFlags) << c.pszName;
+        }
 }
 
 TEST(ExtBarStateArchive, DropUnusableChildren)

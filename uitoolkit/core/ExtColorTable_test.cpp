@@ -192,12 +192,10 @@ TEST(ExtColorTable, Studio2005OliveKeepsTheSystemPathButItsCaptions)
     for (int n = 0; n < 50; ++n)
         EXPECT_EQ(t.Get(n), office.Get(n)) << n;
     for (int n = 1000; n <= 3035; ++n)
-    {
         if (n < 1012 || n > 1021)
         {
             EXPECT_EQ(t.Get(n), office.Get(n)) << n;
         }
-    }
     const COLORREF face = RGB(212, 208, 200), shadow = RGB(128, 128, 128), window = RGB(255, 255, 255);
     EXPECT_EQ(t.Get(1012), CExtColorMath::BlendColors(face, window, 50));
     EXPECT_EQ(t.Get(1013), CExtColorMath::BlendColors(shadow, window, 60));
@@ -303,12 +301,10 @@ TEST(ExtColorTable, Studio2005SilverKeepsTheOfficeTable)
     }
     CExtColorTable::InitStudio2005Colors(t.colors, t.map, 32, 3, base, accent);
     for (int n = 1000; n <= 3035; ++n)
-    {
         if (n < 1012 || n > 1021)
         {
             EXPECT_EQ(t.Get(n), office.Get(n)) << n;
         }
-    }
     EXPECT_EQ(t.Get(3000), CExtColorMath::AdjustColorHls(base, 0, 0.845, 0.1));
     EXPECT_EQ(t.Get(4000), RGB(240, 240, 245));
     EXPECT_EQ(t.Get(4002), RGB(166, 165, 191));

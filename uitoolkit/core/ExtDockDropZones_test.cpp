@@ -44,7 +44,9 @@ TEST(ExtDockDropZones, ZonesOfAFloatingTarget)
         const kxdock::DropZoneResult r = kxdock::CalcTargetZone(FloatingTarget(), c.pt);
         EXPECT_EQ(r.nKind, c.nKind) << c.pt.x << "," << c.pt.y;
         if (c.nKind != 0)
+        {
             EXPECT_EQ(r.rc, c.rc) << c.pt.x << "," << c.pt.y;
+        }
         EXPECT_FALSE(r.bFloat);
     }
 }

@@ -130,7 +130,9 @@ TEST(ExtSliderLayout, RangesThumbsAndPresses)
         EXPECT_EQ(layout.parts[SliderPartThumb].Width(), c.nThumb) << c.nTotal << " " << c.nWidth;
         // without a thumb the track takes no press
         if (c.nThumb == 0)
+        {
             EXPECT_EQ(HitTestSliderPress(layout.parts, layout.parts[SliderPartTrack].CenterPoint()), -1);
+        }
     }
 }
 
@@ -187,7 +189,9 @@ TEST(ExtSliderLayout, PressesStepsAndThumbDrags)
         UINT nNew = 0;
         EXPECT_EQ(DragSliderThumb(d.nPressPos, d.nOffset, 22, 90, nNew), d.bChanged) << d.nPressPos << " " << d.nOffset;
         if (d.bChanged)
+        {
             EXPECT_EQ(nNew, d.nNewPos) << d.nPressPos << " " << d.nOffset;
+        }
     }
     UINT nNew = 7;
     EXPECT_FALSE(DragSliderThumb(45, 3, 0, 90, nNew));

@@ -200,7 +200,7 @@ void InternalDockStateBar::CaptureBar(CExtControlBar* pBar, InternalDockStateBar
             auto* pChild = new InternalDockStateBar;
             m_arrChildren.Add(pChild);
             pChild->CaptureBar(arrPages[i], this);
-            pChild->m_dwStateFlags |= StateChild | StateTabPage | (i == nSelected ? StateSelectedTab : 0);
+            pChild->m_dwStateFlags |= StateChild | StateTabPage | (i == nSelected ? DWORD(StateSelectedTab) : 0);
         }
     }
     else if (CExtDockDynBar* pNested = NestedDockBarOf(pBar))
@@ -212,7 +212,7 @@ void InternalDockStateBar::CaptureBar(CExtControlBar* pBar, InternalDockStateBar
                            auto* pChild = new InternalDockStateBar;
                            m_arrChildren.Add(pChild);
                            pChild->CaptureBar(pChildBar, this);
-                           pChild->m_dwStateFlags |= StateChild | (bRowBegan ? StateNewRow : 0);
+                           pChild->m_dwStateFlags |= StateChild | (bRowBegan ? DWORD(StateNewRow) : 0);
                        });
     }
     else

@@ -205,13 +205,21 @@ TEST_F(ExtControlBarDropTargetTest, DropKindsOverTheLayout)
         EXPECT_EQ(m_state.m_eDropKind, c.nKind) << c.pszName;
         EXPECT_EQ(m_state.m_pTarget, c.pTarget) << c.pszName;
         if (!c.rc.IsRectEmpty())
+        {
             EXPECT_EQ(CRect(m_state.m_rect), c.rc) << c.pszName;
+        }
         if (c.nKind == 9)
+        {
             EXPECT_EQ(m_state.m_nCircle, 1u) << c.pszName;
+        }
         if (c.nKind == 5)
+        {
             EXPECT_EQ(m_state.m_nCircle, pInnermostTop->GetCircleNo() + 1) << c.pszName;
+        }
         if (c.nKind == 1 || c.nKind == 3)
+        {
             EXPECT_EQ(m_state.m_bTargetFlag, c.pTarget == pFloating) << c.pszName; // alone in its row
+        }
         if (c.nKind == 0)
         {
             // the floating frame would go where the cursor holds the bar

@@ -497,7 +497,7 @@ bool CursorBecomes(CPoint ptFrom, CPoint ptScreen, LPCSTR lpszCursor)
     return kxgui::PumpUntil(
         [&]
         {
-            CURSORINFO ci = {sizeof(ci)};
+            CURSORINFO ci = {sizeof(ci), 0, nullptr, {}};
             return ::GetCursorInfo(&ci) && ci.hCursor == hWanted;
         },
         3000);

@@ -162,7 +162,9 @@ TEST_F(ExtControlBarServicesTest, TheFramesAcceleratorReachesItFromInsideABar)
         EXPECT_EQ(m_frame.m_commands.size(), c.bTranslated ? 1u : 0u) << static_cast<int>(c.place);
         // a key the table does not name is left to the edit field
         if (c.place != Place::InADialog)
+        {
             EXPECT_FALSE(SendKey(bar, bar.m_hFirst, VK_F8));
+        }
         bar.DestroyWindow();
         if (host.m_hWnd != nullptr)
             host.DestroyWindow();

@@ -141,7 +141,9 @@ protected:
                 EXPECT_EQ(p->m_nCircleNo, n);
                 EXPECT_EQ(static_cast<UINT>(p->GetDlgCtrlID()), nSide);
                 if (p->m_pDockBarInner != nullptr)
+                {
                     EXPECT_EQ(p->m_pDockBarInner->m_pDockBarOuter, p);
+                }
                 p = p->m_pDockBarInner;
             }
             EXPECT_EQ(p, nullptr);

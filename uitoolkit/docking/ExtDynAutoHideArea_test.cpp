@@ -182,7 +182,7 @@ TEST_F(ExtDynAutoHideAreaTest, CtrlPageDownWrapsToTheFirstTabAndIsNotTakenWithSh
     pArea->SelectItem(1, true, true);
     ASSERT_TRUE(IsShownInSlider(&m_panes[1]));
 
-    MSG msg{m_frame.m_hWnd, WM_KEYDOWN, VK_NEXT, 0};
+    MSG msg{m_frame.m_hWnd, WM_KEYDOWN, VK_NEXT, 0, 0, {}};
     auto down = [](int nKey) { return ::GetKeyState(nKey) < 0; };
     kxgui::InputScript keys;
     keys.KeyDown(VK_CONTROL).KeyDown(VK_SHIFT);

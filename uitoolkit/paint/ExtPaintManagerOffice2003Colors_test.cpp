@@ -135,12 +135,10 @@ TEST_F(Office2003Colors, Studio2005SilverAndOlive)
     EXPECT_FALSE(pm->IsLunaSchemeUsed());
     EXPECT_FALSE(pm->GetLunaBaseColors(nullptr, nullptr));
     for (int n = 1000; n <= 3035; ++n)
-    {
         if (n < 1012 || n > 1021)
         {
             EXPECT_EQ(pm->GetColor(n), office[n - 1000]) << n;
         }
-    }
     EXPECT_EQ(pm->GetColor(CExtPaintManager::TC_2005_CAPTION_ACTIVE_TO), RGB(145, 160, 117));
 }
 

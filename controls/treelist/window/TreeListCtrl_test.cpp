@@ -669,8 +669,6 @@ TEST_F(TreeListTest, ScreenshotsOfAFullTree)
     EXPECT_GT(disabled.CountColor(m_tree.GetColor(5), m_tree.GetItemAreaRect()), 1000);
 }
 
-} // namespace
-
 // ---- in-place editing -------------------------------------------------------
 
 class TreeListEditTest : public TreeListTest
@@ -1322,3 +1320,5 @@ TEST_F(TreeListDragTest, SnapshotOfTheRowsAroundTheGrabPoint)
     EXPECT_EQ(shot.At(160, 160 + 3 * h), white); // below the last row
     EXPECT_LT(shot.CountColor(white, CRect(60, 160 - 2 * h - h / 2, 260, 160 - h - h / 2)), 200 * h); // its text
 }
+
+} // namespace
