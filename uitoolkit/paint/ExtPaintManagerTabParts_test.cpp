@@ -209,7 +209,7 @@ TEST_P(TabGallery, Screenshot)
                             CSize(40, 13), 13, &font, texts[i], &icon, &wnd, i, kNone, kNone, kNone, kNone, kNone);
         }
     };
-    kxtest::ToolkitPaintWindow wnd(420, 260, "tabs", kBack,
+    kxtest::ToolkitPaintWindow wnd(420, 260, "tabs", RGB(255, 255, 255),
                                    [&](CDC& dc)
                                    {
                                        strip(dc, CRect(8, 8, 200, 36), 0, false);
