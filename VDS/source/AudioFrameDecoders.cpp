@@ -138,6 +138,7 @@ int CAc3Decoder::Init()
 {
     if (!m_pState)
         m_pState = a52_init(0);
+    m_frame.assign(kMaxFrameBytes + kReadSlack, 0);
     return 1;
 }
 
@@ -158,7 +159,13 @@ int CAc3Decoder::DecodeFrame(BYTE* pDest, const BYTE* pFrame, int nSize)
 {
     int flags = A52_STEREO | A52_ADJUST_LEVEL;
     sample_t level = 1.0f;
-    bool ok = m_pState && a52_frame(State(m_pState), const_cast<uint8_t*>(pFrame), &flags, &level, 384.0f) == 0;
+    bool ok = m_pState && !m_frame.empty() && nSize > 0 && nSize <= kMaxFrameBytes;
+    if (ok)
+    {
+        memcpy(m_frame.data(), pFrame, size_t(nSize));
+        memset(m_frame.data() + nSize, 0, size_t(kMaxFrameBytes - nSize));
+        ok = a52_frame(State(m_pState), m_frame.data(), &flags, &level, 384.0f) == 0;
+    }
     int16_t* out = reinterpret_cast<int16_t*>(pDest);
     for (int block = 0; ok && block < 6; block++)
     {

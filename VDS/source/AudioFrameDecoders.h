@@ -7,6 +7,7 @@
 #include "framework/core/AfxTypes.h"
 
 #include <cstdint>
+#include <vector>
 
 class CMpegAudioDecoder;
 
@@ -55,12 +56,21 @@ public:
     CAc3Decoder& operator=(const CAc3Decoder&) = delete;
 
     int Init();
-    // Always 6,144 bytes (1,536 stereo frames); a frame liba52 rejects is
-    // silence. nSize is not needed: liba52 reads it from the frame.
+    // Always 6,144 bytes (1,536 stereo frames); a frame liba52 rejects, or
+    // one larger than AC-3 allows, is silence.
     int DecodeFrame(BYTE* pDest, const BYTE* pFrame, int nSize);
 
+    // The largest AC-3 frame (640 kbit/s at 32 or 48 kHz).
+    static const int kMaxFrameBytes = 3840;
+    // liba52 trusts a frame's side information, so a damaged frame can make
+    // it read on past the frame's end: by at most one 32-bit word per read of
+    // the bit stream, a few thousand reads a frame. It decodes from a copy of
+    // the frame followed by this many zero bytes.
+    static const int kReadSlack = 65536;
+
 private:
-    void* m_pState = nullptr; // liba52's a52_state_t, whose header stays in the .cpp
+    void* m_pState = nullptr;     // liba52's a52_state_t, whose header stays in the .cpp
+    std::vector<uint8_t> m_frame; // kMaxFrameBytes + kReadSlack, zero beyond the frame
 };
 
 // Where CMpegAudioDecoder takes its bytes from.

@@ -1,11 +1,13 @@
 #include "VDS/source/AudioFrameDecoders.h"
 
 #include "tests/support/AudioClips.h"
+#include "tests/support/GuardedBuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <random>
 
 namespace
 {
@@ -141,6 +143,33 @@ TEST(Ac3Decoder, DamagedFrameIsExactlyOneFrameOfSilence)
     std::fill(out.begin(), out.end(), BYTE(0));
     decoder.DecodeFrame(out.data(), &stream[frames[3].offset], frames[3].size);
     EXPECT_TRUE(std::any_of(out.begin(), out.end(), [](BYTE b) { return b != 0; }));
+}
+
+// A damaged frame's side information can ask for far more bits than the
+// frame holds: the smallest frames (32 kbit/s, 128 bytes at 48 kHz) with
+// random bodies, each ending where an inaccessible page begins, one decoder
+// throughout so that what one frame leaves behind meets the next.
+TEST(Ac3Decoder, ADamagedFrameIsNeverReadPastItsEnd)
+{
+    const int nSize = Ac3FrameBytes(0, 0);
+    ASSERT_EQ(nSize, 128);
+    kxtest::GuardedBuffer frame{size_t(nSize)};
+    ASSERT_NE(frame.data(), nullptr);
+    CAc3Decoder decoder;
+    decoder.Init();
+    std::vector<BYTE> out(AC3_FRAME_BYTES_OUT);
+    std::mt19937 random(7);
+    for (int n = 0; n < 2000; ++n)
+    {
+        for (int i = 0; i < nSize; ++i)
+            frame.data()[i] = BYTE(random());
+        // sync word, any CRC, 48 kHz at 32 kbit/s; bsid 8 and any mode
+        frame.data()[0] = 0x0B;
+        frame.data()[1] = 0x77;
+        frame.data()[4] = 0x00;
+        frame.data()[5] = BYTE(0x40 | (frame.data()[5] & 0x07));
+        EXPECT_EQ(decoder.DecodeFrame(out.data(), frame.data(), nSize), AC3_FRAME_BYTES_OUT);
+    }
 }
 
 // A clip through CMpegAudioInput frame by frame, each frame into its 1,152
