@@ -140,9 +140,9 @@ TEST_F(ResizableDialogs, NeverSmallerThanAtFirstAndStillWhenMinimised)
 TEST_F(ResizableDialogs, AnchorsRefusedAndDroppedSoundly)
 {
     Open();
-    EXPECT_FALSE(m_dlg.AddAnchor(m_dlg.GetDlgItem(kIdFirstControl)->m_hWnd, g_szAnchorNone));
+    EXPECT_FALSE(m_dlg.AddAnchor(m_dlg.GetDlgItem(kIdFirstControl)->m_hWnd, AnchorNone));
     const HWND hStranger = kxgui::CreateTestWindow(50, 50, "Stranger");
-    EXPECT_FALSE(m_dlg.AddAnchor(hStranger, g_szAnchorTopLeft));
+    EXPECT_FALSE(m_dlg.AddAnchor(hStranger, AnchorTopLeft));
     EXPECT_FALSE(m_dlg.IsAnchored(hStranger));
     ::DestroyWindow(hStranger);
     EXPECT_EQ(m_dlg.GetAnchorCount(), 5);

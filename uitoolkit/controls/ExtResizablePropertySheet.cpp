@@ -27,6 +27,8 @@ CExtResizablePropertyPage::CExtResizablePropertyPage(UINT nIDTemplate, UINT nIDC
 {
 }
 
+CExtResizablePropertyPage::~CExtResizablePropertyPage() = default;
+
 void CExtResizablePropertyPage::PreSubclassWindow()
 {
     CExtResizablePageBase::PreSubclassWindow();
@@ -82,21 +84,30 @@ void CExtResizablePropertyPage::OnCancel()
 
 // ---- CExtResizablePropertySheet ----
 
+CExtResizablePropertySheet::CButtonInSheetHook::~CButtonInSheetHook() = default;
+
 void CExtResizablePropertySheet::CButtonInSheetHook::PostNcDestroy()
 {
     CExtButton::PostNcDestroy();
     delete this;
 }
 
-CExtResizablePropertySheet::CExtResizablePropertySheet()
+CExtResizablePropertySheet::CExtResizablePropertySheet() : m_bLayoutInitialized(false)
 {
     m_bShowGripper = true;
 }
 
-CExtResizablePropertySheet::CExtResizablePropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
-    : CExtResizableSheetBase(nIDCaption, pParentWnd, iSelectPage)
+CExtResizablePropertySheet::CExtResizablePropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
+    : CExtResizableSheetBase(pszCaption, pParentWnd, iSelectPage), m_bLayoutInitialized(false)
 {
     m_bShowGripper = true;
+}
+
+CExtResizablePropertySheet::~CExtResizablePropertySheet() = default;
+
+BOOL CExtResizablePropertySheet::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CExtResizableSheetBase::PreCreateWindow(cs) ? TRUE : FALSE;
 }
 
 void CExtResizablePropertySheet::PreSubclassWindow()
@@ -132,7 +143,7 @@ void CExtResizablePropertySheet::AnchorPage(CPropertyPage* pPage)
             pPage->MoveWindow(&rcPlace, TRUE);
             break;
         }
-        AddAnchor(pPage->m_hWnd, g_szAnchorTopLeft, g_szAnchorBottomRight);
+        AddAnchor(pPage->m_hWnd, AnchorTopLeft, AnchorBottomRight);
     }
     ArrangeLayout(-1, -1);
 }
@@ -169,12 +180,12 @@ void CExtResizablePropertySheet::InitLayoutDeferred()
         if (hChild == hTab)
         {
             ModifyStyle(hChild, 0, WS_CLIPSIBLINGS, 0);
-            AddAnchor(hChild, g_szAnchorTopLeft, g_szAnchorBottomRight);
+            AddAnchor(hChild, AnchorTopLeft, AnchorBottomRight);
         }
         else if (lstrcmpiA(szClass, "static") == 0)
         {
             ModifyStyle(hChild, 0, WS_CLIPSIBLINGS, 0);
-            AddAnchor(hChild, g_szAnchorBottomLeft, g_szAnchorBottomRight);
+            AddAnchor(hChild, AnchorBottomLeft, AnchorBottomRight);
         }
         else if (lstrcmpiA(szClass, "button") == 0)
         {
@@ -182,7 +193,7 @@ void CExtResizablePropertySheet::InitLayoutDeferred()
             rc.OffsetRect(-10, 0);
             ::MoveWindow(hChild, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
             ModifyStyle(hChild, 0, WS_CLIPSIBLINGS, 0);
-            AddAnchor(hChild, g_szAnchorBottomRight, g_szAnchorNone);
+            AddAnchor(hChild, AnchorBottomRight, AnchorNone);
             CButtonInSheetHook* pButton = new CButtonInSheetHook;
             if (!pButton->SubclassWindow(hChild))
                 delete pButton;
