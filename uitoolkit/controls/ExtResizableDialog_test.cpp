@@ -272,6 +272,40 @@ TEST_F(ResizableDialogs, LooksInEveryTheme)
     }
 }
 
+// Counts the calls of its own message map's WM_PAINT handler, which the
+// resizable layer calls inside its painting.
+class CSelfPaintingDialog : public CExtResizableDialog
+{
+public:
+    CSelfPaintingDialog() : CExtResizableDialog(kIdDialog) {}
+    int m_nPaints = 0;
+
+protected:
+    afx_msg void OnPaint() { ++m_nPaints; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfPaintingDialog, CExtResizableDialog)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(ResizableDialogs, ADialogsOwnPaintHandlerRunsWithAndWithoutTheGripper)
+{
+    for (bool bGripper : {true, false})
+    {
+        CSelfPaintingDialog dlg;
+        dlg.ShowGripper(bGripper);
+        ASSERT_TRUE(dlg.Create(kIdDialog));
+        dlg.ShowWindow(SW_SHOW);
+        kxgui::PumpUntilIdle();
+        dlg.m_nPaints = 0;
+        dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(dlg.m_nPaints, 1) << bGripper;
+        dlg.DestroyWindow();
+        kxgui::PumpUntilIdle();
+    }
+}
+
 // Logs what reaches it, in order: a bar's keys and a dialog's OK and Cancel.
 using EventLog = std::vector<std::string>;
 

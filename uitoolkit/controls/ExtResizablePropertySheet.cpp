@@ -57,10 +57,7 @@ LRESULT CExtResizablePropertyPage::ProcessInSheet(UINT message, WPARAM wParam, L
         pSheet->ArrangeLayout(-1, -1);
         ArrangeLayout(-1, -1);
     }
-    // the pages made with the sheet are anchored by its deferred
-    // initialisation, once the system has placed them; while the sheet is
-    // being made the active index is not known yet
-    else if (message == WM_INITDIALOG && pSheet->IsLayoutInitialized() && pSheet->GetActiveIndex() != 0)
+    else if (message == WM_INITDIALOG && pSheet->GetActiveIndex() != 0)
         pSheet->AnchorPage(this);
     return lResult;
 }
