@@ -1,5 +1,19 @@
-// The program's one application object; the framework's entry takes over
-// from it.
+// The program's process-wide objects, in the order they are built: the one
+// application object, then the global preview player, whose threads run
+// before the framework's entry takes over. Static destruction stops the
+// player first, while the application object is still there.
 #include "DvdGui/source/DvdGuiApp.h"
+#include "VDS/source/PreviewPlayer.h"
 
 CDvdGuiApp theApp;
+
+namespace
+{
+
+struct CGlobalPreviewPlayer
+{
+    CGlobalPreviewPlayer() { CPreviewPlayer::StartGlobal(); }
+    ~CGlobalPreviewPlayer() { CPreviewPlayer::StopGlobal(); }
+} thePreviewPlayer;
+
+} // namespace

@@ -12,3 +12,8 @@ CString FormatMegabytes(uint64_t nBytes);
 CString FormatWholeMegabytes(uint64_t nBytes);
 // "hh:mm:ss.ff" of a BCD playback time, the frame-rate bits left out.
 CString FormatPlaybackTime(const CDvdTime& time);
+// A text of its own, equal to the given one.
+inline CString CopyText(const CString& text)
+{
+    return CString(static_cast<LPCSTR>(text));
+}

@@ -69,20 +69,20 @@ bool CViewHistories::GoToLocation(int nRevision, int nIndex)
 
 void CViewHistories::OnRevisionAdded(int nCurrent, int nDropped)
 {
-    const CViewLocation place = m_panes.GetLocation();
+    const CViewLocation loc = m_panes.GetLocation();
     nCurrent = std::max(nCurrent, 0);
     nDropped = std::clamp(nDropped, 0, GetCount());
     m_histories.erase(m_histories.begin(), m_histories.begin() + nDropped);
 
     // An edit after undo: the histories of the undone revisions go, and the
-    // place their edit left in the revision before them is replaced.
+    // loc their edit left in the revision before them is replaced.
     const bool bDiscarded = GetCount() > nCurrent;
     if (bDiscarded)
         m_histories.resize(size_t(nCurrent));
 
     if (nCurrent > 0)
-        GetHistory(nCurrent - 1).SetEditPlace(place, bDiscarded);
-    m_histories.push_back(std::make_unique<CLocationHistory>(place));
+        GetHistory(nCurrent - 1).SetEditPlace(loc, bDiscarded);
+    m_histories.push_back(std::make_unique<CLocationHistory>(loc));
 
     m_panes.OnActionBegun();
 }

@@ -14,23 +14,23 @@ int32_t CMultiSelection::FindSelected(int32_t nFrom, bool bForward) const
 void CMultiSelection::OnItemClick(int32_t nItem, bool bCtrl, bool bShift, int x, int y)
 {
     const int32_t nNull = GetNullItem();
-    // The anchor moves only once the host has let the click happen, so that
-    // a refused click keeps everything.
-    int32_t nAnchor = nItem;
+    // The anchor moves with the click itself, also when the host then
+    // refuses the change of the selection.
     if (!m_bMultiSelect)
+    {
         bCtrl = bShift = false;
-    else if (bShift && m_nAnchor != nNull)
-        nAnchor = m_nAnchor;
+        m_nAnchor = nItem;
+    }
+    else if (!bShift || m_nAnchor == nNull)
+        m_nAnchor = nItem;
     if (!m_bMultiSelect && nItem == m_nFocus)
     {
-        m_nAnchor = nAnchor;
         EnsureItemVisible(nItem);
         RedrawItems();
         return;
     }
     if (m_bNotify && SendNotify(BLN_SELCHANGING, nItem, x, y) == -1)
         return;
-    m_nAnchor = nAnchor;
 
     if (bCtrl && !bShift)
     {

@@ -125,20 +125,30 @@ TEST(MultiSelection, NoticesAroundAClick)
     EXPECT_EQ(tiles.GetCaretItem(), 3);
 }
 
-TEST(MultiSelection, RefusedClickKeepsEverything)
+TEST(MultiSelection, RefusedClickKeepsTheSelectionAndMovesTheAnchor)
 {
     CRecordingTiles tiles(6);
     tiles.OnItemClick(1, false, false, 0, 0);
     tiles.OnItemClick(3, false, true, 0, 0);
     tiles.nChangingAnswer = -1;
-    for (Click click : {Click{5, false, false}, Click{0, true, false}, Click{4, false, true}, Click{2, true, true}})
+    // the anchor is the clicked tile unless Shift keeps the one there is
+    const struct
     {
-        tiles.OnItemClick(click.item, click.ctrl, click.shift, 0, 0);
+        Click click;
+        int32_t anchor;
+    } cases[] = {{{5, false, false}, 5}, {{0, true, false}, 0}, {{4, false, true}, 0}, {{2, true, true}, 0}};
+    for (const auto& c : cases)
+    {
+        tiles.OnItemClick(c.click.item, c.click.ctrl, c.click.shift, 0, 0);
         EXPECT_EQ(tiles.Selected(), ".###..");
-        EXPECT_EQ(tiles.GetAnchorItem(), 1);
+        EXPECT_EQ(tiles.GetAnchorItem(), c.anchor);
         EXPECT_EQ(tiles.GetFocusItem(), 3);
         EXPECT_EQ(tiles.GetCaretItem(), 3);
     }
+    // once the host lets clicks happen again, Shift selects from there
+    tiles.nChangingAnswer = 0;
+    tiles.OnItemClick(2, false, true, 0, 0);
+    EXPECT_EQ(tiles.Selected(), "###...");
     // Without a host (the base answers -1) clicks do nothing either.
     struct CSilentTiles : CTileSelection
     {

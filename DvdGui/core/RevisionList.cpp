@@ -20,8 +20,8 @@ void CRevisionList::Reset(const char* pszDescription)
 {
     m_revisions.RemoveAll();
     m_revisions.Add(MakeRevision(pszDescription, ""));
-    m_nCurrent = 0;
-    m_nExported = -1;
+    m_nCurrentRevision = 0;
+    m_nExportedRevision = -1;
 }
 
 int CRevisionList::ClampLimit(int nLimit)
@@ -37,15 +37,15 @@ int CRevisionList::BeginAction(const CDvdChange& change, int nLimit)
 
     // An edit after undo makes the undone revisions unreachable.
     if (CanRedo())
-        m_revisions.SetSize(uint32_t(m_nCurrent + 1));
-    if (m_nCurrent < m_nExported)
-        m_nExported = -1;
+        m_revisions.SetSize(uint32_t(m_nCurrentRevision + 1));
+    if (m_nCurrentRevision < m_nExportedRevision)
+        m_nExportedRevision = -1;
 
     // With a limit the copy made below is one of the kept revisions, so one
     // more goes; without one only the live revision stays.
     int nDropped = 0;
-    if (m_nCurrent >= nLimit)
-        nDropped = m_nCurrent - nLimit + (nLimit != 0 ? 1 : 0);
+    if (m_nCurrentRevision >= nLimit)
+        nDropped = m_nCurrentRevision - nLimit + (nLimit != 0 ? 1 : 0);
     if (nDropped > 0)
     {
         CDvdRevision** ppData = m_revisions.GetData();
@@ -59,8 +59,8 @@ int CRevisionList::BeginAction(const CDvdChange& change, int nLimit)
         for (uint32_t i = nSize - uint32_t(nDropped); i < nSize; ++i)
             ppData[i] = nullptr;
         m_revisions.SetSize(nSize - uint32_t(nDropped));
-        m_nCurrent -= nDropped;
-        m_nExported = m_nExported - nDropped < 0 ? -1 : m_nExported - nDropped;
+        m_nCurrentRevision -= nDropped;
+        m_nExportedRevision = m_nExportedRevision - nDropped < 0 ? -1 : m_nExportedRevision - nDropped;
     }
 
     CDvdRevision& live = GetCurrent();
@@ -76,10 +76,10 @@ int CRevisionList::BeginAction(const CDvdChange& change, int nLimit)
         const uint32_t nSize = m_revisions.GetSize();
         m_revisions.SetSize(nSize + 1);
         CDvdRevision** ppData = m_revisions.GetData();
-        std::memmove(ppData + m_nCurrent + 1, ppData + m_nCurrent,
-                     (nSize - uint32_t(m_nCurrent)) * sizeof(CDvdRevision*));
-        ppData[m_nCurrent] = pBefore;
-        ++m_nCurrent;
+        std::memmove(ppData + m_nCurrentRevision + 1, ppData + m_nCurrentRevision,
+                     (nSize - uint32_t(m_nCurrentRevision)) * sizeof(CDvdRevision*));
+        ppData[m_nCurrentRevision] = pBefore;
+        ++m_nCurrentRevision;
     }
     return nDropped;
 }
@@ -88,7 +88,7 @@ bool CRevisionList::Undo()
 {
     if (!CanUndo())
         return false;
-    --m_nCurrent;
+    --m_nCurrentRevision;
     return true;
 }
 
@@ -96,7 +96,7 @@ bool CRevisionList::Redo()
 {
     if (!CanRedo())
         return false;
-    ++m_nCurrent;
+    ++m_nCurrentRevision;
     return true;
 }
 
@@ -104,5 +104,5 @@ void CRevisionList::SetCurrentIndex(int nIndex)
 {
     if (nIndex >= GetSize())
         nIndex = GetSize() - 1;
-    m_nCurrent = nIndex < 0 ? 0 : nIndex;
+    m_nCurrentRevision = nIndex < 0 ? 0 : nIndex;
 }

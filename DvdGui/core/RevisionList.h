@@ -40,14 +40,14 @@ public:
 
     int GetSize() const { return int(m_revisions.GetSize()); }
     CDvdRevision* operator[](int nIndex) const { return m_revisions.GetAt(uint32_t(nIndex)); }
-    int GetCurrentIndex() const { return m_nCurrent; }
-    CDvdRevision& GetCurrent() const { return *m_revisions[uint32_t(m_nCurrent)]; }
+    int GetCurrentIndex() const { return m_nCurrentRevision; }
+    CDvdRevision& GetCurrent() const { return *m_revisions[uint32_t(m_nCurrentRevision)]; }
     CDvd& GetCurrentDvd() const { return GetCurrent().m_dvd; }
 
     // The revision that was current at the last successful export; -1 for
     // none.
-    int GetExportedIndex() const { return m_nExported; }
-    void SetExportedIndex(int nIndex) { m_nExported = nIndex < 0 ? -1 : nIndex; }
+    int GetExportedIndex() const { return m_nExportedRevision; }
+    void SetExportedIndex(int nIndex) { m_nExportedRevision = nIndex < 0 ? -1 : nIndex; }
 
     // A stored limit outside what the options offer: below 0 reads as the
     // default (a negative count would cut more than the list holds), above
@@ -60,8 +60,8 @@ public:
     // how many revisions were dropped from the front.
     int BeginAction(const CDvdChange& change, int nLimit);
 
-    bool CanUndo() const { return m_nCurrent > 0; }
-    bool CanRedo() const { return m_nCurrent + 1 < GetSize(); }
+    bool CanUndo() const { return m_nCurrentRevision > 0; }
+    bool CanRedo() const { return m_nCurrentRevision + 1 < GetSize(); }
     // Each answers whether the index moved.
     bool Undo();
     bool Redo();
@@ -72,7 +72,7 @@ private:
     CDvdRevision* MakeRevision(const char* pszDescription, const char* pszPath) const;
 
     CDvdPtrArray<CDvdRevision> m_revisions;
-    int m_nCurrent = 0;
-    int m_nExported = -1;
+    int m_nCurrentRevision = 0;
+    int m_nExportedRevision = -1;
     CDvdObserver* m_pObserver;
 };

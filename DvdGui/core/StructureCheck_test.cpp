@@ -54,8 +54,8 @@ TEST(StructureCheck, NewLinesAreThoseThePreviousRunDidNotHave)
 }
 
 // A clean import says nothing; a link to a PGC that is gone says the
-// validator's line once, as a warning; its repair and the break again say
-// it again.
+// validator's line once, as information that no summary counts as a
+// problem; its repair and the break again say it again.
 TEST(StructureCheck, OnlyTheMessagesAChangeBringsReachTheLog)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
@@ -74,7 +74,9 @@ TEST(StructureCheck, OnlyTheMessagesAChangeBringsReachTheLog)
         pgc.m_wNextPgc = 9;
         const std::string kLine = "VTS 1/PGCs/PGC 1:NextPgc >> Invalid NextPGC destination";
         EXPECT_EQ(Strings(check.Run(dvd, log)), std::vector<std::string>{kLine});
-        EXPECT_EQ(log.lines, std::vector<std::string>{"W:" + kLine});
+        EXPECT_EQ(log.lines, std::vector<std::string>{"I:" + kLine});
+        EXPECT_FALSE(log.HasWarning());
+        EXPECT_FALSE(log.HasError());
         EXPECT_EQ(log.locations, std::vector<std::string>{""});
         EXPECT_TRUE(check.Run(dvd, log).empty()) << "the same message again";
 
@@ -84,7 +86,38 @@ TEST(StructureCheck, OnlyTheMessagesAChangeBringsReachTheLog)
         EXPECT_EQ(Strings(check.Run(dvd, log)), std::vector<std::string>{kLine});
         check.Forget();
         EXPECT_EQ(Strings(check.Run(dvd, log)), std::vector<std::string>{kLine});
-        EXPECT_EQ(log.Count('W'), 3);
+        EXPECT_EQ(log.Count('I'), 3);
+        EXPECT_EQ(log.Count('W'), 0);
+    }
+    PurgeUnusedVobData();
+}
+
+// Many new messages at once are one text of at most 20 lines, " ... "
+// standing for the rest; the answer still holds every new line.
+TEST(StructureCheck, ManyMessagesShowTwentyLinesAndThenDots)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    kxtest::RecordingLog log;
+    {
+        CDvd dvd;
+        ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("ntscmenu", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+        log.lines.clear();
+        CPgcTable& pgcs = dvd.GetVts(0)->GetPgcTable();
+        for (uint32_t i = 0; i < pgcs.GetPgcCount(); ++i)
+        {
+            CPgc& pgc = *pgcs.GetPgc(i);
+            // every sub-picture stream on, where the domain has fewer
+            for (CSubpictureControl& control : pgc.m_subpictures)
+                control.bEnabled = true;
+        }
+        CStructureCheck check;
+        const std::vector<CString> added = check.Run(dvd, log);
+        ASSERT_GT(added.size(), 20u) << "the disc gives too few messages to reach the limit";
+        ASSERT_EQ(log.lines.size(), 1u);
+        std::string expected = "I:";
+        for (size_t i = 0; i < 20; ++i)
+            expected += (i ? "\n" : "") + std::string(static_cast<const char*>(added[i]));
+        EXPECT_EQ(log.lines[0], expected + " ... ");
     }
     PurgeUnusedVobData();
 }

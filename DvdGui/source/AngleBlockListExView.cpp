@@ -62,7 +62,7 @@ ON_COMMAND(ID_BLOCK_CONVERT_TO_STILL, OnConvertToStill)
 END_MESSAGE_MAP()
 
 CAngleBlockListExView::CAngleBlockListExView(bool bReadOnly, bool bShowCaptions)
-    : CCustomWnd(s_strStripClass), m_bReadOnly(bReadOnly), m_bShowCaptions(bShowCaptions), m_thread(this)
+    : CCustomWnd(s_strStripClass), CBlockThumbnailThread(this), m_bReadOnly(bReadOnly), m_bShowCaptions(bShowCaptions)
 {
     InitializeCriticalSection(&m_lock);
 }
@@ -72,7 +72,9 @@ CAngleBlockListExView::~CAngleBlockListExView()
     // While the strip is still itself: its WM_DESTROY pauses the thread.
     if (m_hWnd != nullptr)
         DestroyWindow();
-    m_thread.StopThumbnails();
+    // The thread reports to this strip: it ends before the strip's parts go.
+    CBlockThumbnailThread::Pause();
+    CBlockThumbnailThread::Stop();
     DeleteCriticalSection(&m_lock);
 }
 
@@ -95,7 +97,7 @@ void CAngleBlockListExView::OnCreated()
 
 void CAngleBlockListExView::OnDestroy()
 {
-    m_thread.StopThumbnails();
+    CBlockThumbnailThread::StopThumbnails();
     m_hThreadTarget = nullptr;
     KillTimer(kStripWatchTimer);
     KillTimer(kRepaintTimer);
@@ -112,15 +114,15 @@ void CAngleBlockListExView::SetFont(CFont* pFont, BOOL bRedraw)
     if (pFont == nullptr)
         return;
     CCustomWnd::SetFont(pFont, bRedraw);
-    if (!MakeCaptionFont(*pFont, m_captionFont))
-        return;
+    m_captionFont.CopyFrom(*pFont);
+    m_captionFont.Grow(-2);
 }
 
 // ---- tiles -----------------------------------------------------------------
 
 void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, const ViewState* pState)
 {
-    m_thread.StopThumbnails();
+    CBlockThumbnailThread::StopThumbnails();
     int nFrameWidth = 0;
     int nFrameHeight = 0;
     bool bWideScreen = false;
@@ -133,19 +135,16 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
         SetFirstVisible(0.0f);
         m_nFrameWidth = m_nFrameHeight = 0;
         m_bWideScreen = false;
-        try
-        {
-            const std::vector<CAngleBlock*> none;
-            const std::vector<CAngleBlock*>& blocks = pBlocks != nullptr ? *pBlocks : none;
-            m_thread.SetTiles(blocks);
-            ResetTiles(int32_t(blocks.size()));
-            if (!blocks.empty())
-                ProbeFrameSize(blocks, nFrameWidth, nFrameHeight, bWideScreen);
-        }
-        catch (const std::exception&)
-        {
-            LogError("Ops. CAngleBlockListExView::BlockInfo::SetBlocks", STRIP_LOCATION);
-        }
+        RunReported("Ops. CAngleBlockListExView::BlockInfo::SetBlocks", "AngleBlockListExView.cpp", __LINE__,
+                    [&]
+                    {
+                        const std::vector<CAngleBlock*> none;
+                        const std::vector<CAngleBlock*>& blocks = pBlocks != nullptr ? *pBlocks : none;
+                        SetTiles(blocks);
+                        ResetTiles(int32_t(blocks.size()));
+                        if (!blocks.empty())
+                            ProbeFrameSize(blocks, nFrameWidth, nFrameHeight, bWideScreen);
+                    });
         m_bWideScreen = bWideScreen;
         m_nFrameWidth = nFrameWidth;
         m_nFrameHeight = nFrameHeight;
@@ -160,14 +159,14 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
     // The thread makes thumbnails of the probed size; an unknown one gets
     // its own default width.
     ++m_nPass;
-    m_thread.StartPass(nFrameWidth, nFrameHeight, bWideScreen);
+    StartPass(nFrameWidth, nFrameHeight, bWideScreen);
     if (m_bThreadActive)
         SetTimer(kRepaintTimer, 200, nullptr);
 }
 
 void CAngleBlockListExView::StopThumbnails()
 {
-    m_thread.StopThumbnails();
+    CBlockThumbnailThread::StopThumbnails();
     CStripLock lock(m_lock);
     KillTimer(kStripWatchTimer);
     KillTimer(kRepaintTimer);
@@ -236,7 +235,7 @@ bool CAngleBlockListExView::ScrollBarShown() const
 void CAngleBlockListExView::SetFirstVisible(float fFirst)
 {
     m_fFirstVisible = fFirst;
-    m_thread.m_fFirstVisible = fFirst;
+    CBlockThumbnailThread::m_fFirstVisible = fFirst;
 }
 
 void CAngleBlockListExView::OnLayout()
@@ -313,22 +312,24 @@ void CAngleBlockListExView::PaintVisibleFrames()
 {
     if (!m_bmBack.GetSafeHandle())
         return;
-    try
-    {
-        CBufferedDC dc(this, FALSE);
-        NotifyParentDraw(CWN_STAGE_BACKGROUND, &dc);
-        CRect rc;
-        GetClientRect(&rc);
-        if (ScrollBarShown())
-        {
-            const int nBar = GetSystemMetrics(SM_CYHSCROLL);
-            (m_bHorizontal ? rc.bottom : rc.right) -= nBar;
-        }
-        dc.PatBlt(rc.left, rc.top, rc.Width(), rc.Height(), PATCOPY);
-        const int nOldMode = dc.SetBkMode(OPAQUE);
-        CFont* pFont = GetFont();
-        CFont* pOldFont = pFont->GetSafeHandle() ? dc.SelectObject(pFont) : nullptr;
-        ForVisibleTiles(GetStrip(),
+    RunReported("Ops. CAngleBlockListExView::PaintVisibleFrames", "AngleBlockListExView.cpp", __LINE__,
+                [&]
+                {
+                    CBufferedDC dc(this, FALSE);
+                    NotifyParentDraw(CWN_STAGE_BACKGROUND, &dc);
+                    CRect rc;
+                    GetClientRect(&rc);
+                    if (ScrollBarShown())
+                    {
+                        const int nBar = GetSystemMetrics(SM_CYHSCROLL);
+                        (m_bHorizontal ? rc.bottom : rc.right) -= nBar;
+                    }
+                    dc.PatBlt(rc.left, rc.top, rc.Width(), rc.Height(), PATCOPY);
+                    const int nOldMode = dc.SetBkMode(OPAQUE);
+                    CFont* pFont = GetFont();
+                    CFont* pOldFont = pFont->GetSafeHandle() ? dc.SelectObject(pFont) : nullptr;
+                    ForVisibleTiles(
+                        GetStrip(),
                         [&](int n, CRect picture)
                         {
                             const CThumbnailTile& tile = GetTile(n);
@@ -365,14 +366,10 @@ void CAngleBlockListExView::PaintVisibleFrames()
                             if (pCaptionOld != nullptr)
                                 dc.SelectObject(pCaptionOld);
                         });
-        if (pOldFont != nullptr)
-            dc.SelectObject(pOldFont);
-        dc.SetBkMode(nOldMode);
-    }
-    catch (const std::exception&)
-    {
-        LogError("Ops. CAngleBlockListExView::PaintVisibleFrames", STRIP_LOCATION);
-    }
+                    if (pOldFont != nullptr)
+                        dc.SelectObject(pOldFont);
+                    dc.SetBkMode(nOldMode);
+                });
 }
 
 void CAngleBlockListExView::DrawThumbnail(CDC& dc, const CVideoPicture& picture, const CRect& rect)

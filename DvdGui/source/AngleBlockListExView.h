@@ -10,6 +10,7 @@
 #include "DvdGui/core/MultiSelection.h"
 #include "DvdGui/core/TileGeometry.h"
 #include "controls/custom/CustomWnd.h"
+#include "controls/custom/FontInfo.h"
 #include "framework/win/Controls.h"
 
 #include <atomic>
@@ -36,10 +37,21 @@ enum : UINT
     IDC_BLOCKLIST_VSCROLL = 1057,
 };
 
-class CAngleBlockListExView : public CCustomWnd, public CTileSelection, private CThumbnailSink
+// The strip is its own thumbnail thread: the thread's records are the
+// tiles, and its reports reach the strip through the sink.
+class CAngleBlockListExView : public CCustomWnd,
+                              private CThumbnailSink,
+                              private CBlockThumbnailThread,
+                              public CTileSelection
 {
 public:
     using ViewState = CTileViewState;
+    // The window's messages, not the thread's commands; the tiles as the
+    // selection counts them; the first visible item the strip lays out by.
+    using CCustomWnd::PostMessage;
+    using CCustomWnd::SendMessage;
+    using CTileSelection::GetTileCount;
+    using CTileSelection::m_fFirstVisible;
 
     // A read-only strip has no context menu; captions show only when
     // bShowCaptions.
@@ -68,7 +80,7 @@ public:
     void SelectAll();
     // Skip blank pictures at the start of a block (the option "SB"); read
     // at the next pass.
-    void SetSkipBlank(bool bSkip) { m_thread.m_bSkipBlank = bSkip; }
+    void SetSkipBlank(bool bSkip) { m_bSkipBlank = bSkip; }
 
     int GetHotItem() const { return m_nHot; }
     float GetFirstVisible() const { return m_fFirstVisible; }
@@ -76,7 +88,7 @@ public:
     std::vector<CAngleBlock*> GetSelectedBlocks() const;
     // The tiles as laid out now.
     CTileStrip GetStrip() const;
-    const CThumbnailTile& GetTile(int nItem) const { return m_thread.GetTile(size_t(nItem)); }
+    const CThumbnailTile& GetTile(int nItem) const { return CBlockThumbnailThread::GetTile(size_t(nItem)); }
     bool IsThumbnailPassActive() const { return m_bThreadActive; }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -147,7 +159,7 @@ private:
     HANDLE m_hDrawDib = nullptr;
     CScrollBar m_hScroll;
     CScrollBar m_vScroll;
-    CFont m_captionFont;
+    CFontInfo m_captionFont;
     const bool m_bReadOnly;
     const bool m_bShowCaptions;
     HWND m_hNotifyTarget = nullptr;
@@ -158,6 +170,4 @@ private:
     // repaints of a newer one.
     std::atomic<unsigned> m_nPass{0};
     CRITICAL_SECTION m_lock;
-    // Last: the thread stops before the rest of the strip goes.
-    CBlockThumbnailThread m_thread;
 };

@@ -34,7 +34,6 @@ ON_COMMAND(ID_EXPORT_ALL, OnExportAll)
 ON_UPDATE_COMMAND_UI(ID_UPDATE_EXPORT, OnUpdateUpdateExport)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_TEST_DVD, OnUpdateExportTestDvd)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_MODIFIED, OnUpdateExportModified)
-ON_UPDATE_COMMAND_UI(ID_EXPORT_ALL, OnUpdateExportAll)
 END_MESSAGE_MAP()
 
 CDvdDoc::CDvdDoc() : m_pObserver(new CDvdDocObserver(this)), m_revisions(m_pObserver.get())
@@ -73,17 +72,10 @@ void CDvdDoc::DeleteContents()
 
 void CDvdDoc::CheckStructure()
 {
-    CDvdLog* pLog = g_pLog;
-    if (pLog == nullptr)
-        return;
-    const bool bIdle =
-        !pLog->HasError() && !pLog->HasWarning() && !pLog->IsCancelled() && pLog->GetEntries().GetSize() == 0;
-    if (m_structureCheck.Run(GetCurrentDvd(), *pLog).empty())
-        return;
-    // Between operations the check's warnings end their own record, so
-    // that the summary of the next operation speaks of that one alone.
-    if (auto* pPane = dynamic_cast<CLogCtrl*>(pLog); pPane && bIdle)
-        pPane->ShowSummary(false);
+    // The messages are information: they leave the log's record as it was,
+    // so the summary of an operation speaks of that operation alone.
+    if (CDvdLog* pLog = g_pLog)
+        m_structureCheck.Run(GetCurrentDvd(), *pLog);
 }
 
 void CDvdDoc::OnChangedViewList()

@@ -88,8 +88,8 @@ public:
     void ReportSaveLoadException(LPCTSTR lpszPathName, CException* e, BOOL bSaving, UINT nIDPDefault) override;
 
     // Runs the structure check on the current revision: the validator's
-    // messages that the previous check did not find go to the log as
-    // warnings. Every change of the current revision calls it.
+    // messages that the previous check did not find go to the log as one
+    // information text. Every change of the current revision calls it.
     void CheckStructure();
 
     // What an export writes of the current revision.
@@ -100,11 +100,16 @@ public:
         Test,        // every file of a copy whose long blocks are cut
     };
 
-    // The export proper of the current revision into the folder, without
-    // the log's summary; the progress window is its sink. The copy, its checks,
-    // its preparation for the form, its structure messages and the write.
-    // With bRecord a successful write leaves its addresses with the
-    // current revision, for a later export of the changes alone.
+    // The export proper: a copy of the current revision, checked for the
+    // folder (old files asked about again), prepared and written into it,
+    // then the log's summary. The progress window is its sink.
+    bool ExportDvd(LPCTSTR lpszFolder, class CDvdProgressWnd& progress);
+    // The same for one of the export forms; with bRecord a successful write
+    // leaves its addresses with the current revision, for a later export of
+    // the changes alone.
+    bool ExportDvd(LPCTSTR lpszFolder, class CDvdProgressWnd& progress, ExportForm form, bool bRecord);
+    // ExportDvd without the log's summary, so that several projects end in
+    // one.
     bool WriteExport(LPCTSTR lpszFolder, class CDvdProgressWnd& progress, ExportForm form, bool bRecord);
     // Whether a write of only the changes into the last export's folder
     // gives what a whole write would: the current revision follows the
@@ -119,7 +124,6 @@ public:
     afx_msg void OnUpdateUpdateExport(CCmdUI* pCmdUI);
     afx_msg void OnUpdateExportTestDvd(CCmdUI* pCmdUI);
     afx_msg void OnUpdateExportModified(CCmdUI* pCmdUI);
-    afx_msg void OnUpdateExportAll(CCmdUI* pCmdUI);
 
     afx_msg void OnUndo();
     afx_msg void OnUpdateUndo(CCmdUI* pCmdUI);

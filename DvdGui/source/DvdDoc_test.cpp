@@ -214,7 +214,7 @@ TEST_F(DvdDocTest, WithoutKeptRevisionsUndoNeverBecomesEnabled)
 
 // The structure check after every change of the current revision: an edit
 // that leaves a link to a PGC that is gone gives the validator's line once,
-// as a warning; undo, which mends it, gives nothing; redo gives it again.
+// as information; undo, which mends it, gives nothing; redo gives it again.
 TEST_F(DvdDocTest, AnEditThatBreaksALinkLogsTheValidatorsLine)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
@@ -229,7 +229,7 @@ TEST_F(DvdDocTest, AnEditThatBreaksALinkLogsTheValidatorsLine)
     m_doc.CheckStructure();
     EXPECT_TRUE(log.lines.empty()) << "a clean import";
 
-    const std::string kLine = "W:VTS 1/PGCs/PGC 1:NextPgc >> Invalid NextPGC destination";
+    const std::string kLine = "I:VTS 1/PGCs/PGC 1:NextPgc >> Invalid NextPGC destination";
     {
         CPgc* pPgc = m_doc.GetCurrentDvd().GetVts(0)->GetPgcTable().GetPgc(0);
         CDvdEditGuard edit(pPgc, "link");

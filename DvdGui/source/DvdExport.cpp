@@ -1,6 +1,5 @@
 // The export of a project as a DVD-Video folder, with the checks of its
 // destination.
-#include "DVD/source/Validator.h"
 #include "DVD/source/VobData.h"
 #include "DvdGui/core/ExportFolderName.h"
 #include "DvdGui/core/TestExportCuts.h"
@@ -328,8 +327,7 @@ void CDvdDoc::RunExport(const CString& folder, ExportForm form, bool bKeepBooks)
     progress.Create("Exporting DVD ... ", true, true, true, AfxGetMainWnd());
     const WINDOWPLACEMENT placement = MinimizeMainWindow();
     const bool bModified = GetCurrentDvd().IsModified();
-    const bool bOk = WriteExport(folder, progress, form, bKeepBooks);
-    GetLogPane().Finish();
+    const bool bOk = ExportDvd(folder, progress, form, bKeepBooks);
     if (bKeepBooks)
     {
         if (bOk)
@@ -365,6 +363,18 @@ bool CDvdDoc::CanWriteChangesOnly()
            BYTE(GetOptionAutoBypass()) == m_bExportedBypass;
 }
 
+bool CDvdDoc::ExportDvd(LPCTSTR lpszFolder, CDvdProgressWnd& progress)
+{
+    return ExportDvd(lpszFolder, progress, ExportForm::Whole, true);
+}
+
+bool CDvdDoc::ExportDvd(LPCTSTR lpszFolder, CDvdProgressWnd& progress, ExportForm form, bool bRecord)
+{
+    const bool bResult = WriteExport(lpszFolder, progress, form, bRecord);
+    GetLogPane().Finish();
+    return bResult;
+}
+
 bool CDvdDoc::WriteExport(LPCTSTR lpszFolder, CDvdProgressWnd& progress, ExportForm form, bool bRecord)
 {
     CLogCtrl& log = GetLogPane();
@@ -373,8 +383,8 @@ bool CDvdDoc::WriteExport(LPCTSTR lpszFolder, CDvdProgressWnd& progress, ExportF
     log.AppendText(heading, RGB(0, 0, 0), true);
     PrintfToSink(&progress, "Preparing disk for export...");
     CDvd copy(GetCurrentDvd());
-    // The user has been asked about the old files before this step.
-    bool bResult = CheckExportFolder(lpszFolder, copy.GetOutputSize(), false);
+    // A write of the changes alone keeps the other files of the last export.
+    bool bResult = CheckExportFolder(lpszFolder, copy.GetOutputSize(), form != ExportForm::ChangesOnly);
     if (bResult)
     {
         if (form == ExportForm::Test)
@@ -382,8 +392,6 @@ bool CDvdDoc::WriteExport(LPCTSTR lpszFolder, CDvdProgressWnd& progress, ExportF
                                                    GetOptionMenuCutDuration()));
         if (GetOptionAutoBypass())
             copy.BypassHiddenParts();
-        // What the check finds is told, never a reason not to write.
-        copy.ReportStructureMessages(log);
         const WINDOWPLACEMENT placement = MinimizeMainWindow();
         bResult = copy.Write(log, lpszFolder, form == ExportForm::ChangesOnly, &progress, true);
         RestoreMainWindow(placement);
@@ -409,16 +417,4 @@ void CDvdDoc::OnUpdateExportTestDvd(CCmdUI* pCmdUI)
 void CDvdDoc::OnUpdateExportModified(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(GetCurrentDvd().IsModified());
-}
-
-void CDvdDoc::OnUpdateExportAll(CCmdUI* pCmdUI)
-{
-    CDocTemplate* pTemplate = GetDocTemplate();
-    int nProjects = 0;
-    for (POSITION pos = pTemplate ? pTemplate->GetFirstDocPosition() : nullptr; pos && nProjects < 2;)
-    {
-        pTemplate->GetNextDoc(pos);
-        ++nProjects;
-    }
-    pCmdUI->Enable(nProjects >= 2);
 }

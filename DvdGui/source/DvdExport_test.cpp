@@ -149,6 +149,31 @@ TEST_F(ExportChecks, AMissingFolderIsReported)
     EXPECT_EQ(seen, std::vector<std::string>{"Kestrelux|Path specified for DVD export does not exist."});
 }
 
+// The boxes show the icon they are asked for, and none when none is asked
+// for.
+TEST_F(ExportChecks, TheBoxesShowTheIconTheyAskFor)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    ReadSourceCopy();
+    const std::string out = Folder("out");
+    Touch(out + "\\VIDEO_TS.IFO");
+    // the message box's icon control (the system's id of it)
+    const int kIconControl = 0x0440;
+    std::vector<bool> icons;
+    kxgui::DialogAnswerer answerer(
+        [&](HWND box)
+        {
+            icons.push_back(::SendDlgItemMessageA(box, kIconControl, STM_GETICON, 0, 0) != 0);
+            return IDCANCEL;
+        });
+    EXPECT_FALSE(CheckExportFolder(m_scratch.File("missing").c_str(), 0, true));
+    EXPECT_FALSE(CheckExportFolder(m_scratch.Path().c_str(), 0, true));
+    EXPECT_FALSE(CheckExportFolder(out.c_str(), 0, true));
+    EXPECT_EQ(answerer.Seen(), (std::vector<std::string>{"Kestrelux|Path specified for DVD export does not exist.",
+                                                         kSourceRefused, kOldFilesQuestion}));
+    EXPECT_EQ(icons, (std::vector<bool>{false, true, false}));
+}
+
 TEST_F(ExportChecks, OldDiscFilesAreAskedAboutOnceAndKeptOrDeletedByTheAnswer)
 {
     g_pfnFindDiskFreeSpace = FindNoFreeSpace;

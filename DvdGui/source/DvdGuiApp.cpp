@@ -84,6 +84,7 @@ ON_COMMAND(ID_IMPORT_DVD, OnImportDvd)
 ON_COMMAND(ID_APP_OPTIONS, OnOptions)
 ON_COMMAND(ID_APP_ABOUT, OnAppAbout)
 ON_COMMAND(ID_MERGE_DVDS, OnMergeDvds)
+ON_UPDATE_COMMAND_UI(ID_EXPORT_ALL, OnUpdateExportAll)
 ON_COMMAND(ID_RELEASE_UNUSED_ASSETS, OnReleaseUnusedAssets)
 ON_UPDATE_COMMAND_UI(ID_RELEASE_UNUSED_ASSETS, OnUpdateReleaseUnusedAssets)
 ON_COMMAND(ID_SKIP_BLANK_FRAMES, OnSkipBlankFrames)
@@ -114,7 +115,6 @@ BOOL CDvdGuiApp::InitInstance()
     ResetContentPaneProfile();
     if (!g_pfnIdct)
         SelectFastestIdct();
-    CPreviewPlayer::StartGlobal();
     m_strLastImportFolder = GetProfileString(kSettingsSection, kLastImportFolder, "");
     CreateStockCells();
     LoadStdProfileSettings(4);
@@ -147,11 +147,12 @@ BOOL CDvdGuiApp::InitInstance()
     pMainFrame->ActivateFrame(m_nCmdShow);
     pMainFrame->UpdateWindow();
 
-    // No empty project at start; a path on the command line opens or
-    // imports. A failed import has said why and leaves the program running.
+    // No empty project at start, and no other shell command either: only a
+    // path on the command line opens or imports. A failed import has said
+    // why and leaves the program running.
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
-    if (cmdInfo.m_nShellCommand != CCommandLineInfo::FileNew)
+    if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
         ProcessShellCommand(cmdInfo);
     ApplyOptions();
     return TRUE;
@@ -159,7 +160,6 @@ BOOL CDvdGuiApp::InitInstance()
 
 int CDvdGuiApp::ExitInstance()
 {
-    CPreviewPlayer::StopGlobal();
     kx::SetUiServices(nullptr);
     return CWinApp::ExitInstance();
 }
@@ -267,6 +267,17 @@ void CDvdGuiApp::OnMergeDvds()
     MergeProjects(dlg.m_selection);
 }
 
+void CDvdGuiApp::OnUpdateExportAll(CCmdUI* pCmdUI)
+{
+    int nProjects = 0;
+    for (POSITION pos = m_pDocTemplate ? m_pDocTemplate->GetFirstDocPosition() : nullptr; pos && nProjects < 2;)
+    {
+        m_pDocTemplate->GetNextDoc(pos);
+        ++nProjects;
+    }
+    pCmdUI->Enable(nProjects >= 2);
+}
+
 void CDvdGuiApp::OnReleaseUnusedAssets()
 {
     PurgeUnusedVobData();
@@ -323,7 +334,8 @@ void CDvdGuiApp::MergeProjects(const CDvdDiscArray& discs)
     CDvdProgressWnd progress;
     progress.Create("Merging projects ... ", true, false, false, AfxGetMainWnd());
     const CDvdDiscArray selection(discs);
-    if (pDoc->GetCurrentDvd().Merge(selection, &progress))
+    const bool bMerged = pDoc->GetCurrentDvd().Merge(selection, &progress);
+    if (bMerged)
     {
         CFrameWnd* pFrame = m_pDocTemplate->CreateNewFrame(pDoc, nullptr);
         if (pFrame)
@@ -337,10 +349,12 @@ void CDvdGuiApp::MergeProjects(const CDvdDiscArray& discs)
     {
         m_pDocTemplate->RemoveDocument(pDoc);
         delete pDoc;
-        progress.DestroyWindow();
-        AfxMessageBox("Merge failed.", MB_OK);
     }
     ++m_pDocTemplate->m_nUntitledCount;
     ::SetCursor(hPrevious);
     progress.DestroyWindow();
+    // The merge has no log to tell its failure: without the box nothing
+    // would show that the command ran.
+    if (!bMerged)
+        AfxMessageBox("Merge failed.", MB_OK);
 }

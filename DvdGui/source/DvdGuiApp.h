@@ -35,6 +35,9 @@ public:
     afx_msg void OnOptions();
     afx_msg void OnAppAbout();
     afx_msg void OnMergeDvds();
+    // "Export A&ll..." is the projects' command; whether there are two
+    // projects to export is the application's to say.
+    afx_msg void OnUpdateExportAll(CCmdUI* pCmdUI);
     afx_msg void OnReleaseUnusedAssets();
     afx_msg void OnUpdateReleaseUnusedAssets(CCmdUI* pCmdUI);
     afx_msg void OnSkipBlankFrames();

@@ -570,6 +570,45 @@ TEST_F(AppTest, ExportingAnEditedProjectAddsOneExportRevisionAndAsksOnceAboutOld
     EXPECT_TRUE(Enabled(pLoaded, ID_EXPORT_MODIFIED));
 }
 
+// A structure message is told once, when the edit that causes it is made,
+// in the log; the export that then writes the disc ends without the box
+// of a failed operation.
+TEST_F(AppTest, ADiscWithAStructureMessageExportsWithoutTheProblemsBox)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    CDvdDoc* pDoc = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
+    ASSERT_NE(pDoc, nullptr);
+    const std::string out = m_scratch.File("out");
+    ::CreateDirectoryA(out.c_str(), nullptr);
+    m_app.WriteProfileString("Settings", "MF_ED", out.c_str());
+    {
+        CPgc* pPgc = pDoc->GetCurrentDvd().GetVts(0)->GetPgcTable().GetPgc(0);
+        CDvdEditGuard edit(pPgc, "link");
+        pPgc->m_wNextPgc = 9;
+    }
+    const std::string kLine = "VTS 1/PGCs/PGC 1:NextPgc >> Invalid NextPGC destination";
+    EXPECT_NE(LogText().find(kLine), std::string::npos) << LogText();
+    EXPECT_TRUE(ExportThroughCommand(pDoc, IDOK).empty());
+    EXPECT_NE(::GetFileAttributesA((out + "\\VIDEO_TS.IFO").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(LogText().find(kLine), LogText().rfind(kLine)) << "told once";
+}
+
+// "Export A&ll..." is enabled by the application once two projects are
+// open; the main window's menu asks through the active project.
+TEST_F(AppTest, ExportAllIsEnabledWithTwoProjects)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    EXPECT_FALSE(Enabled(&m_app, ID_EXPORT_ALL));
+    CDvdDoc* pFirst = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
+    ASSERT_NE(pFirst, nullptr);
+    EXPECT_FALSE(Enabled(&m_app, ID_EXPORT_ALL));
+    EXPECT_FALSE(Enabled(m_app.m_pMainWnd, ID_EXPORT_ALL));
+    CDvdDoc* pSecond = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
+    ASSERT_NE(pSecond, nullptr);
+    EXPECT_TRUE(Enabled(&m_app, ID_EXPORT_ALL));
+    EXPECT_TRUE(Enabled(m_app.m_pMainWnd, ID_EXPORT_ALL));
+}
+
 TEST_F(AppTest, ATruncatedProjectIsReportedAndOpensNoWindow)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");

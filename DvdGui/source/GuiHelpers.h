@@ -5,10 +5,15 @@
 // menus.
 #pragma once
 
+#include "DvdGui/core/AppLog.h"
 #include "DvdGui/core/EditMenus.h"
 #include "DvdGui/core/GuiText.h"
 #include "framework/win/AfxWin.h"
+#include "Shared/source/DvdFormat.h"
+#include "framework/core/CException.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
+
+#include <exception>
 
 // The registry section of the window places and the last chosen folders.
 inline constexpr char kSettingsSection[] = "Settings";
@@ -60,3 +65,25 @@ void TrackContextMenu(CWnd& wnd, const std::vector<CMenuEntry>& entries, CPoint 
 // pszWhere (its guard has sent the end notice); the window takes the focus
 // when the edit ran.
 void RunEditCommand(CWnd& wnd, const std::function<bool()>& edit, const char* pszWhere, const CString& location);
+
+// Runs one step of a window's own work (painting, a refill). An exception
+// of the framework or of the library is reported to the log as pszError
+// with the location of line nLine of pszFile, and the window goes on with
+// what it has.
+template <typename F>
+void RunReported(const char* pszError, const char* pszFile, int nLine, F&& step)
+{
+    try
+    {
+        step();
+    }
+    catch (CException* e)
+    {
+        LogError(pszError, FormatLocation(pszFile, nLine));
+        e->Delete();
+    }
+    catch (const std::exception&)
+    {
+        LogError(pszError, FormatLocation(pszFile, nLine));
+    }
+}

@@ -4,9 +4,14 @@
 #include "DvdGui/source/GuiHelpers.h"
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/TestSinks.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -110,6 +115,23 @@ TEST_F(GuiHelpersTest, ContextMenusCarryTheirEntriesStates)
     }
     EXPECT_EQ(menu.GetItemAt(0).GetMnemonic(), 'E');
     EXPECT_TRUE(menu.GetItemAt(3).IsSeparator());
+}
+
+// A step that throws, a framework exception or a library one, is told to the
+// log with the place given, and the caller goes on.
+TEST(RunReported, EitherKindOfExceptionIsLoggedWithItsPlace)
+{
+    kxtest::RecordingLog log;
+    CDvdLog* pPrevious = g_pLog;
+    g_pLog = &log;
+    RunReported("Ops. paint", "Strip.cpp", 12, [] { AfxThrowMemoryException(); });
+    RunReported("Ops. refill", "Strip.cpp", 34, [] { throw std::runtime_error("no"); });
+    bool bRan = false;
+    RunReported("Ops. quiet", "Strip.cpp", 56, [&] { bRan = true; });
+    g_pLog = pPrevious;
+    EXPECT_TRUE(bRan);
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"E:Ops. paint", "E:Ops. refill"}));
+    EXPECT_EQ(log.locations, (std::vector<std::string>{"12:Strip.cpp", "34:Strip.cpp"}));
 }
 
 } // namespace

@@ -23,6 +23,7 @@ const COLORREF kTextColor = RGB(0, 0, 0);
 
 BEGIN_MESSAGE_MAP(CLogCtrl, CRichEditCtrl)
 ON_WM_CREATE()
+ON_WM_SIZE()
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
 ON_COMMAND(ID_LOG_COPY, CopyLog)
@@ -346,6 +347,23 @@ void CLogCtrl::ShowTexts(const std::deque<PendingText>& texts)
     }
     SetRedraw(TRUE);
     Invalidate(TRUE);
+}
+
+void CLogCtrl::OnSize(UINT nType, int cx, int cy)
+{
+    CRichEditCtrl::OnSize(nType, cx, cy);
+    // Texts that came while the pane was hidden scrolled it for the size it
+    // had then, and Wine's rich edit keeps that place when it grows, past
+    // the end of the text and right of the caret: a pane that follows the
+    // text shows its end at the size it has now.
+    CHARRANGE sel;
+    GetSel(sel);
+    const int nLast = LineIndex(GetLineCount() - 1);
+    const long nEnd = nLast + LineLength(nLast);
+    if (cx <= 0 || cy <= 0 || sel.cpMin != nEnd || sel.cpMax != nEnd)
+        return;
+    SendMessage(WM_VSCROLL, SB_BOTTOM);
+    SendMessage(EM_SCROLLCARET);
 }
 
 void CLogCtrl::CopyLog()

@@ -125,8 +125,8 @@ ON_COMMAND_EX(ID_VIEW_PROJECTS_BAR, OnToggleBar)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PROJECTS_BAR, OnUpdateToggleBar)
 ON_COMMAND(ID_VIEW_WINDOWS, OnWindowsList)
 ON_UPDATE_COMMAND_UI(ID_VIEW_WINDOWS, OnUpdateWindowsList)
-ON_COMMAND(ID_LAYOUT_SAVE, OnSaveLayout)
-ON_COMMAND(ID_LAYOUT_LOAD, OnLoadLayout)
+ON_COMMAND(ID_LAYOUT_SAVE, SaveLayout)
+ON_COMMAND(ID_LAYOUT_LOAD, LoadLayout)
 ON_COMMAND_RANGE(ID_HELP_MANUAL, ID_HELP_DOWNLOAD, OnHelpPage)
 END_MESSAGE_MAP()
 
@@ -517,7 +517,7 @@ void CMainFrame::OnHelpPage(UINT nID)
 
 // ---- layout files ----
 
-void CMainFrame::OnSaveLayout()
+void CMainFrame::SaveLayout()
 {
     CDvdView* pView = CDvdView::GetActiveDvdView();
     if (pView == nullptr)
@@ -549,7 +549,7 @@ void CMainFrame::OnSaveLayout()
     }
 }
 
-void CMainFrame::OnLoadLayout()
+void CMainFrame::LoadLayout()
 {
     CDvdView* pView = CDvdView::GetActiveDvdView();
     if (pView == nullptr)

@@ -78,8 +78,8 @@ protected:
     afx_msg void OnUpdateToggleBar(CCmdUI* pCmdUI);
     afx_msg void OnWindowsList();
     afx_msg void OnUpdateWindowsList(CCmdUI* pCmdUI);
-    afx_msg void OnSaveLayout();
-    afx_msg void OnLoadLayout();
+    afx_msg void SaveLayout();
+    afx_msg void LoadLayout();
     afx_msg void OnHelpPage(UINT nID);
     DECLARE_MESSAGE_MAP()
 

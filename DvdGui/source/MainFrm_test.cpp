@@ -7,6 +7,7 @@
 #include "DvdGui/source/Options.h"
 #include "DvdGui/source/PaneHost.h"
 #include "DvdGui/source/Resource.h"
+#include "Shared/source/DvdFormat.h"
 #include "controls/custom/SkinControls.h"
 #include "framework/win/DocManager.h"
 #include "tests/gui/GuiHarness.h"
@@ -113,6 +114,41 @@ TEST_F(MainFrameTest, HistoryAndLogStartAsTabsOfTheRightStripAndSlideOut)
     kxgui::SaveArtifact(kxgui::CaptureScreen(frame.m_hWnd, false), "main_frame_history_slid_out.png");
     pSlider->SlideBar(&frame.GetHistoryBar(), false, false);
     EXPECT_NE(frame.GetHistoryBar().GetDlgItem(IDC_HISTORY_PANE), nullptr);
+}
+
+// The log pane, once it holds more lines than it shows, slides out with
+// its text painted, without a click into it.
+TEST_F(MainFrameTest, TheLogPaneSlidesOutWithItsText)
+{
+    CMainFrame& frame = Frame();
+    frame.ShowWindow(SW_RESTORE);
+    frame.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
+    kxtest::EditorStage::Pump();
+    CLogCtrl& log = GetLogPane();
+    for (int i = 0; i < 120; ++i)
+        log.ReportInfo(FormatString("line %d of the log, long enough to be seen", i), nullptr);
+    kxtest::EditorStage::Pump();
+    auto* pRight = static_cast<CExtDockBar*>(frame.GetControlBar(AFX_IDW_DOCKBAR_RIGHT));
+    ASSERT_NE(pRight, nullptr);
+    CExtDynAutoHideArea* pArea = pRight->GetAutoHideArea();
+    ASSERT_NE(pArea, nullptr);
+    pArea->SelectItem(pArea->FindBarItem(&frame.GetLogBar()), true, true);
+    kxtest::EditorStage::Pump();
+    CExtDynAutoHideSlider* pSlider = pArea->GetSlider();
+    ASSERT_TRUE(pSlider->IsWindowVisible());
+    ASSERT_EQ(pSlider->GetShownBar(), &frame.GetLogBar());
+    ASSERT_TRUE(log.IsWindowVisible());
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(log.m_hWnd, true);
+    kxgui::SaveArtifact(kxgui::CaptureScreen(frame.m_hWnd, false), "main_frame_log_slid_out.png");
+    ASSERT_FALSE(shot.IsEmpty());
+    const CRect area(0, 0, shot.width, shot.height);
+    EXPECT_GT(shot.CountColor(RGB(0, 0, 0), area), 100) << "the log's text is painted";
+    // the last lines, from their start
+    const int nFirst = log.GetFirstVisibleLine();
+    EXPECT_GT(nFirst, 0);
+    EXPECT_LT(nFirst, 120);
+    EXPECT_EQ(log.GetScrollPos(SB_HORZ), 0);
+    pSlider->SlideBar(&frame.GetLogBar(), false, false);
 }
 
 // Under a visual style the Office 2003 and Studio 2005 themes take their

@@ -32,5 +32,7 @@ protected:
 
 private:
     std::vector<CAngleBlock*> m_blocks;
+    // The row's confirming button, "OK".
+    CButton& m_btnOK = GetConfirmButton();
     COriginalCellWnd m_cellWnd;
 };

@@ -86,7 +86,7 @@ void CSelectAngleDlg::ShowSelection(bool bKeepState)
             pUnit = m_blocks[size_t(b)]->GetIlvu(u);
     }
     // Nothing to keep without a block: the choice would name none.
-    m_btnConfirm.EnableWindow(pUnit != nullptr);
+    m_btnKeep.EnableWindow(pUnit != nullptr);
     if (bKeepState && pUnit != nullptr)
     {
         const CCellPreviewWnd::PreviewState state = m_preview.GetState();

@@ -46,6 +46,8 @@ private:
     void ShowSelection(bool bKeepState);
 
     std::vector<CAngleBlock*> m_blocks;
+    // The row's confirming button, "Keep this".
+    CButton& m_btnKeep = GetConfirmButton();
     std::vector<std::vector<BYTE>> m_angleMaps;
     CAngleBlockListView m_strip;
     CCellPreviewWnd m_preview;

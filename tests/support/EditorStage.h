@@ -12,6 +12,7 @@
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
+#include "VDS/source/PreviewPlayer.h"
 
 #include <windows.h>
 
@@ -30,6 +31,9 @@ public:
             return false;
         ::GetCurrentDirectoryA(sizeof(m_oldDir), m_oldDir);
         ::SetCurrentDirectoryA(m_scratch.Path().c_str());
+        // Kestrelux.exe builds its preview player before the application
+        // starts, and stops it after the application has ended.
+        CPreviewPlayer::StartGlobal();
         if (!app.InitInstance())
             return false;
         Pump();
@@ -48,6 +52,7 @@ public:
         while (::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
         {
         }
+        CPreviewPlayer::StopGlobal();
         PurgeUnusedVobData();
         ::SetCurrentDirectoryA(m_oldDir);
         ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Brannwick\\Kestrelux");
