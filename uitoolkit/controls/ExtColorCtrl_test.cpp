@@ -6,6 +6,7 @@
 
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/core/ExtColorMath.h"
+#include "uitoolkit/paint/ExtPaintManager.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +269,31 @@ TEST_F(ColorCtrlTest, PanelStripsReachTheFarEnd)
     Drag(roller, POINT{4, yStrip}, POINT{4, yStrip});
     EXPECT_EQ(roller.m_hslRoller.m_fL, 0.0);
     EXPECT_EQ(roller.m_colors.m_clrCurrent, RGB(0, 0, 0));
+}
+
+TEST_F(ColorCtrlTest, PanelModesFollowEverySizeAndPaintOnlyTheirStrip)
+{
+    Host(220, 220);
+    CExtColorCtrl& ctrl = Add(1, 0, 0, 200, 200);
+    const CExtColorPanelGeometry& g = ctrl.m_hslPanel.m_geom;
+    EXPECT_EQ(g.m_nPanelWidth, 192);
+    EXPECT_EQ(g.m_nPanelHeight, 168);
+    EXPECT_EQ(g.m_nStripHeight, 20);
+    // smaller by exactly the margins: the inner size stored before equals
+    // the new client size, and still the pictures follow
+    ctrl.SetWindowPos(nullptr, 0, 0, 192, 188, SWP_NOMOVE | SWP_NOZORDER);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(g.m_nPanelWidth, 184);
+    EXPECT_EQ(g.m_nPanelHeight, 156);
+    // below the strip (and the frame of its marker) only the control's
+    // background shows
+    ::RedrawWindow(ctrl.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(ctrl.m_hWnd);
+    kxgui::SaveArtifact(shot, "color_ctrl_mixer_resized.png");
+    const COLORREF clrFace = g_PaintManager->GetColor(CExtPaintManager::TC_FACE_NORMAL, &ctrl);
+    const int yStripEnd = g.StripTop() + g.m_nStripHeight;
+    ASSERT_EQ(yStripEnd, 184);
+    EXPECT_EQ(shot.CountColor(clrFace, {4, yStripEnd + 1, 188, 188}), 184 * 3);
 }
 
 TEST_F(ColorCtrlTest, HslMixerCtrlKeepsTheHue)
