@@ -236,7 +236,7 @@ void CExtColorCtrl::OnPaint()
     {
         CExtMemoryDC dc(&dcPaint, &rcClient, CExtMemoryDC::MDC_OFFSCREEN | CExtMemoryDC::MDC_FILL_BACKGROUND);
         bool bPainted = false;
-        if (g_PaintManager->IsBackgroundInherited(this, false))
+        if (g_PaintManager->IsBackgroundInherited(this, 0))
         {
             // children that show the same background are painted over with it
             CExtPaintManager::ExcludeVisibleChildren(dc.GetSafeHdc(), m_hWnd,

@@ -83,7 +83,7 @@ HFONT CExtControlSupport::GetControlFont(HWND hWnd)
 
 bool CExtControlSupport::PaintBackground(CWnd& wnd, CDC& dc, const CRect& rcClient, COLORREF clrBackground)
 {
-    if (clrBackground == static_cast<COLORREF>(-1) && g_PaintManager->IsBackgroundInherited(&wnd, false))
+    if (clrBackground == static_cast<COLORREF>(-1) && g_PaintManager->IsBackgroundInherited(&wnd, 0))
     {
         const int nSaved = dc.SaveDC();
         CExtPaintManager::ExcludeVisibleChildren(dc.GetSafeHdc(), wnd.GetSafeHwnd(),

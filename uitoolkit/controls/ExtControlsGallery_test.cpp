@@ -178,7 +178,7 @@ TEST_P(ExtControlsGallery, EveryStateInTheTheme)
     EXPECT_EQ(g_PaintManager->GetColor(COLOR_WINDOW), probe(editNormal, 8, 8));
     const COLORREF clrUnderGroup = probe(groupDisabled, 20, 20);
     EXPECT_EQ(clrUnderGroup, probe(*pCheckBoxes[0], 20, 10));
-    if (!g_PaintManager->IsBackgroundInherited(nullptr, false))
+    if (!g_PaintManager->IsBackgroundInherited(nullptr, 0))
     {
         EXPECT_EQ(clrFace, clrUnderGroup);
     }

@@ -2,7 +2,7 @@
 
 bool ExtIsThemedBackground(CWnd* pWnd, bool bForSizing)
 {
-    if (!g_PaintManager->IsBackgroundInherited(pWnd, false))
+    if (!g_PaintManager->IsBackgroundInherited(pWnd, 0))
         return false;
     return !bForSizing || CExtPaintManager::GetScreenBitsPerPixel() > 8;
 }
