@@ -98,7 +98,7 @@ BOOL COptionsFormatPage::OnInitDialog()
     for (int i = 0; i < 5; ++i)
     {
         m_groups[i].SubclassDlgItem(kFormatGroups[i], this);
-        AddAnchor(kFormatGroups[i], g_szAnchorTopLeft, g_szAnchorTopRight);
+        AddAnchor(kFormatGroups[i], AnchorTopLeft, AnchorTopRight);
     }
     m_checkShowSizes.SubclassDlgItem(IDC_SHOW_SIZES, this);
     m_checkSkipBlank.SubclassDlgItem(IDC_SKIP_BLANK, this);
@@ -109,9 +109,9 @@ BOOL COptionsFormatPage::OnInitDialog()
     m_editTargetSize.SubclassDlgItem(IDC_TARGET_SIZE, this);
     m_buttonChange.SubclassDlgItem(IDC_FONT_CHANGE, this);
     m_buttonReset.SubclassDlgItem(IDC_FONT_RESET, this);
-    AddAnchor(IDC_FONT_SAMPLE, g_szAnchorTopLeft, g_szAnchorTopRight);
-    AddAnchor(IDC_FONT_CHANGE, g_szAnchorTopRight);
-    AddAnchor(IDC_FONT_RESET, g_szAnchorTopRight);
+    AddAnchor(IDC_FONT_SAMPLE, AnchorTopLeft, AnchorTopRight);
+    AddAnchor(IDC_FONT_CHANGE, AnchorTopRight);
+    AddAnchor(IDC_FONT_RESET, AnchorTopRight);
 
     m_comboTargetSize.AddString("DVD5");
     m_comboTargetSize.AddString("Custom");
@@ -243,7 +243,7 @@ BOOL COptionsImportExportPage::OnInitDialog()
     for (int i = 0; i < 4; ++i)
     {
         m_groups[i].SubclassDlgItem(kImportExportGroups[i], this);
-        AddAnchor(kImportExportGroups[i], g_szAnchorTopLeft, g_szAnchorTopRight);
+        AddAnchor(kImportExportGroups[i], AnchorTopLeft, AnchorTopRight);
     }
     m_comboBovDuration.SubclassDlgItem(IDC_BOV_DURATION, this);
     m_checkAutoBypass.SubclassDlgItem(IDC_AUTO_BYPASS, this);
@@ -254,8 +254,8 @@ BOOL COptionsImportExportPage::OnInitDialog()
     {
         m_editFolders[i].SubclassDlgItem(s_folders[i].nEdit, this);
         m_buttonSelect[i].SubclassDlgItem(s_folders[i].nButton, this);
-        AddAnchor(s_folders[i].nEdit, g_szAnchorTopLeft, g_szAnchorTopRight);
-        AddAnchor(s_folders[i].nButton, g_szAnchorTopRight);
+        AddAnchor(s_folders[i].nEdit, AnchorTopLeft, AnchorTopRight);
+        AddAnchor(s_folders[i].nButton, AnchorTopRight);
     }
 
     // the edits' change notices store what they show, so fill them first

@@ -395,6 +395,11 @@ CExtResPS::CExtResPS(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
 {
 }
 
+CExtResPS::CExtResPS(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
+    : CPropertySheet(pszCaption, pParentWnd, iSelectPage)
+{
+}
+
 CExtResPS::~CExtResPS() = default;
 
 LRESULT CExtResPS::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -71,6 +71,7 @@ class CExtResPS : public CPropertySheet
 public:
     CExtResPS();
     explicit CExtResPS(UINT nIDCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+    explicit CExtResPS(LPCTSTR pszCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
     ~CExtResPS() override;
 
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

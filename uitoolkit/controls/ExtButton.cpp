@@ -762,15 +762,15 @@ void CExtButton::PrepareFaceLook(CExtCmdIcon& icon, bool bHover, bool& bFocus, b
         {
             bFocus = false;
             bFlat = true;
-            const COLORREF clrGlyph = g_PaintManager->GetColor(COLOR_BTNTEXT, this);
-            const COLORREF clrKey = RGB(255, 0, 255);
+            // the theme's default colours: its glyph colour and magenta
+            const COLORREF clrDefault = CExtCmdIcon::g_clrNone;
             icon.Empty();
             if (m_nCheck == 0)
-                icon.CreateEmpty(clrKey, 24, 16);
+                icon.CreateEmpty(clrDefault, 24, 16);
             else if (m_nButtonType == BS_RADIOBUTTON || m_nButtonType == BS_AUTORADIOBUTTON)
-                icon.CreateRadioDot(clrGlyph, clrKey, 24, 16);
+                icon.CreateRadioDot(clrDefault, clrDefault, 24, 16);
             else
-                icon.CreateCheckMark(clrGlyph, clrKey, 24, 16);
+                icon.CreateCheckMark(clrDefault, clrDefault, 24, 16);
         }
         else if (m_nCheck != 0)
             bPushed = true;
@@ -801,17 +801,13 @@ void CExtButton::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMir
     PrepareFaceLook(icon, bHover, bFocus, bFlat, bPushed);
     if (!bTransparentBackground)
     {
-        const COLORREF clrFace =
-            m_clrBackground != static_cast<COLORREF>(-1) ? m_clrBackground : g_PaintManager->GetColor(1000, this);
-        if (!bHover && !bPushed && m_clrBackground == static_cast<COLORREF>(-1) &&
-            g_PaintManager->IsInheritedBackgroundUsed(this, 0))
-        {
-            CExtPaintManager::ExcludeVisibleChildren(dc.GetSafeHdc(), m_hWnd, nullptr, 0);
-            bTransparentBackground = g_PaintManager->PaintInheritedBackground(true, dc, this, 0);
-            ::SelectClipRgn(dc.GetSafeHdc(), nullptr);
-        }
-        if (!bTransparentBackground)
-            dc.FillSolidRect(&rcClient, clrFace);
+        // a hovered or pushed face always has a background of its own
+        if (bHover || bPushed)
+            dc.FillSolidRect(&rcClient, m_clrBackground != static_cast<COLORREF>(-1)
+                                            ? m_clrBackground
+                                            : g_PaintManager->GetColor(1000, this));
+        else
+            bTransparentBackground = CExtControlSupport::PaintBackground(*this, dc, rcClient, m_clrBackground);
     }
     LOGFONTA lf = {};
     ::GetObjectA(GetButtonFont(), sizeof(lf), &lf);

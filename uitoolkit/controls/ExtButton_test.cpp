@@ -447,6 +447,11 @@ TEST_F(PushButtonWindows, ACheckBoxKindTogglesAndNotifies)
     m_dlg.m_beta.m_nButtonType = BS_AUTOCHECKBOX;
     m_dlg.m_beta.OnClick(false, false);
     EXPECT_EQ(m_dlg.m_beta.GetCheck(), 1);
+    // drawn flat with the 24 by 16 check mark in the theme's glyph colour
+    Pump();
+    const kxgui::PixelBuffer face = kxgui::CaptureScreen(m_dlg.m_beta.m_hWnd);
+    kxgui::SaveArtifact(face, "push_button_check_kind.png");
+    EXPECT_GT(face.CountColor(g_PaintManager->GetColor(CExtPaintManager::TC_TEXT_NORMAL), {0, 0, 24, face.height}), 6);
     m_dlg.m_beta.OnClick(false, false);
     EXPECT_EQ(m_dlg.m_beta.GetCheck(), 0);
     EXPECT_EQ(m_dlg.m_commands, (std::vector<UINT>{kIdBeta, kIdBeta}));

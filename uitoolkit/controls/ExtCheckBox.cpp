@@ -44,8 +44,7 @@ BOOL CExtCheckBox::PreTranslateMessage(MSG* pMsg)
     {
         switch (pMsg->message)
         {
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK: m_bBoxPressed |= BOX_MOUSE_DOWN; break;
+        case WM_LBUTTONDOWN: m_bBoxPressed |= BOX_MOUSE_DOWN; break;
         case WM_LBUTTONUP: m_bBoxPressed &= ~BOX_MOUSE_DOWN; break;
         case WM_KEYDOWN:
             if (pMsg->wParam == VK_SPACE)
@@ -89,7 +88,7 @@ void CExtCheckBox::PaintFace(CDC& dc, bool bTransparentBackground, bool /*bHonou
     const bool bHover = (m_bState & STATE_HOVER) != 0 && !IsPopupTrackingActive();
     const bool bPushed = (m_bState & STATE_PUSHED) != 0 || m_nCheck != 0;
     if (!bTransparentBackground)
-        CExtControlSupport::PaintBackground(*this, dc, rcClient, m_clrBackground);
+        bTransparentBackground = CExtControlSupport::PaintBackground(*this, dc, rcClient, m_clrBackground);
     LOGFONTA lf = {};
     ::GetObjectA(GetButtonFont(), sizeof(lf), &lf);
     lf.lfWeight = bDefault ? FW_BOLD : FW_NORMAL;

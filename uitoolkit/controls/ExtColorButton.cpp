@@ -126,6 +126,9 @@ LRESULT CExtColorButton::OnColorChangedFinally(WPARAM wParam, LPARAM lParam)
 
 LRESULT CExtColorButton::OnColorCustom(WPARAM, LPARAM lParam)
 {
+    // the dialog is modal: the button, and this object with it, may be gone
+    // when it returns
+    const HWND hWndSelf = m_hWnd;
     COLORREF clrNew = m_clrSelected;
     if (m_bUseSystemColorDialog)
     {
@@ -141,8 +144,7 @@ LRESULT CExtColorButton::OnColorCustom(WPARAM, LPARAM lParam)
             return 0;
         clrNew = dlg.m_clrNew;
     }
-    // the dialog is modal: the button may be gone when it returns
-    if (!::IsWindow(m_hWnd))
+    if (!::IsWindow(hWndSelf) || CWnd::FromHandlePermanent(hWndSelf) != this)
         return 0;
     m_clrSelected = clrNew;
     NotifyParentFinally(clrNew, lParam);

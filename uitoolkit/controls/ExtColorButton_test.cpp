@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -164,6 +165,64 @@ TEST_F(ColorButtonTest, TheToolkitDialogsColourIsChosenWithTheCustomNoticesCooki
     ASSERT_EQ(finals.size(), 1u);
     EXPECT_EQ(static_cast<COLORREF>(finals[0].WParam), RGB(200, 128, 255));
     EXPECT_EQ(finals[0].LParam, kCookie + 1);
+}
+
+// Runs its action when it gets WM_APP.
+class CActionWnd : public CWnd
+{
+public:
+    std::function<void()> m_action;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_APP && m_action)
+        {
+            m_action();
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(ColorButtonTest, AButtonDeletedWhileItsDialogIsOpenTakesNoColour)
+{
+    // The button lives in storage of the test's own, so that once it is
+    // deleted the storage can hold another object whose window field names
+    // a live child of the host, as reused memory would.
+    alignas(CExtColorButton) unsigned char storage[sizeof(CExtColorButton)];
+    CExtColorButton* pButton = new (storage) CExtColorButton;
+    ASSERT_TRUE(pButton->Create("Doomed", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(20, 60, 140, 86), &m_host,
+                                kIdButton + 1));
+    pButton->m_bUseSystemColorDialog = false;
+    CActionWnd other;
+    ASSERT_TRUE(other.Create(nullptr, "", WS_CHILD, CRect(0, 0, 4, 4), &m_host, kIdButton + 2));
+    CExtColorButton* pReused = nullptr;
+    other.m_action = [&]
+    {
+        pButton->DestroyWindow();
+        pButton->~CExtColorButton();
+        pReused = new (storage) CExtColorButton;
+        pReused->m_hWnd = other.m_hWnd;
+    };
+    {
+        kxgui::DialogAnswerer answerer(
+            [&](HWND hDlg)
+            {
+                ::SetDlgItemTextA(hDlg, CExtColorDlg::IDC_RED, "200");
+                // the button goes before the dialog's OK is handled
+                other.PostMessage(WM_APP);
+                return IDOK;
+            });
+        pButton->PostMessage(CExtPopupColorMenuWnd::g_nMsgNotifyCustColor, 0, kCookie + 2);
+        kxgui::PumpUntilIdle();
+        EXPECT_EQ(answerer.Seen().size(), 1u);
+    }
+    ASSERT_NE(pReused, nullptr);
+    EXPECT_TRUE(Received(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally).empty());
+    EXPECT_EQ(pReused->m_clrSelected, 0u);
+    pReused->m_hWnd = nullptr;
+    pReused->~CExtColorButton();
+    other.DestroyWindow();
 }
 
 TEST_F(ColorButtonTest, AClickTracksTheColourPopupBelowTheButtonAndACellColoursIt)

@@ -36,13 +36,6 @@ const char* const kModeNames[CExtColorCtrl::MODE_DIFF] = {
     " yellow axis",
 };
 
-// Children with the inherited background are painted over with it; the
-// others keep their own.
-bool KeepsInheritedBackground(HDC, HWND, HWND hWndChild, LPARAM)
-{
-    return g_PaintManager->IsBackgroundInherited(CWnd::FromHandle(hWndChild), false);
-}
-
 } // namespace
 
 // ---- picture_t ----
@@ -243,9 +236,11 @@ void CExtColorCtrl::OnPaint()
     {
         CExtMemoryDC dc(&dcPaint, &rcClient, CExtMemoryDC::MDC_OFFSCREEN | CExtMemoryDC::MDC_FILL_BACKGROUND);
         bool bPainted = false;
-        if (g_PaintManager->IsBackgroundInherited(this, false))
+        if (g_PaintManager->IsBackgroundInherited(this, 0))
         {
-            CExtPaintManager::ExcludeVisibleChildren(dc.GetSafeHdc(), m_hWnd, &KeepsInheritedBackground, 0);
+            // children that show the same background are painted over with it
+            CExtPaintManager::ExcludeVisibleChildren(dc.GetSafeHdc(), m_hWnd,
+                                                     &CExtPaintManager::InheritedBackgroundChildFilter, 0);
             bPainted = g_PaintManager->PaintInheritedBackground(true, dc, this, 0);
         }
         if (!bPainted)

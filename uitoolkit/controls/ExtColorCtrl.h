@@ -75,6 +75,10 @@ public:
         void OnButtonDown(UINT nFlags, int x, int y) override;
         void OnButtonUp(UINT nFlags, int x, int y) override;
         void OnTrack(UINT nFlags, int x, int y) override;
+        // The first cell, in index order, whose region (its hexagon, or its
+        // rectangle without the right and bottom edges) holds the point; -1
+        // for none.
+        int HitTestCells(int x, int y) const;
 
     protected:
         void DrawCells(CDC* pDC, CPalette* pPalette, const int* pnHighlighted, int nHighlighted);
@@ -124,6 +128,9 @@ public:
         void OnTrack(UINT nFlags, int x, int y) override;
         void SetColor(COLORREF clr) override;
         void SetHLS(double fH, double fL, double fS) override;
+        // The first face, in the order first-second, first-third,
+        // second-third, whose polygon region holds the point; -1 for none.
+        int HitTestFaces(int x, int y) const;
 
         explicit rgb_cube_data_t(bool bCmy = false) : m_bCmy(bCmy) {}
 

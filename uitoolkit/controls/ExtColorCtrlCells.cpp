@@ -52,9 +52,23 @@ void CExtColorCtrl::cell_based_data_t::OnTrack(UINT, int x, int y)
 {
     if (m_nTrackingState != TRACK_CELLS)
         return;
-    const int n = Cells::FindCell(m_arrCells, x, y);
+    const int n = HitTestCells(x, y);
     if (n >= 0)
         SetColor(m_arrCells[n].m_clr);
+}
+
+int CExtColorCtrl::cell_based_data_t::HitTestCells(int x, int y) const
+{
+    for (INT_PTR i = 0; i < m_arrCells.GetSize(); ++i)
+    {
+        const cell_t& cell = m_arrCells[i];
+        CRgn rgn;
+        const bool bMade = cell.m_bHexagon ? rgn.CreatePolygonRgn(cell.m_pts, 6, WINDING) != FALSE
+                                           : rgn.CreateRectRgnIndirect(&cell.m_rect) != FALSE;
+        if (bMade && rgn.PtInRegion(x, y))
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 void CExtColorCtrl::cell_based_data_t::DrawCells(CDC* pDC, CPalette* pPalette, const int* pnHighlighted,
@@ -142,7 +156,7 @@ void CExtColorCtrl::mixer_data_t::OnTrack(UINT nFlags, int x, int y)
     }
     if (m_nTrackingState != TRACK_CELLS)
         return;
-    const int n = Cells::FindCell(m_arrCells, x, y);
+    const int n = HitTestCells(x, y);
     if (n >= 0)
         m_clr = Cells::MixerPick(m_eMixer, n, m_clr);
 }

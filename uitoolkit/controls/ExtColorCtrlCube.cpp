@@ -132,7 +132,7 @@ void CExtColorCtrl::rgb_cube_data_t::OnButtonDown(UINT nFlags, int x, int y)
     CDC* pCache = m_cache.GetDC();
     if (pCache == nullptr || CExtPaintManager::GetScreenBitsPerPixel() <= 8)
         return;
-    const int nFace = m_geom.FaceAt(x, y);
+    const int nFace = HitTestFaces(x, y);
     if (nFace < 0)
         return;
     COLORREF clr = pCache->GetPixel(x - m_geom.m_rcCube.left, y - m_geom.m_rcCube.top);
@@ -145,6 +145,19 @@ void CExtColorCtrl::rgb_cube_data_t::OnButtonDown(UINT nFlags, int x, int y)
         clr = (clr & ~kKept[nFace]) | (m_clr & kKept[nFace]);
     }
     SetColor(clr);
+}
+
+int CExtColorCtrl::rgb_cube_data_t::HitTestFaces(int x, int y) const
+{
+    for (int face = Cube::FACE_FIRST_SECOND; face <= Cube::FACE_SECOND_THIRD; ++face)
+    {
+        POINT pts[4];
+        m_geom.FacePolygon(static_cast<Cube::e_face_t>(face), pts);
+        CRgn rgn;
+        if (rgn.CreatePolygonRgn(pts, 4, WINDING) && rgn.PtInRegion(x, y))
+            return face;
+    }
+    return -1;
 }
 
 void CExtColorCtrl::rgb_cube_data_t::OnButtonUp(UINT, int, int)

@@ -102,10 +102,10 @@ void CExtColorCtrl::hsl_panel_data_t::DrawPictures(CDC* pDC, int nStrip, bool bP
         else
             pDC->BitBlt(kMargin, kMargin, m_geom.m_nPanelWidth, m_geom.m_nPanelHeight, m_panel.GetDC(), 0, 0, SRCCOPY);
     }
-    // The strip picture is only as high as the strip.
+    // copied at the control's stored height: past the strip picture's own
+    // height the copy leaves the background as it is
     if (m_strip.GetDC() != nullptr)
-        pDC->BitBlt(kMargin, m_geom.StripTop(), m_geom.m_nStripWidth, m_geom.m_nStripHeight, m_strip.GetDC(), 0, 0,
-                    SRCCOPY);
+        pDC->BitBlt(kMargin, m_geom.StripTop(), m_geom.m_nStripWidth, m_nHeight, m_strip.GetDC(), 0, 0, SRCCOPY);
     DrawMarker(pDC, kMargin + nStrip, m_geom.StripTop() + m_geom.m_nStripHeight / 2, kMarkerSize,
                m_geom.m_nStripHeight);
 }

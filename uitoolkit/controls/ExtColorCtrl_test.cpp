@@ -6,6 +6,7 @@
 
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/core/ExtColorMath.h"
+#include "uitoolkit/paint/ExtPaintManager.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,42 @@ TEST_F(ColorCtrlTest, ModeChangeKeepsTheColorAndCatchesUp)
     EXPECT_TRUE(g_changes.empty());
 }
 
+TEST_F(ColorCtrlTest, HitTestsTakeTheFirstRegionHoldingThePoint)
+{
+    Host(200, 200);
+    CExtColorCtrl& honeycomb = Add(0, 0, 0, 200, 200);
+    for (int i = 0; i < CExtColorPickerCells::HONEYCOMB_CELLS; ++i)
+    {
+        const POINT c = CellCentre(honeycomb, i);
+        EXPECT_EQ(honeycomb.m_cellBased.HitTestCells(c.x, c.y), i) << i;
+    }
+    EXPECT_EQ(honeycomb.m_cellBased.HitTestCells(0, 0), -1); // beside every cell
+    // a hexagon's region holds its left and top edges, not its right one
+    const CExtColorCtrl::cell_t& cell = honeycomb.m_cellBased.m_arrCells[0];
+    EXPECT_EQ(
+        honeycomb.m_cellBased.HitTestCells(cell.m_pts[0].x, cell.m_pts[1].y + (cell.m_pts[4].y - cell.m_pts[1].y) / 2),
+        0);
+    EXPECT_NE(
+        honeycomb.m_cellBased.HitTestCells(cell.m_pts[2].x, cell.m_pts[1].y + (cell.m_pts[4].y - cell.m_pts[1].y) / 2),
+        0);
+
+    CExtColorCtrl& mixer = Add(5, 0, 0, 200, 200);
+    EXPECT_EQ(mixer.m_rgbMixer.HitTestCells(80, 10), 256);
+    EXPECT_EQ(mixer.m_rgbMixer.HitTestCells(65, 50), -1); // between columns
+
+    CExtColorCtrl& diff = Add(CExtColorCtrl::MODE_DIFF, 0, 0, 60, 41);
+    EXPECT_EQ(diff.m_diff.HitTestCells(59, 19), 0);
+    EXPECT_EQ(diff.m_diff.HitTestCells(0, 20), 1);
+    EXPECT_EQ(diff.m_diff.HitTestCells(60, 20), -1); // right edge
+    EXPECT_EQ(diff.m_diff.HitTestCells(0, 40), -1);  // bottom edge
+
+    CExtColorCtrl& cube = Add(4, 0, 0, 150, 150);
+    EXPECT_EQ(cube.m_rgbCube.HitTestFaces(30, 60), CExtColorCubeGeometry::FACE_FIRST_SECOND);
+    EXPECT_EQ(cube.m_rgbCube.HitTestFaces(120, 60), CExtColorCubeGeometry::FACE_FIRST_THIRD);
+    EXPECT_EQ(cube.m_rgbCube.HitTestFaces(75, 110), CExtColorCubeGeometry::FACE_SECOND_THIRD);
+    EXPECT_EQ(cube.m_rgbCube.HitTestFaces(6, 6), -1);
+}
+
 TEST_F(ColorCtrlTest, RgbMixerReplacesOneChannel)
 {
     Host(150, 150);
@@ -179,7 +216,7 @@ TEST_F(ColorCtrlTest, RgbMixerReplacesOneChannel)
     ctrl.SetColor(RGB(10, 20, 30), false);
     // rows overlap in a control under 532 pixels: the first cell hit counts
     const POINT pt{ctrl.m_rgbMixer.m_arrCells[256 + 200].m_rect.left + 1, 110};
-    const int n = CExtColorPickerCells::FindCell(ctrl.m_rgbMixer.m_arrCells, pt.x, pt.y);
+    const int n = ctrl.m_rgbMixer.HitTestCells(pt.x, pt.y);
     ASSERT_GE(n, 256 + 190);
     ASSERT_LT(n, 256 + 210);
     Drag(ctrl, pt, pt);
@@ -232,6 +269,31 @@ TEST_F(ColorCtrlTest, PanelStripsReachTheFarEnd)
     Drag(roller, POINT{4, yStrip}, POINT{4, yStrip});
     EXPECT_EQ(roller.m_hslRoller.m_fL, 0.0);
     EXPECT_EQ(roller.m_colors.m_clrCurrent, RGB(0, 0, 0));
+}
+
+TEST_F(ColorCtrlTest, PanelModesFollowEverySizeAndPaintOnlyTheirStrip)
+{
+    Host(220, 220);
+    CExtColorCtrl& ctrl = Add(1, 0, 0, 200, 200);
+    const CExtColorPanelGeometry& g = ctrl.m_hslPanel.m_geom;
+    EXPECT_EQ(g.m_nPanelWidth, 192);
+    EXPECT_EQ(g.m_nPanelHeight, 168);
+    EXPECT_EQ(g.m_nStripHeight, 20);
+    // smaller by exactly the margins: the inner size stored before equals
+    // the new client size, and still the pictures follow
+    ctrl.SetWindowPos(nullptr, 0, 0, 192, 188, SWP_NOMOVE | SWP_NOZORDER);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(g.m_nPanelWidth, 184);
+    EXPECT_EQ(g.m_nPanelHeight, 156);
+    // below the strip (and the frame of its marker) only the control's
+    // background shows
+    ::RedrawWindow(ctrl.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(ctrl.m_hWnd);
+    kxgui::SaveArtifact(shot, "color_ctrl_mixer_resized.png");
+    const COLORREF clrFace = g_PaintManager->GetColor(CExtPaintManager::TC_FACE_NORMAL, &ctrl);
+    const int yStripEnd = g.StripTop() + g.m_nStripHeight;
+    ASSERT_EQ(yStripEnd, 184);
+    EXPECT_EQ(shot.CountColor(clrFace, {4, yStripEnd + 1, 188, 188}), 184 * 3);
 }
 
 TEST_F(ColorCtrlTest, HslMixerCtrlKeepsTheHue)

@@ -29,13 +29,16 @@ struct Anchor
     CSize szLT, szRB;
 };
 const Anchor kAnchors[] = {
-    {CExtColorDlg::IDC_MODE, g_szAnchorTopLeft, g_szAnchorTopRight},
-    {CExtColorDlg::IDC_PICKER, g_szAnchorTopLeft, CSize(100, 100)},
-    {CExtColorDlg::IDC_DIFF, g_szAnchorTopRight, g_szAnchorNone},
-    {30028, g_szAnchorTopRight, g_szAnchorNone},
-    {30029, g_szAnchorTopRight, g_szAnchorNone},
-    {IDOK, g_szAnchorBottomLeft, g_szAnchorNone},
-    {IDCANCEL, g_szAnchorBottomLeft, g_szAnchorNone},
+    {CExtColorDlg::IDC_MODE, AnchorTopLeft, AnchorTopRight},
+    {CExtColorDlg::IDC_PICKER, AnchorTopLeft, CSize(100, 100)},
+    {CExtColorDlg::IDC_DIFF, AnchorTopRight, AnchorNone},
+};
+// After the nine groups of three.
+const Anchor kAnchorsAfterFields[] = {
+    {30028, AnchorTopRight, AnchorNone},
+    {30029, AnchorTopRight, AnchorNone},
+    {IDOK, AnchorBottomLeft, AnchorNone},
+    {IDCANCEL, AnchorBottomLeft, AnchorNone},
 };
 
 } // namespace
@@ -103,10 +106,12 @@ BOOL CExtColorDlg::OnInitDialog()
         AddAnchor(a.nID, a.szLT, a.szRB);
     for (int i = 0; i < 9; ++i)
     {
-        AddAnchor(kSpinIds[i], g_szAnchorTopRight);
-        AddAnchor(kLabelIds[i], g_szAnchorTopRight);
-        AddAnchor(kEditIds[i], g_szAnchorTopRight);
+        AddAnchor(kSpinIds[i], AnchorTopRight);
+        AddAnchor(kLabelIds[i], AnchorTopRight);
+        AddAnchor(kEditIds[i], AnchorTopRight);
     }
+    for (const Anchor& a : kAnchorsAfterFields)
+        AddAnchor(a.nID, a.szLT, a.szRB);
     ShowGripper(true);
     for (int i = 0; i < 9; ++i)
     {
@@ -225,7 +230,7 @@ void CExtColorDlg::OnFieldsChanged(CExtColorDlgRules::e_group_t eGroup)
                      eGroup != CExtColorDlgRules::GROUP_HLS);
     else
     {
-        AfxMessageBox(sError, MB_OK | MB_ICONERROR | (g_ResourceManager->IsRTL() ? MB_RTLREADING : 0));
+        AfxMessageBox(sError, MB_OK | MB_ICONERROR | ((g_ResourceManager->IsRTL() & 1) != 0 ? MB_RTLREADING : 0));
         GotoDlgCtrl(GetDlgItem(kGroupFields[eGroup][nBad]));
     }
     m_bUpdating = false;

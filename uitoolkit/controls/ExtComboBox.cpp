@@ -130,8 +130,6 @@ BOOL CExtComboBoxBase::OnEditUpdate()
 {
     if ((m_bComboOptions & OPT_AUTO_COMPLETE) == 0 || (m_bComboOptions & OPT_COMPLETE_PENDING) == 0)
         return FALSE;
-    // the text set below notifies again; that is no typing
-    m_bComboOptions &= ~OPT_COMPLETE_PENDING;
     CString sTyped;
     GetWindowText(sTyped);
     const int nTyped = sTyped.GetLength();
@@ -206,15 +204,16 @@ LRESULT CExtComboBoxBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_ENABLE:
     {
-        const LRESULT lResult = CComboBox::WindowProc(message, wParam, lParam);
-        // the platform disables the edit part with the combo; it stays
-        // enabled so that its text can still be selected and copied
-        if (HWND hWndEdit = ::GetWindow(m_hWnd, GW_CHILD))
-        {
-            ::EnableWindow(hWndEdit, TRUE);
+        // the edit part stays enabled, read-only while the combo is
+        // disabled, so that its text can still be selected and copied
+        const HWND hWndEdit = ::GetWindow(m_hWnd, GW_CHILD);
+        if (hWndEdit != nullptr)
             ::SendMessageA(hWndEdit, EM_SETREADONLY, wParam == FALSE, 0);
-        }
         Invalidate();
+        const LRESULT lResult = CComboBox::WindowProc(message, wParam, lParam);
+        // the platform's own handling disables the edit part with the combo
+        if (hWndEdit != nullptr && ::IsWindow(hWndEdit) && !::IsWindowEnabled(hWndEdit))
+            ::EnableWindow(hWndEdit, TRUE);
         return lResult;
     }
     case WM_NOTIFY:
@@ -230,8 +229,9 @@ BOOL CExtComboBox::PreTranslateMessage(MSG* pMsg)
 {
     if (pMsg->message == WM_MOUSEMOVE && (m_bHoverState & (HOVER_ON | HOVER_TIMER)) == 0)
     {
+        // the edit part of a drop-down combo counts as the combo
         const bool bToCombo =
-            pMsg->hwnd == m_hWnd || ((GetStyle() & 1) != 0 && pMsg->hwnd == ::GetWindow(m_hWnd, GW_CHILD));
+            pMsg->hwnd == m_hWnd || ((GetStyle() & CBS_DROPDOWN) != 0 && pMsg->hwnd == ::GetWindow(m_hWnd, GW_CHILD));
         if (bToCombo && CExtControlSupport::IsInActiveContext(m_hWnd))
         {
             m_bHoverState |= HOVER_ON | HOVER_TIMER;
@@ -317,7 +317,6 @@ LRESULT CExtComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         break;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
         if (ComboKind(*this) == CBS_DROPDOWN || ComboKind(*this) == CBS_DROPDOWNLIST)
         {
             OnClick();

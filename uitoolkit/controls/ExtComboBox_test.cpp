@@ -135,4 +135,40 @@ TEST_F(ExtComboTest, HoverMovesOnAndTheFocusedComboStaysHot)
     EXPECT_TRUE(m_stage.PumpUntil([&] { return !hover(first) && hover(second) && hover(focused); }));
 }
 
+TEST_F(ExtComboTest, TheEditPartOfADropDownComboStartsHoverAndASimpleOnesDoesNot)
+{
+    CExtComboBox dropDown, simple;
+    ASSERT_TRUE(
+        dropDown.Create(WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWN, CRect(10, 10, 200, 110), &m_stage.Parent(), 201));
+    ASSERT_TRUE(simple.Create(WS_VISIBLE | WS_VSCROLL | CBS_SIMPLE, CRect(10, 60, 200, 160), &m_stage.Parent(), 202));
+    kxgui::Activate(m_stage.Host());
+    kxgui::MoveMouseTo(CPoint(0, 0));
+    m_stage.Pump();
+    auto hover = [](const CExtComboBox& combo) { return (combo.m_bHoverState & CExtComboBox::HOVER_ON) != 0; };
+    // onto the middle of each edit part: the moves go to the edit, not to
+    // the combo itself, and reach the combo through the pre-translation of
+    // the stage's loop
+    auto moveOntoEdit = [&](CExtComboBox& combo)
+    {
+        CRect rc;
+        combo.m_wndEditHook.GetClientRect(&rc);
+        kxgui::InputScript().MoveTo(combo.m_wndEditHook.m_hWnd, rc.CenterPoint()).Send();
+        combo.m_wndEditHook.ClientToScreen(&rc);
+        const CPoint pt = rc.CenterPoint();
+        ASSERT_TRUE(m_stage.PumpUntil(
+            [&]
+            {
+                POINT ptNow = {};
+                return ::GetCursorPos(&ptNow) && ptNow.x == pt.x && ptNow.y == pt.y &&
+                       ::WindowFromPoint(ptNow) == combo.m_wndEditHook.m_hWnd;
+            }))
+            << "the cursor over the edit part";
+        m_stage.Pump();
+    };
+    moveOntoEdit(simple);
+    EXPECT_FALSE(hover(simple));
+    moveOntoEdit(dropDown);
+    EXPECT_TRUE(m_stage.PumpUntil([&] { return hover(dropDown); })) << "hover of the drop-down combo";
+}
+
 } // namespace

@@ -28,6 +28,7 @@ void CExtControlSupport::SetToolTipText(CWnd& wnd, CToolTipCtrl& tip, LPCTSTR lp
         wnd.GetClientRect(&rcClient);
         tip.AddTool(&wnd, lpszText, &rcClient, 1);
     }
+    CWnd::CancelToolTips();
     tip.UpdateTipText(lpszText, &wnd, 1);
     tip.SetMaxTipWidth(CString(lpszText).Find('\r') >= 0 ? nMaxWidth : -1);
     tip.Activate(bActivate);
@@ -80,20 +81,22 @@ HFONT CExtControlSupport::GetControlFont(HWND hWnd)
     return hFont;
 }
 
-void CExtControlSupport::PaintBackground(CWnd& wnd, CDC& dc, const CRect& rcClient, COLORREF clrBackground)
+bool CExtControlSupport::PaintBackground(CWnd& wnd, CDC& dc, const CRect& rcClient, COLORREF clrBackground)
 {
-    if (clrBackground == static_cast<COLORREF>(-1) && g_PaintManager->IsInheritedBackgroundUsed(&wnd, 0))
+    if (clrBackground == static_cast<COLORREF>(-1) && g_PaintManager->IsBackgroundInherited(&wnd, 0))
     {
         const int nSaved = dc.SaveDC();
-        CExtPaintManager::ExcludeVisibleChildren(dc.GetSafeHdc(), wnd.GetSafeHwnd(), nullptr, 0);
+        CExtPaintManager::ExcludeVisibleChildren(dc.GetSafeHdc(), wnd.GetSafeHwnd(),
+                                                 &CExtPaintManager::InheritedBackgroundChildFilter, 0);
         const bool bPainted = g_PaintManager->PaintInheritedBackground(true, dc, &wnd, 0);
         dc.RestoreDC(nSaved);
         if (bPainted)
-            return;
+            return true;
     }
     dc.FillSolidRect(&rcClient, clrBackground != static_cast<COLORREF>(-1)
                                     ? clrBackground
                                     : g_PaintManager->GetColor(CExtColorTable::TC_FACE_NORMAL, &wnd));
+    return false;
 }
 
 bool CExtControlSupport::TakeToolBarTip(const CWnd& wnd, const CToolTipCtrl& tip, CWnd* pBar, CPoint ptClient,

@@ -13,8 +13,9 @@ public:
     // Creates the control's tooltip on first need (inactive until a text is
     // set).
     static void EnsureToolTip(CWnd& wnd, CToolTipCtrl& tip);
-    // One tool over the client area with the text; a multi-line text (one
-    // holding a carriage return) wraps at nMaxWidth pixels.
+    // One tool over the client area with the text, any tip the framework
+    // shows cancelled; a multi-line text (one holding a carriage return)
+    // wraps at nMaxWidth pixels.
     static void SetToolTipText(CWnd& wnd, CToolTipCtrl& tip, LPCTSTR lpszText, bool bActivate, int nMaxWidth);
     static void ActivateToolTip(CToolTipCtrl& tip, bool bActivate);
     // A shown tooltip goes to the top of the z-order without being moved,
@@ -37,9 +38,11 @@ public:
     static HFONT GetControlFont(HWND hWnd);
     // The background of a control drawn by the toolkit: the parent's
     // background behind it when the theme wants inherited backgrounds and
-    // no colour is set (the visible children left out), else the colour or
-    // the theme's face colour.
-    static void PaintBackground(CWnd& wnd, CDC& dc, const CRect& rcClient, COLORREF clrBackground);
+    // no colour is set (the visible children left out but for those that
+    // show the parent's background too), else the colour or the theme's
+    // face colour. True when the parent's background was painted: the face
+    // is then transparent.
+    static bool PaintBackground(CWnd& wnd, CDC& dc, const CRect& rcClient, COLORREF clrBackground);
 
     // Whether the control and the active window share a visible (or popup)
     // ancestor, both of them enabled and visible, while no popup menu is

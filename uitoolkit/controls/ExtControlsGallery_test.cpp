@@ -126,9 +126,13 @@ TEST_P(ExtControlsGallery, EveryStateInTheTheme)
     groupDisabled.EnableWindow(FALSE);
 
     const char* kCheckNames[3] = {"Unchecked box", "Checked box", "Indeterminate box"};
+    CExtCheckBox* pCheckBoxes[3] = {};
     for (int nCheck = 0; nCheck < 3; ++nCheck)
-        AddButton<CExtCheckBox>(kCheckNames[nCheck], BS_AUTO3STATE | WS_TABSTOP, 330, 10 + 22 * nCheck)
-            .SetCheck(nCheck);
+    {
+        pCheckBoxes[nCheck] =
+            &AddButton<CExtCheckBox>(kCheckNames[nCheck], BS_AUTO3STATE | WS_TABSTOP, 330, 10 + 22 * nCheck);
+        pCheckBoxes[nCheck]->SetCheck(nCheck);
+    }
     CExtCheckBox& checkDisabled = AddButton<CExtCheckBox>("Disabled box", BS_AUTO3STATE, 330, 76);
     checkDisabled.SetCheck(1);
     checkDisabled.EnableWindow(FALSE);
@@ -159,7 +163,9 @@ TEST_P(ExtControlsGallery, EveryStateInTheTheme)
     kxgui::SaveArtifact(shot, std::string("controls_") + ExtTestThemeName(GetParam()) + ".png");
 
     // the read-only edit's client area in theme colour 15, the editable
-    // one's in colour 5, the group boxes over the face colour
+    // one's in colour 5; a group box and a check box in one column show the
+    // same background: the face colour, or where the theme paints the
+    // window's background under its controls, the same slice of it
     auto probe = [&](CWnd& wnd, int dx, int dy)
     {
         CRect rc;
@@ -170,7 +176,12 @@ TEST_P(ExtControlsGallery, EveryStateInTheTheme)
     };
     EXPECT_EQ(g_PaintManager->GetColor(COLOR_BTNFACE), probe(editReadOnly, 8, 8));
     EXPECT_EQ(g_PaintManager->GetColor(COLOR_WINDOW), probe(editNormal, 8, 8));
-    EXPECT_EQ(clrFace, probe(groupDisabled, 20, 20));
+    const COLORREF clrUnderGroup = probe(groupDisabled, 20, 20);
+    EXPECT_EQ(clrUnderGroup, probe(*pCheckBoxes[0], 20, 10));
+    if (!g_PaintManager->IsBackgroundInherited(nullptr, 0))
+    {
+        EXPECT_EQ(clrFace, clrUnderGroup);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, ExtControlsGallery, ::testing::Values(0, 1, 2, 3),

@@ -1,7 +1,6 @@
 #include "uitoolkit/controls/ExtEdit.h"
 
 #include "framework/win/Dc.h"
-#include "framework/win/Menu.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/commands/ExtResourceManager.h"
@@ -139,14 +138,17 @@ bool CExtEditBase::TrackEditContextMenu(CPoint ptScreen)
     LPCTSTR sProfile = g_CmdManager->GetWindowProfileName(m_hWnd);
     if (sProfile == nullptr || *sProfile == '\0')
         return false;
-    CMenu menu;
-    if (!menu.CreatePopupMenu())
+    CExtPopupMenuWnd* pPopup = new CExtPopupMenuWnd;
+    if (!pPopup->CreatePopupMenu(m_hWnd))
+    {
+        delete pPopup;
         return false;
+    }
     for (const CExtEditRules::MenuRow& row : CExtEditRules::g_menuRows)
     {
         if (row.nCmdID == 0)
         {
-            menu.AppendMenu(MF_SEPARATOR);
+            pPopup->ItemInsert(0);
             continue;
         }
         CExtCmdItem* pCmd = g_CmdManager->FindCommand(sProfile, row.nCmdID);
@@ -161,13 +163,7 @@ bool CExtEditBase::TrackEditContextMenu(CPoint ptScreen)
             pCmd->m_sMenuText = CExtEditRules::MenuCaption(sResource, row.sCaption);
         }
         pCmd->SetBasicCommand(true);
-        menu.AppendMenu(MF_STRING, row.nCmdID, pCmd->m_sMenuText);
-    }
-    CExtPopupMenuWnd* pPopup = new CExtPopupMenuWnd;
-    if (!pPopup->UpdateFromMenuHandle(m_hWnd, menu.GetSafeHmenu(), false, true, true))
-    {
-        delete pPopup;
-        return false;
+        pPopup->ItemInsert(row.nCmdID);
     }
     CRect rcClient;
     GetClientRect(&rcClient);

@@ -67,9 +67,14 @@ void CExtGroupBox::OnPaint()
         DrawFrame(dc, rcFrame);
         dc.SetBkMode(nOldMode);
         g_PaintManager->OnPaintSessionComplete(this, 0);
+        // controls inside the frame come before it in the parent's child
+        // order and stay on top of it
+        RedrawSiblingsBefore(rcClient);
     }
-    // controls inside the frame come before it in the parent's child order
-    // and stay on top of it
+}
+
+void CExtGroupBox::RedrawSiblingsBefore(const CRect& rcClient)
+{
     CWnd* pParent = GetParent();
     if (pParent == nullptr)
         return;
@@ -92,11 +97,11 @@ void CExtGroupBox::DrawCaption(CDC& dc, CRect& rcCaption, const CString& sText, 
         rcCaption.SetRectEmpty();
         return;
     }
-    HGDIOBJ hOldFont = dc.SelectObject(CExtControlSupport::GetControlFont(m_hWnd));
+    CFont* pFont = CFont::FromHandle(CExtControlSupport::GetControlFont(m_hWnd));
+    CFont* pOldFont = dc.SelectObject(pFont);
     const int nOldMode = dc.SetBkMode(TRANSPARENT);
     const COLORREF clrOld = dc.SetTextColor(g_PaintManager->GetColor(bEnabled ? COLOR_BTNTEXT : COLOR_BTNSHADOW, this));
-    CRect rcText(0, 0, 0, 0);
-    dc.DrawText(sText, &rcText, DT_CALCRECT | DT_SINGLELINE | (nDrawTextFlags & DT_EXPANDTABS));
+    const CRect rcText = CExtPaintManager::MeasureTextBounds(dc, *pFont, sText, DT_CALCRECT | DT_SINGLELINE);
     rcCaption = CExtStaticRules::PlaceGroupCaption(rcCaption, m_nCaptionAlign, rcText.Size());
     bool bDrawn = false;
     CExtVisualStylesApi& vs = g_PaintManager.VisualStyles;
@@ -111,7 +116,7 @@ void CExtGroupBox::DrawCaption(CDC& dc, CRect& rcCaption, const CString& sText, 
     rcCaption.InflateRect(2, 0);
     dc.SetTextColor(clrOld);
     dc.SetBkMode(nOldMode);
-    dc.SelectObject(hOldFont);
+    dc.SelectObject(pOldFont);
 }
 
 void CExtGroupBox::DrawEtchedFrame(CDC& dc, const CRect& rcFrame)

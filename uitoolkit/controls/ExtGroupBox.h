@@ -43,5 +43,7 @@ public:
 protected:
     void OnPaint();
     void DrawEtchedFrame(CDC& dc, const CRect& rcFrame);
+    // Repaints the siblings before the group box that overlap it.
+    void RedrawSiblingsBefore(const CRect& rcClient);
     void DrawHeaderFrame(CDC& dc);
 };

@@ -159,22 +159,11 @@ bool CExtHyperLinkButton::OpenByRegistryCommand(const CString& sTarget, int nVer
     CString sCommandLine;
     if (!GetRegistryCommandLine(sTarget, nVerb, sCommandLine))
         return false;
-    // the target travels as one quoted argument, never through a shell
-    STARTUPINFOA si = {};
-    si.cb = sizeof(si);
-    si.dwFlags = STARTF_USESHOWWINDOW;
-    si.wShowWindow = SW_SHOWNORMAL;
-    PROCESS_INFORMATION pi = {};
-    std::vector<char> line(sCommandLine.GetLength() + 1, '\0');
-    memcpy(line.data(), static_cast<LPCTSTR>(sCommandLine), sCommandLine.GetLength());
-    if (::CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-    {
-        ::CloseHandle(pi.hThread);
-        ::CloseHandle(pi.hProcess);
+    const UINT nResult = ::WinExec(sCommandLine, SW_SHOWNORMAL);
+    if (nResult > 32)
         return true;
-    }
     if (bShowError)
-        ShowOpenError(static_cast<int>(::GetLastError()));
+        ShowOpenError(static_cast<int>(nResult));
     return false;
 }
 

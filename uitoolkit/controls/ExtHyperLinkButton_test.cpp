@@ -1,8 +1,9 @@
 // Hyperlink buttons: the order in which the three ways of opening are
 // tried for web addresses and plain paths, the visited colour after a
-// successful open, and the command line built from a registered ".htm"
-// command under a private key. Nothing is ever launched: the openers are
-// recorded by a subclass.
+// successful open, the command line built from a registered ".htm"
+// command under a private key, and the report when that command's program
+// is missing. Nothing is ever launched: the openers are recorded by a
+// subclass, and the one program asked for does not exist.
 #include "uitoolkit/controls/ExtHyperLinkButton.h"
 
 #include "uitoolkit/paint/ExtPaintManager.h"
@@ -101,8 +102,6 @@ public:
         ::RegDeleteTreeA(HKEY_CURRENT_USER, kRoot);
     }
     HKEY Key() const { return m_hKey; }
-
-private:
     void Set(const char* sKey, DWORD dwType, const char* sValue)
     {
         HKEY hKey = nullptr;
@@ -111,6 +110,8 @@ private:
                          static_cast<DWORD>(strlen(sValue) + 1));
         ::RegCloseKey(hKey);
     }
+
+private:
     static constexpr const char* kRoot = "Software\\KestreluxTests\\HyperLinkClasses";
     HKEY m_hKey = nullptr;
 };
@@ -133,6 +134,25 @@ TEST_F(ExtHyperLinkTest, RegisteredCommandGetsTheQuotedTarget)
     EXPECT_FALSE(link.GetRegistryCommandLine("d:\\x.htm", CExtHyperLinkButton::VERB_EDIT, sLine));
     EXPECT_FALSE(link.OpenByRegistryCommand("d:\\x.htm", CExtHyperLinkButton::VERB_EDIT, false));
     ::SetEnvironmentVariableA("KX_LINK_TOOL", nullptr);
+}
+
+TEST_F(ExtHyperLinkTest, AFailedRegisteredCommandReportsTheRunResult)
+{
+    // a registered program that is not there: running the line fails with
+    // "file not found" and, when asked, says so
+    FakeClasses classes;
+    ASSERT_NE(nullptr, classes.Key());
+    classes.Set("kxtesthtml\\shell\\edit\\command", REG_EXPAND_SZ, "%SystemRoot%\\kx_no_such_editor.exe \"%1\"");
+    CExtHyperLinkButton link;
+    ASSERT_TRUE(link.Create("Edit", WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 200, 30), &m_stage.Parent(), 601));
+    link.m_hKeyClassesRoot = classes.Key();
+    kxgui::DialogAnswerer answerer(IDOK);
+    EXPECT_FALSE(link.OpenByRegistryCommand("d:\\x.htm", CExtHyperLinkButton::VERB_EDIT, false));
+    EXPECT_TRUE(answerer.Seen().empty());
+    EXPECT_FALSE(link.OpenByRegistryCommand("d:\\x.htm", CExtHyperLinkButton::VERB_EDIT, true));
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_EQ(answerer.Seen()[0], "Error|Unable to open hyper link:\nFile was not found.");
+    EXPECT_EQ(0, link.m_bLinkFlags & CExtHyperLinkButton::LINK_VISITED);
 }
 
 } // namespace

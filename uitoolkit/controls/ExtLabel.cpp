@@ -8,6 +8,11 @@
 
 IMPLEMENT_DYNAMIC(CExtLabel, CStatic)
 
+BEGIN_MESSAGE_MAP(CExtLabel, CStatic)
+ON_WM_ERASEBKGND()
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
 static_assert(CExtStaticRules::TextCenter == DT_CENTER && CExtStaticRules::TextRight == DT_RIGHT &&
                   CExtStaticRules::TextVCenter == DT_VCENTER && CExtStaticRules::TextWordBreak == DT_WORDBREAK &&
                   CExtStaticRules::TextSingleLine == DT_SINGLELINE &&
@@ -20,12 +25,6 @@ LRESULT CExtLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message)
     {
     case WM_UPDATEUISTATE: return 0;
-    case WM_ERASEBKGND: return TRUE;
-    case WM_PAINT:
-        if (CExtStaticRules::IsPlatformPaintedLabelKind(static_cast<int>(GetStyle() & SS_TYPEMASK)))
-            break;
-        OnPaint();
-        return 0;
     case WM_SETTEXT:
     case WM_ENABLE:
     {
@@ -38,8 +37,19 @@ LRESULT CExtLabel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     return CStatic::WindowProc(message, wParam, lParam);
 }
 
+BOOL CExtLabel::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
 void CExtLabel::OnPaint()
 {
+    // rectangles, frames, bitmaps and owner-drawn kinds are the platform's
+    if (CExtStaticRules::IsPlatformPaintedLabelKind(static_cast<int>(GetStyle() & SS_TYPEMASK)))
+    {
+        Default();
+        return;
+    }
     CPaintDC dcPaint(this);
     CRect rcClient;
     GetClientRect(&rcClient);

@@ -33,6 +33,8 @@ public:
     COLORREF m_clrBackground = static_cast<COLORREF>(-1);
 
 protected:
-    void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnPaint();
+    DECLARE_MESSAGE_MAP()
     void DrawIcon(CDC& dc, const CRect& rcClient);
 };

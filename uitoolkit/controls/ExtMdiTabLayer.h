@@ -222,7 +222,9 @@ public:
         if (hIcon == nullptr)
             return nullptr;
         m_iconMdiItem.Empty();
-        m_iconMdiItem.AssignFromHICON(hIcon, true);
+        // a small copy: the child's own icon stays the child's
+        if (const HICON hSmall = static_cast<HICON>(::CopyImage(hIcon, IMAGE_ICON, 16, 16, 0)))
+            m_iconMdiItem.AssignFromHICON(hSmall, false);
         return m_iconMdiItem.IsEmpty() ? nullptr : &m_iconMdiItem;
     }
 
@@ -412,9 +414,7 @@ protected:
             OnMdiClientNcPaint(dc, rcFrame, rcClient, rcInner);
         }
         rcFrame.InflateRect(rcJoin.left, rcJoin.top, rcJoin.right, rcJoin.bottom);
-        // the themes have no frame of their own for the strip: a sunken edge
-        // in their colours
-        dc.Draw3dRect(&rcFrame, g_PaintManager->GetColor(COLOR_3DSHADOW), g_PaintManager->GetColor(COLOR_3DHILIGHT));
+        g_PaintManager->PaintTabNcFrame(dc, rcFrame, this, 0);
     }
 
     void PaintMdiClientFrame(HWND hWndClient)
@@ -445,7 +445,11 @@ protected:
         if (nIndex >= 0)
             this->SelectItem(nIndex, true, true);
         CExtPopupMenuWnd* pPopup = new CExtPopupMenuWnd;
-        pPopup->UpdateFromMenuHandle(pFrame->m_hWnd, nullptr); // an empty menu the frame owns
+        if (!pPopup->CreatePopupMenu(pFrame->m_hWnd))
+        {
+            delete pPopup;
+            return;
+        }
         CExtControlBar::POPUP_MENU_EVENT_DATA data(7, pPopup, this, ptScreen, WM_CONTEXTMENU);
         if (!data.NotifyTarget(false))
         {

@@ -92,13 +92,13 @@ BOOL CExtMdiWindowsListDlg::OnInitDialog()
         SetIcon(m_hIcon, TRUE);
         SetIcon(m_hIcon, FALSE);
     }
-    AddAnchor(IDC_EXT_MDI_LIST, g_szAnchorTopLeft, g_szAnchorBottomRight);
+    AddAnchor(IDC_EXT_MDI_LIST, AnchorTopLeft, AnchorBottomRight);
     static const UINT kButtons[] = {IDC_EXT_MDI_ACTIVATE,  IDOK,
                                     IDC_EXT_MDI_SAVE,      IDC_EXT_MDI_CLOSE,
                                     IDC_EXT_MDI_CASCADE,   IDC_EXT_MDI_TILE_HORZ,
                                     IDC_EXT_MDI_TILE_VERT, IDC_EXT_MDI_MINIMIZE};
     for (UINT nID : kButtons)
-        AddAnchor(nID, g_szAnchorTopRight);
+        AddAnchor(nID, AnchorTopRight);
     FillList();
     SelectActiveChild();
     UpdateButtons();

@@ -1,7 +1,5 @@
 #include "uitoolkit/controls/ExtMemoryDC.h"
 
-#include "uitoolkit/paint/ExtPaintManager.h"
-
 #include <utility>
 
 namespace
@@ -58,8 +56,22 @@ void CExtMemoryDC::Init(CDC* pDC, const RECT* pRect, DWORD dwFlags)
             hBitmap = ::CreateBitmap(cx, cy, 1, 1, nullptr);
         else if (dwFlags & MDC_DIB_SECTION)
         {
-            COLORREF* pBits = nullptr;
-            hBitmap = CExtPaintManager::CreateDibSection32(cx, cy, &pBits);
+            BITMAPINFOHEADER bih = {};
+            bih.biSize = sizeof(BITMAPINFOHEADER);
+            bih.biWidth = cx;
+            bih.biHeight = cy;
+            bih.biPlanes = 1;
+            bih.biBitCount = 32;
+            bih.biCompression = BI_RGB;
+            bih.biSizeImage = static_cast<DWORD>(cx) * static_cast<DWORD>(cy);
+            void* pBits = nullptr;
+            hBitmap = ::CreateDIBSection(pDC->m_hDC, reinterpret_cast<const BITMAPINFO*>(&bih), DIB_RGB_COLORS, &pBits,
+                                         nullptr, 0);
+            if (hBitmap != nullptr && pBits == nullptr)
+            {
+                ::DeleteObject(hBitmap);
+                hBitmap = nullptr;
+            }
             if (hBitmap == nullptr)
                 return;
             m_pBits = pBits;

@@ -21,6 +21,8 @@ CExtResizableDialog::CExtResizableDialog(UINT nIDTemplate, CWnd* pParentWnd)
     m_bShowGripper = true;
 }
 
+CExtResizableDialog::~CExtResizableDialog() = default;
+
 LRESULT CExtHostedBarsIdleUpdate::Process(CWnd* pHost, UINT message, const std::function<LRESULT()>& process)
 {
     if (message == WM_DESTROY)

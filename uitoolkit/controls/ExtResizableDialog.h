@@ -14,12 +14,13 @@
 class CExtHostedBarsIdleUpdate
 {
 public:
+    CExtHostedBarsIdleUpdate() : m_bWindowAlive(false), m_bInIdleUpdate(false) {}
     void OnAttached() { m_bWindowAlive = true; }
     LRESULT Process(CWnd* pHost, UINT message, const std::function<LRESULT()>& process);
 
 private:
-    bool m_bWindowAlive = false;
-    bool m_bInIdleUpdate = false;
+    bool m_bWindowAlive : 1;
+    bool m_bInIdleUpdate : 1;
 };
 
 class CExtResizableDialog : public CExtWA<CExtWS<CExtResDlg, 301>>
@@ -28,6 +29,7 @@ class CExtResizableDialog : public CExtWA<CExtWS<CExtResDlg, 301>>
 public:
     CExtResizableDialog();
     explicit CExtResizableDialog(UINT nIDTemplate, CWnd* pParentWnd = nullptr);
+    ~CExtResizableDialog() override;
 
     void PreSubclassWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -140,9 +140,9 @@ TEST_F(ResizableDialogs, NeverSmallerThanAtFirstAndStillWhenMinimised)
 TEST_F(ResizableDialogs, AnchorsRefusedAndDroppedSoundly)
 {
     Open();
-    EXPECT_FALSE(m_dlg.AddAnchor(m_dlg.GetDlgItem(kIdFirstControl)->m_hWnd, g_szAnchorNone));
+    EXPECT_FALSE(m_dlg.AddAnchor(m_dlg.GetDlgItem(kIdFirstControl)->m_hWnd, AnchorNone));
     const HWND hStranger = kxgui::CreateTestWindow(50, 50, "Stranger");
-    EXPECT_FALSE(m_dlg.AddAnchor(hStranger, g_szAnchorTopLeft));
+    EXPECT_FALSE(m_dlg.AddAnchor(hStranger, AnchorTopLeft));
     EXPECT_FALSE(m_dlg.IsAnchored(hStranger));
     ::DestroyWindow(hStranger);
     EXPECT_EQ(m_dlg.GetAnchorCount(), 5);
@@ -269,6 +269,40 @@ TEST_F(ResizableDialogs, LooksInEveryTheme)
         kxgui::PumpUntilIdle();
         kxgui::SaveArtifact(kxgui::CaptureScreen(m_dlg.m_hWnd, false),
                             std::string("resizable_dialog_") + ExtTestThemeName(nTheme) + ".png");
+    }
+}
+
+// Counts the calls of its own message map's WM_PAINT handler, which the
+// resizable layer calls inside its painting.
+class CSelfPaintingDialog : public CExtResizableDialog
+{
+public:
+    CSelfPaintingDialog() : CExtResizableDialog(kIdDialog) {}
+    int m_nPaints = 0;
+
+protected:
+    afx_msg void OnPaint() { ++m_nPaints; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CSelfPaintingDialog, CExtResizableDialog)
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(ResizableDialogs, ADialogsOwnPaintHandlerRunsWithAndWithoutTheGripper)
+{
+    for (bool bGripper : {true, false})
+    {
+        CSelfPaintingDialog dlg;
+        dlg.ShowGripper(bGripper);
+        ASSERT_TRUE(dlg.Create(kIdDialog));
+        dlg.ShowWindow(SW_SHOW);
+        kxgui::PumpUntilIdle();
+        dlg.m_nPaints = 0;
+        dlg.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        EXPECT_EQ(dlg.m_nPaints, 1) << bGripper;
+        dlg.DestroyWindow();
+        kxgui::PumpUntilIdle();
     }
 }
 

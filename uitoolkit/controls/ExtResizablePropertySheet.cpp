@@ -27,6 +27,8 @@ CExtResizablePropertyPage::CExtResizablePropertyPage(UINT nIDTemplate, UINT nIDC
 {
 }
 
+CExtResizablePropertyPage::~CExtResizablePropertyPage() = default;
+
 void CExtResizablePropertyPage::PreSubclassWindow()
 {
     CExtResizablePageBase::PreSubclassWindow();
@@ -55,10 +57,7 @@ LRESULT CExtResizablePropertyPage::ProcessInSheet(UINT message, WPARAM wParam, L
         pSheet->ArrangeLayout(-1, -1);
         ArrangeLayout(-1, -1);
     }
-    // the pages made with the sheet are anchored by its deferred
-    // initialisation, once the system has placed them; while the sheet is
-    // being made the active index is not known yet
-    else if (message == WM_INITDIALOG && pSheet->IsLayoutInitialized() && pSheet->GetActiveIndex() != 0)
+    else if (message == WM_INITDIALOG && pSheet->GetActiveIndex() != 0)
         pSheet->AnchorPage(this);
     return lResult;
 }
@@ -82,21 +81,30 @@ void CExtResizablePropertyPage::OnCancel()
 
 // ---- CExtResizablePropertySheet ----
 
+CExtResizablePropertySheet::CButtonInSheetHook::~CButtonInSheetHook() = default;
+
 void CExtResizablePropertySheet::CButtonInSheetHook::PostNcDestroy()
 {
     CExtButton::PostNcDestroy();
     delete this;
 }
 
-CExtResizablePropertySheet::CExtResizablePropertySheet()
+CExtResizablePropertySheet::CExtResizablePropertySheet() : m_bLayoutInitialized(false)
 {
     m_bShowGripper = true;
 }
 
-CExtResizablePropertySheet::CExtResizablePropertySheet(UINT nIDCaption, CWnd* pParentWnd, UINT iSelectPage)
-    : CExtResizableSheetBase(nIDCaption, pParentWnd, iSelectPage)
+CExtResizablePropertySheet::CExtResizablePropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd, UINT iSelectPage)
+    : CExtResizableSheetBase(pszCaption, pParentWnd, iSelectPage), m_bLayoutInitialized(false)
 {
     m_bShowGripper = true;
+}
+
+CExtResizablePropertySheet::~CExtResizablePropertySheet() = default;
+
+BOOL CExtResizablePropertySheet::PreCreateWindow(CREATESTRUCT& cs)
+{
+    return CExtResizableSheetBase::PreCreateWindow(cs) ? TRUE : FALSE;
 }
 
 void CExtResizablePropertySheet::PreSubclassWindow()
@@ -132,7 +140,7 @@ void CExtResizablePropertySheet::AnchorPage(CPropertyPage* pPage)
             pPage->MoveWindow(&rcPlace, TRUE);
             break;
         }
-        AddAnchor(pPage->m_hWnd, g_szAnchorTopLeft, g_szAnchorBottomRight);
+        AddAnchor(pPage->m_hWnd, AnchorTopLeft, AnchorBottomRight);
     }
     ArrangeLayout(-1, -1);
 }
@@ -169,12 +177,12 @@ void CExtResizablePropertySheet::InitLayoutDeferred()
         if (hChild == hTab)
         {
             ModifyStyle(hChild, 0, WS_CLIPSIBLINGS, 0);
-            AddAnchor(hChild, g_szAnchorTopLeft, g_szAnchorBottomRight);
+            AddAnchor(hChild, AnchorTopLeft, AnchorBottomRight);
         }
         else if (lstrcmpiA(szClass, "static") == 0)
         {
             ModifyStyle(hChild, 0, WS_CLIPSIBLINGS, 0);
-            AddAnchor(hChild, g_szAnchorBottomLeft, g_szAnchorBottomRight);
+            AddAnchor(hChild, AnchorBottomLeft, AnchorBottomRight);
         }
         else if (lstrcmpiA(szClass, "button") == 0)
         {
@@ -182,7 +190,7 @@ void CExtResizablePropertySheet::InitLayoutDeferred()
             rc.OffsetRect(-10, 0);
             ::MoveWindow(hChild, rc.left, rc.top, rc.Width(), rc.Height(), TRUE);
             ModifyStyle(hChild, 0, WS_CLIPSIBLINGS, 0);
-            AddAnchor(hChild, g_szAnchorBottomRight, g_szAnchorNone);
+            AddAnchor(hChild, AnchorBottomRight, AnchorNone);
             CButtonInSheetHook* pButton = new CButtonInSheetHook;
             if (!pButton->SubclassWindow(hChild))
                 delete pButton;

@@ -16,6 +16,7 @@ class CExtResizablePropertyPage : public CExtWA<CExtWS<CExtResPP, 301>>
 public:
     CExtResizablePropertyPage() = default;
     explicit CExtResizablePropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
+    ~CExtResizablePropertyPage() override;
 
     void PreSubclassWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -41,6 +42,9 @@ public:
     // The sheet's standard buttons: each owns itself and ends with its window.
     class CButtonInSheetHook : public CExtButton
     {
+    public:
+        ~CButtonInSheetHook() override;
+
     protected:
         void PostNcDestroy() override;
     };
@@ -49,7 +53,8 @@ public:
     static const UINT g_nMsgInitLayout = WM_USER + 10;
 
     CExtResizablePropertySheet();
-    explicit CExtResizablePropertySheet(UINT nIDCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+    explicit CExtResizablePropertySheet(LPCTSTR pszCaption, CWnd* pParentWnd = nullptr, UINT iSelectPage = 0);
+    ~CExtResizablePropertySheet() override;
 
     // Derived sheets change the size limits here, then call this.
     virtual void InitLayout();
@@ -60,6 +65,7 @@ public:
     bool IsLayoutInitialized() const { return m_bLayoutInitialized; }
 
     void PreSubclassWindow() override;
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // An embedded sheet passes the program's commands it does not handle on
@@ -77,6 +83,6 @@ private:
     void LayOutEmbedded(const CRect& rcTabs);
     CRect ChildRect(HWND hChild) const;
 
-    bool m_bLayoutInitialized = false;
+    bool m_bLayoutInitialized : 1;
     CPropertyPage* m_pPageBeforeSwitch = nullptr;
 };

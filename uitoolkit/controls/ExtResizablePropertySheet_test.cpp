@@ -152,6 +152,40 @@ TEST_F(ResizableSheets, CtrlTabStopsAtBothEndsAndPagesLandOverTheFirst)
     }
 }
 
+TEST(ResizableSheetOnALaterPage, TheFirstPageShownFillsTheTabsAndGrowsWithThem)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    CExtResizablePropertyPage pages[3] = {CExtResizablePropertyPage(kIdPage), CExtResizablePropertyPage(kIdPage),
+                                          CExtResizablePropertyPage(kIdPage)};
+    CProbeSheet sheet;
+    for (CExtResizablePropertyPage& page : pages)
+        sheet.AddPage(&page);
+    sheet.m_psh.nStartPage = 1;
+    ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME));
+    kxgui::Activate(sheet.m_hWnd);
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(sheet.IsLayoutInitialized());
+    ASSERT_EQ(sheet.GetActiveIndex(), 1);
+    const CRect rcTab = sheet.Rect(sheet.GetTabControl());
+    const CRect rcPage = sheet.Rect(sheet.GetActivePage());
+    CRect rcWindow;
+    sheet.GetWindowRect(&rcWindow);
+    sheet.SetWindowPos(nullptr, 0, 0, rcWindow.Width() + 50, rcWindow.Height() + 40, SWP_NOMOVE | SWP_NOZORDER);
+    kxgui::PumpUntilIdle();
+    const CRect rcTabAfter = sheet.Rect(sheet.GetTabControl());
+    const CRect rcPageAfter = sheet.Rect(sheet.GetActivePage());
+    EXPECT_EQ(rcTabAfter.Size(), rcTab.Size() + CSize(50, 40));
+    EXPECT_EQ(rcPageAfter.TopLeft(), rcPage.TopLeft());
+    EXPECT_EQ(rcPageAfter.Size(), rcPage.Size() + CSize(50, 40));
+    // the first page, shown later, lands over it
+    sheet.SetActivePage(0);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(sheet.Rect(sheet.GetActivePage()), rcPageAfter);
+    sheet.DestroyWindow();
+    kxgui::PumpUntilIdle();
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
 // Records the commands the application is asked about; it handles 0x8123.
 class CCommandApp : public CWinApp
 {

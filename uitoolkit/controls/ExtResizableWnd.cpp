@@ -2,7 +2,7 @@
 
 bool ExtIsThemedBackground(CWnd* pWnd, bool bForSizing)
 {
-    if (!g_PaintManager->IsInheritedBackgroundUsed(pWnd, 0))
+    if (!g_PaintManager->IsBackgroundInherited(pWnd, 0))
         return false;
     return !bForSizing || CExtPaintManager::GetScreenBitsPerPixel() > 8;
 }
@@ -14,23 +14,6 @@ bool ExtIsDialogLike(CWnd* pWnd)
     char szClass[64] = {};
     ::GetClassNameA(pWnd->GetSafeHwnd(), szClass, sizeof(szClass));
     return std::strchr(szClass, '#') != nullptr;
-}
-
-HBRUSH ExtThemedDialogBrush(CWnd* pWnd)
-{
-    // one brush for every themed dialog: the colour is the theme's, not the
-    // window's
-    static CBrush s_brush;
-    static COLORREF s_clrBrush = static_cast<COLORREF>(-1);
-    const COLORREF clrFace = g_PaintManager->GetColor(1000, pWnd);
-    if (clrFace != s_clrBrush && s_brush.GetSafeHandle() != nullptr)
-        s_brush.DeleteObject();
-    if (s_brush.GetSafeHandle() == nullptr)
-    {
-        s_clrBrush = clrFace;
-        s_brush.CreateSolidBrush(clrFace);
-    }
-    return static_cast<HBRUSH>(s_brush.GetSafeHandle());
 }
 
 bool ExtApplyWindowPlacement(HWND hWnd, const char* pszText, bool bHide)
@@ -73,7 +56,8 @@ bool ExtTrackSystemMenu(CWnd* pWnd, const POINT* pPoint, bool bSelectFirst)
     if (hSysMenu == nullptr)
         return false;
     CExtPopupMenuWnd* pPopup = new CExtPopupMenuWnd;
-    if (!pPopup->UpdateFromMenuHandle(pWnd->m_hWnd, hSysMenu, false, true, false))
+    if (!pPopup->CreatePopupMenu(pWnd->m_hWnd) ||
+        !pPopup->UpdateFromMenuHandle(pWnd->m_hWnd, hSysMenu, false, true, false))
     {
         delete pPopup;
         return false;

@@ -25,9 +25,6 @@
 bool ExtIsThemedBackground(CWnd* pWnd, bool bForSizing);
 // A dialog, or a window of a dialog-like class ("#32770" and the like).
 bool ExtIsDialogLike(CWnd* pWnd);
-// The background brush of themed dialogs and their statics, in the theme's
-// face colour; remade when that colour changes.
-HBRUSH ExtThemedDialogBrush(CWnd* pWnd);
 // Restores a stored placement onto hWnd: false, changing nothing, when the
 // text is refused. The normal rectangle is pulled fully onto a monitor's work
 // area first, so a window never comes back off every screen.
@@ -44,9 +41,11 @@ class CExtWS : public TBase
 {
 public:
     template <typename... TArgs>
-    explicit CExtWS(TArgs&&... args) : TBase(std::forward<TArgs>(args)...)
+    explicit CExtWS(TArgs&&... args)
+        : TBase(std::forward<TArgs>(args)...), m_bSaveRestore(false), m_bSysMenuTracking(false), m_bShowGripper(false)
     {
     }
+    ~CExtWS() override = default;
 
     virtual void ShowGripper(bool bShow)
     {
@@ -119,6 +118,8 @@ public:
         return TBase::PreTranslateMessage(pMsg);
     }
 
+    void PostNcDestroy() override { TBase::PostNcDestroy(); }
+
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message)
@@ -189,9 +190,9 @@ public:
 protected:
     CString m_strSection;
     CString m_strEntry;
-    bool m_bSaveRestore = false;
-    bool m_bSysMenuTracking = false;
-    bool m_bShowGripper = false;
+    bool m_bSaveRestore : 1;
+    bool m_bSysMenuTracking : 1;
+    bool m_bShowGripper : 1;
     CRect m_rcGripper;
 
 private:
@@ -291,7 +292,19 @@ private:
         }
         default: break;
         }
-        return reinterpret_cast<LRESULT>(ExtThemedDialogBrush(this));
+        // one brush for every window of the instantiation, in the theme's
+        // face colour and made again when that colour changes
+        static CBrush s_brush;
+        static COLORREF s_clrBrush = static_cast<COLORREF>(-1);
+        const COLORREF clrFace = g_PaintManager->GetColor(1000, this);
+        if (clrFace != s_clrBrush && s_brush.GetSafeHandle() != nullptr)
+            s_brush.DeleteObject();
+        if (s_brush.GetSafeHandle() == nullptr)
+        {
+            s_clrBrush = clrFace;
+            s_brush.CreateSolidBrush(clrFace);
+        }
+        return reinterpret_cast<LRESULT>(s_brush.GetSafeHandle());
     }
 };
 
@@ -302,16 +315,18 @@ public:
     typedef ExtAnchorRecord RDI_t;
 
     template <typename... TArgs>
-    explicit CExtWA(TArgs&&... args) : TBase(std::forward<TArgs>(args)...)
+    explicit CExtWA(TArgs&&... args)
+        : TBase(std::forward<TArgs>(args)...), m_bInitialSizeKnown(false), m_bApplyMaxTrackSize(false),
+          m_bApplyMinTrackSize(true), m_bApplyMaxPosSize(false)
     {
         m_mapAnchors.InitHashTable(17);
     }
     ~CExtWA() override { m_mapAnchors.RemoveAll(); }
 
-    virtual BOOL AddAnchor(HWND hWnd, CSize szLT, CSize szRB = g_szAnchorNone)
+    virtual BOOL AddAnchor(HWND hWnd, CSize szLT, CSize szRB = AnchorNone)
     {
-        if (szLT == g_szAnchorNone || this->GetSafeHwnd() == nullptr || !::IsWindow(this->m_hWnd) ||
-            !::IsWindow(hWnd) || !::IsChild(this->m_hWnd, hWnd))
+        if (szLT == AnchorNone || this->GetSafeHwnd() == nullptr || !::IsWindow(this->m_hWnd) || !::IsWindow(hWnd) ||
+            !::IsChild(this->m_hWnd, hWnd))
             return FALSE;
         CRect rcClient, rcCtrl;
         this->GetClientRect(&rcClient);
@@ -320,9 +335,9 @@ public:
         m_mapAnchors[hWnd] = ExtMakeAnchorRecord(rcClient.Width(), rcClient.Height(), rcCtrl, szLT, szRB);
         return TRUE;
     }
-    BOOL AddAnchor(UINT nCtrlID, CSize szLT, CSize szRB = g_szAnchorNone)
+    BOOL AddAnchor(UINT nCtrlID, CSize szLT, CSize szRB = AnchorNone)
     {
-        if (szLT == g_szAnchorNone || this->GetSafeHwnd() == nullptr)
+        if (szLT == AnchorNone || this->GetSafeHwnd() == nullptr)
             return FALSE;
         const HWND hCtrl = ::GetDlgItem(this->m_hWnd, static_cast<int>(nCtrlID));
         return hCtrl != nullptr ? AddAnchor(hCtrl, szLT, szRB) : FALSE;
@@ -381,6 +396,7 @@ public:
         switch (message)
         {
         case WM_GETMINMAXINFO:
+            // the system's values stand until the initial size is known
             if (m_bInitialSizeKnown)
             {
                 MINMAXINFO* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
@@ -393,9 +409,8 @@ public:
                     pInfo->ptMaxPosition = m_ptMaxPos;
                     pInfo->ptMaxSize = CPoint(m_szMaxSize.cx, m_szMaxSize.cy);
                 }
-                return 0;
             }
-            break;
+            return 0;
         case WM_SIZE:
         {
             const LRESULT lResult = TBase::WindowProc(message, wParam, lParam);
@@ -428,13 +443,13 @@ public:
     }
 
 protected:
-    bool m_bInitialSizeKnown = false;
-    bool m_bApplyMaxTrackSize = false;
-    bool m_bApplyMinTrackSize = true;
-    bool m_bApplyMaxPosSize = false;
+    bool m_bInitialSizeKnown : 1;
+    bool m_bApplyMaxTrackSize : 1;
+    bool m_bApplyMinTrackSize : 1;
+    bool m_bApplyMaxPosSize : 1;
     CSize m_szInitial;
     CSize m_szMaxTrack;
     CPoint m_ptMaxPos;
     CSize m_szMaxSize;
-    CMap<HWND, HWND, RDI_t, const RDI_t&> m_mapAnchors{10};
+    CMap<HWND, HWND, RDI_t, RDI_t> m_mapAnchors{10};
 };

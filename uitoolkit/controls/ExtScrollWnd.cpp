@@ -592,7 +592,8 @@ BOOL CExtScrollWnd::OnEraseBkgnd(CDC* pDC)
 void CExtScrollWnd::OnPaint()
 {
     CPaintDC dcPaint(this);
-    CExtPaintManager::ExcludeVisibleChildren(dcPaint.GetSafeHdc(), m_hWnd, nullptr, 0);
+    CExtPaintManager::ExcludeVisibleChildren(dcPaint.GetSafeHdc(), m_hWnd,
+                                             &CExtPaintManager::InheritedBackgroundChildFilter, 0);
     CRect rcClient;
     GetClientRect(&rcClient);
     CExtMemoryDC dcOffscreen;

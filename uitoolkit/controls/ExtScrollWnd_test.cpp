@@ -91,6 +91,16 @@ protected:
     }
 };
 
+TEST_F(ExtScrollWndTest, BarSizesCountTheWindowsOwnBarsOnly)
+{
+    EXPECT_EQ(m_wnd.GetScrollBarSizes(), CSize(0, 0)); // both bars are controls
+    // the vertical bar is the window's own from now on: its width counts,
+    // the horizontal bar is still a control and takes no height
+    m_wnd.m_vert.DestroyWindow();
+    const int nBorder = (m_wnd.GetStyle() & WS_BORDER) != 0 ? 1 : 0;
+    EXPECT_EQ(m_wnd.GetScrollBarSizes(), CSize(::GetSystemMetrics(SM_CXVSCROLL) - nBorder, 0));
+}
+
 TEST_F(ExtScrollWndTest, BarsFollowTheTotalSize)
 {
     EXPECT_TRUE(m_wnd.m_horz.IsWindowVisible());

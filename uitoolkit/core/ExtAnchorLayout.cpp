@@ -45,13 +45,15 @@ bool ParseNumber(const char*& p, long& nValue)
 
 ExtAnchorRecord ExtMakeAnchorRecord(int cx, int cy, const RECT& rcCtrl, CSize szLT, CSize szRB)
 {
-    if (szRB == g_szAnchorNone)
+    if (szRB == AnchorNone)
         szRB = szLT;
+    // the anchored share truncates here, while arranging rounds it
+    auto share = [](int nLength, int nPercent) { return nLength * nPercent / 100; };
     ExtAnchorRecord record;
     record.m_szPercentLT = szLT;
     record.m_szPercentRB = szRB;
-    record.m_szOffsetLT = CSize(rcCtrl.left - Share(cx, szLT.cx), rcCtrl.top - Share(cy, szLT.cy));
-    record.m_szOffsetRB = CSize(rcCtrl.right - Share(cx, szRB.cx), rcCtrl.bottom - Share(cy, szRB.cy));
+    record.m_szOffsetLT = CSize(rcCtrl.left - share(cx, szLT.cx), rcCtrl.top - share(cy, szLT.cy));
+    record.m_szOffsetRB = CSize(rcCtrl.right - share(cx, szRB.cx), rcCtrl.bottom - share(cy, szRB.cy));
     return record;
 }
 

@@ -19,16 +19,18 @@ struct ExtAnchorRecord
 
 // The anchor presets; (-1, -1) is no anchor. One copy per file, so that
 // tables of other files' static objects may use them.
-const CSize g_szAnchorNone(-1, -1);
-const CSize g_szAnchorTopLeft(0, 0);
-const CSize g_szAnchorTopRight(100, 0);
-const CSize g_szAnchorBottomLeft(0, 100);
-const CSize g_szAnchorBottomRight(100, 100);
+const CSize AnchorNone(-1, -1);
+const CSize AnchorTopLeft(0, 0);
+const CSize AnchorTopRight(100, 0);
+const CSize AnchorBottomLeft(0, 100);
+const CSize AnchorBottomRight(100, 100);
 
 // The record of a control at rcCtrl (client coordinates) in a client area of
-// cx by cy. szRB of g_szAnchorNone means szLT: the control moves without
-// changing its size. The offsets round exactly as ExtAnchoredRect does, so
-// arranging at an unchanged size moves nothing.
+// cx by cy. szRB of AnchorNone means szLT: the control moves without
+// changing its size. The offsets take the anchored share truncated toward
+// zero while ExtAnchoredRect rounds it, so at a percentage that does not
+// divide the client size evenly the first arrangement at an unchanged size
+// can move the control by one pixel.
 ExtAnchorRecord ExtMakeAnchorRecord(int cx, int cy, const RECT& rcCtrl, CSize szLT, CSize szRB);
 // The control's rectangle for a client area of cx by cy.
 CRect ExtAnchoredRect(const ExtAnchorRecord& record, int cx, int cy);

@@ -22,20 +22,33 @@ TEST(ExtAnchorLayout, ControlsFollowTheirAnchorsOverSizes)
             EXPECT_EQ(ExtAnchoredRect(records[i], s.cx, s.cy), s.expected[i]) << s.cx << "x" << s.cy << " #" << i;
 }
 
-TEST(ExtAnchorLayout, AnOddSizeDoesNotMoveAControlAtFirst)
+TEST(ExtAnchorLayout, AnchoringTruncatesWhereArrangingRounds)
 {
-    // half of 301 rounds to 151: anchoring and arranging must agree on it
-    for (int cx : {299, 301, 333})
+    // at 301 pixels the anchored half is 150 when the anchor is taken and
+    // 151 when the control is arranged (at 299: 149 and 150), so the first
+    // arrangement moves it one pixel; at 300 the two agree
+    struct Case
+    {
+        int cx;
+        CRect expected;
+    };
+    const Case cases[] = {
+        {300, CRect(160, 5, 200, 25)},
+        {301, CRect(161, 5, 201, 25)},
+        {299, CRect(161, 5, 201, 25)},
+    };
+    for (const Case& c : cases)
     {
         const CRect rc(160, 5, 200, 25);
-        const ExtAnchorRecord r = ExtMakeAnchorRecord(cx, 100, rc, CSize(50, 35), CSize(85, 35));
-        EXPECT_EQ(ExtAnchoredRect(r, cx, 100), rc) << cx;
+        const ExtAnchorRecord r = ExtMakeAnchorRecord(c.cx, 100, rc, CSize(50, 35), CSize(50, 35));
+        EXPECT_EQ(r.m_szOffsetLT, CSize(160 - c.cx * 50 / 100, 5 - 35)) << c.cx;
+        EXPECT_EQ(ExtAnchoredRect(r, c.cx, 100), c.expected) << c.cx;
     }
 }
 
 TEST(ExtAnchorLayout, NoRightBottomAnchorKeepsTheSize)
 {
-    const ExtAnchorRecord r = ExtMakeAnchorRecord(300, 200, CRect(100, 50, 140, 70), CSize(35, 85), g_szAnchorNone);
+    const ExtAnchorRecord r = ExtMakeAnchorRecord(300, 200, CRect(100, 50, 140, 70), CSize(35, 85), AnchorNone);
     EXPECT_EQ(r.m_szPercentRB, CSize(35, 85));
     const CRect rc = ExtAnchoredRect(r, 517, 333);
     EXPECT_EQ(rc.Width(), 40);

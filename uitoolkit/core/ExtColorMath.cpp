@@ -32,10 +32,10 @@ COLORREF CExtColorMath::InvertColor(COLORREF c)
 
 void CExtColorMath::RgbToHls(COLORREF c, double* pHue, double* pSaturation, double* pLightness)
 {
-    const double k = 1.0 / 255.0;
+    const double k = 0.00392156862745098;
     const double r = GetRValue(c) * k, g = GetGValue(c) * k, b = GetBValue(c) * k;
     const double mx = std::max({r, g, b}), mn = std::min({r, g, b});
-    const double l = (mx + mn) / 2.0;
+    const double l = (mx + mn) * 0.5;
     double h = 0.0, s = 0.0;
     if (mx != mn)
     {
@@ -47,7 +47,7 @@ void CExtColorMath::RgbToHls(COLORREF c, double* pHue, double* pSaturation, doub
             h = 2.0 + (b - r) / delta;
         else
             h = 4.0 + (r - g) / delta;
-        h /= 6.0;
+        h *= 0.16666666666666666;
         if (h < 0.0)
             h += 1.0;
     }
@@ -93,9 +93,9 @@ COLORREF CExtColorMath::HlsToRgb(double hue, double lightness, double saturation
 int CExtColorMath::HueToRgbComponentDegrees(float m1, float m2, float hueDegrees)
 {
     const float kSixtieth = 1.0f / 60.0f;
-    if (hueDegrees > 360.0f)
+    if (hueDegrees >= 360.0f)
         hueDegrees -= 360.0f;
-    if (hueDegrees < 0.0f)
+    else if (hueDegrees < 0.0f)
         hueDegrees += 360.0f;
     float v;
     if (hueDegrees < 60.0f)

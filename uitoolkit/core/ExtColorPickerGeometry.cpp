@@ -8,21 +8,6 @@
 namespace
 {
 
-// Crossing test with the point's own row: pixels on the left and top edges
-// belong to the shape, as the platform's polygon regions have them.
-bool PolygonContains(const POINT* pPts, int nCount, int x, int y)
-{
-    const double px = x + 0.5, py = y + 0.5;
-    bool bInside = false;
-    for (int i = 0, j = nCount - 1; i < nCount; j = i++)
-    {
-        const double xi = pPts[i].x, yi = pPts[i].y, xj = pPts[j].x, yj = pPts[j].y;
-        if ((yi > py) != (yj > py) && px < xi + (py - yi) * (xj - xi) / (yj - yi))
-            bInside = !bInside;
-    }
-    return bInside;
-}
-
 void SetHexagon(CExtColorPickerCell& cell, int x, int y, int s, bool bKeepColors, COLORREF clr)
 {
     CExtColorPickerCells::HexagonOutline(static_cast<float>(x), static_cast<float>(y), s, cell.m_pts);
@@ -142,21 +127,6 @@ void CExtColorPickerCells::LayoutDiff(CExtColorPickerCellArray& cells, int cx, i
     SetRect(cells[1], 0, cy / 2, cx, 2 * (cy / 2), bKeepColors, clrRef);
 }
 
-bool CExtColorPickerCells::HitTest(const CExtColorPickerCell& cell, int x, int y)
-{
-    if (cell.m_bHexagon)
-        return PolygonContains(cell.m_pts, 6, x, y);
-    return x >= cell.m_rect.left && x < cell.m_rect.right && y >= cell.m_rect.top && y < cell.m_rect.bottom;
-}
-
-int CExtColorPickerCells::FindCell(const CExtColorPickerCellArray& cells, int x, int y)
-{
-    for (INT_PTR i = 0; i < cells.GetSize(); ++i)
-        if (HitTest(cells[i], x, y))
-            return static_cast<int>(i);
-    return -1;
-}
-
 int CExtColorPickerCells::HoneycombHighlights(const CExtColorPickerCellArray& cells, COLORREF clr, int* pnCells)
 {
     int n = 0;
@@ -267,18 +237,6 @@ void CExtColorCubeGeometry::FacePolygon(e_face_t eFace, POINT* pPts) const
     case FACE_SECOND_THIRD: pPts[0] = m_ptB, pPts[1] = POINT{m_ptO.x, m_ptB.y + H4}, pPts[2] = m_ptC; break;
     }
     pPts[3] = m_ptO;
-}
-
-int CExtColorCubeGeometry::FaceAt(int x, int y) const
-{
-    for (int face = FACE_FIRST_SECOND; face <= FACE_SECOND_THIRD; ++face)
-    {
-        POINT pts[4];
-        FacePolygon(static_cast<e_face_t>(face), pts);
-        if (PolygonContains(pts, 4, x, y))
-            return face;
-    }
-    return -1;
 }
 
 int CExtColorCubeGeometry::HandleAt(int x, int y) const

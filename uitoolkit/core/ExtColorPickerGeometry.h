@@ -47,9 +47,6 @@ public:
     static void LayoutDiff(CExtColorPickerCellArray& cells, int cx, int cy, bool bKeepColors, COLORREF clr,
                            COLORREF clrRef);
 
-    static bool HitTest(const CExtColorPickerCell& cell, int x, int y);
-    // The first cell containing the point, -1 for none.
-    static int FindCell(const CExtColorPickerCellArray& cells, int x, int y);
     // The cells drawn highlighted for clr, at most three; their count.
     static int HoneycombHighlights(const CExtColorPickerCellArray& cells, COLORREF clr, int* pnCells);
     static int MixerHighlights(e_mixer_t eMixer, COLORREF clr, int* pnCells);
@@ -96,9 +93,8 @@ public:
     void FaceDot(e_face_t eFace, int i, int j, POINT* pPt, int* pnFirst, int* pnSecond, int* pnThird) const;
     // Dots per face edge, less one.
     int FaceSteps() const { return Height() / 2; }
+    // The face's outline of four points, in control coordinates.
     void FacePolygon(e_face_t eFace, POINT* pPts) const;
-    // The face containing the point, -1 for none.
-    int FaceAt(int x, int y) const;
 
     // 1, 2 or 3 for the handle whose hit square holds the point, else 0.
     int HandleAt(int x, int y) const;

@@ -38,10 +38,7 @@ TEST(ExtColorPickerCells, HoneycombAt200)
     for (int i = 0; i < 144; ++i)
     {
         EXPECT_TRUE(cells[i].m_bHexagon);
-        const POINT c = HexagonCentre(cells[i]);
-        EXPECT_EQ(CExtColorPickerCells::FindCell(cells, c.x, c.y), i) << i;
     }
-    EXPECT_EQ(CExtColorPickerCells::FindCell(cells, 0, 0), -1); // beside every cell
 
     int hl[3];
     ASSERT_EQ(CExtColorPickerCells::HoneycombHighlights(cells, RGB(255, 255, 255), hl), 2);
@@ -89,8 +86,6 @@ TEST(ExtColorPickerCells, MixersAt200)
     EXPECT_EQ(cells[255].m_rect.top, 189);
     EXPECT_EQ(cells[255].m_rect.bottom, 191);
     EXPECT_EQ(cells[300].m_clr, RGB(0, 44, 0));
-    EXPECT_EQ(CExtColorPickerCells::FindCell(cells, 80, 10), 256);
-    EXPECT_EQ(CExtColorPickerCells::FindCell(cells, 65, 50), -1); // between columns
 
     int hl[3];
     ASSERT_EQ(CExtColorPickerCells::MixerHighlights(CExtColorPickerCells::MIXER_RGB, RGB(50, 50, 50), hl), 3);
@@ -121,9 +116,9 @@ TEST(ExtColorPickerCells, DiffHalves)
     CExtColorPickerCellArray cells;
     CExtColorPickerCells::LayoutDiff(cells, 60, 41, false, RGB(1, 1, 1), RGB(2, 2, 2));
     ASSERT_EQ(cells.GetSize(), 2);
-    EXPECT_EQ(CExtColorPickerCells::FindCell(cells, 59, 19), 0);
-    EXPECT_EQ(CExtColorPickerCells::FindCell(cells, 0, 20), 1);
-    EXPECT_EQ(CExtColorPickerCells::FindCell(cells, 0, 40), -1);
+    EXPECT_EQ(cells[0].m_rect.bottom, 20);
+    EXPECT_EQ(cells[1].m_rect.top, 20);
+    EXPECT_EQ(cells[1].m_rect.bottom, 40);
     EXPECT_EQ(cells[1].m_clr, RGB(2, 2, 2));
 }
 
@@ -183,10 +178,6 @@ TEST(ExtColorCubeGeometry, FacesAndDots)
 {
     CExtColorCubeGeometry g;
     g.Build(150, 150);
-    EXPECT_EQ(g.FaceAt(30, 60), CExtColorCubeGeometry::FACE_FIRST_SECOND);
-    EXPECT_EQ(g.FaceAt(120, 60), CExtColorCubeGeometry::FACE_FIRST_THIRD);
-    EXPECT_EQ(g.FaceAt(75, 110), CExtColorCubeGeometry::FACE_SECOND_THIRD);
-    EXPECT_EQ(g.FaceAt(6, 6), -1);
     POINT p;
     int a, b, c;
     g.FaceDot(CExtColorCubeGeometry::FACE_FIRST_SECOND, 70, 0, &p, &a, &b, &c);

@@ -211,6 +211,8 @@ int WheelScrollDistance(int nWheelDelta, int nLines, int nLineForward, int nPage
 {
     if (nLines == -1)
         return nWheelDelta > 0 ? -nPageBack : nPageBack;
+    // a small notch up gives -1 line here: one line, never the page that
+    // the page-scroll setting (nLines of -1) asks for
     const int nSteps = CExtColorMath::MulDivRound(-nWheelDelta, nLines, 120);
     long long nDistance = static_cast<long long>(nSteps) * nLineForward;
     if (std::llabs(nDistance) > nPageForward)

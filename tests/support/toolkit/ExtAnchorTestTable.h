@@ -17,9 +17,9 @@ struct ExtAnchorTestControl
 const int kExtAnchorTestClientCx = 300, kExtAnchorTestClientCy = 200;
 
 const ExtAnchorTestControl kExtAnchorTestControls[5] = {
-    {CRect(10, 10, 90, 30), g_szAnchorTopLeft, g_szAnchorNone},
-    {CRect(200, 160, 290, 190), g_szAnchorBottomRight, g_szAnchorNone},
-    {CRect(10, 40, 290, 110), g_szAnchorTopLeft, g_szAnchorBottomRight},
+    {CRect(10, 10, 90, 30), AnchorTopLeft, AnchorNone},
+    {CRect(200, 160, 290, 190), AnchorBottomRight, AnchorNone},
+    {CRect(10, 40, 290, 110), AnchorTopLeft, AnchorBottomRight},
     {CRect(10, 120, 145, 140), CSize(0, 100), CSize(50, 100)},
     {CRect(155, 120, 290, 140), CSize(50, 100), CSize(100, 100)},
 };
