@@ -65,8 +65,6 @@ bool CExtPopupMenuTipWnd::Show(CWnd* pWndOwner, const RECT& rcArea)
         Hide();
         return true;
     }
-    if (!CExtPopupTipGeometry::IsBalloon(m_nTipType) && !CExtPopupTipGeometry::IsRect(m_nTipType))
-        return false;
     CRect rcNewArea(rcArea);
     rcNewArea.NormalizeRect();
     bool bQuick = false;
@@ -95,10 +93,12 @@ bool CExtPopupMenuTipWnd::Show(CWnd* pWndOwner, const RECT& rcArea)
             return false;
     }
     m_rcExcludeArea = rcNewArea;
-    // the tip placement area is the monitor's work area
     CExtPaintManager::MonitorParams mp;
     CExtPaintManager::GetMonitorParamsFromPoint(mp, rcNewArea.TopLeft());
-    const RECT& rcPlacement = mp.WorkArea;
+    const RECT& rcPlacement = CExtPopupMenuWnd::g_bUseWorkArea ? mp.WorkArea : mp.Monitor;
+    // an unknown type shows nothing; the tip of the previous area is gone
+    if (!CExtPopupTipGeometry::IsBalloon(m_nTipType) && !CExtPopupTipGeometry::IsRect(m_nTipType))
+        return false;
     const CSize sizeText = MeasureText();
     const CSize sizeIcon = CExtPopupTipGeometry::ShowsIcon(m_nTipType) && !m_icon.IsEmpty() ? m_sizeIcon : CSize(0, 0);
     CExtPopupTipGeometry::Shape shape;

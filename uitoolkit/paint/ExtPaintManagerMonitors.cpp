@@ -6,6 +6,16 @@
 namespace
 {
 
+void FromMonitor(CExtPaintManager::MonitorParams& mp, HMONITOR hMonitor);
+
+void FromMonitorOrTest(CExtPaintManager::MonitorParams& mp, HMONITOR hMonitor)
+{
+    FromMonitor(mp, hMonitor);
+    const RECT& rcTest = ExtTestHooks().rcWorkArea;
+    if (rcTest.right > rcTest.left && rcTest.bottom > rcTest.top)
+        mp.WorkArea = rcTest;
+}
+
 void FromMonitor(CExtPaintManager::MonitorParams& mp, HMONITOR hMonitor)
 {
     MONITORINFO mi = {};
@@ -26,12 +36,12 @@ void FromMonitor(CExtPaintManager::MonitorParams& mp, HMONITOR hMonitor)
 
 void CExtPaintManager::GetMonitorParamsFromPoint(MonitorParams& mp, POINT pt)
 {
-    FromMonitor(mp, ::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST));
+    FromMonitorOrTest(mp, ::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST));
 }
 
 void CExtPaintManager::GetMonitorParamsFromRect(MonitorParams& mp, const RECT& rc)
 {
-    FromMonitor(mp, ::MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST));
+    FromMonitorOrTest(mp, ::MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST));
 }
 
 void CExtPaintManager::GetMonitorParamsFromHwnd(MonitorParams& mp, HWND hWnd)
