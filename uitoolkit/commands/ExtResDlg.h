@@ -43,6 +43,8 @@ protected:
     // left is allowed and on. True when the window exists or the dialog
     // ended itself while it was made (its window is then gone).
     BOOL CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HWND hWndParent, HINSTANCE hModule);
+
+    DECLARE_MESSAGE_MAP()
 };
 
 class CExtResPP : public CPropertyPage
@@ -85,6 +87,7 @@ public:
 
 protected:
     HGLOBAL m_hPageTemplateCopy = nullptr;
+    DECLARE_MESSAGE_MAP()
 
 private:
     void FreePageTemplateCopy();
@@ -105,6 +108,9 @@ public:
     BOOL OnInitDialog() override;
     // Told when the sheet's window exists and again when it is initialised.
     virtual void OnSheetLayoutReady();
+
+protected:
+    DECLARE_MESSAGE_MAP()
 };
 
 // A copy of the template, with the property-sheet face and size when the
