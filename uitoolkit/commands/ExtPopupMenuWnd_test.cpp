@@ -329,6 +329,39 @@ TEST_F(PopupMenuTest, MoreWindowsAfterNineDocuments)
     pMdi->DestroyWindow();
 }
 
+// A menu class may refuse the tear-off: its command target is then never
+// asked for a bar.
+class CNoTearOffMenu : public CExtPopupMenuWnd
+{
+public:
+    bool OnQueryAllowTearOff(const POINT&, HWND, DWORD) override { return false; }
+};
+
+int g_nTearOffNotices = 0;
+
+LRESULT CALLBACK TearOffTargetProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CExtPopupMenuWnd::g_nMsgTearOff)
+        ++g_nTearOffNotices;
+    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+TEST_F(PopupMenuTest, ATearOffStartsOnlyWhereTheMenuAllowsIt)
+{
+    const HWND hWndTarget = kxgui::CreateTestWindow(200, 100, "tear-off target", TearOffTargetProc);
+    ASSERT_NE(hWndTarget, nullptr);
+    g_nTearOffNotices = 0;
+    CExtPopupMenuWnd allowing;
+    ASSERT_TRUE(allowing.CreatePopupMenu(hWndTarget));
+    allowing.DoTearOff();
+    EXPECT_EQ(g_nTearOffNotices, 1); // asked, and no bar given: that is all
+    CNoTearOffMenu refusing;
+    ASSERT_TRUE(refusing.CreatePopupMenu(hWndTarget));
+    refusing.DoTearOff();
+    EXPECT_EQ(g_nTearOffNotices, 1);
+    ::DestroyWindow(hWndTarget);
+}
+
 // Every edit item of a menu gets its own edit window when the menu shows,
 // whatever pointer its record carried before.
 TEST_F(PopupMenuTest, EveryEditItemGetsANewEditWhenTheMenuShows)
