@@ -211,6 +211,11 @@ public:
     // Index of the block, -1 when it is not in this domain.
     int GetBlockIndex(const CAngleBlock* pBlock) const;
     void GetBlocks(CAngleBlockArray& blocks) const;
+    // The numbering of the blocks in project records, the domain's record
+    // first: a PGC record names a block by its index in the store index, and
+    // the load index gives back the block of each number.
+    void BuildStoreIndex(CAngleBlockArray& index) const { GetBlocks(index); }
+    void BuildLoadIndex(CAngleBlockArray& index) const { GetBlocks(index); }
 
     // Takes the source's streams and cache and appends copies of its blocks.
     void CopyConstruct(const CAngleBlockList& source);

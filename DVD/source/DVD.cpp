@@ -23,17 +23,20 @@ constexpr uint8_t kDvdRecordMarker = 1;
 constexpr uint16_t kMaxTitleSets = 99;
 // The smallest title-set record: its version and flags bytes.
 constexpr uint32_t kMinVtsRecordBytes = 2;
-// The longest file name the disc's folder gets joined with ("VTS_nn_0.IFO").
-constexpr size_t kLongestDiscFileName = 12;
+// The folder of a read or a write, with its separator, is held in a buffer
+// of this many bytes, its NUL included. A longer one is refused rather than
+// cut: a project stores the folder of every source VOB set in as many bytes,
+// and a disc read from a longer one could be saved but not loaded again.
+constexpr size_t kFolderBufferSize = 1024;
 
-// The folder with a separator at its end, or false when the files of a disc
-// in it would have paths too long for the file layer.
+// The folder with a separator at its end, or false when it does not fit the
+// folder buffer.
 bool MakeFolderPath(const char* pszFolder, std::string& path)
 {
     path = pszFolder != nullptr ? pszFolder : "";
     if (path.empty() || !kx::IsPathSeparator(path.back()))
         path += kx::NativePathSeparator();
-    return path.size() + kLongestDiscFileName <= kx::kMaxPathLength;
+    return path.size() < kFolderBufferSize;
 }
 
 const char kPathTooLong[] = "Path to DVD is too long.";
@@ -159,7 +162,7 @@ CString CDvd::GetChildName(unsigned nIndex) const
     if (nIndex == 0)
         return CString("Video Manager");
     if (nIndex <= m_titleSets.GetSize())
-        return FormatString("Video Title Set %u", nIndex);
+        return FormatString("Video Title Set %d", int(nIndex));
     return CString();
 }
 
@@ -253,14 +256,14 @@ bool CDvd::Read(CDvdLog& log, const char* pszFolder, CDvdProgress* pProgress)
     const CParentalRecordArray noParentalRecords;
     for (unsigned n = 1; n <= nTitleSets; ++n)
     {
-        PrintfToSink(pProgress, "Reading VTS %u.", n);
+        PrintfToSink(pProgress, "Reading VTS %d.", int(n));
         CVts* pVts = new CVts(this);
         m_titleSets.Add(pVts);
         const CParentalRecordArray* pParental = parentalTables.GetAt(n - 1u);
         if (!pVts->ReadIfo(log, pParental != nullptr ? *pParental : noParentalRecords, folder.c_str(),
                            static_cast<uint8_t>(n), pProgress))
         {
-            log.ReportInfo(FormatString("can't load VTS %u", n), DVD_LOCATION);
+            log.ReportInfo(FormatString("can't load VTS %d", int(n)), DVD_LOCATION);
             Reset();
             return false;
         }
@@ -324,7 +327,7 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
         if (m_titleSets[i]->Write(log, folder.c_str(), bModifiedOnly, static_cast<uint8_t>(n), pProgress, bWriteIfo) ==
             0)
         {
-            log.ReportInfo(FormatString("Can't write VTS %u.", n), DVD_LOCATION);
+            log.ReportInfo(FormatString("Can't write VTS %d.", int(n)), DVD_LOCATION);
             return false;
         }
     }
@@ -423,11 +426,11 @@ bool CDvd::Store(CDvdLog& log, CProjectWriter& writer, CDvdProgress* pProgress)
     for (uint32_t i = 0; i < nTitleSets; ++i)
     {
         const unsigned n = i + 1;
-        PrintfToSink(pProgress, "Writing VTS %u.", n);
+        PrintfToSink(pProgress, "Writing VTS %d.", int(n));
         if (!m_titleSets[i]->Store(log, writer))
         {
             if (!log.IsCancelled())
-                log.ReportInfo(FormatString("Can't write VTS %u", n), DVD_LOCATION);
+                log.ReportInfo(FormatString("Can't write VTS %d", int(n)), DVD_LOCATION);
             return false;
         }
         if (pProgress != nullptr)

@@ -260,6 +260,34 @@ TEST(Dvd, ReadOfMissingFolderResetsTheDisc)
     }
 }
 
+// The folder with its separator is held in 1,024 bytes with its NUL: a
+// folder of 1,022 characters fits and is looked for, one of 1,023 is refused
+// before anything is read or written.
+TEST(Dvd, FolderBufferHoldsTheFolderAndItsSeparator)
+{
+    for (const size_t length : {size_t(1022), size_t(1023)})
+    {
+        SCOPED_TRACE(length);
+        const std::string folder = kx::JoinPath(kx::TempFolder(), "missing") + std::string(length, 'd');
+        const std::string exact = folder.substr(0, length);
+        const bool bFits = length == 1022;
+        CDvd dvd;
+        kxtest::RecordingLog log;
+        EXPECT_FALSE(dvd.Read(log, exact.c_str(), nullptr));
+        EXPECT_EQ(log.Has('E', "Path to DVD does not exist."), bFits) << log.Dump();
+        EXPECT_EQ(log.Has('E', "Path to DVD is too long."), !bFits) << log.Dump();
+        // A folder that ends with its separator already takes no second one.
+        kxtest::RecordingLog separated;
+        EXPECT_FALSE(dvd.Read(separated, (exact.substr(0, length - 1) + kx::NativePathSeparator()).c_str(), nullptr));
+        EXPECT_TRUE(separated.Has('E', "Path to DVD does not exist.")) << separated.Dump();
+
+        kxtest::RecordingLog writeLog;
+        const bool bWritten = dvd.Write(writeLog, exact.c_str(), false, nullptr, true);
+        EXPECT_FALSE(bWritten);
+        EXPECT_EQ(writeLog.Has('E', "Path to DVD is too long."), !bFits) << writeLog.Dump();
+    }
+}
+
 TEST(Dvd, ReadRefusesAnOverlongPath)
 {
     const std::string folder(kx::kMaxPathLength + 100, 'd');

@@ -143,7 +143,7 @@ bool CDvd::CheckMerge(CDvdDiscArray discs, CString& strMessages)
         if (disc.GetVmg().GetMenuDomain().GetSourceStreams(streams, nullptr))
         {
             if (!pFirstStreams)
-                pFirstStreams.reset(new CStreamSet(streams, nullptr));
+                pFirstStreams.reset(CStreamSet::CopyConstruct(streams, nullptr));
             else if (!pFirstStreams->Equals(streams))
                 bStreamsDiffer = true;
         }

@@ -303,6 +303,15 @@ TEST(DvdMerge, MergedDiscOfTwoFixtures)
     // The buttons: LinkTailPGC in every group, one button per disc.
     const CAngleBlockList& menus = chooserSet.GetMenuDomain();
     ASSERT_EQ(menus.GetBlockCount(), 1u);
+    // Stock cells bring no source streams: the new set's IFO still states the
+    // video of the PAL chooser in both domains, and the menu's sub-picture.
+    for (const CAngleBlockList* pDomain : {&menus, &chooserSet.GetTitleDomain()})
+    {
+        EXPECT_TRUE(pDomain->GetStreams().GetVideo().IsStated());
+        EXPECT_EQ(pDomain->GetStreams().GetVideo().GetStandard(), 1);
+    }
+    EXPECT_EQ(menus.GetStreams().GetSubpictureCount(), 1);
+    EXPECT_EQ(chooserSet.GetTitleDomain().GetStreams().GetSubpictureCount(), 0);
     const CButtonSegment* pSegment = menus.GetBlock(0)->GetIlvu(0)->GetSegment(0);
     ASSERT_EQ(pSegment->GetButtonCount(), 2u);
     for (uint32_t i = 0; i < 2; ++i)

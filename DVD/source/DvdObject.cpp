@@ -6,12 +6,11 @@
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/VTS.h"
 
-#include <atomic>
-
 namespace
 {
 // Identities only grow during the life of the process; the first node gets 1.
-std::atomic<uint64_t> g_nLastNodeId{0};
+// Nodes are made on the GUI thread only, so a plain counter does.
+uint64_t g_nLastNodeId = 0;
 } // namespace
 
 CDvdObject::CDvdObject(uint8_t nKind, CDvdObject* pParent)

@@ -8,8 +8,15 @@
 #include <vector>
 
 #include "DVD/source/ProjectStream.h"
+#include "Shared/platform/PlatformFileSystem.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/MemoryProjectStream.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 using kxtest::MemoryProjectReader;
 using kxtest::MemoryProjectWriter;
@@ -339,3 +346,56 @@ TEST(DvdProject, FailedTitleSetStoreIsNamedUnlessCancelled)
         EXPECT_FALSE(dvd.Store(log, writer, nullptr)) << tiny;
     }
 }
+
+#ifndef _WIN32
+// A disc read from the longest folder a read takes (1,022 characters, 1,023
+// with the separator) saves and loads again: the project keeps the folder of
+// every source VOB set in the same 1,024 bytes. One character more is refused
+// by the read already, so no project can hold a folder its load refuses.
+TEST(DvdProject, DiscOfTheLongestReadableFolderSavesAndLoads)
+{
+    KX_REQUIRE_FIXTURE(fixture, "cmdtable");
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    std::vector<std::string> made;
+    std::string folder = scratch.Path();
+    while (folder.size() + 1 + 200 + 10 < 1023)
+    {
+        folder += "/" + std::string(200, 'd');
+        ASSERT_TRUE(kx::CreateFolder(folder));
+        made.push_back(folder);
+    }
+    // Links to the fixture's VIDEO_TS whose names fill the path to 1,022 and
+    // 1,023 characters.
+    const std::string source = kxtest::FixturePath("cmdtable", "VIDEO_TS");
+    const std::string longest = folder + "/" + std::string(1022 - folder.size() - 1, 'v');
+    const std::string tooLong = longest + "v";
+    ASSERT_EQ(::symlink(source.c_str(), longest.c_str()), 0);
+    ASSERT_EQ(::symlink(source.c_str(), tooLong.c_str()), 0);
+    made.push_back(longest);
+    made.push_back(tooLong);
+
+    {
+        CDvd dvd;
+        RecordingLog log;
+        ASSERT_TRUE(dvd.Read(log, longest.c_str(), nullptr)) << log.Dump();
+        const std::vector<uint8_t> bytes = Store(dvd);
+        CDvd loaded;
+        RecordingLog loadLog;
+        MemoryProjectReader reader(bytes);
+        EXPECT_TRUE(loaded.Load(loadLog, reader, nullptr)) << loadLog.Dump();
+        EXPECT_EQ(loaded.GetVtsCount(), dvd.GetVtsCount());
+        EXPECT_EQ(loaded.GetVts(0)->GetTitleDomain().GetBlockCount(), dvd.GetVts(0)->GetTitleDomain().GetBlockCount());
+
+        CDvd refused;
+        RecordingLog refusedLog;
+        EXPECT_FALSE(refused.Read(refusedLog, tooLong.c_str(), nullptr));
+        EXPECT_TRUE(refusedLog.Has('E', "Path to DVD is too long.")) << refusedLog.Dump();
+    }
+    for (auto it = made.rbegin(); it != made.rend(); ++it)
+    {
+        if (!kx::RemoveFile(*it))
+            kx::RemoveFolder(*it);
+    }
+}
+#endif

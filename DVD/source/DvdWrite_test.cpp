@@ -377,20 +377,23 @@ TEST(DvdWrite, AddressesAreTakenOnlyFromACopyOfTheSameShape)
     PurgeUnusedVobData();
 }
 
-// A VOB file that cannot be created (a folder holds its name).
+// A VOB file that cannot be created (a folder holds its name); the progress
+// names a VOB file only once it is open.
 struct BlockedVobCase
 {
     const char* file;
     const char* message;
+    const char* lastText; // the last VOB text shown
+    const char* notShown; // the text of the file that did not open
 };
 
 TEST(DvdWrite, AVobThatCannotBeCreatedFailsTheExport)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
     const BlockedVobCase cases[] = {
-        {"VIDEO_TS.VOB", "I:Can't write VMG."},
-        {"VTS_01_0.VOB", "I:Can't write VTS 1."},
-        {"VTS_01_1.VOB", "I:Can't write VTS 1."},
+        {"VIDEO_TS.VOB", "I:Can't write VMG.", "Writing VTS 1 vob files.", "Writing VMG vob file."},
+        {"VTS_01_0.VOB", "I:Can't write VTS 1.", nullptr, "Writing VTS 1 menu vob file."},
+        {"VTS_01_1.VOB", "I:Can't write VTS 1.", "Writing VTS 1 menu vob file.", "Writing VTS 1 vob files."},
     };
     for (const BlockedVobCase& test : cases)
     {
@@ -402,10 +405,25 @@ TEST(DvdWrite, AVobThatCannotBeCreatedFailsTheExport)
         const ExportFolder blocker(kx::JoinPath(folder.path, test.file));
         ASSERT_TRUE(blocker.created);
         kxtest::RecordingLog log;
+        kxtest::RecordingProgress progress;
         {
             CDvd dvd;
             ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("ntscmenu", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
-            EXPECT_FALSE(dvd.Write(log, folder.path.c_str(), false, nullptr, true));
+            EXPECT_FALSE(dvd.Write(log, folder.path.c_str(), false, &progress, true));
+        }
+        std::vector<std::string> vobTexts;
+        for (const std::string& text : progress.texts)
+            if (text.find("vob file") != std::string::npos)
+                vobTexts.push_back(text);
+        EXPECT_EQ(std::count(vobTexts.begin(), vobTexts.end(), std::string(test.notShown)), 0);
+        if (test.lastText != nullptr)
+        {
+            ASSERT_FALSE(vobTexts.empty());
+            EXPECT_EQ(vobTexts.back(), test.lastText);
+        }
+        else
+        {
+            EXPECT_TRUE(vobTexts.empty());
         }
         PurgeUnusedVobData();
         ASSERT_FALSE(log.lines.empty());

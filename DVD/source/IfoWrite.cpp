@@ -8,6 +8,7 @@
 #include "DVD/source/VobExport.h"
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
+#include "Shared/source/DvdProgress.h"
 #include "Shared/source/dataAccess/DataFile.h"
 
 #include <algorithm>
@@ -68,8 +69,8 @@ void PrepareDomainExport(CAngleBlockList& domain, const std::vector<const CPgc*>
 }
 
 VobExportResult ExportDomainVobs(CDvdLog& log, CAngleBlockList& domain, const char* pszFolder, BYTE nVts, bool bMenu,
-                                 CDvdProgress* pProgress, CCellAddressList& cells, CVobuAddressList& vobus,
-                                 uint64_t& nBytes)
+                                 CDvdProgress* pProgress, const char* pszText, CCellAddressList& cells,
+                                 CVobuAddressList& vobus, uint64_t& nBytes)
 {
     nBytes = 0;
     // A writer that fails is dropped with whatever it still holds: its
@@ -78,6 +79,8 @@ VobExportResult ExportDomainVobs(CDvdLog& log, CAngleBlockList& domain, const ch
     CDiskVobFile writer;
     if (!writer.StartDomain(log, pszFolder, nVts, bMenu))
         return VobExportResult::OpenFailed;
+    if (pProgress != nullptr)
+        pProgress->SetText(pszText);
     if (!WriteVobs(domain, log, writer, cells, vobus, pProgress))
         return VobExportResult::WriteFailed;
     nBytes = writer.GetTotalSize();

@@ -64,10 +64,11 @@ enum class VobExportResult
 };
 
 // Writes the domain into its new VOB files (nVts 0 is the VMG), filling the
-// address tables; nBytes is the size of the VOB data.
+// address tables; nBytes is the size of the VOB data. The progress shows
+// pszText once the first file is open.
 VobExportResult ExportDomainVobs(CDvdLog& log, CAngleBlockList& domain, const char* pszFolder, BYTE nVts, bool bMenu,
-                                 CDvdProgress* pProgress, CCellAddressList& cells, CVobuAddressList& vobus,
-                                 uint64_t& nBytes);
+                                 CDvdProgress* pProgress, const char* pszText, CCellAddressList& cells,
+                                 CVobuAddressList& vobus, uint64_t& nBytes);
 
 // The address tables of a domain into their reserved sectors. False, with
 // an error in the log, when a table holds more entries than were reserved

@@ -76,9 +76,9 @@ void CLanguageUnit::ConvertMenusToStill()
             CAngleBlock* pBlock = pCell->GetBlock();
             if (pBlock && pBlock->HasButtons())
             {
-                // A block several cells play is turned into a still once.
-                CVobCell* pIlvu = pBlock->GetIlvu(0);
-                if (pIlvu && !pIlvu->HasStillSource())
+                // A block that several cells play is a still after the first
+                // of them: converting it again changes nothing.
+                if (CVobCell* pIlvu = pBlock->GetIlvu(0))
                     pIlvu->ConvertToStill();
             }
             else
@@ -163,21 +163,54 @@ CLanguageUnit* CLanguageUnits::AddUnit()
     return pUnit;
 }
 
+void CLanguageUnits::ModifyUops(DWORD dwClear, DWORD dwSet)
+{
+    for (uint32_t i = 0; i < m_units.GetSize(); ++i)
+        m_units[i]->ModifyUops(dwClear, dwSet);
+}
+
+void CLanguageUnits::SetUops(DWORD dwMask)
+{
+    for (uint32_t i = 0; i < m_units.GetSize(); ++i)
+        m_units[i]->SetUops(dwMask);
+}
+
+bool CLanguageUnits::RetargetCommands(const CCommandOperation& operation)
+{
+    bool bChanged = false;
+    for (uint32_t i = 0; i < m_units.GetSize(); ++i)
+        bChanged = m_units[i]->RetargetCommands(operation) || bChanged;
+    return bChanged;
+}
+
 bool CLanguageUnits::RetargetReferences(int nKind, int nStart, int nDelta, int nLimit)
 {
     bool bChanged = false;
     for (uint32_t i = 0; i < m_units.GetSize(); ++i)
-        bChanged = RetargetPgcTableReferences(*m_units[i], nKind, nStart, nDelta, nLimit) || bChanged;
+        bChanged = m_units[i]->RetargetReferences(nKind, nStart, nDelta, nLimit) || bChanged;
     return bChanged;
+}
+
+bool CLanguageUnits::CheckCommands(const CCommandOperation& operation) const
+{
+    for (uint32_t i = 0; i < m_units.GetSize(); ++i)
+        if (!m_units[i]->CanAdjustForMerge(operation))
+            return false;
+    return true;
 }
 
 WORD CLanguageUnits::GetUsedRegisters() const
 {
     WORD wRegisters = 0;
     for (uint32_t i = 0; i < m_units.GetSize(); ++i)
-        for (uint32_t p = 0; p < m_units[i]->GetPgcCount(); ++p)
-            wRegisters |= m_units[i]->GetPgc(p)->GetGeneralRegisters();
+        wRegisters |= m_units[i]->GetGeneralRegisters();
     return wRegisters;
+}
+
+void CLanguageUnits::RemoveParentalManagement()
+{
+    for (uint32_t i = 0; i < m_units.GetSize(); ++i)
+        m_units[i]->RemoveParentalManagement();
 }
 
 void CLanguageUnits::DisableAudioStream(BYTE nStream)
@@ -227,7 +260,7 @@ bool CLanguageUnits::ReadIfo(CDvdLog& log, CAngleBlockList* pDomain, const CIfoV
                 continue;
             }
             nCopied += nSize;
-            CLanguageUnit* pCopy = new CLanguageUnit(*known->second, nullptr, this);
+            CLanguageUnit* pCopy = CLanguageUnit::CopyConstruct(*known->second, nullptr, this);
             pCopy->SetLanguageBytes(code);
             m_units.Add(pCopy);
             continue;
@@ -286,6 +319,6 @@ void CLanguageUnits::Assign(const CLanguageUnits& src, const CBlockMap* pBlockMa
     SetModified();
     m_units.RemoveAll();
     for (uint32_t i = 0; i < src.m_units.GetSize(); ++i)
-        m_units.Add(new CLanguageUnit(*src.m_units[i], pBlockMap, this));
+        m_units.Add(CLanguageUnit::CopyConstruct(*src.m_units[i], pBlockMap, this));
     CDvdObject::operator=(src);
 }

@@ -15,6 +15,7 @@ class CDvdProgress;
 class CLanguageUnits;
 class CProjectReader;
 class CProjectWriter;
+struct CCommandOperation;
 
 class CLanguageUnit : public CPgcTable
 {
@@ -23,6 +24,12 @@ public:
     // in memory.
     CLanguageUnit(WORD wLanguage, CLanguageUnits* pParent);
     CLanguageUnit(const CLanguageUnit& src, const CBlockMap* pBlockMap, CLanguageUnits* pParent);
+    // A new unit copied from src (its PGCs playing the blocks the map gives),
+    // with src's kind, flags, identity and language code.
+    static CLanguageUnit* CopyConstruct(const CLanguageUnit& src, const CBlockMap* pBlockMap, CLanguageUnits* pParent)
+    {
+        return new CLanguageUnit(src, pBlockMap, pParent);
+    }
 
     CDvdObject* Self() override { return this; }
     const CDvdObject* Self() const override { return this; }
@@ -70,10 +77,18 @@ public:
     // Deletes one unit; the later ones move down by one.
     void RemoveUnit(uint32_t nIndex) { m_units.RemoveAt(nIndex); }
 
-    // Every unit in order; true when anything changed.
+    // Operations on every unit in order, with the PGC table's operation of
+    // the same role.
+    void ModifyUops(DWORD dwClear, DWORD dwSet);
+    void SetUops(DWORD dwMask);
+    // True when any unit changed something; every unit is visited.
+    bool RetargetCommands(const CCommandOperation& operation);
     bool RetargetReferences(int nKind, int nStart, int nDelta, int nLimit);
+    // False at the first unit whose commands cannot take the operation.
+    bool CheckCommands(const CCommandOperation& operation) const;
     // The general registers the units' commands use.
     WORD GetUsedRegisters() const;
+    void RemoveParentalManagement();
     void DisableAudioStream(BYTE nStream);
     void DisableSubpictureStream(BYTE nStream);
 

@@ -327,14 +327,14 @@ bool RetargetTitleCategory(BYTE& nCategory, int nStart, int nDelta)
 
 // ---- Command tables and PGCs -------------------------------------------------------
 
-bool RetargetTableCommand(CPgcCommands& table, uint32_t nIndex, int nKind, int nStart, int nDelta, int nLimit)
+bool CPgcCommands::Retarget(uint32_t nIndex, int nKind, int nStart, int nDelta, int nLimit)
 {
-    if (nIndex >= table.GetCount())
+    if (nIndex >= GetCount())
         return false;
-    std::vector<CPgcCommand> commands = ReadTable(table);
+    std::vector<CPgcCommand> commands = ReadTable(*this);
     if (!RetargetCommand(commands[nIndex].bytes, nKind, nStart, nDelta, nLimit))
         return false;
-    WriteTable(table, commands);
+    WriteTable(*this, commands);
     return true;
 }
 
@@ -349,86 +349,86 @@ bool RetargetTableCommands(CPgcCommands& table, int nKind, int nStart, int nDelt
     return bChanged;
 }
 
-bool RetargetPgcReferences(CPgc& pgc, int nKind, int nStart, int nDelta, int nLimit)
+bool CPgc::RetargetReferences(int nKind, int nStart, int nDelta, int nLimit)
 {
     bool bChanged = false;
-    bChanged |= RetargetTableCommands(pgc.m_preCommands, nKind, nStart, nDelta, nLimit);
-    bChanged |= RetargetTableCommands(pgc.m_postCommands, nKind, nStart, nDelta, nLimit);
-    bChanged |= RetargetTableCommands(pgc.m_cellCommands, nKind, nStart, nDelta, nLimit);
+    bChanged |= RetargetTableCommands(m_preCommands, nKind, nStart, nDelta, nLimit);
+    bChanged |= RetargetTableCommands(m_postCommands, nKind, nStart, nDelta, nLimit);
+    bChanged |= RetargetTableCommands(m_cellCommands, nKind, nStart, nDelta, nLimit);
 
     // Links name PGCs of the PGC's own domain: VTS PGCs by kind 4, the
     // First Play and VMG menu PGCs by kind 5.
-    const uint8_t nDomain = pgc.GetPgcDomainCode();
+    const uint8_t nDomain = GetPgcDomainCode();
     const bool bVtsLinks = nKind == RETARGET_PGC && (nDomain == DVDDOMAIN_TITLE || nDomain == DVDDOMAIN_VTS_MENU);
     const bool bVmgLinks =
         nKind == RETARGET_VMG_PGC && (nDomain == DVDDOMAIN_FIRST_PLAY || nDomain == DVDDOMAIN_VMG_MENU);
     if (bVtsLinks || bVmgLinks)
     {
         bool bLinks = false;
-        bLinks |= RetargetPgcLink(pgc.m_wNextPgc, nStart, nDelta, nLimit);
-        bLinks |= RetargetPgcLink(pgc.m_wPrevPgc, nStart, nDelta, nLimit);
-        bLinks |= RetargetPgcLink(pgc.m_wGoUpPgc, nStart, nDelta, nLimit);
+        bLinks |= RetargetPgcLink(m_wNextPgc, nStart, nDelta, nLimit);
+        bLinks |= RetargetPgcLink(m_wPrevPgc, nStart, nDelta, nLimit);
+        bLinks |= RetargetPgcLink(m_wGoUpPgc, nStart, nDelta, nLimit);
         if (bLinks)
-            pgc.SetModified();
+            SetModified();
         bChanged |= bLinks;
     }
-    if (nKind == RETARGET_VTS_TITLE && pgc.m_nMenu == 0 && RetargetTitleCategory(pgc.m_nCategory, nStart, nDelta))
+    if (nKind == RETARGET_VTS_TITLE && m_nMenu == 0 && RetargetTitleCategory(m_nCategory, nStart, nDelta))
     {
-        pgc.SetModified();
+        SetModified();
         bChanged = true;
     }
     return bChanged;
 }
 
-bool RetargetPgcTableReferences(CPgcTable& table, int nKind, int nStart, int nDelta, int nLimit)
+bool CPgcTable::RetargetReferences(int nKind, int nStart, int nDelta, int nLimit)
 {
     bool bChanged = false;
-    for (uint32_t i = 0; i < table.GetPgcCount(); ++i)
-        bChanged |= RetargetPgcReferences(*table.GetPgc(i), nKind, nStart, nDelta, nLimit);
+    for (uint32_t i = 0; i < GetPgcCount(); ++i)
+        bChanged |= GetPgc(i)->RetargetReferences(nKind, nStart, nDelta, nLimit);
     return bChanged;
 }
 
-bool AdjustTableForMerge(CPgcCommands& table, const CCommandOperation& operation)
+bool CPgcCommands::AdjustForMerge(const CCommandOperation& operation)
 {
-    std::vector<CPgcCommand> commands = ReadTable(table);
+    std::vector<CPgcCommand> commands = ReadTable(*this);
     bool bChanged = false;
     for (CPgcCommand& command : commands)
         bChanged |= AdjustCommandForMerge(command.bytes, operation);
     if (!bChanged)
         return false;
-    WriteTable(table, commands);
+    WriteTable(*this, commands);
     if (operation.nOperation == COMMANDOP_TITLE_REGISTER)
     {
         BYTE load[PGC_COMMAND_SIZE];
         BYTE subtract[PGC_COMMAND_SIZE];
         MakeTitleRegisterCommands(operation, load, subtract);
-        table.InsertAt(0, load);
-        table.InsertAt(1, subtract);
+        InsertAt(0, load);
+        InsertAt(1, subtract);
     }
     return true;
 }
 
-bool CanAdjustTableForMerge(const CPgcCommands& table, const CCommandOperation& operation)
+bool CPgcCommands::CanAdjustForMerge(const CCommandOperation& operation) const
 {
-    for (uint32_t i = 0; i < table.GetCount(); ++i)
+    for (uint32_t i = 0; i < GetCount(); ++i)
     {
-        if (!CanAdjustCommandForMerge(table.GetCommand(i), operation))
+        if (!CanAdjustCommandForMerge(GetCommand(i), operation))
             return false;
     }
     return true;
 }
 
-bool CanAdjustPgcForMerge(const CPgc& pgc, const CCommandOperation& operation)
+bool CPgc::CanAdjustForMerge(const CCommandOperation& operation) const
 {
     if (operation.nOperation == COMMANDOP_BYPASS)
         return true;
     if (operation.nOperation == COMMANDOP_TITLE_REGISTER)
     {
         // A cell command has no lines in front of it to load a register.
-        if (ReadsTitleNumber(pgc.m_cellCommands))
+        if (ReadsTitleNumber(m_cellCommands))
             return false;
         uint32_t nTables = 0;
-        for (const CPgcCommands* pTable : {&pgc.m_preCommands, &pgc.m_postCommands})
+        for (const CPgcCommands* pTable : {&m_preCommands, &m_postCommands})
         {
             if (ReadsTitleNumber(*pTable))
                 nTables++;
@@ -437,43 +437,42 @@ bool CanAdjustPgcForMerge(const CPgc& pgc, const CCommandOperation& operation)
             return true;
         if (operation.b >= GENERAL_REGISTER_COUNT)
             return false;
-        return pgc.GetCommandCount() + 2 * nTables <= uint32_t(PGC_MAX_COMMANDS);
+        return GetCommandCount() + 2 * nTables <= uint32_t(PGC_MAX_COMMANDS);
     }
-    return CanAdjustTableForMerge(pgc.m_preCommands, operation) &&
-           CanAdjustTableForMerge(pgc.m_postCommands, operation) &&
-           CanAdjustTableForMerge(pgc.m_cellCommands, operation);
+    return m_preCommands.CanAdjustForMerge(operation) && m_postCommands.CanAdjustForMerge(operation) &&
+           m_cellCommands.CanAdjustForMerge(operation);
 }
 
-bool CanAdjustPgcTableForMerge(const CPgcTable& table, const CCommandOperation& operation)
+bool CPgcTable::CanAdjustForMerge(const CCommandOperation& operation) const
 {
-    for (uint32_t i = 0; i < table.GetPgcCount(); ++i)
+    for (uint32_t i = 0; i < GetPgcCount(); ++i)
     {
-        if (!CanAdjustPgcForMerge(*table.GetPgc(i), operation))
+        if (!GetPgc(i)->CanAdjustForMerge(operation))
             return false;
     }
     return true;
 }
 
-bool RetargetPgcCommands(CPgc& pgc, const CCommandOperation& operation)
+bool CPgc::RetargetCommands(const CCommandOperation& operation)
 {
     if (operation.nOperation == COMMANDOP_BYPASS)
     {
-        BypassHiddenCells(pgc);
+        BypassHiddenCells(*this);
         return false;
     }
     bool bChanged = false;
-    bChanged |= AdjustTableForMerge(pgc.m_preCommands, operation);
-    bChanged |= AdjustTableForMerge(pgc.m_postCommands, operation);
+    bChanged |= m_preCommands.AdjustForMerge(operation);
+    bChanged |= m_postCommands.AdjustForMerge(operation);
     if (operation.nOperation != COMMANDOP_TITLE_REGISTER)
-        bChanged |= AdjustTableForMerge(pgc.m_cellCommands, operation);
+        bChanged |= m_cellCommands.AdjustForMerge(operation);
     return bChanged;
 }
 
-bool RetargetPgcTableCommands(CPgcTable& table, const CCommandOperation& operation)
+bool CPgcTable::RetargetCommands(const CCommandOperation& operation)
 {
     bool bChanged = false;
-    for (uint32_t i = 0; i < table.GetPgcCount(); ++i)
-        bChanged |= RetargetPgcCommands(*table.GetPgc(i), operation);
+    for (uint32_t i = 0; i < GetPgcCount(); ++i)
+        bChanged |= GetPgc(i)->RetargetCommands(operation);
     return bChanged;
 }
 
@@ -589,14 +588,14 @@ void BypassHiddenCells(CPgc& pgc)
         RunPostCommandsFirst(pgc);
 }
 
-bool RemoveParentalLevelChanges(CPgcCommands& table)
+bool CPgcCommands::RemoveParentalLevelChanges()
 {
-    std::vector<CPgcCommand> commands = ReadTable(table);
+    std::vector<CPgcCommand> commands = ReadTable(*this);
     bool bChanged = false;
     for (CPgcCommand& command : commands)
         bChanged |= RemoveParentalLevelChange(command.bytes);
     if (bChanged)
-        WriteTable(table, commands);
+        WriteTable(*this, commands);
     return bChanged;
 }
 

@@ -64,33 +64,12 @@ bool RetargetTitleCategory(BYTE& nCategory, int nStart, int nDelta);
 
 // ---- Command tables and PGCs -------------------------------------------------------
 
-// Command nIndex of the table; the table is marked modified on a change.
-bool RetargetTableCommand(CPgcCommands& table, uint32_t nIndex, int nKind, int nStart, int nDelta, int nLimit);
-// Every command of the table; true when any changed.
+// Every command of the table; true when any changed. (The operations on
+// one command of a table, on a PGC and on a PGC table are members of
+// CPgcCommands, CPgc and CPgcTable: Retarget, RetargetReferences,
+// AdjustForMerge, CanAdjustForMerge, RetargetCommands and
+// RemoveParentalLevelChanges.)
 bool RetargetTableCommands(CPgcCommands& table, int nKind, int nStart, int nDelta, int nLimit);
-// Every command of the three tables, the links (kinds 4 and 5, by the PGC's
-// domain) and the title category (kind 8, title PGCs).
-bool RetargetPgcReferences(CPgc& pgc, int nKind, int nStart, int nDelta, int nLimit);
-bool RetargetPgcTableReferences(CPgcTable& table, int nKind, int nStart, int nDelta, int nLimit);
-
-// The merge adjustment of every command of the table. For
-// COMMANDOP_TITLE_REGISTER a table that changed gets the two lines of
-// MakeTitleRegisterCommands in front and its goto lines move by 2.
-bool AdjustTableForMerge(CPgcCommands& table, const CCommandOperation& operation);
-bool CanAdjustTableForMerge(const CPgcCommands& table, const CCommandOperation& operation);
-// Whether the PGC's commands can take the merge adjustment: a cell command
-// cannot read the title number through a register, pre- and post-commands
-// only through a general one, and the PGC must still hold at most 128
-// commands with the lines that get inserted.
-bool CanAdjustPgcForMerge(const CPgc& pgc, const CCommandOperation& operation);
-bool CanAdjustPgcTableForMerge(const CPgcTable& table, const CCommandOperation& operation);
-// An operation over the commands of a PGC. COMMANDOP_BYPASS adds the
-// commands that skip the hidden cells (see BypassHiddenCells) and answers
-// false; the merge adjustments answer whether a command changed:
-// COMMANDOP_TITLE_REGISTER changes the pre- and post-commands, the other
-// operations all three tables.
-bool RetargetPgcCommands(CPgc& pgc, const CCommandOperation& operation);
-bool RetargetPgcTableCommands(CPgcTable& table, const CCommandOperation& operation);
 
 // Before an export: playback skips the hidden cell entries (a blank first
 // ILVU and no cell command). The visible entry before a run of hidden ones,
@@ -98,6 +77,3 @@ bool RetargetPgcTableCommands(CPgcTable& table, const CCommandOperation& operati
 // next visible entry; trailing hidden entries link to the PGC's tail. A PGC
 // with nothing visible runs its post-commands from its pre-commands instead.
 void BypassHiddenCells(CPgc& pgc);
-
-// Every command of the table; the table is marked modified when any changed.
-bool RemoveParentalLevelChanges(CPgcCommands& table);

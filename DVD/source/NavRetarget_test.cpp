@@ -413,11 +413,11 @@ TEST_F(TitlePgc, DeletingPgcsRenumbersCommandsLinksAndKeepsOtherKinds)
     pPgc->m_nCategory = 0x83;
     table.ClearModified();
 
-    EXPECT_FALSE(RetargetPgcReferences(*pPgc, RETARGET_VMG_PGC, 3, -2, RETARGET_NO_LIMIT));
+    EXPECT_FALSE(pPgc->RetargetReferences(RETARGET_VMG_PGC, 3, -2, RETARGET_NO_LIMIT));
     EXPECT_EQ(4, pPgc->m_wNextPgc);
     EXPECT_FALSE(pPgc->IsModified());
 
-    EXPECT_TRUE(RetargetPgcTableReferences(table, RETARGET_PGC, 3, -2, RETARGET_NO_LIMIT));
+    EXPECT_TRUE(table.RetargetReferences(RETARGET_PGC, 3, -2, RETARGET_NO_LIMIT));
     EXPECT_EQ(Make({1, NAV_LINK_PGC, 0}), At(pPgc->m_preCommands, 0));
     EXPECT_EQ(Make({1, NAV_LINK_PGC, 5}), At(pPgc->m_preCommands, 1));
     EXPECT_EQ(Make({1, NAV_LINK_PGC, 2}), At(pPgc->m_postCommands, 0));
@@ -430,7 +430,7 @@ TEST_F(TitlePgc, DeletingPgcsRenumbersCommandsLinksAndKeepsOtherKinds)
     EXPECT_FALSE(pPgc->m_postCommands.IsModified());
     EXPECT_TRUE(pPgc->IsModified());
 
-    EXPECT_TRUE(RetargetPgcReferences(*pPgc, RETARGET_VTS_TITLE, 3, -1, RETARGET_NO_LIMIT));
+    EXPECT_TRUE(pPgc->RetargetReferences(RETARGET_VTS_TITLE, 3, -1, RETARGET_NO_LIMIT));
     EXPECT_EQ(0x80, pPgc->m_nCategory);
 }
 
@@ -438,7 +438,7 @@ TEST_F(TitlePgc, MenuPgcKeepsItsCategory)
 {
     pPgc->m_nMenu = 1;
     pPgc->m_nCategory = 0x83;
-    EXPECT_FALSE(RetargetPgcReferences(*pPgc, RETARGET_VTS_TITLE, 3, -1, RETARGET_NO_LIMIT));
+    EXPECT_FALSE(pPgc->RetargetReferences(RETARGET_VTS_TITLE, 3, -1, RETARGET_NO_LIMIT));
     EXPECT_EQ(0x83, pPgc->m_nCategory);
 }
 
@@ -446,9 +446,9 @@ TEST_F(TitlePgc, RetargetsOneCommandOfATable)
 {
     Fill(pPgc->m_preCommands, {Make({0, NAV_GOTO_LINE, 2}), Make({0, NAV_GOTO_LINE, 2})});
     table.ClearModified();
-    EXPECT_FALSE(RetargetTableCommand(pPgc->m_preCommands, 2, RETARGET_LINE, 1, 1, RETARGET_NO_LIMIT));
+    EXPECT_FALSE(pPgc->m_preCommands.Retarget(2, RETARGET_LINE, 1, 1, RETARGET_NO_LIMIT));
     EXPECT_FALSE(pPgc->m_preCommands.IsModified());
-    EXPECT_TRUE(RetargetTableCommand(pPgc->m_preCommands, 1, RETARGET_LINE, 1, 1, RETARGET_NO_LIMIT));
+    EXPECT_TRUE(pPgc->m_preCommands.Retarget(1, RETARGET_LINE, 1, 1, RETARGET_NO_LIMIT));
     EXPECT_EQ(Make({0, NAV_GOTO_LINE, 2}), At(pPgc->m_preCommands, 0));
     EXPECT_EQ(Make({0, NAV_GOTO_LINE, 3}), At(pPgc->m_preCommands, 1));
     EXPECT_TRUE(pPgc->m_preCommands.IsModified());
@@ -545,15 +545,15 @@ void FillForMerge(CPgc& pgc, uint32_t nTotal, bool bPreReads, bool bPostReads, b
 TEST_F(TitlePgc, MergeRefusesWhatWouldExceed128Commands)
 {
     FillForMerge(*pPgc, 125, true, true, false);
-    EXPECT_FALSE(CanAdjustPgcForMerge(*pPgc, TitleRegister(3, 5)));
-    EXPECT_FALSE(CanAdjustPgcTableForMerge(table, TitleRegister(3, 5)));
+    EXPECT_FALSE(pPgc->CanAdjustForMerge(TitleRegister(3, 5)));
+    EXPECT_FALSE(table.CanAdjustForMerge(TitleRegister(3, 5)));
 }
 
 TEST_F(TitlePgc, MergeGrowsBothTablesByTwoLinesTo128)
 {
     FillForMerge(*pPgc, 124, true, true, false);
-    ASSERT_TRUE(CanAdjustPgcForMerge(*pPgc, TitleRegister(3, 5)));
-    ASSERT_TRUE(RetargetPgcTableCommands(table, TitleRegister(3, 5)));
+    ASSERT_TRUE(pPgc->CanAdjustForMerge(TitleRegister(3, 5)));
+    ASSERT_TRUE(table.RetargetCommands(TitleRegister(3, 5)));
     EXPECT_EQ(128u, pPgc->GetCommandCount());
 
     CommandBytes load;
@@ -594,13 +594,13 @@ TEST_F(TitlePgc, MergeChecksOfTheTitleRegister)
         SCOPED_TRACE(c.what);
         CPgc pgc(0, nullptr);
         FillForMerge(pgc, 10, c.pre, c.post, c.cell);
-        EXPECT_EQ(c.accepted, CanAdjustPgcForMerge(pgc, TitleRegister(2, c.nRegister)));
+        EXPECT_EQ(c.accepted, pgc.CanAdjustForMerge(TitleRegister(2, c.nRegister)));
     }
     CCommandOperation bypass;
     bypass.nOperation = COMMANDOP_BYPASS;
     CPgc pgc(0, nullptr);
     FillForMerge(pgc, 10, true, true, true);
-    EXPECT_TRUE(CanAdjustPgcForMerge(pgc, bypass));
+    EXPECT_TRUE(pgc.CanAdjustForMerge(bypass));
 }
 
 TEST_F(TitlePgc, TitleRegisterLeavesCellCommandsAndUnreadTables)
@@ -608,7 +608,7 @@ TEST_F(TitlePgc, TitleRegisterLeavesCellCommandsAndUnreadTables)
     FillForMerge(*pPgc, 6, true, false, false);
     pPgc->m_cellCommands.Add(MakeCompareGoto(BYTE(SPRM_TITLE), 2, 1, true, 2).data());
     table.ClearModified();
-    EXPECT_TRUE(RetargetPgcCommands(*pPgc, TitleRegister(1, 7)));
+    EXPECT_TRUE(pPgc->RetargetCommands(TitleRegister(1, 7)));
     EXPECT_EQ(4u, pPgc->m_preCommands.GetCount());
     EXPECT_EQ(1u, pPgc->m_postCommands.GetCount());
     EXPECT_FALSE(pPgc->m_postCommands.IsModified());
@@ -663,8 +663,8 @@ TEST_F(TitlePgc, ParentalLevelRemovalMarksOnlyChangedTables)
     Fill(pPgc->m_preCommands, {Make({0, NAV_NOP}), Make({0, NAV_SET_PARENTAL_LEVEL, 4, 1})});
     Fill(pPgc->m_postCommands, {Make({0, NAV_NOP})});
     table.ClearModified();
-    EXPECT_TRUE(RemoveParentalLevelChanges(pPgc->m_preCommands));
-    EXPECT_FALSE(RemoveParentalLevelChanges(pPgc->m_postCommands));
+    EXPECT_TRUE(pPgc->m_preCommands.RemoveParentalLevelChanges());
+    EXPECT_FALSE(pPgc->m_postCommands.RemoveParentalLevelChanges());
     EXPECT_EQ(Make({0, NAV_GOTO_LINE, 1}), At(pPgc->m_preCommands, 1));
     EXPECT_TRUE(pPgc->m_preCommands.IsModified());
     EXPECT_FALSE(pPgc->m_postCommands.IsModified());
@@ -1049,7 +1049,7 @@ protected:
     {
         CCommandOperation bypass;
         bypass.nOperation = COMMANDOP_BYPASS;
-        return RetargetPgcTableCommands(table, bypass);
+        return table.RetargetCommands(bypass);
     }
 
     CAngleBlockList domain{nullptr};
@@ -1250,12 +1250,12 @@ TEST_F(DiscTargets, LinksFollowTheNumbersOfTheirDomain)
 {
     pTitleMenu->m_wNextPgc = 4;
     pRoot->m_wNextPgc = 4;
-    EXPECT_FALSE(RetargetPgcReferences(*pTitleMenu, RETARGET_PGC, 3, -2, RETARGET_NO_LIMIT));
-    EXPECT_TRUE(RetargetPgcReferences(*pTitleMenu, RETARGET_VMG_PGC, 3, -2, RETARGET_NO_LIMIT));
+    EXPECT_FALSE(pTitleMenu->RetargetReferences(RETARGET_PGC, 3, -2, RETARGET_NO_LIMIT));
+    EXPECT_TRUE(pTitleMenu->RetargetReferences(RETARGET_VMG_PGC, 3, -2, RETARGET_NO_LIMIT));
     EXPECT_EQ(PGC_LINK_DELETED, pTitleMenu->m_wNextPgc);
 
-    EXPECT_FALSE(RetargetPgcReferences(*pRoot, RETARGET_VMG_PGC, 3, 1, RETARGET_NO_LIMIT));
-    EXPECT_TRUE(RetargetPgcReferences(*pRoot, RETARGET_PGC, 3, 1, RETARGET_NO_LIMIT));
+    EXPECT_FALSE(pRoot->RetargetReferences(RETARGET_VMG_PGC, 3, 1, RETARGET_NO_LIMIT));
+    EXPECT_TRUE(pRoot->RetargetReferences(RETARGET_PGC, 3, 1, RETARGET_NO_LIMIT));
     EXPECT_EQ(5, pRoot->m_wNextPgc);
 }
 

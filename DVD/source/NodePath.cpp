@@ -125,7 +125,7 @@ CString PgcCellPath(const CPgcCell& cell)
     const uint32_t nFirst = pgc.GetFirstIfoCell(uint32_t(nEntry));
     const uint32_t nEnd = pgc.GetFirstIfoCell(uint32_t(nEntry) + 1);
     for (uint32_t nIfoCell = nFirst; nIfoCell < nEnd; ++nIfoCell)
-        strPath += FormatString(nIfoCell == nFirst ? " c%u" : ",c%u", nIfoCell + 1);
+        strPath += FormatString(nIfoCell == nFirst ? " c%d" : ",c%d", int(nIfoCell + 1));
     return strPath;
 }
 
@@ -197,14 +197,14 @@ CString GetReferenceFieldName(const CDvdReference& reference)
     // and, for a link, the direction above them.
     if (nKind == DVDNODE_BUTTON)
     {
-        const unsigned nGroup = (reference.nIndex & 0xFF) + 1;
+        const int nGroup = int(reference.nIndex & 0xFF) + 1;
         switch (reference.nField)
         {
-        case BTNREF_COMMAND: return strName + FormatString(":GRP %u: CMD", nGroup);
-        case BTNREF_COLOR_TABLE: return strName + FormatString(":GRP %u: color table id", nGroup);
+        case BTNREF_COMMAND: return strName + FormatString(":GRP %d: CMD", nGroup);
+        case BTNREF_COLOR_TABLE: return strName + FormatString(":GRP %d: color table id", nGroup);
         case BTNREF_LINK:
             return strName +
-                   FormatString(":GRP %u: link %s", nGroup, GetDirectionName(static_cast<int>(reference.nIndex >> 8)));
+                   FormatString(":GRP %d: link %s", nGroup, GetDirectionName(static_cast<int>(reference.nIndex >> 8)));
         default: return strName;
         }
     }

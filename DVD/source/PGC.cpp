@@ -542,7 +542,7 @@ void CPgc::Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b)
                 // The IFO cells of angles the entry loses are gone; the IFO
                 // cells after the entry move.
                 const int nStart = int(GetFirstIfoCell(i)) + 1 + (nNew < nOld ? nNew : nOld);
-                RetargetPgcReferences(*this, RETARGET_IFO_CELL, nStart, nNew - nOld, RETARGET_NO_LIMIT);
+                RetargetReferences(RETARGET_IFO_CELL, nStart, nNew - nOld, RETARGET_NO_LIMIT);
                 pCell->m_angles.SetSize(1);
                 pCell->m_angles[0] = 0;
                 pCell->SetModified();
@@ -732,7 +732,7 @@ uint32_t CPgc::InsertCell(uint32_t nCell, bool bBefore, CAngleBlock* pBlock, boo
         collector.Resolve(nullptr, nullptr);
         collector.Finish();
     }
-    RetargetPgcReferences(*this, RETARGET_IFO_CELL, int(GetFirstIfoCell(nNew)) + 1, 1, RETARGET_NO_LIMIT);
+    RetargetReferences(RETARGET_IFO_CELL, int(GetFirstIfoCell(nNew)) + 1, 1, RETARGET_NO_LIMIT);
 
     CGrowArray<BYTE> one;
     one.Add(0);

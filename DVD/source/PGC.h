@@ -27,6 +27,7 @@ class CProjectReader;
 class CProjectWriter;
 class CReferenceCollector;
 class CVobCell;
+struct CCommandOperation;
 
 // The blocks of a domain in the order its project record stores them: a PGC
 // record names a block by its index here.
@@ -144,6 +145,17 @@ public:
 
     // Copies the commands, marks, flags and identity of the source.
     void CopyFrom(const CPgcCommands& src);
+
+    // ---- Retargeting (the rules are RetargetCommand's) ----------------------------
+    // Command nIndex; the table is marked modified when it changed.
+    bool Retarget(uint32_t nIndex, int nKind, int nStart, int nDelta, int nLimit);
+    // The merge adjustment of every command. For COMMANDOP_TITLE_REGISTER a
+    // table that changed gets the two lines of MakeTitleRegisterCommands in
+    // front and its goto lines move by 2.
+    bool AdjustForMerge(const CCommandOperation& operation);
+    bool CanAdjustForMerge(const CCommandOperation& operation) const;
+    // Every command; the table is marked modified when any changed.
+    bool RemoveParentalLevelChanges();
 
     // The project record; false after a report.
     bool Store(CProjectWriter& writer) const;
@@ -369,6 +381,23 @@ public:
     // Clears the parental mask and the parental-level changes of the
     // commands; answers whether the post-command table changed.
     bool RemoveParentalManagement();
+
+    // ---- Retargeting -------------------------------------------------------------
+    // Every command of the three tables, the links (kinds 4 and 5, by the
+    // PGC's domain) and the title category (kind 8, title PGCs); true when
+    // anything changed.
+    bool RetargetReferences(int nKind, int nStart, int nDelta, int nLimit);
+    // An operation over the commands. COMMANDOP_BYPASS adds the commands that
+    // skip the hidden cells (BypassHiddenCells) and answers false; the merge
+    // adjustments answer whether a command changed: COMMANDOP_TITLE_REGISTER
+    // changes the pre- and post-commands, the other operations all three
+    // tables.
+    bool RetargetCommands(const CCommandOperation& operation);
+    // Whether the commands can take the merge adjustment: a cell command
+    // cannot read the title number through a register, pre- and
+    // post-commands only through a general one, and the PGC must still hold
+    // at most 128 commands with the lines that get inserted.
+    bool CanAdjustForMerge(const CCommandOperation& operation) const;
     // Bytes an export writes for the ILVUs the cells play, with only the
     // streams the PGC can select.
     uint64_t GetOutputSize() const;

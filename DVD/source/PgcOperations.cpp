@@ -69,9 +69,9 @@ bool CPgc::RemoveParentalManagement()
         m_wParentalMask = 0;
         SetModified();
     }
-    RemoveParentalLevelChanges(m_preCommands);
-    RemoveParentalLevelChanges(m_cellCommands);
-    return RemoveParentalLevelChanges(m_postCommands);
+    m_preCommands.RemoveParentalLevelChanges();
+    m_cellCommands.RemoveParentalLevelChanges();
+    return m_postCommands.RemoveParentalLevelChanges();
 }
 
 uint64_t CPgc::GetOutputSize() const

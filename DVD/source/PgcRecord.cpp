@@ -358,7 +358,7 @@ bool CPgcTable::Store(CDvdLog& log, CProjectWriter& writer, const CBlockIndex& b
     {
         if (!m_pgcs[i]->Store(log, writer, blocks))
         {
-            log.ReportInfo(FormatString("Can't write PGC (%u)", i + 1), DVD_LOCATION);
+            log.ReportInfo(FormatString("Can't write PGC (%d)", int(i + 1)), DVD_LOCATION);
             return false;
         }
     }
@@ -389,7 +389,7 @@ bool CPgcTable::Load(CDvdLog& log, CProjectReader& reader, const CBlockIndex& bl
         AddPgc(pPgc);
         if (!pPgc->Load(log, reader, blocks, pProgress))
         {
-            log.ReportInfo(FormatString("Can't read PGC (%u)", unsigned(i) + 1), DVD_LOCATION);
+            log.ReportInfo(FormatString("Can't read PGC (%d)", int(i) + 1), DVD_LOCATION);
             return false;
         }
     }
@@ -416,7 +416,7 @@ bool CLanguageUnits::Store(CDvdLog& log, CProjectWriter& writer, const CBlockInd
         TransferBytes(writer, code, sizeof(code));
         if (!m_units[i]->CPgcTable::Store(log, writer, blocks))
         {
-            log.ReportInfo(FormatString("Can't write LU (%u)", i + 1), DVD_LOCATION);
+            log.ReportInfo(FormatString("Can't write LU (%d)", int(i + 1)), DVD_LOCATION);
             return false;
         }
     }
@@ -448,7 +448,7 @@ bool CLanguageUnits::Load(CDvdLog& log, CProjectReader& reader, const CBlockInde
         pUnit->SetLanguageBytes(code);
         if (!pUnit->CPgcTable::Load(log, reader, blocks, pProgress))
         {
-            log.ReportInfo(FormatString("Can't read LU (%u)", unsigned(i) + 1), DVD_LOCATION);
+            log.ReportInfo(FormatString("Can't read LU (%d)", int(i) + 1), DVD_LOCATION);
             return false;
         }
     }

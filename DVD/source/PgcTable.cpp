@@ -90,7 +90,7 @@ void CPgcTable::Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b)
 
 CString CPgcTable::GetChildName(unsigned nIndex) const
 {
-    CString strName = FormatString("PGC %u", nIndex + 1);
+    CString strName = FormatString("PGC %d", int(nIndex + 1));
     const CPgc* pPgc = m_pgcs[nIndex];
     if (!pPgc)
         return strName;
@@ -279,7 +279,7 @@ bool CPgcTable::WriteIfo(CDvdLog& log, BYTE* pDest) const
         PutBE32(pPointer + 4, DWORD(nOffset));
         if (!pPgc->WriteIfo(log, pDest + nOffset))
         {
-            log.ReportError(FormatString("Can't write PGC (%u)", unsigned(i + 1)), DVD_LOCATION);
+            log.ReportError(FormatString("Can't write PGC (%d)", int(i + 1)), DVD_LOCATION);
             return false;
         }
         nOffset += pPgc->GetIfoSize();

@@ -80,6 +80,11 @@ public:
     void ModifyUops(DWORD dwClear, DWORD dwSet);
     void RemoveParentalManagement();
     WORD GetGeneralRegisters() const;
+    // The PGCs' retargeting, every PGC in order (CPgc's operations of the
+    // same names).
+    bool RetargetReferences(int nKind, int nStart, int nDelta, int nLimit);
+    bool RetargetCommands(const CCommandOperation& operation);
+    bool CanAdjustForMerge(const CCommandOperation& operation) const;
 
     // ---- IFO form (PGCIT) ---------------------------------------------------------
     bool ReadIfo(CDvdLog& log, CAngleBlockList* pDomain, const CIfoView& bytes);

@@ -82,6 +82,11 @@ class CStreamSet : public CDvdObject
 public:
     CStreamSet(CDvdObject* pParent, bool bMenu);
     CStreamSet(const CStreamSet& other, CDvdObject* pParent);
+    // A new set copied from other, with its kind, flags and identity.
+    static CStreamSet* CopyConstruct(const CStreamSet& other, CDvdObject* pParent)
+    {
+        return new CStreamSet(other, pParent);
+    }
     CStreamSet& operator=(const CStreamSet& other);
 
     CStreamSet* Self() override { return this; }

@@ -367,12 +367,11 @@ void CVmg::Clear()
     m_nSide = 1;
     m_nPosCode = 0;
     SetModified();
-    // The PGCs go before the blocks they play.
     m_pFirstPlay.reset();
     m_pTextData.reset();
+    m_menuDomain.RemoveAll();
     m_languageUnits.SetModified();
     m_languageUnits.RemoveAll();
-    m_menuDomain.RemoveAll();
     m_titles.RemoveAll();
 }
 

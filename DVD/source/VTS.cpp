@@ -148,14 +148,13 @@ void CVts::Clear()
 {
     m_nCategory = 0;
     SetModified();
-    // The PGCs go before the blocks they play.
+    m_titleDomain.RemoveAll();
+    m_menuDomain.RemoveAll();
     m_languageUnits.SetModified();
     m_languageUnits.RemoveAll();
     m_titles.SetModified();
     m_titles.RemoveAll();
     m_pgcTable.RemoveAll();
-    m_titleDomain.RemoveAll();
-    m_menuDomain.RemoveAll();
 }
 
 const CPgc* CVts::GetChapterPgc(const CChapterEntry& chapter) const

@@ -36,16 +36,14 @@ void CVmg::SetUops(DWORD dwMask)
 {
     if (m_pFirstPlay)
         m_pFirstPlay->SetUops(dwMask);
-    for (uint32_t i = 0; i < m_languageUnits.GetUnitCount(); ++i)
-        m_languageUnits.GetUnit(i)->SetUops(dwMask);
+    m_languageUnits.SetUops(dwMask);
 }
 
 void CVmg::ModifyUops(DWORD dwClear, DWORD dwSet)
 {
     if (m_pFirstPlay)
         m_pFirstPlay->ModifyUops(dwClear, dwSet);
-    for (uint32_t i = 0; i < m_languageUnits.GetUnitCount(); ++i)
-        m_languageUnits.GetUnit(i)->ModifyUops(dwClear, dwSet);
+    m_languageUnits.ModifyUops(dwClear, dwSet);
 }
 
 void CVmg::RemoveParentalManagement()
@@ -54,8 +52,7 @@ void CVmg::RemoveParentalManagement()
     m_parentalRecords.FreeExtra();
     if (m_pFirstPlay)
         m_pFirstPlay->RemoveParentalManagement();
-    for (uint32_t i = 0; i < m_languageUnits.GetUnitCount(); ++i)
-        m_languageUnits.GetUnit(i)->RemoveParentalManagement();
+    m_languageUnits.RemoveParentalManagement();
 }
 
 bool CVmg::RetargetCommands(const CCommandOperation& operation)
@@ -65,22 +62,17 @@ bool CVmg::RetargetCommands(const CCommandOperation& operation)
         for (uint32_t i = 0; i < m_menuDomain.GetBlockCount(); ++i)
             bChanged = m_menuDomain.GetBlock(i)->AdjustButtonCommandsForMerge(operation) || bChanged;
     if (m_pFirstPlay)
-        bChanged = RetargetPgcCommands(*m_pFirstPlay, operation) || bChanged;
-    for (uint32_t i = 0; i < m_languageUnits.GetUnitCount(); ++i)
-        bChanged = RetargetPgcTableCommands(*m_languageUnits.GetUnit(i), operation) || bChanged;
-    return bChanged;
+        bChanged = m_pFirstPlay->RetargetCommands(operation) || bChanged;
+    return m_languageUnits.RetargetCommands(operation) || bChanged;
 }
 
 bool CVmg::CheckCommands(const CCommandOperation& operation) const
 {
     if (operation.nOperation != COMMANDOP_BYPASS && !m_menuDomain.CheckButtonCommands(operation))
         return false;
-    if (m_pFirstPlay && !CanAdjustPgcForMerge(*m_pFirstPlay, operation))
+    if (m_pFirstPlay && !m_pFirstPlay->CanAdjustForMerge(operation))
         return false;
-    for (uint32_t i = 0; i < m_languageUnits.GetUnitCount(); ++i)
-        if (!CanAdjustPgcTableForMerge(*m_languageUnits.GetUnit(i), operation))
-            return false;
-    return true;
+    return m_languageUnits.CheckCommands(operation);
 }
 
 WORD CVmg::GetUsedRegisters() const
@@ -95,7 +87,7 @@ bool CVmg::RetargetReferences(int nKind, int nFirst, int nDelta, int nLimit)
     m_menuDomain.GetBlocks(blocks);
     bool bChanged = RetargetButtonCommands(blocks, nKind, nFirst, nDelta, nLimit);
     if (m_pFirstPlay)
-        bChanged = RetargetPgcReferences(*m_pFirstPlay, nKind, nFirst, nDelta, nLimit) || bChanged;
+        bChanged = m_pFirstPlay->RetargetReferences(nKind, nFirst, nDelta, nLimit) || bChanged;
     bChanged = m_languageUnits.RetargetReferences(nKind, nFirst, nDelta, nLimit) || bChanged;
     return m_titles.RenumberTitles(nKind, nFirst, nDelta, nLimit) || bChanged;
 }

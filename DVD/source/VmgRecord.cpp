@@ -37,7 +37,7 @@ bool CVmg::Store(CDvdLog& log, CProjectWriter& writer, CDvdProgress* pProgress)
         return false;
     }
     CBlockIndex blocks;
-    m_menuDomain.GetBlocks(blocks);
+    m_menuDomain.BuildStoreIndex(blocks);
     WriteByte(writer, m_pFirstPlay ? 1 : 0);
     if (m_pFirstPlay && !m_pFirstPlay->Store(log, writer, blocks))
     {
@@ -98,7 +98,7 @@ bool CVmg::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
     if (!m_menuDomain.Load(log, reader, pProgress, nullptr))
         return false;
     CBlockIndex blocks;
-    m_menuDomain.GetBlocks(blocks);
+    m_menuDomain.BuildLoadIndex(blocks);
 
     uint8_t bFirstPlay = 0;
     if (!ReadByte(reader, bFirstPlay) || bFirstPlay > 1)

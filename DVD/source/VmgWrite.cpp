@@ -270,9 +270,8 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
     }
     else if (bMenus)
     {
-        if (pProgress != nullptr)
-            pProgress->SetText("Writing VMG vob file.");
-        switch (ExportDomainVobs(log, m_menuDomain, pszFolder, 0, true, pProgress, cells, vobus, nVobBytes))
+        switch (ExportDomainVobs(log, m_menuDomain, pszFolder, 0, true, pProgress, "Writing VMG vob file.", cells,
+                                 vobus, nVobBytes))
         {
         case VobExportResult::Written: break;
         case VobExportResult::OpenFailed: log.ReportInfo("Can't open VIDEO_TS.VOB", DVD_LOCATION); return 0;

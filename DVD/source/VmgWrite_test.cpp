@@ -5,6 +5,7 @@
 #include "tests/support/DiscTestSupport.h"
 #include "DVD/source/IfoView.h"
 #include "DVD/source/PGC.h"
+#include "DVD/source/StreamSet.h"
 #include "DVD/source/VMG.h"
 #include "DVD/source/VTS.h"
 #include "Shared/platform/PlatformPath.h"
@@ -118,6 +119,58 @@ TEST(VmgWrite, BareVmgHoldsHeaderTitleTableAndAttributeTable)
 
     EXPECT_EQ(ReadWholeFile(scratch.File("VIDEO_TS.BUP")), ifo);
     EXPECT_TRUE(ReadWholeFile(scratch.File("VIDEO_TS.VOB")).empty());
+}
+
+// The VTS_ATRT entry of a title set repeats the stream attributes of its
+// VTSI_MAT, and both are written as the export writes attributes: the bits
+// the format reserves come out 0 whatever a damaged source left in them, so
+// that the two copies agree.
+TEST(VmgWrite, AttributeTableEntryRepeatsTheTitleSetsAttributes)
+{
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    CDvd dvd;
+    CVts& vts = *dvd.GetVts(0);
+    for (const bool bMenu : {true, false})
+    {
+        BYTE block[STREAM_BLOCK_SIZE] = {};
+        block[0] = 0x5C;       // MPEG-2, 625/50, 16:9
+        PutBE16(block + 2, 1); // one audio stream
+        block[4] = 0x00;       // AC-3
+        block[5] = 0x08;       // a reserved bit
+        block[4 + 2] = 'e';
+        block[4 + 3] = 'n';
+        PutBE16(block + 84, 1); // one sub-picture stream
+        block[86 + 1] = 0x5A;   // a reserved byte
+        block[86 + 2] = 'd';
+        block[86 + 3] = 'e';
+        CStreamSet streams(nullptr, bMenu);
+        ASSERT_TRUE(streams.ReadIfo(block, bMenu));
+        (bMenu ? vts.GetMenuDomain() : vts.GetTitleDomain()).SetStreams(streams);
+    }
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(dvd.Write(log, scratch.Path().c_str(), false, nullptr, true)) << log.Dump();
+
+    const auto vmgIfo = ReadWholeFile(scratch.File("VIDEO_TS.IFO"));
+    const auto vtsIfo = ReadWholeFile(scratch.File("VTS_01_0.IFO"));
+    ASSERT_GE(vtsIfo.size(), 0x400u);
+    const size_t atrt = size_t(Be32(vmgIfo, 0xD0)) * 2048;
+    const size_t record = atrt + Be32(vmgIfo, atrt + 8);
+    ASSERT_GE(vmgIfo.size(), record + 776);
+    EXPECT_EQ(std::vector<uint8_t>(vmgIfo.begin() + record + 8, vmgIfo.begin() + record + 264),
+              std::vector<uint8_t>(vtsIfo.begin() + 0x100, vtsIfo.begin() + 0x200));
+    EXPECT_EQ(std::vector<uint8_t>(vmgIfo.begin() + record + 264, vmgIfo.begin() + record + 776),
+              std::vector<uint8_t>(vtsIfo.begin() + 0x200, vtsIfo.begin() + 0x400));
+    // Menu audio at 0x100 + 4, title audio at 0x200 + 4; their sub-pictures
+    // at 86 from each start.
+    for (const size_t start : {size_t(0x100), size_t(0x200)})
+    {
+        EXPECT_EQ(vtsIfo[start], 0x5C);
+        EXPECT_EQ(vtsIfo[start + 5], 0x00) << "reserved audio bit at " << start;
+        EXPECT_EQ(vtsIfo[start + 6], 'e');
+        EXPECT_EQ(vtsIfo[start + 86 + 1], 0x00) << "reserved sub-picture byte at " << start;
+        EXPECT_EQ(vtsIfo[start + 86 + 2], 'd');
+    }
 }
 
 TEST(VmgWrite, TitleEntriesPointAtTheTitleSetsAsWritten)

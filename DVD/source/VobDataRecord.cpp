@@ -104,6 +104,12 @@ bool CVobData::Store(CDvdLog& log, CProjectWriter& writer)
         log.ReportError(FormatString("Too many cells or VOBUs in %s to store.", (const char*)m_path), DVD_LOCATION);
         return false;
     }
+    // The load takes no longer path: a project that saved must load.
+    if (uint32_t(m_path.GetLength()) >= kMaxPathBytes)
+    {
+        log.ReportError(FormatString("The path %s is too long to store.", (const char*)m_path), DVD_LOCATION);
+        return false;
+    }
     WriteByte(writer, kVobDataRecordVersion);
     writer.WriteString(m_path);
     WriteByte(writer, m_nVts);

@@ -34,16 +34,14 @@ void CVts::ConvertMenusToStill()
 void CVts::RemoveParentalManagement()
 {
     m_parentalRecords.RemoveAll();
-    for (uint32_t i = 0; i < m_languageUnits.GetUnitCount(); ++i)
-        m_languageUnits.GetUnit(i)->RemoveParentalManagement();
+    m_languageUnits.RemoveParentalManagement();
     m_pgcTable.RemoveParentalManagement();
 }
 
 void CVts::ModifyUops(DWORD dwClear, DWORD dwSet)
 {
     m_pgcTable.ModifyUops(dwClear, dwSet);
-    for (uint32_t i = 0; i < m_languageUnits.GetUnitCount(); ++i)
-        m_languageUnits.GetUnit(i)->ModifyUops(dwClear, dwSet);
+    m_languageUnits.ModifyUops(dwClear, dwSet);
 }
 
 bool CVts::RetargetCommands(const CCommandOperation& operation)
@@ -55,10 +53,8 @@ bool CVts::RetargetCommands(const CCommandOperation& operation)
             for (uint32_t i = 0; i < pDomain->GetBlockCount(); ++i)
                 bChanged = pDomain->GetBlock(i)->AdjustButtonCommandsForMerge(operation) || bChanged;
     }
-    bChanged = RetargetPgcTableCommands(m_pgcTable, operation) || bChanged;
-    for (uint32_t i = 0; i < m_languageUnits.GetUnitCount(); ++i)
-        bChanged = RetargetPgcTableCommands(*m_languageUnits.GetUnit(i), operation) || bChanged;
-    return bChanged;
+    bChanged = m_pgcTable.RetargetCommands(operation) || bChanged;
+    return m_languageUnits.RetargetCommands(operation) || bChanged;
 }
 
 bool CVts::CheckCommands(const CCommandOperation& operation) const
@@ -66,19 +62,13 @@ bool CVts::CheckCommands(const CCommandOperation& operation) const
     if (operation.nOperation != COMMANDOP_BYPASS &&
         (!m_titleDomain.CheckButtonCommands(operation) || !m_menuDomain.CheckButtonCommands(operation)))
         return false;
-    for (uint32_t i = 0; i < m_languageUnits.GetUnitCount(); ++i)
-        if (!CanAdjustPgcTableForMerge(*m_languageUnits.GetUnit(i), operation))
-            return false;
-    return CanAdjustPgcTableForMerge(m_pgcTable, operation);
+    return m_languageUnits.CheckCommands(operation) && m_pgcTable.CanAdjustForMerge(operation);
 }
 
 WORD CVts::GetUsedRegisters() const
 {
-    WORD wRegisters =
-        WORD(m_languageUnits.GetUsedRegisters() | m_menuDomain.GetUsedRegisters() | m_titleDomain.GetUsedRegisters());
-    for (uint32_t i = 0; i < m_pgcTable.GetPgcCount(); ++i)
-        wRegisters = WORD(wRegisters | m_pgcTable.GetPgc(i)->GetGeneralRegisters());
-    return wRegisters;
+    return WORD(m_languageUnits.GetUsedRegisters() | m_pgcTable.GetGeneralRegisters() |
+                m_menuDomain.GetUsedRegisters() | m_titleDomain.GetUsedRegisters());
 }
 
 bool CVts::RetargetMenuReferences(int nKind, int nFirst, int nDelta, int nLimit)
@@ -94,7 +84,7 @@ bool CVts::RetargetTitleReferences(int nKind, int nFirst, int nDelta, int nLimit
     CAngleBlockArray blocks;
     m_titleDomain.GetBlocks(blocks);
     const bool bButtons = RetargetButtonCommands(blocks, nKind, nFirst, nDelta, nLimit);
-    return RetargetPgcTableReferences(m_pgcTable, nKind, nFirst, nDelta, nLimit) || bButtons;
+    return m_pgcTable.RetargetReferences(nKind, nFirst, nDelta, nLimit) || bButtons;
 }
 
 bool CVts::RetargetReferences(int nKind, int nFirst, int nDelta, int nLimit)

@@ -27,11 +27,11 @@ bool CVts::Store(CDvdLog& log, CProjectWriter& writer)
     if (!m_titleDomain.Store(log, writer, nullptr) || !m_titles.Store(log, writer))
         return false;
     CBlockIndex blocks;
-    m_titleDomain.GetBlocks(blocks);
+    m_titleDomain.BuildStoreIndex(blocks);
     if (!m_pgcTable.Store(log, writer, blocks) || !m_menuDomain.Store(log, writer, nullptr))
         return false;
     blocks.SetSize(0);
-    m_menuDomain.GetBlocks(blocks);
+    m_menuDomain.BuildStoreIndex(blocks);
     if (!m_languageUnits.Store(log, writer, blocks))
         return false;
     return StoreParentalRecords(writer, m_parentalRecords);
@@ -58,11 +58,11 @@ bool CVts::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
     if (!m_titleDomain.Load(log, reader, pProgress, nullptr) || !m_titles.Load(log, reader, pProgress))
         return false;
     CBlockIndex blocks;
-    m_titleDomain.GetBlocks(blocks);
+    m_titleDomain.BuildLoadIndex(blocks);
     if (!m_pgcTable.Load(log, reader, blocks, pProgress) || !m_menuDomain.Load(log, reader, pProgress, nullptr))
         return false;
     blocks.SetSize(0);
-    m_menuDomain.GetBlocks(blocks);
+    m_menuDomain.BuildLoadIndex(blocks);
     m_languageUnits.SetModified();
     m_languageUnits.RemoveAll();
     if (!m_languageUnits.Load(log, reader, blocks, pProgress))

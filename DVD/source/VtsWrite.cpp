@@ -71,9 +71,9 @@ bool ExportTitleSetDomain(CDvdLog& log, CAngleBlockList& domain, const char* psz
             pProgress->Advance(nBytes);
         return true;
     }
-    if (pProgress != nullptr)
-        PrintfToSink(pProgress, bMenu ? "Writing VTS %d menu vob file." : "Writing VTS %d vob files.", nNumber);
-    return ExportDomainVobs(log, domain, pszFolder, nNumber, bMenu, pProgress, cells, vobus, nBytes) ==
+    const CString strText =
+        FormatString(bMenu ? "Writing VTS %d menu vob file." : "Writing VTS %d vob files.", int(nNumber));
+    return ExportDomainVobs(log, domain, pszFolder, nNumber, bMenu, pProgress, strText, cells, vobus, nBytes) ==
            VobExportResult::Written;
 }
 

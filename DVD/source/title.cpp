@@ -94,8 +94,8 @@ CDvdReference CVtsTitle::ResolveChapter(uint32_t nChapter, CString& strMessage) 
     const uint32_t nCount = m_chapters.GetSize();
     if (nChapter >= nCount)
     {
-        strMessage = FormatString("Chapter %u is requested while there are only %u Chapters in the Title.",
-                                  unsigned(nChapter + 1), unsigned(nCount));
+        strMessage = FormatString("Chapter %d is requested while there are only %d Chapters in the Title.",
+                                  int(nChapter + 1), int(nCount));
         return CDvdReference();
     }
     const CChapterEntry* pChapter = m_chapters[nChapter];
@@ -109,8 +109,8 @@ CDvdReference CVtsTitle::ResolveChapter(uint32_t nChapter, CString& strMessage) 
     const uint32_t nPgcs = pTable ? pTable->GetPgcCount() : 0;
     if (pChapter->m_wPgc >= nPgcs)
     {
-        strMessage = FormatString("Reference to PGC %d while there are only %u PGC(s) available in the VTS.",
-                                  pChapter->m_wPgc + 1, unsigned(nPgcs));
+        strMessage = FormatString("Reference to PGC %d while there are only %d PGC(s) available in the VTS.",
+                                  pChapter->m_wPgc + 1, int(nPgcs));
         return CDvdReference();
     }
     if (pChapter->m_wProgram == INVALID_CHAPTER_INDEX)
@@ -233,8 +233,8 @@ CDvdReference CVtsTitles::GetEntryPgc(uint32_t nTitle, CString& strMessage) cons
 {
     if (nTitle >= m_titles.GetSize())
     {
-        strMessage = FormatString("Title %u is requested while there are only %u Titles in the VTS.",
-                                  unsigned(nTitle + 1), unsigned(m_titles.GetSize()));
+        strMessage = FormatString("Title %d is requested while there are only %d Titles in the VTS.", int(nTitle + 1),
+                                  int(m_titles.GetSize()));
         return CDvdReference();
     }
     CGrowArray<WORD> pgcs;
@@ -248,14 +248,14 @@ CDvdReference CVtsTitles::GetEntryPgc(uint32_t nTitle, CString& strMessage) cons
             continue;
         if (pEntry)
         {
-            strMessage = FormatString("Title %u has more than one entry PGC.", unsigned(nTitle + 1));
+            strMessage = FormatString("Title %d has more than one entry PGC.", int(nTitle + 1));
             return CDvdReference();
         }
         pEntry = pPgc;
     }
     if (!pEntry)
     {
-        strMessage = FormatString("Title %u has no entry PGC set.", unsigned(nTitle + 1));
+        strMessage = FormatString("Title %d has no entry PGC set.", int(nTitle + 1));
         return CDvdReference();
     }
     return CDvdReference(pEntry, 0, 0);

@@ -46,6 +46,9 @@ struct FileOpenOptions
     FileDisposition disposition = FileDisposition::OpenExisting;
     FileHint hint = FileHint::None;
     bool shareWrite = false; // others may always read; writing is shared only on request
+    // The system removes the file when it is closed (at once on systems that
+    // allow removing an open file): a temporary file.
+    bool deleteOnClose = false;
 };
 
 class PlatformFile
@@ -64,12 +67,6 @@ public:
     // when the exact name is missing (discs copied there are often lower-case).
     // On failure the last error (LastErrorCode) tells why.
     bool Open(const char* path, const FileOpenOptions& options);
-
-    // Creates a new empty file with the prefix "ZEV" in the system's temporary
-    // folder, open for reading and writing; the file is removed when it is
-    // closed (at once on systems that allow removing an open file).
-    // createdPath receives the name it was created under.
-    bool CreateTemp(std::string& createdPath);
 
     void Close();
     bool IsOpen() const;

@@ -15,6 +15,10 @@ bool FolderExists(const std::string& path);
 // system cannot tell.
 bool GetFreeDiskSpace(const std::string& path, uint64_t& freeBytes);
 std::string TempFolder();
+// A new, empty file in the temporary folder whose name begins with prefix
+// and is made unique by the system; name receives its path. False, with the
+// last error telling why, when no folder or name can be had.
+bool MakeTempFileName(const char* prefix, std::string& name);
 bool CreateFolder(const std::string& path);
 bool RemoveFile(const std::string& path);
 bool RemoveFolder(const std::string& path); // an empty folder

@@ -117,6 +117,17 @@ std::string TempFolder()
     return folder;
 }
 
+bool MakeTempFileName(const char* prefix, std::string& name)
+{
+    std::string pattern = JoinPath(TempFolder(), std::string(prefix) + "XXXXXX");
+    int fd = ::mkstemp(&pattern[0]);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    name = pattern;
+    return true;
+}
+
 bool CreateFolder(const std::string& path)
 {
     return ::mkdir(NativePath(path).c_str(), 0777) == 0;

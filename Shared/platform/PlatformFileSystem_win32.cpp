@@ -52,6 +52,24 @@ std::string TempFolder()
     return result;
 }
 
+bool MakeTempFileName(const char* prefix, std::string& name)
+{
+    char folder[MAX_PATH];
+    DWORD n = ::GetTempPathA(sizeof(folder), folder);
+    if (n == 0)
+        return false;
+    if (n > sizeof(folder))
+    {
+        ::SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return false;
+    }
+    char path[MAX_PATH];
+    if (::GetTempFileNameA(folder, prefix, 0, path) == 0)
+        return false;
+    name = path;
+    return true;
+}
+
 bool CreateFolder(const std::string& path)
 {
     return ::CreateDirectoryA(path.c_str(), nullptr) != 0;

@@ -109,6 +109,10 @@ bool PlatformFile::Open(const char* path, const FileOpenOptions& options)
         ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     }
 #endif
+    // Removing the name now gives the delete-on-close of other systems: the
+    // data live until the descriptor is closed, whatever ends the process.
+    if (options.deleteOnClose)
+        ::unlink(name.c_str());
     handle_ = fd;
     pos_ = 0;
     options_ = options;
@@ -128,25 +132,6 @@ bool PlatformFile::Advise(FileHint hint)
     (void)hint;
     return false;
 #endif
-}
-
-bool PlatformFile::CreateTemp(std::string& createdPath)
-{
-    Close();
-    std::string pattern = JoinPath(TempFolder(), "ZEVXXXXXX");
-    std::string buffer = pattern;
-    int fd = ::mkstemp(&buffer[0]);
-    if (fd < 0)
-        return false;
-    // Removing the name now gives the delete-on-close of other systems: the
-    // data live until the descriptor is closed, whatever ends the process.
-    ::unlink(buffer.c_str());
-    createdPath = buffer;
-    handle_ = fd;
-    pos_ = 0;
-    options_ = FileOpenOptions();
-    options_.access = kFileReadWrite;
-    return true;
 }
 
 void PlatformFile::Close()

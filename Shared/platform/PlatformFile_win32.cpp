@@ -70,8 +70,9 @@ bool PlatformFile::Open(const char* path, const FileOpenOptions& options)
     case FileDisposition::CreateAlways: disposition = CREATE_ALWAYS; break;
     case FileDisposition::CreateNew: disposition = CREATE_NEW; break;
     }
-    HANDLE h = ::CreateFileA(path, access, share, nullptr, disposition, FILE_ATTRIBUTE_NORMAL | HintFlags(options.hint),
-                             nullptr);
+    const DWORD attributes =
+        options.deleteOnClose ? FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE : FILE_ATTRIBUTE_NORMAL;
+    HANDLE h = ::CreateFileA(path, access, share, nullptr, disposition, attributes | HintFlags(options.hint), nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
     handle_ = Stored(h);
@@ -102,33 +103,6 @@ bool PlatformFile::Advise(FileHint hint)
     ::CloseHandle(H(handle_));
     handle_ = Stored(h);
     options_.hint = hint;
-    return true;
-}
-
-bool PlatformFile::CreateTemp(std::string& createdPath)
-{
-    Close();
-    char folder[MAX_PATH + 1];
-    DWORD n = ::GetTempPathA(sizeof(folder), folder);
-    if (n == 0 || n > sizeof(folder))
-        return false;
-    char name[MAX_PATH + 1];
-    if (::GetTempFileNameA(folder, "ZEV", 0, name) == 0)
-        return false;
-    HANDLE h = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                             FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-    {
-        DWORD error = ::GetLastError();
-        ::DeleteFileA(name);
-        ::SetLastError(error);
-        return false;
-    }
-    createdPath = name;
-    handle_ = Stored(h);
-    pos_ = 0;
-    options_ = FileOpenOptions();
-    options_.access = kFileReadWrite;
     return true;
 }
 

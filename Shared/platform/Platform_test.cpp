@@ -134,10 +134,16 @@ TEST(PlatformFile, FindsNamesWhateverTheirCase)
 
 TEST(PlatformFile, TempFileHasPrefixAndGoesAwayOnClose)
 {
-    PlatformFile f;
     std::string name;
-    ASSERT_TRUE(f.CreateTemp(name));
+    ASSERT_TRUE(MakeTempFileName("ZEV", name));
     EXPECT_EQ(PathFileName(name).substr(0, 3), "ZEV");
+    EXPECT_TRUE(FileExists(name));
+    PlatformFile f;
+    FileOpenOptions options;
+    options.access = kFileReadWrite;
+    options.disposition = FileDisposition::CreateAlways;
+    options.deleteOnClose = true;
+    ASSERT_TRUE(f.Open(name.c_str(), options));
     EXPECT_EQ(f.Write("xyz", 3), 3);
     EXPECT_EQ(f.Seek(0), 0);
     char buf[3];

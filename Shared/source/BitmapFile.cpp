@@ -18,6 +18,14 @@ void Put32(unsigned char* p, uint32_t v)
     Put16(p + 2, v >> 16);
 }
 
+// Creates the file for writing, replacing one of that name, at its final
+// size. The system's OpenFile would cut a path to the 128 bytes of its
+// OFSTRUCT; this takes any path the file layer takes.
+bool OpenFile(CDataFile& file, const char* path, uint32_t size)
+{
+    return file.Create(nullptr, path, size, false);
+}
+
 } // namespace
 
 bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const char* path, bool* pReported)
@@ -53,7 +61,7 @@ bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const cha
     Put32(h + 36, info.clrImportant);
 
     CDataFile file;
-    if (!file.Create(nullptr, path, fileSize, false))
+    if (!OpenFile(file, path, fileSize))
     {
         kx::GetUiServices().ShowMessage(nullptr, "Can't open file", "Kestrelux", kx::MessageButtons::Ok,
                                         kx::MessageIcon::Warning);

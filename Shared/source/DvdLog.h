@@ -43,8 +43,9 @@ class CDvdLog
 {
 public:
     CDvdLog() = default;
-    // Virtual so that a log pane deleted through this base goes away whole.
-    virtual ~CDvdLog() = default;
+    // Not virtual: a log is never deleted through this base (the log pane
+    // goes away as the window it is).
+    ~CDvdLog() = default;
     CDvdLog(const CDvdLog&) = delete;
     CDvdLog& operator=(const CDvdLog&) = delete;
 

@@ -5,6 +5,14 @@
 namespace
 {
 
+// The text as a buffer of CRegistryValue::kTextSize bytes holds it.
+std::string HeldText(const char* text)
+{
+    if (text == nullptr)
+        return std::string();
+    return std::string(text, strnlen(text, CRegistryValue::kTextSize - 1));
+}
+
 bool SameName(const std::string& a, const char* b)
 {
     size_t n = std::strlen(b);
@@ -25,8 +33,7 @@ bool SameName(const std::string& a, const char* b)
 
 } // namespace
 
-CRegistryValue::CRegistryValue(CRegistryKey* owner, const char* name)
-    : m_name(name != nullptr ? name : ""), m_pOwner(owner)
+CRegistryValue::CRegistryValue(CRegistryKey* owner, const char* name) : m_name(HeldText(name)), m_pOwner(owner)
 {
 }
 
@@ -37,18 +44,16 @@ void CRegistryValue::Write(uint32_t type, const void* data, uint32_t size)
         return;
     }
     m_pOwner->EnsureOpen(kx::kRegSetValue);
-    if (m_pOwner->GetHandle() != 0 &&
-        kx::RegistrySetValue(m_pOwner->GetHandle(), m_name.c_str(), type, data, size) == kx::kRegOk)
-    {
-        m_bWritten = true;
-    }
+    if (m_pOwner->GetHandle() != 0)
+        kx::RegistrySetValue(m_pOwner->GetHandle(), m_name.c_str(), type, data, size);
     m_pOwner->CloseIfOnDemand();
+    m_bWritten = true;
 }
 
 void CRegistryValue::SetString(const char* text)
 {
     m_nType = kx::kRegString;
-    m_text = text != nullptr ? text : "";
+    m_text = HeldText(text);
     Write(kx::kRegString, m_text.c_str(), static_cast<uint32_t>(m_text.size() + 1));
 }
 
@@ -175,7 +180,10 @@ bool CRegistryKey::LoadValues()
         std::string name;
         uint32_t type = 0;
         std::vector<uint8_t> data;
-        if (kx::RegistryEnumValue(m_key, i, name, type, data) != kx::kRegOk)
+        // A name or data that would not fit the enumeration's buffers is
+        // refused by it (more data): the value is not taken.
+        if (kx::RegistryEnumValue(m_key, i, name, type, data) != kx::kRegOk || name.size() >= kNameBufferSize ||
+            data.size() > kDataBufferSize)
             continue;
         const uint32_t size = static_cast<uint32_t>(data.size());
         switch (type)
@@ -207,20 +215,21 @@ bool CRegistryKey::LoadValues()
 
 CRegistryValue& CRegistryKey::GetValue(const char* name)
 {
-    const char* wanted = name != nullptr ? name : "";
+    const std::string wanted = HeldText(name);
     for (size_t i = m_values.size(); i > 0; --i)
     {
-        if (SameName(m_values[i - 1]->GetName(), wanted))
+        if (SameName(m_values[i - 1]->GetName(), wanted.c_str()))
             return *m_values[i - 1];
     }
-    m_values.push_back(std::make_unique<CRegistryValue>(this, wanted));
+    m_values.push_back(std::make_unique<CRegistryValue>(this, wanted.c_str()));
     return *m_values.back();
 }
 
 bool CRegistryKey::DeleteKey()
 {
+    const bool bDeleted = DeleteKeyRecursive(m_parent, m_name.c_str());
     Close();
-    return DeleteKeyRecursive(m_parent, m_name.c_str());
+    return bDeleted;
 }
 
 bool CRegistryKey::DeleteKeyRecursive(kx::RegistryHandle parent, const char* name)
@@ -244,8 +253,10 @@ bool CRegistryKey::DeleteKeyRecursive(kx::RegistryHandle parent, const char* nam
             break;
         }
     }
+    // The key goes from its parent while its own handle is still open.
+    ok = ok && kx::RegistryDeleteKey(parent, name) == kx::kRegOk;
     kx::RegistryCloseKey(key);
-    return ok && kx::RegistryDeleteKey(parent, name) == kx::kRegOk;
+    return ok;
 }
 
 void CRegistryKey::Close()

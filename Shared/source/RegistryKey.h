@@ -16,6 +16,10 @@ class CRegistryKey;
 class CRegistryValue
 {
 public:
+    // Bytes a value's name and a string value may take, NUL included; longer
+    // ones are cut to fit.
+    static constexpr size_t kTextSize = 2048;
+
     CRegistryValue(CRegistryKey* owner, const char* name);
     virtual ~CRegistryValue() = default;
     CRegistryValue(const CRegistryValue&) = delete;
@@ -33,7 +37,9 @@ public:
     // 0 until set; else kRegString, kRegBinary, kRegDword or kRegMultiString.
     uint32_t GetType() const { return m_nType; }
     bool IsValid() const { return m_bValid; }
-    // True once a value was stored in the registry.
+    // Set by every assignment that went to the registry's write (not while
+    // the owner loads, nor for a value without a name), whether the registry
+    // took it or not.
     bool IsWritten() const { return m_bWritten; }
     uint32_t GetDword() const { return m_nNumber; }
     const std::string& GetString() const { return m_text; }
@@ -78,7 +84,7 @@ public:
     bool LoadValues();
     // The record of a value (names compare without case), added when new.
     CRegistryValue& GetValue(const char* name);
-    // Deletes this key with everything below it.
+    // Deletes this key with everything below it, then closes it.
     bool DeleteKey();
     // Deletes parent\name with all its sub-keys. Stops at the first part that
     // cannot be deleted and answers false; a key that cannot be opened is left
@@ -92,6 +98,10 @@ public:
     CRegistryValue* GetValueAt(size_t index) const { return index < m_values.size() ? m_values[index].get() : nullptr; }
 
 private:
+    // What LoadValues reads of a value: RegEnumValueA's name and data buffers.
+    static constexpr size_t kNameBufferSize = 260;
+    static constexpr size_t kDataBufferSize = 2048;
+
     kx::RegistryHandle m_key = 0;
     uint32_t m_nMode;
     kx::RegistryHandle m_parent = 0;

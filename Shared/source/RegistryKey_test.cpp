@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -150,6 +151,67 @@ TEST_F(RegistryTest, DeleteStopsAtAKeyThatCannotBeDeleted)
     EXPECT_FALSE(CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), path.c_str()));
     EXPECT_TRUE(Exists(path + "\\locked\\inner"));
     EXPECT_FALSE(CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), (path + "\\locked").c_str()));
+}
+
+TEST_F(RegistryTest, EveryAssignmentThatReachesTheWriteIsMarkedWritten)
+{
+    // A key that was never opened takes nothing, yet its values were written.
+    CRegistryKey closed;
+    closed.GetValue("REV").SetDword(5);
+    EXPECT_TRUE(closed.GetValue("REV").IsWritten());
+    EXPECT_EQ(closed.GetValue("REV").GetDword(), 5u);
+    // A value without a name is never written.
+    closed.GetValue("").SetDword(1);
+    EXPECT_FALSE(closed.GetValue("").IsWritten());
+    EXPECT_FALSE(Exists(path));
+}
+
+TEST_F(RegistryTest, TextsAndNamesAreHeldTo2048Bytes)
+{
+    const std::string longText(3000, 't');
+    const std::string longName(3000, 'v');
+    {
+        CRegistryKey key(CRegistryKey::kCreate);
+        ASSERT_TRUE(key.Open(RegistryCurrentUser(), path.c_str(), kx::kRegRead | kx::kRegWrite));
+        CRegistryValue& text = key.GetValue("Folder");
+        text.SetString(longText.c_str());
+        EXPECT_EQ(text.GetString(), longText.substr(0, CRegistryValue::kTextSize - 1));
+        CRegistryValue& named = key.GetValue(longName.c_str());
+        EXPECT_EQ(std::string(named.GetName()), longName.substr(0, CRegistryValue::kTextSize - 1));
+        // Both spellings find the one record.
+        EXPECT_EQ(&key.GetValue(longName.substr(0, CRegistryValue::kTextSize - 1).c_str()), &named);
+        EXPECT_EQ(key.GetValueCount(), 2u);
+    }
+    kx::RegistryHandle h = 0;
+    ASSERT_EQ(kx::RegistryOpenKey(RegistryCurrentUser(), path.c_str(), kx::kRegRead, h), kx::kRegOk);
+    uint32_t type = 0;
+    std::vector<uint8_t> data;
+    ASSERT_EQ(kx::RegistryQueryValue(h, "Folder", type, data), kx::kRegOk);
+    kx::RegistryCloseKey(h);
+    EXPECT_EQ(data.size(), CRegistryValue::kTextSize); // the held text and its NUL
+}
+
+TEST_F(RegistryTest, LoadingSkipsValuesBeyondTheEnumerationBuffers)
+{
+    kx::RegistryHandle h = 0;
+    ASSERT_EQ(kx::RegistryCreateKey(RegistryCurrentUser(), path.c_str(), kx::kRegRead | kx::kRegWrite, h), kx::kRegOk);
+    const std::vector<uint8_t> fits(2048, 1);
+    const std::vector<uint8_t> tooLong(2049, 2);
+    ASSERT_EQ(kx::RegistrySetValue(h, "fits", kx::kRegBinary, fits.data(), uint32_t(fits.size())), kx::kRegOk);
+    ASSERT_EQ(kx::RegistrySetValue(h, "tooLong", kx::kRegBinary, tooLong.data(), uint32_t(tooLong.size())), kx::kRegOk);
+    const std::string name259(259, 'n');
+    const std::string name260(260, 'm');
+    ASSERT_EQ(kx::RegistrySetValue(h, name259.c_str(), kx::kRegBinary, fits.data(), 1), kx::kRegOk);
+    ASSERT_EQ(kx::RegistrySetValue(h, name260.c_str(), kx::kRegBinary, fits.data(), 1), kx::kRegOk);
+    kx::RegistryCloseKey(h);
+
+    CRegistryKey key;
+    ASSERT_TRUE(key.Open(RegistryCurrentUser(), path.c_str(), kx::kRegRead));
+    std::vector<std::string> names;
+    for (size_t i = 0; i < key.GetValueCount(); ++i)
+        names.push_back(key.GetValueAt(i)->GetName());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"fits", name259}));
 }
 
 TEST_F(RegistryTest, QueryValueByNameWithoutCase)

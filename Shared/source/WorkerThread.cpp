@@ -34,6 +34,7 @@ bool CWorkerThread::Start()
                 // Whatever is still queued will never be taken: answer its senders,
                 // and answer at once whoever sends before the thread is joined.
                 StopAccepting();
+                m_finished.Set();
             }))
     {
         return false;
@@ -62,6 +63,11 @@ void CWorkerThread::Stop()
     }
     SendMessage(kQuit, 0);
     Join();
+}
+
+bool CWorkerThread::WaitForFinish(uint32_t timeoutMs)
+{
+    return m_finished.Wait(timeoutMs);
 }
 
 bool CWorkerThread::IsRunning()

@@ -52,6 +52,10 @@ public:
     void Join();
     // Quit, then join; at once when no thread was started.
     void Stop();
+    // Waits until Run has returned on the thread (it may not have ended yet),
+    // or until the time-out passes; true when it had. Each return of Run
+    // answers one wait.
+    bool WaitForFinish(uint32_t timeoutMs = kx::kWaitForever);
     bool IsRunning();
     bool SetPriority(kx::ThreadPriority priority);
 
@@ -92,6 +96,7 @@ private:
     kx::RecursiveLock m_threadLock;
     kx::RecursiveLock m_queueLock;
     kx::AutoResetEvent m_messageAvailable;
+    kx::AutoResetEvent m_finished; // set each time Run has returned
     std::deque<Message> m_queue;
     // Messages queue up before the first Start too (a worker may be primed
     // before it runs); once its Run has returned, senders are answered 0.

@@ -152,7 +152,12 @@ TEST(CWorkerThread, SendAfterTheWorkerEndedIsAnswered)
 {
     EchoWorker worker;
     ASSERT_TRUE(worker.Start());
+    EXPECT_FALSE(worker.WaitForFinish(0));
     worker.PostMessage(CWorkerThread::kQuit, 0);
+    // Run has returned but nobody has joined the thread yet.
+    ASSERT_TRUE(worker.WaitForFinish(kWorkerWaitMs));
+    EXPECT_TRUE(worker.IsRunning());
+    EXPECT_EQ(worker.SendMessage(5, 1), 0u);
     worker.Join();
     EXPECT_EQ(worker.SendMessage(5, 1), 0u);
 }

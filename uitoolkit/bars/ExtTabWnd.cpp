@@ -454,9 +454,7 @@ SIZE CExtTabWnd::GetPartButtonSize(int /*nCross*/) const
 
 void CExtTabWnd::AdjustItemSize(int nIndex, SIZE& size)
 {
-    CWindowDC dcScreen(m_pMeasureDC == nullptr ? CWnd::GetDesktopWindow() : nullptr);
-    CDC& dc = m_pMeasureDC != nullptr ? *m_pMeasureDC : dcScreen;
-    g_PaintManager->AdjustTabItemSize(this, nIndex, dc, &size);
+    g_PaintManager->AdjustTabItemSize(this, nIndex, IsHorizontal(), &size);
 }
 
 // ---- the item queries and notices of subclasses ----

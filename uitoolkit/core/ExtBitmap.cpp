@@ -3,6 +3,7 @@
 #include "framework/core/CArchive.h"
 #include "framework/core/CException.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -140,7 +141,8 @@ void ReadRawRows(CArchive& ar, BITMAPINFOHEADER* pBIH, bool bTopDown)
 
 void WriteFileHeader(CArchive& ar, DWORD nSize, DWORD nOffBits)
 {
-    ar << (WORD)0x4D42 << nSize << (WORD)0 << (WORD)0 << nOffBits;
+    const BITMAPFILEHEADER bfh = {0x4D42, nSize, 0, 0, nOffBits};
+    ar << bfh.bfType << bfh.bfSize << bfh.bfReserved1 << bfh.bfReserved2 << bfh.bfOffBits;
 }
 
 } // namespace
@@ -214,11 +216,13 @@ BITMAPINFOHEADER* CExtBitmap::DibAlloc(LONG nWidth, LONG nHeight, WORD nBPP)
         return nullptr;
     const UINT nEntries = ColorTableEntries(nBPP);
     const size_t nTotal = kMaskBytes + Round16(kInfoHeaderBytes + sizeof(RGBQUAD) * nEntries) + (size_t)nImageBytes;
-    // The aligned allocator keeps its own bookkeeping: nothing is stored
-    // beside the block.
-    BYTE* pBlock = (BYTE*)::operator new(nTotal, std::align_val_t(kBlockAlign), std::nothrow);
-    if (pBlock == nullptr)
+    BYTE* pRaw = (BYTE*)::operator new(nTotal + kBlockAlign, std::nothrow);
+    if (pRaw == nullptr)
         return nullptr;
+    // The allocation is aligned to at least a pointer, so the address fits
+    // in the space below the next multiple of 16 above it.
+    BYTE* pBlock = (BYTE*)(((uintptr_t)pRaw + kBlockAlign) & ~(uintptr_t)(kBlockAlign - 1));
+    memcpy(pBlock - sizeof(pRaw), &pRaw, sizeof(pRaw));
     memset(pBlock, 0, nTotal);
     BITMAPINFOHEADER* pBIH = (BITMAPINFOHEADER*)(pBlock + kMaskBytes);
     pBIH->biSize = kInfoHeaderBytes;
@@ -247,8 +251,11 @@ BITMAPINFOHEADER* CExtBitmap::DibAlloc(LONG nWidth, LONG nHeight, WORD nBPP)
 
 void CExtBitmap::DibFree(BITMAPINFOHEADER* pBIH)
 {
-    if (pBIH != nullptr)
-        ::operator delete((BYTE*)pBIH - kMaskBytes, std::align_val_t(kBlockAlign));
+    if (pBIH == nullptr)
+        return;
+    BYTE* pRaw = nullptr;
+    memcpy(&pRaw, (BYTE*)pBIH - kMaskBytes - sizeof(pRaw), sizeof(pRaw));
+    ::operator delete(pRaw);
 }
 
 BITMAPINFOHEADER* CExtBitmap::DibReadBMP(CArchive& ar, bool bNoFileHeader)
@@ -257,9 +264,9 @@ BITMAPINFOHEADER* CExtBitmap::DibReadBMP(CArchive& ar, bool bNoFileHeader)
     DWORD nOffBits = 0;
     if (!bNoFileHeader)
     {
-        WORD nType, nReserved1, nReserved2;
-        DWORD nFileSize;
-        ar >> nType >> nFileSize >> nReserved1 >> nReserved2 >> nOffBits;
+        BITMAPFILEHEADER bfh;
+        ar >> bfh.bfType >> bfh.bfSize >> bfh.bfReserved1 >> bfh.bfReserved2 >> bfh.bfOffBits;
+        nOffBits = bfh.bfOffBits;
         nConsumed += kFileHeaderBytes;
     }
     BITMAPINFOHEADER bih;
@@ -288,6 +295,10 @@ BITMAPINFOHEADER* CExtBitmap::DibReadBMP(CArchive& ar, bool bNoFileHeader)
     const bool bTopDown = bih.biHeight < 0;
     const LONG nHeight = bTopDown ? -bih.biHeight : bih.biHeight;
 
+    // A palette image compressed in a way the format does not know is no
+    // bitmap at all.
+    if (nBPP >= 1 && nBPP <= 8 && nCompression != BI_RGB && nCompression != BI_RLE8 && nCompression != BI_RLE4)
+        AfxThrowArchiveException(CArchiveException::genericException);
     bool bFormatOk = false;
     switch (nBPP)
     {

@@ -2,10 +2,12 @@
 // streams in a framework archive (raw, RLE8, RLE4 and bit fields), a
 // 32-bit-per-pixel copy and, on Windows, GDI bitmap handles.
 //
-// The block is one zero-filled, 16-byte aligned allocation: the red, green,
-// blue and alpha masks (4 bytes each), the BITMAPINFOHEADER, the colour table
-// and, from the next multiple of 16 after the header and colour table, the
-// pixel rows bottom row first. The object owns it.
+// The block is one zero-filled allocation, 16 bytes larger than needed and
+// started at the next multiple of 16 above it, with the allocation's own
+// address just below the block: the red, green, blue and alpha masks (4
+// bytes each), the BITMAPINFOHEADER, the colour table and, from the next
+// multiple of 16 after the header and colour table, the pixel rows bottom
+// row first. The object owns it.
 //
 // Streams are untrusted input: the reader checks every header field against
 // the data it can describe and the bytes actually there, and a damaged or
@@ -18,6 +20,15 @@ class CArchive;
 
 #ifndef _WIN32
 // The Win32 layouts, so the codec builds and is tested natively.
+struct BITMAPFILEHEADER
+{
+    WORD bfType;
+    DWORD bfSize;
+    WORD bfReserved1;
+    WORD bfReserved2;
+    DWORD bfOffBits;
+};
+
 struct BITMAPINFOHEADER
 {
     DWORD biSize;

@@ -436,6 +436,31 @@ TEST(ExtBitmap, ArchiveErrorsAreThrownOnWhenAsked)
     }
     EXPECT_TRUE(thrown);
     EXPECT_TRUE(bmp.IsEmpty());
+
+    // a palette image of an unknown compression is the archive's error too
+    BmpSpec spec;
+    spec.width = 4;
+    spec.height = 2;
+    spec.bpp = 8;
+    spec.table = GreyTable(256);
+    spec.pixels = Bytes(8, 1);
+    spec.compression = 7;
+    const Bytes unknown = MakeBmp(spec);
+    CMemFile unknownFile(unknown.data(), (UINT)unknown.size());
+    CArchive unknownAr(&unknownFile, CArchive::load);
+    thrown = false;
+    try
+    {
+        bmp.LoadBMP(unknownAr, false, true);
+    }
+    catch (CException* e)
+    {
+        thrown = e->IsKindOf(RUNTIME_CLASS(CArchiveException)) &&
+                 static_cast<CArchiveException*>(e)->m_cause == CArchiveException::genericException;
+        e->Delete();
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_TRUE(bmp.IsEmpty());
 }
 
 } // namespace

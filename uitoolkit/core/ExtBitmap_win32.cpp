@@ -3,6 +3,8 @@
 #include "framework/core/CException.h"
 #include "uitoolkit/core/ExtBitmap.h"
 
+#include <cstring>
+
 bool CExtBitmap::FromBitmap(HBITMAP hBitmap, bool bEnableThrowException)
 {
     Empty();
@@ -26,6 +28,8 @@ bool CExtBitmap::FromBitmap(HBITMAP hBitmap, bool bEnableThrowException)
         pBIH->biSizeImage = 0;
         pBIH->biClrUsed = header.biClrUsed;
         pBIH->biClrImportant = header.biClrImportant;
+        // a bitmap taken from a handle carries no bit-field masks
+        memset(DibMasks(pBIH), 0, 4 * sizeof(DWORD));
     }
     if (!bDone)
     {

@@ -213,8 +213,10 @@ void InitStudio2005BlueRules(const TableWriter& w, COLORREF b, COLORREF k)
     w.Install({T::TC_2003_GRIPPER_LIGHT}, H(b, 0, 0.95, 0));
     w.Install({T::TC_2003_CHEVRON_LIGHT}, H(b, 0, 0.6, 0));
     w.Install({T::TC_2003_CHEVRON_DARK}, H(b, 0, -0.4, -0.4));
-    w.Install({T::TC_2003_CHEVRON_HOT_LIGHT, T::TC_2003_CHEVRON_HOT_DARK}, H(k, 0, 0.7, 0));
-    w.Install({T::TC_2003_CHEVRON_PRESSED_LIGHT, T::TC_2003_CHEVRON_PRESSED_DARK}, H(k, 0, 0.5, 0));
+    w.Install({T::TC_2003_CHEVRON_HOT_LIGHT}, H(k, 0, 0.7, 0));
+    w.Install({T::TC_2003_CHEVRON_HOT_DARK}, H(k, 0, 0.7, 0));
+    w.Install({T::TC_2003_CHEVRON_PRESSED_LIGHT}, H(k, 0, 0.5, 0));
+    w.Install({T::TC_2003_CHEVRON_PRESSED_DARK}, H(k, 0, 0.5, 0));
     w.Install({T::TC_2003_CHEVRON_ARROW_LIGHT}, H(b, 0, 0.97, 0));
     w.Install({T::TC_2003_CHEVRON_ARROW_DARK}, H(b, 0, -0.97, 0));
     w.Entry({T::TC_2003_SEPARATOR}, T::kColor3dShadow);

@@ -24,8 +24,9 @@ constexpr GlyphGrid<W, H> Grid(const char (&text)[N])
     return grid;
 }
 
+#define KX_GLYPH_DATA(name, w, h, text) constexpr GlyphGrid<w, h> name##Data = Grid<w, h>(text);
 #define KX_GLYPH(name, w, h, colors, text)                                                                             \
-    constexpr GlyphGrid<w, h> name##Data = Grid<w, h>(text);                                                           \
+    KX_GLYPH_DATA(name, w, h, text)                                                                                    \
     const CExtGlyphBitmap name(w, h, colors, name##Data.data);
 
 // clang-format off
@@ -358,30 +359,30 @@ KX_GLYPH(gArrowRightBar, 7, 7, 2,
     "11...11"
     "1....11")
 
-KX_GLYPH(gDropDownArrow, 5, 3, 2,
+KX_GLYPH_DATA(gDropDownArrow, 5, 3,
     "11111"
     ".111."
     "..1..")
-KX_GLYPH(gExpandChevrons, 8, 5, 2,
+KX_GLYPH_DATA(gExpandChevrons, 8, 5,
     "11..11.."
     ".11..11."
     "..11..11"
     ".11..11."
     "11..11..")
-KX_GLYPH(gExpandArrow2003, 5, 6, 2,
+KX_GLYPH_DATA(gExpandArrow2003, 5, 6,
     "11111"
     "....."
     "....."
     "11111"
     ".111."
     "..1..")
-KX_GLYPH(gExpandChevrons2003, 6, 5, 2,
+KX_GLYPH_DATA(gExpandChevrons2003, 6, 5,
     "1..1.."
     ".1..1."
     "..1..1"
     ".1..1."
     "1..1..")
-KX_GLYPH(gSubmenuArrow, 12, 16, 2,
+KX_GLYPH_DATA(gSubmenuArrow, 12, 16,
     "............"
     "............"
     "............"
@@ -398,7 +399,7 @@ KX_GLYPH(gSubmenuArrow, 12, 16, 2,
     "......1....."
     "............"
     "............")
-KX_GLYPH(gSubmenuArrowSplit, 12, 16, 2,
+KX_GLYPH_DATA(gSubmenuArrowSplit, 12, 16,
     "1..........."
     "1..........."
     "1..........."
@@ -418,6 +419,7 @@ KX_GLYPH(gSubmenuArrowSplit, 12, 16, 2,
 // clang-format on
 
 #undef KX_GLYPH
+#undef KX_GLYPH_DATA
 
 } // namespace
 
@@ -477,19 +479,19 @@ const CExtGlyphBitmap* const CExtGlyphBitmap::g_GlyphTable[CExtGlyphBitmap::GLYP
     &gArrowRightBar,
 };
 
-// The named glyphs are copies, so they are constructed after their sources
-// within this file.
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphDropDownArrow(gDropDownArrow, 0);
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphDropDownArrowVert(gDropDownArrow, 270);
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandArrowVert(gDropDownArrow, 90);
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandChevrons(gExpandChevrons, 0);
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandChevronsVert(gExpandChevrons, 90);
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandArrow2003(gExpandArrow2003, 0);
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandArrow2003Vert(gExpandArrow2003, 270);
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandChevrons2003(gExpandChevrons2003, 0);
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandChevrons2003Vert(gExpandChevrons2003, 90);
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphSubmenuArrow(gSubmenuArrow, 0);
-const CExtGlyphBitmap CExtGlyphBitmap::GlyphSubmenuArrowSplit(gSubmenuArrowSplit, 0);
+// The named glyphs over constant data are built before any code runs; the
+// rotated ones are copies of them, made after them within this file.
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphDropDownArrow(5, 3, 2, gDropDownArrowData.data);
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphDropDownArrowVert(GlyphDropDownArrow, 270);
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandArrowVert(GlyphDropDownArrow, 90);
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandChevrons(8, 5, 2, gExpandChevronsData.data);
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandChevronsVert(GlyphExpandChevrons, 90);
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandArrow2003(5, 6, 2, gExpandArrow2003Data.data);
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandArrow2003Vert(GlyphExpandArrow2003, 270);
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandChevrons2003(6, 5, 2, gExpandChevrons2003Data.data);
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphExpandChevrons2003Vert(GlyphExpandChevrons2003, 90);
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphSubmenuArrow(12, 16, 2, gSubmenuArrowData.data);
+const CExtGlyphBitmap CExtGlyphBitmap::GlyphSubmenuArrowSplit(12, 16, 2, gSubmenuArrowSplitData.data);
 
 CExtGlyphBitmap::CExtGlyphBitmap(const CExtGlyphBitmap& source, int nAngle)
 {

@@ -101,11 +101,13 @@ TEST(ExtCmdIcon, BitmapWithCachedIconStoresAsBitmapAndLoadsBack)
 
 TEST(ExtCmdIcon, IconRoundTripKeepsSizeHotSpotAndPixels)
 {
+    // The size is the bitmaps': twice the centre would be 14 x 14 for an odd
+    // size and wrap past 255 for a large one.
     const struct
     {
         CSize size;
         BOOL fIcon; // icons keep their hot spot in the centre, cursors where set
-    } cases[] = {{CSize(16, 16), TRUE}, {CSize(24, 20), FALSE}};
+    } cases[] = {{CSize(16, 16), TRUE}, {CSize(15, 15), TRUE}, {CSize(260, 260), TRUE}, {CSize(24, 20), FALSE}};
     for (const auto& c : cases)
     {
         const CSize size = c.size;

@@ -303,9 +303,10 @@ HFONT CExtPaintManager::CreateDefaultFont(bool bUseTahoma)
     if (!::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, kNonClientMetricsSize, &metrics, 0))
         return nullptr;
     LOGFONTA logFont = metrics.lfMenuFont;
-    // The font enumeration needs a device context to say which families exist.
+    logFont.lfCharSet = static_cast<BYTE>(::GetTextCharset(nullptr));
+    // The font enumeration needs a device context to say which families
+    // exist: without one it stops at once, as if it had found the face.
     HDC hScreen = ::GetDC(nullptr);
-    logFont.lfCharSet = static_cast<BYTE>(::GetTextCharset(hScreen));
     if (bUseTahoma && hScreen != nullptr && ::EnumFontFamiliesA(hScreen, nullptr, FindTahoma, 0) == 0)
         lstrcpynA(logFont.lfFaceName, "Tahoma", LF_FACESIZE);
     if (hScreen != nullptr)
@@ -799,7 +800,12 @@ UINT CExtPaintManagerHolder::GetMouseWheelScrollLines()
             DWORD cbValue = sizeof(szValue) - 1;
             if (::RegQueryValueExA(hKey, "WheelScrollLines", nullptr, nullptr, reinterpret_cast<BYTE*>(szValue),
                                    &cbValue) == ERROR_SUCCESS)
-                WheelScrollLines = static_cast<UINT>(std::strtoul(szValue, nullptr, 10));
+            {
+                // an unsigned decimal number up to the first other character
+                WheelScrollLines = 0;
+                for (const char* p = szValue; *p >= '0' && *p <= '9'; ++p)
+                    WheelScrollLines = WheelScrollLines * 10 + static_cast<UINT>(*p - '0');
+            }
             ::RegCloseKey(hKey);
         }
     }

@@ -107,7 +107,7 @@ public:
     virtual void PaintToolBarExpandButton(CDC& dc, const RECT& rc, bool bHorz, bool bBarCompletelyVisible,
                                           bool bEnabled, bool bPushed, bool bHover, CObject* pHelperSrc, LPARAM lParam,
                                           bool bTransparentBackground);
-    virtual void PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bPushed, bool bHover, CObject* pHelperSrc,
+    virtual void PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bHover, bool bPushed, CObject* pHelperSrc,
                                        LPARAM lParam);
     virtual void PaintMenuTearOffButton(CDC& dc, const RECT& rc, bool bHover, bool bPushed, CObject* pHelperSrc,
                                         LPARAM lParam);
@@ -128,7 +128,8 @@ public:
                                 LPARAM lParam);
     virtual void PaintSunkenFrame(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
     virtual void GetTabMarginMetrics(CExtTabWnd* pTabWnd, int* pMargin1, int* pMargin2, int* pMargin3);
-    virtual void AdjustTabItemSize(CExtTabWnd* pTabWnd, LONG nItemIndex, CDC& dc, SIZE* pSize);
+    // bHorizontal: the strip's tabs stand side by side.
+    virtual void AdjustTabItemSize(CExtTabWnd* pTabWnd, LONG nItemIndex, bool bHorizontal, SIZE* pSize);
     virtual void PaintTabNcFrame(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
     virtual void PaintIcon(CDC& dc, bool bHorz, const CString& sText, CExtCmdIcon* pIcon, const CRect& rcClient,
                            CRect& rcCaption, bool bPushed, bool bEnabled, bool bHover, int nTextAlign,
@@ -163,14 +164,14 @@ public:
     virtual void PaintStatusBarItem(CDC& dc, StatusBarItemParams& params);
     virtual int GetThemeDockingType();
     virtual int GetAutoTabStyleOption();
-    virtual bool PaintBackgroundByAncestors(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam);
+    virtual bool PaintBackgroundByAncestors(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam);
     virtual bool GetInheritedBackgroundOption();
     virtual bool IsInheritedBackgroundUsed(CObject* pHelperSrc, LPARAM lParam);
-    virtual bool IsBackgroundInherited(CWnd* pWnd, bool bFlag);
+    virtual bool IsBackgroundInherited(CObject* pHelperSrc, LPARAM lParam);
     virtual bool PaintFrameBackground(bool bClient, CDC& dc, const RECT& rcFrame, const RECT& rcPaint, LPARAM lParam);
-    virtual bool PaintInheritedBackground(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam);
-    virtual bool PaintToolBarBackground(CDC& dc, const RECT& rc, CExtToolControlBar* pBar, LPARAM lParam);
-    virtual bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam);
+    virtual bool PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam);
+    virtual bool PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
+    virtual bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
     // A control bar's client background: the face colour, or for a tool bar
     // that asks for it the background inherited from its ancestors.
     bool PaintControlBarClientArea(CDC& dc, const RECT& rc, CExtControlBar* pBar, LPARAM lParam);
@@ -183,7 +184,7 @@ public:
     virtual COLORREF GetIconAlphaColor();
     virtual double GetIconAlphaFactor();
     virtual SIZE* GetToolBarButtonExtraSpace(SIZE* pSize);
-    virtual void PaintResizingGripper(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam);
+    virtual void PaintResizingGripper(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
     virtual DockMarkerBase* CreateDockMarker();
     virtual bool CreateDockMarkerWindows(LPARAM lOwnerParam, int nKind, RECT rc, CExtDockMarkerWndArray& arrWnds);
     virtual void PaintDockMarkerHighlight(CDC& dc, const RECT& rc, int nKind, bool bOuterHighlight, CWnd* pMarkerWnd);
@@ -339,10 +340,16 @@ public:
     void PaintToolBarExpandButton(CDC& dc, const RECT& rc, bool bHorz, bool bBarCompletelyVisible, bool bEnabled,
                                   bool bPushed, bool bHover, CObject* pHelperSrc, LPARAM lParam,
                                   bool bTransparentBackground) override;
-    void PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bPushed, bool bHover, CObject* pHelperSrc,
+    void PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bHover, bool bPushed, CObject* pHelperSrc,
                                LPARAM lParam) override;
     void PaintMenuTearOffButton(CDC& dc, const RECT& rc, bool bHover, bool bPushed, CObject* pHelperSrc,
                                 LPARAM lParam) override;
+    void PaintTabItem(CDC& dc, const CRect& rcTabItemsArea, bool bTopOrLeft, bool bHorizontal, bool bSelected,
+                      bool bCenterText, bool bGrouped, bool bCenterLoneIcon, bool bBottomUpText, const CRect& rcItem,
+                      CSize sizeTextMeasured, int nTextHeight, CFont* pFont, const CString& sText, CExtCmdIcon* pIcon,
+                      CExtTabWnd* pTabWnd, LONG nItemIndex, COLORREF clrForceText, COLORREF clrForceTabBk,
+                      COLORREF clrForceTabBorderLT, COLORREF clrForceTabBorderRB,
+                      COLORREF clrForceTabSeparator) override;
     void PaintTabClientArea(CDC& dc, const CRect& rcClient, const CRect& rcTabItemsArea,
                             const CRect& rcTabNearBorderArea, DWORD dwOrientation, bool bGrouped, CExtTabWnd* pTabWnd,
                             LPARAM lParam) override;
@@ -370,7 +377,7 @@ public:
     void PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge, CExtPopupMenuWnd* pPopup,
                                LPARAM lParam) override;
     void PaintStatusBarItem(CDC& dc, StatusBarItemParams& params) override;
-    bool PaintInheritedBackground(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam) override;
+    bool PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam) override;
     void PaintTextField(CDC& dc, const TextFieldParams& params) override;
     bool AdjustDockMarkerColors(int nKind, HBITMAP hNormal, COLORREF clrNormalKey, HBITMAP hHover,
                                 COLORREF clrHoverKey) override;
@@ -406,7 +413,7 @@ public:
     void PaintToolBarExpandButton(CDC& dc, const RECT& rc, bool bHorz, bool bBarCompletelyVisible, bool bEnabled,
                                   bool bPushed, bool bHover, CObject* pHelperSrc, LPARAM lParam,
                                   bool bTransparentBackground) override;
-    void PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bPushed, bool bHover, CObject* pHelperSrc,
+    void PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bHover, bool bPushed, CObject* pHelperSrc,
                                LPARAM lParam) override;
     void PaintMenuTearOffButton(CDC& dc, const RECT& rc, bool bHover, bool bPushed, CObject* pHelperSrc,
                                 LPARAM lParam) override;
@@ -424,16 +431,16 @@ public:
     void PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge, CExtPopupMenuWnd* pPopup,
                                LPARAM lParam) override;
     void PaintStatusBarItem(CDC& dc, StatusBarItemParams& params) override;
-    bool IsBackgroundInherited(CWnd* pWnd, bool bFlag) override;
+    bool IsBackgroundInherited(CObject* pHelperSrc, LPARAM lParam) override;
     bool PaintFrameBackground(bool bClient, CDC& dc, const RECT& rcFrame, const RECT& rcPaint, LPARAM lParam) override;
-    bool PaintInheritedBackground(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam) override;
-    bool PaintToolBarBackground(CDC& dc, const RECT& rc, CExtToolControlBar* pBar, LPARAM lParam) override;
-    bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam) override;
+    bool PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam) override;
+    bool PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
+    bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
     SIZE* GetToolBarSizeAdjustment(SIZE* pSize, bool bHorz) override;
     COLORREF GetIconAlphaColor() override;
     double GetIconAlphaFactor() override;
     SIZE* GetToolBarButtonExtraSpace(SIZE* pSize) override;
-    void PaintResizingGripper(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam) override;
+    void PaintResizingGripper(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
     bool AdjustDockMarkerColors(int nKind, HBITMAP hNormal, COLORREF clrNormalKey, HBITMAP hHover,
                                 COLORREF clrHoverKey) override;
     void PaintDockingHighlight(COLORREF* pPixels, int nWidth, int nHeight, bool bTabShape, bool bTabTop,
@@ -469,7 +476,7 @@ public:
                             const CRect& rcTabNearBorderArea, DWORD dwOrientation, bool bGrouped, CExtTabWnd* pTabWnd,
                             LPARAM lParam) override;
     void GetTabMarginMetrics(CExtTabWnd* pTabWnd, int* pMargin1, int* pMargin2, int* pMargin3) override;
-    void AdjustTabItemSize(CExtTabWnd* pTabWnd, LONG nItemIndex, CDC& dc, SIZE* pSize) override;
+    void AdjustTabItemSize(CExtTabWnd* pTabWnd, LONG nItemIndex, bool bHorizontal, SIZE* pSize) override;
     void PaintBarNcButton(CDC& dc, BarNcButtonParams& params) override;
     void PaintBarCaption(CDC& dc, BarCaptionParams& params) override;
     void PaintBarFrame(CDC& dc, BarFrameParams& params) override;

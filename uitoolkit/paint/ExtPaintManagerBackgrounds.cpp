@@ -57,6 +57,19 @@ void PaintBarGradient(CExtPaintManagerOffice2003& pm, CDC& dc, const RECT& rc, b
         CExtPaintManager::PaintGradientRect(dc, rc, clrLight, clrDark, false, 256);
 }
 
+// The window among the objects painters are given; null for anything else.
+CWnd* WindowOf(CObject* pObject)
+{
+    return pObject != nullptr && pObject->IsKindOf(RUNTIME_CLASS(CWnd)) ? static_cast<CWnd*>(pObject) : nullptr;
+}
+
+CExtToolControlBar* ToolBarOf(CObject* pObject)
+{
+    return pObject != nullptr && pObject->IsKindOf(RUNTIME_CLASS(CExtToolControlBar))
+               ? static_cast<CExtToolControlBar*>(pObject)
+               : nullptr;
+}
+
 bool IsMenuOrPanelBar(CWnd* pWnd)
 {
     return pWnd->IsKindOf(RUNTIME_CLASS(CExtMenuControlBar)) || pWnd->IsKindOf(RUNTIME_CLASS(CExtPanelControlBar));
@@ -137,9 +150,11 @@ bool CExtPaintManager::InheritedBackgroundChildFilter(HDC, HWND, HWND hWndChild,
     return HasInheritedBackground(hWndChild);
 }
 
-bool CExtPaintManager::PaintBackgroundByAncestors(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam)
+bool CExtPaintManager::PaintBackgroundByAncestors(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam)
 {
-    if (pWnd == nullptr || pWnd->GetSafeHwnd() == nullptr || !IsInheritedBackgroundUsed(pWnd, lParam))
+    CWnd* pWnd = WindowOf(pHelperSrc);
+    if (pHelperSrc == nullptr || !IsInheritedBackgroundUsed(pHelperSrc, lParam) || pWnd == nullptr ||
+        pWnd->GetSafeHwnd() == nullptr)
         return false;
     // Each ancestor is asked in its own client coordinates.
     CPoint ptOrigin(0, 0);
@@ -178,20 +193,21 @@ bool CExtPaintManager::IsInheritedBackgroundUsed(CObject*, LPARAM)
     return GetInheritedBackgroundOption();
 }
 
-bool CExtPaintManager::IsBackgroundInherited(CWnd* pWnd, bool)
+bool CExtPaintManager::IsBackgroundInherited(CObject* pHelperSrc, LPARAM lParam)
 {
-    return IsInheritedBackgroundUsed(pWnd, 0);
+    return IsInheritedBackgroundUsed(pHelperSrc, lParam);
 }
 
-bool CExtPaintManagerOffice2003::IsBackgroundInherited(CWnd*, bool)
+bool CExtPaintManagerOffice2003::IsBackgroundInherited(CObject*, LPARAM)
 {
     return GetScreenBitsPerPixel() > 8;
 }
 
-bool CExtPaintManager::PaintInheritedBackground(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam)
+bool CExtPaintManager::PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam)
 {
-    if (PaintBackgroundByAncestors(bClient, dc, pWnd, lParam))
+    if (PaintBackgroundByAncestors(bClient, dc, pHelperSrc, lParam))
         return true;
+    CWnd* pWnd = WindowOf(pHelperSrc);
     if (pWnd == nullptr || pWnd->GetSafeHwnd() == nullptr)
         return false;
     CRect rc;
@@ -206,16 +222,17 @@ bool CExtPaintManager::PaintInheritedBackground(bool bClient, CDC& dc, CWnd* pWn
     return true;
 }
 
-bool CExtPaintManagerXP::PaintInheritedBackground(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam)
+bool CExtPaintManagerXP::PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam)
 {
-    return PaintBackgroundByAncestors(bClient, dc, pWnd, lParam);
+    return PaintBackgroundByAncestors(bClient, dc, pHelperSrc, lParam);
 }
 
-bool CExtPaintManagerOffice2003::PaintInheritedBackground(bool bClient, CDC& dc, CWnd* pWnd, LPARAM lParam)
+bool CExtPaintManagerOffice2003::PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam)
 {
-    if (PaintBackgroundByAncestors(bClient, dc, pWnd, lParam))
+    if (PaintBackgroundByAncestors(bClient, dc, pHelperSrc, lParam))
         return true;
-    if (!IsBackgroundInherited(pWnd, false) || pWnd == nullptr || pWnd->GetSafeHwnd() == nullptr)
+    CWnd* pWnd = WindowOf(pHelperSrc);
+    if (!IsBackgroundInherited(pHelperSrc, 0) || pWnd == nullptr || pWnd->GetSafeHwnd() == nullptr)
         return false;
 
     // The container whose background lies under the window: a docked or
@@ -321,40 +338,39 @@ bool CExtPaintManagerOffice2003::PaintFrameBackground(bool, CDC& dc, const RECT&
     return true;
 }
 
-bool CExtPaintManager::PaintToolBarBackground(CDC& dc, const RECT& rc, CExtToolControlBar* pBar, LPARAM lParam)
+bool CExtPaintManager::PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
     const CRect r(rc);
     if (!IsVisibleRect(dc, r))
         return false;
+    CExtToolControlBar* pBar = ToolBarOf(pHelperSrc);
     if (pBar != nullptr && HasToolBarOption(pBar, CExtToolControlBar::TbOptNoThemedFrame) &&
         PaintBackgroundByAncestors(true, dc, pBar, lParam))
         return true;
-    dc.FillSolidRect(&r, GetColor(TC_FACE_NORMAL, pBar, lParam));
+    dc.FillSolidRect(&r, GetColor(TC_FACE_NORMAL, pHelperSrc, lParam));
     return true;
 }
 
 bool CExtPaintManager::PaintControlBarClientArea(CDC& dc, const RECT& rc, CExtControlBar* pBar, LPARAM lParam)
 {
     // Every theme paints bar clients alike; only tool bars differ, by option.
-    CExtToolControlBar* pToolBar = pBar != nullptr && pBar->IsKindOf(RUNTIME_CLASS(CExtToolControlBar))
-                                       ? static_cast<CExtToolControlBar*>(pBar)
-                                       : nullptr;
-    return CExtPaintManager::PaintToolBarBackground(dc, rc, pToolBar, lParam);
+    return CExtPaintManager::PaintToolBarBackground(dc, rc, ToolBarOf(pBar), lParam);
 }
 
-bool CExtPaintManagerOffice2003::PaintToolBarBackground(CDC& dc, const RECT& rc, CExtToolControlBar* pBar,
-                                                        LPARAM lParam)
+bool CExtPaintManagerOffice2003::PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
     const CRect r(rc);
     if (!IsVisibleRect(dc, r))
         return false;
+    CExtToolControlBar* pBar = ToolBarOf(pHelperSrc);
     if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr || !WantsThemedToolBarBackground(pBar) ||
         GetScreenBitsPerPixel() <= 8)
     {
-        if (pBar != nullptr && pBar->GetSafeHwnd() != nullptr && IsBackgroundInherited(pBar, false) &&
-            PaintInheritedBackground(true, dc, pBar, 0))
+        CWnd* pWnd = WindowOf(pHelperSrc);
+        if (pWnd != nullptr && pWnd->GetSafeHwnd() != nullptr && IsBackgroundInherited(pWnd, 0) &&
+            PaintInheritedBackground(true, dc, pWnd, 0))
             return true;
-        return CExtPaintManagerXP::PaintToolBarBackground(dc, rc, pBar, lParam);
+        return CExtPaintManagerXP::PaintToolBarBackground(dc, rc, pHelperSrc, lParam);
     }
 
     CWnd* pFrame = pBar->m_pDockSite != nullptr ? pBar->GetParentFrame() : OwnerFrameOf(pBar);
@@ -445,25 +461,26 @@ void CExtPaintManagerOffice2003::PaintToolBarRowBackground(CDC& dc, CExtToolCont
                       256);
 }
 
-bool CExtPaintManager::PaintDockBarClientArea(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam)
+bool CExtPaintManager::PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
     const CRect r(rc);
     if (!IsVisibleRect(dc, r))
         return false;
-    if (!PaintBackgroundByAncestors(true, dc, pWnd, lParam))
-        dc.FillSolidRect(&r, GetColor(COLOR_3DFACE, pWnd, lParam));
+    if (!PaintBackgroundByAncestors(true, dc, pHelperSrc, lParam))
+        dc.FillSolidRect(&r, GetColor(COLOR_3DFACE, pHelperSrc, lParam));
     return true;
 }
 
 // The outer dock bars of a frame all show slices of the frame's gradient.
-bool CExtPaintManagerOffice2003::PaintDockBarClientArea(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam)
+bool CExtPaintManagerOffice2003::PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
     const CRect r(rc);
     if (!IsVisibleRect(dc, r))
         return false;
+    CWnd* pWnd = WindowOf(pHelperSrc);
     if (pWnd == nullptr || pWnd->GetSafeHwnd() == nullptr || !pWnd->IsKindOf(RUNTIME_CLASS(CExtDockOuterBar)) ||
         GetScreenBitsPerPixel() <= 8)
-        return CExtPaintManagerXP::PaintDockBarClientArea(dc, rc, pWnd, lParam);
+        return CExtPaintManagerXP::PaintDockBarClientArea(dc, rc, pHelperSrc, lParam);
     CFrameWnd* pFrame = pWnd->GetParentFrame();
     if (pFrame == nullptr)
         return false;

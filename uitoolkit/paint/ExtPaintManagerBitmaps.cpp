@@ -6,8 +6,8 @@
 #include "framework/win/ImageList.h"
 #include "framework/win/WinThread.h"
 #include "uitoolkit/core/ExtBitmap.h"
-#include "uitoolkit/commands/ExtMessageQueue.h"
 #include "uitoolkit/core/ExtBitmapRoutines.h"
+#include "uitoolkit/controls/ExtMemoryDC.h"
 #include "uitoolkit/paint/ExtBitmapDC.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
@@ -82,7 +82,9 @@ HBITMAP CExtPaintManager::CreateDibSection32(int cx, int cy, COLORREF** ppBits)
     bmi.bmiHeader.biPlanes = 1;
     bmi.bmiHeader.biBitCount = 32;
     bmi.bmiHeader.biCompression = BI_RGB;
-    bmi.bmiHeader.biSizeImage = static_cast<DWORD>(cx) * static_cast<DWORD>(cy) * 4;
+    // The pixel count, as the toolkit's images have always carried it: for an
+    // uncompressed image the system works the byte size out itself.
+    bmi.bmiHeader.biSizeImage = static_cast<DWORD>(cx) * static_cast<DWORD>(cy);
     void* pBits = nullptr;
     HBITMAP hBitmap = ::CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &pBits, nullptr, 0);
     if (hBitmap != nullptr && pBits == nullptr)
@@ -159,8 +161,22 @@ void CExtPaintManager::DispatchPendingPaint(bool bNcPaint, bool bEraseBkgnd, boo
     } kinds[] = {{bNcPaint, WM_NCPAINT}, {bEraseBkgnd, WM_ERASEBKGND}, {bPaint, WM_PAINT}};
     for (const auto& kind : kinds)
     {
-        if (kind.bEnabled)
-            CExtMessageQueue::DispatchPending(kind.nMessage);
+        if (!kind.bEnabled)
+            continue;
+        MSG msg;
+        while (::PeekMessageA(&msg, nullptr, kind.nMessage, kind.nMessage, PM_NOREMOVE))
+        {
+            const BOOL bGot = ::GetMessageA(&msg, nullptr, kind.nMessage, kind.nMessage);
+            if (bGot == 0)
+            {
+                // the quit message is the program's to see: it goes back
+                ::PostQuitMessage(static_cast<int>(msg.wParam));
+                break;
+            }
+            if (bGot < 0)
+                break;
+            ::DispatchMessageA(&msg);
+        }
     }
 }
 
@@ -227,11 +243,13 @@ HICON CExtPaintManager::CreateIconFromBitmap(HBITMAP hSrc, COLORREF clrTranspare
         } table[] = {{RGB(128, 128, 128), COLOR_3DSHADOW},
                      {RGB(192, 192, 192), COLOR_3DFACE},
                      {RGB(223, 223, 223), COLOR_3DLIGHT}};
+        // A grey that is the transparent colour stays transparent, and one
+        // whose system colour is that grey already needs no replacing.
         for (const auto& r : table)
         {
             const DWORD pxTo = CExtBitmapRoutines::ColorRefToPixel(SysColor(r.nSysColor));
             const DWORD pxFrom = CExtBitmapRoutines::ColorRefToPixel(r.clr);
-            if (pxFrom != pxTransparent && pxTo != pxTransparent)
+            if (pxFrom != pxTransparent && pxTo != pxFrom)
                 replacements.push_back({pxFrom, pxTo});
         }
         if (!replacements.empty())
@@ -456,43 +474,44 @@ HBITMAP CExtPaintManager::LoadBitmapResource(LPCTSTR lpszName, LPCTSTR lpszType,
 void CExtPaintManager::TransparentBltEmulated(HDC hDest, int x, int y, int cx, int cy, HDC hSrc, int xSrc, int ySrc,
                                               int cxSrc, int cySrc, COLORREF clrTransparent)
 {
-    const int w = cx < 0 ? cxSrc : cx, h = cy < 0 ? cySrc : cy;
-    if (hDest == nullptr || hSrc == nullptr || w <= 0 || h <= 0)
+    if (hDest == nullptr || hSrc == nullptr)
         return;
-    HBITMAP hImageBmp = ::CreateCompatibleBitmap(hDest, w, h);
-    HBITMAP hMaskBmp = ::CreateBitmap(w, h, 1, 1, nullptr);
+    const int w = cx < 0 ? cxSrc : cx, h = cy < 0 ? cySrc : cy;
+    if (w <= 0 || h <= 0)
+        return;
+    // Both pictures cover what the destination shows, in its own logical
+    // coordinates: the image starts in the destination's background colour,
+    // so a part of the area the source does not reach is painted in it.
+    CDC* pDest = CDC::FromHandle(hDest);
+    CExtMemoryDC dcImage(pDest, nullptr, CExtMemoryDC::MDC_OFFSCREEN | CExtMemoryDC::MDC_FILL_BACKGROUND);
+    CExtMemoryDC dcMask(pDest, nullptr, CExtMemoryDC::MDC_OFFSCREEN | CExtMemoryDC::MDC_MONOCHROME);
+    const HDC hImage = dcImage.GetSafeHdc(), hMask = dcMask.GetSafeHdc();
+    if (hImage != nullptr && hMask != nullptr)
     {
-        CExtBitmapDC dcImage(hImageBmp, hDest), dcMask(hMaskBmp, hDest);
-        const HDC hImage = dcImage.GetSafeHdc(), hMask = dcMask.GetSafeHdc();
-        if (hImage != nullptr && hMask != nullptr && hImageBmp != nullptr && hMaskBmp != nullptr)
+        if (cx >= 0 && cy >= 0 && (cx != cxSrc || cy != cySrc))
         {
-            if (cx >= 0 && cy >= 0 && (cx != cxSrc || cy != cySrc))
-            {
-                // no blending, or the key colour would smear into its neighbours
-                ::SetStretchBltMode(hImage, COLORONCOLOR);
-                ::StretchBlt(hImage, 0, 0, w, h, hSrc, xSrc, ySrc, cxSrc, cySrc, SRCCOPY);
-            }
-            else
-                ::BitBlt(hImage, 0, 0, cxSrc, cySrc, hSrc, xSrc, ySrc, SRCCOPY);
-            // the mask: 1 where the image shows the key
-            ::SetBkColor(hImage, clrTransparent);
-            ::BitBlt(hMask, 0, 0, w, h, hImage, 0, 0, SRCCOPY);
-            // the image: black where the key was
-            ::SetBkColor(hImage, RGB(0, 0, 0));
-            ::SetTextColor(hImage, RGB(255, 255, 255));
-            ::BitBlt(hImage, 0, 0, w, h, hMask, 0, 0, SRCAND);
-            const COLORREF clrOldBk = ::SetBkColor(hDest, RGB(255, 255, 255));
-            const COLORREF clrOldText = ::SetTextColor(hDest, RGB(0, 0, 0));
-            ::BitBlt(hDest, x, y, w, h, hMask, 0, 0, SRCAND);
-            ::BitBlt(hDest, x, y, w, h, hImage, 0, 0, SRCPAINT);
-            ::SetBkColor(hDest, clrOldBk);
-            ::SetTextColor(hDest, clrOldText);
+            // no blending, or the key colour would smear into its neighbours
+            ::SetStretchBltMode(hImage, COLORONCOLOR);
+            ::StretchBlt(hImage, x, y, w, h, hSrc, xSrc, ySrc, cxSrc, cySrc, SRCCOPY);
         }
+        else
+            ::BitBlt(hImage, x, y, cxSrc, cySrc, hSrc, xSrc, ySrc, SRCCOPY);
+        // the mask: 1 where the image shows the key
+        ::SetBkColor(hImage, clrTransparent);
+        ::BitBlt(hMask, x, y, w, h, hImage, x, y, SRCCOPY);
+        // the image: black where the key was
+        ::SetBkColor(hImage, RGB(0, 0, 0));
+        ::SetTextColor(hImage, RGB(255, 255, 255));
+        ::BitBlt(hImage, x, y, w, h, hMask, x, y, SRCAND);
+        const COLORREF clrOldBk = ::SetBkColor(hDest, RGB(255, 255, 255));
+        const COLORREF clrOldText = ::SetTextColor(hDest, RGB(0, 0, 0));
+        ::BitBlt(hDest, x, y, w, h, hMask, x, y, SRCAND);
+        ::BitBlt(hDest, x, y, w, h, hImage, x, y, SRCPAINT);
+        ::SetBkColor(hDest, clrOldBk);
+        ::SetTextColor(hDest, clrOldText);
     }
-    if (hImageBmp != nullptr)
-        ::DeleteObject(hImageBmp);
-    if (hMaskBmp != nullptr)
-        ::DeleteObject(hMaskBmp);
+    dcMask.FlushAndRelease(false);
+    dcImage.FlushAndRelease(false);
 }
 
 HBITMAP CExtPaintManager::AdjustBitmapColorsHls(HBITMAP hSrc, COLORREF clrKeyLow, COLORREF clrKeyRange, double dH,
@@ -528,62 +547,127 @@ bool CExtPaintManager::AdjustBitmapHls(CBitmap* pBitmap, COLORREF clrKeyLow, COL
     return true;
 }
 
-HRGN CExtPaintManager::CreateRegionFromBitmap(HBITMAP hBitmap, COLORREF clrKeyLow, COLORREF clrKeyRange)
+namespace
 {
-    std::vector<RECT> runs;
+
+// The rectangles of a region in the making: a movable memory block with the
+// region-data header and room for rectangles, grown 200 at a time, handed
+// to the system every 2000 rectangles, so that large images become regions
+// in a few calls.
+class RegionBuilder
+{
+public:
+    RegionBuilder()
     {
-        PixelCopy copy(hBitmap, nullptr);
-        if (!copy.IsValid())
+        m_hData = ::GlobalAlloc(GMEM_MOVEABLE, sizeof(RGNDATAHEADER) + kGrowBy * sizeof(RECT));
+        m_nCapacity = m_hData != nullptr ? kGrowBy : 0;
+        Reset();
+    }
+    ~RegionBuilder()
+    {
+        if (m_hResult != nullptr)
+            ::DeleteObject(m_hResult);
+        if (m_hData != nullptr)
+            ::GlobalFree(m_hData);
+    }
+    RegionBuilder(const RegionBuilder&) = delete;
+    RegionBuilder& operator=(const RegionBuilder&) = delete;
+
+    bool Add(const RECT& rc)
+    {
+        if (m_hData == nullptr)
+            return false;
+        if (m_nCount == m_nCapacity)
+        {
+            HGLOBAL hGrown =
+                ::GlobalReAlloc(m_hData, sizeof(RGNDATAHEADER) + (m_nCapacity + kGrowBy) * sizeof(RECT), GMEM_MOVEABLE);
+            if (hGrown == nullptr)
+                return false;
+            m_hData = hGrown;
+            m_nCapacity += kGrowBy;
+        }
+        RGNDATA* pData = static_cast<RGNDATA*>(::GlobalLock(m_hData));
+        if (pData == nullptr)
+            return false;
+        reinterpret_cast<RECT*>(pData->Buffer)[m_nCount++] = rc;
+        ::GlobalUnlock(m_hData);
+        m_rcBound.left = std::min(m_rcBound.left, rc.left);
+        m_rcBound.top = std::min(m_rcBound.top, rc.top);
+        m_rcBound.right = std::max(m_rcBound.right, rc.right);
+        m_rcBound.bottom = std::max(m_rcBound.bottom, rc.bottom);
+        return m_nCount < kFlushAt || Flush();
+    }
+    // The region of every rectangle added; an empty one for none.
+    HRGN Finish()
+    {
+        if (m_nCount > 0 && !Flush())
             return nullptr;
-        const int cx = copy.Width(), cy = copy.Height();
-        // the runs are collected top row first; the DIB holds the bottom row first
-        std::vector<DWORD> rows(copy.Count());
-        for (int y = 0; y < cy; ++y)
-            memcpy(&rows[static_cast<size_t>(y) * cx], copy.Bits() + static_cast<size_t>(cy - 1 - y) * cx,
-                   cx * sizeof(DWORD));
-        runs = CExtBitmapRoutines::CollectRegionRuns(rows.data(), cx, cy, cx, clrKeyLow, clrKeyRange);
+        HRGN hResult = m_hResult != nullptr ? m_hResult : ::CreateRectRgn(0, 0, 0, 0);
+        m_hResult = nullptr;
+        return hResult;
     }
 
-    // ExtCreateRegion takes the runs in batches, so that large images become
-    // regions in a few calls.
-    const size_t kBatch = 2000;
-    HRGN hResult = nullptr;
-    std::vector<BYTE> data(sizeof(RGNDATAHEADER) + kBatch * sizeof(RECT));
-    for (size_t first = 0; first < runs.size(); first += kBatch)
+private:
+    static const DWORD kGrowBy = 200;
+    static const DWORD kFlushAt = 2000;
+
+    void Reset()
     {
-        const size_t n = std::min(kBatch, runs.size() - first);
-        RGNDATA* pData = reinterpret_cast<RGNDATA*>(data.data());
+        m_nCount = 0;
+        m_rcBound = {0x7FFFFFFF, 0x7FFFFFFF, 0, 0};
+    }
+    bool Flush()
+    {
+        RGNDATA* pData = static_cast<RGNDATA*>(::GlobalLock(m_hData));
+        if (pData == nullptr)
+            return false;
         pData->rdh.dwSize = sizeof(RGNDATAHEADER);
         pData->rdh.iType = RDH_RECTANGLES;
-        pData->rdh.nCount = static_cast<DWORD>(n);
-        pData->rdh.nRgnSize = static_cast<DWORD>(n * sizeof(RECT));
-        CRect bounds(0x7FFFFFFF, 0x7FFFFFFF, 0, 0);
-        RECT* pRects = reinterpret_cast<RECT*>(pData->Buffer);
-        for (size_t i = 0; i < n; ++i)
-        {
-            const RECT& r = runs[first + i];
-            pRects[i] = r;
-            bounds.left = std::min(bounds.left, r.left);
-            bounds.top = std::min(bounds.top, r.top);
-            bounds.right = std::max(bounds.right, r.right);
-            bounds.bottom = std::max(bounds.bottom, r.bottom);
-        }
-        pData->rdh.rcBound = bounds;
-        HRGN hPart = ::ExtCreateRegion(nullptr, static_cast<DWORD>(sizeof(RGNDATAHEADER) + n * sizeof(RECT)), pData);
+        pData->rdh.nCount = m_nCount;
+        pData->rdh.nRgnSize = m_nCount * sizeof(RECT);
+        pData->rdh.rcBound = m_rcBound;
+        HRGN hPart = ::ExtCreateRegion(nullptr, sizeof(RGNDATAHEADER) + m_nCount * sizeof(RECT), pData);
+        ::GlobalUnlock(m_hData);
+        Reset();
         if (hPart == nullptr)
-        {
-            if (hResult != nullptr)
-                ::DeleteObject(hResult);
-            return nullptr;
-        }
-        if (hResult == nullptr)
-            hResult = hPart;
+            return false;
+        if (m_hResult == nullptr)
+            m_hResult = hPart;
         else
         {
-            ::CombineRgn(hResult, hResult, hPart, RGN_OR);
+            ::CombineRgn(m_hResult, m_hResult, hPart, RGN_OR);
             ::DeleteObject(hPart);
         }
+        return true;
     }
-    // a picture of key pixels only is an empty region, not a failure
-    return hResult != nullptr ? hResult : ::CreateRectRgn(0, 0, 0, 0);
+
+    HGLOBAL m_hData = nullptr;
+    DWORD m_nCapacity = 0;
+    DWORD m_nCount = 0;
+    RECT m_rcBound = {};
+    HRGN m_hResult = nullptr;
+};
+
+} // namespace
+
+HRGN CExtPaintManager::CreateRegionFromBitmap(HBITMAP hBitmap, COLORREF clrKeyLow, COLORREF clrKeyRange)
+{
+    PixelCopy copy(hBitmap, nullptr);
+    if (!copy.IsValid())
+        return nullptr;
+    RegionBuilder region;
+    const int cx = copy.Width(), cy = copy.Height();
+    // rows top to bottom in image order; the DIB holds the bottom row first
+    for (int y = 0; y < cy; ++y)
+    {
+        const DWORD* pRow = reinterpret_cast<const DWORD*>(copy.Bits()) + static_cast<size_t>(cy - 1 - y) * cx;
+        for (RECT rc : CExtBitmapRoutines::CollectRegionRuns(pRow, cx, 1, cx, clrKeyLow, clrKeyRange))
+        {
+            rc.top = y;
+            rc.bottom = y + 1;
+            if (!region.Add(rc))
+                return nullptr;
+        }
+    }
+    return region.Finish();
 }

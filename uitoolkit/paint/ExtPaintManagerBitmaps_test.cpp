@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace paint_manager_bitmaps_test
@@ -87,8 +88,24 @@ TEST(ExtPaintBitmaps, RegionFromBitmapSkipsKeyPixels)
     EXPECT_EQ(box, CRect(0, 1, 50, 50));
     EXPECT_FALSE(rgn.PtInRegion(7, 49));
     EXPECT_TRUE(rgn.PtInRegion(8, 49));
+    rgn.DeleteObject();
     ::DeleteObject(hBitmap);
     EXPECT_EQ(CExtPaintManager::CreateRegionFromBitmap(nullptr, kKey, 0), nullptr);
+
+    // every other column keyed out: 5000 runs, more than one batch
+    hBitmap = SolidBitmap(100, 100, RGB(1, 2, 3), &pBits);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 1; x < 100; x += 2)
+            pBits[y * 100 + x] = CExtBitmapRoutines::ColorRefToPixel(kKey);
+    ASSERT_TRUE(rgn.Attach(CExtPaintManager::CreateRegionFromBitmap(hBitmap, kKey, 0)));
+    EXPECT_EQ(rgn.GetRgnBox(&box), COMPLEXREGION);
+    EXPECT_EQ(box, CRect(0, 0, 99, 100));
+    for (const CPoint pt : {CPoint(0, 0), CPoint(98, 0), CPoint(50, 40), CPoint(0, 99), CPoint(98, 99)})
+        EXPECT_TRUE(rgn.PtInRegion(pt)) << pt.x << "," << pt.y;
+    for (const CPoint pt : {CPoint(1, 0), CPoint(99, 50), CPoint(51, 99)})
+        EXPECT_FALSE(rgn.PtInRegion(pt)) << pt.x << "," << pt.y;
+    rgn.DeleteObject();
+    ::DeleteObject(hBitmap);
 }
 
 TEST(ExtPaintBitmaps, ColoursOfAPaletteBitmapKeepOrderAndDuplicates)
@@ -158,6 +175,19 @@ TEST(ExtPaintBitmaps, IconFromBitmapKeepsTheKeyTransparentAndReplacesSystemGreys
     EXPECT_EQ(p.At(1, 15), RGB(10, 20, 30));
     ::DestroyIcon(hIcon);
 
+    // a grey replaced by a system colour that is the transparent colour
+    // becomes transparent itself
+    ExtTestHooks().pfnSysColor = [](int nIndex) -> COLORREF
+    { return nIndex == COLOR_3DSHADOW ? RGB(10, 20, 30) : ::GetSysColor(nIndex); };
+    hIcon = CExtPaintManager::CreateIconFromBitmap(hBitmap, RGB(10, 20, 30), nullptr, true);
+    ExtTestHooks() = ExtPaintTestHooks();
+    ASSERT_NE(hIcon, nullptr);
+    p = DrawIcon(hIcon, kWhite);
+    EXPECT_EQ(p.At(0, 15), kWhite);
+    EXPECT_EQ(p.At(1, 15), kWhite);
+    EXPECT_EQ(p.At(5, 5), ::GetSysColor(COLOR_3DFACE));
+    ::DestroyIcon(hIcon);
+
     // the image-list path, and the mask built by hand for older systems
     const auto savedFlags = g_PaintManager.OsFlags;
     for (bool bWin2000 : {true, false})
@@ -225,6 +255,10 @@ TEST(ExtPaintBitmaps, LoadersReadWholeFilesAndRejectDamagedOnes)
     HBITMAP hSource = SolidBitmap(5, 3, RGB(20, 40, 60));
     ASSERT_TRUE(source.FromBitmap(hSource));
     ::DeleteObject(hSource);
+    // a block from a handle carries no masks, and lies on a 16-byte boundary
+    const DWORD* pMasks = source.GetMasks();
+    EXPECT_EQ(pMasks[0] | pMasks[1] | pMasks[2] | pMasks[3], 0u);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pMasks) % 16, 0u);
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
@@ -262,6 +296,46 @@ TEST(ExtPaintBitmaps, LoadersReadWholeFilesAndRejectDamagedOnes)
         ::DeleteObject(hResource);
     }
     EXPECT_EQ(CExtPaintManager::LoadBitmapResource(MAKEINTRESOURCEA(2302), RT_BITMAP, hModule), nullptr);
+}
+
+// The emulated transparent blit works in the destination's logical
+// coordinates over what it shows, and the part of the area that the source
+// does not reach takes the destination's background colour.
+TEST(ExtPaintBitmaps, TransparentBlitKeepsTheKeyAndFillsTheRestWithTheBackground)
+{
+    const COLORREF kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
+    COLORREF* pBits = nullptr;
+    HBITMAP hSource = SolidBitmap(10, 10, kRed, &pBits);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 5; x < 10; ++x)
+            pBits[y * 10 + x] = CExtBitmapRoutines::ColorRefToPixel(kMagenta);
+    HDC hSrc = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ hOld = ::SelectObject(hSrc, hSource);
+
+    // wider than the source and not stretched: the source's own size is
+    // copied, the rest of the area is the background colour
+    kxgui::DibCanvas wide(40, 30, kWhite);
+    ::SetBkColor(wide.Dc(), kBlue);
+    CExtPaintManager::TransparentBltEmulated(wide.Dc(), 5, 5, 20, -1, hSrc, 0, 0, 10, 10, kMagenta);
+    const kxgui::PixelBuffer p = wide.Pixels();
+    EXPECT_EQ(p.CountColor(kRed, CRect(5, 5, 10, 15)), 50);
+    EXPECT_EQ(p.CountColor(kWhite, CRect(10, 5, 15, 15)), 50); // the key shows the destination
+    EXPECT_EQ(p.CountColor(kBlue, CRect(15, 5, 25, 15)), 100);
+    EXPECT_EQ(p.CountColor(kWhite, CRect(0, 0, 40, 30)), 40 * 30 - 150);
+    EXPECT_EQ(::GetBkColor(wide.Dc()), kBlue);
+
+    // a moved window origin and a clip: only what the destination shows
+    kxgui::DibCanvas clipped(40, 30, kWhite);
+    ::SetWindowOrgEx(clipped.Dc(), -3, -2, nullptr);
+    ::IntersectClipRect(clipped.Dc(), 0, 0, 4, 30);
+    CExtPaintManager::TransparentBltEmulated(clipped.Dc(), 0, 0, 10, 10, hSrc, 0, 0, 10, 10, kMagenta);
+    const kxgui::PixelBuffer q = clipped.Pixels();
+    EXPECT_EQ(q.CountColor(kRed, CRect(3, 2, 7, 12)), 40);
+    EXPECT_EQ(q.CountColor(kRed, CRect(0, 0, 40, 30)), 40);
+
+    ::SelectObject(hSrc, hOld);
+    ::DeleteDC(hSrc);
+    ::DeleteObject(hSource);
 }
 
 TEST(ExtPaintBitmaps, AdjustBitmapSparesKeyPixelsAndZeroChangesNothing)
@@ -323,6 +397,40 @@ LRESULT CALLBACK TreeProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+int g_nPaints = 0;
+
+LRESULT CALLBACK CountingProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message != WM_PAINT)
+        return ::DefWindowProcA(hWnd, message, wParam, lParam);
+    ++g_nPaints;
+    PAINTSTRUCT ps;
+    ::BeginPaint(hWnd, &ps);
+    ::EndPaint(hWnd, &ps);
+    return 0;
+}
+
+// Pending paint messages run at once. A quit message stops the dispatch,
+// and stays for the program's own loop.
+TEST(ExtPaintBitmaps, PendingPaintRunsUntilAQuitMessage)
+{
+    HWND hWnd = kxgui::CreateTestWindow(60, 40, "pending paint", CountingProc);
+    ASSERT_NE(hWnd, nullptr);
+    kxgui::PumpUntilIdle();
+    g_nPaints = 0;
+    ::InvalidateRect(hWnd, nullptr, TRUE);
+    CExtPaintManager::DispatchPendingPaint(true, true, true);
+    EXPECT_EQ(g_nPaints, 1);
+
+    ::InvalidateRect(hWnd, nullptr, TRUE);
+    ::PostQuitMessage(7);
+    CExtPaintManager::DispatchPendingPaint(true, true, true);
+    MSG msg = {};
+    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, 7u);
+    ::DestroyWindow(hWnd);
 }
 
 TEST(ExtPaintBitmaps, WindowImageWithItsChildren)

@@ -171,23 +171,6 @@ bool CExtPaintManager::DockMarkerBase::Create(bool bFlag, int nKind, const RECT&
     switch (nKind)
     {
     case Geometry::KindEmpty: return true;
-    case Geometry::KindTop:
-    case Geometry::KindBottom:
-    case Geometry::KindLeft:
-    case Geometry::KindRight:
-    case Geometry::KindCompassCentre:
-    case Geometry::KindTab:
-    {
-        // the hover picture is a second copy: each window owns both of its own
-        HBITMAP hNormal = LoadBuiltInBitmap(nKind, false);
-        HBITMAP hHover = LoadBuiltInBitmap(nKind, false);
-        if (hNormal == nullptr || hHover == nullptr)
-        {
-            DeleteHandles({hNormal, hHover});
-            return false;
-        }
-        return CreateFromBitmaps(rc, nKind, CExtDockMarkerImages::g_clrKey, hNormal, hHover);
-    }
     case Geometry::KindOuterSet:
     {
         std::vector<DockMarkerBase*> arrows;
@@ -227,6 +210,8 @@ bool CExtPaintManager::DockMarkerBase::Create(bool bFlag, int nKind, const RECT&
             return false;
         m_nKind = Geometry::KindCompassWithTab;
         return true;
+    // The base look has no pictures of its own in this program: the sets it
+    // is asked for are made of the themes' children.
     default: return false;
     }
 }
@@ -263,6 +248,24 @@ void CExtPaintManager::DockMarkerBase::Layout(int nKind, const RECT& rc, bool)
 }
 
 // ---- DockMarkerBeta2 ----
+
+CExtPaintManager::DockMarkerBeta2::~DockMarkerBeta2() = default;
+
+bool CExtPaintManager::DockMarkerBeta2::Create(bool bFlag, int nKind, const RECT& rc)
+{
+    if (!IsArrowKind(nKind) && nKind != Geometry::KindCompassCentre && nKind != Geometry::KindTab)
+        return DockMarkerBase::Create(bFlag, nKind, rc);
+    Empty();
+    // the hover picture is a second copy: each window owns both of its own
+    HBITMAP hNormal = LoadBuiltInBitmap(nKind, false);
+    HBITMAP hHover = LoadBuiltInBitmap(nKind, false);
+    if (hNormal == nullptr || hHover == nullptr)
+    {
+        DeleteHandles({hNormal, hHover});
+        return false;
+    }
+    return CreateFromBitmaps(rc, nKind, CExtDockMarkerImages::g_clrKey, hNormal, hHover);
+}
 
 void CExtPaintManager::DockMarkerBeta2::Layout(int nKind, const RECT& rc, bool bCompass)
 {

@@ -58,5 +58,8 @@ class CExtPaintManager::DockMarkerBeta2 : public CExtPaintManager::DockMarkerBas
 {
 public:
     DockMarkerBeta2() = default;
+    ~DockMarkerBeta2() override;
+    // The single markers take the toolkit's built-in pictures.
+    bool Create(bool bFlag, int nKind, const RECT& rc) override;
     void Layout(int nKind, const RECT& rc, bool bCompass) override;
 };

@@ -94,6 +94,10 @@ TEST_F(DockMarkerTest, TheEmptyKindSucceedsWithAnEmptyMarker)
     EXPECT_EQ(marker.m_bmpNormal.GetSafeHandle(), nullptr);
     EXPECT_EQ(marker.m_rgn.GetSafeHandle(), nullptr);
     EXPECT_EQ(marker.m_arrChildren.GetSize(), 0);
+    // the pictures belong to the themes' markers, not to the base look
+    DockMarkerBase base;
+    EXPECT_FALSE(base.Create(true, 0, CRect(0, 0, 200, 200)));
+    EXPECT_TRUE(base.IsEmpty());
 }
 
 TEST_F(DockMarkerTest, AnOuterSetWhoseThirdArrowFailsKeepsNothing)

@@ -145,7 +145,7 @@ CExtToolControlBar* GradientExpandBar(PM& pm, CDC& dc, bool bEnabled, CObject* p
     if (!bEnabled || pHelperSrc == nullptr || !pHelperSrc->IsKindOf(RUNTIME_CLASS(CExtBarContentExpandButton)))
         return nullptr;
     CExtToolControlBar* pBar = static_cast<CExtBarContentExpandButton*>(pHelperSrc)->GetBar();
-    if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr || !pm.IsBackgroundInherited(pBar, false) ||
+    if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr || !pm.IsBackgroundInherited(pHelperSrc, 0) ||
         PM::GetDcBitsPerPixel(dc) <= 8)
         return nullptr;
     if ((pBar->m_nToolBarOptions & CExtToolControlBar::TbOptXpExpandButton) != 0 || pBar->IsFloating() ||
@@ -178,7 +178,7 @@ bool PaintGradientToolBarExpand(PM& pm, CDC& dc, const RECT& rc, bool bHorz, boo
     int nGlyphShift = 0;
     if (g_PaintManager.OsFlags.Win9x)
         for (LONG* pn : {&corner.cx, &corner.cy})
-            if (*pn >= 1 && *pn <= 4)
+            if (*pn >= 1 && *pn <= 5)
             {
                 *pn += 3;
                 nGlyphShift = 2;
@@ -300,21 +300,21 @@ void CExtPaintManagerOffice2003::PaintToolBarExpandButton(CDC& dc, const RECT& r
 
 // ---- popup-menu expand buttons ----
 
-void CExtPaintManager::PaintMenuExpandButton(CDC& dc, const RECT& rc, bool, bool bHover, CObject* pHelperSrc,
+void CExtPaintManager::PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bHover, bool, CObject* pHelperSrc,
                                              LPARAM lParam)
 {
     const CRect r = PaintMenuExpandFace(*this, dc, rc, bHover, pHelperSrc, false);
     PaintMenuExpandChevrons(*this, dc, r, pHelperSrc, lParam);
 }
 
-void CExtPaintManagerXP::PaintMenuExpandButton(CDC& dc, const RECT& rc, bool, bool bHover, CObject* pHelperSrc,
+void CExtPaintManagerXP::PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bHover, bool, CObject* pHelperSrc,
                                                LPARAM lParam)
 {
     const CRect r = PaintMenuExpandFace(*this, dc, rc, bHover, pHelperSrc, true);
     PaintMenuExpandChevrons(*this, dc, r, pHelperSrc, lParam);
 }
 
-void CExtPaintManagerOffice2003::PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bPushed, bool bHover,
+void CExtPaintManagerOffice2003::PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bHover, bool bPushed,
                                                        CObject* pHelperSrc, LPARAM lParam)
 {
     const bool bRTL = pHelperSrc != nullptr && pHelperSrc->IsKindOf(RUNTIME_CLASS(CExtPopupMenuWnd)) &&
@@ -329,7 +329,7 @@ void CExtPaintManagerOffice2003::PaintMenuExpandButton(CDC& dc, const RECT& rc, 
     }
     if (GetDcBitsPerPixel(dc) <= 8)
     {
-        CExtPaintManagerXP::PaintMenuExpandButton(dc, rc, bPushed, bHover, pHelperSrc, lParam);
+        CExtPaintManagerXP::PaintMenuExpandButton(dc, rc, bHover, bPushed, pHelperSrc, lParam);
         return;
     }
     PaintMenuExpandFace(*this, dc, rc, bHover, pHelperSrc, true);

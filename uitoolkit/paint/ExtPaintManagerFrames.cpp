@@ -191,7 +191,7 @@ void CExtPaintManagerOffice2003::PaintComboFrame(CDC& dc, ComboFrameParams& p)
     bool bOfficeForm = p.Owner != nullptr && p.Enabled && p.FrameColor == kNoFrameColor &&
                        p.FaceColor == kNoFrameColor && p.HotFrameColor == kNoFrameColor &&
                        (bComboBox || p.Owner->IsKindOf(RUNTIME_CLASS(CExtBarButton))) &&
-                       IsBackgroundInherited(pOwnerWnd, false) && GetDcBitsPerPixel(dc) > 8;
+                       IsBackgroundInherited(p.Owner, 0) && GetDcBitsPerPixel(dc) > 8;
     const int w = ::GetSystemMetrics(SM_CXHTHUMB);
     // The frame ring and the button column only: the owner's background
     // shows through everything else.

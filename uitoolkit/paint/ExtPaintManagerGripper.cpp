@@ -5,13 +5,13 @@
 
 #include "framework/win/Wnd.h"
 
-void CExtPaintManager::PaintResizingGripper(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam)
+void CExtPaintManager::PaintResizingGripper(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
     if (rc.left > rc.right || rc.top > rc.bottom || !dc.RectVisible(&rc))
         return;
     CPen penWindow, penShadow;
-    penWindow.CreatePen(PS_SOLID, 1, GetColor(COLOR_WINDOW, pWnd, lParam));
-    penShadow.CreatePen(PS_SOLID, 1, GetColor(COLOR_3DSHADOW, pWnd, lParam));
+    penWindow.CreatePen(PS_SOLID, 1, GetColor(COLOR_WINDOW, pHelperSrc, lParam));
+    penShadow.CreatePen(PS_SOLID, 1, GetColor(COLOR_3DSHADOW, pHelperSrc, lParam));
     CPen* pOldPen = dc.SelectObject(&penShadow);
     for (int group = 0; group < 3; ++group)
     {
@@ -26,18 +26,18 @@ void CExtPaintManager::PaintResizingGripper(CDC& dc, const RECT& rc, CWnd* pWnd,
     dc.SelectObject(pOldPen);
 }
 
-void CExtPaintManagerOffice2003::PaintResizingGripper(CDC& dc, const RECT& rc, CWnd* pWnd, LPARAM lParam)
+void CExtPaintManagerOffice2003::PaintResizingGripper(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
     if (GetDcBitsPerPixel(dc) <= 8)
     {
-        CExtPaintManagerXP::PaintResizingGripper(dc, rc, pWnd, lParam);
+        CExtPaintManagerXP::PaintResizingGripper(dc, rc, pHelperSrc, lParam);
         return;
     }
     if (rc.left > rc.right || rc.top > rc.bottom || !dc.RectVisible(&rc))
         return;
     const int kDot = 2, kPitch = 4;
-    const COLORREF clrLight = GetColor(TC_2003_GRIPPER_LIGHT, pWnd, lParam);
-    const COLORREF clrDark = GetColor(TC_2003_GRIPPER_DARK, pWnd, lParam);
+    const COLORREF clrLight = GetColor(TC_2003_GRIPPER_LIGHT, pHelperSrc, lParam);
+    const COLORREF clrDark = GetColor(TC_2003_GRIPPER_DARK, pHelperSrc, lParam);
     // three dots in the rightmost column, two in the next, one in the third
     for (int col = 0; col < 3; ++col)
     {

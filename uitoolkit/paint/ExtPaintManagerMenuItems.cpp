@@ -93,13 +93,7 @@ void PaintItemTexts(PM& pm, CDC& dc, const PM::MenuItemParams& p, CRect rcText, 
     {
         const CRect rcMeasured = PM::MeasureTextBounds(dc, *pFont, sAccel, nFormat | DT_CALCRECT | DT_SINGLELINE);
         CRect rc(rcText);
-        if (bXp)
-        {
-            if (bRTL)
-                rc.right += nAccelInset;
-            else
-                rc.left -= nAccelInset;
-        }
+        rc.OffsetRect(bRTL ? nAccelInset : -nAccelInset, 0);
         rc.top += (rc.Height() - rcMeasured.Height()) / 2;
         rc.bottom = rc.top + rcMeasured.Height();
         if (bRTL)
@@ -163,7 +157,7 @@ void PaintSubmenuArrow(PM& pm, CDC& dc, const PM::MenuItemParams& p, const CRect
             }
         }
         else
-            pm.PaintSeparator(dc, CRect(nInner, rcText.top, nInner, rcText.bottom), false, true, nullptr, 0);
+            pm.PaintSeparator(dc, CRect(nInner, rcText.top, nInner, rcText.bottom), true, true, nullptr, 0);
     }
     if (bXp)
         rcArrow.left += 2;
@@ -357,8 +351,7 @@ void CExtPaintManager::PaintMenuItem(CDC& dc, MenuItemParams& p)
         rcBox.right = rcBox.left + nSide;
         rcBox.bottom = rcBox.top + nSide;
         dc.FillRect(&rcBox, &FillBrushes[BrushLight50Sys]);
-        if (p.Checked)
-            PaintMenuCheckMark(dc, rcBox.CenterPoint().x - 3, rcBox.CenterPoint().y - 3, color(TC_TEXT_NORMAL));
+        PaintMenuCheckMark(dc, rcBox.CenterPoint().x - 3, rcBox.CenterPoint().y - 3, color(TC_TEXT_NORMAL));
         dc.Draw3dRect(&rcBox, color(TC_SHADOW_NORMAL), color(TC_HILIGHT_NORMAL));
     }
     if (p.Checked || p.Radio)
@@ -372,7 +365,7 @@ void CExtPaintManager::PaintMenuItem(CDC& dc, MenuItemParams& p)
     else
     {
         PaintSysCmdGlyph(dc, p.SysCmdId, rcIcon, p.Selected, false, p.Enabled);
-        if (p.Checked && !p.CheckBoxInFirstHalf)
+        if (p.Checked)
             PaintMenuCheckMark(dc, rcIcon.CenterPoint().x - 3, rcIcon.CenterPoint().y - 3, color(TC_TEXT_NORMAL));
         else if (p.Radio)
             PaintMenuRadioDot(dc, rcIcon.CenterPoint().x - 3, rcIcon.CenterPoint().y - 3, color(TC_TEXT_NORMAL));
@@ -482,8 +475,7 @@ void CExtPaintManagerXP::PaintMenuItem(CDC& dc, MenuItemParams& p)
         rcBox.right = rcBox.left + nSide;
         rcBox.bottom = rcBox.top + nSide;
         fillMarkCell(rcBox);
-        if (p.Checked)
-            PaintMenuCheckMark(dc, rcBox.CenterPoint().x - 3, rcBox.CenterPoint().y - 3, color(TC_TEXT_NORMAL));
+        PaintMenuCheckMark(dc, rcBox.CenterPoint().x - 3, rcBox.CenterPoint().y - 3, color(TC_TEXT_NORMAL));
     }
     if (p.Checked || p.Radio)
         fillMarkCell(rcFrame);
@@ -496,7 +488,7 @@ void CExtPaintManagerXP::PaintMenuItem(CDC& dc, MenuItemParams& p)
     else
     {
         PaintSysCmdGlyph(dc, p.SysCmdId, rcIcon, p.Selected, false, p.Enabled);
-        if (p.Checked && !p.CheckBoxInFirstHalf)
+        if (p.Checked)
             PaintMenuCheckMark(dc, rcIcon.CenterPoint().x - 3, rcIcon.CenterPoint().y - 3, color(TC_TEXT_NORMAL));
         else if (p.Radio)
             PaintMenuRadioDot(dc, rcIcon.CenterPoint().x - 3, rcIcon.CenterPoint().y - 3, color(TC_TEXT_NORMAL));

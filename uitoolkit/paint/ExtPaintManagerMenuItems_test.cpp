@@ -279,6 +279,54 @@ TEST_F(MenuItems, XpTearOffBandIsCentred)
     }
 }
 
+// An unselected split item shows an etched line between its command and its
+// arrow; an item with a check box in the first half holds the mark there;
+// the XP family keeps the accelerator 5 pixels further in.
+TEST_F(MenuItems, SplitLineCheckBoxMarkAndXpAccelerator)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    const COLORREF clrText = g_PaintManager->GetColor(PM::TC_TEXT_NORMAL);
+    {
+        kxgui::DibCanvas canvas(200, 22);
+        PM::MenuItemParams p = Item(CRect(0, 0, 200, 22), 24, nullptr, false, false, true);
+        p.SplitPopup = true;
+        g_PaintManager->PaintMenuItem(*CDC::FromHandle(canvas.Dc()), p);
+        const kxgui::PixelBuffer px = canvas.Pixels();
+        // the arrow's inner edge is at 200 - 3 - 16
+        EXPECT_EQ(px.CountColor(g_PaintManager->GetColor(PM::TC_SHADOW_NORMAL), CRect(180, 4, 181, 17)), 13);
+        EXPECT_EQ(px.CountColor(g_PaintManager->GetColor(PM::TC_HILIGHT_NORMAL), CRect(181, 4, 182, 17)), 13);
+    }
+    for (bool bXp : {false, true})
+    {
+        if (bXp)
+        {
+            ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
+        }
+        CExtCmdIcon icon;
+        MakeIcon(icon, 16, 16);
+        kxgui::DibCanvas canvas(200, 22);
+        PM::MenuItemParams p = Item(CRect(0, 0, 200, 22), 48, &icon, false, false);
+        p.IconInSecondHalf = true;
+        p.CheckBoxInFirstHalf = true;
+        g_PaintManager->PaintMenuItem(*CDC::FromHandle(canvas.Dc()), p);
+        const kxgui::PixelBuffer px = canvas.Pixels();
+        EXPECT_GE(px.CountColor(clrText, CRect(1, 1, 21, 21)), 14) << bXp; // the 7 x 7 mark's colour pixels
+    }
+    kxgui::DibCanvas canvas(200, 22);
+    PM::MenuItemParams p = Item(CRect(0, 0, 200, 22), 24, nullptr, false, false);
+    p.Text = "";
+    g_PaintManager->PaintMenuItem(*CDC::FromHandle(canvas.Dc()), p);
+    const kxgui::PixelBuffer px = canvas.Pixels();
+    // text rectangle (32, 1, 197, 21): the accelerator ends 16 pixels before
+    // 197 - 5
+    int xLast = -1;
+    for (int x = 0; x < 200; ++x)
+        if (px.CountColor(clrText, CRect(x, 0, x + 1, 22)) > 0)
+            xLast = x;
+    EXPECT_LT(xLast, 197 - 5 - 16);
+    EXPECT_GE(xLast, 197 - 5 - 16 - 4);
+}
+
 // ---- the gallery ----
 
 struct ItemGallery

@@ -259,8 +259,7 @@ void PaintPushButtonBody(CExtPaintManager& pm, CDC& dc, CExtPaintManager::PushBu
     if (!p.TransparentBackground || bCustomBack)
     {
         const int nPair = p.Hover && p.Pushed ? 2 : p.Hover ? 0 : p.Pushed ? 1 : -1;
-        if (bXp && !bCustomBack && nPair >= 0 && pGradientIndices[2 * nPair] >= 0 &&
-            pGradientIndices[2 * nPair + 1] >= 0)
+        if (bXp && nPair >= 0 && pGradientIndices[2 * nPair] >= 0 && pGradientIndices[2 * nPair + 1] >= 0)
         {
             const COLORREF clrFrom = color(pGradientIndices[2 * nPair]), clrTo = color(pGradientIndices[2 * nPair + 1]);
             if (p.Horizontal)
@@ -276,17 +275,14 @@ void PaintPushButtonBody(CExtPaintManager& pm, CDC& dc, CExtPaintManager::PushBu
     const bool bMainSunken = bXp ? bPressedLook : p.Pushed;
     if (edgeWanted(bMainSunken))
         raisedOrSunken(rcMain, bMainSunken);
-    if (!bMainSunken && !p.Flat && p.Hover)
+    if (bXp && !p.Flat && p.Hover)
+        Frame(dc, p.ButtonRect, clrEdge);
+    else if (!bXp && !bMainSunken && !p.Flat && p.Hover)
     {
-        if (bXp)
-            Frame(dc, p.ButtonRect, clrEdge);
-        else
-        {
-            dc.Draw3dRect(&p.ButtonRect, color(PM::TC_SHADOW_NORMAL), color(PM::TC_DKSHADOW_NORMAL));
-            CRect rcInner(p.ButtonRect);
-            rcInner.DeflateRect(1, 1);
-            dc.Draw3dRect(&rcInner, color(PM::TC_HILIGHT_NORMAL), color(PM::TC_SHADOW_NORMAL));
-        }
+        dc.Draw3dRect(&p.ButtonRect, color(PM::TC_SHADOW_NORMAL), color(PM::TC_DKSHADOW_NORMAL));
+        CRect rcInner(p.ButtonRect);
+        rcInner.DeflateRect(1, 1);
+        dc.Draw3dRect(&rcInner, color(PM::TC_HILIGHT_NORMAL), color(PM::TC_SHADOW_NORMAL));
     }
 
     if (p.DropDown)
@@ -341,6 +337,7 @@ void PaintPushButtonBody(CExtPaintManager& pm, CDC& dc, CExtPaintManager::PushBu
                 OffsetByPushedContent(pm, rcText);
             dc.SetBkColor(clrMain);
             COLORREF clrText;
+            // Plain disabled text in the face colour would vanish on the face.
             if (!p.Enabled)
                 clrText = IsSet(p.TextDisabledColor) ? p.TextDisabledColor : color(COLOR_3DSHADOW);
             else if (bXp)
@@ -355,7 +352,9 @@ void PaintPushButtonBody(CExtPaintManager& pm, CDC& dc, CExtPaintManager::PushBu
                                                                : color(COLOR_BTNTEXT);
             dc.SetTextColor(clrText);
             dc.SetBkMode(TRANSPARENT);
-            const bool bEmboss = !bXp && !p.Enabled && !p.PlainDisabledText && !IsSet(p.TextDisabledColor);
+            // Rotated text has no plain disabled form of its own.
+            const bool bEmboss =
+                !bXp && !p.Enabled && !IsSet(p.TextDisabledColor) && (!p.PlainDisabledText || !p.Horizontal);
             PaintButtonText(pm, dc, p, rcText, bRTL, bEmboss);
         }
         if (p.DrawFocusRect)

@@ -124,6 +124,15 @@ TEST_F(PushButtons, ClassicDisabledTextIsVisible)
         EXPECT_GT(px.CountColor(shadow, CRect(0, 0, kW, kH)), 0) << bPlain;
         EXPECT_EQ(px.CountColor(hilight, CRect(0, 0, kW, kH)) > 0, !bPlain) << bPlain;
     }
+    // rotated text is embossed whatever the plain flag says
+    Canvas c;
+    Params p(nullptr, false, CRect(0, 0, 24, kH + 10), "WW", nullptr, true, false, false, false, false, false, false,
+             false, Params::AlignCenter | Params::AlignVCenter);
+    p.PlainDisabledText = true;
+    g_PaintManager->PaintPushButton(c.dc, p);
+    const kxgui::PixelBuffer px = c.canvas.Pixels();
+    EXPECT_GT(px.CountColor(hilight, CRect(0, 0, 24, kH + 10)), 0);
+    EXPECT_GT(px.CountColor(shadow, CRect(0, 0, 24, kH + 10)), 0);
 }
 
 TEST_F(PushButtons, ClassicHoveredButtonFrames)
@@ -238,6 +247,15 @@ TEST_F(PushButtons, Office2003GradientFacesFollowTheScheme)
         EXPECT_TRUE(Near(px.At(kW / 2, 0), from, 8));
         EXPECT_TRUE(Near(px.At(kW / 2, kH - 1), to, 8));
         EXPECT_EQ(px.At(3, kH / 2), px.At(kW - 3, kH / 2));
+
+        // the state's gradient also stands for a button's own background
+        Canvas d;
+        Params q = Button(true, true, false, true, false);
+        q.BackgroundColor = RGB(9, 9, 9);
+        g_PaintManager->PaintPushButton(d.dc, q);
+        const kxgui::PixelBuffer qx = d.canvas.Pixels();
+        EXPECT_TRUE(Near(qx.At(kW / 2, 0), from, 8));
+        EXPECT_EQ(qx.CountColor(RGB(9, 9, 9), CRect(0, 0, kW, kH)), 0);
     }
     // without the style the face is solid
     g_PaintManager->OnSysColorChange();

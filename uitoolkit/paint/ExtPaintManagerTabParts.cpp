@@ -36,45 +36,67 @@ void LineSolid(CDC& dc, int x1, int y1, int x2, int y2, COLORREF clr)
     dc.SelectObject(pOld);
 }
 
+// How the tab window wants one item drawn.
+struct TabItemLook
+{
+    bool TopOrLeft;      // the strip lies at the top (or the left) of what it serves
+    bool Horizontal;     // tabs side by side, text horizontal
+    bool Selected;       // the tab window's selected item
+    bool CenterText;     // the text centred in its room
+    bool Grouped;        // tabs in groups, each drawn as a framed box
+    bool CenterLoneIcon; // the current item of its group: a lone icon is centred
+    bool BottomUpText;   // vertical text running upwards
+};
+
+// The colours of a tab: text, face, light and dark outline, separator.
+struct TabItemColors
+{
+    COLORREF Text, Face, Light, Dark, Separator;
+};
+
 // Icon and text of a tab inside its content rectangle.
-void PaintTabContent(CExtPaintManager& pm, CDC& dc, CRect rcContent, bool bHorizontal, bool bCenterText, bool bGrouped,
-                     bool bCenterLoneIcon, bool bBottomUpText, CSize sizeText, CFont* pFont, const CString& sText,
-                     CExtCmdIcon* pIcon, CExtTabWnd* pTabWnd, COLORREF clrText)
+void PaintTabContent(CExtPaintManager& pm, CDC& dc, const CRect& rcContent, const TabItemLook& look, CSize sizeText,
+                     CFont* pFont, const CString& sText, CExtCmdIcon* pIcon, CExtTabWnd* pTabWnd, COLORREF clrText)
 {
     const bool bIcon = pIcon != nullptr && !pIcon->IsEmpty() &&
                        (pTabWnd == nullptr || (pTabWnd->GetTabWndStyle() & kTabStyleNoIcons) == 0);
-    CSize sizeIcon(0, 0);
+    const CSize sizeIcon = bIcon ? pIcon->GetSize() : CSize(0, 0);
     CRect rcIcon(rcContent.TopLeft(), CSize(0, 0));
-    if (bIcon)
+    if (sizeIcon.cx > 0 && sizeIcon.cy > 0)
     {
-        sizeIcon = pIcon->GetSize();
         rcIcon = CRect(rcContent.TopLeft(), sizeIcon);
-        if (bHorizontal)
+        if (look.Horizontal)
             rcIcon.OffsetRect(0, (rcContent.Height() - sizeIcon.cy) / 2);
         else
             rcIcon.OffsetRect((rcContent.Width() - sizeIcon.cx) / 2, 0);
+        // at least one pixel inside the content on every side; the
+        // rectangle only grows towards the far sides
+        rcIcon.left = std::max(rcIcon.left, rcContent.left + 1);
+        rcIcon.top = std::max(rcIcon.top, rcContent.top + 1);
+        rcIcon.right = std::max(rcIcon.right, rcContent.right - 1);
+        rcIcon.bottom = std::max(rcIcon.bottom, rcContent.bottom - 1);
     }
     CRect rcText = rcContent;
-    if (bHorizontal)
+    if (look.Horizontal)
         rcText.left += sizeIcon.cx > 0 ? sizeIcon.cx + 3 : sizeIcon.cx;
     else
     {
         rcText.top += sizeIcon.cy > 0 ? sizeIcon.cy + 3 : sizeIcon.cy;
         const int nWidth = rcContent.Width() + 6;
-        if (bBottomUpText)
+        if (look.BottomUpText)
             rcText.left = rcText.right - nWidth;
         else
             rcText.right = rcText.left + nWidth;
     }
     const bool bTextRoom = rcText.Width() > 0 && rcText.Height() > 0;
-    if (bIcon && !bTextRoom && (!bGrouped || bCenterLoneIcon))
+    if (bIcon && !bTextRoom && (!look.Grouped || look.CenterLoneIcon))
     {
-        if (bHorizontal)
-            rcIcon.OffsetRect((rcContent.Width() - sizeIcon.cx) / 2, 0);
+        if (look.Horizontal)
+            rcIcon.OffsetRect(rcContent.left + (rcContent.Width() - rcIcon.Width()) / 2 - rcIcon.left, 0);
         else
-            rcIcon.OffsetRect(0, (rcContent.Height() - sizeIcon.cy) / 2);
+            rcIcon.OffsetRect(0, rcContent.top + (rcContent.Height() - rcIcon.Height()) / 2 - rcIcon.top);
     }
-    if (bIcon && (bHorizontal ? rcIcon.Width() >= sizeIcon.cx : rcIcon.Height() >= sizeIcon.cy))
+    if (bIcon && (look.Horizontal ? rcIcon.Width() >= sizeIcon.cx : rcIcon.Height() >= sizeIcon.cy))
     {
         rcIcon.OffsetRect(-4, -1);
         CRect rcCaption = rcIcon;
@@ -85,13 +107,13 @@ void PaintTabContent(CExtPaintManager& pm, CDC& dc, CRect rcContent, bool bHoriz
     const COLORREF clrOldText = dc.SetTextColor(clrText);
     const int nOldMode = dc.SetBkMode(TRANSPARENT);
     CFont* pOldFont = pFont != nullptr ? dc.SelectObject(pFont) : nullptr;
-    if (bHorizontal)
-        dc.DrawText(sText, &rcText, DT_END_ELLIPSIS | DT_VCENTER | DT_SINGLELINE | (bCenterText ? DT_CENTER : 0));
+    if (look.Horizontal)
+        dc.DrawText(sText, &rcText, DT_END_ELLIPSIS | DT_VCENTER | DT_SINGLELINE | (look.CenterText ? DT_CENTER : 0));
     else
     {
-        rcText.OffsetRect(bBottomUpText ? sizeText.cy / 2 : -sizeText.cy / 2, 0);
+        rcText.OffsetRect(look.BottomUpText ? sizeText.cy / 2 : -sizeText.cy / 2, 0);
         const UINT nOldAlign = dc.GetTextAlign();
-        if (bCenterText)
+        if (look.CenterText)
         {
             dc.SetTextAlign(TA_CENTER | TA_BASELINE);
             dc.ExtTextOut(rcText.CenterPoint().x, rcText.CenterPoint().y, ETO_CLIPPED, &rcText, sText, nullptr);
@@ -99,7 +121,7 @@ void PaintTabContent(CExtPaintManager& pm, CDC& dc, CRect rcContent, bool bHoriz
         else
         {
             dc.SetTextAlign(TA_BASELINE);
-            const int y = bBottomUpText ? rcText.top + sizeText.cx - 4 : rcText.top + 4;
+            const int y = look.BottomUpText ? rcText.top + sizeText.cx - 4 : rcText.top + 4;
             dc.ExtTextOut(rcText.CenterPoint().x, y, ETO_CLIPPED, &rcText, sText, nullptr);
         }
         dc.SetTextAlign(nOldAlign);
@@ -108,6 +130,82 @@ void PaintTabContent(CExtPaintManager& pm, CDC& dc, CRect rcContent, bool bHoriz
         dc.SelectObject(pOldFont);
     dc.SetBkMode(nOldMode);
     dc.SetTextColor(clrOldText);
+}
+
+// The tab of the classic and XP themes in the colours their themes chose.
+void PaintFramedTabItem(CExtPaintManager& pm, CDC& dc, const TabItemLook& look, const CRect& rcItem,
+                        const TabItemColors& colors, CSize sizeText, CFont* pFont, const CString& sText,
+                        CExtCmdIcon* pIcon, CExtTabWnd* pTabWnd)
+{
+    CRect rc = rcItem;
+    if (look.Grouped)
+    {
+        if (look.Horizontal)
+        {
+            rc.right += 1;
+            rc.InflateRect(0, 2);
+        }
+        else
+        {
+            rc.bottom += 1;
+            rc.InflateRect(2, 0);
+        }
+        dc.FillSolidRect(&rc, colors.Face);
+        dc.Draw3dRect(&rc, colors.Light, colors.Dark);
+    }
+    else if (look.Selected)
+    {
+        CRect rcFill = rc;
+        if (look.Horizontal)
+        {
+            rc.left -= 1;
+            if (look.TopOrLeft)
+            {
+                rc.bottom += 1;
+                LineSolid(dc, rc.left, rc.bottom, rc.left, rc.top, colors.Light);
+                LineSolid(dc, rc.left, rc.top, rc.right, rc.top, colors.Light);
+                LineSolid(dc, rc.right - 1, rc.top, rc.right - 1, rc.bottom, colors.Dark);
+                rcFill = CRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom);
+            }
+            else
+            {
+                rc.top -= 1;
+                LineSolid(dc, rc.left, rc.top, rc.left, rc.bottom, colors.Light);
+                LineSolid(dc, rc.left, rc.bottom - 1, rc.right, rc.bottom - 1, colors.Dark);
+                LineSolid(dc, rc.right - 1, rc.top, rc.right - 1, rc.bottom, colors.Dark);
+                rcFill = CRect(rc.left + 1, rc.top, rc.right - 1, rc.bottom - 1);
+            }
+        }
+        else
+        {
+            rc.top -= 1;
+            if (look.TopOrLeft)
+            {
+                rc.right += 1;
+                LineSolid(dc, rc.left, rc.top, rc.right, rc.top, colors.Light);
+                LineSolid(dc, rc.left, rc.top, rc.left, rc.bottom, colors.Light);
+                LineSolid(dc, rc.left, rc.bottom - 1, rc.right, rc.bottom - 1, colors.Dark);
+                rcFill = CRect(rc.left + 1, rc.top + 1, rc.right, rc.bottom - 1);
+            }
+            else
+            {
+                rc.left -= 1;
+                LineSolid(dc, rc.left, rc.top, rc.right, rc.top, colors.Light);
+                LineSolid(dc, rc.right - 1, rc.top, rc.right - 1, rc.bottom, colors.Dark);
+                LineSolid(dc, rc.left, rc.bottom - 1, rc.right, rc.bottom - 1, colors.Dark);
+                rcFill = CRect(rc.left, rc.top + 1, rc.right - 1, rc.bottom - 1);
+            }
+        }
+        dc.FillSolidRect(&rcFill, colors.Face);
+    }
+    else if (look.Horizontal)
+        dc.FillSolidRect(rc.right - 1, rc.top + 2, 1, rc.Height() - 4, colors.Separator);
+    else
+        dc.FillSolidRect(rc.left + 2, rc.bottom - 1, rc.Width() - 4, 1, colors.Separator);
+
+    CRect rcContent = rc;
+    rcContent.DeflateRect(2, 2);
+    PaintTabContent(pm, dc, rcContent, look, sizeText, pFont, sText, pIcon, pTabWnd, colors.Text);
 }
 
 // The tab window sits where the Office 2003 background runs on under it.
@@ -218,90 +316,34 @@ void CExtPaintManager::PaintTabItem(CDC& dc, const CRect&, bool bTopOrLeft, bool
                                     COLORREF clrForceText, COLORREF clrForceTabBk, COLORREF clrForceTabBorderLT,
                                     COLORREF clrForceTabBorderRB, COLORREF clrForceTabSeparator)
 {
-    const bool bXp = IsKindOf(RUNTIME_CLASS(CExtPaintManagerXP));
-    const LPARAM lParam = nItemIndex;
-    const COLORREF clrText = Pick(clrForceText, GetColor(bSelected || bGrouped ? COLOR_BTNTEXT
-                                                         : bXp                 ? COLOR_3DSHADOW
-                                                                               : COLOR_3DHILIGHT,
-                                                         pTabWnd, lParam));
-    const COLORREF clrBk = Pick(clrForceTabBk, GetColor(!bXp || bGrouped ? COLOR_3DFACE : TC_XP_FACE, pTabWnd, lParam));
-    const COLORREF clrLight =
-        Pick(clrForceTabBorderLT, GetColor(bGrouped ? COLOR_3DSHADOW : COLOR_3DHILIGHT, pTabWnd, lParam));
-    const COLORREF clrDark =
-        Pick(clrForceTabBorderRB, GetColor(bGrouped ? COLOR_3DSHADOW : COLOR_3DDKSHADOW, pTabWnd, lParam));
-    const COLORREF clrSeparator =
-        Pick(clrForceTabSeparator, GetColor(bXp || bGrouped ? COLOR_3DSHADOW : COLOR_3DLIGHT, pTabWnd, lParam));
+    const TabItemLook look = {bTopOrLeft, bHorizontal,     bSelected,    bCenterText,
+                              bGrouped,   bCenterLoneIcon, bBottomUpText};
+    // Outside grouped mode the text stands on the dark strip area.
+    const TabItemColors colors = {
+        Pick(clrForceText, GetColor(bSelected || bGrouped ? COLOR_BTNTEXT : COLOR_3DHILIGHT, pTabWnd, nItemIndex)),
+        Pick(clrForceTabBk, GetColor(COLOR_3DFACE, pTabWnd, nItemIndex)),
+        Pick(clrForceTabBorderLT, GetColor(bGrouped ? COLOR_3DSHADOW : COLOR_3DHILIGHT, pTabWnd, nItemIndex)),
+        Pick(clrForceTabBorderRB, GetColor(bGrouped ? COLOR_3DSHADOW : COLOR_3DDKSHADOW, pTabWnd, nItemIndex)),
+        Pick(clrForceTabSeparator, GetColor(bGrouped ? COLOR_3DSHADOW : COLOR_3DLIGHT, pTabWnd, nItemIndex))};
+    PaintFramedTabItem(*this, dc, look, rcItem, colors, sizeTextMeasured, pFont, sText, pIcon, pTabWnd);
+}
 
-    CRect rc = rcItem;
-    if (bGrouped)
-    {
-        if (bHorizontal)
-        {
-            rc.right += 1;
-            rc.InflateRect(0, 2);
-        }
-        else
-        {
-            rc.bottom += 1;
-            rc.InflateRect(2, 0);
-        }
-        dc.FillSolidRect(&rc, clrBk);
-        dc.Draw3dRect(&rc, clrLight, clrDark);
-    }
-    else if (bSelected)
-    {
-        CRect rcFill = rc;
-        if (bHorizontal)
-        {
-            rc.left -= 1;
-            if (bTopOrLeft)
-            {
-                rc.bottom += 1;
-                LineSolid(dc, rc.left, rc.bottom, rc.left, rc.top, clrLight);
-                LineSolid(dc, rc.left, rc.top, rc.right, rc.top, clrLight);
-                LineSolid(dc, rc.right - 1, rc.top, rc.right - 1, rc.bottom, clrDark);
-                rcFill = CRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom);
-            }
-            else
-            {
-                rc.top -= 1;
-                LineSolid(dc, rc.left, rc.top, rc.left, rc.bottom, clrLight);
-                LineSolid(dc, rc.left, rc.bottom - 1, rc.right, rc.bottom - 1, clrDark);
-                LineSolid(dc, rc.right - 1, rc.top, rc.right - 1, rc.bottom, clrDark);
-                rcFill = CRect(rc.left + 1, rc.top, rc.right - 1, rc.bottom - 1);
-            }
-        }
-        else
-        {
-            rc.top -= 1;
-            if (bTopOrLeft)
-            {
-                rc.right += 1;
-                LineSolid(dc, rc.left, rc.top, rc.right, rc.top, clrLight);
-                LineSolid(dc, rc.left, rc.top, rc.left, rc.bottom, clrLight);
-                LineSolid(dc, rc.left, rc.bottom - 1, rc.right, rc.bottom - 1, clrDark);
-                rcFill = CRect(rc.left + 1, rc.top + 1, rc.right, rc.bottom - 1);
-            }
-            else
-            {
-                rc.left -= 1;
-                LineSolid(dc, rc.left, rc.top, rc.right, rc.top, clrLight);
-                LineSolid(dc, rc.right - 1, rc.top, rc.right - 1, rc.bottom, clrDark);
-                LineSolid(dc, rc.left, rc.bottom - 1, rc.right, rc.bottom - 1, clrDark);
-                rcFill = CRect(rc.left, rc.top + 1, rc.right - 1, rc.bottom - 1);
-            }
-        }
-        dc.FillSolidRect(&rcFill, clrBk);
-    }
-    else if (bHorizontal)
-        dc.FillSolidRect(rc.right - 1, rc.top + 2, 1, rc.Height() - 4, clrSeparator);
-    else
-        dc.FillSolidRect(rc.left + 2, rc.bottom - 1, rc.Width() - 4, 1, clrSeparator);
-
-    CRect rcContent = rc;
-    rcContent.DeflateRect(2, 2);
-    PaintTabContent(*this, dc, rcContent, bHorizontal, bCenterText, bGrouped, bCenterLoneIcon, bBottomUpText,
-                    sizeTextMeasured, pFont, sText, pIcon, pTabWnd, clrText);
+void CExtPaintManagerXP::PaintTabItem(CDC& dc, const CRect&, bool bTopOrLeft, bool bHorizontal, bool bSelected,
+                                      bool bCenterText, bool bGrouped, bool bCenterLoneIcon, bool bBottomUpText,
+                                      const CRect& rcItem, CSize sizeTextMeasured, int, CFont* pFont,
+                                      const CString& sText, CExtCmdIcon* pIcon, CExtTabWnd* pTabWnd, LONG nItemIndex,
+                                      COLORREF clrForceText, COLORREF clrForceTabBk, COLORREF clrForceTabBorderLT,
+                                      COLORREF clrForceTabBorderRB, COLORREF clrForceTabSeparator)
+{
+    const TabItemLook look = {bTopOrLeft, bHorizontal,     bSelected,    bCenterText,
+                              bGrouped,   bCenterLoneIcon, bBottomUpText};
+    const TabItemColors colors = {
+        Pick(clrForceText, GetColor(bSelected || bGrouped ? COLOR_BTNTEXT : COLOR_3DSHADOW, pTabWnd, nItemIndex)),
+        Pick(clrForceTabBk, GetColor(bGrouped ? COLOR_3DFACE : TC_XP_FACE, pTabWnd, nItemIndex)),
+        Pick(clrForceTabBorderLT, GetColor(bGrouped ? COLOR_3DSHADOW : COLOR_3DHILIGHT, pTabWnd, nItemIndex)),
+        Pick(clrForceTabBorderRB, GetColor(bGrouped ? COLOR_3DSHADOW : COLOR_3DDKSHADOW, pTabWnd, nItemIndex)),
+        Pick(clrForceTabSeparator, GetColor(COLOR_3DSHADOW, pTabWnd, nItemIndex))};
+    PaintFramedTabItem(*this, dc, look, rcItem, colors, sizeTextMeasured, pFont, sText, pIcon, pTabWnd);
 }
 
 void CExtPaintManagerStudio2005::PaintTabItem(CDC& dc, const CRect&, bool bTopOrLeft, bool bHorizontal, bool bSelected,
@@ -363,20 +405,20 @@ void CExtPaintManagerStudio2005::PaintTabItem(CDC& dc, const CRect&, bool bTopOr
         dc.LineTo(separator[1].x, separator[1].y);
     }
     dc.SelectObject(pOldPen);
-    if (bSelected && !bGrouped)
+    // Only the selected tab is filled: the strip's background shows
+    // through every other one.
+    CRgn rgn;
+    if (rgn.CreatePolygonRgn(region, 6, ALTERNATE) && bSelected && !bGrouped)
     {
-        CRgn rgn;
-        if (rgn.CreatePolygonRgn(region, 6, ALTERNATE))
-        {
-            CBrush brush(kSelectedTabFace);
-            dc.FillRgn(&rgn, &brush);
-        }
+        CBrush brush(kSelectedTabFace);
+        dc.FillRgn(&rgn, &brush);
     }
 
     CRect rcContent = rcBounds;
     rcContent.DeflateRect(3, bHorizontal ? 2 : 3, 2, 2);
-    PaintTabContent(*this, dc, rcContent, bHorizontal, bCenterText, bGrouped, bCenterLoneIcon, bBottomUpText,
-                    sizeTextMeasured, pFont, sText, pIcon, pTabWnd,
+    const TabItemLook look = {bTopOrLeft, bHorizontal,     bSelected,    bCenterText,
+                              bGrouped,   bCenterLoneIcon, bBottomUpText};
+    PaintTabContent(*this, dc, rcContent, look, sizeTextMeasured, pFont, sText, pIcon, pTabWnd,
                     Pick(clrForceText, GetColor(COLOR_BTNTEXT, pTabWnd, nItemIndex)));
 }
 
@@ -504,11 +546,11 @@ void CExtPaintManagerStudio2005::GetTabMarginMetrics(CExtTabWnd* pTabWnd, int* p
 }
 
 // Every theme keeps the size the tab window measured.
-void CExtPaintManager::AdjustTabItemSize(CExtTabWnd*, LONG, CDC&, SIZE*)
+void CExtPaintManager::AdjustTabItemSize(CExtTabWnd*, LONG, bool, SIZE*)
 {
 }
 
-void CExtPaintManagerStudio2005::AdjustTabItemSize(CExtTabWnd*, LONG, CDC&, SIZE*)
+void CExtPaintManagerStudio2005::AdjustTabItemSize(CExtTabWnd*, LONG, bool, SIZE*)
 {
 }
 
@@ -558,10 +600,11 @@ void CExtPaintManagerXP::PaintBarNcButton(CDC& dc, BarNcButtonParams& p)
 
 void CExtPaintManagerStudio2005::PaintBarNcButton(CDC& dc, BarNcButtonParams& p)
 {
-    // A floating bar's menu button keeps the flat look: every caption button
-    // of the toolkit asks for it.
-    if (p.OnCaption && p.FloatingBar &&
-        (p.Owner == nullptr || !p.Owner->IsKindOf(RUNTIME_CLASS(CExtBarNcAreaButtonMenu))))
+    // On a floating frame's caption the buttons are classic, but a menu
+    // button that asks for it keeps the flat look.
+    const bool bFlatMenuButton = p.Owner != nullptr && p.Owner->IsKindOf(RUNTIME_CLASS(CExtBarNcAreaButtonMenu)) &&
+                                 static_cast<CExtBarNcAreaButton*>(p.Owner)->HidesSliderOnClick();
+    if (p.OnCaption && p.FloatingBar && !bFlatMenuButton)
         CExtPaintManager::PaintBarNcButton(dc, p);
     else
         PaintXpBarNcButton(*this, dc, p);

@@ -5,6 +5,10 @@
 
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/FakeTabWnd.h"
+#include "tests/support/ToolkitPaintWindow.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
+#include "uitoolkit/core/ExtBitmapRoutines.h"
+#include "uitoolkit/paint/ExtCmdIcon.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +16,18 @@ namespace paint_manager_tab_parts_test
 {
 
 const COLORREF kBack = RGB(1, 2, 3);
+const COLORREF kIconColor = RGB(200, 30, 40);
+const COLORREF kNone = static_cast<COLORREF>(-1);
+
+// A 16 x 16 icon of one colour.
+void MakeSolidIcon(CExtCmdIcon& icon)
+{
+    COLORREF* pBits = nullptr;
+    HBITMAP hBitmap = CExtPaintManager::CreateDibSection32(16, 16, &pBits);
+    for (int i = 0; i < 16 * 16; ++i)
+        pBits[i] = CExtBitmapRoutines::ColorRefToPixel(kIconColor);
+    icon.AssignFromHBITMAP(hBitmap, RGB(255, 0, 255));
+}
 
 struct Canvas
 {
@@ -113,6 +129,107 @@ TEST_F(TabParts, Studio2005TopTabsAndLastSeparator)
     EXPECT_EQ(gx.At(20, 29), c16);
     EXPECT_EQ(gx.At(20, 20), kBack);
 }
+
+// The icon's rectangle is kept one pixel inside the content and reaches to
+// one pixel short of its far sides; drawn with the text, the icon lands one
+// pixel left of and above that rectangle's corner.
+TEST_F(TabParts, IconSitsOnePixelInsideTheContent)
+{
+    CExtCmdIcon icon;
+    MakeSolidIcon(icon);
+    const struct
+    {
+        int nTheme;
+        CPoint ptIcon; // top-left pixel of the icon of a tab at (10, 10, 70, 30)
+    } cases[] = {
+        {0, CPoint(12, 12)}, // content (12, 12, 68, 28)
+        {1, CPoint(13, 13)}, // the XP icon stands one pixel off for its hover shadow
+        {3, CPoint(13, 12)}, // content (13, 12, 68, 28)
+    };
+    for (const auto& t : cases)
+    {
+        CExtPaintManager* pm = Install(NewExtTestTheme(t.nTheme));
+        kxtest::FakeTabWnd tabs(0, 2, 1);
+        Canvas c;
+        pm->PaintTabItem(c.dc, CRect(), true, true, false, false, false, false, false, CRect(10, 10, 70, 30),
+                         CSize(20, 13), 13, &pm->FontNormal, "Tab", &icon, &tabs, 0, kNone, kNone, kNone, kNone, kNone);
+        const kxgui::PixelBuffer px = c.canvas.Pixels();
+        const CRect rcIcon(t.ptIcon, CSize(16, 16));
+        EXPECT_EQ(px.CountColor(kIconColor, rcIcon), 256) << ExtTestThemeName(t.nTheme);
+        EXPECT_EQ(px.CountColor(kIconColor, CRect(0, 0, 80, 60)), 256) << ExtTestThemeName(t.nTheme);
+    }
+}
+
+// Tab strips of every side with icons, texts and lone icons, one picture
+// per theme.
+class TabGallery : public ::testing::TestWithParam<int>
+{
+protected:
+    void TearDown() override { g_PaintManager.InstallPaintManager(nullptr); }
+};
+
+TEST_P(TabGallery, Screenshot)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(NewExtTestTheme(GetParam())));
+    CExtPaintManager& pm = *g_PaintManager.GetPM();
+    CExtCmdIcon icon;
+    MakeSolidIcon(icon);
+    kxtest::FakeTabWnd tabs(0, 3, 1), grouped(0x80, 3, 1);
+    const TCHAR* texts[3] = {_T("Output"), _T(""), _T("Tasks")};
+    auto strip = [&](CDC& dc, const CRect& rcStrip, int nSide, bool bGrouped)
+    {
+        kxtest::FakeTabWnd& wnd = bGrouped ? grouped : tabs;
+        const bool bHorz = nSide < 2, bTopOrLeft = nSide == 0 || nSide == 2;
+        CRect rcNear(rcStrip);
+        switch (nSide)
+        {
+        case 0: rcNear.top = rcNear.bottom - 4; break;
+        case 1: rcNear.bottom = rcNear.top + 4; break;
+        case 2: rcNear.left = rcNear.right - 4; break;
+        default: rcNear.right = rcNear.left + 4; break;
+        }
+        pm.PaintTabClientArea(dc, rcStrip, rcStrip, rcNear, static_cast<DWORD>(nSide), bGrouped, &wnd, 0);
+        for (int i = 0; i < 3; ++i)
+        {
+            const int nLength = i == 1 ? 28 : 76;
+            const int nStart = (i == 0 ? 0 : i == 1 ? 76 : 104) + 4;
+            CRect rcItem;
+            if (bHorz)
+            {
+                const int nTop = nSide == 0 ? rcStrip.top + 3 : rcStrip.top + 4;
+                rcItem.SetRect(rcStrip.left + nStart, nTop, rcStrip.left + nStart + nLength, nTop + 21);
+            }
+            else
+            {
+                const int nLeft = nSide == 2 ? rcStrip.left + 3 : rcStrip.left + 4;
+                rcItem.SetRect(nLeft, rcStrip.top + nStart, nLeft + 21, rcStrip.top + nStart + nLength);
+            }
+            CFont& font = bHorz ? pm.FontNormal : pm.FontNormalVert;
+            pm.PaintTabItem(dc, rcStrip, bTopOrLeft, bHorz, i == 1, false, bGrouped, i == 1, false, rcItem,
+                            CSize(40, 13), 13, &font, texts[i], &icon, &wnd, i, kNone, kNone, kNone, kNone, kNone);
+        }
+    };
+    kxtest::ToolkitPaintWindow wnd(420, 260, "tabs", RGB(255, 255, 255),
+                                   [&](CDC& dc)
+                                   {
+                                       strip(dc, CRect(8, 8, 200, 36), 0, false);
+                                       strip(dc, CRect(8, 48, 200, 76), 1, false);
+                                       strip(dc, CRect(8, 88, 200, 116), 0, true);
+                                       strip(dc, CRect(8, 128, 200, 156), 1, true);
+                                       strip(dc, CRect(220, 8, 248, 200), 2, false);
+                                       strip(dc, CRect(260, 8, 288, 200), 3, false);
+                                       strip(dc, CRect(300, 8, 328, 200), 2, true);
+                                       strip(dc, CRect(340, 8, 368, 200), 3, true);
+                                   });
+    ASSERT_NE(wnd.Hwnd(), nullptr);
+    const kxgui::PixelBuffer shot = wnd.PaintAndCapture();
+    ASSERT_FALSE(shot.IsEmpty());
+    EXPECT_FALSE(kxgui::SaveArtifact(shot, std::string("tabs-") + ExtTestThemeName(GetParam()) + ".png").empty());
+    // every tab shows its icon whole: 24 tabs of 256 pixels
+    EXPECT_EQ(shot.CountColor(kIconColor, CRect(0, 0, 420, 260)), 24 * 256);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, TabGallery, ::testing::Range(0, kExtTestThemeCount));
 
 TEST_F(TabParts, MarginMetrics)
 {

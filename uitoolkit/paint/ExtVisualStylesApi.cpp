@@ -9,63 +9,22 @@
 namespace
 {
 
-const char* const kOtherEntryPoints[39] = {
-    "GetThemeBackgroundContentRect",
-    "GetThemeBackgroundExtent",
-    "GetThemePartSize",
-    "GetThemeTextExtent",
-    "GetThemeTextMetrics",
-    "GetThemeBackgroundRegion",
-    "HitTestThemeBackground",
-    "DrawThemeEdge",
-    "DrawThemeIcon",
-    "IsThemePartDefined",
-    "IsThemeBackgroundPartiallyTransparent",
-    "GetThemeMetric",
-    "GetThemeString",
-    "GetThemeBool",
-    "GetThemeInt",
-    "GetThemeEnumValue",
-    "GetThemePosition",
-    "GetThemeFont",
-    "GetThemeRect",
-    "GetThemeMargins",
-    "GetThemeIntList",
-    "GetThemePropertyOrigin",
-    "SetWindowTheme",
-    "GetThemeFilename",
-    "GetThemeSysColor",
-    "GetThemeSysColorBrush",
-    "GetThemeSysBool",
-    "GetThemeSysSize",
-    "GetThemeSysFont",
-    "GetThemeSysString",
-    "GetThemeSysInt",
-    "GetWindowTheme",
-    "EnableThemeDialogTexture",
-    "IsThemeDialogTextureEnabled",
-    "SetThemeAppProperties",
-    "GetThemeDocumentationProperty",
-    "DrawThemeParentBackground",
-    "EnableTheming",
-    "DrawThemeBackgroundEx",
-};
-
 template <class Fn>
 void Lookup(HMODULE hModule, const char* name, Fn& pfn)
 {
     pfn = reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(hModule, name)));
 }
 
-bool SameClassList(LPCWSTR a, LPCWSTR b)
+// Whether the remembered list starts with the one asked for: the data of
+// "BUTTON;EDIT" are those of "BUTTON". Class names ignore case.
+bool StartsWithClassList(LPCWSTR lpszRemembered, LPCWSTR lpszAsked)
 {
-    for (;; ++a, ++b)
+    for (; *lpszAsked != 0; ++lpszRemembered, ++lpszAsked)
     {
-        if (std::towlower(*a) != std::towlower(*b))
+        if (std::towlower(*lpszRemembered) != std::towlower(*lpszAsked))
             return false;
-        if (*a == 0)
-            return true;
     }
+    return true;
 }
 
 } // namespace
@@ -85,13 +44,50 @@ CExtVisualStylesApi::CExtVisualStylesApi()
         Lookup(m_hLibrary, "CloseThemeData", m_pfnCloseThemeData);
         Lookup(m_hLibrary, "DrawThemeBackground", m_pfnDrawThemeBackground);
         Lookup(m_hLibrary, "DrawThemeText", m_pfnDrawThemeText);
+        Lookup(m_hLibrary, "GetThemeBackgroundContentRect", m_pfnGetThemeBackgroundContentRect);
+        Lookup(m_hLibrary, "GetThemeBackgroundExtent", m_pfnGetThemeBackgroundExtent);
+        Lookup(m_hLibrary, "GetThemePartSize", m_pfnGetThemePartSize);
+        Lookup(m_hLibrary, "GetThemeTextExtent", m_pfnGetThemeTextExtent);
+        Lookup(m_hLibrary, "GetThemeTextMetrics", m_pfnGetThemeTextMetrics);
+        Lookup(m_hLibrary, "GetThemeBackgroundRegion", m_pfnGetThemeBackgroundRegion);
+        Lookup(m_hLibrary, "HitTestThemeBackground", m_pfnHitTestThemeBackground);
+        Lookup(m_hLibrary, "DrawThemeEdge", m_pfnDrawThemeEdge);
+        Lookup(m_hLibrary, "DrawThemeIcon", m_pfnDrawThemeIcon);
+        Lookup(m_hLibrary, "IsThemePartDefined", m_pfnIsThemePartDefined);
+        Lookup(m_hLibrary, "IsThemeBackgroundPartiallyTransparent", m_pfnIsThemeBackgroundPartiallyTransparent);
         Lookup(m_hLibrary, "GetThemeColor", m_pfnGetThemeColor);
-        Lookup(m_hLibrary, "GetCurrentThemeName", m_pfnGetCurrentThemeName);
+        Lookup(m_hLibrary, "GetThemeMetric", m_pfnGetThemeMetric);
+        Lookup(m_hLibrary, "GetThemeString", m_pfnGetThemeString);
+        Lookup(m_hLibrary, "GetThemeBool", m_pfnGetThemeBool);
+        Lookup(m_hLibrary, "GetThemeInt", m_pfnGetThemeInt);
+        Lookup(m_hLibrary, "GetThemeEnumValue", m_pfnGetThemeEnumValue);
+        Lookup(m_hLibrary, "GetThemePosition", m_pfnGetThemePosition);
+        Lookup(m_hLibrary, "GetThemeFont", m_pfnGetThemeFont);
+        Lookup(m_hLibrary, "GetThemeRect", m_pfnGetThemeRect);
+        Lookup(m_hLibrary, "GetThemeMargins", m_pfnGetThemeMargins);
+        Lookup(m_hLibrary, "GetThemeIntList", m_pfnGetThemeIntList);
+        Lookup(m_hLibrary, "GetThemePropertyOrigin", m_pfnGetThemePropertyOrigin);
+        Lookup(m_hLibrary, "SetWindowTheme", m_pfnSetWindowTheme);
+        Lookup(m_hLibrary, "GetThemeFilename", m_pfnGetThemeFilename);
+        Lookup(m_hLibrary, "GetThemeSysColor", m_pfnGetThemeSysColor);
+        Lookup(m_hLibrary, "GetThemeSysColorBrush", m_pfnGetThemeSysColorBrush);
+        Lookup(m_hLibrary, "GetThemeSysBool", m_pfnGetThemeSysBool);
+        Lookup(m_hLibrary, "GetThemeSysSize", m_pfnGetThemeSysSize);
+        Lookup(m_hLibrary, "GetThemeSysFont", m_pfnGetThemeSysFont);
+        Lookup(m_hLibrary, "GetThemeSysString", m_pfnGetThemeSysString);
+        Lookup(m_hLibrary, "GetThemeSysInt", m_pfnGetThemeSysInt);
         Lookup(m_hLibrary, "IsThemeActive", m_pfnIsThemeActive);
         Lookup(m_hLibrary, "IsAppThemed", m_pfnIsAppThemed);
+        Lookup(m_hLibrary, "GetWindowTheme", m_pfnGetWindowTheme);
+        Lookup(m_hLibrary, "EnableThemeDialogTexture", m_pfnEnableThemeDialogTexture);
+        Lookup(m_hLibrary, "IsThemeDialogTextureEnabled", m_pfnIsThemeDialogTextureEnabled);
         Lookup(m_hLibrary, "GetThemeAppProperties", m_pfnGetThemeAppProperties);
-        for (int i = 0; i < 39; ++i)
-            m_pfnOther[i] = ::GetProcAddress(m_hLibrary, kOtherEntryPoints[i]);
+        Lookup(m_hLibrary, "SetThemeAppProperties", m_pfnSetThemeAppProperties);
+        Lookup(m_hLibrary, "GetCurrentThemeName", m_pfnGetCurrentThemeName);
+        Lookup(m_hLibrary, "GetThemeDocumentationProperty", m_pfnGetThemeDocumentationProperty);
+        Lookup(m_hLibrary, "DrawThemeParentBackground", m_pfnDrawThemeParentBackground);
+        Lookup(m_hLibrary, "EnableTheming", m_pfnEnableTheming);
+        Lookup(m_hLibrary, "DrawThemeBackgroundEx", m_pfnDrawThemeBackgroundEx);
     }
     m_dwComCtlVersion = CExtPaintManager::GetDllVersion("COMCTL32.DLL");
 }
@@ -124,9 +120,7 @@ HTHEME CExtVisualStylesApi::OpenThemeData(HWND hWnd, LPCWSTR lpszClassList)
         ::GetClassNameA(hWnd, szClass, 260);
         ::MultiByteToWideChar(CP_ACP, 0, szClass, -1, szBuffer, 260);
     }
-    // Reuse only data opened for exactly this list (a mere prefix names
-    // other classes) and this window while it lives.
-    if (m_hTheme != nullptr && hWnd == m_hWndTheme && ::IsWindow(hWnd) && SameClassList(m_szClassList, szBuffer))
+    if (m_hTheme != nullptr && hWnd == m_hWndTheme && ::IsWindow(hWnd) && StartsWithClassList(m_szClassList, szBuffer))
         return m_hTheme;
     CloseThemeData();
     HTHEME hTheme = m_pfnOpenThemeData(hWnd, szBuffer);
@@ -155,9 +149,9 @@ HRESULT CExtVisualStylesApi::CloseThemeData()
 
 HRESULT CExtVisualStylesApi::CloseThemeHandle(HTHEME hTheme)
 {
-    // Theme data belong to the process, not to the window they were opened
-    // for: a handle whose window is gone is still released.
-    if (hTheme == nullptr || m_pfnCloseThemeData == nullptr)
+    // The platform may fault on data whose window is gone: such a handle is
+    // dropped without asking it.
+    if (hTheme == nullptr || m_pfnCloseThemeData == nullptr || !::IsWindow(m_hWndTheme))
         return 0;
     return m_pfnCloseThemeData(hTheme);
 }

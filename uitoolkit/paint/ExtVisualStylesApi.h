@@ -52,17 +52,54 @@ public:
     WCHAR m_szClassList[kClassListChars] = {};
     HWND m_hWndTheme = nullptr;
 
-    // The entry points the wrapper forwards to; tests may replace them.
+    // The library's entry points in its own order, null where it lacks one;
+    // the wrapper forwards to the typed ones, which tests may replace.
     OpenThemeDataFn m_pfnOpenThemeData = nullptr;
     CloseThemeDataFn m_pfnCloseThemeData = nullptr;
     DrawThemeBackgroundFn m_pfnDrawThemeBackground = nullptr;
     DrawThemeTextFn m_pfnDrawThemeText = nullptr;
+    FARPROC m_pfnGetThemeBackgroundContentRect = nullptr;
+    FARPROC m_pfnGetThemeBackgroundExtent = nullptr;
+    FARPROC m_pfnGetThemePartSize = nullptr;
+    FARPROC m_pfnGetThemeTextExtent = nullptr;
+    FARPROC m_pfnGetThemeTextMetrics = nullptr;
+    FARPROC m_pfnGetThemeBackgroundRegion = nullptr;
+    FARPROC m_pfnHitTestThemeBackground = nullptr;
+    FARPROC m_pfnDrawThemeEdge = nullptr;
+    FARPROC m_pfnDrawThemeIcon = nullptr;
+    FARPROC m_pfnIsThemePartDefined = nullptr;
+    FARPROC m_pfnIsThemeBackgroundPartiallyTransparent = nullptr;
     GetThemeColorFn m_pfnGetThemeColor = nullptr;
-    GetCurrentThemeNameFn m_pfnGetCurrentThemeName = nullptr;
+    FARPROC m_pfnGetThemeMetric = nullptr;
+    FARPROC m_pfnGetThemeString = nullptr;
+    FARPROC m_pfnGetThemeBool = nullptr;
+    FARPROC m_pfnGetThemeInt = nullptr;
+    FARPROC m_pfnGetThemeEnumValue = nullptr;
+    FARPROC m_pfnGetThemePosition = nullptr;
+    FARPROC m_pfnGetThemeFont = nullptr;
+    FARPROC m_pfnGetThemeRect = nullptr;
+    FARPROC m_pfnGetThemeMargins = nullptr;
+    FARPROC m_pfnGetThemeIntList = nullptr;
+    FARPROC m_pfnGetThemePropertyOrigin = nullptr;
+    FARPROC m_pfnSetWindowTheme = nullptr;
+    FARPROC m_pfnGetThemeFilename = nullptr;
+    FARPROC m_pfnGetThemeSysColor = nullptr;
+    FARPROC m_pfnGetThemeSysColorBrush = nullptr;
+    FARPROC m_pfnGetThemeSysBool = nullptr;
+    FARPROC m_pfnGetThemeSysSize = nullptr;
+    FARPROC m_pfnGetThemeSysFont = nullptr;
+    FARPROC m_pfnGetThemeSysString = nullptr;
+    FARPROC m_pfnGetThemeSysInt = nullptr;
     IsThemeActiveFn m_pfnIsThemeActive = nullptr;
     IsAppThemedFn m_pfnIsAppThemed = nullptr;
+    FARPROC m_pfnGetWindowTheme = nullptr;
+    FARPROC m_pfnEnableThemeDialogTexture = nullptr;
+    FARPROC m_pfnIsThemeDialogTextureEnabled = nullptr;
     GetThemeAppPropertiesFn m_pfnGetThemeAppProperties = nullptr;
-    // The library's other entry points, looked up for the controls that
-    // will draw through them.
-    FARPROC m_pfnOther[39] = {};
+    FARPROC m_pfnSetThemeAppProperties = nullptr;
+    GetCurrentThemeNameFn m_pfnGetCurrentThemeName = nullptr;
+    FARPROC m_pfnGetThemeDocumentationProperty = nullptr;
+    FARPROC m_pfnDrawThemeParentBackground = nullptr;
+    FARPROC m_pfnEnableTheming = nullptr;
+    FARPROC m_pfnDrawThemeBackgroundEx = nullptr;
 };

@@ -73,7 +73,7 @@ protected:
     CExtVisualStylesApi m_api;
 };
 
-TEST_F(VisualStylesTest, ReusesOnlyTheSameListForTheSameLivingWindow)
+TEST_F(VisualStylesTest, ReusesDataOfAListThatStartsWithTheOneAskedForTheSameLivingWindow)
 {
     HWND hWnd = kxgui::CreateTestWindow(50, 50);
     const HTHEME h1 = m_api.OpenThemeData(hWnd, L"BUTTON");
@@ -81,23 +81,29 @@ TEST_F(VisualStylesTest, ReusesOnlyTheSameListForTheSameLivingWindow)
     EXPECT_EQ(m_api.OpenThemeData(hWnd, L"button"), h1);
     EXPECT_EQ(g_fake.nOpened, 1);
 
-    // a list that merely starts like the open one names other classes
+    // a longer list is opened anew; asking for its start then reuses it
     const HTHEME h2 = m_api.OpenThemeData(hWnd, L"BUTTON;TASKBAND");
     EXPECT_NE(h2, h1);
-    EXPECT_EQ(m_api.OpenThemeData(hWnd, L"BUTTON"), reinterpret_cast<HTHEME>(3));
-    EXPECT_EQ(g_fake.closed, (std::vector<HTHEME>{h1, h2}));
+    EXPECT_EQ(m_api.OpenThemeData(hWnd, L"BUTTON"), h2);
+    EXPECT_EQ(g_fake.nOpened, 2);
+    EXPECT_EQ(g_fake.closed, std::vector<HTHEME>{h1});
+
+    // another window opens its own
+    HWND hOther = kxgui::CreateTestWindow(50, 50);
+    const HTHEME h3 = m_api.OpenThemeData(hOther, L"BUTTON");
+    EXPECT_NE(h3, h2);
+    ::DestroyWindow(hOther);
 
     // a null list takes the window's class name
     m_api.OpenThemeData(hWnd, nullptr);
     EXPECT_FALSE(g_fake.lastClassList.empty());
     EXPECT_NE(g_fake.lastClassList, L"BUTTON");
 
-    // data whose window is gone are still released
+    // data whose window is gone are dropped without the platform
     ::DestroyWindow(hWnd);
     g_fake.closed.clear();
-    const HTHEME hOpen = m_api.m_hTheme;
-    EXPECT_EQ(m_api.CloseThemeData(), S_OK);
-    EXPECT_EQ(g_fake.closed, std::vector<HTHEME>{hOpen});
+    EXPECT_EQ(m_api.CloseThemeData(), 0);
+    EXPECT_TRUE(g_fake.closed.empty());
     EXPECT_EQ(m_api.m_hTheme, nullptr);
     EXPECT_EQ(m_api.CloseThemeData(), 0);
 }

@@ -39,6 +39,12 @@ CBufferPool& CBufferPool::Global()
     return *pool;
 }
 
+namespace
+{
+// The pool is built by a static initialiser, before the application starts.
+[[maybe_unused]] CBufferPool& g_pool = CBufferPool::Global();
+} // namespace
+
 void* CBufferPool::Get(uint32_t n)
 {
     kx::ScopedLock guard(m_lock);

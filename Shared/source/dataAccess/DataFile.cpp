@@ -1,6 +1,8 @@
 #include "Shared/source/dataAccess/DataFile.h"
 
-#include "Shared/platform/PlatformPath.h"
+#include <cstring>
+
+#include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/SystemError.h"
@@ -40,13 +42,13 @@ bool CDataFile::AcceptPath(CDvdLog* log, const char* path, bool report, int line
         ReportAt(log, report, "No file name given", line);
         return false;
     }
-    m_name = path;
-    if (m_name.size() > kx::kMaxPathLength)
+    // The name is kept in a buffer of kNameSize bytes, its NUL included.
+    if (std::strlen(path) >= kNameSize)
     {
-        m_name.clear();
         ReportAt(log, report, "The file name is too long", line);
         return false;
     }
+    m_name = path;
     return true;
 }
 
@@ -79,10 +81,10 @@ bool CDataFile::Open(CDvdLog* log, const char* path, bool readOnly, bool report)
     options.access = readOnly ? kx::kFileRead : kx::kFileReadWrite;
     options.disposition = kx::FileDisposition::OpenExisting;
     options.hint = kx::FileHint::RandomAccess;
+    // A failed open leaves the file closed, its name as given.
     if (!m_file.Open(path, options))
     {
         ReportSystemError(log, report, __LINE__);
-        Close();
         return false;
     }
     m_bReadOnly = readOnly;
@@ -102,7 +104,6 @@ bool CDataFile::Create(CDvdLog* log, const char* path, uint32_t size, bool repor
     if (!m_file.Open(path, options))
     {
         ReportSystemError(log, report, __LINE__);
-        Close();
         return false;
     }
     return SetSize(log, size, report);
@@ -113,14 +114,24 @@ bool CDataFile::CreateTemp(CDvdLog* log, uint32_t size, bool report)
     Close();
     m_bReadOnly = false;
     std::string name;
-    if (!m_file.CreateTemp(name))
+    if (!kx::MakeTempFileName("ZEV", name))
     {
         if (report)
             ShowLastError("");
-        Close();
         return false;
     }
     m_name = name;
+    kx::FileOpenOptions options;
+    options.access = kx::kFileReadWrite;
+    options.disposition = kx::FileDisposition::CreateAlways;
+    options.deleteOnClose = true;
+    if (!m_file.Open(name.c_str(), options))
+    {
+        ReportSystemError(log, report, __LINE__);
+        // The name was made as an empty file of its own.
+        kx::RemoveFile(name);
+        return false;
+    }
     return SetSize(log, size, report);
 }
 

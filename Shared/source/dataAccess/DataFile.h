@@ -15,6 +15,9 @@ class CDvdLog;
 class CDataFile
 {
 public:
+    // Bytes a path may take with its NUL: longer paths are refused.
+    static constexpr size_t kNameSize = 2048;
+
     // start: where this file's first byte lies in the file set holding it.
     explicit CDataFile(uint64_t start = 0);
     ~CDataFile();
@@ -27,7 +30,8 @@ public:
     // Creates (or replaces) a file and sizes it.
     bool Create(CDvdLog* log, const char* path, uint32_t size, bool report);
     // A sized file in the system's temporary folder that disappears when
-    // closed; failures to make its name are shown in a message box.
+    // closed; failures to make its name are shown in a message box, a failure
+    // to create it goes to the log like one of Open.
     bool CreateTemp(CDvdLog* log, uint32_t size, bool report);
     // Sets the file's length; a failure closes the file.
     bool SetSize(CDvdLog* log, uint32_t size, bool report);

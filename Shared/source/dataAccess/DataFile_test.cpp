@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -76,12 +77,27 @@ TEST(CDataFile, FailuresAreReportedWhenAsked)
     EXPECT_FALSE(file.Open(&log, dir.File("missing.ifo").c_str(), true, false));
     EXPECT_EQ(log.Count('E'), 1); // not asked to report
 
-    // Over-long paths are refused with an error, never cut or overrun.
-    std::string longPath = dir.File(std::string(5000, 'n'));
-    EXPECT_FALSE(file.Open(&log, longPath.c_str(), true, true));
-    EXPECT_FALSE(file.Create(&log, longPath.c_str(), 10, true));
-    EXPECT_EQ(log.Count('E'), 3);
-    EXPECT_TRUE(log.Has('E', "too long"));
+    // A failed open keeps the name it was given.
+    EXPECT_EQ(std::string(file.GetName()), dir.File("missing.ifo"));
+
+    // A path must fit the name's 2,048 bytes with its NUL: a longer one is
+    // refused with an error, never cut or overrun; one that fits reaches the
+    // system, which has its own reason to refuse a missing file.
+    // Folders of 100 characters, none of which exists.
+    std::string fits = dir.File("");
+    while (fits.size() + 101 < CDataFile::kNameSize - 1)
+        fits += std::string(100, 'n') + kx::NativePathSeparator();
+    fits += std::string(CDataFile::kNameSize - 1 - fits.size(), 'n');
+    std::string longPath = fits + "n";
+    kxtest::RecordingLog lengths;
+    EXPECT_FALSE(file.Open(&lengths, longPath.c_str(), true, true));
+    EXPECT_FALSE(file.Create(&lengths, longPath.c_str(), 10, true));
+    EXPECT_EQ(lengths.Count('E'), 2);
+    EXPECT_EQ(lengths.lines[0], "E:The file name is too long");
+    EXPECT_EQ(lengths.lines[1], "E:The file name is too long");
+    EXPECT_FALSE(file.Open(&lengths, fits.c_str(), true, true));
+    EXPECT_EQ(lengths.Count('E'), 3);
+    EXPECT_NE(lengths.lines[2], "E:The file name is too long") << lengths.Dump();
 }
 
 TEST(CDataFile, CreateSizesAndReplaces)
@@ -116,6 +132,55 @@ TEST(CDataFile, TempFileHasThePrefixAndGoesAwayOnClose)
     file.Close();
     EXPECT_FALSE(kx::FileExists(name));
 }
+
+#ifndef _WIN32
+// Offsets and sizes are 32-bit: a file of 4 GiB or more (made sparse here)
+// would be read at wrapped offsets, so it is refused with a reason.
+TEST(CDataFile, FilesOf4GiBAreRefused)
+{
+    ScratchFolder dir;
+    const std::string path = dir.File("huge.vob");
+    {
+        kx::PlatformFile big;
+        kx::FileOpenOptions options;
+        options.access = kx::kFileReadWrite;
+        options.disposition = kx::FileDisposition::CreateAlways;
+        ASSERT_TRUE(big.Open(path.c_str(), options));
+        ASSERT_EQ(big.Seek(int64_t(UINT32_MAX) + 1), int64_t(UINT32_MAX) + 1);
+        ASSERT_TRUE(big.SetEndOfFile());
+    }
+    kxtest::RecordingLog log;
+    CDataFile file;
+    EXPECT_FALSE(file.Open(&log, path.c_str(), true, true));
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_TRUE(log.Has('E', "The file is larger than 4 GB")) << log.Dump();
+    kx::RemoveFile(path);
+}
+
+// A temporary folder that does not exist leaves no name to take: the reason
+// is shown in a message box, and nothing goes to the log.
+TEST(CDataFile, TempNameFailureIsShownInAMessageBox)
+{
+    ScratchFolder dir;
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved != nullptr ? saved : "";
+    ::setenv("TMPDIR", dir.File("no such folder").c_str(), 1);
+    kxtest::ScriptedUi ui;
+    kxtest::RecordingLog log;
+    CDataFile file;
+    EXPECT_FALSE(file.CreateTemp(&log, 4096, true));
+    EXPECT_FALSE(file.CreateTemp(&log, 4096, false));
+    if (saved != nullptr)
+        ::setenv("TMPDIR", previous.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    EXPECT_FALSE(file.IsOpen());
+    EXPECT_EQ(log.lines.size(), 0u) << log.Dump();
+    ASSERT_EQ(ui.messages.size(), 1u); // only when asked to report
+    EXPECT_EQ(ui.captions[0], "Error");
+    EXPECT_FALSE(ui.messages[0].empty());
+}
+#endif
 
 TEST(CDataRange, ClipsAtTheFileEndAndMergesOnlyNeighbours)
 {
