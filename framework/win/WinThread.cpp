@@ -214,6 +214,18 @@ CWnd* AfxGetMainWnd()
     return g_pApp ? g_pApp->GetMainWnd() : nullptr;
 }
 
+BOOL AfxHelpEnabled()
+{
+    // help is there when someone answers ID_HELP: the main window, else the
+    // application
+    AFX_CMDHANDLERINFO info = {nullptr, nullptr};
+    CWnd* pMainWnd = AfxGetMainWnd();
+    if (pMainWnd != nullptr && pMainWnd->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, &info))
+        return TRUE;
+    CWinApp* pApp = AfxGetApp();
+    return pApp != nullptr && pApp->OnCmdMsg(ID_HELP, CN_COMMAND, nullptr, &info);
+}
+
 HINSTANCE AfxGetInstanceHandle()
 {
     return g_pApp && g_pApp->m_hInstance ? g_pApp->m_hInstance : ::GetModuleHandleA(nullptr);

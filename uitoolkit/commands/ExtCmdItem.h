@@ -45,7 +45,6 @@ public:
     // links to the source's profile.
     CExtCmdItem(const CExtCmdItem& other);
     CExtCmdItem& operator=(const CExtCmdItem&) = delete;
-    virtual ~CExtCmdItem();
 
     static bool IsValidCmdID(UINT nCmdID) { return nCmdID != 0 && nCmdID <= kMaxCmdID; }
     static bool IsSystemMenuCmdID(UINT nCmdID) { return nCmdID >= 0xF000 && nCmdID <= 0xF1EF; }
@@ -66,6 +65,7 @@ public:
     // Halves the profile's total and every counter of the profile once the
     // total reaches 0xFFFFFFFE.
     virtual void CheckUsageOverflow();
+    virtual ~CExtCmdItem();
     virtual void ResetTips();
     // The status prompt and tooltip from the string resource of the id.
     virtual bool LoadTipTexts();

@@ -250,6 +250,7 @@ bool CExtCmdManager::LoadToolBarCommands(LPCTSTR sProfileName, UINT nToolBarID, 
 bool CExtCmdManager::LoadToolBarResourceCommands(LPCTSTR sProfileName, LPCTSTR sResourceName, UINT** ppAllIds,
                                                  int* pnCount, bool bReplace, bool bLoadTips, COLORREF clrTransparent)
 {
+    CSingleLock lock(&m_lock, TRUE);
     return LoadToolBarCommands(sProfileName, LOWORD((UINT_PTR)sResourceName), ppAllIds, pnCount, bReplace, bLoadTips,
                                clrTransparent);
 }

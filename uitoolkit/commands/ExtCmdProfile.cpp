@@ -143,15 +143,16 @@ CExtCmdItem* CExtCmdProfile::FindCommand(UINT nCmdID)
 
 bool CExtCmdProfile::SetCommandIcon(UINT nCmdID, CExtCmdIcon* pIcon, bool bAdopt)
 {
-    // An adopted icon is the profile's from here on, so a refused one is
-    // deleted rather than lost.
-    CExtCmdItem* pItem = FindCommand(nCmdID);
-    if (pIcon != nullptr && (pIcon->IsEmpty() || pItem == nullptr))
+    if (!CExtCmdItem::IsValidCmdID(nCmdID))
+        return false;
+    if (pIcon != nullptr && pIcon->IsEmpty())
     {
         if (bAdopt)
             delete pIcon;
         pIcon = nullptr;
     }
+    // for an unknown command an icon given to adopt stays the caller's
+    CExtCmdItem* pItem = FindCommand(nCmdID);
     if (pItem == nullptr)
         return false;
     int nIconIdx = pItem->m_nIconIdx;
@@ -461,7 +462,6 @@ void CExtCmdProfile::AssignFromOther(const CExtCmdProfile& other)
     m_sName = other.m_sName;
     m_nRarelyUsedPercent = other.m_nRarelyUsedPercent;
     m_nTotalTickCount = other.m_nTotalTickCount;
-    RemoveAllIcons();
     RemoveAllCommands();
     other.ForEachCommand(
         [this](CExtCmdItem& item)
@@ -470,6 +470,7 @@ void CExtCmdProfile::AssignFromOther(const CExtCmdProfile& other)
             pClone->m_pProfile = this;
             m_cmds.SetAt(pClone->m_nCmdID, pClone);
         });
+    DeleteIcons();
     // copies in array order keep the clones' icon indices valid
     for (INT_PTR i = 0; i < other.m_icons.GetSize(); ++i)
         m_icons.Add(new CExtCmdIcon(*other.m_icons[i]));
@@ -486,11 +487,16 @@ void CExtCmdProfile::RemoveAllCommands()
     m_cmds.RemoveAll();
 }
 
-void CExtCmdProfile::RemoveAllIcons()
+void CExtCmdProfile::DeleteIcons()
 {
     for (INT_PTR i = 0; i < m_icons.GetSize(); ++i)
         delete m_icons[i];
     m_icons.RemoveAll();
+}
+
+void CExtCmdProfile::RemoveAllIcons()
+{
+    DeleteIcons();
     ForEachCommand([](CExtCmdItem& item) { item.m_nIconIdx = -1; });
 }
 

@@ -49,8 +49,9 @@ public:
     virtual CExtCmdItem* NewCommand(UINT nCmdID = 0);
     virtual CExtCmdItem* FindCommand(UINT nCmdID);
     // Gives the command the icon: the icon itself (bAdopt: the profile takes
-    // it over, also on failure) or a copy. Null or an empty icon removes the
-    // command's icon.
+    // it over) or a copy. Null or an empty icon removes the command's icon;
+    // an empty icon to adopt is deleted. For an invalid or unknown id (false)
+    // a non-empty icon stays the caller's.
     virtual bool SetCommandIcon(UINT nCmdID, CExtCmdIcon* pIcon, bool bAdopt);
     virtual CExtCmdIcon* GetCommandIcon(UINT nCmdID);
     virtual bool IsCommandRegistered(UINT nCmdID);
@@ -99,6 +100,8 @@ public:
     IconArray m_icons;
 
 private:
+    // Deletes the icons without touching the items' indices.
+    void DeleteIcons();
     // Deletes the icon at nIconIdx and moves down the index of every item
     // (but pExcept) at or above it.
     void RemoveIconAt(int nIconIdx, CExtCmdItem* pExcept);

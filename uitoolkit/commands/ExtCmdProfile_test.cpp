@@ -138,7 +138,11 @@ TEST(ExtCmdProfile, IconsAreOwnedAndRenumbered)
     EXPECT_EQ(profile.FindCommand(102)->m_nIconIdx, 0);
     EXPECT_TRUE(profile.SetCommandIconFromHICON(102, nullptr, false));
     EXPECT_EQ(profile.m_icons.GetSize(), 0);
-    EXPECT_FALSE(profile.SetCommandIcon(999, SolidIcon(RGB(1, 2, 3)), true));
+    // refused for an unknown id: the icon stays the caller's, untouched
+    std::unique_ptr<CExtCmdIcon> refused(SolidIcon(RGB(1, 2, 3)));
+    EXPECT_FALSE(profile.SetCommandIcon(999, refused.get(), true));
+    EXPECT_FALSE(profile.SetCommandIcon(0, refused.get(), true));
+    EXPECT_EQ(CornerOf(refused.get()), RGB(1, 2, 3));
 
     HICON hIcon = ::LoadIconA(nullptr, MAKEINTRESOURCEA(32512));
     EXPECT_TRUE(profile.SetCommandIconFromHICON(102, hIcon, true));

@@ -9,18 +9,46 @@ namespace
 typedef CMap<HWND, HWND, CExtHookSink::HookChains_t*, CExtHookSink::HookChains_t*> HookChainsMap_t;
 
 // Every hooked window's chain; a window is in it exactly while the toolkit's
-// procedure subclasses it. The map outlives every static object, so windows
-// destroyed during the program's own shut-down still find their chains.
-HookChainsMap_t& HookChainsMap()
+// procedure subclasses it. Made before the program starts; at exit every
+// window still hooked gets its own procedure back before the map goes, so
+// windows destroyed later in the shut-down go straight to their own
+// procedures.
+class CHookChainsMapHolder
 {
-    static HookChainsMap_t* g_pMap = new HookChainsMap_t;
-    return *g_pMap;
-}
+public:
+    CHookChainsMapHolder() { m_map.InitHashTable(17); }
+    ~CHookChainsMapHolder()
+    {
+        for (POSITION pos = m_map.GetStartPosition(); pos != nullptr;)
+        {
+            HWND hWnd = nullptr;
+            CExtHookSink::HookChains_t* pChain = nullptr;
+            m_map.GetNextAssoc(pos, hWnd, pChain);
+            if (::IsWindow(hWnd))
+                ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pChain->m_pfnOriginalProc));
+            delete pChain;
+        }
+        m_map.RemoveAll();
+        m_bGone = true;
+    }
+    CHookChainsMapHolder(const CHookChainsMapHolder&) = delete;
+    CHookChainsMapHolder& operator=(const CHookChainsMapHolder&) = delete;
+
+    HookChainsMap_t* Get() { return m_bGone ? nullptr : &m_map; }
+
+private:
+    HookChainsMap_t m_map;
+    bool m_bGone = false;
+};
+
+// Before the theme and command holders, so it outlives them.
+CHookChainsMapHolder g_HookChains __attribute__((init_priority(190)));
 
 CExtHookSink::HookChains_t* FindChain(HWND hWnd)
 {
+    HookChainsMap_t* pMap = g_HookChains.Get();
     CExtHookSink::HookChains_t* pChain = nullptr;
-    return HookChainsMap().Lookup(hWnd, pChain) ? pChain : nullptr;
+    return pMap != nullptr && pMap->Lookup(hWnd, pChain) ? pChain : nullptr;
 }
 
 INT_PTR FindSink(const CExtHookSink::HookChains_t& chain, const CExtHookSink* pSink)
@@ -177,7 +205,8 @@ bool CExtHookSink::SetupHookWndSink(HWND hWnd, bool bRemove, bool bAddToHead)
             delete this;
         return true;
     }
-    if (!::IsWindow(hWnd))
+    HookChainsMap_t* pMap = g_HookChains.Get();
+    if (!::IsWindow(hWnd) || pMap == nullptr)
         return false;
     if (pChain == nullptr)
     {
@@ -185,7 +214,7 @@ bool CExtHookSink::SetupHookWndSink(HWND hWnd, bool bRemove, bool bAddToHead)
         pChain->m_hWndHooked = hWnd;
         pChain->m_pfnOriginalProc = reinterpret_cast<WNDPROC>(
             ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&HookChainsWndProc)));
-        HookChainsMap().SetAt(hWnd, pChain);
+        pMap->SetAt(hWnd, pChain);
     }
     if (FindSink(*pChain, this) >= 0)
         return true;
@@ -214,12 +243,14 @@ bool CExtHookSink::IsSinkOfWindow(HWND hWnd) const
 void CExtHookSink::GetHookedWindows(CList<HWND, HWND>& listWnds) const
 {
     listWnds.RemoveAll();
-    HookChainsMap_t& map = HookChainsMap();
-    for (POSITION pos = map.GetStartPosition(); pos != nullptr;)
+    HookChainsMap_t* pMap = g_HookChains.Get();
+    if (pMap == nullptr)
+        return;
+    for (POSITION pos = pMap->GetStartPosition(); pos != nullptr;)
     {
         HWND hWnd = nullptr;
         HookChains_t* pChain = nullptr;
-        map.GetNextAssoc(pos, hWnd, pChain);
+        pMap->GetNextAssoc(pos, hWnd, pChain);
         if (FindSink(*pChain, this) >= 0)
             listWnds.AddTail(hWnd);
     }
@@ -267,8 +298,9 @@ LRESULT CExtHookSink::DissolveChain(HookChains_t* pChain, UINT nMessage, WPARAM 
             bWithhold = true;
     }
     // The chain leaves the map before any sink is deleted or the window's own
-    // procedure runs, so nothing reached from there finds it half taken down.
-    HookChainsMap().RemoveKey(hWnd);
+    // procedure runs, so nothing reached from there finds it half taken down
+    // (or freed).
+    g_HookChains.Get()->RemoveKey(hWnd);
     WNDPROC pfnOriginal = pChain->m_pfnOriginalProc;
     ::SetWindowLongPtrA(hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(pfnOriginal));
     HookSinkArray_t arrSinks;

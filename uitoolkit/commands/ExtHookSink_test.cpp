@@ -20,6 +20,9 @@ const WORD kIdTestCommand = 0x4711;
 std::vector<std::string> g_log;
 std::vector<WPARAM> g_origWParams;
 WNDPROC g_procAtNcDestroy = nullptr;
+// A sink asked, from the window's own WM_NCDESTROY, whether it still hooks it.
+const CExtHookSink* g_pAskedAtNcDestroy = nullptr;
+bool g_bHookedAtNcDestroy = false;
 
 // The hooked windows' own procedure.
 LRESULT CALLBACK OriginalProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lParam)
@@ -34,6 +37,8 @@ LRESULT CALLBACK OriginalProc(HWND hWnd, UINT nMessage, WPARAM wParam, LPARAM lP
     {
         g_log.push_back("orig-ncdestroy");
         g_procAtNcDestroy = reinterpret_cast<WNDPROC>(::GetWindowLongPtrA(hWnd, GWLP_WNDPROC));
+        if (g_pAskedAtNcDestroy != nullptr)
+            g_bHookedAtNcDestroy = g_pAskedAtNcDestroy->IsSinkOfWindow(hWnd);
     }
     return ::DefWindowProcA(hWnd, nMessage, wParam, lParam);
 }
@@ -133,6 +138,8 @@ protected:
         g_log.clear();
         g_origWParams.clear();
         g_procAtNcDestroy = nullptr;
+        g_pAskedAtNcDestroy = nullptr;
+        g_bHookedAtNcDestroy = false;
         m_hWnd = kxgui::CreateTestWindow(200, 120, "Hook chains", &OriginalProc);
         ASSERT_NE(m_hWnd, nullptr);
     }
@@ -242,8 +249,13 @@ TEST_F(HookSinkTest, NcDestroyTellsEverySinkRestoresTheProcedureAndDeletesAutoDe
     (new CAutoDeleteSink("auto", &bDeleted))->SetupHookWndSink(m_hWnd);
     g_log.clear();
 
+    // the window's own procedure, asked at its WM_NCDESTROY, finds the chain
+    // gone already, never a chain half taken down
+    g_pAskedAtNcDestroy = &kept;
+    g_bHookedAtNcDestroy = true;
     ::DestroyWindow(m_hWnd);
     EXPECT_TRUE(bDeleted);
+    EXPECT_FALSE(g_bHookedAtNcDestroy);
     EXPECT_EQ(g_log, (std::vector<std::string>{"kept:ncdestroy", "auto:ncdestroy", "orig-ncdestroy"}));
     EXPECT_EQ(g_procAtNcDestroy, pfnOwn);
     EXPECT_FALSE(kept.IsSinkOfWindow(m_hWnd));

@@ -73,6 +73,7 @@ bool CExtPopupBaseWnd::IsNoHookTracking() const
 
 void CExtPopupBaseWnd::ResetAnimation()
 {
+    m_animation.Percent = m_animation.PreviousPercent = 0;
     AdjustAnimationKind(m_animation.Kind);
     m_animation.Reset(CExtPaintManager::GetScreenBitsPerPixel(), DrawRandom);
 }
@@ -250,30 +251,31 @@ void CExtPopupBaseWnd::OnTimer(UINT_PTR nIDEvent)
     {
     case ID_TIMER_ANIMATION:
     {
-        if (m_animation.Finished)
-            return;
-        const clock_t t = GetClock();
-        if (m_animation.Step(t, g_tLastAnimationStep))
+        if (!m_animation.Finished)
         {
-            if (!IsNoHookTracking())
+            const clock_t t = GetClock();
+            if (m_animation.Step(t, g_tLastAnimationStep))
             {
-                g_SoundPlayer->PlaySound(m_nSoundId);
-                m_nSoundId = CExtSoundPlayer::SoundNone;
+                if (!IsNoHookTracking())
+                {
+                    g_SoundPlayer->PlaySound(m_nSoundId);
+                    m_nSoundId = CExtSoundPlayer::SoundNone;
+                }
+                KillTimer(ID_TIMER_ANIMATION);
+                m_animation.Kind = g_nDefaultAnimationKind;
             }
-            KillTimer(ID_TIMER_ANIMATION);
-            m_animation.Kind = g_nDefaultAnimationKind;
-            // the menus ignore pointer input while one of them animates
-            if (CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == this)
-                CExtPopupMenuWnd::GetTracker().SetAnimatingPopup(nullptr);
+            if (m_hWnd != nullptr && ::IsWindow(m_hWnd))
+            {
+                if (m_animation.Finished)
+                    ReleaseAnimationSurfaces();
+                else
+                    Invalidate(FALSE);
+            }
+            g_tLastAnimationStep = t;
         }
-        if (m_hWnd != nullptr && ::IsWindow(m_hWnd))
-        {
-            if (m_animation.Finished)
-                ReleaseAnimationSurfaces();
-            else
-                Invalidate(FALSE);
-        }
-        g_tLastAnimationStep = t;
+        // the menus ignore pointer input while one of them animates
+        if (m_animation.Finished && IsKindOf(RUNTIME_CLASS(CExtPopupMenuWnd)))
+            CExtPopupMenuWnd::GetTracker().SetAnimatingPopup(nullptr);
         return;
     }
     case ID_TIMER_DELAYED_SHOW:

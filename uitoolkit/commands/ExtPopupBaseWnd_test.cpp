@@ -5,6 +5,8 @@
 #include "uitoolkit/commands/ExtPopupBaseWnd.h"
 
 #include "framework/win/AfxMsg.h"
+#include "uitoolkit/commands/ExtPopupMenuTracker.h"
+#include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "tests/support/PopupStage.h"
 
 #include <gtest/gtest.h>
@@ -225,6 +227,24 @@ TEST_F(PopupBaseTest, DelayedShowAndRepaintTimers)
     popup.PostDelayedRepaint();
     kxgui::PumpUntilIdle();
     EXPECT_EQ(popup.m_nFinishedPaints, nPaints + 1);
+}
+
+// A menu whose animation is over lets the menus take pointer input again
+// at any later step of its timer, not only at the step that ended it.
+TEST_F(PopupBaseTest, AStepAfterTheEndStillFreesTheMenusInput)
+{
+    kxtest::PopupStage stage(StageColor);
+    CExtPopupMenuWnd menu;
+    ASSERT_TRUE(menu.CreateEx(WS_EX_TOPMOST, AfxRegisterWndClass(0), "", WS_POPUP, CRect(200, 200, 300, 260),
+                              CWnd::FromHandle(stage.Hwnd()), 0));
+    menu.m_animation.Kind = CExtPopupAnimation::AnimationNone;
+    menu.ResetAnimation();
+    ASSERT_TRUE(menu.m_animation.Finished);
+    CExtPopupMenuTracker& tracker = CExtPopupMenuWnd::GetTracker();
+    tracker.SetAnimatingPopup(&menu);
+    menu.SendMessage(WM_TIMER, CExtPopupBaseWnd::ID_TIMER_ANIMATION);
+    EXPECT_EQ(tracker.GetAnimatingPopup(), nullptr);
+    menu.DestroyWindow();
 }
 
 TEST_F(PopupBaseTest, FinishedPopupWithShadowScreenshot)

@@ -28,11 +28,16 @@ void RepaintMenu(CExtPopupMenuWnd* pPopup)
 void CExtPopupMenuWnd::DoTearOff()
 {
     CPoint ptCursor;
-    if (!::GetCursorPos(&ptCursor))
+    if (!::GetCursorPos(&ptCursor) || !OnQueryAllowTearOff(ptCursor, m_hWndCmdReceiver, m_dwTrackFlags))
         return;
     TipHide(true);
     TEAROFFNOTIFICATON notification(this, ptCursor);
     notification.DoNotify();
+}
+
+bool CExtPopupMenuWnd::OnQueryAllowTearOff(const POINT&, HWND, DWORD)
+{
+    return true;
 }
 
 bool CExtPopupMenuWnd::OnTearOffBarClick(UINT message)

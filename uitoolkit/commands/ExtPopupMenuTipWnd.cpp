@@ -65,8 +65,6 @@ bool CExtPopupMenuTipWnd::Show(CWnd* pWndOwner, const RECT& rcArea)
         Hide();
         return true;
     }
-    if (!CExtPopupTipGeometry::IsBalloon(m_nTipType) && !CExtPopupTipGeometry::IsRect(m_nTipType))
-        return false;
     CRect rcNewArea(rcArea);
     rcNewArea.NormalizeRect();
     bool bQuick = false;
@@ -95,10 +93,12 @@ bool CExtPopupMenuTipWnd::Show(CWnd* pWndOwner, const RECT& rcArea)
             return false;
     }
     m_rcExcludeArea = rcNewArea;
-    // the tip placement area is the monitor's work area
     CExtPaintManager::MonitorParams mp;
     CExtPaintManager::GetMonitorParamsFromPoint(mp, rcNewArea.TopLeft());
-    const RECT& rcPlacement = mp.WorkArea;
+    const RECT& rcPlacement = CExtPopupMenuWnd::g_bUseWorkArea ? mp.WorkArea : mp.Monitor;
+    // an unknown type shows nothing; the tip of the previous area is gone
+    if (!CExtPopupTipGeometry::IsBalloon(m_nTipType) && !CExtPopupTipGeometry::IsRect(m_nTipType))
+        return false;
     const CSize sizeText = MeasureText();
     const CSize sizeIcon = CExtPopupTipGeometry::ShowsIcon(m_nTipType) && !m_icon.IsEmpty() ? m_sizeIcon : CSize(0, 0);
     CExtPopupTipGeometry::Shape shape;
@@ -106,19 +106,19 @@ bool CExtPopupMenuTipWnd::Show(CWnd* pWndOwner, const RECT& rcArea)
     CRgn rgnWindow;
     if (CExtPopupTipGeometry::IsBalloon(m_nTipType))
     {
-        const POINT ptAnchor = CExtPopupTipGeometry::BalloonAnchor(rcNewArea);
-        shape = CExtPopupTipGeometry::BalloonShape(m_nTipType, sizeText, sizeIcon, ptAnchor, rcPlacement);
-        pt = CExtPopupTipGeometry::BalloonPosition(shape, ptAnchor, rcNewArea);
+        const POINT ptAnchor = CExtPopupTipGeometry::BalloonAnchor(rcNewArea, m_metrics);
+        shape = CExtPopupTipGeometry::BalloonShape(m_nTipType, sizeText, sizeIcon, ptAnchor, rcPlacement, m_metrics);
+        pt = CExtPopupTipGeometry::BalloonPosition(shape, ptAnchor, rcNewArea, m_metrics);
         CRgn rgnTail;
         if (!rgnWindow.CreateRoundRectRgn(shape.Body.left, shape.Body.top, shape.Body.right, shape.Body.bottom,
-                                          CExtPopupTipGeometry::BalloonMarginX, CExtPopupTipGeometry::BalloonMarginY) ||
+                                          m_metrics.BalloonMargins.cx, m_metrics.BalloonMargins.cy) ||
             !rgnTail.CreatePolygonRgn(shape.Tail, 3, ALTERNATE) ||
             rgnWindow.CombineRgn(&rgnWindow, &rgnTail, RGN_OR) == ERROR)
             rgnWindow.DeleteObject();
     }
     else
     {
-        shape = CExtPopupTipGeometry::RectShape(m_nTipType, sizeText, sizeIcon, GetShadowSize());
+        shape = CExtPopupTipGeometry::RectShape(m_nTipType, sizeText, sizeIcon, GetShadowSize(), m_metrics);
         POINT ptCursor = {0, 0};
         int nCursorHeight = 0;
         ICONINFO ii = {};
@@ -133,7 +133,8 @@ bool CExtPopupMenuTipWnd::Show(CWnd* pWndOwner, const RECT& rcArea)
             if (ii.hbmColor != nullptr)
                 ::DeleteObject(ii.hbmColor);
         }
-        pt = CExtPopupTipGeometry::RectPosition(m_nTipType, shape, rcNewArea, ptCursor, nCursorHeight, rcPlacement);
+        pt = CExtPopupTipGeometry::RectPosition(m_nTipType, shape, rcNewArea, ptCursor, nCursorHeight, rcPlacement,
+                                                m_metrics);
         rgnWindow.CreateRectRgn(0, 0, shape.Window.cx, shape.Window.cy);
     }
     m_nMirror = shape.Mirror;
@@ -231,15 +232,14 @@ void CExtPopupMenuTipWnd::PaintFinished(CDC& dc, bool)
             dc.FrameRgn(&rgn, &brFace, 3, 3);
             dc.FrameRgn(&rgn, &brDark, 1, 1);
         }
-        const int nTop = (m_nMirror & CExtPopupTipGeometry::MirrorVert) != 0 ? CExtPopupTipGeometry::TailHeight : 0;
-        rcText.left += CExtPopupTipGeometry::BalloonMarginX;
-        rcText.top += CExtPopupTipGeometry::BalloonMarginY + nTop;
+        const int nTop = (m_nMirror & CExtPopupTipGeometry::MirrorVert) != 0 ? m_metrics.Tail.cy : 0;
+        rcText.left += m_metrics.BalloonMargins.cx;
+        rcText.top += m_metrics.BalloonMargins.cy + nTop;
         if (m_nTipType == TipTypeBalloonIcon && hIcon != nullptr)
         {
-            ::DrawIconEx(dc.GetSafeHdc(), CExtPopupTipGeometry::BalloonMarginX,
-                         CExtPopupTipGeometry::BalloonMarginY + nTop, hIcon, m_sizeIcon.cx, m_sizeIcon.cy, 0, nullptr,
-                         DI_NORMAL);
-            rcText.left += m_sizeIcon.cx + CExtPopupTipGeometry::IconGap;
+            ::DrawIconEx(dc.GetSafeHdc(), m_metrics.BalloonMargins.cx, m_metrics.BalloonMargins.cy + nTop, hIcon,
+                         m_sizeIcon.cx, m_sizeIcon.cy, 0, nullptr, DI_NORMAL);
+            rcText.left += m_sizeIcon.cx + m_metrics.IconGap;
         }
     }
     else
@@ -255,12 +255,12 @@ void CExtPopupMenuTipWnd::PaintFinished(CDC& dc, bool)
         }
         dc.FillSolidRect(&rcText, CExtPaintManager::SysColor(COLOR_INFOBK));
         dc.Draw3dRect(&rcText, CExtPaintManager::SysColor(COLOR_3DFACE), RGB(0, 0, 0));
-        rcText.DeflateRect(CExtPopupTipGeometry::RectMarginX, CExtPopupTipGeometry::RectMarginY);
+        rcText.DeflateRect(m_metrics.RectMargins);
         if ((m_nTipType == TipTypeRectIconBelow || m_nTipType == TipTypeRectIconAbove) && hIcon != nullptr)
         {
             ::DrawIconEx(dc.GetSafeHdc(), rcText.left, rcText.top + (rcText.Height() - m_sizeIcon.cy) / 2, hIcon,
                          m_sizeIcon.cx, m_sizeIcon.cy, 0, nullptr, DI_NORMAL);
-            rcText.left += m_sizeIcon.cx + CExtPopupTipGeometry::IconGap;
+            rcText.left += m_sizeIcon.cx + m_metrics.IconGap;
         }
         nFormat = DT_VCENTER;
     }

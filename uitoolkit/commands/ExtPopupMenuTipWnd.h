@@ -57,6 +57,8 @@ public:
 
     CExtCmdIcon m_icon;
     CSize m_sizeIcon;
+    // margins, tail, icon gap, anchor inset and the gap below the area
+    CExtPopupTipGeometry::Metrics m_metrics;
     int m_nShadowSizeOverride = -1;
     CString m_sText;
     int m_nMirror = 0; // CExtPopupTipGeometry::e_mirror bits of the last show

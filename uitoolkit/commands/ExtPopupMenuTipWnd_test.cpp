@@ -122,6 +122,39 @@ TEST_F(MenuTipTest, TypeNoneHidesAndUnknownTypesFail)
     tip.SetTipType(7);
     EXPECT_FALSE(tip.Show(CWnd::FromHandle(stage.Hwnd()), CRect(600, 560, 700, 580)));
     EXPECT_FALSE(tip.IsWindowVisible());
+    // a visible tip asked to show an unknown type elsewhere is gone
+    tip.SetTipType(CExtPopupMenuTipWnd::TipTypeRectBelow);
+    ShowNow(tip, stage.Hwnd(), CRect(600, 500, 700, 520));
+    tip.SetTipType(7);
+    EXPECT_FALSE(tip.Show(CWnd::FromHandle(stage.Hwnd()), CRect(600, 560, 700, 580)));
+    EXPECT_FALSE(tip.IsWindowVisible());
+}
+
+// A tip low on the screen stays above the work area's bottom while the
+// work-area option is on, and may go down to the monitor's bottom when off.
+TEST_F(MenuTipTest, TheWorkAreaOptionChoosesWhereTipsAreKept)
+{
+    const int cyScreen = ::GetSystemMetrics(SM_CYSCREEN);
+    const RECT rcWork = {0, 0, ::GetSystemMetrics(SM_CXSCREEN), cyScreen - 100};
+    ExtTestHooks().rcWorkArea = rcWork;
+    kxtest::PopupStage stage(StageColor);
+    const CRect area(600, cyScreen - 60, 700, cyScreen - 40);
+    int nBottoms[2] = {};
+    for (int i = 0; i < 2; ++i)
+    {
+        CExtPopupMenuWnd::g_bUseWorkArea = i == 0;
+        CExtPopupMenuTipWnd tip;
+        tip.SetTipType(CExtPopupMenuTipWnd::TipTypeRectAbove); // above the area: only the clamp moves it
+        tip.SetText("Low");
+        ShowNow(tip, stage.Hwnd(), area);
+        CRect rc;
+        tip.GetWindowRect(&rc);
+        nBottoms[i] = rc.bottom;
+        tip.Hide();
+    }
+    CExtPopupMenuWnd::g_bUseWorkArea = true;
+    EXPECT_EQ(nBottoms[0], rcWork.bottom);
+    EXPECT_EQ(nBottoms[1], area.top - 3);
 }
 
 TEST_F(MenuTipTest, TheSharedInformationIconOutlivesTips)

@@ -295,13 +295,14 @@ bool CExtPopupMenuWnd::TrackPopupMenuImpl(DWORD dwTrackFlags, int x, int y, LPCR
 
 bool CExtPopupMenuWnd::CreateMenuWindow(HWND hWndCmdRecv)
 {
+    // every edit item's window is made anew below: a pointer left in any of
+    // them (not only the first) would be taken for its edit
     bool bSync = IsPaletteMode();
     for (INT_PTR i = 0; i < m_items.GetSize(); ++i)
         if (m_items[i].IsInplaceEdit())
         {
             m_items[i].m_pInplaceEditWnd = nullptr;
             bSync = true;
-            break;
         }
     if (bSync)
         SyncItems();

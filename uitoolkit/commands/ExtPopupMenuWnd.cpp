@@ -14,6 +14,9 @@ IMPLEMENT_DYNCREATE(CExtPopupMenuWnd, CExtPopupBaseWnd)
 
 BEGIN_MESSAGE_MAP(CExtPopupMenuWnd, CExtPopupBaseWnd)
 ON_WM_SETCURSOR()
+ON_WM_MOUSEMOVE()
+ON_WM_LBUTTONDOWN()
+ON_WM_RBUTTONDOWN()
 ON_WM_ACTIVATEAPP()
 ON_WM_SHOWWINDOW()
 ON_WM_CANCELMODE()
@@ -344,7 +347,10 @@ bool MENUITEMDATA::UpdateFromMenu(HWND hWndCmdRecv, HMENU hMenu, int nPos, bool 
     m_nItemIndex = nPos;
     CString sText;
     if ((mii.fType & MFT_SEPARATOR) != 0)
+    {
+        m_sItemText.Empty();
         m_nCmdID = CMD_SEPARATOR;
+    }
     else
     {
         const bool bDefault = (mii.fState & MFS_DEFAULT) != 0;
@@ -436,19 +442,31 @@ void MENUITEMDATA::MeasureItem()
 
 CExtPopupMenuWnd::CExtPopupMenuWnd()
 {
-    m_rcScrollTop.SetRectEmpty();
-    m_rcScrollBottom.SetRectEmpty();
-    m_rcExpandButton.SetRectEmpty();
-    m_rcTearOffBtn.SetRectEmpty();
     m_rcClient.SetRectEmpty();
+    ResetTrackingState();
 }
 
 CExtPopupMenuWnd::~CExtPopupMenuWnd()
 {
+    CloseTree(true);
+    if (IsRoot())
+        UpdateFromMenu(nullptr, true, false);
     // a sub-menu is normally emptied by its parent; emptying here as well
     // keeps a menu deleted on its own from leaking its tree
     DestroyItems(false);
     m_rgnWnd.DeleteObject();
+}
+
+void CExtPopupMenuWnd::OnMouseMove(UINT, CPoint)
+{
+}
+
+void CExtPopupMenuWnd::OnLButtonDown(UINT, CPoint)
+{
+}
+
+void CExtPopupMenuWnd::OnRButtonDown(UINT, CPoint)
+{
 }
 
 BOOL CExtPopupMenuWnd::DestroyWindow()
@@ -555,6 +573,7 @@ void CExtPopupMenuWnd::DestroyItems(bool bNoRefToCmdMngr)
         if (mi.IsPopup() && mi.m_pWndChild != nullptr)
         {
             mi.m_pWndChild->m_hWndCmdReceiver = m_hWndCmdReceiver;
+            mi.m_pWndChild->CloseTree(false);
             mi.m_pWndChild->UpdateFromMenu(nullptr, false, bNoRefToCmdMngr);
         }
         mi.DestroyPopup();
@@ -606,7 +625,7 @@ bool CExtPopupMenuWnd::UpdateFromMenu(HMENU hMenu, bool bTopLevel, bool bNoRefTo
     }
     if (nRecentFilePos >= 0 && !bNoRefToCmdMngr && !InsertRecentFiles(nRecentFilePos))
         return false;
-    RenumberItems();
+    SyncItems();
     return true;
 }
 
@@ -637,7 +656,9 @@ bool CExtPopupMenuWnd::InsertRecentFiles(int nPos)
         pCmd->m_sToolbarText.Format(ResourceText(30004, "Recent file %d"), i);
         pCmd->m_sTipTool.Format(ResourceText(30005, "Recent file %d (\"%s\")"), i, static_cast<LPCTSTR>(sName));
         pCmd->m_sTipStatus = pCmd->m_sTipTool;
-        if (!ItemInsert(nCmdID, nPos + i - 1))
+        // right after the entries inserted so far: an entry that cannot be
+        // shown leaves no gap that would push the next past the menu's end
+        if (!ItemInsert(nCmdID, nPos + nInserted))
             return false;
         ++nInserted;
     }
@@ -769,7 +790,7 @@ bool CExtPopupMenuWnd::AddMoreWindowsItems(CWnd* pFrame)
             return false;
         m_items[ItemGetCount() - 1].SetExtraBit(MENUITEMDATA::EXTRA_RADIO, bActive);
     }
-    RenumberItems();
+    SyncItems();
     return true;
 }
 
@@ -817,7 +838,7 @@ void CExtPopupMenuWnd::UpdateCmdUI()
             cmdUI.DoUpdate(pTarget, TRUE);
     }
     if (bCustomSeen)
-        RenumberItems();
+        SyncItems();
 }
 
 // ---- CExtPopupMenuCmdUI ------------------------------------------------------

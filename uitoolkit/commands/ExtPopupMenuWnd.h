@@ -442,6 +442,8 @@ public:
     HWND BringTreeToFront();
     bool IsHelpModeTracking() const override;
 
+    // The highlighted item, -1 when none.
+    virtual int ItemFocusedGet() const { return m_nCurIndex; }
     virtual HWND GetCmdTargetWnd() const { return m_hWndCmdReceiver; }
     virtual DWORD TrackFlagsGet() const { return m_dwTrackFlags; }
     virtual void TrackFlagsSet(DWORD dwFlags) { m_dwTrackFlags = dwFlags; }
@@ -550,6 +552,9 @@ public:
     // Asks the command target for a bar to float in the menu's place and
     // drags it with the cursor until a button comes up or a key is pressed.
     virtual void DoTearOff();
+    // Whether a tear-off may start at the cursor point: true here; a menu
+    // class may refuse it for its command target or tracking.
+    virtual bool OnQueryAllowTearOff(const POINT& ptScreen, HWND hWndCmdRecv, DWORD dwTrackFlags);
     static bool g_bExpandOnHover;
     static bool g_bItemTips;
 
@@ -567,6 +572,11 @@ public:
 
 protected:
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
+    // Input reaches the menu through the tracker's hooks: what arrives at
+    // the window itself is eaten.
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
     // The items as the portable geometry sees them.

@@ -13,6 +13,7 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/PopupStage.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,18 @@ TEST_F(PopupMenuTest, ResourceMenuDropsDoubledSeparatorsAndInsertsRecentFiles)
     EXPECT_STREQ(pCmd->m_sTipTool, "Recent file 2 (\"" + sSecond + "\")");
     EXPECT_STREQ(pCmd->m_sTipStatus, pCmd->m_sTipTool);
 
+    // a list with gaps: what can be shown goes right after the menu's
+    // entries before it, numbered as in the list
+    for (int i = 0; i < 3; ++i)
+        (*m_app.m_pRecentFileList)[i].Empty();
+    (*m_app.m_pRecentFileList)[3] = "C:\\docs\\fourth.kxp";
+    CString sFourth;
+    ASSERT_TRUE(m_app.m_pRecentFileList->GetDisplayName(sFourth, 3, "C:\\elsewhere", 12, TRUE));
+    CExtPopupMenuWnd gaps;
+    ASSERT_TRUE(gaps.LoadMenu(Target(), kFileMenu));
+    EXPECT_STREQ(Joined(gaps), "&New|-|&Open...|&4 " + sFourth + "|-|&Help|&More");
+    EXPECT_EQ(gaps.GetItemAt(3).GetCmdID(), UINT(ID_FILE_MRU_FILE1 + 3));
+
     // an own-item menu keeps the menu's own states and leaves the list out
     CMenu handle;
     ASSERT_TRUE(handle.LoadMenu(kFileMenu));
@@ -172,6 +185,47 @@ TEST_F(PopupMenuTest, ResourceMenuDropsDoubledSeparatorsAndInsertsRecentFiles)
     EXPECT_STREQ(Joined(own), "&New|-|&Open...|&Help|&More");
     EXPECT_TRUE(own.GetItemAt(0).IsOwnItem());
     EXPECT_EQ(own.GetItemAt(0).GetCmd(), nullptr);
+}
+
+// The content height of the displayed items, as the layout counts it.
+int DisplayedHeight(const CExtPopupMenuWnd& menu)
+{
+    int nHeight = 0;
+    for (int i = 0; i < menu.ItemGetCount(); ++i)
+        if (menu.GetItemAt(i).IsDisplayed())
+            nHeight += menu.GetItemAt(i).GetFullHeight();
+    return nHeight;
+}
+
+TEST_F(PopupMenuTest, AMenuIsLaidOutAsSoonAsItsItemsAreBuilt)
+{
+    CMenu handle;
+    ASSERT_TRUE(handle.LoadMenu(kFileMenu));
+    CExtPopupMenuWnd own;
+    ASSERT_TRUE(own.UpdateFromMenuHandle(Target(), handle.GetSafeHmenu(), true, true, true));
+    // own items always show; the doubled separator went at building
+    for (int i = 0; i < own.ItemGetCount(); ++i)
+        EXPECT_TRUE(own.GetItemAt(i).IsDisplayed()) << i;
+    EXPECT_EQ(own.m_nContentHeight, DisplayedHeight(own));
+    EXPECT_GT(own.m_nContentHeight, 4 * 20);
+    const MENUITEMDATA& more = own.GetItemAt(4);
+    ASSERT_NE(more.GetPopup(), nullptr);
+    EXPECT_EQ(more.GetPopup()->m_nContentHeight, DisplayedHeight(*more.GetPopup()));
+
+    // an update that meets a custom item lays the menu out again: a longer
+    // accelerator text widens the content at once
+    CExtPopupMenuWnd menu;
+    ASSERT_TRUE(menu.LoadMenu(Target(), kFileMenu));
+    menu.GetItemAt(3).m_pCbCustom = [](CExtPopupMenuWnd*, MENUITEMDATA*) { return true; };
+    menu.TrackFlagsSet(CExtPopupMenuWnd::TRACK_SHOW_ALL);
+    menu.UpdateCmdUI();
+    const int nWidthBefore = menu.m_nContentWidth;
+    CExtCmdItem* pOpen = g_CmdManager->FindCommand(kProfile, 101);
+    ASSERT_NE(pOpen, nullptr);
+    pOpen->m_sAccelText = "Ctrl+Shift+Alt+O, then a long chord";
+    menu.UpdateCmdUI();
+    EXPECT_GT(menu.m_nContentWidth, nWidthBefore);
+    EXPECT_EQ(menu.m_nContentWidth, menu.GetItemAt(2).GetFullWidth());
 }
 
 TEST_F(PopupMenuTest, ExportGivesEmptyOrDeepSubMenus)
@@ -263,12 +317,86 @@ TEST_F(PopupMenuTest, MoreWindowsAfterNineDocuments)
     EXPECT_TRUE(menu.GetItemAt(10).IsSeparator());
     EXPECT_EQ(menu.GetItemAt(11).GetCmdID(), 0xFF09u);
     EXPECT_STREQ(menu.GetItemAt(11).GetText(), "More Windows");
+    // laid out at once: the window commands always show
+    EXPECT_TRUE(menu.GetItemAt(1).IsDisplayed());
+    EXPECT_TRUE(menu.GetItemAt(11).IsDisplayed());
+    EXPECT_EQ(menu.m_nContentHeight, DisplayedHeight(menu));
 
     // without an MDI frame there is nothing to list
     CExtPopupMenuWnd plain;
     EXPECT_FALSE(plain.AddMoreWindowsItems(m_pFrame));
     g_CmdManager->DetachWindowFromProfile(pMdi->GetSafeHwnd());
     pMdi->DestroyWindow();
+}
+
+// A menu class may refuse the tear-off: its command target is then never
+// asked for a bar.
+class CNoTearOffMenu : public CExtPopupMenuWnd
+{
+public:
+    bool OnQueryAllowTearOff(const POINT&, HWND, DWORD) override { return false; }
+};
+
+int g_nTearOffNotices = 0;
+
+LRESULT CALLBACK TearOffTargetProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CExtPopupMenuWnd::g_nMsgTearOff)
+        ++g_nTearOffNotices;
+    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+TEST_F(PopupMenuTest, ATearOffStartsOnlyWhereTheMenuAllowsIt)
+{
+    const HWND hWndTarget = kxgui::CreateTestWindow(200, 100, "tear-off target", TearOffTargetProc);
+    ASSERT_NE(hWndTarget, nullptr);
+    g_nTearOffNotices = 0;
+    CExtPopupMenuWnd allowing;
+    ASSERT_TRUE(allowing.CreatePopupMenu(hWndTarget));
+    allowing.DoTearOff();
+    EXPECT_EQ(g_nTearOffNotices, 1); // asked, and no bar given: that is all
+    CNoTearOffMenu refusing;
+    ASSERT_TRUE(refusing.CreatePopupMenu(hWndTarget));
+    refusing.DoTearOff();
+    EXPECT_EQ(g_nTearOffNotices, 1);
+    ::DestroyWindow(hWndTarget);
+}
+
+// Every edit item of a menu gets its own edit window when the menu shows,
+// whatever pointer its record carried before.
+TEST_F(PopupMenuTest, EveryEditItemGetsANewEditWhenTheMenuShows)
+{
+    kxtest::PopupStage stage(RGB(200, 220, 240));
+    CString sFirst = "one", sSecond = "two";
+    CWnd stale; // a window object that is no edit and has no window
+    auto* pMenu = new CExtPopupMenuWnd;
+    ASSERT_TRUE(pMenu->CreatePopupMenu(stage.Hwnd()));
+    ASSERT_TRUE(pMenu->ItemInsertCommand(200, -1, "First:"));
+    ASSERT_TRUE(pMenu->ItemInsertCommand(201, -1, "Second:"));
+    CString* targets[2] = {&sFirst, &sSecond};
+    for (int i = 0; i < 2; ++i)
+    {
+        MENUITEMDATA& mi = pMenu->GetItemAt(i);
+        mi.m_pInplaceEditStr = targets[i];
+        mi.m_nInplaceEditWidth = 80;
+        mi.m_pInplaceEditWnd = &stale;
+    }
+    ASSERT_TRUE(
+        pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_ANIMATION | CExtPopupMenuWnd::TRACK_SHOW_ALL, 100, 120));
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations());
+    for (int i = 0; i < 2; ++i)
+    {
+        CWnd* pEdit = pMenu->GetItemAt(i).m_pInplaceEditWnd;
+        ASSERT_NE(pEdit, &stale) << i;
+        ASSERT_NE(pEdit, nullptr) << i;
+        EXPECT_TRUE(::IsWindow(pEdit->GetSafeHwnd())) << i;
+        EXPECT_EQ(::GetParent(pEdit->GetSafeHwnd()), pMenu->GetSafeHwnd()) << i;
+    }
+    EXPECT_EQ(pMenu->ItemFocusedGet(), -1);
+    pMenu->ItemFocusSet(1, false, true);
+    EXPECT_EQ(pMenu->ItemFocusedGet(), 1);
+    CloseActivePopupTree();
+    kxgui::PumpUntilIdle();
 }
 
 } // namespace

@@ -10,10 +10,20 @@
 #include <commctrl.h>
 
 #include <cstring>
+#include <vector>
 
 IMPLEMENT_DYNCREATE(CExtResDlg, CDialog)
 IMPLEMENT_DYNCREATE(CExtResPP, CPropertyPage)
 IMPLEMENT_DYNCREATE(CExtResPS, CPropertySheet)
+
+BEGIN_MESSAGE_MAP(CExtResDlg, CDialog)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CExtResPP, CPropertyPage)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CExtResPS, CPropertySheet)
+END_MESSAGE_MAP()
 
 namespace
 {
@@ -32,25 +42,15 @@ const WORD kInitComboBoxExItem = 0x1234;
 const WORD kInitListBoxString = 0x0401;
 const WORD kInitComboBoxString = 0x0403;
 
-struct PropertySheetFont
-{
-    CString sFaceName;
-    WORD nFontSize = 0; // 0: not read yet
-};
-
-PropertySheetFont& PropertySheetFontCache()
-{
-    static PropertySheetFont g_font;
-    return g_font;
-}
-
 // A dialog template resource found through the resource manager.
-const DLGTEMPLATE* LoadTemplateResource(LPCTSTR lpszTemplateName, UINT& cbTemplate)
+const DLGTEMPLATE* LoadTemplateResource(LPCTSTR lpszTemplateName, UINT& cbTemplate, HINSTANCE* phModule = nullptr)
 {
     HRSRC hResource = nullptr;
     HINSTANCE hModule = g_ResourceManager->FindResourceHandleAuto(RT_DIALOG, lpszTemplateName, nullptr, &hResource);
     if (hModule == nullptr || hResource == nullptr)
         return nullptr;
+    if (phModule != nullptr)
+        *phModule = hModule;
     HGLOBAL hTemplate = ::LoadResource(hModule, hResource);
     if (hTemplate == nullptr)
         return nullptr;
@@ -69,10 +69,22 @@ WORD ReadWord(const BYTE* p)
 
 // ---- free operations ----
 
+CExtResPP::FAKE_PROPPAGEFONTINFO::~FAKE_PROPPAGEFONTINFO()
+{
+    if (m_hFaceName != nullptr)
+        ::GlobalFree(m_hFaceName);
+}
+
+CExtResPP::FAKE_PROPPAGEFONTINFO& CExtResPP::FAKE_PROPPAGEFONTINFO::Get()
+{
+    static FAKE_PROPPAGEFONTINFO g_font;
+    return g_font;
+}
+
 bool GetPropertySheetFont(CString& sFaceName, WORD& nFontSize, bool bWizard)
 {
-    PropertySheetFont& cache = PropertySheetFontCache();
-    if (cache.nFontSize == 0)
+    CExtResPP::FAKE_PROPPAGEFONTINFO& cache = CExtResPP::FAKE_PROPPAGEFONTINFO::Get();
+    if (cache.m_wSize == 0)
     {
         HMODULE hComCtl = ::GetModuleHandleA("COMCTL32.DLL");
         if (hComCtl == nullptr)
@@ -88,11 +100,15 @@ bool GetPropertySheetFont(CString& sFaceName, WORD& nFontSize, bool bWizard)
                                       nSize) ||
             nSize == 0)
             return false;
-        cache.sFaceName = sFace;
-        cache.nFontSize = nSize;
+        HGLOBAL hFaceName = ::GlobalAlloc(GMEM_FIXED, (SIZE_T)sFace.GetLength() + 1);
+        if (hFaceName == nullptr)
+            return false;
+        std::memcpy(hFaceName, (LPCTSTR)sFace, (size_t)sFace.GetLength() + 1);
+        cache.m_hFaceName = hFaceName;
+        cache.m_wSize = nSize;
     }
-    sFaceName = cache.sFaceName;
-    nFontSize = cache.nFontSize;
+    sFaceName = static_cast<LPCTSTR>(cache.m_hFaceName);
+    nFontSize = cache.m_wSize;
     return true;
 }
 
@@ -234,7 +250,13 @@ BOOL CExtResDlg::OnInitDialog()
 {
     if (m_lpszDialogInitName != nullptr)
         ExecuteDialogInitResource(this, m_lpszDialogInitName);
-    return CDialog::OnInitDialog();
+    // the framework's initialisation runs without the template's name, so
+    // none of its own steps reads the template's data a second time
+    const LPCTSTR lpszTemplateName = m_lpszTemplateName;
+    m_lpszTemplateName = nullptr;
+    const BOOL bResult = CDialog::OnInitDialog();
+    m_lpszTemplateName = lpszTemplateName;
+    return bResult;
 }
 
 HGLOBAL CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate, UINT cbTemplate)
@@ -250,42 +272,114 @@ HGLOBAL CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate, UINT cbTemplat
 
 INT_PTR CExtResDlg::RunModalDialog()
 {
-    // The template's module is the framework's current resource module,
-    // the one the framework's modal run makes the dialog with.
-    const DLGTEMPLATE* pSource = nullptr;
-    UINT cbSource = 0;
+    const DLGTEMPLATE* pTemplate = nullptr;
+    HINSTANCE hModule = nullptr;
     if (m_lpszTemplateName != nullptr)
-        pSource = LoadTemplateResource(m_lpszTemplateName, cbSource);
+    {
+        UINT cbTemplate = 0;
+        pTemplate = LoadTemplateResource(m_lpszTemplateName, cbTemplate, &hModule);
+    }
     else if (m_lpDialogTemplate != nullptr)
     {
-        pSource = m_lpDialogTemplate;
-        cbSource = CDialogTemplate::GetTemplateSize(pSource, kMaxInMemoryTemplate);
+        pTemplate = m_lpDialogTemplate;
+        hModule = AfxGetResourceHandle();
     }
-    if (pSource == nullptr)
+    if (pTemplate == nullptr)
         return -1;
 
-    HGLOBAL hCopy = PrepareTemplate(pSource, cbSource);
-    const bool bMirror = IsRTLAllowed() && (g_ResourceManager->IsRTL() & 1) != 0;
-    if (hCopy == nullptr && bMirror)
+    const HWND hWndParent = PreModal();
+    bool bEnableParent = false;
+    if (hWndParent != nullptr && ::IsWindowEnabled(hWndParent))
     {
-        // mirrored in a copy, never in the resource itself
-        CDialogTemplate copy(pSource, cbSource);
-        hCopy = copy.Detach();
+        ::EnableWindow(hWndParent, FALSE);
+        bEnableParent = true;
     }
-    DLGTEMPLATE* pCopy = hCopy != nullptr ? static_cast<DLGTEMPLATE*>(::GlobalLock(hCopy)) : nullptr;
-    if (pCopy != nullptr && bMirror)
-        MirrorDialogTemplate(pCopy, static_cast<UINT>(::GlobalSize(hCopy)));
+    try
+    {
+        if (CreateFromTemplate(pTemplate, hWndParent, hModule) && (m_nFlags & WF_CONTINUEMODAL) != 0)
+        {
+            DWORD dwFlags = MLF_SHOWONIDLE;
+            if ((GetStyle() & DS_NOIDLEMSG) != 0)
+                dwFlags |= MLF_NOIDLEMSG;
+            RunModalLoop(dwFlags);
+        }
+        if (m_hWnd != nullptr)
+            ::SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0,
+                           SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_NOZORDER);
+    }
+    catch (CException* e)
+    {
+        // the dialog is over: its window goes below like any other's
+        e->Delete();
+        m_nModalResult = -1;
+    }
+    m_nFlags &= ~(WF_MODALLOOP | WF_CONTINUEMODAL);
 
-    LPCDLGTEMPLATEA lpSaved = m_lpDialogTemplate;
-    m_lpDialogTemplate = pCopy != nullptr ? pCopy : pSource;
-    const INT_PTR nResult = CDialog::DoModal();
-    m_lpDialogTemplate = lpSaved;
-    if (hCopy != nullptr)
+    if (bEnableParent)
+        ::EnableWindow(hWndParent, TRUE);
+    if (hWndParent != nullptr && ::GetActiveWindow() == m_hWnd)
+        ::SetActiveWindow(hWndParent);
+    if (m_hWnd != nullptr)
+        DestroyWindow();
+    PostModal();
+    return m_nModalResult;
+}
+
+BOOL CExtResDlg::CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HWND hWndParent, HINSTANCE hModule)
+{
+    if (lpTemplate == nullptr)
+        return FALSE;
+    UINT cbTemplate = CDialogTemplate::GetTemplateSize(lpTemplate, kMaxInMemoryTemplate);
+    // The prepared copy must outlive the making of the window only.
+    const HGLOBAL hPrepared = PrepareTemplate(lpTemplate, cbTemplate);
+    if (hPrepared != nullptr)
     {
-        ::GlobalUnlock(hCopy);
-        ::GlobalFree(hCopy);
+        if (const void* pPrepared = ::GlobalLock(hPrepared))
+        {
+            lpTemplate = static_cast<LPCDLGTEMPLATEA>(pPrepared);
+            cbTemplate = static_cast<UINT>(::GlobalSize(hPrepared));
+        }
     }
-    return nResult;
+    if (hModule == nullptr)
+        hModule = AfxGetInstanceHandle();
+
+    CDialogTemplate withSystemFont;
+    WORD nFontSize = 0;
+    if (cbTemplate != 0 &&
+        CDialogTemplate::WantsSystemFont(lpTemplate, cbTemplate, ::GetSystemMetrics(SM_DBCSENABLED) != 0, nFontSize) &&
+        withSystemFont.SetTemplate(lpTemplate, cbTemplate) && withSystemFont.SetSystemFont(nFontSize))
+    {
+        lpTemplate = withSystemFont.GetTemplate();
+        cbTemplate = CDialogTemplate::GetTemplateSize(lpTemplate, withSystemFont.m_dwTemplateSize);
+    }
+
+    m_nModalResult = -1;
+    m_nFlags |= WF_CONTINUEMODAL;
+
+    // mirrored in a copy of its own, never in a resource
+    std::vector<BYTE> mirrored;
+    if (IsRTLAllowed() && (g_ResourceManager->IsRTL() & 1) != 0 && cbTemplate != 0)
+    {
+        const BYTE* pBytes = reinterpret_cast<const BYTE*>(lpTemplate);
+        mirrored.assign(pBytes, pBytes + cbTemplate);
+        MirrorDialogTemplate(reinterpret_cast<DLGTEMPLATE*>(mirrored.data()), cbTemplate);
+        lpTemplate = reinterpret_cast<LPCDLGTEMPLATEA>(mirrored.data());
+    }
+
+    AfxHookWindowCreate(this);
+    HWND hWnd = ::CreateDialogIndirectParamA(hModule, lpTemplate, hWndParent, &AfxDlgProc, 0);
+    if (!AfxUnhookWindowCreate() && hWnd != nullptr)
+        ::DestroyWindow(hWnd); // never attached: nothing of ours was made
+    if (hPrepared != nullptr)
+    {
+        ::GlobalUnlock(hPrepared);
+        ::GlobalFree(hPrepared);
+    }
+
+    const bool bEndedItself = (m_nFlags & WF_CONTINUEMODAL) == 0;
+    if (m_hWnd != nullptr && bEndedItself)
+        DestroyWindow();
+    return m_hWnd != nullptr || bEndedItself;
 }
 
 bool CExtResDlg::IsRTLAllowed()
@@ -337,6 +431,8 @@ void CExtResPP::CommonConstruct(UINT nIDTemplate, UINT nIDCaption)
         m_psp.pszTitle = m_strCaption;
         m_psp.dwFlags |= PSP_USETITLE;
     }
+    if (AfxHelpEnabled())
+        m_psp.dwFlags |= PSP_HASHELP;
     m_nIDHelp = nId;
     m_lpszTemplateName = lpszTemplate;
     m_bFirstSetActive = TRUE;
@@ -372,7 +468,11 @@ BOOL CExtResPP::OnInitDialog()
 {
     if (m_nDialogInitFlag != 0)
         ExecuteDialogInitResource(this, m_lpszTemplateName);
-    return CPropertyPage::OnInitDialog();
+    const LPCTSTR lpszTemplateName = m_lpszTemplateName;
+    m_lpszTemplateName = nullptr;
+    const BOOL bResult = CPropertyPage::OnInitDialog();
+    m_lpszTemplateName = lpszTemplateName;
+    return bResult;
 }
 
 HGLOBAL CExtResPP::PreparePageTemplate(const DLGTEMPLATE* pTemplate, UINT cbTemplate, bool bWizard)

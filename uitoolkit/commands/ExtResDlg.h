@@ -26,6 +26,9 @@ public:
     // A copy of the template to make the dialog from (the caller frees
     // it); null to use the template as it is.
     virtual HGLOBAL PrepareTemplate(const DLGTEMPLATE* pTemplate, UINT cbTemplate);
+    // The framework's modal run on a template found through the resource
+    // manager; -1 when there is no template or a framework exception ends
+    // the run.
     virtual INT_PTR RunModalDialog();
     // Whether the dialog is mirrored when the resource manager runs right to
     // left.
@@ -33,12 +36,36 @@ public:
 
     // The template whose dialog-init data OnInitDialog runs; null: none.
     LPCTSTR m_lpszDialogInitName = nullptr;
+
+protected:
+    // Makes the modal dialog's window from the prepared template, with the
+    // system font where the framework gives one and mirrored when right to
+    // left is allowed and on. True when the window exists or the dialog
+    // ended itself while it was made (its window is then gone).
+    BOOL CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HWND hWndParent, HINSTANCE hModule);
+
+    DECLARE_MESSAGE_MAP()
 };
 
 class CExtResPP : public CPropertyPage
 {
     DECLARE_DYNCREATE(CExtResPP)
 public:
+    // The process-wide cache of the system's property-sheet font, made on
+    // first use and freed at exit.
+    struct FAKE_PROPPAGEFONTINFO
+    {
+        FAKE_PROPPAGEFONTINFO() = default;
+        ~FAKE_PROPPAGEFONTINFO();
+        FAKE_PROPPAGEFONTINFO(const FAKE_PROPPAGEFONTINFO&) = delete;
+        FAKE_PROPPAGEFONTINFO& operator=(const FAKE_PROPPAGEFONTINFO&) = delete;
+
+        static FAKE_PROPPAGEFONTINFO& Get();
+
+        HGLOBAL m_hFaceName = nullptr; // a copy of the face name
+        WORD m_wSize = 0;              // 0: not read yet
+    };
+
     CExtResPP();
     // Only the low 16 bits of nIDTemplate are used.
     explicit CExtResPP(UINT nIDTemplate, UINT nIDCaption = 0);
@@ -60,6 +87,7 @@ public:
 
 protected:
     HGLOBAL m_hPageTemplateCopy = nullptr;
+    DECLARE_MESSAGE_MAP()
 
 private:
     void FreePageTemplateCopy();
@@ -81,6 +109,9 @@ public:
     BOOL OnInitDialog() override;
     // Told when the sheet's window exists and again when it is initialised.
     virtual void OnSheetLayoutReady();
+
+protected:
+    DECLARE_MESSAGE_MAP()
 };
 
 // A copy of the template, with the property-sheet face and size when the

@@ -3,11 +3,15 @@
 // both template layouts, and sheets mixing toolkit and framework pages.
 #include "uitoolkit/commands/ExtResDlg.h"
 
+#include "framework/core/CException.h"
+#include "framework/win/AfxRes.h"
 #include "framework/win/DialogTemplate.h"
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/commands/ExtHookSink.h"
 #include "uitoolkit/commands/ExtResourceManager.h"
+#include "uitoolkit/controls/ExtColorDlg.h"
+#include "uitoolkit/controls/ExtMdiWindowsListDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +299,100 @@ TEST_F(ExtResDlgTest, RightToLeftMirrorsBothTemplateLayoutsInACopy)
 
     const BYTE* pAfter = reinterpret_cast<const BYTE*>(TemplateResource(kIdClassicDialog, cb));
     EXPECT_EQ(std::vector<BYTE>(pAfter, pAfter + cb), resourceBefore);
+}
+
+// Ends the dialog it wraps while it is being made, noting its layout.
+template <class TDialog>
+class CEndsWhileMade : public TDialog
+{
+public:
+    using TDialog::TDialog;
+    BOOL OnInitDialog() override
+    {
+        const BOOL bResult = TDialog::OnInitDialog();
+        m_dwExStyle = this->GetExStyle();
+        this->EndDialog(IDCANCEL);
+        return bResult;
+    }
+    DWORD m_dwExStyle = 0;
+};
+
+TEST_F(ExtResDlgTest, TheWindowListAndColourDialogsAreMirroredWhenRightToLeftIsOn)
+{
+    g_ResourceManager->SetRTLMode(1);
+    CEndsWhileMade<CExtColorDlg> colour(RGB(10, 20, 30), RGB(40, 50, 60), CWnd::FromHandle(m_hHost));
+    EXPECT_EQ(colour.DoModal(), IDCANCEL);
+    EXPECT_NE(colour.m_dwExStyle & WS_EX_LAYOUTRTL, 0u);
+    EXPECT_EQ(colour.m_hWnd, nullptr); // ended while made: its window is gone
+    CEndsWhileMade<CExtMdiWindowsListDlg> windows(nullptr, CWnd::FromHandle(m_hHost));
+    EXPECT_EQ(windows.DoModal(), IDCANCEL);
+    EXPECT_NE(windows.m_dwExStyle & WS_EX_LAYOUTRTL, 0u);
+    EXPECT_TRUE(::IsWindowEnabled(m_hHost));
+}
+
+// Throws a framework exception from inside its modal loop once it is up.
+class CThrowingDialog : public CProbeDialog
+{
+public:
+    using CProbeDialog::CProbeDialog;
+    static const UINT kThrowNow = WM_APP + 0x31;
+    BOOL OnInitDialog() override
+    {
+        const BOOL bResult = CProbeDialog::OnInitDialog();
+        PostMessage(kThrowNow);
+        return bResult;
+    }
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->hwnd == m_hWnd && pMsg->message == kThrowNow)
+        {
+            m_hWndSeen = m_hWnd;
+            throw new CMemoryException;
+        }
+        return CProbeDialog::PreTranslateMessage(pMsg);
+    }
+    afx_msg LRESULT OnKickIdle(WPARAM, LPARAM) { return 0; } // only the exception ends it
+    HWND m_hWndSeen = nullptr;
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CThrowingDialog, CProbeDialog)
+ON_MESSAGE(WM_KICKIDLE, OnKickIdle)
+END_MESSAGE_MAP()
+
+TEST_F(ExtResDlgTest, AFrameworkExceptionInTheModalLoopEndsTheDialogWithMinusOne)
+{
+    CThrowingDialog dlg(kIdFilledDialog);
+    dlg.m_pParentWnd = CWnd::FromHandle(m_hHost);
+    // a fail-safe: should the exception not end the loop, this does
+    const UINT_PTR nTimer = ::SetTimer(
+        nullptr, 0, 10000, [](HWND, UINT, UINT_PTR, DWORD) { ::PostMessageA(::GetActiveWindow(), WM_CLOSE, 0, 0); });
+    EXPECT_EQ(dlg.DoModal(), -1);
+    ::KillTimer(nullptr, nTimer);
+    ASSERT_NE(dlg.m_hWndSeen, nullptr);
+    EXPECT_FALSE(::IsWindow(dlg.m_hWndSeen));
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+    EXPECT_TRUE(::IsWindowEnabled(m_hHost));
+    EXPECT_EQ(dlg.m_nFlags & (WF_MODALLOOP | WF_CONTINUEMODAL), 0u);
+}
+
+// A program that offers help.
+class CHelpApp : public CWinApp
+{
+public:
+    afx_msg void OnHelp() {}
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CHelpApp, CWinApp)
+ON_COMMAND(ID_HELP, OnHelp)
+END_MESSAGE_MAP()
+
+TEST_F(ExtResDlgTest, PagesOfAProgramThatOffersHelpAskForTheHelpButton)
+{
+    CExtResPP without(kIdToolkitPage);
+    EXPECT_EQ(without.m_psp.dwFlags & PSP_HASHELP, 0u);
+    CHelpApp app;
+    CExtResPP with(kIdToolkitPage);
+    EXPECT_NE(with.m_psp.dwFlags & PSP_HASHELP, 0u);
 }
 
 // A sheet that shows the copies it gave the system.

@@ -37,6 +37,8 @@ public:
     ~CExtColorDlg() override;
 
     INT_PTR DoModal() override;
+    // The toolkit's own template is laid out to be mirrored.
+    bool IsRTLAllowed() override { return true; }
 
     COLORREF m_clrInitial;
     COLORREF m_clrNew;

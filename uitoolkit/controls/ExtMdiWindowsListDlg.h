@@ -37,6 +37,8 @@ public:
     HWND m_hWndMDIClient = nullptr;
 
     virtual void UpdateButtons();
+    // The toolkit's own template is laid out to be mirrored.
+    bool IsRTLAllowed() override { return true; }
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:

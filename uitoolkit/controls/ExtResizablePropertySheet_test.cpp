@@ -238,6 +238,7 @@ TEST(EmbeddedResizableSheet, FollowsItsSizeAndRoutesTheProgramsCommandsToTheAppl
         EXPECT_EQ(rcTab, rcClient) << size.cx;
     }
 
+    app.m_asked.clear(); // making the pages asked whether the program offers help
     EXPECT_TRUE(sheet.OnCmdMsg(0x8123, CN_COMMAND, nullptr, nullptr));
     EXPECT_FALSE(sheet.OnCmdMsg(0x8124, CN_UPDATE_COMMAND_UI, nullptr, nullptr));
     EXPECT_FALSE(sheet.OnCmdMsg(0x7123, CN_COMMAND, nullptr, nullptr));       // not one of the program's commands

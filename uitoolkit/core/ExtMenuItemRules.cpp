@@ -60,7 +60,7 @@ CExtMenuItemRules::ItemSize CExtMenuItemRules::MeasureItem(const ItemShape& shap
         size.Height = std::max(size.Height, iy + 4);
     }
     size.Height = std::max(size.Height, 22);
-    if (shape.ToolButton && ix == 0)
+    if (shape.ToolButton && !bIcon)
         size.Height -= 2;
     if (!shape.ToolButton)
     {

@@ -99,6 +99,17 @@ TEST(ExtMenuItemRules, ItemSizesOverMeasuredText)
              }),
          CSize(40, 16), 40 + 4 + 20 + 2, 22, 0},
         {"tool button without icon", Shape([](R::ItemShape& s) { s.ToolButton = true; }), CSize(40, 16), 46, 20, 0},
+        // the icon of an edit tool button takes no room, yet it has one: the
+        // height loses only the edit's 2
+        {"edit tool button with icon",
+         Shape(
+             [](R::ItemShape& s)
+             {
+                 s.ToolButton = s.InplaceEdit = true;
+                 s.IconSize = CSize(16, 16);
+                 s.InplaceEditWidth = 50;
+             }),
+         CSize(40, 16), 40 + 4 + 50, 20, 0},
         {"tool sub-menu",
          Shape(
              [](R::ItemShape& s)

@@ -117,7 +117,8 @@ bool CExtPopupAnimation::ComposeCircles(const Surfaces& s, int nPercent, int nPr
         for (int x = 0; x < s.Width; ++x)
         {
             const int rx = x % CellSize - CellSize / 2;
-            const bool bInside = std::sqrt(double(rx * rx + ry * ry)) < rad;
+            const double dist = std::sqrt(double(rx * rx + ry * ry));
+            const bool bInside = dist < rad;
             s.Output[row + x] = bInside != bHoles ? s.Finished[row + x] : s.Background[row + x];
         }
     }

@@ -3,21 +3,22 @@
 #include <algorithm>
 
 CExtPopupTipGeometry::Shape CExtPopupTipGeometry::BalloonShape(int nType, SIZE sizeText, SIZE sizeIcon, POINT ptAnchor,
-                                                               const RECT& rcPlacement)
+                                                               const RECT& rcPlacement, const Metrics& m)
 {
     Shape s;
-    int bw = sizeText.cx + 2 * BalloonMarginX;
-    int bh = sizeText.cy + 2 * BalloonMarginY;
+    const int mx = m.BalloonMargins.cx, my = m.BalloonMargins.cy;
+    int bw = sizeText.cx + 2 * mx;
+    int bh = sizeText.cy + 2 * my;
     if (nType == TipTypeBalloonIcon && sizeIcon.cx > 0 && sizeIcon.cy > 0)
     {
-        bw += sizeIcon.cx + IconGap;
-        bh = std::max<int>(bh, sizeIcon.cy + 2 * BalloonMarginY);
+        bw += sizeIcon.cx + m.IconGap;
+        bh = std::max<int>(bh, sizeIcon.cy + 2 * my);
     }
-    s.Window = CSize(bw, bh + TailHeight);
+    s.Window = CSize(bw, bh + m.Tail.cy);
     s.Body = CRect(0, 0, bw, bh);
-    s.Tail[0] = {bw - BalloonMarginX, bh - BalloonMarginY};
-    s.Tail[1] = {bw - BalloonMarginX, bh + TailHeight - BalloonMarginY};
-    s.Tail[2] = {bw - BalloonMarginX - TailWidth, bh - BalloonMarginY};
+    s.Tail[0] = {bw - mx, bh - my};
+    s.Tail[1] = {bw - mx, bh + m.Tail.cy - my};
+    s.Tail[2] = {bw - mx - m.Tail.cx, bh - my};
     if (ptAnchor.x - bw < rcPlacement.left)
     {
         s.Mirror |= MirrorHorz;
@@ -29,42 +30,43 @@ CExtPopupTipGeometry::Shape CExtPopupTipGeometry::BalloonShape(int nType, SIZE s
         s.Mirror |= MirrorVert;
         for (POINT& pt : s.Tail)
             pt.y = s.Window.cy - pt.y;
-        s.Body.OffsetRect(0, TailHeight);
+        s.Body.OffsetRect(0, m.Tail.cy);
     }
     return s;
 }
 
-POINT CExtPopupTipGeometry::BalloonAnchor(const RECT& rcArea)
+POINT CExtPopupTipGeometry::BalloonAnchor(const RECT& rcArea, const Metrics& m)
 {
-    return {rcArea.left + AnchorInset / 2, rcArea.top + AnchorInset / 2};
+    return {rcArea.left + m.AnchorInset / 2, rcArea.top + m.AnchorInset / 2};
 }
 
-POINT CExtPopupTipGeometry::BalloonPosition(const Shape& shape, POINT ptAnchor, const RECT& rcArea)
+POINT CExtPopupTipGeometry::BalloonPosition(const Shape& shape, POINT ptAnchor, const RECT& rcArea, const Metrics& m)
 {
     if (shape.Mirror & MirrorHorz)
-        ptAnchor.x += (rcArea.right - rcArea.left) - 3 * AnchorInset + shape.Window.cx;
+        ptAnchor.x += (rcArea.right - rcArea.left) - 3 * m.AnchorInset + shape.Window.cx;
     if (shape.Mirror & MirrorVert)
-        ptAnchor.y += (rcArea.bottom - rcArea.top) - 3 * AnchorInset + shape.Window.cy;
-    return {ptAnchor.x + BalloonMarginX - shape.Window.cx, ptAnchor.y + BalloonMarginY - shape.Window.cy};
+        ptAnchor.y += (rcArea.bottom - rcArea.top) - 3 * m.AnchorInset + shape.Window.cy;
+    return {ptAnchor.x + m.BalloonMargins.cx - shape.Window.cx, ptAnchor.y + m.BalloonMargins.cy - shape.Window.cy};
 }
 
-CExtPopupTipGeometry::Shape CExtPopupTipGeometry::RectShape(int nType, SIZE sizeText, SIZE sizeIcon, int nShadowSize)
+CExtPopupTipGeometry::Shape CExtPopupTipGeometry::RectShape(int nType, SIZE sizeText, SIZE sizeIcon, int nShadowSize,
+                                                            const Metrics& m)
 {
     int w = sizeText.cx;
     int h = sizeText.cy;
     if ((nType == TipTypeRectIconBelow || nType == TipTypeRectIconAbove) && sizeIcon.cx > 0 && sizeIcon.cy > 0)
     {
-        w += sizeIcon.cx + IconGap;
+        w += sizeIcon.cx + m.IconGap;
         h = std::max<int>(h, sizeIcon.cy);
     }
     Shape s;
-    s.Window = CSize(w + 2 * RectMarginX + nShadowSize, h + 2 * RectMarginY + nShadowSize);
+    s.Window = CSize(w + 2 * m.RectMargins.cx + nShadowSize, h + 2 * m.RectMargins.cy + nShadowSize);
     s.Body = CRect(0, 0, s.Window.cx, s.Window.cy);
     return s;
 }
 
 POINT CExtPopupTipGeometry::RectPosition(int nType, const Shape& shape, const RECT& rcArea, POINT ptCursor,
-                                         int nCursorHeight, const RECT& rcPlacement)
+                                         int nCursorHeight, const RECT& rcPlacement, const Metrics& m)
 {
     POINT pt = {(rcArea.left + rcArea.right) / 2, 0};
     if (nType == TipTypeRectIconAbove || nType == TipTypeRectAbove)
@@ -75,7 +77,7 @@ POINT CExtPopupTipGeometry::RectPosition(int nType, const Shape& shape, const RE
         pt.y = std::max<int>(ptCursor.y + nCursorHeight, rcArea.bottom);
     }
     else
-        pt.y = rcArea.bottom + RectGap;
+        pt.y = rcArea.bottom + m.RectGap;
     if (pt.x + shape.Window.cx > rcPlacement.right)
         pt.x = rcPlacement.right - shape.Window.cx;
     if (pt.y + shape.Window.cy > rcPlacement.bottom)

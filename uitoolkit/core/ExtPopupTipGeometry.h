@@ -6,6 +6,17 @@
 
 #include "framework/core/AfxGeometry.h"
 
+// The measures of a tip window, as it keeps them.
+struct CExtPopupTipMetrics
+{
+    CSize RectMargins = CSize(3, 2);
+    CSize BalloonMargins = CSize(12, 10); // also the corner ellipse's size
+    CSize Tail = CSize(25, 25);
+    int IconGap = 5;      // between icon and text
+    int AnchorInset = 12; // the tail points half of it inside the area
+    int RectGap = 13;     // between the area and a rectangle below it
+};
+
 class CExtPopupTipGeometry
 {
 public:
@@ -26,15 +37,7 @@ public:
         return nType == TipTypeBalloonIcon || nType == TipTypeRectIconBelow || nType == TipTypeRectIconAbove;
     }
 
-    static constexpr int RectMarginX = 3;
-    static constexpr int RectMarginY = 2;
-    static constexpr int BalloonMarginX = 12; // also the corner ellipse's width
-    static constexpr int BalloonMarginY = 10; // and its height
-    static constexpr int TailWidth = 25;
-    static constexpr int TailHeight = 25;
-    static constexpr int IconGap = 5;
-    static constexpr int AnchorInset = 12;
-    static constexpr int RectGap = 13;
+    typedef CExtPopupTipMetrics Metrics;
 
     enum e_mirror
     {
@@ -54,19 +57,20 @@ public:
     // sizeIcon is not empty); the tail moves to the left when the anchor
     // minus the body width leaves the placement area, and points up when the
     // anchor minus the body height minus 20 leaves it at the top.
-    static Shape BalloonShape(int nType, SIZE sizeText, SIZE sizeIcon, POINT ptAnchor, const RECT& rcPlacement);
+    static Shape BalloonShape(int nType, SIZE sizeText, SIZE sizeIcon, POINT ptAnchor, const RECT& rcPlacement,
+                              const Metrics& m = Metrics());
     // The anchor of a balloon for an area: its top-left corner moved
     // inwards by half the anchor inset.
-    static POINT BalloonAnchor(const RECT& rcArea);
+    static POINT BalloonAnchor(const RECT& rcArea, const Metrics& m = Metrics());
     // Where a balloon window goes so that the tail's tip lies on the anchor.
-    static POINT BalloonPosition(const Shape& shape, POINT ptAnchor, const RECT& rcArea);
+    static POINT BalloonPosition(const Shape& shape, POINT ptAnchor, const RECT& rcArea, const Metrics& m = Metrics());
 
     // A rectangular tip: text, icon for types 3 and 5, margins and the
     // shadow on the right and bottom.
-    static Shape RectShape(int nType, SIZE sizeText, SIZE sizeIcon, int nShadowSize);
+    static Shape RectShape(int nType, SIZE sizeText, SIZE sizeIcon, int nShadowSize, const Metrics& m = Metrics());
     // Its position: above the area for types 5 and 6; below the cursor's
     // image when the cursor is in the area (nCursorHeight > 0), else 13
     // below the area; then kept inside the placement area.
     static POINT RectPosition(int nType, const Shape& shape, const RECT& rcArea, POINT ptCursor, int nCursorHeight,
-                              const RECT& rcPlacement);
+                              const RECT& rcPlacement, const Metrics& m = Metrics());
 };

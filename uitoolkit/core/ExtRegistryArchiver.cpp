@@ -183,7 +183,7 @@ bool CExtRegistryArchiver::ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath
     if (hKey == 0)
         return false;
     DWORD nSize = 0;
-    bool bOk = RegReadDword(hKey, nullptr, "data_size", nSize) && nSize <= kMaxStoredSize;
+    bool bOk = RegReadDword(hKey, nullptr, "data_size", nSize);
     if (bOk && nSize == 0)
     {
         kx::RegistryCloseKey(hKey);

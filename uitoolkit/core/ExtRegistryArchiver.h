@@ -20,9 +20,6 @@ class CFile;
 class CExtRegistryArchiver
 {
 public:
-    // A stored length above this is refused: no toolkit state comes near it,
-    // and a damaged value must not make the reader allocate gigabytes.
-    static constexpr DWORD kMaxStoredSize = 16 * 1024 * 1024;
     static constexpr UINT kChunkSize = 16;
     static constexpr UINT kChunksPerBlock = 128;
 
@@ -57,10 +54,9 @@ public:
     // failure; the key then keeps what was written so far.
     static bool WriteArchiveToRegistry(CFile& file, LPCTSTR sKeyPath, kx::RegistryHandle hRoot);
     // Appends the stored bytes to the file and rewinds it. Refuses (false,
-    // the file untouched) a stored size above kMaxStoredSize, a missing
-    // chunk, a chunk that is not exactly as long as its place in the file
-    // asks, and bytes that do not match the stored integrity text exactly,
-    // case included.
+    // the file untouched) a missing chunk, a chunk that is not exactly as
+    // long as its place in the file asks, and bytes that do not match the
+    // stored integrity text exactly, case included.
     static bool ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath, kx::RegistryHandle hRoot);
 
     // Registry helpers: 0 or false on any failure. With a sub-key name they

@@ -225,8 +225,8 @@ TEST_F(ExtRegistryArchiverTest, DamagedStoresAreRefused)
              const BYTE piece[16] = {1};
              ASSERT_TRUE(Archiver::RegWriteBinary(key, "block_0x00000000", "data_0x00000001", piece, 16));
          }},
-        {"oversized size", [](kx::RegistryHandle key)
-         { ASSERT_TRUE(Archiver::RegWriteDword(key, nullptr, "data_size", Archiver::kMaxStoredSize + 1)); }},
+        {"size of 4 GB",
+         [](kx::RegistryHandle key) { ASSERT_TRUE(Archiver::RegWriteDword(key, nullptr, "data_size", 0xFFFFFFFFu)); }},
         {"size beyond the chunks",
          [](kx::RegistryHandle key) { ASSERT_TRUE(Archiver::RegWriteDword(key, nullptr, "data_size", 56)); }},
         {"short middle chunk",

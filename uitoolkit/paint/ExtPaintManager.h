@@ -518,6 +518,9 @@ struct ExtPaintTestHooks
     // The menu sounds: PlaySoundA and CreateThread when null.
     ExtPlaySoundFn pfnPlaySound = nullptr;
     ExtCreateThreadFn pfnCreateThread = nullptr;
+    // Not empty: the work area the monitor queries report (a test's own
+    // work area, which the platform's display may not take).
+    RECT rcWorkArea = {0, 0, 0, 0};
 };
 ExtPaintTestHooks& ExtTestHooks();
 

@@ -47,11 +47,16 @@ void FromMonitor(CExtPaintManager::MonitorParams& mp, HMONITOR hMonitor)
         mp.Monitor = mi.rcMonitor;
         mp.WorkArea = mi.rcWork;
         mp.Flags = (mi.dwFlags & MONITORINFOF_PRIMARY) != 0 ? 1 : 0;
-        return;
     }
-    ::GetWindowRect(::GetDesktopWindow(), &mp.Monitor);
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &mp.WorkArea, 0);
-    mp.Flags = 1;
+    else
+    {
+        ::GetWindowRect(::GetDesktopWindow(), &mp.Monitor);
+        ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &mp.WorkArea, 0);
+        mp.Flags = 1;
+    }
+    const RECT& rcTest = ExtTestHooks().rcWorkArea;
+    if (rcTest.right > rcTest.left && rcTest.bottom > rcTest.top)
+        mp.WorkArea = rcTest;
 }
 
 } // namespace
