@@ -4,6 +4,7 @@
 #include "DVD/source/DvdTime.h"
 #include "DVD/source/IfoView.h"
 #include "DVD/source/NavPack.h"
+#include "DVD/source/NavRebuild.h"
 #include "DVD/source/StockCells.h"
 #include "DVD/source/VobCell.h"
 #include "Shared/platform/PlatformFileSystem.h"
@@ -401,7 +402,18 @@ bool CVobData::ReadSector(uint32_t nSector, BYTE* pBuffer) const
             return true;
         }
     }
-    return m_files.Read(pBuffer, uint64_t(nSector) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE) == VOB_SECTOR_SIZE;
+    if (m_files.Read(pBuffer, uint64_t(nSector) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE) != VOB_SECTOR_SIZE)
+        return false;
+    // A VOBU whose NAV pack was overwritten is read with one made anew, so
+    // that neither the blocks nor an export take garbage for its addresses,
+    // times or buttons.
+    if (!IsNavPackSector(pBuffer))
+    {
+        const int32_t i = FindVobuIndex(nSector);
+        if (i >= 0 && m_vobus[i] == nSector)
+            RebuildNavPack(*this, uint32_t(i), pBuffer);
+    }
+    return true;
 }
 
 // ---- Runs of sectors ----------------------------------------------------------------

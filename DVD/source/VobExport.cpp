@@ -135,6 +135,14 @@ bool WriteStillPicture(const CStillSource& still, DWORD dwPts, std::vector<BYTE>
     const BYTE* nav = run.Get(still.GetNavSector(), still.GetNavSector());
     if (nav == nullptr)
         return false;
+    // A NAV pack that was overwritten is read as the set makes it anew.
+    BYTE mended[VOB_SECTOR_SIZE];
+    if (!IsNavPackSector(nav))
+    {
+        if (!pSet->ReadSector(still.GetNavSector(), mended))
+            return false;
+        nav = mended;
+    }
     DsiPacket dsi;
     dsi.ReadFromSector(nav);
     const DWORD dwRefEnd = dsi.GetVobuRefEa(0);
@@ -398,6 +406,31 @@ void MeasureStillVobu(CDvdLog& log, CDiskVobFile& writer, const CVobData& set, D
 // piece; the rest are counted.
 const uint32_t MAX_DAMAGE_WARNINGS = 10;
 
+// The NAV pack of VOBU i of the ILVU when the source sector read for it is
+// not one: the set reads the VOBU with a NAV pack made anew, which the
+// export takes, with a warning; null (the log says why) when none could be
+// made.
+const BYTE* MendNavPack(CDvdLog& log, const CVobCell& ilvu, uint32_t i, const CDataRange& range, BYTE* pBuffer)
+{
+    const DWORD dwSource = ilvu.GetSourceVobus()[int32_t(i)];
+    const char* pszFile = range.GetFile() != nullptr ? range.GetFile()->GetName() : "";
+    const unsigned nFileSector = unsigned(range.GetOffset() / VOB_SECTOR_SIZE);
+    if (!ilvu.GetVobData()->ReadSector(dwSource, pBuffer) || !IsNavPackSector(pBuffer))
+    {
+        log.ReportError(FormatString("The NAV pack of VOBU %u of cell %u/%u (sector %u of %s) is damaged and "
+                                     "cannot be made anew",
+                                     i + 1, unsigned(ilvu.GetVobId()), unsigned(ilvu.GetCellId()), nFileSector,
+                                     pszFile),
+                        DVD_LOCATION);
+        return nullptr;
+    }
+    log.ReportWarning(FormatString("The NAV pack of VOBU %u of cell %u/%u (sector %u of %s) is damaged: written as "
+                                   "a NAV pack made anew, without highlights",
+                                   i + 1, unsigned(ilvu.GetVobId()), unsigned(ilvu.GetCellId()), nFileSector, pszFile),
+                      DVD_LOCATION);
+    return pBuffer;
+}
+
 } // namespace
 
 uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, BYTE nKeptAudio,
@@ -497,6 +530,9 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
                 log.ReportError(FormatString("Can't read the NAV pack at sector %u", unsigned(dwSource)), DVD_LOCATION);
             return 0;
         }
+        BYTE mended[VOB_SECTOR_SIZE];
+        if (!IsNavPackSector(pNavSector) && (pNavSector = MendNavPack(log, ilvu, i, navRange, mended)) == nullptr)
+            return 0;
         const CButtonSegment* pSegment = ilvu.GetSegment(nSegment);
         if (nSegmentCached != int32_t(nSegment))
         {
@@ -525,6 +561,7 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
         // player past what is written.
         ClampToData(dsi, dwLast - dwSource, piece.m_dwLastSector - dwSource, pSet->GetSectorCount() - dwSource);
         ClearForwardSri(dsi, pSet->GetSectorCount() - 1 - dwSource);
+        ClearSriOffVobus(dsi, dwSource, pSet->GetVobus().GetData(), size_t(pSet->GetVobus().GetSize()));
 
         const WORD wSourceStatus = pci.GetHliStatus();
         pSegment->WriteHli(pci, dwSegmentBase, ilvu.HasEndlessHighlight() && nSegment + 1 == nSegments);

@@ -1159,6 +1159,7 @@ enum class Damage
     CutTitleVob,   // inside the file's last-but-one VOBU, inside a sector
     NoMenuVob,     // the title set's menu VOB is gone
     GarbledTables, // C_ADT and VOBU_ADMAP of the title set overwritten
+    LostNavPack,   // the NAV pack of the file's second VOBU overwritten with random bytes
 };
 
 struct DamageCase
@@ -1183,6 +1184,9 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
         {"pal1split", "VTS_01_1.VOB", Damage::CutTitleVob, "Dropped the partial sector at byte ", false},
         {"ntscmenu", "VTS_01_0.VOB", Damage::NoMenuVob, "will substitute blanks", true},
         {"pal1", "VTS_01_1.VOB", Damage::GarbledTables, "Recovering C_ADT & VOBU_ADMAP tables.", true},
+        // Title and menu VOBs alike get a NAV pack made anew.
+        {"ntscmenu", "VTS_01_1.VOB", Damage::LostNavPack, "is damaged: written as a NAV pack made anew", true},
+        {"ntscmenu", "VTS_01_0.VOB", Damage::LostNavPack, "is damaged: written as a NAV pack made anew", true},
     };
     for (const DamageCase& c : cases)
     {
@@ -1214,6 +1218,16 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
             break;
         }
         case Damage::NoMenuVob: kx::RemoveFile(vob); break;
+        case Damage::LostNavPack:
+        {
+            const std::vector<size_t> navs = NavSectors(bytes);
+            ASSERT_GE(navs.size(), 2u);
+            std::mt19937 random(7);
+            for (size_t b = 0; b < kSector; ++b)
+                bytes[navs[1] * kSector + b] = (unsigned char)random();
+            WriteAll(vob, bytes);
+            break;
+        }
         case Damage::GarbledTables:
             for (const char* ifo : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
             {
@@ -1238,6 +1252,8 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
         EXPECT_NE(run.log.find("read: ok"), std::string::npos) << run.log;
         EXPECT_NE(run.log.find("write: ok"), std::string::npos) << run.log;
         ExpectConsistentExport(run.out);
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << "invalid: " << r.Get("cause") << " " << r.Get("message");
         // Every cell keeps its place in the address table.
         EXPECT_EQ(Select(run.Ifo(), "cadr", {{"dom", "vts"}}).size(),
                   Select(kxtest::IfoDump(dir), "cadr", {{"dom", "vts"}}).size());
