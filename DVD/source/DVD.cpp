@@ -12,6 +12,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -28,6 +29,79 @@ constexpr uint32_t kMinVtsRecordBytes = 2;
 // cut: a project stores the folder of every source VOB set in as many bytes,
 // and a disc read from a longer one could be saved but not loaded again.
 constexpr size_t kFolderBufferSize = 1024;
+
+// What a DVD-Video file name says: its title set (0 for VIDEO_TS), its file
+// number (0 for the IFO, its backup and the menu VOB) and whether it is a
+// VOB; false for any other name, which an export never touches.
+bool ParseDvdVideoName(const std::string& name, unsigned& nVts, unsigned& nFile, bool& bVob)
+{
+    const auto isDigit = [&](size_t i) { return name[i] >= '0' && name[i] <= '9'; };
+    size_t nDot = 0;
+    if (name.size() == 12 && name.compare(0, 9, "VIDEO_TS.") == 0)
+    {
+        nVts = 0;
+        nFile = 0;
+        nDot = 8;
+    }
+    else if (name.size() == 12 && name.compare(0, 4, "VTS_") == 0 && isDigit(4) && isDigit(5) && name[6] == '_' &&
+             isDigit(7) && name[8] == '.')
+    {
+        nVts = unsigned(name[4] - '0') * 10 + unsigned(name[5] - '0');
+        nFile = unsigned(name[7] - '0');
+        nDot = 8;
+        if (nVts == 0)
+            return false;
+    }
+    else
+        return false;
+    const std::string ext = name.substr(nDot + 1);
+    bVob = ext == "VOB";
+    return bVob || ext == "IFO" || ext == "BUP";
+}
+
+// The DVD-Video files of the folder that the disc just written does not
+// have (all of them when bWritten is false: a failed export leaves no disc
+// that players would take for whole) are removed, each named in the log.
+// An update export leaves the title VOB files of a domain it did not write
+// as they were: the files numbered without a gap from 1 are the domain's.
+bool RemoveFilesOutsideLayout(CDvdLog& log, const std::string& folder, bool bWritten, bool bVmgMenus,
+                              const std::vector<bool>& vtsMenus)
+{
+    std::vector<std::string> names;
+    if (!kx::ListFiles(folder, names))
+        return !bWritten;
+    std::vector<unsigned> titleFiles(vtsMenus.size() + 1, 0);
+    for (size_t n = 1; n < titleFiles.size(); ++n)
+        while (titleFiles[n] < 9 &&
+               kx::FileExists(folder + LPCSTR(FormatString("VTS_%02u_%u.VOB", unsigned(n), titleFiles[n] + 1))))
+            ++titleFiles[n];
+    bool bOk = true;
+    for (const std::string& name : names)
+    {
+        unsigned nVts = 0;
+        unsigned nFile = 0;
+        bool bVob = false;
+        if (!ParseDvdVideoName(name, nVts, nFile, bVob))
+            continue;
+        bool bKept = bWritten && nVts <= vtsMenus.size();
+        if (bKept && nFile == 0 && bVob)
+            bKept = nVts == 0 ? bVmgMenus : bool(vtsMenus[nVts - 1]);
+        else if (bKept && nFile > 0)
+            bKept = bVob && nFile <= titleFiles[nVts];
+        if (bKept)
+            continue;
+        if (kx::RemoveFile(folder + name))
+            log.ReportInfo(FormatString("Removed %s, which the written disc does not have", name.c_str()),
+                           DVD_LOCATION);
+        else
+        {
+            log.ReportWarning(FormatString("Can't remove %s, which the written disc does not have", name.c_str()),
+                              DVD_LOCATION);
+            bOk = false;
+        }
+    }
+    return bOk;
+}
 
 // The folder with a separator at its end, or false when it does not fit the
 // folder buffer.
@@ -321,22 +395,32 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
         pProgress->Advance(0);
     }
 
-    for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
+    bool bWritten = true;
+    for (uint32_t i = 0; i < m_titleSets.GetSize() && bWritten; ++i)
     {
         const unsigned n = i + 1;
         if (m_titleSets[i]->Write(log, folder.c_str(), bModifiedOnly, static_cast<uint8_t>(n), pProgress, bWriteIfo) ==
             0)
         {
             log.ReportInfo(FormatString("Can't write VTS %d.", int(n)), DVD_LOCATION);
-            return false;
+            bWritten = false;
         }
     }
-    if (m_vmg.Write(log, folder.c_str(), bModifiedOnly, m_titleSets, pProgress, bWriteIfo) == 0)
+    if (bWritten && m_vmg.Write(log, folder.c_str(), bModifiedOnly, m_titleSets, pProgress, bWriteIfo) == 0)
     {
         log.ReportInfo("Can't write VMG.", DVD_LOCATION);
-        return false;
+        bWritten = false;
     }
-    return true;
+    // A failed update leaves the earlier export's files: the domains it did
+    // not reach are still those of a disc.
+    if (!bWritten && bModifiedOnly)
+        return false;
+    std::vector<bool> vtsMenus;
+    for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
+        vtsMenus.push_back(m_titleSets[i]->GetMenuDomain().GetBlockCount() > 0);
+    const bool bCleared =
+        RemoveFilesOutsideLayout(log, folder, bWritten, m_vmg.GetMenuDomain().GetBlockCount() > 0, vtsMenus);
+    return bWritten && bCleared;
 }
 
 uint32_t CDvd::ReportStructureMessages(CDvdLog& log)

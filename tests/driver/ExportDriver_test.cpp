@@ -1322,6 +1322,64 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         Select(kxtest::IfoDump(dir), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"));
 }
 
+// ---- Exports over earlier ones ---------------------------------------------------------
+
+// An export into the folder of an earlier one whose disc had more files (a
+// menu VOB, a second title set) leaves the folder as an export into an empty
+// one would, each file it removed named; files of other names stay.
+TEST(DriverExport, AnExportOverAnEarlierOneRemovesTheFilesTheNewDiscLacks)
+{
+    KX_REQUIRE_FIXTURE(twovts, "twovts");
+    KX_REQUIRE_FIXTURE(ntscmenu, "ntscmenu");
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    DriverRun fresh;
+    ASSERT_TRUE(fresh.Run("'" + pal1 + "' --export '" + fresh.out + "'")) << fresh.log;
+    for (const std::string& earlier : {twovts, ntscmenu})
+    {
+        SCOPED_TRACE(earlier);
+        DriverRun run;
+        ASSERT_TRUE(run.Run("'" + earlier + "' --export '" + run.out + "'")) << run.log;
+        const std::vector<std::string> before = SortedFiles(run.out);
+        WriteAll(run.out + "/notes.txt", {'x'});
+        WriteAll(run.out + "/VTS_01_0.TXT", {'x'});
+        ASSERT_TRUE(run.Run("'" + pal1 + "' --export '" + run.out + "'")) << run.log;
+        std::vector<std::string> after = SortedFiles(run.out);
+        after.erase(std::remove(after.begin(), after.end(), "notes.txt"), after.end());
+        after.erase(std::remove(after.begin(), after.end(), "VTS_01_0.TXT"), after.end());
+        EXPECT_EQ(after, SortedFiles(fresh.out));
+        EXPECT_TRUE(Exists(run.out + "/notes.txt") && Exists(run.out + "/VTS_01_0.TXT"));
+        for (const std::string& name : before)
+            if (std::find(after.begin(), after.end(), name) == after.end())
+            {
+                EXPECT_NE(run.log.find("write: info: Removed " + name + ", which the written disc does not have"),
+                          std::string::npos)
+                    << run.log;
+            }
+        kx::RemoveFile(run.out + "/notes.txt");
+        kx::RemoveFile(run.out + "/VTS_01_0.TXT");
+        ExpectSameExport(run.out, fresh.out);
+    }
+}
+
+// An export that fails part way leaves no disc behind: the files it wrote
+// before the failure are removed. Here the VMG's IFO cannot be written,
+// last of all, as a folder holds its name.
+TEST(DriverExport, AFailedExportLeavesNoDiscFiles)
+{
+    KX_REQUIRE_FIXTURE(dir, "twovts");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    DriverRun run;
+    kx::CreateFolder(run.out);
+    kx::CreateFolder(run.out + "/VIDEO_TS.IFO");
+    WriteAll(run.out + "/notes.txt", {'x'});
+    EXPECT_FALSE(run.Run("'" + dir + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_NE(run.log.find("write: failed"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Removed VTS_02_1.VOB"), std::string::npos) << run.log;
+    EXPECT_EQ(SortedFiles(run.out), std::vector<std::string>{"notes.txt"});
+    kx::RemoveFolder(run.out + "/VIDEO_TS.IFO");
+}
+
 // ---- Randomly damaged sources ---------------------------------------------------------
 
 // The damages of the random test; each case applies one to three of them to
