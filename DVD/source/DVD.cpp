@@ -395,32 +395,34 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
         pProgress->Advance(0);
     }
 
-    bool bWritten = true;
-    for (uint32_t i = 0; i < m_titleSets.GetSize() && bWritten; ++i)
+    // What failed is said last, behind the files a failed export removed.
+    CString failure;
+    for (uint32_t i = 0; i < m_titleSets.GetSize() && failure.IsEmpty(); ++i)
     {
         const unsigned n = i + 1;
         if (m_titleSets[i]->Write(log, folder.c_str(), bModifiedOnly, static_cast<uint8_t>(n), pProgress, bWriteIfo) ==
             0)
-        {
-            log.ReportInfo(FormatString("Can't write VTS %d.", int(n)), DVD_LOCATION);
-            bWritten = false;
-        }
+            failure = FormatString("Can't write VTS %d.", int(n));
     }
-    if (bWritten && m_vmg.Write(log, folder.c_str(), bModifiedOnly, m_titleSets, pProgress, bWriteIfo) == 0)
-    {
-        log.ReportInfo("Can't write VMG.", DVD_LOCATION);
-        bWritten = false;
-    }
+    if (failure.IsEmpty() && m_vmg.Write(log, folder.c_str(), bModifiedOnly, m_titleSets, pProgress, bWriteIfo) == 0)
+        failure = "Can't write VMG.";
     // A failed update leaves the earlier export's files: the domains it did
     // not reach are still those of a disc.
-    if (!bWritten && bModifiedOnly)
+    bool bCleared = true;
+    if (failure.IsEmpty() || !bModifiedOnly)
+    {
+        std::vector<bool> vtsMenus;
+        for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
+            vtsMenus.push_back(m_titleSets[i]->GetMenuDomain().GetBlockCount() > 0);
+        bCleared = RemoveFilesOutsideLayout(log, folder, failure.IsEmpty(), m_vmg.GetMenuDomain().GetBlockCount() > 0,
+                                            vtsMenus);
+    }
+    if (!failure.IsEmpty())
+    {
+        log.ReportInfo(failure, DVD_LOCATION);
         return false;
-    std::vector<bool> vtsMenus;
-    for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
-        vtsMenus.push_back(m_titleSets[i]->GetMenuDomain().GetBlockCount() > 0);
-    const bool bCleared =
-        RemoveFilesOutsideLayout(log, folder, bWritten, m_vmg.GetMenuDomain().GetBlockCount() > 0, vtsMenus);
-    return bWritten && bCleared;
+    }
+    return bCleared;
 }
 
 uint32_t CDvd::ReportStructureMessages(CDvdLog& log)
