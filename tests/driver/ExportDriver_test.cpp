@@ -1156,10 +1156,11 @@ void ExpectConsistentExport(const std::string& out)
 // The damages a copy gets, each applied to a fresh copy of a fixture disc.
 enum class Damage
 {
-    CutTitleVob,   // inside the file's last-but-one VOBU, inside a sector
-    NoMenuVob,     // the title set's menu VOB is gone
-    GarbledTables, // C_ADT and VOBU_ADMAP of the title set overwritten
-    LostNavPack,   // the NAV pack of the file's second VOBU overwritten with random bytes
+    CutTitleVob,    // inside the file's last-but-one VOBU, inside a sector
+    NoMenuVob,      // the title set's menu VOB is gone
+    GarbledTables,  // C_ADT and VOBU_ADMAP of the title set overwritten
+    LostNavPack,    // the NAV pack of the file's second VOBU overwritten with random bytes
+    MovedVobuEntry, // the title set's third VOBU map entry names a sector inside its VOBU
 };
 
 struct DamageCase
@@ -1187,6 +1188,7 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
         // Title and menu VOBs alike get a NAV pack made anew.
         {"ntscmenu", "VTS_01_1.VOB", Damage::LostNavPack, "is damaged: written as a NAV pack made anew", true},
         {"ntscmenu", "VTS_01_0.VOB", Damage::LostNavPack, "is damaged: written as a NAV pack made anew", true},
+        {"ntscmenu", "VTS_01_1.VOB", Damage::MovedVobuEntry, "Recovering C_ADT & VOBU_ADMAP tables.", true},
     };
     for (const DamageCase& c : cases)
     {
@@ -1218,6 +1220,16 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
             break;
         }
         case Damage::NoMenuVob: kx::RemoveFile(vob); break;
+        case Damage::MovedVobuEntry:
+            for (const char* ifo : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
+            {
+                std::vector<unsigned char> table = ReadAll(source + "/" + ifo);
+                const size_t entry = size_t(GetBE32(table.data() + 0xE4)) * kSector + 4 + 2 * 4;
+                ASSERT_LT(entry + 4, table.size());
+                PutBE32(table.data() + entry, GetBE32(table.data() + entry) + 5);
+                WriteAll(source + "/" + ifo, table);
+            }
+            break;
         case Damage::LostNavPack:
         {
             const std::vector<size_t> navs = NavSectors(bytes);
