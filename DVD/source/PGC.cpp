@@ -1298,6 +1298,21 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
     return true;
 }
 
+bool CPgc::IsDeclaredStream(CDvdLog& log, int nIndex, bool bSubpicture) const
+{
+    const CAngleBlockList* pDomain = GetDomain();
+    if (pDomain == nullptr)
+        return true;
+    const int nStreams =
+        bSubpicture ? pDomain->GetStreams().GetSubpictureCount() : pDomain->GetStreams().GetAudioCount();
+    if (nIndex < nStreams)
+        return true;
+    log.ReportWarning(FormatString("%s stream %d of a PGC is enabled while its domain declares %d: written disabled",
+                                   bSubpicture ? "Sub-picture" : "Audio", nIndex + 1, nStreams),
+                      DVD_LOCATION);
+    return false;
+}
+
 bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
 {
     const uint32_t nPrograms = uint32_t(m_programs.GetSize());
@@ -1329,15 +1344,21 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
     GetPlaybackTime().ToBytes(pDest + GI_PLAYBACK_TIME);
     m_uops.ToBytes(pDest + GI_UOPS);
     // A control that selects no stream is written as 0, whatever stream
-    // numbers a damaged source left in it: the format reserves them.
+    // numbers a damaged source left in it: the format reserves them. So is
+    // one that enables a stream the domain does not declare (a damaged
+    // source again), which players and readers refuse.
     for (int i = 0; i < PGC_AUDIO_CONTROLS; ++i)
-        pDest[GI_AUDIO + 2 * i] = m_audio[i].bEnabled ? BYTE(0x80 | (m_audio[i].nStream & 7)) : 0;
+    {
+        const bool bEnabled = m_audio[i].bEnabled && IsDeclaredStream(log, i, false);
+        pDest[GI_AUDIO + 2 * i] = bEnabled ? BYTE(0x80 | (m_audio[i].nStream & 7)) : 0;
+    }
     for (int i = 0; i < PGC_SUBPICTURE_CONTROLS; ++i)
     {
+        const bool bEnabled = m_subpictures[i].bEnabled && IsDeclaredStream(log, i, true);
         BYTE* pControl = pDest + GI_SUBPICTURE + 4 * i;
         for (int k = 0; k < 4; ++k)
-            pControl[k] = m_subpictures[i].bEnabled ? BYTE(m_subpictures[i].nStreams[k] & 31) : 0;
-        if (m_subpictures[i].bEnabled)
+            pControl[k] = bEnabled ? BYTE(m_subpictures[i].nStreams[k] & 31) : 0;
+        if (bEnabled)
             pControl[0] |= 0x80;
     }
     PutBE16(pDest + GI_NEXT, m_wNextPgc);

@@ -353,6 +353,9 @@ public:
     // Writes GetIfoSize bytes at pDest (zeroed by the caller). False after an
     // error, among them a chain too large for the one-byte counts of the IFO.
     bool WriteIfo(CDvdLog& log, BYTE* pDest) const;
+    // Whether audio (or sub-picture) stream control nIndex names a stream the
+    // domain declares; a warning when it does not.
+    bool IsDeclaredStream(CDvdLog& log, int nIndex, bool bSubpicture) const;
     size_t GetIfoSize() const;
     uint32_t GetCommandCount() const;
 

@@ -1283,8 +1283,9 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
 // the VMG menu's audio entry, a volume set of no volumes, a First Play
 // command that jumps to title set 5
 // of a disc of one, a title PGC that enables a sub-picture stream its domain
-// does not have. The export writes the reserved bits as 0 and names the two
-// dangling references before it writes.
+// does not have. The export writes the reserved bits as 0, names the two
+// dangling references before it writes and writes the stream's control
+// disabled.
 TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 {
     KX_REQUIRE_IFODUMP();
@@ -1324,11 +1325,17 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
                            "in this domain\n"),
               std::string::npos)
         << run.log;
+    // The control that enables a stream the domain does not declare is
+    // written disabled.
+    EXPECT_NE(run.log.find("write: warning: Sub-picture stream 6 of a PGC is enabled while its domain declares 0: "
+                           "written disabled"),
+              std::string::npos)
+        << run.log;
     std::set<std::string> causes;
     for (const IfoRecord& r : kxtest::IfoCheck(run.out))
         causes.insert(r.Get("cause"));
     // libdvdread's own checks find nothing more (the volume count among them).
-    EXPECT_EQ(causes, (std::set<std::string>{"cmd", "stream"}));
+    EXPECT_EQ(causes, (std::set<std::string>{"cmd"}));
     EXPECT_EQ(
         Select(run.Ifo(), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"),
         Select(kxtest::IfoDump(dir), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"));
