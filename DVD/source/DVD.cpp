@@ -3,6 +3,8 @@
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/ProjectStream.h"
 #include "DVD/source/Validator.h"
+#include "DVD/source/VobCell.h"
+#include "DVD/source/StreamSet.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
 #include "Shared/source/DvdFormat.h"
@@ -101,6 +103,42 @@ bool RemoveFilesOutsideLayout(CDvdLog& log, const std::string& folder, bool bWri
         }
     }
     return bOk;
+}
+
+// A domain whose every cell is blank (its VOBs lost, or every block hidden)
+// plays only the stock cells' video, MPEG-2 at 720 pixels and 4:3: its
+// attributes say so, whatever the source domain's video was, so that a
+// player sets up for what it gets.
+void DescribeBlankVideo(CDvdLog& log, CAngleBlockList& domain, const CString& name)
+{
+    int nFrameRate = 0;
+    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+    {
+        const CAngleBlock& block = *domain.GetBlock(b);
+        for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+        {
+            const CVobCell* pIlvu = block.GetIlvu(a);
+            if (pIlvu == nullptr || !pIlvu->IsStock())
+                return;
+            nFrameRate = pIlvu->GetFrameRate();
+        }
+    }
+    if (nFrameRate == 0)
+        return;
+    const BYTE nStandard = nFrameRate == 25 ? 1 : 0;
+    CVideoAttributes video;
+    video.bytes[0] = BYTE(0x40 | nStandard << 4 | 0x03); // 4:3, no display modes
+    video.bytes[1] = 0;
+    const CVideoAttributes& stated = domain.GetStreams().GetVideo();
+    if (stated.bytes[0] == video.bytes[0] && stated.bytes[1] == video.bytes[1])
+        return;
+    CStreamSet streams(domain.GetStreams(), nullptr);
+    streams.SetVideo(video);
+    domain.SetStreams(streams);
+    log.ReportWarning(FormatString("Every cell of %s is blank: its video attributes are written as the blank cells' "
+                                   "(MPEG-2, 720x%d, 4:3)",
+                                   LPCSTR(name), nStandard == 1 ? 576 : 480),
+                      DVD_LOCATION);
 }
 
 // The folder with a separator at its end, or false when it does not fit the
@@ -395,6 +433,12 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
         pProgress->Advance(0);
     }
 
+    DescribeBlankVideo(log, m_vmg.GetMenuDomain(), "the VMG menus");
+    for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
+    {
+        DescribeBlankVideo(log, m_titleSets[i]->GetMenuDomain(), FormatString("the VTS %u menus", unsigned(i + 1)));
+        DescribeBlankVideo(log, m_titleSets[i]->GetTitleDomain(), FormatString("the VTS %u titles", unsigned(i + 1)));
+    }
     // What failed is said last, behind the files a failed export removed.
     CString failure;
     for (uint32_t i = 0; i < m_titleSets.GetSize() && failure.IsEmpty(); ++i)
