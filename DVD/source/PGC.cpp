@@ -1298,6 +1298,19 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
     return true;
 }
 
+WORD CPgc::WrittenLink(CDvdLog& log, WORD wLink, const char* pszName) const
+{
+    // The First Play PGC belongs to no table: it has no PGC to link to.
+    const CPgcTable* pTable = GetTable();
+    const uint32_t nCount = pTable != nullptr ? pTable->GetPgcCount() : 0;
+    if (wLink <= nCount)
+        return wLink;
+    log.ReportWarning(FormatString("%s link of a PGC names PGC %u of %u: written as none", pszName, unsigned(wLink),
+                                   unsigned(nCount)),
+                      DVD_LOCATION);
+    return 0;
+}
+
 bool CPgc::IsDeclaredStream(CDvdLog& log, int nIndex, bool bSubpicture) const
 {
     const CAngleBlockList* pDomain = GetDomain();
@@ -1333,6 +1346,15 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
                         DVD_LOCATION);
         return false;
     }
+    // Players and readers take at most this many commands of a PGC, of the
+    // three kinds together; a damaged source can give more.
+    if (GetCommandCount() > MAX_IFO_COUNT)
+    {
+        log.ReportError(FormatString("PGC with %u commands; players read at most %u", unsigned(GetCommandCount()),
+                                     unsigned(MAX_IFO_COUNT)),
+                        DVD_LOCATION);
+        return false;
+    }
     if (GetIfoSize() > MAX_PGCI_SIZE)
     {
         log.ReportError(FormatString("PGC is too large (%u bytes)", unsigned(GetIfoSize())), DVD_LOCATION);
@@ -1361,9 +1383,9 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
         if (bEnabled)
             pControl[0] |= 0x80;
     }
-    PutBE16(pDest + GI_NEXT, m_wNextPgc);
-    PutBE16(pDest + GI_PREV, m_wPrevPgc);
-    PutBE16(pDest + GI_GOUP, m_wGoUpPgc);
+    PutBE16(pDest + GI_NEXT, WrittenLink(log, m_wNextPgc, "NextPGC"));
+    PutBE16(pDest + GI_PREV, WrittenLink(log, m_wPrevPgc, "PrevPGC"));
+    PutBE16(pDest + GI_GOUP, WrittenLink(log, m_wGoUpPgc, "GoUpPGC"));
     // A chain without programs plays nothing to order or hold on.
     pDest[GI_PLAYBACK_MODE] = nPrograms > 0 ? m_nPlaybackMode : 0;
     pDest[GI_STILL_TIME] = nPrograms > 0 ? m_nStillTime : 0;
@@ -1371,10 +1393,6 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
 
     size_t nOffset = PGC_GI_SIZE;
     const uint32_t nCommands = GetCommandCount();
-    if (nCommands > MAX_IFO_COUNT)
-        log.ReportWarning(
-            FormatString("PGC with %u commands; players read at most %u", unsigned(nCommands), unsigned(MAX_IFO_COUNT)),
-            DVD_LOCATION);
     if (nCommands > 0)
     {
         PutBE16(pDest + GI_COMMANDS_OFFSET, WORD(nOffset));

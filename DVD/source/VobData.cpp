@@ -748,6 +748,9 @@ bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
     // every C_ADT entry would take quadratic time on a set of many cells.
     std::unordered_map<DWORD, CAngleBlock*> blocksOfCells;
     auto cellKey = [](const CVobCell& cell) { return DWORD(cell.GetVobId()) << 8 | cell.GetCellId(); };
+    std::unordered_map<DWORD, uint32_t> entriesOfCells;
+    for (uint32_t i = 0; i < m_cells.GetSize(); ++i)
+        ++entriesOfCells[DWORD(m_cells[i]->m_wVobId) << 8 | m_cells[i]->m_nCellId];
     for (uint32_t i = 0; i < m_cells.GetSize(); ++i)
     {
         const CCellAddress& entry = *m_cells[i];
@@ -755,6 +758,17 @@ bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
         {
             log.ReportError("Bad segments info", DVD_LOCATION);
             return false;
+        }
+        // A disc's cell of its NAV pack alone (a file cut short behind it)
+        // plays nothing and readers refuse it: the PGCs get a blank cell
+        // instead. A one-sector piece of an interleaved cell stays.
+        if (entry.m_dwFirstSector == entry.m_dwLastSector && m_nVts < VOBDATA_THROWAWAY &&
+            entriesOfCells[DWORD(entry.m_wVobId) << 8 | entry.m_nCellId] == 1)
+        {
+            log.ReportWarning(FormatString("Cell %u/%u is a single sector: a blank cell stands in for it",
+                                           unsigned(entry.m_wVobId), unsigned(entry.m_nCellId)),
+                              DVD_LOCATION);
+            continue;
         }
         if (!GetCellVobus(log, entry, m_vobus, vobus))
             return false;

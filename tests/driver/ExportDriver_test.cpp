@@ -1161,6 +1161,7 @@ enum class Damage
     GarbledTables,  // C_ADT and VOBU_ADMAP of the title set overwritten
     LostNavPack,    // the NAV pack of the file's second VOBU overwritten with random bytes
     MovedVobuEntry, // the title set's third VOBU map entry names a sector inside its VOBU
+    OneSectorLeft,  // the file cut inside its second sector: its first cell is its NAV pack
 };
 
 struct DamageCase
@@ -1189,6 +1190,7 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
         {"ntscmenu", "VTS_01_1.VOB", Damage::LostNavPack, "is damaged: written as a NAV pack made anew", true},
         {"ntscmenu", "VTS_01_0.VOB", Damage::LostNavPack, "is damaged: written as a NAV pack made anew", true},
         {"ntscmenu", "VTS_01_1.VOB", Damage::MovedVobuEntry, "Recovering C_ADT & VOBU_ADMAP tables.", true},
+        {"ntscmenu", "VTS_01_0.VOB", Damage::OneSectorLeft, "is a single sector: a blank cell stands in for it", true},
     };
     for (const DamageCase& c : cases)
     {
@@ -1220,6 +1222,10 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
             break;
         }
         case Damage::NoMenuVob: kx::RemoveFile(vob); break;
+        case Damage::OneSectorLeft:
+            bytes.resize(kSector + 1000);
+            WriteAll(vob, bytes);
+            break;
         case Damage::MovedVobuEntry:
             for (const char* ifo : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
             {
@@ -1283,9 +1289,9 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
 // the VMG menu's audio entry, a volume set of no volumes, a First Play
 // command that jumps to title set 5
 // of a disc of one, a title PGC that enables a sub-picture stream its domain
-// does not have. The export writes the reserved bits as 0, names the two
-// dangling references before it writes and writes the stream's control
-// disabled.
+// does not have and links to a PGC its table does not hold. The export
+// writes the reserved bits as 0, names the two dangling references before it
+// writes, and writes the stream's control disabled and the link as none.
 TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 {
     KX_REQUIRE_IFODUMP();
@@ -1312,7 +1318,8 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         std::vector<unsigned char> ifo = ReadAll(source + "/" + name);
         const size_t table = size_t(GetBE32(ifo.data() + 0xcc)) * kSector;
         const size_t pgc = table + GetBE32(ifo.data() + table + 12);
-        ifo[pgc + 0x1c + 4 * 5] |= 0x80; // sub-picture stream 6 enabled
+        ifo[pgc + 0x1c + 4 * 5] |= 0x80;     // sub-picture stream 6 enabled
+        PutBE16(ifo.data() + pgc + 0x9c, 9); // NextPGC: PGC 9 of 2
         WriteAll(source + "/" + name, ifo);
     }
 
@@ -1323,6 +1330,9 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         << run.log;
     EXPECT_NE(run.log.find("write: warning: VTS 1/PGCs/PGC 1:subs 6 >> There are only 0 sub-picture tracks defined "
                            "in this domain\n"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("write: warning: NextPGC link of a PGC names PGC 9 of 2: written as none"),
               std::string::npos)
         << run.log;
     // The control that enables a stream the domain does not declare is
