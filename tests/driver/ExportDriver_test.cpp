@@ -1289,9 +1289,11 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
 // the VMG menu's audio entry, a volume set of no volumes, a First Play
 // command that jumps to title set 5
 // of a disc of one, a title PGC that enables a sub-picture stream its domain
-// does not have and links to a PGC its table does not hold. The export
-// writes the reserved bits as 0, names the two dangling references before it
-// writes, and writes the stream's control disabled and the link as none.
+// does not have and links to a PGC its table does not hold, a chapter of a
+// PGC the title set does not have. The export writes the reserved bits as
+// 0, names the two dangling references before it writes, and writes the
+// stream's control disabled, the link as none and the chapter as a program
+// of its title.
 TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 {
     KX_REQUIRE_IFODUMP();
@@ -1320,6 +1322,9 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         const size_t pgc = table + GetBE32(ifo.data() + table + 12);
         ifo[pgc + 0x1c + 4 * 5] |= 0x80;     // sub-picture stream 6 enabled
         PutBE16(ifo.data() + pgc + 0x9c, 9); // NextPGC: PGC 9 of 2
+        // Chapter 1 of title 1: PGC 5 of 2.
+        const size_t ptt = size_t(GetBE32(ifo.data() + 0xc8)) * kSector;
+        PutBE16(ifo.data() + ptt + GetBE32(ifo.data() + ptt + 8), 5);
         WriteAll(source + "/" + name, ifo);
     }
 
@@ -1330,6 +1335,10 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         << run.log;
     EXPECT_NE(run.log.find("write: warning: VTS 1/PGCs/PGC 1:subs 6 >> There are only 0 sub-picture tracks defined "
                            "in this domain\n"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("write: warning: Chapter 1 of title 1 names no program (Reference to PGC 5 while there "
+                           "are only 2 PGC(s) available in the VTS.): written as program 1 of PGC 1"),
               std::string::npos)
         << run.log;
     EXPECT_NE(run.log.find("write: warning: NextPGC link of a PGC names PGC 9 of 2: written as none"),
