@@ -259,13 +259,12 @@ bool CExtPopupColorMenuWnd::IsSubMenuOpenAllowed() const
     return !IsHelpModeTracking() && !IsNoHookTracking();
 }
 
-bool CExtPopupColorMenuWnd::Choose()
+void CExtPopupColorMenuWnd::Choose()
 {
-    if (!IsChoosable(m_nHoverIndex) || IsNoHookTracking())
-        return false;
+    if (IsNoHookTracking())
+        return;
     NotifyColor(true);
     g_SoundPlayer->PlaySound(CExtSoundPlayer::SoundMenuCommand);
-    return true;
 }
 
 bool CExtPopupColorMenuWnd::OnMouseMove(UINT nFlags, CPoint ptClient, bool& bPassOn)
@@ -353,17 +352,18 @@ bool CExtPopupColorMenuWnd::OnMouseClick(UINT message, CPoint ptClient, bool& bP
         }
     }
     if (IsTearOffCaption() && CExtPopupMenuWnd::OnHitTest(ptClient) == IDX_TEAR_OFF)
-        return OnTearOffBarClick(message);
+    {
+        // every button message but the left release tears the menu off
+        if (!bRelease)
+            DoTearOff();
+        return true;
+    }
     if (!bRelease)
         return false;
-    // The hover index lags behind the pointer during an animation and after
-    // keyboard moves: the cell under the release is the one chosen.
-    const int nHit = HitTestColor(ptClient);
-    if (IsChoosable(nHit))
-    {
-        m_nHoverIndex = nHit;
+    // A release over a cell or a button chooses what is marked: the cell the
+    // keyboard moved to since the pointer last moved stays the one chosen.
+    if (IsChoosable(HitTestColor(ptClient)))
         Choose();
-    }
     if (!IsLiveWindow(hWnd))
         return true;
     CPoint ptScreen(ptClient);
@@ -387,7 +387,8 @@ bool CExtPopupColorMenuWnd::OnKeyDown(UINT nVirtualKey, UINT, UINT, bool&)
     switch (nVirtualKey)
     {
     case VK_RETURN:
-        Choose();
+        if (IsChoosable(m_nHoverIndex))
+            Choose();
         if (IsLiveWindow(hWnd))
             OnItemCommand(0, nullptr);
         return true;
@@ -457,7 +458,7 @@ void CExtPopupColorMenuWnd::PaintFinished(CDC& dc, bool bOffscreen)
     {
         CExtMemoryDC dcBuffer;
         if (bOffscreen)
-            dcBuffer.Init(&dc, &rcClient);
+            dcBuffer.Init(&dc, &rcClient, CExtMemoryDC::MDC_DEFAULT | CExtMemoryDC::MDC_DIB_SECTION);
         CDC& d = bOffscreen ? static_cast<CDC&>(dcBuffer) : dc;
         CFont* pOldFont = d.SelectObject(&g_PaintManager->FontNormal);
         d.FillSolidRect(&rcClient, g_PaintManager->GetMenuBackgroundColor(this, 0));

@@ -53,8 +53,8 @@ public:
     virtual CSize GetCellSpacing() const { return m_sizeSpacing; }
     virtual int GetColorCount() const { return static_cast<int>(m_colors.size()); }
     virtual int GetColumnCount() const { return m_nColumnCount; }
-    // A count below 1 is kept as 1.
-    virtual void SetColumnCount(int nColumnCount) { m_nColumnCount = CExtColorGrid::ClampColumns(nColumnCount); }
+    // Kept as given; the grid counts a count below 1 as one column.
+    virtual void SetColumnCount(int nColumnCount) { m_nColumnCount = nColumnCount; }
     virtual CSize GetGridSize() const;
     virtual COLORREF_TABLE_ENTRY* GetColorEntry(int nIndex) const;
     virtual COLORREF GetColorAt(int nIndex) const;
@@ -108,7 +108,9 @@ protected:
     }
     bool IsDefaultButtonShown() const { return (m_nButtons & BUTTON_DEFAULT) != 0; }
     bool IsCustomButtonShown() const { return (m_nButtons & BUTTON_CUSTOM) != 0; }
-    bool Choose();
+    // Reports the marked colour as chosen, with the command sound; nothing
+    // in no-hook tracking.
+    void Choose();
 
     CRect m_rcDefaultButton;
     CRect m_rcCustomButton;

@@ -187,7 +187,7 @@ void CExtPopupMenuWnd::HoverTearOffBar(int nTipType)
     if (g_bItemTips && CaptureGet() == this)
     {
         CRect rcTearOff;
-        ItemGetRect(IDX_TEAR_OFF, rcTearOff);
+        ItemGetRect(IDX_TEAR_OFF, rcTearOff, false);
         ClientToScreen(&rcTearOff);
         ShowTipAt(rcTearOff, "Drag to make this menu float", nTipType);
     }
