@@ -23,6 +23,17 @@ const UINT CExtPopupColorMenuWnd::g_nMsgNotifyCustColor =
     ::RegisterWindowMessageA("CExtPopupColorMenuWnd::g_nMsgNotifyCustColor");
 int CExtPopupColorMenuWnd::g_nColorTipType = CExtPopupMenuTipWnd::TipTypeRectBelow;
 
+const std::vector<CExtPopupColorMenuWnd::COLORREF_TABLE_ENTRY> CExtPopupColorMenuWnd::g_ColorTableFull = []
+{
+    int n = 0;
+    const CExtColorGrid::NamedColor* pTable = CExtColorGrid::StandardColors(&n);
+    std::vector<COLORREF_TABLE_ENTRY> table;
+    table.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        table.emplace_back(pTable[i].StringID, pTable[i].Color, pTable[i].Name);
+    return table;
+}();
+
 namespace
 {
 
@@ -87,10 +98,8 @@ void CExtPopupColorMenuWnd::LoadDefaultColors()
 {
     SetColumnCount(8);
     RemoveAllColors();
-    int n = 0;
-    const CExtColorGrid::NamedColor* pTable = CExtColorGrid::StandardColors(&n);
-    for (int i = 0; i < n; ++i)
-        m_colors.push_back(new COLORREF_TABLE_ENTRY(pTable[i].StringID, pTable[i].Color, pTable[i].Name));
+    for (const COLORREF_TABLE_ENTRY& entry : g_ColorTableFull)
+        m_colors.push_back(new COLORREF_TABLE_ENTRY(entry));
 }
 
 void CExtPopupColorMenuWnd::RemoveAllColors()

@@ -45,6 +45,8 @@ public:
     static const UINT g_nMsgNotifyColorChangedFinally;
     static const UINT g_nMsgNotifyCustColor;
     static int g_nColorTipType;
+    // The 40 named colours every colour menu starts with, in grid order.
+    static const std::vector<COLORREF_TABLE_ENTRY> g_ColorTableFull;
 
     CExtPopupColorMenuWnd();
     ~CExtPopupColorMenuWnd() override;
