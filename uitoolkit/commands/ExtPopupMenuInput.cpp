@@ -664,7 +664,7 @@ bool CExtPopupMenuWnd::BackToParent()
 {
     CExtPopupMenuWnd* pParent = m_pWndParentMenu;
     const HWND hWndParent = pParent->GetSafeHwnd();
-    const int nParentItem = pParent->m_nCurIndex;
+    const int nParentItem = pParent->ItemFocusedGet();
     pParent->CaptureSet();
     pParent->ItemHighlightClear(false, true);
     // this menu is closed now; only the parent is used

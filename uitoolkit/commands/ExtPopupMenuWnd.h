@@ -433,6 +433,7 @@ public:
     virtual CExtPopupMenuWnd* ItemGetPopup(int nPos);
     virtual const CExtPopupMenuWnd* ItemGetPopupConst(int nPos) const;
     virtual bool ItemIsDisplayed(int nPos) const;
+    // A bad index throws the framework's not-supported exception.
     virtual void ItemSetDisplayed(int nPos, bool bForceDisplayed = true);
     // -1 empties the menu.
     virtual bool ItemRemove(int nPos = -1);
