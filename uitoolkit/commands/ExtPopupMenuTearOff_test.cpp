@@ -371,7 +371,10 @@ TEST_F(PopupMenuTearOffTest, TheActiveTearOffsBarIsComposedIntoTheMenuShadowAtIt
         pMenu->PaintFinished(dc, false);
         dc.Detach();
         TEAROFF::g_pActive = nullptr;
-        const COLORREF clr = canvas.Pixels().At(ptBand.x, ptBand.y);
+        const kxgui::PixelBuffer picture = canvas.Pixels();
+        if (c.FloatPos && !c.BarHidden)
+            kxgui::SaveArtifact(picture, "menu_shadow_over_torn_off_bar.png");
+        const COLORREF clr = picture.At(ptBand.x, ptBand.y);
         const bool bRed = GetRValue(clr) > 150 && GetGValue(clr) < 40 && GetBValue(clr) < 40;
         EXPECT_EQ(bRed, c.Red) << "float position " << c.FloatPos << ", hidden " << c.BarHidden << ", pixel "
                                << std::hex << clr;
