@@ -1305,9 +1305,11 @@ WORD CPgc::WrittenLink(CDvdLog& log, WORD wLink, const char* pszName) const
     const uint32_t nCount = pTable != nullptr ? pTable->GetPgcCount() : 0;
     if (wLink <= nCount)
         return wLink;
-    log.ReportWarning(FormatString("%s link of a PGC names PGC %u of %u: written as none", pszName, unsigned(wLink),
-                                   unsigned(nCount)),
-                      DVD_LOCATION);
+    // The structure check has named the link already, as a warning: the
+    // line says only what was written.
+    log.ReportInfo(FormatString("%s link of a PGC names PGC %u of %u: written as none", pszName, unsigned(wLink),
+                                unsigned(nCount)),
+                   DVD_LOCATION);
     return 0;
 }
 

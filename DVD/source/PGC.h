@@ -357,7 +357,7 @@ public:
     // domain declares; a warning when it does not.
     bool IsDeclaredStream(CDvdLog& log, int nIndex, bool bSubpicture) const;
     // A link to a PGC its table does not hold (a damaged source) is written
-    // as none, with a warning.
+    // as none, and the log says so.
     WORD WrittenLink(CDvdLog& log, WORD wLink, const char* pszName) const;
     size_t GetIfoSize() const;
     uint32_t GetCommandCount() const;

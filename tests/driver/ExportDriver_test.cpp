@@ -1341,8 +1341,7 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
                            "are only 2 PGC(s) available in the VTS.): written as program 1 of PGC 1"),
               std::string::npos)
         << run.log;
-    EXPECT_NE(run.log.find("write: warning: NextPGC link of a PGC names PGC 9 of 2: written as none"),
-              std::string::npos)
+    EXPECT_NE(run.log.find("write: info: NextPGC link of a PGC names PGC 9 of 2: written as none"), std::string::npos)
         << run.log;
     // The control that enables a stream the domain does not declare is
     // written disabled.
