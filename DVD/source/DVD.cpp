@@ -3,6 +3,7 @@
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/ProjectStream.h"
 #include "DVD/source/Validator.h"
+#include "DVD/source/title.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/StreamSet.h"
 #include "Shared/platform/PlatformFileSystem.h"
@@ -438,6 +439,7 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
     {
         DescribeBlankVideo(log, m_titleSets[i]->GetMenuDomain(), FormatString("the VTS %u menus", unsigned(i + 1)));
         DescribeBlankVideo(log, m_titleSets[i]->GetTitleDomain(), FormatString("the VTS %u titles", unsigned(i + 1)));
+        m_titleSets[i]->GetTitles().GiveChaptersToEmptyTitles(log, i + 1);
     }
     // What failed is said last, behind the files a failed export removed.
     CString failure;

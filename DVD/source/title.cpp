@@ -378,6 +378,22 @@ bool CVtsTitles::WriteIfo(CDvdLog& log, BYTE* pDest) const
     return true;
 }
 
+void CVtsTitles::GiveChaptersToEmptyTitles(CDvdLog& log, uint32_t nVts)
+{
+    if (m_pPgcTable == nullptr)
+        return;
+    for (uint32_t t = 0; t < m_titles.GetSize(); ++t)
+    {
+        CChapterEntry chapter;
+        if (m_titles[t]->GetChapterCount() > 0 || !m_titles[t]->FindStandIn(0, t, chapter))
+            continue;
+        m_titles[t]->AddChapter(chapter);
+        log.ReportWarning(FormatString("Title %u of VTS %u has no chapter: written with one, program 1 of PGC %u",
+                                       t + 1, nVts, unsigned(chapter.m_wPgc + 1)),
+                          DVD_LOCATION);
+    }
+}
+
 CVtsTitles& CVtsTitles::operator=(const CVtsTitles& src)
 {
     if (&src == this)

@@ -110,6 +110,11 @@ public:
     // strMessage when there is none or more than one.
     CDvdReference GetEntryPgc(uint32_t nTitle, CString& strMessage) const;
 
+    // A title of no chapters (a damaged source's chapter table) plays nothing
+    // and readers refuse it: it gets one, program 1 of the PGC that carries
+    // its number, with a warning naming title set nVts.
+    void GiveChaptersToEmptyTitles(CDvdLog& log, uint32_t nVts);
+
     CVtsTitles& operator=(const CVtsTitles& src);
 
     bool Store(CDvdLog& log, CProjectWriter& writer) const;

@@ -1162,6 +1162,7 @@ enum class Damage
     LostNavPack,    // the NAV pack of the file's second VOBU overwritten with random bytes
     MovedVobuEntry, // the title set's third VOBU map entry names a sector inside its VOBU
     OneSectorLeft,  // the file cut inside its second sector: its first cell is its NAV pack
+    NoChapters,     // the chapter table of the file's title set gives its title none
 };
 
 struct DamageCase
@@ -1191,6 +1192,7 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
         {"ntscmenu", "VTS_01_0.VOB", Damage::LostNavPack, "is damaged: written as a NAV pack made anew", true},
         {"ntscmenu", "VTS_01_1.VOB", Damage::MovedVobuEntry, "Recovering C_ADT & VOBU_ADMAP tables.", true},
         {"ntscmenu", "VTS_01_0.VOB", Damage::OneSectorLeft, "is a single sector: a blank cell stands in for it", true},
+        {"twovts", "VTS_02_1.VOB", Damage::NoChapters, "Title 1 of VTS 2 has no chapter: written with one", true},
     };
     for (const DamageCase& c : cases)
     {
@@ -1222,6 +1224,16 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
             break;
         }
         case Damage::NoMenuVob: kx::RemoveFile(vob); break;
+        case Damage::NoChapters:
+            for (const char* ifo : {"VTS_02_0.IFO", "VTS_02_0.BUP"})
+            {
+                std::vector<unsigned char> table = ReadAll(source + "/" + ifo);
+                // The table's last byte just before its title's chapters.
+                const size_t ptt = size_t(GetBE32(table.data() + 0xC8)) * kSector;
+                PutBE32(table.data() + ptt + 4, GetBE32(table.data() + ptt + 8) - 1);
+                WriteAll(source + "/" + ifo, table);
+            }
+            break;
         case Damage::OneSectorLeft:
             bytes.resize(kSector + 1000);
             WriteAll(vob, bytes);
