@@ -16,6 +16,7 @@
 #include "Shared/source/dataAccess/DataBlock.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -121,56 +122,18 @@ private:
     std::string m_text;
 };
 
-// Asks the user where a source file went; empty when he does not say.
-std::string PromptForMovedFile(const CString& path)
-{
-    kx::UiServices& ui = kx::GetUiServices();
-    CString text =
-        FormatString("File %s is not found. Would you like to browse for its new location?", (const char*)path);
-    if (ui.ShowMessage(nullptr, text, "", kx::MessageButtons::YesNo, kx::MessageIcon::Warning) !=
-        kx::MessageResult::Yes)
-        return std::string();
-    std::string chosen;
-    if (!ui.PromptOpenFile(nullptr, "", "DVD vob file (*.vob)||", kx::PathFileName((const char*)path), chosen))
-        return std::string();
-    return chosen;
-}
-
-// The folder of a file path, with its trailing separator.
-CString GetFolderOfPath(const std::string& path)
-{
-    std::string folder = kx::PathFolder(path);
-    folder += kx::NativePathSeparator();
-    return CString(folder.c_str());
-}
-
-// The user pointed at newPath for the path given, which the table had sent
-// to relocated (the path given itself when no entry did). Every entry that
-// led to the vanished place now leads to the new one, and both the path
-// given and the vanished place are remembered, so a source moved a second
-// time is found again without asking, as one moved once.
-void RememberRelocation(CPathRelocationArray& relocations, const CString& given, const CString& relocated,
-                        const CString& newPath)
+// The user pointed at newPath for the path given: every entry that led
+// from it now leads there, and the pair is remembered for the rest of the
+// run.
+void RememberRelocation(CPathRelocationArray& relocations, const CString& given, const CString& newPath)
 {
     for (uint32_t i = 0; i < relocations.GetSize(); ++i)
-    {
-        CPathRelocation& entry = *relocations[i];
-        if (entry.oldPath.CompareNoCase(given) == 0 || entry.oldPath.CompareNoCase(relocated) == 0 ||
-            entry.newPath.CompareNoCase(relocated) == 0)
-            entry.newPath = newPath;
-    }
-    for (const CString* pKey : {&given, &relocated})
-    {
-        bool bKnown = false;
-        for (uint32_t i = 0; i < relocations.GetSize() && !bKnown; ++i)
-            bKnown = relocations[i]->oldPath.CompareNoCase(*pKey) == 0;
-        if (bKnown)
-            continue;
-        CPathRelocation* pEntry = new CPathRelocation;
-        pEntry->oldPath = *pKey;
-        pEntry->newPath = newPath;
-        relocations.Add(pEntry);
-    }
+        if (relocations[i]->oldPath.CompareNoCase(given) == 0)
+            relocations[i]->newPath = newPath;
+    CPathRelocation* pEntry = new CPathRelocation;
+    pEntry->oldPath = given;
+    pEntry->newPath = newPath;
+    relocations.Add(pEntry);
 }
 
 CString FirstVobFileName(const CString& folder, BYTE nVts, bool bMenu)
@@ -181,6 +144,40 @@ CString FirstVobFileName(const CString& folder, BYTE nVts, bool bMenu)
 }
 
 } // namespace
+
+std::string PromptForMovedFile(const char* pszPath)
+{
+    kx::UiServices& ui = kx::GetUiServices();
+    CString text = FormatString("File %s is not found. Would you like to browse for its new location?", pszPath);
+    if (ui.ShowMessage(nullptr, text, "", kx::MessageButtons::YesNo, kx::MessageIcon::Warning) !=
+        kx::MessageResult::Yes)
+        return std::string();
+    const std::string name = kx::PathStem(pszPath);
+    const std::string extension = kx::PathExtension(pszPath);
+    CString fileName = FormatString("%s%s", name.c_str(), extension.c_str());
+    std::string chosen;
+    if (!ui.PromptOpenFile(nullptr, nullptr, "DVD vob file (*.vob)||", "vob", (const char*)fileName, chosen))
+        return std::string();
+    return chosen;
+}
+
+CString GetFolderOfPath(const char* pszPath)
+{
+    const std::string path = pszPath;
+    // A drive is a letter and a colon.
+    const bool bDrive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    const std::string drive = bDrive ? path.substr(0, 2) : std::string();
+    const std::string rest = path.substr(drive.size());
+    size_t nEnd = rest.size();
+    while (nEnd > 0 && !kx::IsPathSeparator(rest[nEnd - 1]))
+        --nEnd;
+    const std::string directory = rest.substr(0, nEnd);
+    // Without a drive a separator in front would turn a network path
+    // (\\server\share\) or a root folder into another path.
+    if (!bDrive)
+        return CString(directory.c_str());
+    return FormatString("%s\\%s", drive.c_str(), directory.c_str());
+}
 
 // ---- Construction ------------------------------------------------------------------
 
@@ -199,9 +196,17 @@ void CVobData::StartThread()
     SetPriority(kx::ThreadPriority::BelowNormal);
 }
 
-CVobData::CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
-                   const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck, CDvdProgress* pProgress,
-                   CProjectReader* pReader)
+CVobData::CVobData(bool bMenu) : m_streams(nullptr, bMenu)
+{
+    Init();
+    StartThread();
+    m_nVts = VOBDATA_THROWAWAY;
+    m_bMenu = bMenu ? 1 : 0;
+}
+
+CVobData::CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder, BYTE nVts, bool bMenu,
+                   const CStreamSet* pStreams, const CCellAddressList& cells, const CVobuAddressList& vobus,
+                   bool bCheck, CDvdProgress* pProgress)
     : m_streams(nullptr, bMenu)
 {
     Init();
@@ -219,20 +224,12 @@ CVobData::CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, c
     if (!OpenVobFiles(log, pszFolder, nVts, bMenu))
         return;
 
-    bool bBuilt = false;
     if (pReader != nullptr)
     {
-        bool bStored = false;
-        if (!LoadScanState(log, *pReader, pProgress, false, bStored))
-            return;
-        // A record without them (never written for a disc domain) leaves the
-        // blocks to be built from the tables.
-        if (bStored)
-        {
-            m_bUsable = true;
-            return;
-        }
+        m_bUsable = LoadScanState(log, *pReader, pProgress, false);
+        return;
     }
+    bool bBuilt = false;
     if (!bCheck || CheckTables())
     {
         // The first build may fail only because the tables are damaged. Its
@@ -277,7 +274,8 @@ CVobData::CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, c
     m_bUsable = true;
 }
 
-CVobData::CVobData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress) : m_streams(nullptr, false)
+CVobData::CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, CDvdProgress* pProgress)
+    : m_streams(nullptr, false)
 {
     Init();
     StartThread();
@@ -288,6 +286,13 @@ CVobData::CVobData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress) :
     DropPartialSector(log);
     if (!RecoverCells(log, pProgress))
         return;
+    if (pReader != nullptr)
+    {
+        // The NAV packs the recovery kept are for a block build.
+        std::vector<BYTE>().swap(m_recoveredNavs);
+        m_bUsable = LoadScanState(log, *pReader, pProgress, false);
+        return;
+    }
     if (!BuildBlocks(log, pProgress))
         return;
     TakeVideoStandard();
@@ -816,9 +821,9 @@ void RegisterVobData(CVobData* pSet)
     scheduler.Poke();
 }
 
-CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
-                            const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck,
-                            CDvdProgress* pProgress, bool bPrompt, CProjectReader* pReader)
+CVobData* OpenDomainVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder, BYTE nVts, bool bMenu,
+                            const CStreamSet* pStreams, const CCellAddressList& cells, const CVobuAddressList& vobus,
+                            bool bCheck, CDvdProgress* pProgress, bool bPrompt)
 {
     CVobDataRegistry& registry = GetRegistry();
     CString folder = pszFolder;
@@ -837,11 +842,17 @@ CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
             CString(pSet->GetPath()).CompareNoCase(folder) == 0)
         {
             // The registered set keeps its own scan progress.
-            bool bStored = false;
-            if (pReader != nullptr && !pSet->LoadScanState(log, *pReader, pProgress, true, bStored))
+            if (pReader != nullptr && !CVobData::DropScanState(log, *pReader, pProgress, bMenu))
                 return nullptr;
             return pSet;
         }
+    }
+    // A set held in memory has no files to look for: a project naming one
+    // that this run does not have is refused.
+    if (nVts == VOBDATA_MEMORY)
+    {
+        log.ReportError(FormatString("File %s is not found", (const char*)folder), DVD_LOCATION);
+        return nullptr;
     }
     if (bPrompt && !kx::FolderExists((const char*)folder))
     {
@@ -852,11 +863,11 @@ CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
             log.ReportError(FormatString("File %s is not found", (const char*)fileName), DVD_LOCATION);
             return nullptr;
         }
-        CString newFolder = GetFolderOfPath(chosen);
-        RememberRelocation(registry.relocations, pszFolder, folder, newFolder);
+        CString newFolder = GetFolderOfPath(chosen.c_str());
+        RememberRelocation(registry.relocations, pszFolder, newFolder);
         folder = newFolder;
     }
-    CVobData* pSet = new CVobData(log, folder, nVts, bMenu, pStreams, cells, vobus, bCheck, pProgress, pReader);
+    CVobData* pSet = new CVobData(log, pReader, folder, nVts, bMenu, pStreams, cells, vobus, bCheck, pProgress);
     if (log.IsCancelled() || !pSet->IsUsable())
     {
         delete pSet;
@@ -866,7 +877,8 @@ CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
     return pSet;
 }
 
-CVobData* OpenVobFileData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress, bool bPrompt)
+CVobData* OpenVobFileData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, CDvdProgress* pProgress,
+                          bool bPrompt)
 {
     CVobDataRegistry& registry = GetRegistry();
     CString path = pszPath;
@@ -883,7 +895,11 @@ CVobData* OpenVobFileData(CDvdLog& log, const char* pszPath, CDvdProgress* pProg
         const CDataFileSet& files = registry.sets[i]->GetFiles();
         for (uint32_t f = 0; f < files.GetSize(); ++f)
             if (files[f] && CString(files[f]->GetName()).CompareNoCase(path) == 0)
+            {
+                if (pReader != nullptr && !CVobData::DropScanState(log, *pReader, pProgress, false))
+                    return nullptr;
                 return registry.sets[i];
+            }
     }
     if (bPrompt && !kx::FileExists((const char*)path))
     {
@@ -894,10 +910,10 @@ CVobData* OpenVobFileData(CDvdLog& log, const char* pszPath, CDvdProgress* pProg
             return nullptr;
         }
         CString newPath = chosen.c_str();
-        RememberRelocation(registry.relocations, pszPath, path, newPath);
+        RememberRelocation(registry.relocations, pszPath, newPath);
         path = newPath;
     }
-    CVobData* pSet = new CVobData(log, path, pProgress);
+    CVobData* pSet = new CVobData(log, pReader, path, pProgress);
     if (log.IsCancelled() || !pSet->IsUsable())
     {
         delete pSet;

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CAngleBlockList;
@@ -54,11 +55,13 @@ public:
     // state come from the set's project record instead: a project does not
     // read the VOBs' navigation packs again. Failures go to the log; the
     // caller judges the set by the log's flags.
-    CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
-             const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck, CDvdProgress* pProgress,
-             CProjectReader* pReader = nullptr);
-    // One VOB file named by its path; its tables always come from a scan.
-    CVobData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress);
+    CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder, BYTE nVts, bool bMenu,
+             const CStreamSet* pStreams, const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck,
+             CDvdProgress* pProgress);
+    // One VOB file named by its path; its tables always come from a scan,
+    // its pristine blocks and scan state from the project reader when one
+    // is given.
+    CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, CDvdProgress* pProgress);
     // Sectors held by the program, copied into a temporary file. Without a
     // stream set the video standard is taken from the first cell's elapsed
     // time rate.
@@ -142,15 +145,20 @@ public:
     // finds it registered; none after a report, among them a set whose
     // files no longer add up to the stored size.
     static CVobData* Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress);
-    // The pristine blocks and scan state of a record (bPresent tells whether
-    // it held them); with bDrop read and dropped. Scan counts that do not
-    // fit this set's VOBUs are dropped and the scan starts afresh.
-    bool LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bDrop, bool& bPresent);
+    // The pristine blocks and scan state of a record; with bDrop read and
+    // dropped. Scan counts that do not fit this set's VOBUs are dropped and
+    // the scan starts afresh.
+    bool LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bDrop);
+    // Reads the scan state of the record of a set found already open into a
+    // throw-away set, which keeps the open set's own progress.
+    static bool DropScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bMenu);
 
 protected:
     uint32_t Run() override;
 
 private:
+    // A throw-away set, which only takes in a record's scan state.
+    explicit CVobData(bool bMenu);
     void Init();
     void StartThread();
     bool CheckTables();
@@ -221,17 +229,24 @@ struct CPathRelocation
 };
 typedef CDvdPtrArray<CPathRelocation> CPathRelocationArray;
 
+// Asks the user where a source file went: the path chosen in a file-open
+// dialog, empty when he does not say.
+std::string PromptForMovedFile(const char* pszPath);
+// The folder of a chosen file as a set's path: its drive, a backslash and
+// its directory with the separators at both ends.
+CString GetFolderOfPath(const char* pszPath);
 // Appends a set to the registry and lets the scheduler scan it.
 void RegisterVobData(CVobData* pSet);
 // The registered set of the domain, or a new one; none when the domain's
 // files cannot be used (the log says why). With a project reader a new set
 // takes its pristine blocks and scan state from the set's record, and a
 // registered one reads them and drops them.
-CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
-                            const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck,
-                            CDvdProgress* pProgress, bool bPrompt, CProjectReader* pReader = nullptr);
+CVobData* OpenDomainVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder, BYTE nVts, bool bMenu,
+                            const CStreamSet* pStreams, const CCellAddressList& cells, const CVobuAddressList& vobus,
+                            bool bCheck, CDvdProgress* pProgress, bool bPrompt);
 // The same for a single VOB file, keyed by its path.
-CVobData* OpenVobFileData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress, bool bPrompt);
+CVobData* OpenVobFileData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, CDvdProgress* pProgress,
+                          bool bPrompt);
 // A nameless memory set made during export; kept in the memory list.
 CVobData* CreateMemoryVobData(CDvdLog& log, uint32_t nSize, const BYTE* pSectors);
 // Registered sets that no node refers to.

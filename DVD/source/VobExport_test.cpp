@@ -570,7 +570,7 @@ std::unique_ptr<CVobData> OpenDomainIn(RecordingLog& log, const std::string& vid
     }
     std::string folder = videoTs + kx::NativePathSeparator();
     return std::unique_ptr<CVobData>(
-        new CVobData(log, folder.c_str(), vts, menu, &streams, cells, vobus, true, nullptr));
+        new CVobData(log, nullptr, folder.c_str(), vts, menu, &streams, cells, vobus, true, nullptr));
 }
 
 std::unique_ptr<CVobData> OpenExportDomain(RecordingLog& log, const ExportDomain& d)
