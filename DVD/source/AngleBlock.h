@@ -55,6 +55,8 @@ public:
     bool AddCell(CVobCell* pIlvu, CVobCell* pPristine);
     // Orders the angles by vob id, as the source VOB set groups them.
     void SortByVobId();
+    // True when the first ILVU's vob id is the lower.
+    static bool CompareVobId(const CVobCell* pFirst, const CVobCell* pSecond);
     // Deletes the ILVUs and forgets the pristine ones (before a load).
     void Clear();
 
@@ -237,6 +239,10 @@ public:
     // The block holding the ILVU with these ids and that ILVU's angle index;
     // null when no block holds it.
     CAngleBlock* FindCell(WORD wVobId, BYTE nCellId, int& nAngle) const;
+    // Reads the highlights of every ILVU of a domain just built from its
+    // source VOB set; false at the first ILVU after which the log reports a
+    // cancel or a new error.
+    bool ParseAllButtons(CDvdLog& log, CDvdProgress* pProgress);
 
     // ---- Edits of every block --------------------------------------------------------
     void HideAllBlocks();

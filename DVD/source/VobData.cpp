@@ -93,35 +93,6 @@ int32_t FindVobuIndexIn(const CVobuAddressList& vobus, DWORD dwSector)
     return vobus[hi] == dwSector ? hi : lo;
 }
 
-// The progress sink's state, put back when an inner step is done with it.
-class CSavedProgress
-{
-public:
-    explicit CSavedProgress(CDvdProgress* pProgress) : m_pProgress(pProgress)
-    {
-        if (!m_pProgress)
-            return;
-        m_nRange = m_pProgress->GetRange();
-        m_nPosition = m_pProgress->GetPosition();
-        const char* pszText = m_pProgress->GetText();
-        m_text = pszText ? pszText : "";
-    }
-    void Restore()
-    {
-        if (!m_pProgress)
-            return;
-        m_pProgress->SetRange(m_nRange);
-        m_pProgress->SetPosition(m_nPosition);
-        m_pProgress->SetText(m_text.c_str());
-    }
-
-private:
-    CDvdProgress* m_pProgress;
-    uint64_t m_nRange = 0;
-    uint64_t m_nPosition = 0;
-    std::string m_text;
-};
-
 // The user pointed at newPath for the path given: every entry that led
 // from it now leads there, and the pair is remembered for the rest of the
 // run.
@@ -763,45 +734,7 @@ bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
     for (uint32_t b = 0; b < m_pBlocks->GetBlockCount(); ++b)
         m_pBlocks->GetBlock(b)->SortByVobId();
     m_pBlocks->SetStreams(m_streams);
-    return ParsePristineButtons(log, pProgress);
-}
-
-bool CVobData::ParsePristineButtons(CDvdLog& log, CDvdProgress* pProgress)
-{
-    const CAngleBlockList& blocks = *m_pBlocks;
-    if (blocks.GetBlockCount() == 0)
-        return true;
-    // Only what this parse reports counts, not what the caller's log held.
-    const bool bHadError = log.HasError();
-    uint64_t nTotal = 0;
-    for (uint32_t b = 0; b < blocks.GetBlockCount(); ++b)
-        for (uint32_t i = 0; i < blocks.GetBlock(b)->GetIlvuCount(); ++i)
-            nTotal += blocks.GetBlock(b)->GetIlvu(i)->GetVobuCount();
-    CSavedProgress saved(pProgress);
-    if (pProgress)
-    {
-        if (m_nVts == VOBDATA_VMG)
-            pProgress->SetText("Processing VMG menus information ... ");
-        else if (m_nVts <= 99)
-            pProgress->SetText(
-                FormatString("Processing VTS %d%s information ... ", m_nVts, m_bMenu ? " menus" : " BOV"));
-        else
-            pProgress->SetText("Processing vob file BOV information ... ");
-        pProgress->SetRange(nTotal);
-        pProgress->SetPosition(0);
-    }
-    const bool bMenu = m_nVts == VOBDATA_VMG || m_bMenu;
-    for (uint32_t b = 0; b < blocks.GetBlockCount(); ++b)
-    {
-        for (uint32_t i = 0; i < blocks.GetBlock(b)->GetIlvuCount(); ++i)
-        {
-            blocks.GetBlock(b)->GetIlvu(i)->ParseButtons(log, bMenu, pProgress);
-            if (log.IsCancelled() || (!bHadError && log.HasError()))
-                return false;
-        }
-    }
-    saved.Restore();
-    return true;
+    return m_pBlocks->ParseAllButtons(log, pProgress);
 }
 
 void CVobData::GetBlocks(CAngleBlockList& domain) const
@@ -935,10 +868,10 @@ CVobData* CreateMemoryVobData(CDvdLog& log, uint32_t nSize, const BYTE* pSectors
     return pSet;
 }
 
-uint32_t CountUnusedVobData()
+uint16_t CountUnusedVobData()
 {
     const CVobDataArray& sets = GetRegistry().sets;
-    uint32_t n = 0;
+    uint16_t n = 0;
     for (uint32_t i = 0; i < sets.GetSize(); ++i)
         if (sets[i]->GetExternalRefCount() == 0)
             ++n;

@@ -167,9 +167,6 @@ private:
     // that the next file's sectors start on a sector of the set.
     void DropPartialSector(CDvdLog& log);
     void ResetScanData();
-    // Parses the highlights of every ILVU of the pristine blocks; false on
-    // cancel or error.
-    bool ParsePristineButtons(CDvdLog& log, CDvdProgress* pProgress);
     void TakeVideoStandard();
     bool StoreScanData(CDvdLog& log, CProjectWriter& writer) const;
 
@@ -250,7 +247,7 @@ CVobData* OpenVobFileData(CDvdLog& log, CProjectReader* pReader, const char* psz
 // A nameless memory set made during export; kept in the memory list.
 CVobData* CreateMemoryVobData(CDvdLog& log, uint32_t nSize, const BYTE* pSectors);
 // Registered sets that no node refers to.
-uint32_t CountUnusedVobData();
+uint16_t CountUnusedVobData();
 // Deletes the sets of the memory list and of the registry that no node
 // refers to.
 void PurgeUnusedVobData();

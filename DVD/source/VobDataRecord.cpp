@@ -129,7 +129,7 @@ bool CVobData::Store(CDvdLog& log, CProjectWriter& writer)
 
     // The scan thread changes what follows.
     kx::ScopedLock lock(GetLock());
-    const bool bScanState = m_nVts != VOBDATA_MEMORY;
+    const bool bScanState = m_nVts < VOBDATA_MEMORY;
     WriteByte(writer, bScanState ? 1 : 0);
     if (bScanState)
     {

@@ -530,6 +530,9 @@ TEST(VobData, RegisteredDomainIsSharedAndPurgedWhenUnused)
     ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));
     PurgeUnusedVobData(); // what earlier tests left
     RecordingLog log;
+    // An import's log may hold the error of another domain already; it does
+    // not condemn this one.
+    log.ReportError("Can't open title set vob - will substitute blanks.", "");
     std::string folder = VideoTsFolder("pal1");
     CVobData* set =
         OpenDomainVobData(log, nullptr, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr, false);
@@ -548,6 +551,12 @@ TEST(VobData, RegisteredDomainIsSharedAndPurgedWhenUnused)
     EXPECT_EQ(set->GetExternalRefCount(), 0u);
     set->AddRef();
     EXPECT_EQ(set->GetExternalRefCount(), 1u);
+    // Many revisions of many blocks: the count does not wrap at 16 bits.
+    for (int i = 0; i < 0x10000; ++i)
+        set->AddRef();
+    EXPECT_EQ(set->GetExternalRefCount(), 0x10001u);
+    for (int i = 0; i < 0x10000; ++i)
+        set->Release();
     PurgeUnusedVobData();
     bool found = false;
     for (uint32_t i = 0; i < GetVobDataCount(); ++i)

@@ -7,6 +7,7 @@
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
 #include "DVD/source/button.h"
+#include "Shared/source/QuickSort.h"
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/DvdProgress.h"
@@ -879,5 +880,6 @@ void BuildAddressTables(const CAngleBlockList& domain, CCellAddressList& cells, 
     vobus.SetGrowBy(4096);
     for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
         domain.GetBlock(b)->CollectAddresses(cells, vobus);
-    std::sort(vobus.GetData(), vobus.GetData() + vobus.GetSize());
+    if (vobus.GetSize() > 1)
+        SortSectors(vobus.GetData(), 0, vobus.GetSize() - 1);
 }
