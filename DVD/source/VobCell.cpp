@@ -142,7 +142,10 @@ CVobCell::CVobCell(CVobData* pVobData, const CCellAddress& address, const CVobuA
       m_pVobData(pVobData)
 {
     if (m_pVobData)
+    {
         m_pVobData->AddRef();
+        m_wSerial = m_pVobData->TakeIlvuSerial();
+    }
     ResetNav(m_firstPci, m_firstDsi);
     ResetNav(m_lastPci, m_lastDsi);
     AddPiece(address, vobus);

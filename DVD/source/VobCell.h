@@ -98,6 +98,8 @@ public:
     bool ModifyUops(DWORD dwClear, DWORD dwSet);
     bool SetUops(DWORD dwMask);
     CVobData* GetVobData() const { return m_pVobData; }
+    // Numbers the ILVUs of one source VOB set in the order they were made.
+    WORD GetSerial() const { return m_wSerial; }
     bool HasStillSource() const { return m_pStill != nullptr; }
     const CStillSource* GetStillSource() const { return m_pStill; }
 

@@ -158,7 +158,7 @@ void CVobData::Init()
     m_vobus.SetGrowBy(1000);
     m_records.SetGrowBy(1000);
     memset(m_audioIds, 0xFF, sizeof(m_audioIds));
-    m_pBlocks.reset(new CAngleBlockList(nullptr));
+    m_pBlocks.reset(new CAngleBlockList(nullptr, m_streams.IsMenu()));
 }
 
 void CVobData::StartThread()
@@ -208,7 +208,7 @@ CVobData::CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder,
         // used, so that a set repaired by the second build is not dropped for
         // the errors of the first.
         CDvdLog firstLog;
-        bBuilt = BuildBlocks(firstLog, pProgress);
+        bBuilt = BuildBlocks(firstLog, *m_pBlocks, pProgress);
         const CDvdLogEntryArray& entries = firstLog.GetEntries();
         for (uint32_t i = 0; i < entries.GetSize(); ++i)
         {
@@ -238,7 +238,7 @@ CVobData::CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder,
                 log.ReportInfo(kRecoveryFailed, DVD_LOCATION);
             return;
         }
-        if (!BuildBlocks(log, pProgress))
+        if (!BuildBlocks(log, *m_pBlocks, pProgress))
             return;
     }
     ResetScanData();
@@ -264,7 +264,7 @@ CVobData::CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, C
         m_bUsable = LoadScanState(log, *pReader, pProgress, false);
         return;
     }
-    if (!BuildBlocks(log, pProgress))
+    if (!BuildBlocks(log, *m_pBlocks, pProgress))
         return;
     TakeVideoStandard();
     ResetScanData();
@@ -305,7 +305,7 @@ CVobData::CVobData(CDvdLog& log, const char* pszName, uint32_t nSize, const BYTE
         m_streams = *pStreams;
         m_bStreamsGiven = 1;
     }
-    if (!BuildBlocks(log, nullptr))
+    if (!BuildBlocks(log, *m_pBlocks, nullptr))
         return;
     if (!pStreams)
         TakeVideoStandard();
@@ -670,7 +670,7 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
     return true;
 }
 
-bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
+bool CVobData::BuildBlocks(CDvdLog& log, CAngleBlockList& domain, CDvdProgress* pProgress)
 {
     struct CDropRecoveredNavs
     {
@@ -678,8 +678,7 @@ bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
         ~CDropRecoveredNavs() { std::vector<BYTE>().swap(navs); }
     } drop{m_recoveredNavs};
 
-    m_pBlocks.reset(new CAngleBlockList(nullptr, m_bMenu != 0));
-    m_pBlocks->SetModified();
+    domain.RemoveAll();
     CVobuAddressList vobus;
     // The block holding each vob and cell id: a search of the blocks for
     // every C_ADT entry would take quadratic time on a set of many cells.
@@ -705,15 +704,15 @@ bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
         }
 
         CVobCell* pCell = new CVobCell(this, entry, vobus, nullptr);
-        if (!pCell->GetFirstDsi().IsIlvu() || m_pBlocks->GetBlockCount() == 0)
+        if (!pCell->GetFirstDsi().IsIlvu() || domain.GetBlockCount() == 0)
         {
-            blocksOfCells.emplace(cellKey(*pCell), m_pBlocks->AddCell(pCell, nullptr));
+            blocksOfCells.emplace(cellKey(*pCell), domain.AddCell(pCell, nullptr));
             continue;
         }
         bool bAdded = false;
-        for (uint32_t b = m_pBlocks->GetBlockCount(); b-- > 0;)
+        for (uint32_t b = domain.GetBlockCount(); b-- > 0;)
         {
-            CAngleBlock* pBlock = m_pBlocks->GetBlock(b);
+            CAngleBlock* pBlock = domain.GetBlock(b);
             const CVobCell* pFirst = pBlock->GetIlvu(0);
             if (!pFirst->GetFirstDsi().IsIlvu())
                 break;
@@ -729,12 +728,12 @@ bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
             }
         }
         if (!bAdded)
-            blocksOfCells.emplace(cellKey(*pCell), m_pBlocks->AddCell(pCell, nullptr));
+            blocksOfCells.emplace(cellKey(*pCell), domain.AddCell(pCell, nullptr));
     }
-    for (uint32_t b = 0; b < m_pBlocks->GetBlockCount(); ++b)
-        m_pBlocks->GetBlock(b)->SortByVobId();
-    m_pBlocks->SetStreams(m_streams);
-    return m_pBlocks->ParseAllButtons(log, pProgress);
+    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+        domain.GetBlock(b)->SortByVobId();
+    domain.SetStreams(m_streams);
+    return domain.ParseAllButtons(log, pProgress);
 }
 
 void CVobData::GetBlocks(CAngleBlockList& domain) const

@@ -80,6 +80,10 @@ public:
     // purge deletes the set when this is 0.
     uint32_t GetExternalRefCount() const;
 
+    // The serial number of a new interleaved unit of the set: one more for
+    // each.
+    WORD TakeIlvuSerial() { return m_wIlvuSerial++; }
+
     // ---- Fields -------------------------------------------------------------
     BYTE GetVtsNumber() const { return m_nVts; }
     bool IsMenu() const { return m_bMenu != 0; }
@@ -110,8 +114,9 @@ public:
     bool OpenVobFiles(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu);
     // Rebuilds both tables from a scan of every sector.
     bool RecoverCells(CDvdLog& log, CDvdProgress* pProgress);
-    // Builds the pristine blocks from the two tables.
-    bool BuildBlocks(CDvdLog& log, CDvdProgress* pProgress);
+    // Builds the blocks of the two tables into an emptied domain (the
+    // pristine blocks).
+    bool BuildBlocks(CDvdLog& log, CAngleBlockList& domain, CDvdProgress* pProgress);
 
     // ---- Background scan ----------------------------------------------------
     // Counts the packs of VOBU i; called with the set's lock held. Nothing
@@ -171,6 +176,7 @@ private:
     bool StoreScanData(CDvdLog& log, CProjectWriter& writer) const;
 
     uint32_t m_nRefCount = 0;
+    WORD m_wIlvuSerial = 0;
     CDataFileSet m_files;
     CString m_path;
     BYTE m_nVts = 0;
