@@ -15,6 +15,7 @@
 #include <functional>
 
 class CAngleBlock;
+class CDiskVobFile;
 class CDvdLog;
 class CDvdProgress;
 class CProjectReader;
@@ -200,6 +201,14 @@ public:
     bool HasNavigatingButtons() const;
     WORD GetUsedRegisters() const;
     DWORD GetUsedSystemRegisters() const;
+
+    // ---- Export ------------------------------------------------------------------------
+    // Writes piece nPiece (one C_ADT range) through the writer, keeping only
+    // the audio and sub-picture streams of the masks; appends its C_ADT
+    // entry and VOBU start sectors. Answers the bytes the piece adds, 0 on
+    // failure (the log says why).
+    uint64_t ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, BYTE nKeptAudio, DWORD dwKeptSubpictures,
+                         CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress);
 
     // ---- Output addresses, valid after an export -------------------------------
     const CGrowArray<DWORD>& GetOutputVobus() const { return m_outputVobus; }

@@ -548,8 +548,8 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
         {
             CDataRange range = m_files.Locate(uint64_t(s) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE);
             CDataFile* pFile = range.GetFile();
-            log.ReportWarning(FormatString("Invalid block header in sector %u in %s",
-                                           range.GetOffset() / VOB_SECTOR_SIZE, pFile ? pFile->GetName() : ""),
+            log.ReportWarning(FormatString("Invalid block header in sector %d in %s",
+                                           int(range.GetOffset() / VOB_SECTOR_SIZE), pFile ? pFile->GetName() : ""),
                               DVD_LOCATION);
         }
 
