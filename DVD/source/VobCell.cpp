@@ -327,7 +327,7 @@ const DsiPacket& CVobCell::GetFirstDsi() const
     return m_firstDsi;
 }
 
-const BYTE* CVobCell::GetFirstScrBytes() const
+const BYTE* CVobCell::GetFirstScr() const
 {
     GetFirstPci();
     return m_firstScr;
@@ -391,12 +391,6 @@ bool CVobCell::AnnouncesAngles() const
 bool CVobCell::IsInterleaved() const
 {
     return !m_bPlainRun && GetFirstDsi().IsIlvu();
-}
-
-uint64_t CVobCell::GetFirstScr() const
-{
-    const BYTE* pScr = GetFirstScrBytes();
-    return DecodeScr(pScr) * 300 + DecodeScrExtension(pScr);
 }
 
 int CVobCell::GetFrameRate() const

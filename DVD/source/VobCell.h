@@ -124,7 +124,7 @@ public:
     const PciPacket& GetLastPci() const;
     const DsiPacket& GetLastDsi() const;
     // The six SCR bytes of the first VOBU's pack header.
-    const BYTE* GetFirstScrBytes() const;
+    const BYTE* GetFirstScr() const;
     // Fill the caches with packs read from the source.
     void SetFirstNav(const PciPacket& pci, const DsiPacket& dsi, const BYTE* pScr);
     void SetLastNav(const PciPacket& pci, const DsiPacket& dsi);
@@ -138,8 +138,6 @@ public:
     // The ILVU flag of the first DSI, unless the last export wrote the cell
     // as a plain run.
     bool IsInterleaved() const;
-    // The first pack's SCR as a 27 MHz count.
-    uint64_t GetFirstScr() const;
     // 25 when the first PCI's cell elapsed time has the 25 fps rate bits,
     // else 30.
     int GetFrameRate() const;
