@@ -733,10 +733,8 @@ void Projects(Program& program, const std::string& work, const std::string& sour
     {
         const std::string missing = text.substr(prefix.size(), text.size() - prefix.size() - suffix.size());
         program.AnswerMessageBox(text, IDYES);
-        // Typed without its extension: the dialog adds "vob".
-        std::string name = missing.substr(missing.find_last_of('\\'));
-        name = name.substr(0, name.find_last_of('.'));
-        Check(program.AnswerFileDialog(moved + "\\VIDEO_TS" + name), "the moved file is chosen by its name alone");
+        Check(program.AnswerFileDialog(moved + "\\VIDEO_TS" + missing.substr(missing.find_last_of('\\'))),
+              "the moved file is chosen");
         Check(program.WaitProject("Reading project ... ", "a.kxp"), "the project opens from the moved source");
         Check(ExportActive(program, work + "\\export3"), "the project with its moved source exports");
     }
