@@ -224,6 +224,53 @@ TEST(VobDataRecord, ASingleVobFileTakesItsPristineBlocksAndScanStateFromTheRecor
     EXPECT_EQ(again.GetTransferred(), bytes.size());
 }
 
+// A file whose VOBUs changed while its size stayed (a NAV pack turned into
+// padding) no longer fits the stored scan counts: the set loads, and its
+// scan starts afresh with one cleared record per VOBU it has now.
+TEST(VobDataRecord, ScanCountsThatDoNotFitTheVobusStartAfresh)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    kxtest::ScratchFolder scratch;
+    const std::string path = scratch.File("single.vob");
+    std::vector<BYTE> vob = kxtest::ReadWholeFile(kxtest::FixturePath("ntscmenu", "VIDEO_TS/VTS_01_0.VOB"));
+    ASSERT_TRUE(kxtest::WriteFile(path, vob.data(), vob.size()));
+    std::vector<uint8_t> bytes;
+    DWORD dwLastNav = 0;
+    int32_t nVobus = 0;
+    {
+        RecordingLog log;
+        CVobData* single = OpenVobFileData(log, nullptr, path.c_str(), nullptr, false);
+        ASSERT_NE(single, nullptr) << log.Dump();
+        nVobus = single->GetVobus().GetSize();
+        ASSERT_GE(nVobus, 2);
+        dwLastNav = single->GetVobus()[nVobus - 1];
+        CVobData* sets[] = {single};
+        StartFullScan(sets, 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!IsFullScanComplete(sets, 1) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(IsFullScanComplete(sets, 1)) << "counts to store";
+        bytes = StoreSets({single});
+    }
+    PurgeUnusedVobData();
+    // The PCI and DSI packets (stream ids at bytes 41 and 1027) become
+    // padding packets.
+    vob[size_t(dwLastNav) * 2048 + 41] = 0xBE;
+    vob[size_t(dwLastNav) * 2048 + 1027] = 0xBE;
+    ASSERT_TRUE(kxtest::WriteFile(path, vob.data(), vob.size()));
+
+    RecordingLog log;
+    kxtest::MemoryProjectReader reader(bytes);
+    CVobData* loaded = CVobData::Load(log, reader, nullptr);
+    ASSERT_NE(loaded, nullptr) << log.Dump();
+    EXPECT_EQ(reader.GetTransferred(), bytes.size());
+    kx::ScopedLock lock(loaded->GetLock());
+    ASSERT_EQ(loaded->GetVobus().GetSize(), nVobus - 1);
+    ASSERT_EQ(loaded->GetScanRecords().GetSize(), nVobus - 1);
+    for (int32_t i = 0; i < nVobus - 1; ++i)
+        EXPECT_EQ(loaded->GetScanRecords()[i].length, 0) << i;
+}
+
 TEST(VobDataRecord, ASetWhoseFilesChangedIsRefused)
 {
     struct Case
