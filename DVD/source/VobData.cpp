@@ -120,7 +120,9 @@ std::string PromptForMovedFile(const char* pszPath)
 {
     kx::UiServices& ui = kx::GetUiServices();
     CString text = FormatString("File %s is not found. Would you like to browse for its new location?", pszPath);
-    if (ui.ShowMessage(nullptr, text, "", kx::MessageButtons::YesNo, kx::MessageIcon::Warning) !=
+    // No caption of its own: the editor's message box shows the program's
+    // name.
+    if (ui.ShowMessage(nullptr, text, nullptr, kx::MessageButtons::YesNo, kx::MessageIcon::Warning) !=
         kx::MessageResult::Yes)
         return std::string();
     const std::string name = kx::PathStem(pszPath);
