@@ -521,7 +521,10 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
     BYTE nCellId = 0xFF;
     DWORD dwCellStart = 0;
     uint32_t nBadHeaders = 0;
-    std::vector<BYTE> buffer;
+    // The sectors are read in loads of a file each, one pooled block at a
+    // time.
+    std::unique_ptr<CDataBlock> pBlock;
+    const BYTE* pLoaded = nullptr;
     uint32_t nLoadStart = 0;
     uint32_t nLoaded = 0;
     bool bOk = nSectors > 0;
@@ -532,19 +535,28 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
     {
         if (s >= nLoadStart + nLoaded)
         {
-            uint32_t nWant = std::min<uint32_t>(nSectors - s, RECOVERY_LOAD_SIZE / VOB_SECTOR_SIZE);
-            buffer.resize(size_t(nWant) * VOB_SECTOR_SIZE);
-            uint32_t nRead = m_files.Read(buffer.data(), uint64_t(s) * VOB_SECTOR_SIZE, nWant * VOB_SECTOR_SIZE);
-            if (nRead < VOB_SECTOR_SIZE)
+            pBlock.reset();
+            const uint32_t nWant = std::min<uint32_t>(nSectors - s, RECOVERY_LOAD_SIZE / VOB_SECTOR_SIZE);
+            // A range never crosses the end of a file.
+            const CDataRange range = m_files.Locate(uint64_t(s) * VOB_SECTOR_SIZE, nWant * VOB_SECTOR_SIZE);
+            if (range.GetLength() < VOB_SECTOR_SIZE)
+            {
+                log.ReportError("Bad segment size", DVD_LOCATION);
+                bOk = false;
+                break;
+            }
+            pBlock.reset(new CDataBlock(range));
+            if (pBlock->GetData() == nullptr || pBlock->GetCount() < VOB_SECTOR_SIZE)
             {
                 log.ReportError(FormatString("MVF: %s", GetLastErrorText().GetText()), DVD_LOCATION);
                 bOk = false;
                 break;
             }
+            pLoaded = pBlock->GetData();
             nLoadStart = s;
-            nLoaded = nRead / VOB_SECTOR_SIZE;
+            nLoaded = pBlock->GetCount() / VOB_SECTOR_SIZE;
         }
-        const BYTE* p = buffer.data() + size_t(s - nLoadStart) * VOB_SECTOR_SIZE;
+        const BYTE* p = pLoaded + size_t(s - nLoadStart) * VOB_SECTOR_SIZE;
 
         if (!HasStartCode(p) && ++nBadHeaders <= MAX_HEADER_WARNINGS)
         {
