@@ -18,7 +18,7 @@ std::vector<BYTE> Rgb(BYTE y, BYTE u, BYTE v)
 {
     BYTE yPlane[4] = {y, y, y, y};
     std::vector<BYTE> out(16);
-    ConvertYuvToRgb32(yPlane, &u, &v, out.data(), 8, 2, 2, 2, 1, true);
+    ConvertYuvToRgb32(yPlane, &u, &v, out.data(), 8, 1, 1, 2, 1, true);
     return std::vector<BYTE>(out.begin(), out.begin() + 4);
 }
 
@@ -72,7 +72,7 @@ TEST(ColorConvert, FieldAndProgressiveChromaRows)
     for (bool prog : {true, false})
     {
         std::vector<BYTE> out(w * h * 4);
-        ConvertYuvToRgb32(y, u, v, out.data(), w * 4, w, h, w, 2, prog);
+        ConvertYuvToRgb32(y, u, v, out.data(), w * 4, w / 2, h / 2, w, 2, prog);
         for (DWORD j = 0; j < h; ++j)
         {
             int row = prog ? progressive[j] : field[j];
@@ -82,8 +82,8 @@ TEST(ColorConvert, FieldAndProgressiveChromaRows)
     }
 }
 
-// Each SIMD loop against the portable code: every pair of chroma samples
-// with luma of every value, then odd and tiny sizes inside wider strides,
+// Each SIMD loop against the table form: every pair of chroma samples with
+// luma of every value, then odd and tiny sizes inside wider strides,
 // progressive and field. Bytes past each row's width stay as they were.
 TEST(ColorConvert, EveryKernelMatchesThePortableCode)
 {
@@ -97,9 +97,9 @@ TEST(ColorConvert, EveryKernelMatchesThePortableCode)
     std::mt19937 random(3);
     for (const auto& size : sizes)
     {
-        const DWORD w = size[0], h = size[1], cw = std::max<DWORD>(w / 2, 1), ch = std::max<DWORD>(h / 2, 1);
+        const DWORD w = size[0], h = size[1], cw = w / 2, ch = h / 2;
         const DWORD yStride = w + 7, chromaStride = cw + 3, dstStride = 4 * w + 12;
-        std::vector<BYTE> y(size_t(yStride) * h), u(size_t(chromaStride) * ch), v(u.size());
+        std::vector<BYTE> y(size_t(yStride) * h), u(size_t(chromaStride) * ch + 1), v(u.size());
         for (BYTE& b : y)
             b = BYTE(random());
         for (DWORD row = 0; row < ch; ++row)
@@ -113,12 +113,12 @@ TEST(ColorConvert, EveryKernelMatchesThePortableCode)
         for (bool progressive : {true, false})
         {
             std::vector<BYTE> expected(size_t(dstStride) * h, 0xA5);
-            ConvertYuvToRgb32(y.data(), u.data(), v.data(), expected.data(), dstStride, w, h, yStride, chromaStride,
+            ConvertYuvToRgb32(y.data(), u.data(), v.data(), expected.data(), dstStride, cw, ch, yStride, chromaStride,
                               progressive, nullptr);
             for (const auto& k : kernels)
             {
                 std::vector<BYTE> out(expected.size(), 0xA5);
-                ConvertYuvToRgb32(y.data(), u.data(), v.data(), out.data(), dstStride, w, h, yStride, chromaStride,
+                ConvertYuvToRgb32(y.data(), u.data(), v.data(), out.data(), dstStride, cw, ch, yStride, chromaStride,
                                   progressive, k.kernel);
                 for (size_t i = 0; i < out.size(); ++i)
                     ASSERT_EQ(expected[i], out[i])
@@ -224,6 +224,53 @@ TEST(ColorConvert, VerticalUpsamplingFilters)
         EXPECT_EQ(field[i], out[i]) << "field " << i;
 }
 
+// A clip table as pictures hold it: entries -384..639.
+struct ClipTable
+{
+    BYTE entries[kClipTableHigh - kClipTableLow + 1];
+    ClipTable()
+    {
+        for (int i = kClipTableLow; i <= kClipTableHigh; ++i)
+            entries[i - kClipTableLow] = BYTE(std::min(std::max(i, 0), 255));
+    }
+    const BYTE* Zero() const { return entries - kClipTableLow; }
+};
+
+TEST(ColorConvert, HorizontalDecimationForms)
+{
+    // One row: 0 up to column 7, 200 from column 8.
+    BYTE row[16] = {};
+    std::memset(row + 8, 200, 8);
+    const ClipTable clip;
+    BYTE out[8];
+    DecimateChromaHorizontal(row, out, 16, 1, kDecimateMpeg2, clip.Zero());
+    // Column 6: (-52 x 200 + 22 x 200 + 256) >> 9 = -12, clipped to 0;
+    // column 8: (385 x 200 + 256) >> 9; its taps sum to 514, so a flat 200
+    // gives 201.
+    EXPECT_EQ((std::vector<BYTE>{0, 0, 150, 201}), (std::vector<BYTE>{out[0], out[3], out[4], out[7]}));
+    DecimateChromaHorizontal(row, out, 16, 1, kDecimateCentred, clip.Zero());
+    // Column 6: (28 x 200 + 256) >> 9; column 8: (484 x 200 + 256) >> 9.
+    EXPECT_EQ((std::vector<BYTE>{0, 11, 189, 200}), (std::vector<BYTE>{out[0], out[3], out[4], out[7]}));
+}
+
+TEST(ColorConvert, VerticalDecimationForms)
+{
+    // One column of 32 rows: the top field 100, the bottom field 200. Each
+    // field alone is uniform; the progressive form mixes them away from the
+    // edges, where the repeated first and last rows break the alternation.
+    BYTE column[32];
+    for (int i = 0; i < 32; ++i)
+        column[i] = BYTE(i % 2 ? 200 : 100);
+    const ClipTable clip;
+    BYTE out[16];
+    DecimateChromaVertical(column, out, 2, 32, clip.Zero(), kDecimateInterlaced);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(i % 2 ? 200 : 100, out[i]) << i;
+    DecimateChromaVertical(column, out, 2, 32, clip.Zero(), kDecimateProgressive);
+    for (int i = 3; i < 13; ++i)
+        EXPECT_EQ(150, out[i]) << i;
+}
+
 TEST(ColorConvert, OverlayAlphaExtremes)
 {
     // A 2 x 2 picture and overlay: Y, V, U planes.
@@ -266,8 +313,10 @@ TEST(ColorConvert, OverlayOnAPicture)
 }
 
 // Every conversion pair on odd, narrow and tiny sizes: under ASan a byte read
-// or written outside a plane fails here; a uniform grey must come out grey
-// everywhere, last row and column included.
+// or written outside a plane fails here. A uniform grey comes out grey
+// everywhere through the resampling; the conversions between 4:2:0 and RGB
+// work on whole 2 x 2 blocks (in field form whole groups of four rows) and
+// leave the rest of a fresh picture as it was, zero.
 TEST(ColorConvert, AnySizeThroughEveryConversion)
 {
     const DWORD sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}, {2, 2}, {5, 7}, {17, 2}, {2, 17}, {14, 6}, {641, 481}};
@@ -287,8 +336,14 @@ TEST(ColorConvert, AnySizeThroughEveryConversion)
             CVideoPicture rgb;
             rgb.SetFormat(w, h, kPicRgb32, kPicProgressive);
             rgb.Convert(yuv);
-            for (size_t i = 0; i < size_t(w) * h; ++i)
-                ASSERT_EQ(128, rgb.GetData()[4 * i + 1]) << w << "x" << h << " pixel " << i;
+            // Luma row j lands in row 2 x (h / 2) - 1 - j.
+            const DWORD blockRows = 2 * (h / 2), rows = flags == kPicProgressive ? blockRows : 4 * (h / 4);
+            auto converted = [&](DWORD row, DWORD x)
+            { return x < 2 * (w / 2) && row < blockRows && row >= blockRows - rows; };
+            for (DWORD row = 0; row < h; ++row)
+                for (DWORD x = 0; x < w; ++x)
+                    ASSERT_EQ(converted(row, x) ? 128 : 0, rgb.GetData()[4 * (size_t(row) * w + x) + 1])
+                        << w << "x" << h << " row " << row << " column " << x;
             CVideoPicture yuyv;
             yuyv.SetFormat(w, h, kPicYuyv, kPicProgressive);
             yuyv.Convert(yuv);
@@ -303,10 +358,20 @@ TEST(ColorConvert, AnySizeThroughEveryConversion)
             CVideoPicture rgb24, back;
             rgb24.SetFormat(w, h, kPicRgb24, kPicProgressive);
             rgb24.Convert(rgb);
-            EXPECT_EQ(128, rgb24.GetData()[3 * (size_t(w) * h - 1)]);
+            for (size_t i = 0; i < size_t(w) * h; ++i)
+                ASSERT_EQ(0, std::memcmp(rgb24.GetData() + 3 * i, rgb.GetData() + 4 * i, 3)) << i;
             back.SetFormat(w, h, kPicYuv420, kPicProgressive);
             back.Convert(rgb);
-            EXPECT_NEAR(126, back.GetData()[size_t(w) * h - 1], 1) << w << "x" << h;
+            for (DWORD row = 0; row < h; ++row)
+                for (DWORD x = 0; x < w; ++x)
+                {
+                    const bool block = row < blockRows && x < 2 * (w / 2);
+                    ASSERT_NEAR(!block              ? 0
+                                : converted(row, x) ? 126
+                                                    : 16,
+                                back.GetData()[size_t(row) * w + x], 1)
+                        << w << "x" << h << " row " << row << " column " << x;
+                }
         }
 
         CVideoPicture alpha444, alpha420;

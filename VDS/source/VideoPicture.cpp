@@ -42,12 +42,16 @@ bool IsPlanar(DWORD format)
 
 CVideoPicture::CVideoPicture(CPicturePoolBase* owner)
     : m_pOwner(owner), m_bOrphaned(false), m_qwTimeStamp(0), m_nWidth(0), m_nHeight(0), m_nStride(0), m_nFormat(0),
-      m_nBitsPerPixel(0), m_nRefCount(0), m_nFramePeriod(0), m_nFlags(0), m_buffer(256), m_nCodingType(0)
+      m_nBitsPerPixel(0), m_nRefCount(0), m_nFramePeriod(0), m_nFlags(0), m_buffer(256), m_nCodingType(0),
+      m_pClipTable(new BYTE[kClipTableHigh - kClipTableLow + 1] - kClipTableLow)
 {
+    for (int i = kClipTableLow; i <= kClipTableHigh; ++i)
+        m_pClipTable[i] = BYTE(i < 0 ? 0 : i > 255 ? 255 : i);
 }
 
 CVideoPicture::~CVideoPicture()
 {
+    delete[](m_pClipTable + kClipTableLow);
     ReleaseStorage();
 }
 
@@ -182,16 +186,13 @@ void CVideoPicture::Convert(const CVideoPicture& source)
     PicturePlanes d, s;
     GetPlanes(&d);
     source.GetPlanes(&s);
-    // Any layout converts to itself.
-    if (m_nFormat == source.m_nFormat)
-    {
-        std::memmove(dst, src, GetImageSize());
-        return;
-    }
     switch (m_nFormat << 16 | source.m_nFormat)
     {
+    case kPicRgb32 << 16 | kPicRgb32:
+    case kPicYuv420 << 16 | kPicYuv420: std::memmove(dst, src, GetImageSize()); break;
     case kPicRgb32 << 16 | kPicYuv420:
-        ConvertYuvToRgb32(s.pY, s.pU, s.pV, dst, m_nStride, w, h, w, s.chromaWidth, progressive);
+        ConvertYuvToRgb32(s.pY, s.pU, s.pV, dst, m_nStride, s.chromaWidth, s.chromaHeight, w, s.chromaWidth,
+                          progressive);
         break;
     case kPicRgb24 << 16 | kPicRgb32:
         for (size_t i = 0, n = size_t(w) * h; i < n; ++i)
@@ -237,11 +238,11 @@ void CVideoPicture::Convert(const CVideoPicture& source)
             return;
         PicturePlanes m;
         mid.GetPlanes(&m);
-        DecimateChromaHorizontal(s.pU, m.pU, w, h);
-        DecimateChromaHorizontal(s.pV, m.pV, w, h);
+        DecimateChromaHorizontal(s.pU, m.pU, w, h, kDecimateMpeg2, m_pClipTable);
+        DecimateChromaHorizontal(s.pV, m.pV, w, h, kDecimateMpeg2, m_pClipTable);
         std::memcpy(d.pY, s.pY, size_t(w) * h);
-        DecimateChromaVertical(m.pU, d.pU, w, h);
-        DecimateChromaVertical(m.pV, d.pV, w, h);
+        DecimateChromaVertical(m.pU, d.pU, w, h, m_pClipTable, kDecimateProgressive);
+        DecimateChromaVertical(m.pV, d.pV, w, h, m_pClipTable, kDecimateProgressive);
         std::memcpy(d.pA, s.pA, size_t(w) * h);
         break;
     }
@@ -290,8 +291,8 @@ void CVideoPicture::BlendOverlay(DWORD x, DWORD y, const CVideoPicture& overlay)
     overlay.GetPlanes(&o);
     across.GetPlanes(&a);
     quarter.GetPlanes(&q);
-    DecimateChromaHorizontal(o.pA, a.pU, w, h);
-    DecimateChromaVertical(a.pU, q.pU, w, h);
+    DecimateChromaHorizontal(o.pA, a.pU, w, h, kDecimateMpeg2, m_pClipTable);
+    DecimateChromaVertical(a.pU, q.pU, w, h, m_pClipTable, kDecimateProgressive);
     BlendOverlayYuv(GetData(), m_nWidth, m_nHeight, o.pY, o.pA, q.pU, x, y, w, h);
 }
 

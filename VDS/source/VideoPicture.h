@@ -143,6 +143,7 @@ private:
     DWORD m_nFlags;
     CAlignedBuffer m_buffer;
     DWORD m_nCodingType;
+    BYTE* m_pClipTable;                          // entries kClipTableLow..kClipTableHigh: the index clamped to 0..255
     std::unique_ptr<CVideoPicture> m_scratch[2]; // 4:2:0 and 4:2:2 intermediates
     CPictureBitmapInfo m_bitmapInfo;
     kx::RecursiveLock m_lock;
