@@ -192,12 +192,23 @@ int CMpegVideoDecoder::Stop()
 uint64_t CMpegVideoDecoder::GetPosition()
 {
     kx::ScopedLock lock(m_demux.GetLock());
-    const PacketPlace& place = m_places[m_nBufferSerial % 4];
-    ptrdiff_t consumed = GetBufferPosition();
-    uint64_t start = place.qwEnd - place.nLength;
-    if (consumed < 0 && uint64_t(-consumed) > start)
-        return 0;
-    return start + consumed;
+    return PlaceInCell(m_nBufferSerial, GetBufferPosition());
+}
+
+// The cell position of a byte of the reader: offset bytes into the payload
+// of buffer serial; an offset below 0 counts back through the payloads of
+// the buffers before, whose ends are the ends of their packets (not through
+// the packet headers between).
+uint64_t CMpegVideoDecoder::PlaceInCell(uint64_t serial, ptrdiff_t offset) const
+{
+    for (size_t back = 1; offset < 0 && back < sizeof(m_places) / sizeof(m_places[0]); back++)
+    {
+        serial--;
+        offset += ptrdiff_t(m_places[serial % 4].nLength);
+    }
+    const PacketPlace& place = m_places[serial % 4];
+    int64_t position = int64_t(place.qwEnd - place.nLength) + offset;
+    return position > 0 ? uint64_t(position) : 0;
 }
 
 bool CMpegVideoDecoder::SetSubpictureStream(int nSubStreamId)
@@ -277,9 +288,7 @@ void CMpegVideoDecoder::ReadFrom(uint64_t position)
 // Where the picture whose header was read last starts in the cell.
 uint64_t CMpegVideoDecoder::GetPictureStart() const
 {
-    const PacketPlace& place = m_places[m_nPictureStartSerial % 4];
-    int64_t start = int64_t(place.qwEnd - place.nLength) + m_nPictureStartOffset;
-    return start > 0 ? uint64_t(start) : 0;
+    return PlaceInCell(m_nPictureStartSerial, m_nPictureStartOffset);
 }
 
 // The I and P pictures (their first fields) from a pack up to a position,

@@ -49,6 +49,7 @@ private:
     bool DecodeStep();
     void ReadFrom(uint64_t position);
     uint64_t GetPictureStart() const;
+    uint64_t PlaceInCell(uint64_t serial, ptrdiff_t offset) const;
     std::vector<std::pair<uint64_t, bool>> FindReferences(uint64_t from, uint64_t until);
     void DecodeReferencesBefore(uint64_t position);
     void NoteDecoded(int type);
