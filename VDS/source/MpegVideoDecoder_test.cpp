@@ -399,7 +399,18 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
             }
             kept.push_back(frames[i]);
             index.push_back(int(i));
-            std::string type = frames[i].at("pict_type");
+            // A picture carries the type of the picture decoded in the step
+            // that gave it out: a B picture its own, an I or P picture that
+            // of the next I or P picture (the last one, given out at the end
+            // of the data, its own).
+            size_t decoded = i;
+            for (size_t j = i + 1; isReference(i) && j < frames.size(); j++)
+                if (isReference(j))
+                {
+                    decoded = j;
+                    break;
+                }
+            std::string type = frames[decoded].at("pict_type");
             types.push_back(type == "I" ? 1 : type == "P" ? 2 : 3);
         }
         std::vector<FieldSource> shown = ExpectedFields(kept, fx.decoder.m_bProgressiveSequence != 0);
@@ -415,7 +426,7 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
         ASSERT_EQ(pictures.size(), shown.size()) << "sector " << seek / 2048;
         if (onePerFrame)
         {
-            // One picture per frame: each of the frame's own coding type.
+            // One picture per frame, each with the coding type above.
             std::vector<DWORD> got;
             for (const DecodedPicture& d : pictures)
                 got.push_back(d.type);
@@ -690,5 +701,10 @@ TEST(DecoderPositions, PictureStartsSplitBetweenPacketsArePlacedInTheFirst)
         count++;
     }
     EXPECT_GE(count + 3, starts.size());
+
+    // Positioned at the end of the stream: no picture.
+    ASSERT_TRUE(decoder.Start(false, true, stream.GetSize()));
+    EXPECT_FALSE(decoder.GetNextPicture(&picture));
+    EXPECT_EQ(picture, nullptr);
 }
 } // namespace
