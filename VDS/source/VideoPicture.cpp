@@ -41,9 +41,9 @@ bool IsPlanar(DWORD format)
 } // namespace
 
 CVideoPicture::CVideoPicture(CPicturePoolBase* owner)
-    : m_pOwner(owner), m_bOrphaned(false), m_qwTimeStamp(0), m_nWidth(0), m_nHeight(0), m_nStride(0), m_nFormat(0),
-      m_nBitsPerPixel(0), m_nRefCount(0), m_nFramePeriod(0), m_nFlags(0), m_buffer(256), m_nCodingType(0),
-      m_pClipTable(new BYTE[kClipTableHigh - kClipTableLow + 1] - kClipTableLow)
+    : m_pOwner(owner), m_bOwnsBuffer(false), m_bOrphaned(false), m_qwTimeStamp(0), m_nWidth(0), m_nHeight(0),
+      m_nStride(0), m_nFormat(0), m_nBitsPerPixel(0), m_nRefCount(0), m_nFramePeriod(0), m_nFlags(0), m_buffer(256),
+      m_nCodingType(0), m_pClipTable(new BYTE[kClipTableHigh - kClipTableLow + 1] - kClipTableLow)
 {
     for (int i = kClipTableLow; i <= kClipTableHigh; ++i)
         m_pClipTable[i] = BYTE(i < 0 ? 0 : i > 255 ? 255 : i);
@@ -57,9 +57,10 @@ CVideoPicture::~CVideoPicture()
 
 void CVideoPicture::ReleaseStorage()
 {
-    m_scratch[0].reset();
-    m_scratch[1].reset();
+    for (std::unique_ptr<CVideoPicture>& scratch : m_scratch)
+        scratch.reset();
     m_buffer.Resize(0);
+    m_bOwnsBuffer = false;
 }
 
 DWORD CVideoPicture::ImageSize(DWORD width, DWORD height, DWORD format)
@@ -118,7 +119,11 @@ void CVideoPicture::SetFormat(DWORD width, DWORD height, DWORD format, DWORD fla
     {
         ReleaseStorage();
         if (size != 0)
-            m_buffer.Resize(size);
+        {
+            for (std::unique_ptr<CVideoPicture>& scratch : m_scratch)
+                scratch.reset(new CVideoPicture());
+            m_bOwnsBuffer = m_buffer.Resize(size) != nullptr;
+        }
     }
 }
 
@@ -166,8 +171,6 @@ void CVideoPicture::GetPlanes(PicturePlanes* planes) const
 
 CVideoPicture& CVideoPicture::Scratch(int i)
 {
-    if (!m_scratch[i])
-        m_scratch[i].reset(new CVideoPicture());
     return *m_scratch[i];
 }
 
