@@ -39,22 +39,53 @@ TEST(ColorConvert, YuvToRgbValues)
         EXPECT_EQ(c.bgr0, Rgb(c.y, c.u, c.v)) << int(c.y) << "," << int(c.u) << "," << int(c.v);
 }
 
+// The first luma row is painted as the last row of the picture, of an odd
+// height too.
 TEST(ColorConvert, RowsAreStoredBottomUp)
 {
-    CVideoPicture yuv, rgb;
-    yuv.SetFormat(720, 576, kPicYuv420, kPicProgressive);
-    rgb.SetFormat(720, 576, kPicRgb32, kPicProgressive);
-    PicturePlanes p;
-    yuv.GetPlanes(&p);
-    std::memset(p.pY, 16, 720 * 576);
-    std::memset(p.pY, 235, 720); // first luma row white
-    std::memset(p.pV, 128, 2 * 360 * 288);
-    rgb.Convert(yuv);
-    const BYTE* last = rgb.GetData() + 575 * 2880;
-    for (int x = 0; x < 720; ++x)
-        ASSERT_EQ(255, last[4 * x + 1]) << x;
-    EXPECT_EQ(0, rgb.GetData()[1]);
-    EXPECT_EQ(0, rgb.GetData()[574 * 2880 + 1]);
+    for (DWORD size : {720u * 65536 + 576u, 5u * 65536 + 3u})
+    {
+        const DWORD w = size >> 16, h = size & 0xFFFF;
+        CVideoPicture yuv, rgb;
+        yuv.SetFormat(w, h, kPicYuv420, kPicProgressive);
+        rgb.SetFormat(w, h, kPicRgb32, kPicProgressive);
+        PicturePlanes p;
+        yuv.GetPlanes(&p);
+        std::memset(p.pY, 16, size_t(w) * h);
+        std::memset(p.pY, 235, w); // first luma row white
+        std::memset(p.pV, 128, 2 * size_t(p.chromaWidth) * p.chromaHeight);
+        rgb.Convert(yuv);
+        for (DWORD row = 0; row < h; ++row)
+            for (DWORD x = 0; x < w; ++x)
+                ASSERT_EQ(row == h - 1 ? 255 : 0, rgb.GetData()[(size_t(row) * w + x) * 4 + 1])
+                    << w << "x" << h << " row " << row << " column " << x;
+    }
+}
+
+// ConvertYuvToRgb32 on its own writes 2 x chroma width by 2 x chroma height
+// pixels, in field form whole groups of four rows: of a 5 x 7 luma plane
+// with 2 x 3 chroma, the progressive form leaves the last column and the
+// seventh row, the field form also rows 4 and 5 (chroma row 2 has no pair).
+TEST(ColorConvert, BlockConversionLeavesOddEdges)
+{
+    const DWORD w = 5, h = 7;
+    BYTE y[w * h], u[2 * 3], v[2 * 3];
+    std::memset(y, 235, sizeof(y));
+    std::memset(u, 128, sizeof(u));
+    std::memset(v, 128, sizeof(v));
+    for (bool progressive : {true, false})
+    {
+        std::vector<BYTE> out(size_t(w) * h * 4, 0xA5);
+        ConvertYuvToRgb32(y, u, v, out.data(), w * 4, 2, 3, w, 2, progressive);
+        const DWORD rows = progressive ? 6 : 4;
+        for (DWORD row = 0; row < h; ++row)
+            for (DWORD x = 0; x < w; ++x)
+            {
+                // Luma row j is written to row 5 - j.
+                const bool written = x < 4 && row <= 5 && 5 - row < rows;
+                EXPECT_EQ(written ? 255 : 0xA5, out[(row * w + x) * 4]) << progressive << " " << row << "," << x;
+            }
+    }
 }
 
 TEST(ColorConvert, FieldAndProgressiveChromaRows)
@@ -314,9 +345,9 @@ TEST(ColorConvert, OverlayOnAPicture)
 
 // Every conversion pair on odd, narrow and tiny sizes: under ASan a byte read
 // or written outside a plane fails here. A uniform grey comes out grey
-// everywhere through the resampling; the conversions between 4:2:0 and RGB
-// work on whole 2 x 2 blocks (in field form whole groups of four rows) and
-// leave the rest of a fresh picture as it was, zero.
+// everywhere, in RGB too: the picture conversion completes the edges that
+// the block conversion leaves. RGB to 4:2:0 works on whole 2 x 2 blocks and
+// leaves the rest of a fresh picture as it was, zero.
 TEST(ColorConvert, AnySizeThroughEveryConversion)
 {
     const DWORD sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}, {2, 2}, {5, 7}, {17, 2}, {2, 17}, {14, 6}, {641, 481}};
@@ -336,14 +367,8 @@ TEST(ColorConvert, AnySizeThroughEveryConversion)
             CVideoPicture rgb;
             rgb.SetFormat(w, h, kPicRgb32, kPicProgressive);
             rgb.Convert(yuv);
-            // Luma row j lands in row 2 x (h / 2) - 1 - j.
-            const DWORD blockRows = 2 * (h / 2), rows = flags == kPicProgressive ? blockRows : 4 * (h / 4);
-            auto converted = [&](DWORD row, DWORD x)
-            { return x < 2 * (w / 2) && row < blockRows && row >= blockRows - rows; };
-            for (DWORD row = 0; row < h; ++row)
-                for (DWORD x = 0; x < w; ++x)
-                    ASSERT_EQ(converted(row, x) ? 128 : 0, rgb.GetData()[4 * (size_t(row) * w + x) + 1])
-                        << w << "x" << h << " row " << row << " column " << x;
+            for (size_t i = 0; i < size_t(w) * h; ++i)
+                ASSERT_EQ(128, rgb.GetData()[4 * i + 1]) << w << "x" << h << " pixel " << i;
             CVideoPicture yuyv;
             yuyv.SetFormat(w, h, kPicYuyv, kPicProgressive);
             yuyv.Convert(yuv);
@@ -365,11 +390,8 @@ TEST(ColorConvert, AnySizeThroughEveryConversion)
             for (DWORD row = 0; row < h; ++row)
                 for (DWORD x = 0; x < w; ++x)
                 {
-                    const bool block = row < blockRows && x < 2 * (w / 2);
-                    ASSERT_NEAR(!block              ? 0
-                                : converted(row, x) ? 126
-                                                    : 16,
-                                back.GetData()[size_t(row) * w + x], 1)
+                    const bool block = row < 2 * (h / 2) && x < 2 * (w / 2);
+                    ASSERT_NEAR(block ? 126 : 0, back.GetData()[size_t(row) * w + x], 1)
                         << w << "x" << h << " row " << row << " column " << x;
                 }
         }

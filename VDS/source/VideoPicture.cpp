@@ -32,6 +32,40 @@ DWORD BitsPerPixelOf(DWORD format)
     }
 }
 
+// The pixels of an odd-sized 4:2:0 picture that the conversion to RGB, which
+// works on whole 2 x 2 blocks (whole groups of four rows for field chroma),
+// leaves out: the rows past its last group and the last column. Each takes
+// the chroma sample of the block next to it, so that no pixel of a painted
+// picture keeps what the buffer held before.
+void ConvertRgbEdges(const PicturePlanes& s, BYTE* dst, DWORD stride, bool progressive)
+{
+    const DWORD w = s.width, h = s.height, cw = s.chromaWidth, ch = s.chromaHeight;
+    const DWORD rows = progressive ? 2 * ch : 4 * (ch / 2);
+    const BYTE neutral = 128;
+    auto pixel = [&](DWORD x, DWORD j)
+    {
+        const BYTE *u = &neutral, *v = &neutral;
+        if (cw != 0 && ch != 0)
+        {
+            DWORD c = progressive ? j / 2 : (j / 4) * 2 + j % 2;
+            c = c < ch ? c : ch - 1;
+            const size_t at = size_t(c) * cw + (x / 2 < cw ? x / 2 : cw - 1);
+            u = s.pU + at;
+            v = s.pV + at;
+        }
+        const BYTE y[2] = {s.pY[size_t(j) * w + x], s.pY[size_t(j) * w + x]};
+        BYTE pair[8];
+        ConvertYuvRowPair(pair, pair, y, y, u, v, 1);
+        std::memcpy(dst + size_t(h - 1 - j) * stride + 4 * size_t(x), pair, 4);
+    };
+    for (DWORD j = 0; j < h; ++j)
+        if (j >= rows)
+            for (DWORD x = 0; x < w; ++x)
+                pixel(x, j);
+        else if (w % 2)
+            pixel(w - 1, j);
+}
+
 bool IsPlanar(DWORD format)
 {
     return format == kPicYuv420 || format == kPicYuv422 || format == kPicYuv444 || format == kPicYuva444 ||
@@ -194,8 +228,10 @@ void CVideoPicture::Convert(const CVideoPicture& source)
     case kPicRgb32 << 16 | kPicRgb32:
     case kPicYuv420 << 16 | kPicYuv420: std::memmove(dst, src, GetImageSize()); break;
     case kPicRgb32 << 16 | kPicYuv420:
-        ConvertYuvToRgb32(s.pY, s.pU, s.pV, dst, m_nStride, s.chromaWidth, s.chromaHeight, w, s.chromaWidth,
-                          progressive);
+        // Luma row j goes to row h - 1 - j, also for an odd height.
+        ConvertYuvToRgb32(s.pY, s.pU, s.pV, dst + size_t(h % 2) * m_nStride, m_nStride, s.chromaWidth, s.chromaHeight,
+                          w, s.chromaWidth, progressive);
+        ConvertRgbEdges(s, dst, m_nStride, progressive);
         break;
     case kPicRgb24 << 16 | kPicRgb32:
         for (size_t i = 0, n = size_t(w) * h; i < n; ++i)
