@@ -336,13 +336,13 @@ std::vector<std::pair<uint64_t, bool>> CMpegVideoDecoder::FindReferences(uint64_
 // position (forward) or before it (backward) and whose type is in the mask
 // (bit 1 << type). With the field-pair option the two fields of a frame
 // count as one picture, found at its first field with that field's type;
-// without it every field counts. Backward, the sectors before the position
-// are read one at a time, each from its pack on, nearest first. Only the
-// picture headers are read; the frame stores are left as they are.
+// without it every field counts. Backward, the data before the position are
+// read in steps of 16 sectors, each from its first pack on, nearest first.
+// Only the picture headers are read; the frame stores are left as they are.
 bool CMpegVideoDecoder::FindPicture(DWORD typeMask, bool forward, bool fieldPair, uint64_t from, uint64_t* position,
                                     int* type)
 {
-    const uint64_t sector = 2048;
+    const uint64_t step = 16 * 2048;
     uint64_t until = from, block = from;
     for (;;)
     {
@@ -350,7 +350,7 @@ bool CMpegVideoDecoder::FindPicture(DWORD typeMask, bool forward, bool fieldPair
         {
             if (until == 0)
                 return false;
-            block = (until - 1) / sector * sector;
+            block = (until - 1) / step * step;
         }
         ReadFrom(m_demux.SeekToPack(block));
         bool found = false;
