@@ -1,10 +1,12 @@
 #include "DVD/source/AngleBlock.h"
+#include "DVD/source/StockCells.h"
 #include "DVD/source/VobData.h"
 #include "DVD/source/VobScan.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -269,6 +271,22 @@ TEST(VobDataRecord, ScanCountsThatDoNotFitTheVobusStartAfresh)
     ASSERT_EQ(loaded->GetScanRecords().GetSize(), nVobus - 1);
     for (int32_t i = 0; i < nVobus - 1; ++i)
         EXPECT_EQ(loaded->GetScanRecords()[i].length, 0) << i;
+}
+
+// A set held in memory is found by its name among the sets of this run; one
+// this run does not have is refused at once, without asking for files.
+TEST(VobDataRecord, AMemorySetThisRunDoesNotHaveIsRefusedWithoutAQuestion)
+{
+    RecordingLog log;
+    std::unique_ptr<CVobData> gone(
+        new CVobData(log, "Stock::Gone", sizeof(g_abStockEmptyPal), g_abStockEmptyPal, nullptr));
+    ASSERT_TRUE(gone->IsUsable()) << log.Dump();
+    const std::vector<uint8_t> bytes = StoreSets({gone.get()});
+    kxtest::ScriptedUi ui;
+    kxtest::MemoryProjectReader reader(bytes);
+    EXPECT_EQ(CVobData::Load(log, reader, nullptr), nullptr);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"E:File Stock::Gone is not found"});
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(VobDataRecord, ASetWhoseFilesChangedIsRefused)
