@@ -42,15 +42,19 @@ std::vector<long long> HexList(const std::string& text)
 
 // Cut in the second piece of angle 1 (angle 1 keeps two VOBUs, angle 2 one),
 // just behind the NAV pack and in the middle of the second piece of angle 2,
-// and inside the first piece of angle 2 (both angles keep as many VOBUs, the
-// last one partly): the pointers of the NAV packs reach sectors that are not
-// written any more.
+// at its start, and inside the first piece of angle 2, some with a part of a
+// sector left behind: the pointers of the NAV packs reach sectors that are
+// not written any more, and the last unit of an angle may have lost its end.
+// Every angle keeps the whole units that all of them have (one each here,
+// but for a cut in the first unit of angle 2, where both keep their first
+// VOBU).
 struct CutCase
 {
     const char* name;
     int nVobu;       // the VOBU of the exported two-angle disc that is cut
-    double fraction; // of its sectors kept
-    bool bCutAngle1; // angle 1 keeps more VOBUs than angle 2 and is cut
+    double fraction; // of its sectors behind the NAV pack kept; below 0 the VOBU is cut whole
+    bool bCutAngle1; // angle 1 keeps more VOBUs than all angles have whole and is cut
+    size_t nPartial; // bytes of a sector left behind the kept ones
 };
 
 class CutAngleExport : public ::testing::TestWithParam<CutCase>
@@ -76,8 +80,10 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
     const std::string vob = kx::JoinPath(disc.out.Path(), "VTS_01_1.VOB");
     std::vector<uint8_t> bytes = kxtest::ReadWholeFile(vob);
     const long long nLast = c.nVobu + 1 < 6 ? starts[c.nVobu + 1] : (long long)(bytes.size() / NAV_SECTOR_SIZE);
-    const long long nKept = starts[c.nVobu] + 1 + (long long)((nLast - starts[c.nVobu] - 1) * c.fraction);
-    bytes.resize(size_t(nKept) * NAV_SECTOR_SIZE);
+    const long long nKept = c.fraction < 0
+                                ? starts[c.nVobu]
+                                : starts[c.nVobu] + 1 + (long long)((nLast - starts[c.nVobu] - 1) * c.fraction);
+    bytes.resize(size_t(nKept) * NAV_SECTOR_SIZE + c.nPartial);
     ASSERT_TRUE(kxtest::WriteWholeFile(vob, bytes));
 
     kxtest::RecordingLog log;
@@ -98,6 +104,19 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
     ASSERT_EQ(angleTimes.size(), 2u) << log.Dump();
     EXPECT_EQ(angleTimes[0], angleTimes[1]) << log.Dump();
     EXPECT_EQ(log.Has('W', "Angle 1 of cell"), c.bCutAngle1) << log.Dump();
+
+    // The reader finds every navigation field of the written units in
+    // agreement with the units (their ends, the next unit of each angle)
+    // and the tables.
+    std::string found;
+    for (const kxtest::IfoRecord& r : kxtest::IfoCheck(out.Path()))
+    {
+        found += r.kind;
+        for (const auto& field : r.fields)
+            found += " " + field.first + "=" + field.second;
+        found += "\n";
+    }
+    EXPECT_EQ(found, "") << log.Dump();
 
     // Every pointer of every NAV pack names a NAV pack of the map.
     const std::vector<kxtest::IfoRecord> navs = kxtest::IfoDump(out.Path(), true);
@@ -132,10 +151,16 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, CutAngleExport,
-                         ::testing::Values(CutCase{"InAngle1Piece2", 3, 0.5, true},
-                                           CutCase{"AtAngle2Piece2", 4, 0.0, false},
-                                           CutCase{"InAngle2Piece2", 4, 0.5, false},
-                                           CutCase{"InAngle2Piece1", 2, 0.5, false}),
+                         ::testing::Values(CutCase{"InAngle1Piece2", 3, 0.5, true, 0},
+                                           CutCase{"AtAngle2Piece2", 4, 0.0, true, 0},
+                                           CutCase{"InAngle2Piece2", 4, 0.5, true, 0},
+                                           CutCase{"InAngle2Piece1", 2, 0.5, false, 0},
+                                           CutCase{"BeforeAngle2Piece2", 4, -1.0, true, 0},
+                                           CutCase{"InAngle1Piece2PartSector", 3, 0.5, true, 1000},
+                                           CutCase{"InAngle2Piece1PartSector", 2, 0.5, false, 1000},
+                                           CutCase{"InAngle2Piece2PartSector", 4, 0.5, true, 1000},
+                                           CutCase{"AtAngle2Piece2PartSector", 4, 0.0, true, 1000},
+                                           CutCase{"AtAngle1Piece2PartSector", 3, 0.0, true, 1000}),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 } // namespace

@@ -56,7 +56,7 @@ struct MultiAngleDisc
             for (int a = 0; a < nCount; ++a)
                 angles.Add(BYTE(a));
             pgc.AddCell(new CPgcCell(1, 0, 0, 0, domain.GetBlock(b), angles, &pgc));
-            pgc.AddProgram(WORD(b + 1));
+            pgc.AddProgram(WORD(b));
         }
         return dvd.Write(log, Folder().c_str(), false, nullptr, true);
     }
