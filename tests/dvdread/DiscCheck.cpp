@@ -493,7 +493,8 @@ std::vector<unsigned char> Checker::CheckVobs(const char* dom, int vts, dvd_read
         // The first pointer that names no VOBU of the map, by its name.
         std::string bad;
         uint32_t badValue = 0;
-        auto point = [&](const std::string& name, uint32_t value, bool forward) {
+        auto point = [&](const std::string& name, uint32_t value, bool forward)
+        {
             if (bad.empty() && !InMap(vobus, sector, value, forward))
             {
                 bad = name;
@@ -590,8 +591,8 @@ void Checker::CheckCellUnits(const std::string& at, const pgc_t* pgc, int n, con
             std::snprintf(what, sizeof what, "ilvu_ea=%u unit_last=%u", pbi.ilvu_ea, own[k].last);
         else if (c.interleaved && !bLastUnit &&
                  (uint64_t(v) + pbi.ilvu_sa != own[k + 1].first || pbi.size != own[k + 1].last - own[k + 1].first + 1))
-            std::snprintf(what, sizeof what, "nxt_ilvu_sa=%u nxt_ilvu_sz=%u next_first=%u next_last=%u", pbi.ilvu_sa, pbi.size,
-                          own[k + 1].first, own[k + 1].last);
+            std::snprintf(what, sizeof what, "nxt_ilvu_sa=%u nxt_ilvu_sz=%u next_first=%u next_last=%u", pbi.ilvu_sa,
+                          pbi.size, own[k + 1].first, own[k + 1].last);
         else if (c.interleaved && bLastUnit && (pbi.ilvu_sa != 0x7fffffff || pbi.size != 0))
             std::snprintf(what, sizeof what, "nxt_ilvu_sa=%u nxt_ilvu_sz=%u last_unit=1", pbi.ilvu_sa, pbi.size);
         for (int j = 0; j < 9 && !*what; ++j)
@@ -602,8 +603,8 @@ void Checker::CheckCellUnits(const std::string& at, const pgc_t* pgc, int n, con
             {
                 const Piece& to = (*dest)[k + 1];
                 if (a.address != AngleAddress(v, to.first) || a.size != to.last - to.first + 1)
-                    std::snprintf(what, sizeof what, "sml_agli=%d address=0x%08x size=%u next_first=%u next_last=%u", j + 1, a.address,
-                                  a.size, to.first, to.last);
+                    std::snprintf(what, sizeof what, "sml_agli=%d address=0x%08x size=%u next_first=%u next_last=%u",
+                                  j + 1, a.address, a.size, to.first, to.last);
             }
             else if (!IsNoAngle(a.address) || a.size != 0)
                 std::snprintf(what, sizeof what, "sml_agli=%d address=0x%08x size=%u expected=none", j + 1, a.address,
