@@ -394,6 +394,38 @@ void MeasureStillVobu(CDvdLog& log, CDiskVobFile& writer, const CVobData& set, D
     }
 }
 
+// A search pointer of the NAV pack at dwSource that names no VOBU of the
+// source set (the set has a hole where one of its files was cut short, and
+// the pointers across it are off) would send a player to a sector that is no
+// NAV pack: the next and previous VOBU become the ILVU's neighbours of its
+// VOBU i (or none), any other such word is emptied.
+void ClearSearchOffTheSet(DsiPacket& dsi, DWORD dwSource, const CVobuAddressList& setVobus,
+                          const CGrowArray<DWORD>& ilvuVobus, uint32_t i)
+{
+    if (setVobus.GetSize() == 0)
+        return;
+    const DWORD* pFirst = setVobus.GetData();
+    const DWORD* pEnd = pFirst + setVobus.GetSize();
+    for (int w = 0; w < SRI_WORD_COUNT; ++w)
+    {
+        const DWORD word = dsi.GetSri(w);
+        const DWORD dwOffset = word & SRI_OFFSET_MASK;
+        if (dwOffset == SRI_EMPTY || dwOffset == 0)
+            continue;
+        const bool bForward = w <= SRI_NEXT;
+        if ((bForward || dwOffset <= dwSource) &&
+            std::binary_search(pFirst, pEnd, bForward ? dwSource + dwOffset : dwSource - dwOffset))
+            continue;
+        const bool bVideo = w == SRI_NEXT_VIDEO || w == SRI_PREV_VIDEO;
+        DWORD value = bVideo ? SRI_EMPTY_VIDEO : SRI_EMPTY;
+        if (w == SRI_NEXT && i + 1 < uint32_t(ilvuVobus.GetSize()))
+            value = (word & SRI_FLAG_MASK) | (ilvuVobus[int32_t(i + 1)] - dwSource);
+        else if (w == SRI_PREV && i > 0)
+            value = (word & SRI_FLAG_MASK) | (dwSource - ilvuVobus[int32_t(i - 1)]);
+        dsi.SetSri(w, value);
+    }
+}
+
 // Sectors that are no pack are each reported up to this many times per
 // piece; the rest are counted.
 const uint32_t MAX_DAMAGE_WARNINGS = 10;
@@ -525,6 +557,7 @@ uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_
         // player past what is written.
         ClampToData(dsi, dwLast - dwSource, piece.m_dwLastSector - dwSource, pSet->GetSectorCount() - dwSource);
         ClearForwardSri(dsi, pSet->GetSectorCount() - 1 - dwSource);
+        ClearSearchOffTheSet(dsi, dwSource, pSet->GetVobus(), sourceVobus, i);
 
         const WORD wSourceStatus = pci.GetHliStatus();
         pSegment->WriteHli(pci, dwSegmentBase, ilvu.HasEndlessHighlight() && nSegment + 1 == nSegments);
