@@ -1243,6 +1243,13 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
         EXPECT_NE(run.log.find("read: ok"), std::string::npos) << run.log;
         EXPECT_NE(run.log.find("write: ok"), std::string::npos) << run.log;
         ExpectConsistentExport(run.out);
+        // The reader finds nothing wrong either: no search pointer reaches
+        // across the hole a part cut short leaves to a sector that is no
+        // NAV pack.
+        std::string invalid;
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            invalid += " " + r.Get("cause") + "@" + r.Get("sector");
+        EXPECT_EQ(invalid, "");
         // Every cell keeps its place in the address table.
         EXPECT_EQ(Select(run.Ifo(), "cadr", {{"dom", "vts"}}).size(),
                   Select(kxtest::IfoDump(dir), "cadr", {{"dom", "vts"}}).size());
