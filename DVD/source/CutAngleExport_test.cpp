@@ -47,7 +47,7 @@ std::vector<long long> HexList(const std::string& text)
 // not written any more, and the last unit of an angle may have lost its end.
 // Every angle keeps the whole units that all of them have (one each here,
 // but for a cut in the first unit of angle 2, where both keep their first
-// VOBU).
+// VOBU). A non-seamless block is cut alike.
 struct CutCase
 {
     const char* name;
@@ -55,6 +55,7 @@ struct CutCase
     double fraction; // of its sectors behind the NAV pack kept; below 0 the VOBU is cut whole
     bool bCutAngle1; // angle 1 keeps more VOBUs than all angles have whole and is cut
     size_t nPartial; // bytes of a sector left behind the kept ones
+    bool bSeamless;  // the block's angles change seamlessly
 };
 
 class CutAngleExport : public ::testing::TestWithParam<CutCase>
@@ -68,7 +69,7 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
     const CutCase& c = GetParam();
     // Like the program, whose blank cells stand in for what was lost.
     CreateStockCells();
-    kxtest::MultiAngleDisc disc(2);
+    kxtest::MultiAngleDisc disc(2, c.bSeamless);
     ASSERT_TRUE(disc.Build()) << disc.log.Dump();
 
     // The VOBUs in the title VOB as written: plain, angle 1, angle 2,
@@ -151,16 +152,18 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, CutAngleExport,
-                         ::testing::Values(CutCase{"InAngle1Piece2", 3, 0.5, true, 0},
-                                           CutCase{"AtAngle2Piece2", 4, 0.0, true, 0},
-                                           CutCase{"InAngle2Piece2", 4, 0.5, true, 0},
-                                           CutCase{"InAngle2Piece1", 2, 0.5, false, 0},
-                                           CutCase{"BeforeAngle2Piece2", 4, -1.0, true, 0},
-                                           CutCase{"InAngle1Piece2PartSector", 3, 0.5, true, 1000},
-                                           CutCase{"InAngle2Piece1PartSector", 2, 0.5, false, 1000},
-                                           CutCase{"InAngle2Piece2PartSector", 4, 0.5, true, 1000},
-                                           CutCase{"AtAngle2Piece2PartSector", 4, 0.0, true, 1000},
-                                           CutCase{"AtAngle1Piece2PartSector", 3, 0.0, true, 1000}),
+                         ::testing::Values(CutCase{"InAngle1Piece2", 3, 0.5, true, 0, true},
+                                           CutCase{"AtAngle2Piece2", 4, 0.0, true, 0, true},
+                                           CutCase{"InAngle2Piece2", 4, 0.5, true, 0, true},
+                                           CutCase{"InAngle2Piece1", 2, 0.5, false, 0, true},
+                                           CutCase{"BeforeAngle2Piece2", 4, -1.0, true, 0, true},
+                                           CutCase{"InAngle1Piece2PartSector", 3, 0.5, true, 1000, true},
+                                           CutCase{"InAngle2Piece1PartSector", 2, 0.5, false, 1000, true},
+                                           CutCase{"InAngle2Piece2PartSector", 4, 0.5, true, 1000, true},
+                                           CutCase{"AtAngle2Piece2PartSector", 4, 0.0, true, 1000, true},
+                                           CutCase{"AtAngle1Piece2PartSector", 3, 0.0, true, 1000, true},
+                                           CutCase{"NonSeamlessInAngle2Piece2", 4, 0.5, true, 1000, false},
+                                           CutCase{"NonSeamlessInAngle1Piece2", 3, 0.5, true, 0, false}),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 } // namespace
