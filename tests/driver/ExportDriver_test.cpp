@@ -1275,7 +1275,7 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
 }
 
 // Values a damaged IFO can hold that the format forbids: the reserved bits of
-// the VMG menu's audio entry, a volume set of no volumes, a First Play
+// the VMG menu's audio entry, a volume set of no volumes, disc side 7, a First Play
 // command that jumps to title set 5
 // of a disc of one, a title PGC that enables a sub-picture stream its domain
 // does not have. The export writes the reserved bits as 0 and names the two
@@ -1294,6 +1294,7 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         ifo[0x104 + 1] |= 0x08; // second byte, bit 3
         ifo[0x104 + 4] = 0x5a;  // fifth byte
         ifo[0x26 + 1] = 0;      // a set of no volumes
+        ifo[0x2A] = 7;          // a side no disc has
         // First Play pre-command 2: JumpSS to the root menu of title set 5.
         const size_t fp = GetBE32(ifo.data() + 0x84);
         const size_t commands = fp + GetBE16(ifo.data() + fp + 0xe4) + 8;
