@@ -772,27 +772,23 @@ bool IsPlainRun(const CAngleBlockArray& run)
     return true;
 }
 
-// The interleaved units of an ILVU (one per source piece) that are whole
-// from its start: a unit whose first VOBU declares an end (ILVU_EA) other
-// than the piece's last sector lost its end when the source was cut short.
-// The last unit of an ILVU cut on purpose counts as whole.
+// The interleaved units of an ILVU (one per source piece) that are whole:
+// only a source cut short ends a unit early, and only the last, whose first
+// VOBU then declares an end (ILVU_EA) past the piece's last sector. The last
+// unit of an ILVU cut on purpose counts as whole.
 uint32_t CountWholeUnits(const CVobCell& ilvu)
 {
     const CDvdPtrArray<CVobCellPiece>& pieces = ilvu.GetSourcePieces();
     const CGrowArray<DWORD>& vobus = ilvu.GetSourceVobus();
-    uint32_t n = 0;
-    for (; n < pieces.GetSize() && vobus.GetSize() > 0; ++n)
-    {
-        const CVobCellPiece& piece = *pieces[n];
-        if (n + 1 == pieces.GetSize() && ilvu.GetSectorsCutAtEnd() > 0)
-            continue;
-        const uint32_t v = FindVobu(vobus, piece.m_dwFirstSector);
-        DsiPacket dsi;
-        if (vobus[int32_t(v)] != piece.m_dwFirstSector || !ilvu.ReadDsi(dsi, v) ||
-            uint64_t(piece.m_dwFirstSector) + dsi.GetIlvuEa() != piece.m_dwLastSector)
-            break;
-    }
-    return n;
+    const uint32_t n = pieces.GetSize();
+    if (n == 0 || vobus.GetSize() == 0 || ilvu.GetSectorsCutAtEnd() > 0)
+        return n;
+    const CVobCellPiece& last = *pieces[n - 1];
+    const uint32_t v = FindVobu(vobus, last.m_dwFirstSector);
+    DsiPacket dsi;
+    const bool bWhole = vobus[int32_t(v)] == last.m_dwFirstSector && ilvu.ReadDsi(dsi, v) &&
+                        uint64_t(last.m_dwFirstSector) + dsi.GetIlvuEa() <= last.m_dwLastSector;
+    return bWhole ? n : n - 1;
 }
 
 // The angles of a block play side by side and must last equally long; a
