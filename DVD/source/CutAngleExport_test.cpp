@@ -152,6 +152,48 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
     }
 }
 
+// A block whose second angle's first NAV pack lost its seamless angle table
+// (a damaged source, or one mended with a NAV pack made anew) is still a
+// seamless block: both angle cells say so, as the units' navigation does.
+TEST(SeamlessAngleExport, AnAngleWithoutItsTableStaysInTheSeamlessBlock)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    KX_REQUIRE_IFODUMP();
+    CreateStockCells();
+    kxtest::MultiAngleDisc disc(2);
+    ASSERT_TRUE(disc.Build()) << disc.log.Dump();
+    const std::vector<kxtest::IfoRecord> vobus =
+        kxtest::Select(kxtest::IfoDump(disc.out.Path()), "vobu", {{"dom", "vts"}});
+    ASSERT_EQ(vobus.size(), 6u);
+    const std::string vob = kx::JoinPath(disc.out.Path(), "VTS_01_1.VOB");
+    std::vector<uint8_t> bytes = kxtest::ReadWholeFile(vob);
+    uint8_t* nav = bytes.data() + size_t(vobus[2].Num("sector")) * NAV_SECTOR_SIZE; // angle 2, first unit
+    DsiPacket dsi;
+    dsi.ReadFromSector(nav);
+    ClearSmlAgli(dsi);
+    dsi.WriteToSector(nav);
+    ASSERT_TRUE(kxtest::WriteWholeFile(vob, bytes));
+
+    kxtest::RecordingLog log;
+    kxtest::ScratchFolder out;
+    {
+        CDvd dvd;
+        ASSERT_TRUE(dvd.Read(log, disc.out.Path().c_str(), nullptr)) << log.Dump();
+        ASSERT_TRUE(dvd.Write(log, out.Path().c_str(), false, nullptr, true)) << log.Dump();
+    }
+    PurgeUnusedVobData();
+
+    std::vector<long long> seamless;
+    for (const kxtest::IfoRecord& r : kxtest::Select(kxtest::IfoDump(out.Path()), "cell", {{"dom", "vts"}}))
+        if ((r.Num("cat") & 0xC000) != 0)
+            seamless.push_back(r.Num("cat") & 0x0100); // the seamless angle flag
+    EXPECT_EQ(seamless, (std::vector<long long>{0x0100, 0x0100}));
+    std::string found;
+    for (const kxtest::IfoRecord& r : kxtest::IfoCheck(out.Path()))
+        found += " " + r.Get("cause") + "@" + r.Get("sector");
+    EXPECT_EQ(found, "") << log.Dump();
+}
+
 INSTANTIATE_TEST_SUITE_P(Cuts, CutAngleExport,
                          ::testing::Values(CutCase{"InAngle1Piece2", 3, 0.5, true, 0, true},
                                            CutCase{"AtAngle2Piece2", 4, 0.0, true, 0, true},

@@ -873,7 +873,7 @@ struct CAngleUnits
 bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& block)
 {
     std::vector<CAngleUnits> angles;
-    bool bSeamless = false;
+    const bool bSeamless = HasSeamlessAngles(block);
     for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
         if (const CVobCell* pIlvu = block.GetIlvu(a))
         {
@@ -882,7 +882,6 @@ bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& bl
             const CGrowArray<DWORD>& vobus = pIlvu->GetOutputVobus();
             units.vobus.assign(vobus.GetData(), vobus.GetData() + vobus.GetSize());
             angles.push_back(units);
-            bSeamless = bSeamless || HasSeamlessAngleInfo(pIlvu->GetFirstDsi());
         }
     const bool bAngles = angles.size() > 1;
     for (const CAngleUnits& angle : angles)
@@ -946,6 +945,15 @@ bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& bl
 }
 
 } // namespace
+
+bool HasSeamlessAngles(const CAngleBlock& block)
+{
+    for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+        if (const CVobCell* pIlvu = block.GetIlvu(a))
+            if (HasSeamlessAngleInfo(pIlvu->GetFirstDsi()))
+                return true;
+    return false;
+}
 
 bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, DWORD dwKeptSubpictures,
                    CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress)

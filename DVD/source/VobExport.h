@@ -34,6 +34,11 @@ bool WriteStillPicture(const CStillSource& still, DWORD dwPts, std::vector<BYTE>
 // VOB's time range, and sets the precedes-interleaved flags.
 void AssignVobCellIds(CAngleBlockList& domain);
 
+// Whether the angles of a block change seamlessly: the first NAV pack of one
+// of its ILVUs carries the seamless angle table. The cell entries and the
+// units' navigation follow it alike for every angle.
+bool HasSeamlessAngles(const CAngleBlock& block);
+
 // Writes piece nPiece of the ILVU (one C_ADT range) through the writer,
 // keeping only the audio and sub-picture streams of the masks; appends its
 // C_ADT entry and VOBU start sectors. Answers the bytes the piece adds, 0 on
