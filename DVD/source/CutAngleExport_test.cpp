@@ -2,6 +2,7 @@
 // imported and exported: the exported block must still be a valid angle
 // block, as an independent reader (libdvdread through kx_ifodump) sees it.
 #include "DVD/source/DVD.h"
+#include "DVD/source/IfoView.h"
 #include "DVD/source/StockCells.h"
 #include "DVD/source/NavPack.h"
 #include "tests/support/DiscTestSupport.h"
@@ -193,6 +194,63 @@ TEST(SeamlessAngleExport, AnAngleWithoutItsTableStaysInTheSeamlessBlock)
         found += " " + r.Get("cause") + "@" + r.Get("sector");
     EXPECT_EQ(found, "") << log.Dump();
 }
+
+// A title IFO whose cell entry of one angle names a cell the VOB set does
+// not have: the PGC plays the other angles (or the one left, as a cell of
+// its own) and a blank cell. The angle addresses of the units name the
+// angles as the PGC plays them, none where it plays one alone.
+struct LostAngleCase
+{
+    const char* name;
+    int nAngles;
+    int nLostCell; // the PGC's cell entry (from 1) whose ids are lost
+};
+
+class LostAngleExport : public ::testing::TestWithParam<LostAngleCase>
+{
+};
+
+TEST_P(LostAngleExport, TheUnitsNameTheAnglesThePgcPlays)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    KX_REQUIRE_IFODUMP();
+    const LostAngleCase& c = GetParam();
+    CreateStockCells();
+    kxtest::MultiAngleDisc disc(c.nAngles);
+    ASSERT_TRUE(disc.Build()) << disc.log.Dump();
+    for (const char* name : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
+    {
+        const std::string path = kx::JoinPath(disc.out.Path(), name);
+        std::vector<uint8_t> ifo = kxtest::ReadWholeFile(path);
+        ASSERT_GT(ifo.size(), size_t(0xD0));
+        const size_t table = size_t(GetBE32(ifo.data() + 0xCC)) * NAV_SECTOR_SIZE;
+        ASSERT_LT(table + 16, ifo.size());
+        const size_t pgc = table + GetBE32(ifo.data() + table + 12);
+        ASSERT_LT(pgc + 0xEC, ifo.size());
+        const size_t position = pgc + GetBE16(ifo.data() + pgc + 0xEA) + 4 * size_t(c.nLostCell - 1);
+        ASSERT_LT(position + 4, ifo.size());
+        PutBE16(ifo.data() + position, 36); // a vob id the set does not have
+        ASSERT_TRUE(kxtest::WriteWholeFile(path, ifo));
+    }
+
+    kxtest::RecordingLog log;
+    kxtest::ScratchFolder out;
+    {
+        CDvd dvd;
+        ASSERT_TRUE(dvd.Read(log, disc.out.Path().c_str(), nullptr)) << log.Dump();
+        ASSERT_TRUE(dvd.Write(log, out.Path().c_str(), false, nullptr, true)) << log.Dump();
+    }
+    PurgeUnusedVobData();
+    EXPECT_TRUE(log.Has('W', "Substituting blank cell instead")) << log.Dump();
+    std::string found;
+    for (const kxtest::IfoRecord& r : kxtest::IfoCheck(out.Path()))
+        found += " " + r.Get("cause") + "@" + r.Get("sector");
+    EXPECT_EQ(found, "") << log.Dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Lost, LostAngleExport,
+                         ::testing::Values(LostAngleCase{"ThirdOfThree", 3, 4}, LostAngleCase{"FirstOfTwo", 2, 2}),
+                         [](const ::testing::TestParamInfo<LostAngleCase>& info) { return info.param.name; });
 
 INSTANTIATE_TEST_SUITE_P(Cuts, CutAngleExport,
                          ::testing::Values(CutCase{"InAngle1Piece2", 3, 0.5, true, 0, true},

@@ -872,8 +872,9 @@ struct CAngleUnits
 // angle.
 bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& block)
 {
-    std::vector<CAngleUnits> angles;
+    std::vector<CAngleUnits> ilvus;
     const bool bSeamless = HasSeamlessAngles(block);
+    bool bPrepared = false;
     for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
         if (const CVobCell* pIlvu = block.GetIlvu(a))
         {
@@ -881,10 +882,23 @@ bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& bl
             units.pIlvu = pIlvu;
             const CGrowArray<DWORD>& vobus = pIlvu->GetOutputVobus();
             units.vobus.assign(vobus.GetData(), vobus.GetData() + vobus.GetSize());
-            angles.push_back(units);
+            ilvus.push_back(units);
+            bPrepared = bPrepared || pIlvu->GetPlayedAngle() != ILVU_ANGLES_UNKNOWN;
         }
-    const bool bAngles = angles.size() > 1;
-    for (const CAngleUnits& angle : angles)
+    // The angles as the PGCs play them (all, in order, when that is not
+    // known); a block that no cell plays as several angles has none.
+    std::vector<const CAngleUnits*> angles;
+    for (const CAngleUnits& units : ilvus)
+    {
+        const size_t nAngle = bPrepared ? units.pIlvu->GetPlayedAngle() : angles.size() + 1;
+        if (nAngle == 0 || nAngle > size_t(SML_AGLI_COUNT))
+            continue;
+        if (angles.size() < nAngle)
+            angles.resize(nAngle, nullptr);
+        angles[nAngle - 1] = &units;
+    }
+    const bool bAngles = std::count(angles.begin(), angles.end(), nullptr) + 1 < ptrdiff_t(angles.size());
+    for (const CAngleUnits& angle : ilvus)
     {
         const CDvdPtrArray<CVobCellPiece>& pieces = angle.pIlvu->GetOutputPieces();
         const std::vector<DWORD>& vobus = angle.vobus;
@@ -917,7 +931,9 @@ bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& bl
             ClearSmlAgli(dsi);
             for (size_t j = 0; bSeamless && bAngles && !bLastUnit && j < angles.size(); ++j)
             {
-                const CDvdPtrArray<CVobCellPiece>& other = angles[j].pIlvu->GetOutputPieces();
+                if (angles[j] == nullptr)
+                    continue;
+                const CDvdPtrArray<CVobCellPiece>& other = angles[j]->pIlvu->GetOutputPieces();
                 if (k + 1 < other.GetSize())
                     dsi.SetSmlAgli(int(j), int32_t(int64_t(other[k + 1]->m_dwFirstSector) - v),
                                    WORD(other[k + 1]->m_dwLastSector - other[k + 1]->m_dwFirstSector + 1));
@@ -927,9 +943,9 @@ bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& bl
                 if (pci.IsNsmlAgliEmpty(j))
                     continue;
                 const int64_t target = int64_t(v) + pci.GetNsmlAgli(j);
-                const bool bKept =
-                    bAngles && !bSeamless && size_t(j) < angles.size() &&
-                    std::binary_search(angles[size_t(j)].vobus.begin(), angles[size_t(j)].vobus.end(), DWORD(target));
+                const CAngleUnits* pTo = size_t(j) < angles.size() ? angles[size_t(j)] : nullptr;
+                const bool bKept = bAngles && !bSeamless && pTo != nullptr &&
+                                   std::binary_search(pTo->vobus.begin(), pTo->vobus.end(), DWORD(target));
                 if (!bKept)
                     pci.SetNsmlAgli(j, 0);
             }
