@@ -41,6 +41,32 @@ std::vector<long long> HexList(const std::string& text)
     return values;
 }
 
+// Imports the disc as the program does and exports it to out (false, with
+// a failure, when either fails); found becomes what the independent reader
+// finds invalid in the export, a line each.
+bool ExportAndCheck(const std::string& disc, kxtest::RecordingLog& log, const kxtest::ScratchFolder& out,
+                    std::string& found)
+{
+    {
+        CDvd dvd;
+        if (!dvd.Read(log, disc.c_str(), nullptr) || !dvd.Write(log, out.Path().c_str(), false, nullptr, true))
+        {
+            ADD_FAILURE() << log.Dump();
+            return false;
+        }
+    }
+    PurgeUnusedVobData();
+    found.clear();
+    for (const kxtest::IfoRecord& r : kxtest::IfoCheck(out.Path()))
+    {
+        found += r.kind;
+        for (const auto& field : r.fields)
+            found += " " + field.first + "=" + field.second;
+        found += "\n";
+    }
+    return true;
+}
+
 // Cut in the second piece of angle 1 (angle 1 keeps two VOBUs, angle 2 one),
 // just behind the NAV pack and in the middle of the second piece of angle 2,
 // at its start, and inside the first piece of angle 2, some with a part of a
@@ -91,12 +117,8 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
 
     kxtest::RecordingLog log;
     kxtest::ScratchFolder out;
-    {
-        CDvd dvd;
-        ASSERT_TRUE(dvd.Read(log, disc.out.Path().c_str(), nullptr)) << log.Dump();
-        ASSERT_TRUE(dvd.Write(log, out.Path().c_str(), false, nullptr, true)) << log.Dump();
-    }
-    PurgeUnusedVobData();
+    std::string found;
+    ASSERT_TRUE(ExportAndCheck(disc.out.Path(), log, out, found));
 
     // The angle cells of the title play equally long.
     const std::vector<kxtest::IfoRecord> records = kxtest::IfoDump(out.Path());
@@ -111,14 +133,6 @@ TEST_P(CutAngleExport, TheAnglesOfTheBlockStayEqualAndItsPointersNameNavPacks)
     // The reader finds every navigation field of the written units in
     // agreement with the units (their ends, the next unit of each angle)
     // and the tables.
-    std::string found;
-    for (const kxtest::IfoRecord& r : kxtest::IfoCheck(out.Path()))
-    {
-        found += r.kind;
-        for (const auto& field : r.fields)
-            found += " " + field.first + "=" + field.second;
-        found += "\n";
-    }
     EXPECT_EQ(found, "") << log.Dump();
 
     // Every pointer of every NAV pack names a NAV pack of the map.
@@ -177,21 +191,14 @@ TEST(SeamlessAngleExport, AnAngleWithoutItsTableStaysInTheSeamlessBlock)
 
     kxtest::RecordingLog log;
     kxtest::ScratchFolder out;
-    {
-        CDvd dvd;
-        ASSERT_TRUE(dvd.Read(log, disc.out.Path().c_str(), nullptr)) << log.Dump();
-        ASSERT_TRUE(dvd.Write(log, out.Path().c_str(), false, nullptr, true)) << log.Dump();
-    }
-    PurgeUnusedVobData();
+    std::string found;
+    ASSERT_TRUE(ExportAndCheck(disc.out.Path(), log, out, found));
 
     std::vector<long long> seamless;
     for (const kxtest::IfoRecord& r : kxtest::Select(kxtest::IfoDump(out.Path()), "cell", {{"dom", "vts"}}))
         if ((r.Num("cat") & 0xC000) != 0)
             seamless.push_back(r.Num("cat") & 0x0100); // the seamless angle flag
     EXPECT_EQ(seamless, (std::vector<long long>{0x0100, 0x0100}));
-    std::string found;
-    for (const kxtest::IfoRecord& r : kxtest::IfoCheck(out.Path()))
-        found += " " + r.Get("cause") + "@" + r.Get("sector");
     EXPECT_EQ(found, "") << log.Dump();
 }
 
@@ -235,16 +242,9 @@ TEST_P(LostAngleExport, TheUnitsNameTheAnglesThePgcPlays)
 
     kxtest::RecordingLog log;
     kxtest::ScratchFolder out;
-    {
-        CDvd dvd;
-        ASSERT_TRUE(dvd.Read(log, disc.out.Path().c_str(), nullptr)) << log.Dump();
-        ASSERT_TRUE(dvd.Write(log, out.Path().c_str(), false, nullptr, true)) << log.Dump();
-    }
-    PurgeUnusedVobData();
-    EXPECT_TRUE(log.Has('W', "Substituting blank cell instead")) << log.Dump();
     std::string found;
-    for (const kxtest::IfoRecord& r : kxtest::IfoCheck(out.Path()))
-        found += " " + r.Get("cause") + "@" + r.Get("sector");
+    ASSERT_TRUE(ExportAndCheck(disc.out.Path(), log, out, found));
+    EXPECT_TRUE(log.Has('W', "Substituting blank cell instead")) << log.Dump();
     EXPECT_EQ(found, "") << log.Dump();
 }
 

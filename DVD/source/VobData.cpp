@@ -544,6 +544,16 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
     DWORD dwCellStart = 0;
     uint32_t nBadHeaders = 0;
     DWORD dwLastVobuEa = 0; // of the newest NAV pack
+    // The cell of the current ids ends at dwLast.
+    auto addCell = [&](DWORD dwLast)
+    {
+        CCellAddress* pCell = new CCellAddress;
+        pCell->m_wVobId = wVobId;
+        pCell->m_nCellId = nCellId;
+        pCell->m_dwFirstSector = dwCellStart;
+        pCell->m_dwLastSector = dwLast;
+        m_cells.Add(pCell);
+    };
     std::vector<BYTE> buffer;
     uint32_t nLoadStart = 0;
     uint32_t nLoaded = 0;
@@ -646,14 +656,7 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
             if (wNewVob != wVobId || nNewCell != nCellId)
             {
                 if (s != 0)
-                {
-                    CCellAddress* pCell = new CCellAddress;
-                    pCell->m_wVobId = wVobId;
-                    pCell->m_nCellId = nCellId;
-                    pCell->m_dwFirstSector = dwCellStart;
-                    pCell->m_dwLastSector = s - 1;
-                    m_cells.Add(pCell);
-                }
+                    addCell(s - 1);
                 wVobId = wNewVob;
                 nCellId = nNewCell;
                 dwCellStart = s;
@@ -705,14 +708,7 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
         dwEnd = nSectors - 1;
     }
     if (dwCellStart < dwEnd)
-    {
-        CCellAddress* pLast = new CCellAddress;
-        pLast->m_wVobId = wVobId;
-        pLast->m_nCellId = nCellId;
-        pLast->m_dwFirstSector = dwCellStart;
-        pLast->m_dwLastSector = dwEnd - 1;
-        m_cells.Add(pLast);
-    }
+        addCell(dwEnd - 1);
     if (n > 0)
         m_records[n - 1].length = WORD(std::min<DWORD>(dwEnd - m_vobus[n - 1], 0xFFFF));
     saved.Restore();
