@@ -74,8 +74,7 @@ bool ExportAndCheck(const std::string& disc, kxtest::RecordingLog& log, const kx
 // not written any more, and the last unit of an angle may have lost its end.
 // Every angle keeps the whole units that all of them have (one each here,
 // but for a cut in the first unit of angle 2, where both keep their first
-// VOBU; a NAV pack left alone at the end is no VOBU). A non-seamless block
-// is cut alike.
+// VOBU). A non-seamless block is cut alike.
 struct CutCase
 {
     const char* name;
@@ -262,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, CutAngleExport,
                                            CutCase{"InAngle2Piece1PartSector", 2, 0.5, false, 1000, true},
                                            CutCase{"InAngle2Piece2PartSector", 4, 0.5, true, 1000, true},
                                            CutCase{"AtAngle2Piece2PartSector", 4, 0.0, true, 1000, true},
-                                           CutCase{"AtAngle1Piece2PartSector", 3, 0.0, false, 1000, true},
+                                           CutCase{"AtAngle1Piece2PartSector", 3, 0.0, true, 1000, true},
                                            CutCase{"NonSeamlessInAngle2Piece2", 4, 0.5, true, 1000, false},
                                            CutCase{"NonSeamlessInAngle1Piece2", 3, 0.5, true, 0, false}),
                          [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });

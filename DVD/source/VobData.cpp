@@ -543,17 +543,6 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
     BYTE nCellId = 0xFF;
     DWORD dwCellStart = 0;
     uint32_t nBadHeaders = 0;
-    DWORD dwLastVobuEa = 0; // of the newest NAV pack
-    // The cell of the current ids ends at dwLast.
-    auto addCell = [&](DWORD dwLast)
-    {
-        CCellAddress* pCell = new CCellAddress;
-        pCell->m_wVobId = wVobId;
-        pCell->m_nCellId = nCellId;
-        pCell->m_dwFirstSector = dwCellStart;
-        pCell->m_dwLastSector = dwLast;
-        m_cells.Add(pCell);
-    };
     std::vector<BYTE> buffer;
     uint32_t nLoadStart = 0;
     uint32_t nLoaded = 0;
@@ -643,7 +632,6 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
             if (n > 0)
                 m_records[n - 1].length = WORD(std::min<DWORD>(s - m_vobus[n - 1], 0xFFFF));
             m_vobus.Add(s);
-            dwLastVobuEa = GetBE32(pDsi + 8);
             if (m_recoveredNavs.size() == size_t(n) * VOB_SECTOR_SIZE &&
                 m_recoveredNavs.size() + VOB_SECTOR_SIZE <= RECOVERED_NAVS_LIMIT)
                 m_recoveredNavs.insert(m_recoveredNavs.end(), p, p + VOB_SECTOR_SIZE);
@@ -656,7 +644,14 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
             if (wNewVob != wVobId || nNewCell != nCellId)
             {
                 if (s != 0)
-                    addCell(s - 1);
+                {
+                    CCellAddress* pCell = new CCellAddress;
+                    pCell->m_wVobId = wVobId;
+                    pCell->m_nCellId = nCellId;
+                    pCell->m_dwFirstSector = dwCellStart;
+                    pCell->m_dwLastSector = s - 1;
+                    m_cells.Add(pCell);
+                }
                 wVobId = wNewVob;
                 nCellId = nNewCell;
                 dwCellStart = s;
@@ -686,31 +681,15 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
         return false;
     }
 
+    CCellAddress* pLast = new CCellAddress;
+    pLast->m_wVobId = wVobId;
+    pLast->m_nCellId = nCellId;
+    pLast->m_dwFirstSector = dwCellStart;
+    pLast->m_dwLastSector = nSectors - 1;
+    m_cells.Add(pLast);
     int32_t n = m_vobus.GetSize();
-    DWORD dwEnd = nSectors;
-    if (n > 0 && m_vobus[n - 1] + 1 == nSectors && dwLastVobuEa > 0)
-    {
-        // A source cut short just behind a NAV pack leaves that pack alone,
-        // of a VOBU it says is longer: a VOBU that shows nothing, and a cell
-        // of it alone is no cell a reader takes. It is left out; a cell of nothing else goes with it,
-        // and the PGCs that play one get a blank cell.
-        CDataRange range = m_files.Locate(uint64_t(nSectors - 1) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE);
-        log.ReportWarning(FormatString("The last VOBU (sector %u of %s) holds only its NAV pack: left out",
-                                       unsigned(range.GetOffset() / VOB_SECTOR_SIZE),
-                                       range.GetFile() ? range.GetFile()->GetName() : ""),
-                          DVD_LOCATION);
-        --n;
-        m_vobus.SetSize(n);
-        m_records.SetSize(n);
-        if (m_recoveredNavs.size() > size_t(n) * VOB_SECTOR_SIZE)
-            m_recoveredNavs.resize(size_t(n) * VOB_SECTOR_SIZE);
-        m_nLastScanned = n - 1;
-        dwEnd = nSectors - 1;
-    }
-    if (dwCellStart < dwEnd)
-        addCell(dwEnd - 1);
     if (n > 0)
-        m_records[n - 1].length = WORD(std::min<DWORD>(dwEnd - m_vobus[n - 1], 0xFFFF));
+        m_records[n - 1].length = WORD(std::min<DWORD>(nSectors - m_vobus[n - 1], 0xFFFF));
     saved.Restore();
     return true;
 }

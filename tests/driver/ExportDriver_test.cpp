@@ -1162,7 +1162,6 @@ void ExpectConsistentExport(const std::string& out)
 enum class Damage
 {
     CutTitleVob,   // inside the file's last-but-one VOBU, inside a sector
-    CutBehindNav,  // inside the sector behind the file's last NAV pack
     NoMenuVob,     // the title set's menu VOB is gone
     GarbledTables, // C_ADT and VOBU_ADMAP of the title set overwritten
 };
@@ -1187,8 +1186,6 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
         {"pal1split", "VTS_01_3.VOB", Damage::CutTitleVob, "Dropped the partial sector at byte ", true},
         // The parts behind a part cut short still start on a sector.
         {"pal1split", "VTS_01_1.VOB", Damage::CutTitleVob, "Dropped the partial sector at byte ", false},
-        // The last VOBU keeps nothing but its NAV pack.
-        {"pal1", "VTS_01_1.VOB", Damage::CutBehindNav, "holds only its NAV pack: left out", true},
         {"ntscmenu", "VTS_01_0.VOB", Damage::NoMenuVob, "will substitute blanks", true},
         {"pal1", "VTS_01_1.VOB", Damage::GarbledTables, "Recovering C_ADT & VOBU_ADMAP tables.", true},
     };
@@ -1219,14 +1216,6 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
             bytes.resize(keep);
             WriteAll(vob, bytes);
             expected += std::to_string(keep - 1000) + " of " + vob;
-            break;
-        }
-        case Damage::CutBehindNav:
-        {
-            const std::vector<size_t> navs = NavSectors(bytes);
-            ASSERT_FALSE(navs.empty());
-            bytes.resize((navs.back() + 1) * kSector + 1000);
-            WriteAll(vob, bytes);
             break;
         }
         case Damage::NoMenuVob: kx::RemoveFile(vob); break;
