@@ -11,6 +11,7 @@
 #include "DVD/source/VMG.h"
 #include "DVD/source/Validator.h"
 #include "DVD/source/VobCell.h"
+#include "DVD/source/VobExport.h"
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 
@@ -312,7 +313,10 @@ void CPgcCell::WriteCellPlayback(CDvdLog& log, BYTE* pDest, int nPosition, WORD&
                              pIlvu->GetFirstVobuSector() == dwPrevEnd + 1;
     if (!bContinuous)
         nCategory |= 0x02;
-    if (pIlvu && HasSeamlessAngleInfo(pIlvu->GetFirstDsi()))
+    // Every angle cell of a block says alike whether its angles change
+    // seamlessly, as the block's units were written.
+    if (nAngles > 1 ? m_pBlock != nullptr && HasSeamlessAngles(*m_pBlock)
+                    : pIlvu && HasSeamlessAngleInfo(pIlvu->GetFirstDsi()))
         nCategory |= 0x01;
 
     pDest[0] = nCategory;

@@ -12,17 +12,22 @@
 #include "DVD/source/PgcTable.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
+#include "DVD/source/StockCells.h"
+#include "DVD/source/VobData.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MemoryProjectStream.h"
+#include "tests/support/MultiAngleDiscTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 
 #include <cstdio>
@@ -1298,7 +1303,7 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
 }
 
 // Values a damaged IFO can hold that the format forbids: the reserved bits of
-// the VMG menu's audio entry, a volume set of no volumes, a First Play
+// the VMG menu's audio entry, a volume set of no volumes, disc side 7, a First Play
 // command that jumps to title set 5
 // of a disc of one, a title PGC that enables a sub-picture stream its domain
 // does not have and links to a PGC its table does not hold, a chapter of a
@@ -1320,6 +1325,7 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         ifo[0x104 + 1] |= 0x08; // second byte, bit 3
         ifo[0x104 + 4] = 0x5a;  // fifth byte
         ifo[0x26 + 1] = 0;      // a set of no volumes
+        ifo[0x2A] = 7;          // a side no disc has
         // First Play pre-command 2: JumpSS to the root menu of title set 5.
         const size_t fp = GetBE32(ifo.data() + 0x84);
         const size_t commands = fp + GetBE16(ifo.data() + fp + 0xe4) + 8;
@@ -1548,39 +1554,136 @@ struct DamageTally
     int cases = 0;
     int exportsOk = 0;
     int valid = 0;
-    int invalidWarned = 0;
-    int invalidSilent = 0;
-    std::map<std::string, std::pair<int, int>> byCause; // cause: (warned, silent) exports
-    std::vector<std::string> warned;                    // what each warned invalid export was
-    std::vector<std::string> silent;                    // what each silent invalid export was
+    int invalid = 0;
+    std::map<std::string, int> byCause;    // cause: invalid exports
+    std::vector<std::string> invalidCases; // what each invalid export was
 };
 
-// Copies of the fixture discs damaged at random: every run ends with "ok" or
+// The discs the random test damages, each a folder holding a VIDEO_TS
+// folder: fixture discs, and discs of an angle block built from pal1 (see
+// MultiAngleDisc) that live as long as the object.
+class DamageDiscs
+{
+public:
+    struct Disc
+    {
+        std::string name;
+        std::string dir;
+        // The undamaged disc plays a cell from its First Play (a disc made
+        // to test commands may not): only then must a damaged one.
+        bool bPlays;
+    };
+    const std::vector<Disc>& Discs() const { return m_discs; }
+
+    void AddFixture(const std::string& name, const kxtest::ScratchFolder& scratch)
+    {
+        const std::string dir = kxtest::FixtureDir(name);
+        if (!dir.empty())
+            m_discs.push_back(Disc{name, dir, !FirstCell(dir, 0, scratch).empty()});
+    }
+
+    // False (with the reasons in log) when the disc could not be built.
+    bool AddAngleDisc(int nAngles, bool bSeamless, std::string& log)
+    {
+        kxtest::MultiAngleDisc disc(nAngles, bSeamless);
+        const bool bBuilt = disc.Build();
+        PurgeUnusedVobData();
+        if (!bBuilt)
+        {
+            log = disc.log.Dump();
+            return false;
+        }
+        m_built.emplace_back(new kxtest::ScratchFolder);
+        const kxtest::ScratchFolder& holder = *m_built.back();
+        const std::string to = holder.File("VIDEO_TS");
+        kx::CreateFolder(to);
+        std::vector<std::string> names;
+        kx::ListFiles(disc.out.Path(), names);
+        for (const std::string& name : names)
+            WriteAll(to + "/" + name, ReadAll(kx::JoinPath(disc.out.Path(), name)));
+        m_discs.push_back(Disc{"angles" + std::to_string(nAngles) + (bSeamless ? "-seamless" : "-non-seamless"),
+                               holder.Path(), true});
+        return true;
+    }
+
+    ~DamageDiscs()
+    {
+        for (const std::unique_ptr<kxtest::ScratchFolder>& holder : m_built)
+        {
+            const std::string folder = holder->File("VIDEO_TS");
+            std::vector<std::string> names;
+            kx::ListFiles(folder, names);
+            for (const std::string& name : names)
+                kx::RemoveFile(kx::JoinPath(folder, name));
+            kx::RemoveFolder(folder);
+        }
+    }
+
+private:
+    std::vector<Disc> m_discs;
+    std::vector<std::unique_ptr<kxtest::ScratchFolder>> m_built;
+};
+
+// Copies of damaged discs, chosen at random: every run ends with "ok" or
 // "failed" by itself, never by a crash or a sanitizer report, and leaves the
 // source as it was; every export that ends "ok" is valid as the independent
 // reader sees it (kx_ifodump --check, and kx_navwalk plays a cell from the
-// First Play), or its log has a warning. The cases
-// are repeatable: case n uses seed KX_DAMAGE_SEED (default 1) + n;
-// KX_DAMAGE_CASES (default 40) runs more by hand.
-TEST(RandomDamage, EveryOkExportIsValidOrWarned)
+// First Play), whatever its log warned of. The discs are four fixture discs
+// of one angle and the angle discs (a seamless block of two and of three
+// angles, a non-seamless block of two); KX_DAMAGE_DISCS=all takes every
+// fixture disc instead of the four. The cases are repeatable: case n uses
+// seed KX_DAMAGE_SEED (default 1) + n; KX_DAMAGE_CASES (default 40) runs
+// more by hand.
+TEST(RandomDamage, EveryOkExportIsValid)
 {
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
     KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
     ASSERT_NE(std::getenv("KX_NAVWALK"), nullptr) << "KX_NAVWALK is not set";
     const char* seedText = std::getenv("KX_DAMAGE_SEED");
     const char* casesText = std::getenv("KX_DAMAGE_CASES");
+    const char* discsText = std::getenv("KX_DAMAGE_DISCS");
     const unsigned firstSeed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 1u;
     const int cases = casesText ? std::atoi(casesText) : 40;
-    const char* fixtures[] = {"pal1", "pal1split", "ntscmenu", "twovts"};
+    DamageDiscs discs;
+    const kxtest::ScratchFolder scratch;
+    if (discsText && std::string(discsText) == "all")
+    {
+        std::vector<std::string> names;
+        if (DIR* folder = opendir(kxtest::FixtureRoot().c_str()))
+        {
+            while (const dirent* entry = readdir(folder))
+                names.push_back(entry->d_name);
+            closedir(folder);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            if (name[0] != '.' && !kxtest::FixtureDir(name).empty() &&
+                Exists(kxtest::FixtureDir(name) + "/VIDEO_TS/VIDEO_TS.IFO"))
+                discs.AddFixture(name, scratch);
+    }
+    else
+        for (const char* name : {"pal1", "pal1split", "ntscmenu", "twovts"})
+            discs.AddFixture(name, scratch);
+    // Blank cells stand in for what a damage loses, as in the program.
+    CreateStockCells();
+    const std::pair<int, bool> angleDiscs[] = {{2, true}, {3, true}, {2, false}};
+    for (const auto& angles : angleDiscs)
+    {
+        std::string log;
+        ASSERT_TRUE(discs.AddAngleDisc(angles.first, angles.second, log)) << log;
+        // Undamaged, the angle disc is valid.
+        EXPECT_TRUE(kxtest::IfoCheck(discs.Discs().back().dir).empty()) << discs.Discs().back().name;
+    }
     DamageTally tally;
     for (int c = 0; c < cases; ++c)
     {
         const unsigned seed = firstSeed + unsigned(c);
         std::mt19937 random(seed);
-        KX_REQUIRE_FIXTURE(dir, fixtures[random() % 4]);
+        const DamageDiscs::Disc& disc = discs.Discs()[random() % discs.Discs().size()];
         DriverRun run;
-        const std::string source = CopyDisc(dir, run);
-        std::string what = "seed " + std::to_string(seed) + ": " + dir;
+        const std::string source = CopyDisc(disc.dir, run);
+        std::string what = "seed " + std::to_string(seed) + ": " + disc.name;
         const int damages = 1 + int(random() % 3);
         for (int d = 0; d < damages; ++d)
             what += " " + Damage(RandomDamage(random() % 5), source, random);
@@ -1610,20 +1713,20 @@ TEST(RandomDamage, EveryOkExportIsValidOrWarned)
                 if (r.kind == "invalid" && causes.insert(r.Get("cause")).second)
                     found += " " + r.Get("cause") + (r.Has("message") ? "(" + r.Get("message") + ")" : "");
             // A player must get from the First Play to a cell that plays.
-            if (FirstCell(run.out, 0, run.scratch).empty())
+            if (disc.bPlays && FirstCell(run.out, 0, run.scratch).empty())
             {
                 causes.insert("navwalk");
                 found += " navwalk";
             }
-            const bool warned = run.log.find(": warning: ") != std::string::npos;
             if (causes.empty())
                 ++tally.valid;
             else
-                ++(warned ? tally.invalidWarned : tally.invalidSilent);
+            {
+                ++tally.invalid;
+                tally.invalidCases.push_back(what + " ->" + found);
+            }
             for (const std::string& cause : causes)
-                ++(warned ? tally.byCause[cause].first : tally.byCause[cause].second);
-            if (!causes.empty())
-                (warned ? tally.warned : tally.silent).push_back(what + " ->" + found);
+                ++tally.byCause[cause];
         }
 
         std::vector<std::string> after;
@@ -1634,19 +1737,16 @@ TEST(RandomDamage, EveryOkExportIsValidOrWarned)
             EXPECT_TRUE(ReadAll(source + "/" + names[i]) == before[i]) << names[i] << " changed";
     }
 
-    std::printf("damage cases %d, exports ok %d: valid %d, invalid with a warning %d, invalid without %d\n",
-                tally.cases, tally.exportsOk, tally.valid, tally.invalidWarned, tally.invalidSilent);
+    std::printf("damage cases %d over %zu discs, exports ok %d: valid %d, invalid %d\n", tally.cases,
+                discs.Discs().size(), tally.exportsOk, tally.valid, tally.invalid);
     for (const auto& cause : tally.byCause)
-        std::printf("  cause %s: %d with a warning, %d without\n", cause.first.c_str(), cause.second.first,
-                    cause.second.second);
-    for (const std::string& line : tally.warned)
-        std::printf("  invalid with a warning: %s\n", line.c_str());
-    std::string silent;
-    for (const std::string& line : tally.silent)
-        silent += "\n  " + line;
-    EXPECT_TRUE(tally.silent.empty()) << "exports that end ok, are invalid and warn of nothing (re-run one with "
-                                         "KX_DAMAGE_SEED=n KX_DAMAGE_CASES=1):"
-                                      << silent;
+        std::printf("  cause %s: %d\n", cause.first.c_str(), cause.second);
+    std::string invalid;
+    for (const std::string& line : tally.invalidCases)
+        invalid += "\n  " + line;
+    EXPECT_TRUE(tally.invalidCases.empty()) << "exports that end ok and are invalid (re-run one with "
+                                               "KX_DAMAGE_SEED=n KX_DAMAGE_CASES=1):"
+                                            << invalid;
 }
 
 } // namespace

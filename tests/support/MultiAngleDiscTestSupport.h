@@ -1,8 +1,8 @@
 // Test support: a whole multi-angle disc in a scratch VIDEO_TS. The pal1
 // fixture's title set plays, in its one title, a plain cell, an interleaved
-// block of n angles and a plain cell (see AngleDisc), and CDvd::Write puts
-// the disc out with its IFO files, so that readers and the application's
-// windows meet an angle block as on a real disc.
+// block of n angles (seamless or not) and a plain cell (see AngleDisc), and
+// CDvd::Write puts the disc out with its IFO files, so that readers and the
+// application's windows meet an angle block as on a real disc.
 #pragma once
 
 #include "DVD/source/AngleBlock.h"
@@ -20,7 +20,7 @@ namespace kxtest
 
 struct MultiAngleDisc
 {
-    explicit MultiAngleDisc(int nAngles) : source(nAngles) {}
+    explicit MultiAngleDisc(int nAngles, bool bSeamless = true) : source(nAngles, bSeamless) {}
 
     AngleDisc source;
     ScratchFolder out;
