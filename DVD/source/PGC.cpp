@@ -1319,6 +1319,70 @@ WORD CPgc::WrittenLink(CDvdLog& log, WORD wLink, const char* pszName) const
     return 0;
 }
 
+bool CPgc::HasWayOut() const
+{
+    const CDvd* pDvd = GetDvd();
+    if (pDvd == nullptr || pDvd->GetVmg().GetFirstPlayPgc() != this || GetIfoCellCount() > 0 ||
+        pDvd->GetVmg().GetTitles().GetEntryCount() == 0)
+        return true;
+    for (const CPgcCommands* pGroup : {&m_preCommands, &m_postCommands})
+        for (uint32_t i = 0; i < pGroup->GetCount(); ++i)
+            if (IsNavigationCommand(pGroup->GetCommand(i)) && !IsDangling(*pGroup, i))
+                return true;
+    return false;
+}
+
+bool CPgc::IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrError) const
+{
+    // Outside a disc (a PGC written on its own) no target can be found.
+    if (GetDvd() == nullptr)
+        return false;
+    const BYTE* pCommand = group.GetCommand(nIndex);
+    CString strError;
+    ResolveCommandTarget(pCommand, group.GetReference(nIndex), strError);
+    if (pstrError != nullptr)
+        *pstrError = strError;
+    return !strError.IsEmpty() && IsCommandAllowed(group.GetDomainCode(), pCommand) && IsNavigationCommand(pCommand);
+}
+
+void CPgc::WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex, bool& bWayOut, BYTE* pDest) const
+{
+    const BYTE* pCommand = group.GetCommand(nIndex);
+    memcpy(pDest, pCommand, PGC_COMMAND_SIZE);
+    CString strError;
+    const bool bDangling = IsDangling(group, nIndex, &strError);
+    // A command this program does not read completely may still be one
+    // players run (other tools write such): it stays, as does a goto that
+    // names no line, the structure check naming both.
+    if (strError.IsEmpty() || (bWayOut && !bDangling))
+        return;
+    const char* pszWritten = "a command that does nothing";
+    CNavCommand written = CNavCommand::FromBytes(group.GetDomainCode(), pCommand);
+    if (!bWayOut)
+    {
+        written = CNavCommand(group.GetDomainCode());
+        written.SetType(NAV_TYPE_JUMP);
+        written.GetInstruction().SetCode(NAV_JUMP_VMG_TITLE);
+        written.GetInstruction().SetParam1(1);
+        written.Encode(pDest);
+        bWayOut = true;
+        pszWritten = "a jump to title 1, the First Play's only way to a cell";
+    }
+    else if (written.GetType() == NAV_TYPE_LINK || written.GetType() == NAV_TYPE_JUMP)
+        ClearCommand(pDest);
+    else
+    {
+        // The set and compare parts stay; only the link goes.
+        written.GetInstruction().Reset();
+        written.Encode(pDest);
+        pszWritten = "the command without its link";
+    }
+    static const char* const kGroups[] = {"Pre", "Post", "Cell"};
+    log.ReportWarning(FormatString("%s command %u of a PGC can't be run (%s): written as %s",
+                                   kGroups[group.GetGroup() - 1], unsigned(nIndex + 1), LPCSTR(strError), pszWritten),
+                      DVD_LOCATION);
+}
+
 bool CPgc::IsDeclaredStream(CDvdLog& log, int nIndex, bool bSubpicture) const
 {
     const CAngleBlockList* pDomain = GetDomain();
@@ -1410,10 +1474,11 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
         PutBE16(pTable + 4, WORD(m_cellCommands.GetCount()));
         PutBE16(pTable + 6, WORD(8 * nCommands + 7));
         BYTE* pCommand = pTable + COMMAND_TABLE_HEADER_SIZE;
+        bool bWayOut = HasWayOut();
         for (const CPgcCommands* pGroup : {&m_preCommands, &m_postCommands, &m_cellCommands})
         {
             for (uint32_t i = 0; i < pGroup->GetCount(); ++i, pCommand += PGC_COMMAND_SIZE)
-                memcpy(pCommand, pGroup->GetCommand(i), PGC_COMMAND_SIZE);
+                WriteCommand(log, *pGroup, i, bWayOut, pCommand);
         }
         nOffset += COMMAND_TABLE_HEADER_SIZE + PGC_COMMAND_SIZE * nCommands;
     }

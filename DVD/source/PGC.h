@@ -359,6 +359,19 @@ public:
     // A link to a PGC its table does not hold (a damaged source) is written
     // as none, and the log says so.
     WORD WrittenLink(CDvdLog& log, WORD wLink, const char* pszName) const;
+    // Writes command nIndex of the group at pDest. A link or jump to what
+    // the disc does not hold (a damaged source) is written as a command that
+    // does nothing, or without its link when it sets too, with a warning.
+    // While bWayOut is false (a First Play that reaches no cell), the first
+    // command the structure check refuses is written as a jump to title 1,
+    // which sets it.
+    void WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex, bool& bWayOut, BYTE* pDest) const;
+    // Whether command nIndex of the group is a link or jump to what the disc
+    // does not hold; *pstrError gets the structure check's reason, if any.
+    bool IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrError = nullptr) const;
+    // False for a First Play of no cells and no link or jump but dangling
+    // ones, on a disc of titles: written as it is, it would reach no cell.
+    bool HasWayOut() const;
     size_t GetIfoSize() const;
     uint32_t GetCommandCount() const;
 

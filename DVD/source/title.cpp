@@ -47,7 +47,7 @@ bool CVtsTitle::ReadIfo(uint32_t nCount, const CIfoView& bytes)
     return true;
 }
 
-void CVtsTitle::WriteIfo(CDvdLog& log, BYTE* pDest, uint32_t nTitle) const
+bool CVtsTitle::WriteIfo(CDvdLog& log, BYTE* pDest, uint32_t nTitle) const
 {
     const CVtsTitles* pTitles = static_cast<const CVtsTitles*>(GetParent());
     const CPgcTable* pTable = pTitles != nullptr ? pTitles->GetPgcTable() : nullptr;
@@ -67,22 +67,29 @@ void CVtsTitle::WriteIfo(CDvdLog& log, BYTE* pDest, uint32_t nTitle) const
             // A chapter of a damaged source that names no program: readers
             // refuse it. The chapter stays, so that every chapter number
             // the commands use still holds, and plays where the one before
-            // it does (or the title's first program, or a later one); without
-            // any, it is written as it is, the validator's warning naming it.
+            // it does (or the title's first program, or a later one). A title
+            // with no program at all has nothing to play: the disc can't be
+            // written so that readers take it.
             bStandIn = bStandIn || FindStandIn(i, nTitle, standIn);
-            if (bStandIn)
+            if (!bStandIn)
             {
-                log.ReportWarning(FormatString("Chapter %u of title %u names no program (%s): written as program %u "
-                                               "of PGC %u",
-                                               i + 1, nTitle + 1, LPCSTR(strMessage), unsigned(standIn.m_wProgram + 1),
-                                               unsigned(standIn.m_wPgc + 1)),
-                                  DVD_LOCATION);
-                chapter = standIn;
+                log.ReportError(FormatString("Chapter %u of title %u names no program (%s), and the title has no "
+                                             "program to play in its place",
+                                             i + 1, nTitle + 1, LPCSTR(strMessage)),
+                                DVD_LOCATION);
+                return false;
             }
+            log.ReportWarning(FormatString("Chapter %u of title %u names no program (%s): written as program %u "
+                                           "of PGC %u",
+                                           i + 1, nTitle + 1, LPCSTR(strMessage), unsigned(standIn.m_wProgram + 1),
+                                           unsigned(standIn.m_wPgc + 1)),
+                              DVD_LOCATION);
+            chapter = standIn;
         }
         PutBE16(pDest + CHAPTER_SIZE * i, WORD(chapter.m_wPgc + 1));
         PutBE16(pDest + CHAPTER_SIZE * i + 2, WORD(chapter.m_wProgram + 1));
     }
+    return true;
 }
 
 bool CVtsTitle::FindStandIn(uint32_t nChapter, uint32_t nTitle, CChapterEntry& standIn) const
@@ -366,7 +373,8 @@ bool CVtsTitles::WriteIfo(CDvdLog& log, BYTE* pDest) const
     for (uint32_t i = 0; i < nCount; ++i)
     {
         PutBE32(pDest + PTT_HEADER_SIZE + 4 * i, nOffset);
-        m_titles[i]->WriteIfo(log, pDest + nOffset, i);
+        if (!m_titles[i]->WriteIfo(log, pDest + nOffset, i))
+            return false;
         nOffset += m_titles[i]->GetIfoSize();
     }
     PutBE32(pDest + 4, nOffset - 1);

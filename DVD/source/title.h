@@ -44,8 +44,8 @@ public:
     bool ReadIfo(uint32_t nCount, const CIfoView& bytes);
     // Writes the chapters of title nTitle (0-based); one that names no
     // program is written as the one before it (or a sound one), with a
-    // warning.
-    void WriteIfo(CDvdLog& log, BYTE* pDest, uint32_t nTitle) const;
+    // warning. False after an error: the title has no program to play.
+    bool WriteIfo(CDvdLog& log, BYTE* pDest, uint32_t nTitle) const;
     uint32_t GetIfoSize() const { return 4 * m_chapters.GetSize(); }
 
     // Appends a copy of the chapter and gives its PGC this title's number when

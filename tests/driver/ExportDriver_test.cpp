@@ -1309,8 +1309,8 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
 // does not have and links to a PGC its table does not hold, a chapter of a
 // PGC the title set does not have. The export writes the reserved bits as
 // 0, names the two dangling references before it writes, and writes the
-// stream's control disabled, the link as none and the chapter as a program
-// of its title.
+// jump as one to title 1, the stream's control disabled, the link as none
+// and the chapter as a program of its title.
 TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 {
     KX_REQUIRE_IFODUMP();
@@ -1367,14 +1367,105 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
                            "written disabled"),
               std::string::npos)
         << run.log;
+    // The First Play's one jump goes to title 1 instead.
+    EXPECT_NE(run.log.find("write: warning: Pre command 2 of a PGC can't be run (Reference to VTS 5 while there are "
+                           "only 1 Video Title Sets available.): written as a jump to title 1, the First Play's only "
+                           "way to a cell"),
+              std::string::npos)
+        << run.log;
     std::set<std::string> causes;
     for (const IfoRecord& r : kxtest::IfoCheck(run.out))
         causes.insert(r.Get("cause"));
-    // libdvdread's own checks find nothing more (the volume count among them).
-    EXPECT_EQ(causes, (std::set<std::string>{"cmd"}));
+    // libdvdread's own checks find nothing (the volume count among them).
+    EXPECT_EQ(causes, std::set<std::string>{});
     EXPECT_EQ(
         Select(run.Ifo(), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"),
         Select(kxtest::IfoDump(dir), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"));
+}
+
+// A command of a damaged IFO that a player can't run: a jump to a title the
+// disc does not have is written as a command that does nothing; a First Play
+// of no cells whose one jump is damaged gets a jump to title 1 in its place,
+// so that the disc plays. A title whose PGC lost every program has nothing to
+// play: the export fails and writes nothing.
+struct BadCommandCase
+{
+    const char* fixture;
+    const char* file;
+    const char* before; // 8 command bytes as hex, found in the file
+    const char* after;  // what they become; "" for a PGC of no programs
+    const char* logged;
+};
+
+TEST(DamagedSource, CommandsAPlayerCantRunAreWrittenSoThatTheDiscPlays)
+{
+    KX_REQUIRE_IFODUMP();
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    const BadCommandCase cases[] = {
+        {"ntscmenu", "VIDEO_TS", "3002000000010000", "3002000000090000",
+         "write: warning: Post command 8 of a PGC can't be run (Reference to VMG Title 9 while there are only 2 "
+         "Title(s) available in the VMG.): written as a command that does nothing"},
+        {"twovts", "VTS_02_0", "3001000000000000", "3003000000050000",
+         "write: warning: Post command 1 of a PGC can't be run (Reference to Title 5 while there are only 1 "
+         "Title(s) available in the VTS.): written as a command that does nothing"},
+        {"pal1", "VIDEO_TS", "3002000000010000", "300e000000010000",
+         "write: warning: Pre command 1 of a PGC can't be run (Invalid command format or command is not allowed in "
+         "this domain): written as a jump to title 1, the First Play's only way to a cell"},
+        {"pal1", "VTS_01_0", "", "",
+         "write: error: Chapter 1 of title 1 names no program (Reference to Program 1 while there are only 0 "
+         "Program(s) available in PGC 1.), and the title has no program to play in its place"},
+    };
+    auto bytes = [](const std::string& hex)
+    {
+        std::vector<unsigned char> out;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            out.push_back((unsigned char)std::stoi(hex.substr(i, 2), nullptr, 16));
+        return out;
+    };
+    for (const BadCommandCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.file + " " + c.before + " -> " + c.after);
+        KX_REQUIRE_FIXTURE(dir, c.fixture);
+        DriverRun run;
+        const std::string source = CopyDisc(dir, run);
+        for (const char* ext : {".IFO", ".BUP"})
+        {
+            const std::string path = source + "/" + c.file + ext;
+            std::vector<unsigned char> ifo = ReadAll(path);
+            if (*c.before != 0)
+            {
+                const std::vector<unsigned char> from = bytes(c.before), to = bytes(c.after);
+                const auto at = std::search(ifo.begin(), ifo.end(), from.begin(), from.end());
+                ASSERT_NE(at, ifo.end());
+                std::copy(to.begin(), to.end(), at);
+            }
+            else
+            {
+                // The title's PGC: no programs, no cells.
+                const size_t table = size_t(GetBE32(ifo.data() + 0xcc)) * kSector;
+                const size_t pgc = table + GetBE32(ifo.data() + table + 12);
+                ifo[pgc + 2] = 0;
+                ifo[pgc + 3] = 0;
+            }
+            WriteAll(path, ifo);
+        }
+
+        const bool ok = run.Run("'" + source + "' --export '" + run.out + "'");
+        EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
+        if (*c.after == 0)
+        {
+            EXPECT_FALSE(ok) << run.log;
+            EXPECT_FALSE(Exists(run.out + "/VIDEO_TS.IFO"));
+            EXPECT_FALSE(Exists(run.out + "/VTS_01_0.IFO"));
+            continue;
+        }
+        ASSERT_TRUE(ok) << run.log;
+        std::string invalid;
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            invalid += " " + r.Get("cause") + "(" + r.Get("message") + ")";
+        EXPECT_EQ(invalid, "");
+        EXPECT_NE(FirstCell(run.out, 0, run.scratch), "");
+    }
 }
 
 // ---- Exports over earlier ones ---------------------------------------------------------
