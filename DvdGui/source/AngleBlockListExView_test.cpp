@@ -564,7 +564,10 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
     Pump();
     kxgui::InputScript().KeyDown(VK_CONTROL).KeyDown(VK_SHIFT).Key('Z').KeyUp(VK_SHIFT).KeyUp(VK_CONTROL).Send();
     Pump();
-    EXPECT_EQ(revisions.actions.size(), 1u) << "nothing to restore";
+    // nothing to restore: the key still makes its revision, and tile 2
+    // stays as it was
+    EXPECT_EQ(revisions.actions, std::vector<std::string>({"hide block(s)", "restore block(s)"}));
+    EXPECT_FALSE(m_blocks[2]->GetIlvu(0)->IsStock());
     kxgui::InputScript()
         .KeyDown(VK_CONTROL)
         .KeyDown(VK_SHIFT)
@@ -574,7 +577,7 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
         .Send();
     Pump();
     EXPECT_EQ(revisions.actions.back(), "hide blocks before");
-    EXPECT_EQ(list.GetSize(), 3);
+    EXPECT_EQ(list.GetSize(), 4);
     m_strip.reset();
 }
 
