@@ -129,10 +129,18 @@ bool CExtControlBar::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, UINT nID, DWO
         sText = lpszCaption;
     else if (nID != 0 && nID != static_cast<UINT>(-1) && pParentWnd != nullptr)
         sText = BarTextFromCommand(pParentWnd, nID);
-    // The window class paints nothing; the theme paints the client area.
-    if (!CWnd::CreateEx(0, "Quorbis-ControlBar", sText, (dwStyle & ~kBarStyleBits) | WS_CLIPCHILDREN, CRect(0, 0, 0, 0),
-                        pParentWnd, nID))
+    LPCTSTR sClass = AfxRegisterWndClass(CS_DBLCLKS, g_hCursorArrow, g_PaintManager->GetBrush(COLOR_BTNFACE), nullptr);
+    if (!CWnd::CreateEx(0, sClass, sText, (dwStyle & ~kBarStyleBits) | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), pParentWnd,
+                        nID))
         return false;
+    // A bar that became dialog-hosted took its bar style from a window
+    // style that no longer carries it; the style it was made with holds.
+    if (m_bDialogHosted)
+    {
+        m_dwStyle = dwStyle & kBarStyleBits;
+        if ((m_dwStyle & CBRS_TOOLTIPS) != 0)
+            EnableToolTips(TRUE);
+    }
     if ((GetExStyle() & kRtlExStyles) != 0)
         ModifyStyleEx(kRtlExStyles, 0, SWP_FRAMECHANGED);
     return true;
@@ -167,10 +175,7 @@ void CExtControlBar::PreSubclassWindow()
             !pParent->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
         {
             m_bDialogHosted = true;
-            // A bar made by Create already holds the bar style it was
-            // given (alignment, tool tips), which its window style no
-            // longer carries; a subclassed one finds it in its window style.
-            m_dwStyle |= GetStyle() & kBarStyleBits;
+            m_dwStyle = GetStyle() & kBarStyleBits;
         }
     }
     if ((m_dwStyle & CBRS_TOOLTIPS) != 0)

@@ -61,6 +61,22 @@ UINT CExtControlBar::GetDockCircleNumber() const
                : 0;
 }
 
+namespace
+{
+
+// The first visible resizable bar after the bar in its row, else before it.
+CExtControlBar* VisibleRowNeighbour(const CExtControlBar* pBar)
+{
+    for (const bool bForward : {true, false})
+        for (CControlBar* pNext = pBar->GetRowNeighbour(bForward, true, true); pNext != nullptr;
+             pNext = static_cast<CExtControlBar*>(pNext)->GetRowNeighbour(bForward, true, true))
+            if (pNext->IsVisible())
+                return static_cast<CExtControlBar*>(pNext);
+    return nullptr;
+}
+
+} // namespace
+
 // ---- applying a drop ----
 
 bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal)
@@ -93,12 +109,8 @@ bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal
         if (pBar->m_pDockBar != nullptr && !pBar->m_pDockBar->m_bFloating)
         {
             // The row keeps its length: a neighbour takes the bar's share.
-            CControlBar* pNext = pBar->GetRowNeighbour(true, true, true);
-            if (pNext == nullptr)
-                pNext = pBar->GetRowNeighbour(false, true, true);
-            if (pNext != nullptr && pNext->IsVisible())
+            if (CExtControlBar* pNeighbour = VisibleRowNeighbour(pBar))
             {
-                auto* pNeighbour = static_cast<CExtControlBar*>(pNext);
                 CRect rcBar;
                 pBar->GetWindowRect(&rcBar);
                 if (pBar->IsDockedHorizontally())
@@ -277,6 +289,7 @@ bool CExtControlBar::InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int 
     pContainer->CreateNcButtons();
     pContainer->LayoutNcButtons();
     pNested->UpdateNestedLayout();
+    UpdateOleControlContainerFlags(m_pDockSite);
     return true;
 }
 
@@ -288,6 +301,11 @@ bool CExtControlBar::DockBeside(int nPercent, CExtControlBar* pTarget, UINT nDoc
     if (pOldFrame != nullptr && pOldFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) && GetDraggedBar() == this &&
         GetDockingType() == 1)
         pOldFrame->ShowWindow(SW_HIDE);
+    // A page stays in its tabbed container: the bar goes beside the container.
+    if (CExtDynTabControlBar* pTabbed = pTarget->GetTabbedContainer())
+        pTarget = pTabbed;
+    if (pTarget == this)
+        return false;
     const HWND hOldFrame =
         pOldFrame != nullptr && pOldFrame != pTarget->m_pDockSite ? pOldFrame->m_hWnd : static_cast<HWND>(nullptr);
     const HWND hTarget = pTarget->m_hWnd;
@@ -300,6 +318,7 @@ bool CExtControlBar::DockBeside(int nPercent, CExtControlBar* pTarget, UINT nDoc
         pOldFrame->RecalcLayout();
     if (IsLive(hTarget, pTarget) && pDockSite != nullptr)
         pDockSite->RecalcLayout();
+    UpdateOleControlContainerFlags(m_pDockSite);
     return true;
 }
 
@@ -331,6 +350,7 @@ bool CExtControlBar::DockAtCircle(UINT nDockBarId, UINT nCircle, CFrameWnd* pFra
     pDockBar->DockControlBarAtEdge(this, true);
     if (bRecalc)
         pSite->RecalcLayout();
+    UpdateOleControlContainerFlags(pSite);
     return true;
 }
 
@@ -339,6 +359,9 @@ bool CExtControlBar::DockBesideByPosition(CExtControlBar* pBar, bool bAlongRow, 
 {
     if (pBar == nullptr)
         return false;
+    CExtDynTabControlBar* pTabbed = GetTabbedContainer();
+    if (pTabbed != nullptr && pTabbed != this)
+        return pTabbed->DockBesideByPosition(pBar, bAlongRow, bNear, pFrame, bRecalc);
     // Per side of this bar: the kinds across and along the row (near, far)
     // and whether the target flag is set.
     struct Placement
@@ -376,6 +399,7 @@ bool CExtControlBar::DockBesideByPosition(CExtControlBar* pBar, bool bAlongRow, 
             pSite->RecalcLayout();
         else
             pSite->DelayRecalcLayout();
+        UpdateOleControlContainerFlags(pSite);
     }
     return bApplied;
 }
@@ -437,6 +461,8 @@ bool CExtControlBar::TabInto(CExtControlBar* pBar, int nIndex, CFrameWnd* pFrame
             if (pOldFrame != GetParentFrame())
                 RecalcLeftFrame(hOldFrame, pOldFrame);
         }
+        if (IsLive(hBar, pBar))
+            UpdateOleControlContainerFlags(pBar->m_pDockSite);
         return true;
     }
 
@@ -510,7 +536,10 @@ bool CExtControlBar::TabInto(CExtControlBar* pBar, int nIndex, CFrameWnd* pFrame
         return true;
     const bool bInFloatingFrame = pParentFrame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd));
     if (!bInFloatingFrame && !bRecalc)
+    {
+        UpdateOleControlContainerFlags(m_pDockSite);
         return true;
+    }
     pContainer->CreateNcButtons();
     pContainer->LayoutNcButtons();
     if (pParentFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
@@ -521,6 +550,7 @@ bool CExtControlBar::TabInto(CExtControlBar* pBar, int nIndex, CFrameWnd* pFrame
         m_pDockSite->DelayRecalcLayout();
     if (bRecalc && pOldFrame != pParentFrame)
         RecalcLeftFrame(hOldFrame, pOldFrame);
+    UpdateOleControlContainerFlags(m_pDockSite);
     return true;
 }
 
@@ -558,9 +588,6 @@ bool CExtControlBar::FloatAt(int x, int y, DWORD dwFlags)
         g_pBarBeingFloated = nullptr;
         return bMoved;
     }
-    CExtDynTabControlBar* pTabbed = GetTabbedContainer();
-    if (pTabbed != nullptr && pTabbed != this)
-        pTabbed->RemoveBarItem(this);
     if ((m_dwStyle & CBRS_SIZE_DYNAMIC) != 0)
     {
         dwFlags |= CBRS_SIZE_DYNAMIC;
@@ -584,6 +611,10 @@ bool CExtControlBar::FloatAt(int x, int y, DWORD dwFlags)
         g_pBarBeingFloated = nullptr;
         return false;
     }
+    // A page leaves its container only now that it has a frame to go to.
+    CExtDynTabControlBar* pTabbed = GetTabbedContainer();
+    if (pTabbed != nullptr && pTabbed != this)
+        pTabbed->RemoveBarItem(this);
     pFrame->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_bNoSizeHandling = true;
     static_cast<CExtDockBar*>(pFrame->m_pWndDockBar)->DockControlBar(this, nullptr, false);
@@ -608,6 +639,7 @@ bool CExtControlBar::FloatAt(int x, int y, DWORD dwFlags)
     }
     RepositionChild(-1, -1, true);
     g_pBarBeingFloated = nullptr;
+    UpdateOleControlContainerFlags(m_pDockSite);
     return true;
 }
 
