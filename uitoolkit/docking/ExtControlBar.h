@@ -471,7 +471,9 @@ public:
     void MoveFocusToFrame();
     virtual void RequestFrameRecalcLayout();
     // Documents of this program never hold in-place OLE items.
-    static bool IsOleInPlaceActive(CFrameWnd*) { return false; }
+    // Whether the frame's active view has an in-place active item; null
+    // asks for the thread's main window.
+    static bool IsOleInPlaceActive(CFrameWnd* pFrame);
     bool IsDockingFrameOleInPlaceActive() const { return IsOleInPlaceActive(GetDockingFrame()); }
 
     // ---- frame-wide services ----

@@ -1,6 +1,7 @@
 // Dragging a pane by its caption: the click-or-drag detection, the modal
 // tracking loop with its step timer and cancellation, and the two drag
 // states every other part of the toolkit asks while a bar moves.
+#include "framework/win/DockContext.h"
 #include "framework/win/FrameWnd.h"
 #include "framework/win/WinThread.h"
 #include "uitoolkit/commands/ExtMessageQueue.h"
@@ -121,8 +122,16 @@ CExtControlBar* CExtControlBar::GetDraggedBar()
 
 void CExtControlBar::FocusAfterClick()
 {
-    HWND hChild = ::GetWindow(m_hWnd, GW_CHILD);
-    ::SetFocus(hChild != nullptr ? hChild : m_hWnd);
+    // A tabbed container's own children are its strip and its pages: the
+    // focus goes into the page it shows.
+    CWnd* pTarget = this;
+    if (IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
+    {
+        if (CExtControlBar* pPage = static_cast<CExtDynTabControlBar*>(this)->GetSelectedPage())
+            pTarget = pPage;
+    }
+    HWND hChild = ::GetWindow(pTarget->m_hWnd, GW_CHILD);
+    ::SetFocus(hChild != nullptr ? hChild : pTarget->m_hWnd);
 }
 
 bool CExtControlBar::DetectDragStart(const POINT& ptPress, int cxThreshold, int cyThreshold)
@@ -466,8 +475,9 @@ void CExtControlBar::OnDragStarted()
 {
     CancelToolTips(FALSE);
     CloseActivePopupTree();
-    // A page remembers where its tab was, for a drag that is called off.
-    if (CExtDynTabControlBar* pContainer = GetTabbedContainer())
+    // A page remembers where its tab was, for a drag that is called off; a
+    // tabbed container is no page of its own.
+    if (CExtDynTabControlBar* pContainer = GetTabbedContainer(); pContainer != nullptr && pContainer != this)
         pContainer->m_wndTabs.m_nDragOutTabIndex = pContainer->m_wndTabs.FindBarItem(this);
     ShowDragStatus(kDragStatusStringId);
 }
@@ -478,7 +488,7 @@ void CExtControlBar::OnDragFinished(const InternalDraggingState_t&, const Intern
     ShowDragStatus(AFX_IDS_IDLEMESSAGE);
     if (m_bFixedMode)
         return;
-    if (CExtDynTabControlBar* pContainer = GetTabbedContainer())
+    if (CExtDynTabControlBar* pContainer = GetTabbedContainer(); pContainer != nullptr && pContainer != this)
     {
         CExtDynTabWnd& tabs = pContainer->m_wndTabs;
         tabs.RemoveTemporaryItems(false);
@@ -581,11 +591,16 @@ bool CExtControlBar::OnLeftButtonDown(CPoint ptClient)
 {
     if (m_pDockBar == nullptr || IsPopupTrackingActive())
         return false;
-    // A fixed-size bar that does not drag live keeps the framework's drag.
-    if (m_bFixedMode && !IsMarkerDockingStyle())
-        return false;
     CPoint ptScreen = ptClient;
     ClientToScreen(&ptScreen);
+    // A fixed-size bar that does not drag live keeps the framework's drag.
+    if (m_bFixedMode && !IsMarkerDockingStyle())
+    {
+        if (m_pDockContext == nullptr)
+            return false;
+        m_pDockContext->StartDrag(ptScreen);
+        return true;
+    }
     if (IsFloating())
     {
         // The floating frame moves the bar as if its caption was pressed.
