@@ -433,6 +433,8 @@ public:
     CSize GetDesiredSize(bool bHorz);
     CControlBar* GetRowNeighbour(bool bForward, bool bToolkitOnly, bool bResizableOnly) const;
     CControlBar* GetRowEndBar(bool bForward, bool bToolkitOnly, bool bResizableOnly) const;
+    // The nearest visible resizable toolkit bar after (before) the bar in its row.
+    CExtControlBar* GetVisibleRowNeighbour(bool bForward) const;
     void CollectRowBars(CArray<CControlBar*, CControlBar*>& arrOut, RECT* pUnion = nullptr, int* pIndex = nullptr,
                         bool* pAnyResizable = nullptr, bool* pFull = nullptr) const;
     void CollectRowToolkitBars(CArray<CExtControlBar*, CExtControlBar*>& arrOut, bool bSkipFixed,

@@ -61,22 +61,6 @@ UINT CExtControlBar::GetDockCircleNumber() const
                : 0;
 }
 
-namespace
-{
-
-// The first visible resizable bar after the bar in its row, else before it.
-CExtControlBar* VisibleRowNeighbour(const CExtControlBar* pBar)
-{
-    for (const bool bForward : {true, false})
-        for (CControlBar* pNext = pBar->GetRowNeighbour(bForward, true, true); pNext != nullptr;
-             pNext = static_cast<CExtControlBar*>(pNext)->GetRowNeighbour(bForward, true, true))
-            if (pNext->IsVisible())
-                return static_cast<CExtControlBar*>(pNext);
-    return nullptr;
-}
-
-} // namespace
-
 // ---- applying a drop ----
 
 bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal)
@@ -109,7 +93,10 @@ bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal
         if (pBar->m_pDockBar != nullptr && !pBar->m_pDockBar->m_bFloating)
         {
             // The row keeps its length: a neighbour takes the bar's share.
-            if (CExtControlBar* pNeighbour = VisibleRowNeighbour(pBar))
+            CExtControlBar* pNeighbour = pBar->GetVisibleRowNeighbour(true);
+            if (pNeighbour == nullptr)
+                pNeighbour = pBar->GetVisibleRowNeighbour(false);
+            if (pNeighbour != nullptr)
             {
                 CRect rcBar;
                 pBar->GetWindowRect(&rcBar);
