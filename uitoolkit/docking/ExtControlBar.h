@@ -192,6 +192,43 @@ public:
         void DrawShape(HBRUSH hBrush, DWORD dwRop);
     };
 
+    // Where a dragged bar would go: the values of m_eDropKind. The sides of
+    // each group come in the order top, bottom, left, right.
+    enum DropKind : int
+    {
+        DropFloat = 0,
+        DropBesideTop = 1,
+        DropBesideBottom = 2,
+        DropBesideLeft = 3,
+        DropBesideRight = 4,
+        DropInnerTop = 5,
+        DropInnerBottom = 6,
+        DropInnerLeft = 7,
+        DropInnerRight = 8,
+        DropOuterTop = 9,
+        DropOuterBottom = 10,
+        DropOuterLeft = 11,
+        DropOuterRight = 12,
+        DropStay = 13,
+        DropMarkerFrameTop = 14,
+        DropMarkerFrameBottom = 15,
+        DropMarkerFrameLeft = 16,
+        DropMarkerFrameRight = 17,
+        DropMarkerPaneTop = 18,
+        DropMarkerPaneBottom = 19,
+        DropMarkerPaneLeft = 20,
+        DropMarkerPaneRight = 21,
+        DropMarkerBarTop = 22,
+        DropMarkerBarBottom = 23,
+        DropMarkerBarLeft = 24,
+        DropMarkerBarRight = 25,
+        DropMarkerBarCenter = 26,
+        DropTabCaption = 27,
+        DropTabCaptionTabbed = 28,
+        DropTabStrip = 29,
+        DropMarkerTabbedCenter = 30,
+    };
+
     // One computed drop target of a drag.
     class InternalDraggingState_t : public CObject
     {
@@ -329,7 +366,7 @@ public:
     virtual void ApplyOuterPosition();
     virtual bool SyncsRowThickness() const { return false; }
     virtual void RecalcNcFrame();
-    virtual bool IsMarkerDockingStyle() const { return GetDockingType() == 1; }
+    virtual bool IsMarkerDockingStyle() const { return GetEffectiveDockingStyle() == 1; }
     virtual bool IsLiveRowResizing() const;
     virtual bool IsLiveInRowResizing() const;
     virtual bool CanResizeRow(CExtControlBar*) const { return !g_bLockAllBars; }
@@ -507,7 +544,7 @@ public:
     static bool UpdateOleControlContainerFlags(CWnd* pWnd);
     // The process-wide docking type: the application's choice, or the
     // installed theme's when it is -1.
-    static int GetDockingType();
+    static int GetEffectiveDockingStyle();
 
     // ---- stored layouts ----
     // Stores or loads (by the archive's direction) the frame's bar layout;

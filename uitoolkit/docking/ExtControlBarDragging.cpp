@@ -97,7 +97,7 @@ void CExtControlBar::InternalDraggingState_t::Reset()
 {
     m_bEmpty = true;
     m_bTargetFlag = false;
-    m_eDropKind = 0;
+    m_eDropKind = DropFloat;
     m_nShift = 0;
     m_nCircle = 0;
     ::SetRectEmpty(&m_rect);
@@ -220,7 +220,7 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& ptGrabOff
     {
         // A pane leaves its row at once when the first step floats it; the
         // markers wait hidden until the next step.
-        if (g_DragStateNew.m_eDropKind == 0 && !g_DragStateNew.m_bEmpty)
+        if (g_DragStateNew.m_eDropKind == DropFloat && !g_DragStateNew.m_bEmpty)
         {
             ApplyDrop(g_DragStateNew, false);
             // Floating moved the bar to another parent; the drag keeps the mouse.
@@ -322,7 +322,7 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& ptGrabOff
 
 bool CExtControlBar::UsesDockingMarkers() const
 {
-    return GetDockingType() == 1 && !m_bFixedMode && !IsFixedDockStyle();
+    return GetEffectiveDockingStyle() == 1 && !m_bFixedMode && !IsFixedDockStyle();
 }
 
 void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
@@ -332,7 +332,7 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
     m_ptLastDrag = ptScreen;
     g_bInContinueDragging = true;
     g_DragStateNew.CalcDropTarget(ptScreen, bForceFloat);
-    const bool bMarkerStyle = GetDockingType() == 1;
+    const bool bMarkerStyle = GetEffectiveDockingStyle() == 1;
     const bool bMarkers = UsesDockingMarkers();
     CFrameWnd* pFrame = GetDockingFrame();
     const int nNewKind = g_DragStateNew.m_eDropKind;
@@ -352,7 +352,8 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
         if (!g_DragStateShown.m_bEmpty)
         {
             // A tab preview over the same pane stays while the tab moves.
-            const bool bKeep = !g_DragStateNew.m_bEmpty && (nShownKind == 29 || nShownKind == 30) &&
+            const bool bKeep = !g_DragStateNew.m_bEmpty &&
+                               (nShownKind == DropTabStrip || nShownKind == DropMarkerTabbedCenter) &&
                                g_DragStateNew.m_pTarget == g_DragStateShown.m_pTarget;
             if (!bKeep)
             {
@@ -378,7 +379,7 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
             HideMarkersOverTabStrip(nNewKind, bMarkerStyle);
             bApply = !bMarkerStyle;
         }
-        else if (bApply && nNewKind != 26 && bMarkers)
+        else if (bApply && nNewKind != DropMarkerBarCenter && bMarkers)
         {
             CExtDynDockMarkerWnd::UpdateTargetMarkers(pFrame, true);
             if (!bForceFloat)
@@ -415,7 +416,7 @@ void CExtControlBar::InvalidateTabStrips(CFrameWnd* pFrame)
 
 bool CExtControlBar::IsTabStripKind(int nDropKind)
 {
-    return nDropKind >= 28 && nDropKind <= 30;
+    return nDropKind >= DropTabCaptionTabbed && nDropKind <= DropMarkerTabbedCenter;
 }
 
 void CExtControlBar::HideMarkersOverTabStrip(int nDropKind, bool bMarkerStyle)
@@ -424,7 +425,7 @@ void CExtControlBar::HideMarkersOverTabStrip(int nDropKind, bool bMarkerStyle)
         return;
     CExtDynDockMarkerWnd::HideAllHighlights(false);
     // Over the strip itself the markers would hide the tabs.
-    if (nDropKind == 28 || nDropKind == 29)
+    if (nDropKind == DropTabCaptionTabbed || nDropKind == DropTabStrip)
         CExtDynDockMarkerWnd::ShowAllMarkers(false);
 }
 
@@ -444,7 +445,7 @@ void CExtControlBar::StopDragging(bool bCancel)
     m_ptLastDrag = CPoint(-1, -1);
     const bool bShownEmpty = g_DragStateShown.m_bEmpty;
     const bool bShownSame = g_DragStateShown == g_DragStateNew;
-    const bool bMarkerStyle = GetDockingType() == 1;
+    const bool bMarkerStyle = GetEffectiveDockingStyle() == 1;
     // Marker docking has nothing to undo: a cancel applies what is shown.
     if (bMarkerStyle)
         bCancel = false;

@@ -543,17 +543,17 @@ void CExtControlBar::RecalcNcFrame()
 
 bool CExtControlBar::IsLiveRowResizing() const
 {
-    return GetDockingType() != 1 ? IsMarkerDockingStyle() : false;
+    return GetEffectiveDockingStyle() != 1 ? IsMarkerDockingStyle() : false;
 }
 
 bool CExtControlBar::IsLiveInRowResizing() const
 {
-    return GetDockingType() != 1 ? IsMarkerDockingStyle() : false;
+    return GetEffectiveDockingStyle() != 1 ? IsMarkerDockingStyle() : false;
 }
 
 bool CExtControlBar::CanDockAsTabWith(CExtControlBar*) const
 {
-    return !IsMarkerDockingStyle() || GetDockingType() == 1;
+    return !IsMarkerDockingStyle() || GetEffectiveDockingStyle() == 1;
 }
 
 void CExtControlBar::ShowBar(bool bShow, bool bDelay, int)
@@ -594,7 +594,7 @@ bool CExtControlBar::PutToPopupMenu(CExtPopupMenuWnd* pPopup)
     return pPopup->ItemInsert(static_cast<UINT>(GetDlgCtrlID()));
 }
 
-int CExtControlBar::GetDockingType()
+int CExtControlBar::GetEffectiveDockingStyle()
 {
     if (g_nDockingStyle != -1)
         return g_nDockingStyle;

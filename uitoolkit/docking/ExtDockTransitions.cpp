@@ -77,18 +77,19 @@ bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal
     int nKind = state.m_eDropKind;
     if (bFinal)
     {
-        if (nKind >= 14 && nKind <= 21)
-            return pBar->DockAtFrameEdge(kSideIds[(nKind - 14) % 4], nKind >= 18, nullptr, true);
-        if (nKind >= 22 && nKind <= 25)
-            nKind -= 21;
-        else if (nKind == 26)
+        if (nKind >= DropMarkerFrameTop && nKind <= DropMarkerPaneRight)
+            return pBar->DockAtFrameEdge(kSideIds[(nKind - DropMarkerFrameTop) % 4], nKind >= DropMarkerPaneTop,
+                                         nullptr, true);
+        if (nKind >= DropMarkerBarTop && nKind <= DropMarkerBarRight)
+            nKind += DropBesideTop - DropMarkerBarTop;
+        else if (nKind == DropMarkerBarCenter)
             return pTarget != nullptr && pTarget->TabInto(pBar, 0, nullptr, true);
     }
     if (pDockSite == nullptr)
         return false;
     switch (nKind)
     {
-    case 0:
+    case DropFloat:
     {
         if (pBar->m_pDockBar != nullptr && !pBar->m_pDockBar->m_bFloating)
         {
@@ -126,24 +127,25 @@ bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal
             pDockSite->RecalcLayout();
         return true;
     }
-    case 1:
-    case 2:
-    case 3:
-    case 4: return pTarget != nullptr && pBar->DockBesideHalf(pTarget, kSideIds[nKind - 1], true);
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
+    case DropBesideTop:
+    case DropBesideBottom:
+    case DropBesideLeft:
+    case DropBesideRight:
+        return pTarget != nullptr && pBar->DockBesideHalf(pTarget, kSideIds[nKind - DropBesideTop], true);
+    case DropInnerTop:
+    case DropInnerBottom:
+    case DropInnerLeft:
+    case DropInnerRight:
+    case DropOuterTop:
+    case DropOuterBottom:
+    case DropOuterLeft:
+    case DropOuterRight:
     {
-        const int nSide = (nKind - 5) % 4;
+        const int nSide = (nKind - DropInnerTop) % 4;
         CExtDockBar* pDockBar = SideDockBar(pDockSite, kSideIds[nSide]);
         if (pDockBar == nullptr)
             return false;
-        if (nKind <= 8)
+        if (nKind <= DropInnerRight)
         {
             if (nSide < 2)
                 pBar->m_sizeDockedH.cy = state.m_rect.bottom - state.m_rect.top;
@@ -168,13 +170,15 @@ bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal
                                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         return true;
     }
-    case 13: pDockSite->DelayRecalcLayout(); return true;
-    case 27:
-    case 28:
-    case 29:
-    case 30: return pTarget != nullptr && pTarget->TabInto(pBar, nKind >= 29 ? state.m_nTabIndex : -1, nullptr, true);
+    case DropStay: pDockSite->DelayRecalcLayout(); return true;
+    case DropTabCaption:
+    case DropTabCaptionTabbed:
+    case DropTabStrip:
+    case DropMarkerTabbedCenter:
+        return pTarget != nullptr &&
+               pTarget->TabInto(pBar, nKind >= DropTabStrip ? state.m_nTabIndex : -1, nullptr, true);
     default:
-        if (nKind >= 14 && nKind <= 26)
+        if (nKind >= DropMarkerFrameTop && nKind <= DropMarkerBarCenter)
         {
             // A live step of marker docking only shows where the pane would go.
             CExtDynDockMarkerWnd::HighlightMarkerUnderCursor(nKind);
@@ -286,7 +290,7 @@ bool CExtControlBar::DockBeside(int nPercent, CExtControlBar* pTarget, UINT nDoc
         return false;
     CFrameWnd* pOldFrame = GetParentFrame();
     if (pOldFrame != nullptr && pOldFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) && GetDraggedBar() == this &&
-        GetDockingType() == 1)
+        GetEffectiveDockingStyle() == 1)
         pOldFrame->ShowWindow(SW_HIDE);
     // A page stays in its tabbed container: the bar goes beside the container.
     if (CExtDynTabControlBar* pTabbed = pTarget->GetTabbedContainer())
