@@ -110,6 +110,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
 ON_WM_KEYDOWN()
+ON_WM_GETDLGCODE()
 ON_WM_CAPTURECHANGED()
 ON_WM_TIMER()
 ON_BN_CLICKED(IDC_PREVIEW_PLAY, OnPlayStop)
@@ -916,6 +917,13 @@ void CCellPreviewWnd::OnRButtonUp(UINT nFlags, CPoint point)
     }
     TrackContextMenu(*this, CellPreviewMenu(GetCellMenuFacts(*m_pUnit, uint32_t(GetCurrentVobu()), bFrameValid)),
                      point);
+}
+
+// The arrows move among the menu's buttons, also where the preview sits in a
+// pane whose dialog keys would take them.
+UINT CCellPreviewWnd::OnGetDlgCode()
+{
+    return CCustomWnd::OnGetDlgCode() | DLGC_WANTARROWS;
 }
 
 void CCellPreviewWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
