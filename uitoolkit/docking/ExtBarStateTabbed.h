@@ -21,8 +21,9 @@ bool IsTabbedPageDockBar(CControlBar* pDockBar);
 CExtControlBar* NewTabbedContainer();
 // Appends pPage to the tabbed container as its last page, without a layout.
 bool AppendTabbedPage(CExtControlBar* pContainer, CExtControlBar* pPage);
-// Selects the tab of the page stored as selected: counting only pages that
-// are visible now, or that index itself when fewer are visible.
+// Selects the tab of the page stored as selected, unless that tab is
+// selected already or its page is hidden: the stored index counts the tabs
+// visible now, or is taken as it is when fewer are visible.
 void SelectTabbedPage(CExtControlBar* pContainer, int nStoredIndex);
 
 } // namespace kxbarstate

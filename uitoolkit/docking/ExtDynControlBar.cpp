@@ -80,7 +80,7 @@ void CExtDockBar::CollapseNestedContainers()
     if (m_bLayoutLocked)
         return;
     CArray<CExtDynControlBar*, CExtDynControlBar*> arrContainers;
-    CollectContainers(m_arrBars, arrContainers, false);
+    CollectContainers(m_arrBars, arrContainers, true);
     for (INT_PTR i = 0; i < arrContainers.GetSize(); ++i)
         if (FindBar(arrContainers[i]) > 0)
             arrContainers[i]->m_pNestedDockBar->CollapseNestedContainers();
