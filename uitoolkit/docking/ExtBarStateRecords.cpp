@@ -440,6 +440,8 @@ void InternalDockStateBar::FinishRebuild(CFrameWnd* pFrame, InternalDockStateBar
         if ((m_dwStateFlags & StateFloatingContainer) != 0)
             if (CFrameWnd* pFloatingFrame = m_pBar->GetParentFrame())
                 pFloatingFrame->RecalcLayout(TRUE);
+        if (nKind == StateKindTabbed)
+            kxbarstate::SyncTabbedPages(m_pBar);
         if (nKind == StateKindTabbed && m_nSelectedChild >= 0)
         {
             if ((m_pBar->GetStyle() & WS_VISIBLE) == 0)

@@ -41,6 +41,17 @@ bool AppendTabbedPage(CExtControlBar* pContainer, CExtControlBar* pPage)
     return true;
 }
 
+void SyncTabbedPages(CExtControlBar* pContainer)
+{
+    CExtDynTabControlBar* pTabbed = pContainer != nullptr ? pContainer->GetTabbedContainer() : nullptr;
+    if (pTabbed == nullptr || pTabbed != pContainer || pTabbed->GetTabDockBar() == nullptr)
+        return;
+    CArray<CExtControlBar*, CExtControlBar*> arrPages;
+    pTabbed->GetTabDockBar()->CollectBars(arrPages);
+    for (INT_PTR i = 0; i < arrPages.GetSize(); ++i)
+        pTabbed->OnPageVisibilityChanged(arrPages[i]);
+}
+
 void SelectTabbedPage(CExtControlBar* pContainer, int nStoredIndex)
 {
     CExtDynTabControlBar* pTabbed = pContainer != nullptr ? pContainer->GetTabbedContainer() : nullptr;

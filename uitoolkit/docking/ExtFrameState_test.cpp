@@ -293,6 +293,15 @@ TEST_F(ExtFrameStateTest, TabbedContainersComeBackWithTheirPagesSelectionAndFloa
     ASSERT_TRUE(Load(bytes));
     EXPECT_EQ(TabbedPages(Pane(0)), "AB[C]D");
     EXPECT_EQ(TabbedPages(Pane(4)), sFloatingPages);
+    for (CExtControlBar* pPage : {&Pane(0), &Pane(4)})
+    {
+        CExtDynTabWnd& tabs = pPage->GetTabbedContainer()->m_wndTabs;
+        EXPECT_TRUE(tabs.IsWindowVisible()) << "the tab strip of a container of visible pages shows";
+        for (int i = 0; i < tabs.GetItemCount(); ++i)
+            EXPECT_TRUE(tabs.GetItem(i)->IsVisible()) << i;
+    }
+    EXPECT_TRUE(Pane(2).IsWindowVisible());
+    EXPECT_EQ(::GetWindow(Pane(2).m_hWnd, GW_HWNDPREV), nullptr) << "the selected page is on top";
     CRect rcLoaded;
     Pane(4).GetParentFrame()->GetWindowRect(&rcLoaded);
     EXPECT_EQ(rcLoaded, rcFloating) << "the floating frame keeps its place and size";
