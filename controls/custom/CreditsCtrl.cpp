@@ -44,6 +44,8 @@ END_MESSAGE_MAP()
 
 CCreditsCtrl::CCreditsCtrl() : CCustomWnd(s_strClassName), m_clrBackground(::GetSysColor(COLOR_3DFACE))
 {
+    // the list grows by the item added, no more
+    m_items.SetSize(0, 1);
 }
 
 CCreditsCtrl::~CCreditsCtrl()

@@ -41,11 +41,8 @@ int CBufferedWnd::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
     if (CWnd::OnCreate(lpCreateStruct) == -1)
         return -1;
-    // The client size, which is what WM_PAINT copies (a captioned window's
-    // creation size includes its frame).
-    CRect rc;
-    GetClientRect(&rc);
-    MakeBuffers(rc.Width(), rc.Height());
+    // a framed window's first WM_SIZE brings them to its client size
+    MakeBuffers(lpCreateStruct->cx, lpCreateStruct->cy);
     return 0;
 }
 

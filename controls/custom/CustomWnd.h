@@ -90,6 +90,7 @@ public:
     // instance uses.
     explicit CCustomWnd(CString& strClassName);
 
+    void SetFont(CFont* pFont, BOOL bRedraw = TRUE) override { CBufferedWnd::SetFont(pFont, bRedraw); }
     // The background in the brush that the window or its parent selected
     // for CWN_DRAW (white when neither did).
     void PaintBackground() override;

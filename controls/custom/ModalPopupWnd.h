@@ -14,7 +14,7 @@ public:
 
     // The value given to EndModal, or -1 when the window could not be made
     // or the loop ended by a framework exception.
-    virtual int DoModal();
+    int DoModal();
     // Takes the data in (DoDataExchange) and ends with IDOK when it is valid.
     virtual void OnOK();
     virtual void OnCancel();

@@ -6,6 +6,9 @@
 
 IMPLEMENT_DYNAMIC(CSelectFolderDialog, CFileDialog)
 
+BEGIN_MESSAGE_MAP(CSelectFolderDialog, CFileDialog)
+END_MESSAGE_MAP()
+
 namespace
 {
 // A child's rectangle in its dialog's client coordinates; false when the

@@ -26,6 +26,7 @@ public:
 protected:
     void OnInitDone() override;
     void OnFolderChange() override;
+    DECLARE_MESSAGE_MAP()
 
     BOOL m_bOpen;
     CEdit* m_pFolderEdit = nullptr;

@@ -275,6 +275,10 @@ void CTabStripCtrl::LayoutTabs()
         nOffset += nLength - kOverlap;
     }
     dc.SelectObject(pOldFont);
+    const CTabStripItem* pLast = m_tabs.IsEmpty() ? nullptr : m_tabs.GetTail();
+    m_nTabsExtent = m_nButtonsExtent + (pLast == nullptr       ? 0
+                                        : pLast->m_bHorizontal ? pLast->m_rect.right
+                                                               : pLast->m_rect.bottom);
 }
 
 int CTabStripCtrl::GetScrollShift() const

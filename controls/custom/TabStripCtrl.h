@@ -96,6 +96,7 @@ public:
     // As SetCurSel, then TSN_SELCHANGED when the selection changed.
     int SelectTab(int nIndex);
     int GetFirstVisible() const { return m_nFirstVisible; }
+    int GetTabsExtent() const { return m_nTabsExtent; }
     // The tab whose outline holds the client point, or -1 (also over the
     // arrow buttons).
     int HitTest(int x, int y) const;
@@ -106,13 +107,18 @@ public:
 protected:
     static CString s_strClassName;
 
-    CFolderButton m_buttons[2];
+    // Room for four; the strip makes the previous and next ones.
+    CFolderButton m_buttons[4];
     int m_nButtons = 0;
+    // An in-place editor of a tab's text; no strip of this program has one.
+    CEdit* m_pEdit = nullptr;
     CTypedPtrList<CPtrList, CTabStripItem*> m_tabs;
     DWORD m_dwFlags = 0;
     int m_nSelected = 0;
     CFont m_fontNormal;
     CFont m_fontSelected;
+    // The end of the last tab along the strip, after the arrow buttons.
+    int m_nTabsExtent = 0;
     // The length the arrow buttons take at the start of the strip.
     int m_nButtonsExtent = 0;
     // The first tab shown after the buttons.

@@ -106,6 +106,8 @@ TEST_F(TabStripTest, TabsAreTheirTextPlusPaddingLongAndOverlapByEightPixels)
         nStart = r.right - 8;
     }
     dc.SelectObject(pOld);
+    // no buttons: the tabs end where the last one ends
+    EXPECT_EQ(strip.GetTabsExtent(), strip.GetTab(2)->m_rect.right);
 }
 
 TEST_F(TabStripTest, TheSelectedTabIsDrawnOverItsNeighbours)
@@ -314,6 +316,7 @@ TEST_F(TabStripTest, VerticalStripsTurnTheirTabsAndText)
         strip.AddTab(text);
     strip.SetCurSel(1);
     EXPECT_EQ(strip.ButtonsExtent(), 40);
+    EXPECT_EQ(strip.GetTabsExtent(), 40 + strip.GetTab(2)->m_rect.bottom);
     const CRect& first = strip.GetTab(0)->m_rect;
     const CRect& second = strip.GetTab(1)->m_rect;
     EXPECT_EQ(first.left, 0);

@@ -663,6 +663,32 @@ BOOL CWnd::PreTranslateInput(LPMSG lpMsg)
     return ::IsDialogMessageA(m_hWnd, lpMsg);
 }
 
+void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
+{
+    for (HWND hWndChild = ::GetTopWindow(m_hWnd); hWndChild; hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT))
+    {
+        const UINT nID = static_cast<UINT>(::GetDlgCtrlID(hWndChild));
+        if (nID == 0)
+            continue;
+        // check boxes, radio buttons and every other kind of control keep
+        // their state when nobody answers for them
+        BOOL bDisable = bDisableIfNoHndler;
+        if ((::SendMessageA(hWndChild, WM_GETDLGCODE, 0, 0) & DLGC_BUTTON) == 0)
+            bDisable = FALSE;
+        else
+        {
+            const LONG nType = ::GetWindowLongA(hWndChild, GWL_STYLE) & BS_TYPEMASK;
+            if (nType == BS_AUTOCHECKBOX || nType == BS_AUTO3STATE || nType == BS_AUTORADIOBUTTON ||
+                nType == BS_GROUPBOX)
+                bDisable = FALSE;
+        }
+        CCmdUI state;
+        state.m_nID = nID;
+        state.m_pOther = FromHandle(hWndChild);
+        state.DoUpdate(pTarget, bDisable);
+    }
+}
+
 void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm)
 {
     for (HWND hWndChild = ::GetTopWindow(m_hWnd); hWndChild; hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT))

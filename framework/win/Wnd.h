@@ -134,6 +134,9 @@ public:
     static BOOL WalkPreTranslateTree(HWND hWndStop, MSG* pMsg);
     // IsDialogMessage for keyboard and mouse messages.
     BOOL PreTranslateInput(LPMSG lpMsg);
+    // Runs the command-UI update of every child control with an id against
+    // pTarget; only push buttons are disabled for want of a handler.
+    void UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler);
     void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE,
                                   BOOL bOnlyPerm = FALSE);
     static const MSG* GetCurrentMessage();

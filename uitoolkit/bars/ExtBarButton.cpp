@@ -304,9 +304,12 @@ bool CExtBarButton::AddToPopupMenu(CExtPopupMenuWnd* pPopup)
         const int nLast = pPopup->ItemGetCount() - 1;
         // an own item: the button's state, not the command's update,
         // enables it
-        pPopup->ItemEnable(nLast, !IsDisabled());
+        CExtPopupMenuWnd::MENUITEMDATA& mi = pPopup->GetItemAt(nLast);
+        if (m_nEffectiveCmdID != 0)
+            mi.SetExtraBit(CExtPopupMenuWnd::MENUITEMDATA::EXTRA_ENABLED, !IsDisabled());
+        mi.SetExtraBit(CExtPopupMenuWnd::MENUITEMDATA::EXTRA_OWN_ITEM, true);
         if (pItem != nullptr && !pItem->m_sTipTool.IsEmpty())
-            pPopup->GetItemAt(nLast).SetTipText(pItem->m_sTipTool);
+            mi.SetTipText(pItem->m_sTipTool);
         return true;
     }
     return pPopup->ItemInsert(m_nEffectiveCmdID, -1);
@@ -367,7 +370,7 @@ void CExtBarButton::ShowStatusText(UINT nCmdID) const
     CExtControlBar::ShowCommandStatusText(GetCommandTarget(), nCmdID);
 }
 
-void CExtBarButton::OnHoverChanged(CPoint, bool bOn, bool& bSuspendTips)
+void CExtBarButton::OnHoverChanged(CPoint point, bool bOn, bool& bSuspendTips)
 {
     bSuspendTips = false;
     if (!IsLiveToolBar(m_pBar))
@@ -392,10 +395,7 @@ void CExtBarButton::OnHoverChanged(CPoint, bool bOn, bool& bSuspendTips)
     }
     if (CExtToolControlBar::g_bMenuTracking)
     {
-        CPoint pt;
-        ::GetCursorPos(&pt);
-        m_pBar->ScreenToClient(&pt);
-        TrackDropDownMenu(pt, false, false);
+        TrackDropDownMenu(point, false, false);
         return;
     }
     const bool bIdle = m_pBar->IsKindOf(RUNTIME_CLASS(CExtMenuControlBar)) ||
@@ -447,7 +447,7 @@ void CExtBarButton::OnMouseClick(CPoint point, bool bDown)
     DeliverCommand();
 }
 
-void CExtBarButton::BringFloatingFrameForward() const
+void CExtBarButton::BringFloatingFrameForward(bool bParentFrame) const
 {
     if (!m_pBar->IsFloating())
         return;
@@ -455,16 +455,17 @@ void CExtBarButton::BringFloatingFrameForward() const
     const HWND hWndForeground = ::GetForegroundWindow();
     if (pTop != nullptr && hWndForeground != pTop->GetSafeHwnd() && !::IsChild(pTop->GetSafeHwnd(), hWndForeground))
         pTop->SetForegroundWindow();
-    if (CFrameWnd* pFrame = m_pBar->GetParentFrame(); pFrame != nullptr)
+    CFrameWnd* pFrame = bParentFrame ? m_pBar->GetParentFrame() : CExtDockBar::GetBarDockingFrame(m_pBar);
+    if (pFrame != nullptr)
         pFrame->BringWindowToTop();
 }
 
-DWORD CExtBarButton::PrepareTracking(CPoint& point, CRect& rcExclude, bool bSelectFirst, bool bExtraFlag) const
+DWORD CExtBarButton::PrepareTracking(CPoint& point, CRect& rcExclude, DWORD dwFlags, bool bSelectFirst,
+                                     bool bExtraFlag) const
 {
     rcExclude = GetRect();
     m_pBar->ClientToScreen(&rcExclude);
     m_pBar->ClientToScreen(&point);
-    DWORD dwFlags = GetTrackAlignment() | CExtPopupMenuWnd::TRACK_OWNER_DRAW | CExtPopupMenuWnd::TRACK_COMBINE_BY_THEME;
     if (bSelectFirst)
         dwFlags |= CExtPopupMenuWnd::TRACK_SELECT_FIRST;
     if (CExtToolControlBar::g_bMenuTrackingExpanded)
@@ -525,7 +526,10 @@ int CExtBarButton::TrackDropDownMenu(CPoint point, bool bSelectFirst, bool bExtr
         pPopup->AddMoreWindowsItems(pTarget);
     CExtToolControlBar::g_bMenuTracking = bWasTracking;
     CRect rcExclude;
-    DWORD dwFlags = PrepareTracking(point, rcExclude, bSelectFirst, bExtraFlag);
+    DWORD dwFlags = PrepareTracking(point, rcExclude,
+                                    GetTrackAlignment() | CExtPopupMenuWnd::TRACK_OWNER_DRAW |
+                                        CExtPopupMenuWnd::TRACK_COMBINE_BY_THEME,
+                                    bSelectFirst, bExtraFlag);
     m_pBar->SetTrackedButton(nIndex);
     const HWND hWndBar = m_pBar->GetSafeHwnd();
     if (IsAutoChangeID() && !CExtControlBar::IsFrameHelpMode(m_pBar))
@@ -590,7 +594,8 @@ int CExtBarButton::HelpHitTest(CPoint point)
         return -1;
     if (!CanTrackMenu(false))
         return FindCmdItem(m_nCmdID) != nullptr ? static_cast<int>(m_nCmdID) : -1;
-    if (m_pBar->m_pDockSite == nullptr || !m_pBar->m_pDockSite->m_bHelpMode)
+    const CFrameWnd* pFrame = CExtDockBar::GetBarDockingFrame(m_pBar);
+    if (pFrame == nullptr || !pFrame->m_bHelpMode)
         return -3;
     TrackDropDownMenu(point, false, false);
     return CExtToolControlBar::ContextHelpLoop(m_pBar);

@@ -150,7 +150,10 @@ int CExtBarColorButton::TrackDropDownMenu(CPoint point, bool bSelectFirst, bool 
     }
     CExtToolControlBar::g_bMenuTracking = bWasTracking;
     CRect rcExclude;
-    const DWORD dwFlags = PrepareTracking(point, rcExclude, bSelectFirst, bExtraFlag);
+    const DWORD dwFlags = PrepareTracking(point, rcExclude,
+                                          GetTrackAlignment() | CExtPopupMenuWnd::TRACK_OWNER_DRAW |
+                                              CExtPopupMenuWnd::TRACK_COMBINE_BY_THEME,
+                                          bSelectFirst, bExtraFlag);
     m_pBar->SetTrackedButton(nIndex);
     ShowPopup(pPopup, dwFlags, point, rcExclude, nIndex);
     return -1;
@@ -168,7 +171,7 @@ bool CExtBarColorButton::AddToPopupMenu(CExtPopupMenuWnd* pPopup)
     if (!pPopup->ItemInsertSpecPopup(pColorPopup, -1, sText, hIcon))
         return false;
     const int nLast = pPopup->ItemGetCount() - 1;
-    if (pItem != nullptr)
+    if (GetCmdID(false) != 0)
         pPopup->ItemEnable(nLast, !IsDisabled());
     if ((pPopup->TrackFlagsGet() & CExtPopupMenuWnd::TRACK_PALETTE) != 0)
         pPopup->GetItemAt(nLast).SetStateBit(CExtPopupMenuWnd::MENUITEMDATA::STATE_SUBMENU_SIDE, true);
@@ -237,7 +240,7 @@ int CExtBarContentExpandButton::TrackDropDownMenu(CPoint point, bool bSelectFirs
     if (!StartTracking(nIndex, bWasTracking))
         return -1;
     CExtToolControlBar::g_bMenuTracking = bWasTracking;
-    BringFloatingFrameForward();
+    BringFloatingFrameForward(true);
     DWORD dwFlags = GetTrackAlignment() | CExtPopupMenuWnd::TRACK_OWNER_DRAW;
     CWnd* pTarget = GetCommandTarget();
     auto* pPopup = new CExtPopupMenuWnd;
@@ -291,8 +294,7 @@ int CExtBarContentExpandButton::TrackDropDownMenu(CPoint point, bool bSelectFirs
                 CExtPopupMenuWnd* pSub = pPopup->ItemGetPopup(nItem);
                 if (pSub == nullptr ||
                     !CExtDockBar::FillBarsPopupMenu(pFrame, pSub, kChevronBarsFill, m_pBar, kChevronSourceMessage,
-                                                    reinterpret_cast<LPARAM>(this)) ||
-                    pSub->ItemGetCount() == 0)
+                                                    reinterpret_cast<LPARAM>(this)))
                     pPopup->ItemRemove(nItem);
             }
             barsData.NotifyTarget(true);
@@ -305,8 +307,7 @@ int CExtBarContentExpandButton::TrackDropDownMenu(CPoint point, bool bSelectFirs
         return -1;
     }
     CRect rcExclude;
-    dwFlags = PrepareTracking(point, rcExclude, bSelectFirst, bExtraFlag);
-    dwFlags = (dwFlags & ~CExtPopupMenuWnd::TRACK_COMBINE_BY_THEME) | (GetTrackAlignment() & ~0x0Fu);
+    dwFlags = PrepareTracking(point, rcExclude, dwFlags, bSelectFirst, bExtraFlag);
     m_pBar->SetTrackedButton(nIndex);
     ShowPopup(pPopup, dwFlags, point, rcExclude, nIndex);
     return -1;

@@ -223,7 +223,7 @@ void CExtBarSliderButton::PaintSliderPart(CDC* pDC, int nPart, bool bHorz)
         pm.GetPushedContentOffset(&offset);
         rc.OffsetRect(offset.cx, offset.cy);
     }
-    const COLORREF clrGlyph = !bActive             ? pm.GetColor(COLOR_3DSHADOW, this)
+    const COLORREF clrGlyph = !bActive             ? pm.GetColor(PM::TC_XP_EDGE_ACTIVE, this)
                               : bHover || bPressed ? pm.GetColor(PM::TC_TEXT_ACTIVE, this)
                                                    : pm.GetColor(PM::TC_TEXT_NORMAL, this);
     using G = CExtGlyphBitmap;
@@ -310,15 +310,15 @@ void CExtBarSliderButton::TrackPressedPart(CPoint ptPress, UINT nStep)
                 continue;
             }
             const UINT nRange = GetScrollableRange();
-            const bool bMoved = MovePosition(kxtoolbar::StepSliderPosition(
-                m_state.nPos, nStep, kxtoolbar::IsSliderStepForward(m_nPressedPart), nRange));
+            // at the end of the range the part stays as it is drawn
+            if (!MovePosition(kxtoolbar::StepSliderPosition(m_state.nPos, nStep,
+                                                            kxtoolbar::IsSliderStepForward(m_nPressedPart), nRange)))
+                continue;
             if (m_nTrackedPart != m_nPressedPart)
             {
                 m_nTrackedPart = m_nPressedPart;
                 Redraw(true);
             }
-            if (!bMoved)
-                continue;
             if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
                 continue;
             if (EndsTracking(msg, hWndBar))

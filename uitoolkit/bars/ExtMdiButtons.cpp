@@ -174,7 +174,7 @@ int CExtBarMdiDocButton::TrackDropDownMenu(CPoint point, bool bSelectFirst, bool
     if (CExtToolControlBar::g_bMenuTracking && pBar->GetMenuTrackingButton() == nIndex)
         return -1;
     CExtToolControlBar::CancelTrackingInAllBars();
-    BringFloatingFrameForward();
+    BringFloatingFrameForward(true);
     CWnd* pChild = GetCommandTarget();
     if (pChild == nullptr)
         return -1;
@@ -381,8 +381,8 @@ bool CExtBarMdiRightButton::AddToPopupMenu(CExtPopupMenuWnd* pPopup)
         return false;
     const HWND hWndChild = info.m_pWndMdiChildFrame->GetSafeHwnd();
     const int nCount = pPopup->ItemGetCount();
-    if (nCount > 0 && pPopup->GetItemAt(nCount - 1).GetCmdID() != 0)
-        pPopup->ItemInsert(0);
+    if (nCount == 0 || !pPopup->GetItemAt(nCount - 1).IsSeparator())
+        pPopup->ItemInsert(CExtPopupMenuWnd::CMD_SEPARATOR);
     const auto add = [&](UINT nCmd) { pPopup->ItemInsert(nCmd, -1, nullptr, nullptr, hWndChild); };
     if ((info.m_nFlags & CExtMenuControlBar::MDI_BUTTONS_INFO::HelpBox) != 0)
         add(SC_CONTEXTHELP);

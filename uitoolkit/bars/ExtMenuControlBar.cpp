@@ -174,13 +174,14 @@ bool CExtMenuControlBar::RebuildMenuBar(bool bRecalcLayout)
         m_pChevron = pChevron;
         m_arrButtons.Add(pChevron);
     }
+    bool bChanged = bRecalcLayout;
     if (IsMdiMode())
     {
-        if (!IsDockingFrameOleInPlaceActive())
-            SyncMdiButtons(false);
+        if (!IsDockingFrameOleInPlaceActive() && SyncMdiButtons(false))
+            bChanged = true;
         SyncActiveMdiChild();
     }
-    if (bRecalcLayout)
+    if (bChanged)
     {
         Invalidate();
         UpdateWindow();
@@ -188,9 +189,36 @@ bool CExtMenuControlBar::RebuildMenuBar(bool bRecalcLayout)
         CFrameWnd* pParentFrame = GetParentFrame();
         if (pParentFrame != nullptr && pParentFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
             pParentFrame->SetWindowPos(nullptr, 0, 0, 0, 0,
-                                       SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+                                       SWP_FRAMECHANGED | SWP_NOACTIVATE | SWP_NOZORDER | SWP_NOOWNERZORDER |
+                                           SWP_NOMOVE | SWP_NOSIZE);
     }
     return true;
+}
+
+void CExtMenuControlBar::RequestFrameRecalcLayout()
+{
+    CExtToolControlBar::RequestFrameRecalcLayout();
+    // the menu's rows follow the frame at once, not on the next idle pass
+    CFrameWnd* pFrame = m_bDialogHosted || GetSafeHwnd() == nullptr ? nullptr : GetParentFrame();
+    if (pFrame != nullptr && ::IsWindow(pFrame->m_hWnd) && !pFrame->m_bInRecalcLayout && !pFrame->IsIconic())
+        pFrame->RecalcLayout();
+}
+
+void CExtMenuControlBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler)
+{
+    CExtToolControlBar::OnUpdateCmdUI(pTarget, bDisableIfNoHndler);
+}
+
+void CExtMenuControlBar::PreSubclassWindow()
+{
+    CExtToolControlBar::PreSubclassWindow();
+    // a bar that is a dialog's control gets no WM_CREATE: it hooks the
+    // dialog here
+    if (!m_bDialogHosted || m_hWndHooked != nullptr)
+        return;
+    CWnd* pParent = GetParent();
+    if (pParent != nullptr && SetupHookWndSink(pParent->GetSafeHwnd()))
+        m_hWndHooked = pParent->GetSafeHwnd();
 }
 
 bool CExtMenuControlBar::IsRightToLeft() const
@@ -814,6 +842,7 @@ bool CExtMenuControlBar::TrackFrameSystemMenu(CWnd* pFrame, const POINT* pPoint,
     m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
     UpdateKeyboardHighlight(true);
     const bool bWasTracking = g_bMenuTracking;
+    const int nWasTracked = GetMenuTrackingButton();
     CancelTrackingInAllBars();
     const HMENU hSysMenu = ::GetSystemMenu(pFrame->GetSafeHwnd(), FALSE);
     if (hSysMenu == nullptr)
@@ -846,11 +875,16 @@ bool CExtMenuControlBar::TrackFrameSystemMenu(CWnd* pFrame, const POINT* pPoint,
         dwFlags |= CExtPopupMenuWnd::TRACK_SHOW_ALL;
     if (bSelectAny)
         g_bMenuTracking = bWasTracking;
+    // a button that opened the menu stays marked as its button
+    if (nWasTracked >= 0)
+        SetTrackedButton(nWasTracked);
     CFrameWnd* pDockingFrame = DockingFrameOrNull();
     CWnd* pNotify = pDockingFrame != nullptr ? static_cast<CWnd*>(pDockingFrame) : GetParent();
     if (pNotify != nullptr)
         pNotify->SendMessage(g_nMsgPrepareSystemMenu, reinterpret_cast<WPARAM>(pPopup),
                              reinterpret_cast<LPARAM>(pFrame));
+    // a right-to-left frame's menu, aligned to the right (3), already ends
+    // at the point: moving it by its width would take it off the caption
     const CRect rcExclude = prcExclude != nullptr ? CRect(*prcExclude) : CRect(pt, pt);
     dwFlags |= CExtPopupMenuWnd::TRACK_OWNER_DRAW;
     if (bCombined)
@@ -1002,7 +1036,7 @@ bool CExtMenuControlBar::TranslateMainFrameMessage(MSG* pMsg)
     if (IsKeyMessage(nMessage))
     {
         const bool bBlocked = (pFrame != nullptr && IsFramePrintPreview(pFrame)) || FindDroppedCombo() != nullptr;
-        const bool bAltState = (pMsg->lParam & (1 << 29)) != 0;
+        const bool bAltState = (HIWORD(pMsg->lParam) & KF_ALTDOWN) != 0;
         const UINT nKey = static_cast<UINT>(pMsg->wParam);
         if (nKey == VK_MENU && ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_SHIFT) >= 0)
             return !bBlocked && HandleAltKey(*pMsg, bBlocked);

@@ -111,6 +111,10 @@ public:
     void OnDragStarted() override;
     void ContinueDragging(const POINT& ptScreen, bool bForceFloat) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
+    // The frame lays out again at once.
+    void RequestFrameRecalcLayout() override;
+    void PreSubclassWindow() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked, UINT nMessage, WPARAM& wParam,
                                LPARAM& lParam) override;

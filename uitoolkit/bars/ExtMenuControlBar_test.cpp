@@ -588,6 +588,30 @@ TEST_F(ExtMenuControlBarTest, AltSpaceAndAltMinusOpenTheSystemMenus)
     EXPECT_TRUE(CloseMenus());
 }
 
+TEST_F(ExtMenuControlBarTest, KeyboardHighlightGoesRoundWithoutTheRightButtons)
+{
+    CMDIChildWnd* pChild = OpenDocument(g_pBeta);
+    ASSERT_NE(pChild, nullptr);
+    Maximize(pChild);
+    ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "<doc>|&File|&Project|&WINDOW|<right>"; })) << ButtonTexts();
+    Key(VK_MENU);
+    ASSERT_TRUE(PumpUntil([] { return Bar().IsKeyboardMode(); }));
+    // twice round in each direction: the highlight passes the document
+    // button and every menu, never the minimise, restore and close buttons
+    for (WORD vk : {VK_LEFT, VK_RIGHT})
+        for (int nStep = 0; nStep < 2 * Bar().GetButtonsCount(); ++nStep)
+        {
+            const int nFrom = Bar().GetHighlightedButton();
+            Key(vk);
+            ASSERT_TRUE(PumpUntil([nFrom] { return Bar().GetHighlightedButton() != nFrom; })) << nFrom;
+            const CExtBarButton* pButton = Bar().GetButton(Bar().GetHighlightedButton());
+            ASSERT_NE(pButton, nullptr);
+            EXPECT_FALSE(pButton->IsKindOf(RUNTIME_CLASS(CExtBarMdiRightButton))) << vk << " from " << nFrom;
+        }
+    Key(VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([] { return !Bar().IsKeyboardMode(); }));
+}
+
 TEST_F(ExtMenuControlBarTest, RightAndLeftGoRoundTheMenusAndTheSystemMenus)
 {
     CMDIChildWnd* pChild = OpenDocument(g_pBeta);

@@ -17,6 +17,24 @@ namespace panel_control_bar_test
 {
 
 const UINT kIdPanel = AFX_IDW_CONTROLBAR_FIRST + 41;
+const UINT kIdChildCommand = 0x7601;
+
+// A frame that answers the update of the hosted button's command.
+class CUpdateFrame : public CTestDockFrame
+{
+public:
+    CUpdateFrame() : CTestDockFrame(CTestDockFrame::Kind::PlainFrame) {}
+    bool m_bChildEnabled = false;
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
+    {
+        if (nID == kIdChildCommand && nCode == CN_UPDATE_COMMAND_UI && pExtra != nullptr)
+        {
+            static_cast<CCmdUI*>(pExtra)->Enable(m_bChildEnabled);
+            return TRUE;
+        }
+        return CTestDockFrame::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
+    }
+};
 
 class ExtPanelControlBarTest : public ::testing::Test
 {
@@ -64,7 +82,7 @@ protected:
         return rc;
     }
 
-    CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};
+    CUpdateFrame m_frame;
     CExtPanelControlBar m_panel;
 };
 
@@ -132,6 +150,21 @@ TEST_F(ExtPanelControlBarTest, FocusGoesToTheChild)
     m_panel.SetFocus();
     kxgui::PumpUntilIdle();
     EXPECT_EQ(::GetFocus(), hChild);
+}
+
+TEST_F(ExtPanelControlBarTest, IdleUpdateEnablesTheHostedButtonByItsCommand)
+{
+    const HWND hChild = ::CreateWindowExA(
+        0, "BUTTON", "Run", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 0, 0, 80, 24, m_panel.m_hWnd,
+        reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kIdChildCommand)), ::GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(hChild, nullptr);
+    Layout();
+    for (bool bEnabled : {false, true, false})
+    {
+        m_frame.m_bChildEnabled = bEnabled;
+        m_panel.OnUpdateCmdUI(&m_frame, TRUE);
+        EXPECT_EQ(::IsWindowEnabled(hChild) != FALSE, bEnabled);
+    }
 }
 
 // A panel holding a framed child, docked at the top, in each theme.

@@ -35,10 +35,13 @@ CExtStatusControlBar::CExtStatusControlBar()
 CExtStatusControlBar::~CExtStatusControlBar()
 {
     DestroyPaneControls();
+    m_mapExtraData.RemoveAll();
 }
 
 void CExtStatusControlBar::DestroyPaneControls()
 {
+    // The children go with the bar's window; their records go with it, so
+    // no handle outlives its window.
     for (INT_PTR i = 0; i < m_arrPaneControls.GetSize(); ++i)
     {
         _STATUSBAR_PANE_CTRL_* pRecord = m_arrPaneControls[i];
@@ -51,13 +54,10 @@ void CExtStatusControlBar::DestroyPaneControls()
         delete pRecord;
     }
     m_arrPaneControls.RemoveAll();
-    m_mapExtraData.RemoveAll();
 }
 
 void CExtStatusControlBar::OnDestroy()
 {
-    // The children go with the bar's window; their records go now, so no
-    // handle outlives its window.
     DestroyPaneControls();
     CStatusBar::OnDestroy();
 }
@@ -515,7 +515,7 @@ void CExtStatusControlBar::OnMouseLeave()
 
 void CExtStatusControlBar::RepositionPaneControls()
 {
-    if (m_hWnd == nullptr || m_arrPaneControls.IsEmpty())
+    if (m_hWnd == nullptr)
         return;
     HDWP hDwp = ::BeginDeferWindowPos(static_cast<int>(m_arrPaneControls.GetSize()));
     const int cxEdge = ::GetSystemMetrics(SM_CXEDGE);

@@ -358,6 +358,22 @@ TEST_F(ExtStatusControlBarTest, PaneControlFollowsItsPane)
     other.DestroyWindow();
 }
 
+TEST_F(ExtStatusControlBarTest, SizeChangeRepaintsAtOnceWithoutPaneControlsToo)
+{
+    CTestStatusBar bar;
+    ASSERT_TRUE(bar.Create(&m_frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, 502));
+    static const UINT kIds[] = {ID_SEPARATOR, kIdIconPane};
+    bar.SetIndicators(kIds, 2);
+    Layout();
+    bar.ClearRecords();
+    CRect rc;
+    bar.GetClientRect(&rc);
+    bar.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(rc.Width(), rc.Height()));
+    EXPECT_EQ(bar.m_nPaints, 1);
+    EXPECT_FALSE(bar.GetUpdateRect(nullptr));
+    bar.DestroyWindow();
+}
+
 TEST_F(ExtStatusControlBarTest, DestructionHidesPaneControlsAndDestroysOnlyItsOwn)
 {
     CWnd host;

@@ -14,14 +14,16 @@ void CExtTabMdiWnd::SyncVisibility()
         if (bVisible)
             SetWindowPos(nullptr, 0, 0, 0, 0,
                          SWP_HIDEWINDOW | SWP_NOOWNERZORDER | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-        return;
     }
-    if (bVisible)
-        return;
-    SetWindowPos(nullptr, 0, 0, 0, 0,
-                 SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
-    // the client's border joins the strip only once it is recomputed
-    if (const HWND hWndClient = GetMdiClientHwnd())
-        ::SetWindowPos(hWndClient, nullptr, 0, 0, 0, 0,
-                       SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+    else if (!bVisible)
+    {
+        SetWindowPos(nullptr, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+        // the client's border joins the strip only once it is recomputed
+        if (const HWND hWndClient = GetMdiClientHwnd())
+            ::SetWindowPos(hWndClient, nullptr, 0, 0, 0, 0,
+                           SWP_FRAMECHANGED | SWP_NOOWNERZORDER | SWP_NOZORDER | SWP_NOMOVE | SWP_NOSIZE);
+    }
+    if ((GetStyle() & WS_VISIBLE) == 0)
+        ResetVisibleRange();
 }

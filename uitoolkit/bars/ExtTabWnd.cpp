@@ -73,13 +73,30 @@ CString PartTipText(int nCode)
 
 // ---- items ----
 
-CExtTabWnd::TAB_ITEM_INFO::TAB_ITEM_INFO(CExtTabWnd* pOwner, LPCTSTR lpszText, HICON hIcon, bool bCopyIcon,
-                                         DWORD dwStyle, LPARAM lParam, LPCTSTR lpszTooltip)
+CExtTabWnd::TAB_ITEM_INFO::TAB_ITEM_INFO(CExtTabWnd* pOwner, TAB_ITEM_INFO* pPrev, TAB_ITEM_INFO* pNext,
+                                         LPCTSTR lpszText, HICON hIcon, bool bCopyIcon, DWORD dwStyle, LPARAM lParam,
+                                         LPCTSTR lpszTooltip)
     : m_pOwner(pOwner), m_sTooltip(lpszTooltip != nullptr ? lpszTooltip : ""), m_icon(hIcon, bCopyIcon)
 {
     m_dwStyle = dwStyle;
     m_sText = lpszText != nullptr ? lpszText : "";
     m_lParam = lParam;
+    m_pPrev = pPrev;
+    m_pNext = pNext;
+    if (pPrev != nullptr)
+        pPrev->m_pNext = this;
+    if (pNext != nullptr)
+        pNext->m_pPrev = this;
+}
+
+CSize CExtTabWnd::TAB_ITEM_INFO::Measure(CDC* pDC)
+{
+    CWindowDC dcScreen(pDC == nullptr ? CWnd::GetDesktopWindow() : nullptr);
+    CDC* pOldDC = m_pOwner->m_pMeasureDC;
+    m_pOwner->m_pMeasureDC = pDC != nullptr ? pDC : &dcScreen;
+    const CSize size = m_pOwner->MeasureItem(GetIndex());
+    m_pOwner->m_pMeasureDC = pOldDC;
+    return size;
 }
 
 CString CExtTabWnd::TAB_ITEM_INFO::GetText() const
@@ -126,16 +143,18 @@ bool CExtTabWnd::TAB_ITEM_INFO::HitTest(POINT pt) const
 
 CExtTabWnd::TAB_ITEM_INFO* CExtTabWnd::TAB_ITEM_INFO::GetFirstInGroup()
 {
-    int nFirst = 0, nLast = 0;
-    m_pOwner->CExtTabCore::GetGroupRange(GetIndex(), nFirst, nLast);
-    return m_pOwner->GetItem(nFirst);
+    TAB_ITEM_INFO* pItem = this;
+    while (!pItem->IsGroupStart() && pItem->GetPrev() != nullptr)
+        pItem = pItem->GetPrev();
+    return pItem;
 }
 
 CExtTabWnd::TAB_ITEM_INFO* CExtTabWnd::TAB_ITEM_INFO::GetLastInGroup()
 {
-    int nFirst = 0, nLast = 0;
-    m_pOwner->CExtTabCore::GetGroupRange(GetIndex(), nFirst, nLast);
-    return m_pOwner->GetItem(nLast);
+    TAB_ITEM_INFO* pItem = this;
+    while (pItem->GetNext() != nullptr && !pItem->GetNext()->IsGroupStart())
+        pItem = pItem->GetNext();
+    return pItem;
 }
 
 // ---- the window ----
@@ -214,6 +233,7 @@ BOOL CExtTabWnd::PreCreateWindow(CREATESTRUCT& cs)
 
 bool CExtTabWnd::InitTabWnd()
 {
+    EnableToolTips(TRUE);
     if (IsTooltipsEnabled() && m_wndToolTip.GetSafeHwnd() == nullptr)
     {
         if (!m_wndToolTip.Create(this))
@@ -237,8 +257,12 @@ void CExtTabWnd::GetGroupRange(int nIndex, int& nFirst, int& nLast, TAB_ITEM_INF
 CExtTabWnd::TAB_ITEM_INFO* CExtTabWnd::InsertItem(LPCTSTR lpszText, HICON hIcon, bool bCopyIcon, DWORD dwItemStyle,
                                                   int nIndex, LPARAM lParam, bool bUpdate)
 {
-    auto* pItem = static_cast<TAB_ITEM_INFO*>(CExtTabCore::InsertItem(
-        std::make_unique<TAB_ITEM_INFO>(this, lpszText, hIcon, bCopyIcon, dwItemStyle, lParam, nullptr), nIndex));
+    if (nIndex < 0 || nIndex > GetItemCount())
+        nIndex = GetItemCount();
+    auto* pItem = static_cast<TAB_ITEM_INFO*>(
+        CExtTabCore::InsertItem(std::make_unique<TAB_ITEM_INFO>(this, GetItem(nIndex - 1), GetItem(nIndex), lpszText,
+                                                                hIcon, bCopyIcon, dwItemStyle, lParam, nullptr),
+                                nIndex));
     OnItemInserted(FindItemIndex(pItem), pItem);
     UpdateTabWnd(bUpdate);
     return pItem;
@@ -246,15 +270,16 @@ CExtTabWnd::TAB_ITEM_INFO* CExtTabWnd::InsertItem(LPCTSTR lpszText, HICON hIcon,
 
 int CExtTabWnd::DeleteItems(int nIndex, int nCount, bool bUpdate)
 {
-    if (nCount <= 0 || nIndex < 0 || nIndex >= GetItemCount())
+    nCount = UnlistItems(nIndex, nCount);
+    if (nCount == 0)
     {
         UpdateTabWnd(bUpdate);
         return 0;
     }
-    nCount = std::min(nCount, GetItemCount() - nIndex);
-    // The before notice comes while the items still exist.
+    // The selection and the visible count have let go of the items, which
+    // the before notice can still read: they go after it.
     OnItemsRemoved(nIndex, nCount, true);
-    CExtTabCore::DeleteItems(nIndex, nCount);
+    EraseItems(nIndex, nCount);
     OnItemsRemoved(nIndex, nCount, false);
     UpdateTabWnd(bUpdate);
     return nCount;
@@ -368,7 +393,6 @@ void CExtTabWnd::RecalcLayout()
 CRect CExtTabWnd::CalcLayoutForRect(const RECT& rc)
 {
     m_rcLayout = rc;
-    MarkLayoutDirty();
     RecalcLayout();
     m_rcLayout.SetRectEmpty();
     MarkLayoutDirty();
@@ -446,15 +470,27 @@ CExtTabCore::Margins CExtTabWnd::GetMarginMetrics() const
     return {nLead, nTrail, nOffset};
 }
 
-SIZE CExtTabWnd::GetPartButtonSize(int /*nCross*/) const
+CSize CExtTabWnd::GetPartButtonSize(CDC* /*pDC*/, int /*nCross*/)
 {
     const int nSide = PartButtonSide(std::min(::GetSystemMetrics(SM_CXSMSIZE), ::GetSystemMetrics(SM_CYSMSIZE)));
-    return {nSide, nSide};
+    return CSize(nSide, nSide);
 }
 
-void CExtTabWnd::AdjustItemSize(int nIndex, SIZE& size)
+void CExtTabWnd::AdjustItemSize(TAB_ITEM_INFO* pItem, CDC* pDC, SIZE& size)
 {
-    g_PaintManager->AdjustTabItemSize(this, nIndex, IsHorizontal(), &size);
+    g_PaintManager->AdjustTabItemSize(this, FindItemIndex(pItem), IsHorizontal(), &size);
+}
+
+SIZE CExtTabWnd::GetPartButtonExtent(int nCross)
+{
+    CWindowDC dcScreen(m_pMeasureDC == nullptr ? CWnd::GetDesktopWindow() : nullptr);
+    return GetPartButtonSize(m_pMeasureDC != nullptr ? m_pMeasureDC : &dcScreen, nCross);
+}
+
+void CExtTabWnd::AdjustItemExtent(int nIndex, SIZE& size)
+{
+    CWindowDC dcScreen(m_pMeasureDC == nullptr ? CWnd::GetDesktopWindow() : nullptr);
+    AdjustItemSize(GetItem(nIndex), m_pMeasureDC != nullptr ? m_pMeasureDC : &dcScreen, size);
 }
 
 // ---- the item queries and notices of subclasses ----
@@ -984,39 +1020,27 @@ bool CExtTabWnd::TrackItemDrag(int nIndex)
 void CExtTabWnd::TrackTabListMenu()
 {
     const HWND hWnd = m_hWnd;
-    HMENU hMenu = ::CreatePopupMenu();
-    if (hMenu == nullptr)
+    auto* pPopup = new CExtPopupMenuWnd;
+    if (!pPopup->CreatePopupMenu(hWnd))
+    {
+        delete pPopup;
         return;
+    }
     const bool bGroups = (GetTabWndStyle() & StyleGroups) != 0;
     for (int i = 0; i < GetItemCount(); ++i)
     {
         TAB_ITEM_INFO* pItem = GetItem(i);
         if (bGroups && i > 0 && pItem->IsGroupStart())
-            ::AppendMenuA(hMenu, MF_SEPARATOR, 0, nullptr);
+            pPopup->ItemInsert(CExtPopupMenuWnd::CMD_SEPARATOR, -1);
         if (!pItem->IsVisible())
             continue;
-        const UINT nFlags =
-            MF_STRING | (i == GetSelectedIndex() ? MF_CHECKED : 0) | (pItem->IsEnabled() ? 0 : MF_GRAYED);
-        ::AppendMenuA(hMenu, nFlags, TabListFirstCommand + i, pItem->GetText());
-    }
-    auto* pPopup = new CExtPopupMenuWnd;
-    const bool bFilled = pPopup->UpdateFromMenuHandle(hWnd, hMenu, false, true, true);
-    ::DestroyMenu(hMenu);
-    if (!bFilled)
-    {
-        delete pPopup;
-        return;
-    }
-    for (int nPos = 0; nPos < pPopup->ItemGetCount(); ++nPos)
-    {
-        CExtPopupMenuWnd::MENUITEMDATA& mi = pPopup->GetItemAt(nPos);
-        if (mi.IsSeparator())
+        CExtCmdIcon icon;
+        if (CExtCmdIcon* pIcon = OnQueryItemIcon(pItem); pIcon != nullptr && !pIcon->IsEmpty())
+            icon.AssignFromHICON(pIcon->GetIcon(), true);
+        if (!pPopup->ItemInsertCommand(TabListFirstCommand + static_cast<UINT>(i), -1, pItem->GetText(), nullptr, icon,
+                                       i == GetSelectedIndex() ? 1 : 0, hWnd))
             continue;
-        CExtCmdIcon* pIcon = OnQueryItemIcon(GetItem(static_cast<int>(mi.GetCmdID() - TabListFirstCommand)));
-        if (pIcon == nullptr || pIcon->IsEmpty())
-            continue;
-        mi.m_iconPopup.AssignFromHICON(pIcon->GetIcon(), true);
-        mi.MeasureItem();
+        pPopup->ItemEnable(pPopup->ItemGetCount() - 1, pItem->IsEnabled());
     }
     CRect rcButton(GetPartButtonRect(PartTabList));
     ClientToScreen(&rcButton);

@@ -48,13 +48,16 @@ public:
     class TAB_ITEM_INFO : public CObject, public CExtTabCore::Item
     {
     public:
-        TAB_ITEM_INFO(CExtTabWnd* pOwner, LPCTSTR lpszText, HICON hIcon, bool bCopyIcon, DWORD dwStyle, LPARAM lParam,
-                      LPCTSTR lpszTooltip);
+        // Links itself between its neighbours (either may be null).
+        TAB_ITEM_INFO(CExtTabWnd* pOwner, TAB_ITEM_INFO* pPrev, TAB_ITEM_INFO* pNext, LPCTSTR lpszText, HICON hIcon,
+                      bool bCopyIcon, DWORD dwStyle, LPARAM lParam, LPCTSTR lpszTooltip);
 
         CExtTabWnd* GetOwner() const { return m_pOwner; }
         int GetIndex() const { return m_pOwner->FindItemIndex(this); }
-        TAB_ITEM_INFO* GetPrev() const { return m_pOwner->GetItem(GetIndex() - 1); }
-        TAB_ITEM_INFO* GetNext() const { return m_pOwner->GetItem(GetIndex() + 1); }
+        TAB_ITEM_INFO* GetPrev() const { return static_cast<TAB_ITEM_INFO*>(m_pPrev); }
+        TAB_ITEM_INFO* GetNext() const { return static_cast<TAB_ITEM_INFO*>(m_pNext); }
+        // Measures the item in pDC (null: a screen DC) and keeps the size.
+        CSize Measure(CDC* pDC = nullptr);
         // What the owner supplies first, else the item's own.
         CString GetText() const;
         CString GetTooltipText() const;
@@ -102,7 +105,9 @@ public:
 
     void UpdateTabWnd(bool bImmediate = true);
     int HitTest(POINT ptClient) const;
-    CRect CalcLayoutForRect(const RECT& rc);
+    // Lays the strip out in rc once, if the layout is due, and gives its
+    // items area (the window rectangle on the screen when that is empty).
+    virtual CRect CalcLayoutForRect(const RECT& rc);
     bool SetHoverSelectTimer(int nIndex, UINT nElapse);
     int GetHoverSelectIndex() const { return m_nHoverSelectIndex; }
     int GetHoverCode() const { return m_nHoverCode; }
@@ -145,6 +150,10 @@ public:
                           const CString& sText, CExtCmdIcon* pIcon, bool bActiveInGroup, CSize sizeText);
     virtual void DrawPartButton(CDC& dc, const CRect& rcButton, int nCode, bool bTopOrLeft, bool bHorz, bool bEnabled,
                                 bool bHover, bool bPushed);
+    // The theme's say on an item's measured size.
+    virtual void AdjustItemSize(TAB_ITEM_INFO* pItem, CDC* pDC, SIZE& size);
+    // Both sides min(SM_CXSMSIZE, SM_CYSMSIZE) + 1, at least 12.
+    virtual CSize GetPartButtonSize(CDC* pDC, int nCross);
     virtual void ScrollBy(int nDelta, bool bSmooth);
     virtual bool IsTooltipsEnabled() const { return true; }
     virtual bool CanMoveItem(int /*nFrom*/, int /*nTo*/) const { return true; }
@@ -172,8 +181,8 @@ protected:
     CString QueryItemText(int nIndex) const override;
     SIZE QueryItemIconSize(int nIndex) const override;
     Margins GetMarginMetrics() const override;
-    SIZE GetPartButtonSize(int nCross) const override;
-    void AdjustItemSize(int nIndex, SIZE& size) override;
+    SIZE GetPartButtonExtent(int nCross) override;
+    void AdjustItemExtent(int nIndex, SIZE& size) override;
 
     void PreSubclassWindow() override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

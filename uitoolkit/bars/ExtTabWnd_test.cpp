@@ -58,6 +58,26 @@ public:
     }
     void OnItemMoved(int, int) override { ++m_nMoves; }
 
+    // What the before notice of a removal found: the selection, the visible
+    // count and the texts of the items going.
+    struct RemovalNotice
+    {
+        int nSel, nVisible;
+        std::vector<std::string> texts;
+    };
+    std::vector<RemovalNotice> m_arrRemovals;
+    void OnItemsRemoved(int nIndex, int nCount, bool bBefore) override
+    {
+        if (bBefore)
+        {
+            RemovalNotice notice{GetSelectedIndex(), GetVisibleItemCount(), {}};
+            for (int i = nIndex; i < nIndex + nCount; ++i)
+                notice.texts.push_back(LPCTSTR(GetItem(i)->GetText()));
+            m_arrRemovals.push_back(notice);
+        }
+        CExtTabWnd::OnItemsRemoved(nIndex, nCount, bBefore);
+    }
+
     // The entries of the tab-list menu as it is about to show; then the
     // keys of m_arrMenuKeys are typed into it from inside the menu's own
     // loop once it takes keys, one per timer tick (a tick comes only once
@@ -217,6 +237,30 @@ TEST_F(ExtTabWndTest, FramePlacesTheStripOnEachSide)
         const CPoint ptRest = CRect(tabs.GetRestArea()).CenterPoint();
         EXPECT_EQ(tabs.HitTest(ptRest), T::HitRest) << nOrientation;
         EXPECT_EQ(tabs.HitTest(tabs.ItemCentre(1)), 1) << nOrientation;
+    }
+}
+
+TEST_F(ExtTabWndTest, RemovalNoticeComesWithTheSelectionLetGoAndTheItemsStillThere)
+{
+    CTestTabWnd& tabs = AddStrip(0);
+    AddItems(tabs, 6);
+    tabs.SelectItem(3, false);
+    // a range holding the selection, then one before it
+    ASSERT_EQ(tabs.DeleteItems(2, 2), 2);
+    ASSERT_EQ(tabs.m_arrRemovals.size(), 1u);
+    EXPECT_EQ(tabs.m_arrRemovals[0].nSel, -1);
+    EXPECT_EQ(tabs.m_arrRemovals[0].nVisible, 4);
+    EXPECT_EQ(tabs.m_arrRemovals[0].texts, (std::vector<std::string>{"Tab 2", "Tab 3"}));
+    tabs.SelectItem(3, false);
+    ASSERT_EQ(tabs.DeleteItems(0, 1), 1);
+    EXPECT_EQ(tabs.m_arrRemovals[1].nSel, 2);
+    EXPECT_EQ(tabs.GetSelectedIndex(), 2);
+    // the neighbour links follow the order of the items
+    EXPECT_EQ(Order(tabs), (std::vector<LPARAM>{101, 104, 105}));
+    for (int i = 0; i < tabs.GetItemCount(); ++i)
+    {
+        EXPECT_EQ(tabs.GetItem(i)->GetPrev(), tabs.GetItem(i - 1)) << i;
+        EXPECT_EQ(tabs.GetItem(i)->GetNext(), tabs.GetItem(i + 1)) << i;
     }
 }
 

@@ -127,7 +127,7 @@ CExtBarButton* CExtToolControlBar::CreateCommandButton(UINT nCmdID, UINT nStyle)
 
 CExtBarContentExpandButton* CExtToolControlBar::CreateChevronButton()
 {
-    if (IsPanelBar())
+    if (!IsChevronAllowed())
         return nullptr;
     auto* pChevron = new CExtBarContentExpandButton(this);
     pChevron->SetCmdID(CExtBarContentExpandButton::kChevronCmdID);
@@ -284,7 +284,7 @@ int CExtToolControlBar::FindButtonByMnemonic(char ch) const
     {
         const CExtBarButton* pButton = m_arrButtons[i];
         if (pButton->IsSeparator() || !pButton->IsVisible() || (pButton->GetStyle() & TBBS_HIDDEN) != 0 ||
-            IsChevronButton(i))
+            IsChevronButton(i) || pButton->IsKindOf(RUNTIME_CLASS(CExtBarMdiDocButton)))
             continue;
         const CString sText = pButton->GetText();
         const int nAmp = sText.Find('&');
@@ -310,7 +310,7 @@ int CExtToolControlBar::GetNextVisibleButton(int nIndex, bool bNext, bool bSkipD
         const int i = ((nIndex + (bNext ? n : -n)) % nCount + nCount) % nCount;
         const CExtBarButton* pButton = m_arrButtons[i];
         if (pButton->IsVisible() && (pButton->GetStyle() & TBBS_HIDDEN) == 0 && !pButton->IsSeparator() &&
-            !(bSkipDisabled && pButton->IsDisabled()))
+            !pButton->IsKindOf(RUNTIME_CLASS(CExtBarMdiRightButton)) && !(bSkipDisabled && pButton->IsDisabled()))
             return i;
     }
     return nIndex;
@@ -493,7 +493,10 @@ CSize CExtToolControlBar::CalcLayout(DWORD dwMode, int nLength)
                 CRect rcInside(0, 0, 0, 0);
                 CalcInsideRect(rcInside, bHorz);
                 bLengthVertical = (dwMode & LM_LENGTHY) != 0;
-                nLen = nLength + (bLengthVertical ? -rcInside.Height() : -rcInside.Width());
+                // the inside of an empty rectangle is negative: the length
+                // asked for is the window's, the buttons get it less the
+                // borders
+                nLen = nLength + (bLengthVertical ? rcInside.Height() : rcInside.Width());
             }
             else if ((m_dwStyle & CBRS_FLOATING) != 0)
                 nLen = m_nMRUWidth;
@@ -506,8 +509,7 @@ CSize CExtToolControlBar::CalcLayout(DWORD dwMode, int nLength)
         }
         SizeToolBar(nLen, bLengthVertical);
         size = CalcSize(!bHorz);
-        // outside a layout pass the dock bar knows no area to fit
-        if (bDynamic && bMultiRow && !GetMultiRowArea().IsRectEmpty())
+        if (bDynamic && bMultiRow)
         {
             // leave room for the chevron at the row's end
             int nReserve = 6;
@@ -557,9 +559,16 @@ CSize CExtToolControlBar::KeepLayoutSize(CSize size)
     if (IsFloating())
         m_sizeFloated = size;
     else if (m_pDockBar != nullptr && IsDockedVertically())
+    {
+        // a tool bar's minimal height is its thickness, a panel's its length
         m_sizeDockedV = size;
+        m_nNcHeight = IsPanelBar() ? size.cy : size.cx;
+    }
     else if (m_pDockBar != nullptr)
+    {
         m_sizeDockedH = size;
+        m_nNcWidth = IsPanelBar() ? size.cx : size.cy;
+    }
     if (m_pDockSite == nullptr)
     {
         if ((m_dwStyle & CBRS_ORIENT_HORZ) != 0)
@@ -658,6 +667,7 @@ void CExtToolControlBar::DoPaint(CDC* pDC)
     CollectRowRects(nullptr, &dc);
     const int nKind = GetLayoutKind();
     const int nGap = g_PaintManager->GetToolBarRowGap(this);
+    const bool bMultiRow = IsMultiRowLayout();
     for (int i = 0; i < GetButtonsCount(); ++i)
     {
         CExtBarButton* pButton = m_arrButtons[i];
@@ -676,7 +686,7 @@ void CExtToolControlBar::DoPaint(CDC* pDC)
         // the row end that the sizing marked on it
         bool bVertLine = bHorz;
         CRect rcRowEnd = rc;
-        if (!bHorz)
+        if (!bHorz && !bMultiRow)
         {
             bVertLine = true;
             rcRowEnd.OffsetRect(0, -rc.Height());
@@ -690,6 +700,15 @@ void CExtToolControlBar::DoPaint(CDC* pDC)
             else
                 rc = CRect(rcRowEnd.left - nGap, rcClient.top, rcRowEnd.left, rcClient.bottom);
             bVertLine = !bVertLine;
+            // in rows filling a dock row the line stops short of the chevron
+            if (bMultiRow && m_pChevron != nullptr && m_pChevron->IsVisible())
+            {
+                const CRect rcChevron = m_pChevron->GetRect();
+                if (IsHorzLying())
+                    rc.right = std::min<int>(rc.right, rcChevron.left - 3);
+                else
+                    rc.bottom = std::min<int>(rc.bottom, rcChevron.top - 3);
+            }
         }
         if (!dc.RectVisible(&rc))
             continue;

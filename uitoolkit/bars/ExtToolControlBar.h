@@ -155,10 +155,13 @@ protected:
     // Shows a command's status text, or the idle message.
     void ShowStatusText(UINT nCmdID) const;
     // The exclusion rectangle and point of a drop-down, both on the screen,
-    // and the track flags.
-    DWORD PrepareTracking(CPoint& point, CRect& rcExclude, bool bSelectFirst, bool bExtraFlag) const;
-    // Raises a floating bar's frame before its menu opens.
-    void BringFloatingFrameForward() const;
+    // and the track flags: dwFlags with the selection, keyboard and
+    // animation bits.
+    DWORD PrepareTracking(CPoint& point, CRect& rcExclude, DWORD dwFlags, bool bSelectFirst, bool bExtraFlag) const;
+    // Makes a floating bar's top-level parent the foreground window and
+    // brings its docking frame (bParentFrame: its own parent frame) to the
+    // top before its menu opens.
+    void BringFloatingFrameForward(bool bParentFrame = false) const;
     // False when the button's menu is open already; else every bar's
     // tracking ends and bWasTracking tells whether a menu was open.
     bool StartTracking(int nIndex, bool& bWasTracking) const;
@@ -361,7 +364,9 @@ public:
     INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const override;
     CSize GetMinimalSize() const override;
     // The last multi-row measure wrapped into more than one row.
-    bool OccupiesWholeRow() const override { return (m_nLayoutFlags & LayoutWrapped) != 0; }
+    bool IsFullRowPane() const { return (m_nLayoutFlags & LayoutWrapped) != 0; }
+    bool OccupiesWholeRow() const override { return IsFullRowPane(); }
+    virtual bool IsChevronAllowed() const { return !IsPanelBar(); }
     OuterPositionData_t* GetOuterPosition() override { return &m_posOuter; }
     void SetOuterPosition(const OuterPositionData_t& pos) override { m_posOuter = pos; }
     void RequestFrameRecalcLayout() override;

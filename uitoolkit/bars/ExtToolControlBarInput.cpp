@@ -36,6 +36,8 @@ bool CExtToolControlBar::LoadToolBarResource(UINT nResourceID, COLORREF clrTrans
 
 bool CExtToolControlBar::TrackButtonMenu(int nIndex, bool bSelectFirst, bool bDelayed, bool bExtraFlag)
 {
+    if (WantsMultiRowDocking())
+        return false;
     if (g_bMenuTracking && m_nBtnIdxMenuTracking == nIndex)
         return true;
     CExtBarButton* pButton = GetButton(nIndex);
@@ -206,6 +208,7 @@ void CExtToolControlBar::OnButtonLDown(UINT nFlags, CPoint point)
         passOn();
         return;
     }
+    MoveFocusToFrame();
     m_nBtnIdxCapture = HitTest(point);
     if (m_nBtnIdxCapture < 0)
     {
@@ -269,8 +272,7 @@ void CExtToolControlBar::OnButtonLUp(UINT nFlags, CPoint point)
             if (bOnButton)
             {
                 UpdateButtonCmdUI(nIndex);
-                nNewStyle = pButton->GetStyle() & ~TBBS_PRESSED;
-                if (!pButton->IsDisabled() && (nNewStyle & TBBS_CHECKBOX) != 0)
+                if (!pButton->IsDisabled() && (pButton->GetStyle() & TBBS_CHECKBOX) != 0)
                 {
                     nNewStyle &= ~TBBS_INDETERMINATE;
                     nNewStyle ^= TBBS_CHECKED;
@@ -456,7 +458,8 @@ bool CExtToolControlBar::UpdateHover(CPoint point)
     CExtBarButton* pNew = GetButton(nHover);
     if (pNew != nullptr && IsFrameHelpMode(this) && !(pNew->CanTrackMenu(false) && pNew->HelpHitTest(point) == -3))
         pNew = nullptr;
-    if (pNew != nullptr && pNew->IsDisabled() && g_bMenuTracking)
+    if (pNew != nullptr && g_bMenuTracking &&
+        (pNew->IsDisabled() || pNew->IsKindOf(RUNTIME_CLASS(CExtBarMdiRightButton))))
         pNew = nullptr;
     if (pNew != nullptr)
     {
@@ -532,6 +535,7 @@ void CExtToolControlBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndl
         return;
     for (int i = 0; i < GetButtonsCount(); ++i)
         m_arrButtons[i]->OnUpdateCmdUI(pUpdateTarget, bDisableIfNoHndler, i);
+    UpdateDialogControls(pUpdateTarget, bDisableIfNoHndler);
 }
 
 int CExtToolControlBar::HelpHitTest(CPoint point)

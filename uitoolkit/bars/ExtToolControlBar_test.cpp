@@ -282,6 +282,28 @@ TEST_F(ExtToolControlBarTest, DockedLayoutDropsButtonsIntoTheChevron)
     EXPECT_TRUE(m_bar.GetChevron()->IsVisible());
 }
 
+TEST_F(ExtToolControlBarTest, LengthAskedForIsTheWindowsLengthAndKeepsTheMinimalWidth)
+{
+    LoadAndDock();
+    const CSize sizeRow = m_bar.CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK);
+    // docked horizontally, the bar's height is the base of its minimal width
+    EXPECT_EQ(m_bar.GetMinimalWidth(), sizeRow.cy);
+    // the buttons of the one row, without the chevron
+    int nRowWidth = 0;
+    for (int i = 0; i + 1 < m_bar.GetButtonsCount(); ++i)
+        if ((m_bar.GetButtonStyle(i) & TBBS_HIDDEN) == 0)
+            nRowWidth += m_bar.GetButton(i)->GetSize().cx;
+    CRect rcInside(0, 0, 0, 0);
+    m_bar.CalcInsideRect(rcInside, TRUE);
+    const int nBorders = -rcInside.Width();
+    ASSERT_GT(nBorders, 0);
+    // a window as long as the row and its borders holds the row; one pixel
+    // less wraps it
+    EXPECT_EQ(m_bar.CalcDynamicLayout(nRowWidth + nBorders, LM_HORZ).cy, sizeRow.cy);
+    EXPECT_GT(m_bar.CalcDynamicLayout(nRowWidth + nBorders - 1, LM_HORZ).cy, sizeRow.cy);
+    Layout();
+}
+
 TEST_F(ExtToolControlBarTest, IdleUpdateEnablesChecksAndMarks)
 {
     LoadAndDock();

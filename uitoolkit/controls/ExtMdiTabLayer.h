@@ -93,14 +93,9 @@ public:
         return CExtControlBar::FindMdiClientWindow(hWndFrame);
     }
 
-    virtual int FindItemByHwnd(HWND hWnd, int nStartAfter = -1, bool bVisible = true, bool bHidden = true) const
-    {
-        return this->FindItemByData(reinterpret_cast<LONG_PTR>(hWnd), nStartAfter, bVisible, bHidden);
-    }
-
     virtual void SyncAllItems()
     {
-        if ((m_nMdiLayerFlags & MdiSyncRunning) != 0 || IsTracking())
+        if ((m_nMdiLayerFlags & MdiSyncRunning) != 0 || this->m_bDragLoop)
             return;
         m_nMdiLayerFlags |= MdiSyncRunning;
         const HWND hWndFrame = GetMdiFrameHwnd(), hWndClient = GetMdiClientHwnd();
@@ -111,7 +106,7 @@ public:
             m_nMdiLayerFlags &= ~MdiSyncRunning;
             // a frame without children shows no empty strip
             if (this->GetItemCount() == 0)
-                OnSyncAllItemsDone();
+                RecalcFrameLayout();
             return;
         }
         const bool bCloseEnabled = ExtIsSysMenuCloseEnabled(hWndActive);
@@ -140,10 +135,10 @@ public:
             ++i;
         }
         m_nMdiLayerFlags &= ~MdiSyncRunning;
-        OnSyncAllItemsDone();
+        RecalcFrameLayout();
     }
 
-    virtual void OnSyncAllItemsDone()
+    virtual void RecalcFrameLayout()
     {
         const bool bWasVisible = (this->GetStyle() & WS_VISIBLE) != 0;
         this->SyncVisibility();
@@ -154,6 +149,11 @@ public:
                 static_cast<CFrameWnd*>(pFrame)->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
         }
         this->UpdateTabWnd(true);
+    }
+
+    virtual int FindItemByHwnd(HWND hWnd, int nStartAfter = -1, bool bVisible = true, bool bHidden = true) const
+    {
+        return this->FindItemByData(reinterpret_cast<LONG_PTR>(hWnd), nStartAfter, bVisible, bHidden);
     }
 
     // Hidden while there is no tab.
@@ -198,7 +198,9 @@ public:
     bool OnSelectionChange(int nOld, int nNew, bool bBefore) override
     {
         const bool bResult = TTabWnd::OnSelectionChange(nOld, nNew, bBefore);
-        if (!bBefore && (m_nMdiLayerFlags & MdiSyncRunning) == 0 && !IsTracking())
+        // a click selects while its press is tracked: only a drag holds the
+        // activation back
+        if (!bBefore && (m_nMdiLayerFlags & MdiSyncRunning) == 0 && !this->m_bDragLoop)
         {
             const typename TTabWnd::TAB_ITEM_INFO* pItem = this->GetItem(nNew);
             const HWND hWndChild = pItem != nullptr ? reinterpret_cast<HWND>(pItem->m_lParam) : nullptr;
@@ -259,21 +261,21 @@ public:
     {
         TTabWnd::OnItemInserted(nIndex, pItem);
         if (!IsQuiet() && this->GetItemCount() == 1)
-            OnSyncAllItemsDone();
+            RecalcFrameLayout();
     }
 
     void OnItemsRemoved(int nIndex, int nCount, bool bBefore) override
     {
         TTabWnd::OnItemsRemoved(nIndex, nCount, bBefore);
         if (!bBefore && !IsQuiet() && this->GetItemCount() == 0)
-            OnSyncAllItemsDone();
+            RecalcFrameLayout();
     }
 
     void OnAllItemsRemoved(bool bBefore) override
     {
         TTabWnd::OnAllItemsRemoved(bBefore);
         if (!bBefore && !IsQuiet())
-            OnSyncAllItemsDone();
+            RecalcFrameLayout();
     }
 
     bool DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked, UINT nMessage, WPARAM& wParam,
@@ -300,7 +302,11 @@ public:
             return false;
         }
         case WM_MDICREATE:
-        case WM_MDIREFRESHMENU: this->PostMessage(WM_TIMER, TimerSync); return false;
+        case WM_MDIREFRESHMENU:
+        // the next or previous child, or a child activated by a click in
+        // it (it sets its menu), is activated without WM_MDIACTIVATE
+        case WM_MDINEXT:
+        case WM_MDISETMENU: this->PostMessage(WM_TIMER, TimerSync); return false;
         case WM_WINDOWPOSCHANGING: reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_FRAMECHANGED; return false;
         case WM_NCCALCSIZE:
         {

@@ -128,6 +128,7 @@ CExtTabCore::Item* CExtTabCore::InsertItem(std::unique_ptr<Item> pItem, int nInd
         nIndex = GetItemCount();
     Item* pResult = pItem.get();
     m_items.insert(m_items.begin() + nIndex, std::move(pItem));
+    LinkNeighbours(nIndex);
     if (m_nSelIndex >= nIndex)
         ++m_nSelIndex;
     if (pResult->IsVisible())
@@ -136,20 +137,55 @@ CExtTabCore::Item* CExtTabCore::InsertItem(std::unique_ptr<Item> pItem, int nInd
     return pResult;
 }
 
-int CExtTabCore::DeleteItems(int nIndex, int nCount)
+void CExtTabCore::LinkNeighbours(int nIndex)
+{
+    Item* pPrev = GetItem(nIndex - 1);
+    Item* pNext = GetItem(nIndex + 1);
+    if (Item* pItem = GetItem(nIndex); pItem != nullptr)
+    {
+        pItem->m_pPrev = pPrev;
+        pItem->m_pNext = pNext;
+    }
+    if (pPrev != nullptr)
+        pPrev->m_pNext = GetItem(nIndex);
+    if (pNext != nullptr)
+        pNext->m_pPrev = GetItem(nIndex);
+}
+
+int CExtTabCore::UnlistItems(int nIndex, int nCount)
 {
     m_bLayoutDirty = true;
     if (nCount <= 0 || m_items.empty() || nIndex < 0 || nIndex >= GetItemCount())
         return 0;
     nCount = std::min(nCount, GetItemCount() - nIndex);
+    const bool bSelectedGoes = m_nSelIndex >= nIndex && m_nSelIndex < nIndex + nCount;
     if (m_nSelIndex >= nIndex + nCount)
         m_nSelIndex -= nCount;
-    else if (m_nSelIndex >= nIndex)
-        m_nSelIndex = -1;
     for (int i = nIndex; i < nIndex + nCount; ++i)
         if (m_items[i]->IsVisible())
             --m_nVisibleCount;
+    if (bSelectedGoes)
+        m_nSelIndex = -1;
+    return nCount;
+}
+
+void CExtTabCore::EraseItems(int nIndex, int nCount)
+{
+    if (nCount <= 0)
+        return;
     m_items.erase(m_items.begin() + nIndex, m_items.begin() + nIndex + nCount);
+    Item* pBefore = GetItem(nIndex - 1);
+    Item* pAfter = GetItem(nIndex);
+    if (pBefore != nullptr)
+        pBefore->m_pNext = pAfter;
+    if (pAfter != nullptr)
+        pAfter->m_pPrev = pBefore;
+}
+
+int CExtTabCore::DeleteItems(int nIndex, int nCount)
+{
+    nCount = UnlistItems(nIndex, nCount);
+    EraseItems(nIndex, nCount);
     return nCount;
 }
 
@@ -235,7 +271,7 @@ CExtTabCore::Margins CExtTabCore::GetMarginMetrics() const
     return {4, 2, (m_dwTabStyle & StyleGroups) ? 0 : 2};
 }
 
-void CExtTabCore::AdjustItemSize(int /*nIndex*/, SIZE& /*size*/)
+void CExtTabCore::AdjustItemExtent(int /*nIndex*/, SIZE& /*size*/)
 {
 }
 
@@ -274,7 +310,7 @@ SIZE CExtTabCore::MeasureItem(int nIndex)
         size.cx = std::max<LONG>(std::max(icon.cx, item.m_sizeText.cy) + 4, 20);
         size.cy = std::max<LONG>((icon.cy >= 1 ? 3 : 0) + icon.cy + item.m_sizeText.cx + 7, 24);
     }
-    AdjustItemSize(nIndex, size);
+    AdjustItemExtent(nIndex, size);
     item.m_size = size;
     return size;
 }
@@ -375,7 +411,7 @@ void CExtTabCore::RecalcLayout(const RECT& L)
     m_nTotalExtent = m_nScrollMax = 0;
     if (bMultiRow)
     {
-        const SIZE sizeButton = GetPartButtonSize(20);
+        const SIZE sizeButton = GetPartButtonExtent(20);
         const int nButtons = CalcPartButtonsExtent(along(sizeButton), 2);
         if (bHorz)
             m_rcItems.bottom = m_rcItems.top;
@@ -471,7 +507,7 @@ void CExtTabCore::RecalcLayout(const RECT& L)
     }
 
     const Margins margins = GetMarginMetrics();
-    const SIZE sizeButton = GetPartButtonSize(nCross);
+    const SIZE sizeButton = GetPartButtonExtent(nCross);
     const int nButtonExtent = along(sizeButton);
     const int nReserve = margins.nTrail + CalcPartButtonsExtent(nButtonExtent, 2);
     const int nThickness = std::max(nCross, 20);

@@ -101,6 +101,9 @@ public:
         RECT m_rc = {0, 0, 24, 20}; // along the axis from the item run's start, across in client coordinates
         LONG_PTR m_lParam = 0;
         BYTE m_nLayoutFlags = 0;
+        // The neighbours, kept in the order of the item list.
+        Item* m_pPrev = nullptr;
+        Item* m_pNext = nullptr;
 
         bool IsVisible() const { return (m_dwStyle & ItemHidden) == 0; }
         bool IsEnabled() const { return (m_dwStyle & ItemDisabled) == 0; }
@@ -135,6 +138,12 @@ public:
     // Takes over an item made by the caller (a kind of its own).
     Item* InsertItem(std::unique_ptr<Item> pItem, int nIndex);
     int DeleteItems(int nIndex, int nCount);
+    // The two halves of DeleteItems: the selection and the visible count
+    // let go of the items (the count cut to the items there are, 0 when
+    // nothing is removed), then the items go and their neighbours are
+    // linked to each other.
+    int UnlistItems(int nIndex, int nCount);
+    void EraseItems(int nIndex, int nCount);
     void DeleteAllItems();
     // Answers the previous selection; an index out of range selects nothing.
     // pbAccepted, when given, is false when the change was refused or the
@@ -153,7 +162,7 @@ public:
     bool IsLayoutDirty() const { return m_bLayoutDirty; }
     void RecalcLayout(const RECT& rcLayout);
     SIZE MeasureItem(int nIndex);
-    int CalcPartButtonsExtent(int nExtent, int nGap) const;
+    virtual int CalcPartButtonsExtent(int nExtent, int nGap) const;
     static int PartButtonSide(int nSmallCaptionSide);
 
     bool IsScrollAvailable() const { return m_nScrollMax > 0; }
@@ -162,6 +171,8 @@ public:
     void SetScrollPosition(int nPos);
     int GetScrollMax() const { return m_nScrollMax; }
     int GetTotalExtent() const { return m_nTotalExtent; }
+    // A strip out of sight shows no item.
+    void ResetVisibleRange() { m_nFirstVisible = m_nLastVisible = -1; }
     int GetFirstVisibleIndex() const { return m_nFirstVisible; }
     int GetLastVisibleIndex() const { return m_nLastVisible; }
     bool IsSomeItemClipped() const { return m_bSomeClipped; }
@@ -179,15 +190,20 @@ protected:
     virtual CString QueryItemText(int nIndex) const { return m_items[nIndex]->m_sText; }
     virtual SIZE QueryItemIconSize(int nIndex) const { return m_items[nIndex]->m_sizeIcon; }
     virtual Margins GetMarginMetrics() const;
-    virtual SIZE GetPartButtonSize(int nCross) const = 0;
-    virtual void AdjustItemSize(int nIndex, SIZE& size);
+    // The part buttons' size for a strip nCross thick.
+    virtual SIZE GetPartButtonExtent(int nCross) = 0;
+    // Lets the theme change an item's measured size.
+    virtual void AdjustItemExtent(int nIndex, SIZE& size);
     virtual int GetRowGap() const { return 0; }
     // Called before (may refuse) and after the selection changes.
     virtual bool OnSelectionChange(int nOld, int nNew, bool bBefore);
+    // Places the part buttons from rcFirst, the far end, towards the items.
+    virtual void LayoutPartButtons(const RECT& rcFirst, int nExtent, int nGap);
 
 private:
-    void LayoutPartButtons(const RECT& rcFirst, int nExtent, int nGap);
     bool ShowsScrollButtons() const;
+    // Links the item at nIndex to the items beside it.
+    void LinkNeighbours(int nIndex);
 
     std::vector<std::unique_ptr<Item>> m_items;
     DWORD m_dwTabStyle = 0;

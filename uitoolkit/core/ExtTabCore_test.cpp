@@ -21,7 +21,7 @@ protected:
     {
         return {sText.GetLength() * (bBold ? 6 : 5), 13};
     }
-    SIZE GetPartButtonSize(int /*nCross*/) const override { return {PartButtonSide(15), PartButtonSide(15)}; }
+    SIZE GetPartButtonExtent(int /*nCross*/) override { return {PartButtonSide(15), PartButtonSide(15)}; }
     bool OnSelectionChange(int nOld, int nNew, bool bBefore) override
     {
         return !m_bRefuseAll && CExtTabCore::OnSelectionChange(nOld, nNew, bBefore);
@@ -31,6 +31,15 @@ protected:
 CString Chars(int nWidth)
 {
     return CString(std::string(nWidth / 5, 'x').c_str());
+}
+
+// The neighbour links follow the list order.
+bool LinksFollowTheList(const TestStrip& strip)
+{
+    for (int i = 0; i < strip.GetItemCount(); ++i)
+        if (strip.GetItem(i)->m_pPrev != strip.GetItem(i - 1) || strip.GetItem(i)->m_pNext != strip.GetItem(i + 1))
+            return false;
+    return true;
 }
 
 void AddItems(TestStrip& strip, int nCount, int nTextWidth = 20, DWORD dwStyle = 0)
@@ -58,6 +67,7 @@ TEST(ExtTabCore, InsertingAppendsOutOfRangeAndKeepsTheSelectedItem)
         EXPECT_EQ(strip.GetSelectedIndex(), c.nExpectedSel) << c.nIndex;
         EXPECT_EQ(strip.GetItem(strip.GetSelectedIndex()), pSelected) << c.nIndex;
         EXPECT_EQ(strip.GetVisibleItemCount(), 4);
+        EXPECT_TRUE(LinksFollowTheList(strip)) << c.nIndex;
     }
 }
 
@@ -80,6 +90,7 @@ TEST(ExtTabCore, DeletingMovesOrClearsTheSelectionAndCutsTheCount)
         const int nRemoved = strip.DeleteItems(c.nIndex, c.nCount);
         EXPECT_EQ(nRemoved, c.nExpectedRemoved) << c.nIndex << "," << c.nCount;
         EXPECT_EQ(strip.GetItemCount(), 6 - nRemoved);
+        EXPECT_TRUE(LinksFollowTheList(strip)) << c.nIndex << "," << c.nCount;
         EXPECT_EQ(strip.GetSelectedIndex(), c.nExpectedSel) << c.nIndex << "," << c.nCount;
         if (c.nExpectedSel >= 0)
         {

@@ -65,7 +65,7 @@ DWORD CTreeListCore::HeaderStyleOf(DWORD dwStyle)
         dwHeader |= TLHS_DRAGCOLUMN;
     if (dwStyle & TLC_HEADFULLDRAG)
         dwHeader |= TLHS_DRAGFREE;
-    if (dwStyle & TLC_IMAGE)
+    if (dwStyle & TLC_HEADIMAGE)
         dwHeader |= TLHS_IMAGECOLUMNS;
     return dwHeader;
 }

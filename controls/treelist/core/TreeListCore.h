@@ -45,6 +45,8 @@ enum : DWORD
     TLC_CHECKBOX = 0x80000,
     TLC_LOCKBOX = 0x100000,
     TLC_IMAGE = 0x200000,
+    // passed on to the header's style (TLHS_IMAGECOLUMNS), which ignores it
+    TLC_HEADIMAGE = 0x400000,
     TLC_DRAG = 0x1000000,
     TLC_DROP = 0x2000000,
     TLC_DROPTHIS = 0x4000000,

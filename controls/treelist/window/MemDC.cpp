@@ -1,9 +1,9 @@
 #include "controls/treelist/window/MemDC.h"
 
-CMemDC::CMemDC(CDC* pDC) : m_pDC(pDC), m_bMemDC(!pDC->IsPrinting())
+CMemDC::CMemDC(CDC* pDC) : m_pDC(pDC), m_bPrinter(pDC->IsPrinting())
 {
     pDC->GetClipBox(&m_rect);
-    if (m_bMemDC)
+    if (!m_bPrinter)
     {
         CreateCompatibleDC(pDC);
         m_bitmap.CreateCompatibleBitmap(pDC, m_rect.Width(), m_rect.Height());
@@ -20,7 +20,7 @@ CMemDC::CMemDC(CDC* pDC) : m_pDC(pDC), m_bMemDC(!pDC->IsPrinting())
 
 CMemDC::~CMemDC()
 {
-    if (m_bMemDC)
+    if (!m_bPrinter)
     {
         m_pDC->BitBlt(m_rect.left, m_rect.top, m_rect.Width(), m_rect.Height(), this, m_rect.left, m_rect.top, SRCCOPY);
         SelectObject(m_pOldBitmap);

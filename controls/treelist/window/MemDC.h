@@ -22,5 +22,5 @@ private:
     CBitmap* m_pOldBitmap = nullptr;
     CDC* m_pDC;
     CRect m_rect;
-    BOOL m_bMemDC;
+    BOOL m_bPrinter;
 };

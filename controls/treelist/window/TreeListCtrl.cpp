@@ -838,7 +838,11 @@ void CTreeListCtrl::DrawItem(CDC* pDC, CTreeListItem* pItem, const CRect& rcRow)
             CRect rcText(rcCell.left + 2, rcCell.top, rcCell.right - 3,
                          rcCell.bottom - ((m_dwStyle & TLC_HGRID) ? 1 : 0));
             DrawCellText(pDC, pItem, nColumn, rcText);
-            DrawCellGrid(pDC, rcCell, (m_dwStyle & TLC_HGRID) != 0, (m_dwStyle & TLC_VGRID) != 0);
+            // a sub-item's bottom line reaches the cell's right edge, where
+            // the first column's stops a pixel short
+            if (m_dwStyle & TLC_HGRID)
+                HLine(pDC, rcCell.left, rcCell.right, rcCell.bottom - 1);
+            DrawCellGrid(pDC, rcCell, false, (m_dwStyle & TLC_VGRID) != 0);
         }
         pDC->RestoreDC(nSaved);
     }
@@ -1108,6 +1112,16 @@ CTreeListItem* CTreeListCtrl::HitTest(CPoint point, UINT* pFlags, int* pColumn, 
     return pItem;
 }
 
+void CTreeListCtrl::SetZoneCursor(UINT nZone)
+{
+    if (nZone == TLHT_ONITEMBUTTON)
+        ::SetCursor(m_hButton);
+    else if (nZone == TLHT_ONITEMCHECK)
+        ::SetCursor(m_hCheck);
+    else if (nZone == TLHT_ONITEMLOCK)
+        ::SetCursor(m_hLock);
+}
+
 void CTreeListCtrl::OnMouseMove(UINT nFlags, CPoint point)
 {
     if (IsDragging())
@@ -1143,12 +1157,7 @@ void CTreeListCtrl::OnMouseMove(UINT nFlags, CPoint point)
     {
         m_wndTip.Hide();
     }
-    if (nZone == TLHT_ONITEMBUTTON)
-        ::SetCursor(m_hButton);
-    else if (nZone == TLHT_ONITEMCHECK)
-        ::SetCursor(m_hCheck);
-    else if (nZone == TLHT_ONITEMLOCK)
-        ::SetCursor(m_hLock);
+    SetZoneCursor(nZone);
 }
 
 void CTreeListCtrl::OnLButtonDown(UINT nFlags, CPoint point)
@@ -1217,12 +1226,7 @@ void CTreeListCtrl::OnLButtonUp(UINT, CPoint point)
     UINT nZone;
     if (!HitTest(point, &nZone, nullptr, nullptr))
         return;
-    if (nZone == TLHT_ONITEMBUTTON)
-        ::SetCursor(m_hButton);
-    else if (nZone == TLHT_ONITEMCHECK)
-        ::SetCursor(m_hCheck);
-    else if (nZone == TLHT_ONITEMLOCK)
-        ::SetCursor(m_hLock);
+    SetZoneCursor(nZone);
 }
 
 void CTreeListCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
@@ -1230,8 +1234,10 @@ void CTreeListCtrl::OnLButtonDblClk(UINT nFlags, CPoint point)
     UINT nZone = 0;
     int nColumn = 0;
     CTreeListItem* pItem = HitTest(point, &nZone, &nColumn, nullptr);
-    const bool bToggle = !(nFlags & (MK_SHIFT | MK_CONTROL)) && (m_dwStyle & TLC_TREELIST) &&
-                         (nZone & (TLHT_ONITEMIMAGE | TLHT_ONITEMTEXT));
+    const bool bPlain = !(nFlags & (MK_SHIFT | MK_CONTROL));
+    const bool bToggle = bPlain && (m_dwStyle & TLC_TREELIST) && (nZone & (TLHT_ONITEMIMAGE | TLHT_ONITEMTEXT));
+    if (pItem && bPlain)
+        SetZoneCursor(nZone);
     // the selection may rebuild the rows: only the item given back is alive
     pItem = DoubleClickItem(pItem, nColumn, bToggle);
     if (pItem)
@@ -1413,7 +1419,7 @@ BOOL CTreeListCtrl::HandleKey(MSG* pMsg)
     case VK_END: SelectItem(GetItemAtRow(nRows - 1), nColumn, bCtrl, bShift); break;
     case VK_HOME: SelectItem(GetFirstItem(), nColumn, bCtrl, bShift); break;
     case VK_LEFT:
-        if (pCaret->IsExpanded() && (pCaret->m_pChild || !(pCaret->m_dwState & TLIS_CHILDRENKNOWN)))
+        if (pCaret->IsExpanded())
             ExpandItem(pCaret, TLE_COLLAPSE, nColumn);
         else
             SelectItem(pCaret->m_pParent == m_pRootItem ? nullptr : pCaret->m_pParent, nColumn, bCtrl, bShift);

@@ -192,6 +192,8 @@ private:
     // The focus went to pNewWnd (null: out of the process).
     void LoseFocus(CWnd* pNewWnd);
     bool IsSelfOrChild(CWnd* pWnd) const;
+    // The cursor of a hit-test zone: a button, check or lock keeps its own.
+    void SetZoneCursor(UINT nZone);
     // Where the editor of a kind goes over the cell; empty when hidden.
     CRect GetEditorRect(CTreeListItem* pItem, int nColumn) const;
     void DestroyDragWindows();

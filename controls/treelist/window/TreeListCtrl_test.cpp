@@ -592,6 +592,21 @@ TEST_F(TreeListTest, StripesFollowTheRowNumbersWhileScrolling)
     EXPECT_EQ(m_tree.GetScrollPos(SB_VERT), 1 + m_tree.GetItemAreaRect().Height() / m_tree.GetRowHeight());
 }
 
+TEST_F(TreeListTest, BottomGridLinesOfTheFirstColumnStopShortOfItsRightEdge)
+{
+    Make(TLC_HEADER | TLC_HGRID | TLC_TGRID, 0, {100, 80});
+    AddRows(2);
+    kxgui::PixelBuffer image = Screen();
+    const CRect area = m_tree.GetItemAreaRect();
+    const int y = area.top + m_tree.GetRowHeight() - 1;
+    const COLORREF grid = m_tree.GetColor(18);
+    EXPECT_EQ(image.At(area.left + 97, y), grid);
+    EXPECT_NE(image.At(area.left + 99, y), grid);
+    // a sub-item's line runs to the last pixel of its cell
+    EXPECT_EQ(image.At(area.left + 100, y), grid);
+    EXPECT_EQ(image.At(area.left + 179, y), grid);
+}
+
 TEST_F(TreeListTest, WideColumnsBringTheScrollBars)
 {
     Make(TLC_HEADER, 0, {150}, CRect(0, 0, 300, 200));

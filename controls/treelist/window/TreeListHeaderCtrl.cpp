@@ -83,13 +83,32 @@ CTreeListHeaderCtrl::~CTreeListHeaderCtrl()
 BOOL CTreeListHeaderCtrl::Create(DWORD dwStyle, const RECT& rect, CTreeListCtrl* pOwner, UINT nID)
 {
     m_pOwner = pOwner;
+    m_bCreated = TRUE;
     if (!CreateEx(0, kHeaderClass, nullptr, dwStyle | WS_CHILD | WS_VISIBLE | 0x20, rect, pOwner, nID))
         return FALSE;
+    return CreateImageLists();
+}
+
+void CTreeListHeaderCtrl::PreSubclassWindow()
+{
+    CWnd::PreSubclassWindow();
+    if (!m_bCreated && !CreateImageLists())
+        AfxThrowMemoryException();
+}
+
+bool CTreeListHeaderCtrl::CreateImageLists()
+{
     if (!m_imgSort.Create(IDB_TREELIST_SORTMARKS, 8, 4, kHeaderImageMask) ||
         !m_imgColumns.Create(IDB_TREELIST_COLUMNIMAGES, 16, 0, kHeaderImageMask))
-        return FALSE;
+        return false;
     m_pColumnImages = &m_imgColumns;
-    return TRUE;
+    return true;
+}
+
+void CTreeListHeaderCtrl::SetDividerCursor(int nKind)
+{
+    m_nDividerCursor = nKind == 2 ? 1 : 0;
+    ::SetCursor(GetDividerCursor(nKind));
 }
 
 void CTreeListHeaderCtrl::SetFont(CFont* pFont)
@@ -249,7 +268,7 @@ void CTreeListHeaderCtrl::DrawColumns(CDC* pDC)
         {
             CBrush brush(RGB(0, 0, 255));
             pDC->FrameRect(&rc, &brush);
-            rcContent.SetRect(rc.left + 1 + 2, rc.top + 1, rc.right - 3, rc.bottom);
+            rcContent.SetRect(rc.left + 1 + 2, rc.top + 1, rc.right + 1 - 3, rc.bottom + 1);
         }
         else
         {
@@ -311,7 +330,7 @@ void CTreeListHeaderCtrl::OnMouseMove(UINT, CPoint point)
     }
     int nKind;
     if (DividerHitTest(point, nKind) >= 0)
-        ::SetCursor(GetDividerCursor(nKind));
+        SetDividerCursor(nKind);
 }
 
 void CTreeListHeaderCtrl::OnLButtonDown(UINT, CPoint point)
@@ -334,7 +353,7 @@ void CTreeListHeaderCtrl::OnLButtonDown(UINT, CPoint point)
     m_nColumn = nColumn;
     m_bResizing = TRUE;
     SetCapture();
-    ::SetCursor(GetDividerCursor(nKind));
+    SetDividerCursor(nKind);
     CTreeListColumn* pColumn = m_pOwner->GetColumn(nColumn);
     pColumn->m_nResizeStartWidth = pColumn->m_nWidth;
     pColumn->m_nResizeStartPos = point.x + m_pOwner->GetScrollPos(SB_HORZ);

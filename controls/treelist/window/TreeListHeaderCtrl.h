@@ -20,6 +20,7 @@ public:
     ~CTreeListHeaderCtrl() override;
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CTreeListCtrl* pOwner, UINT nID);
+    void PreSubclassWindow() override;
     // The owner's font (or the given one) made 200 units heavier.
     void SetFont(CFont* pFont);
     CFont* GetHeaderFont() { return &m_font; }
@@ -56,6 +57,9 @@ protected:
 
 private:
     void DrawColumns(CDC* pDC);
+    bool CreateImageLists();
+    // Remembers the divider kind of a hit test (1 or 2) and shows its cursor.
+    void SetDividerCursor(int nKind);
     void TrackResize(CPoint point);
     void EndResize(CPoint point);
     // The column's rectangle in the header, -1 when not displayed.
@@ -72,6 +76,8 @@ private:
     int m_nHeight = 0;
     DWORD m_dwStyle = 0;
     BOOL m_bOffscreen = TRUE;
+    // Create makes the image lists; a subclassed window gets them on the way in.
+    BOOL m_bCreated = FALSE;
     HCURSOR m_hDivider;
     HCURSOR m_hDividerHidden;
     HCURSOR m_hArrow;
@@ -80,6 +86,8 @@ private:
     CImageList* m_pColumnImages = nullptr;
     CTreeListCtrl* m_pOwner = nullptr;
     BOOL m_bResizing = FALSE;
+    // 0: the divider cursor, 1: the one of a column of width 0.
+    int m_nDividerCursor = 0;
     BOOL m_bDragging = FALSE;
     int m_nColumn = -1;
     CPoint m_ptPress;

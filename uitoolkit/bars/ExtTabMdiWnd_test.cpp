@@ -1,0 +1,129 @@
+// The MDI tab strip of a frame with four children, driven with real clicks:
+// a click on a tab activates its child, and the selected tab follows the
+// active child however it was activated.
+#include "uitoolkit/bars/ExtTabMdiWnd.h"
+
+#include "framework/win/MdiFrameWnd.h"
+#include "framework/win/WinThread.h"
+#include "tests/gui/GuiHarness.h"
+#include "tests/support/toolkit/ExtTestPump.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tab_mdi_wnd_test
+{
+
+class CStripFrame : public CMDIFrameWnd
+{
+public:
+    CExtTabMdiWnd m_tabs;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CMDIFrameWnd::OnCreate(lpcs) == -1 ||
+            !m_tabs.Create(this, CRect(0, 0, 0, 0), 0x7E01, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                           CExtTabWnd::OrientationBottom))
+            return -1;
+        return 0;
+    }
+    void PostNcDestroy() override {}
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CStripFrame, CMDIFrameWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+class ExtTabMdiWndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            m_frame.Create(nullptr, "Kestrelux MDI tabs", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 660, 460)));
+        m_app.m_pMainWnd = &m_frame;
+        for (CMDIChildWnd*& pChild : m_children)
+        {
+            pChild = new CMDIChildWnd;
+            const std::string sTitle = "Project " + std::to_string(&pChild - m_children + 1);
+            ASSERT_TRUE(pChild->Create(nullptr, sTitle.c_str(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                       CFrameWnd::rectDefault, &m_frame));
+            pChild->ShowWindow(SW_SHOW);
+            m_frame.MDIActivate(pChild);
+        }
+        m_frame.MDIMaximize(m_children[3]);
+        kxgui::Activate(m_frame.m_hWnd);
+        ASSERT_TRUE(
+            PumpUntil([this] { return m_frame.m_tabs.GetItemCount() == 4 && m_frame.m_tabs.IsWindowVisible(); }))
+            << "the strip with a tab per child";
+        m_frame.RecalcLayout();
+        Pump();
+    }
+    void TearDown() override
+    {
+        m_app.m_pMainWnd = nullptr;
+        m_frame.DestroyWindow();
+        kxgui::PumpUntilIdle();
+    }
+    void Pump() { PumpAppUntilIdle(m_app); }
+    bool PumpUntil(const std::function<bool()>& done) { return PumpAppUntil(m_app, done); }
+    // The child whose tab is selected.
+    HWND SelectedChild() const
+    {
+        const CExtTabWnd::TAB_ITEM_INFO* pItem = m_frame.m_tabs.GetSelectedItem();
+        return pItem != nullptr ? reinterpret_cast<HWND>(pItem->m_lParam) : nullptr;
+    }
+    HWND ActiveChild() const { return m_frame.MDIGetActive()->GetSafeHwnd(); }
+    // A point inside the tab of a child, in the strip's client coordinates.
+    CPoint TabPoint(const CMDIChildWnd* pChild)
+    {
+        CExtTabMdiWnd& tabs = m_frame.m_tabs;
+        const int nIndex = tabs.FindItemByHwnd(pChild->m_hWnd);
+        CRect rc(tabs.GetItem(nIndex)->m_rc);
+        rc.OffsetRect(CRect(tabs.GetItemsArea()).left - tabs.GetScrollPosition(), 0);
+        return rc.CenterPoint();
+    }
+
+    CWinApp m_app{"Kestrelux"};
+    CStripFrame m_frame;
+    CMDIChildWnd* m_children[4] = {};
+};
+
+TEST_F(ExtTabMdiWndTest, ClickOnATabActivatesItsChild)
+{
+    ASSERT_EQ(ActiveChild(), m_children[3]->m_hWnd);
+    for (int n : {1, 0, 2, 3})
+    {
+        const CPoint pt = TabPoint(m_children[n]);
+        ASSERT_EQ(m_frame.m_tabs.HitTest(pt), m_frame.m_tabs.FindItemByHwnd(m_children[n]->m_hWnd)) << n;
+        kxgui::Click(m_frame.m_tabs.m_hWnd, pt);
+        EXPECT_TRUE(PumpUntil([&] { return ActiveChild() == m_children[n]->m_hWnd; }))
+            << "child " << n << " active after a click on its tab";
+        EXPECT_EQ(SelectedChild(), m_children[n]->m_hWnd) << n;
+    }
+}
+
+TEST_F(ExtTabMdiWndTest, SelectedTabFollowsTheActiveChild)
+{
+    CWnd* pClient = CWnd::FromHandle(m_frame.m_hWndMDIClient);
+    const struct
+    {
+        const char* pszHow;
+        std::function<void()> activate;
+    } cases[] = {
+        {"the Window menu's activation", [&] { m_frame.MDIActivate(m_children[1]); }},
+        {"the next window", [&] { pClient->SendMessage(WM_MDINEXT, 0, 0); }},
+        {"the previous window", [&] { pClient->SendMessage(WM_MDINEXT, 0, 1); }},
+    };
+    for (const auto& c : cases)
+    {
+        c.activate();
+        const HWND hWndActive = ActiveChild();
+        EXPECT_TRUE(PumpUntil([&] { return SelectedChild() == hWndActive; }))
+            << c.pszHow << ": the tab of the active child selected";
+    }
+}
+
+} // namespace
