@@ -859,6 +859,8 @@ protected:
     void StopResizing();
     void ResizeStep(CPoint ptScreen);
     CRect GetWorkArea() const;
+
+public:
     // The text the caption shows.
     CString GetCaptionText() const;
 };

@@ -305,6 +305,11 @@ TEST_F(ExtFrameStateTest, TabbedContainersComeBackWithTheirPagesSelectionAndFloa
     CRect rcLoaded;
     Pane(4).GetParentFrame()->GetWindowRect(&rcLoaded);
     EXPECT_EQ(rcLoaded, rcFloating) << "the floating frame keeps its place and size";
+    auto* pFloatingFrame = static_cast<CExtMiniDockFrameWnd*>(Pane(4).GetParentFrame());
+    ASSERT_TRUE(pFloatingFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    CString sSelected;
+    Pane(4).GetTabbedContainer()->GetSelectedPage()->GetWindowText(sSelected);
+    EXPECT_STREQ(pFloatingFrame->GetCaptionText(), sSelected) << "the caption names the selected page";
     CRect rcClient;
     Pane(4).GetClientRect(&rcClient);
     EXPECT_GT(rcClient.Height(), 40) << "the floating container's page fills its frame";
