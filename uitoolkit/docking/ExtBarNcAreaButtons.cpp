@@ -423,7 +423,8 @@ UINT CExtBarNcAreaButtonAutoHide::UpdateHoverState(CPoint ptWindow)
 
 bool CExtBarNcAreaButtonAutoHide::HandleClick(CPoint ptWindow)
 {
-    TakeClick(ptWindow);
+    if (!TakeClick(ptWindow))
+        return false;
     CExtControlBar* pTarget = m_pBar;
     if (m_pBar->m_pDockBar != nullptr && m_pBar->m_pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockDynTabBar)))
         if (CExtControlBar* pContainer = m_pBar->GetTabbedContainer())
@@ -545,10 +546,15 @@ void CExtControlBar::DrawNcButtons(CDC* pDC)
 
 CWnd* CExtControlBar::GetNcButtonsReferenceWnd()
 {
-    if (!IsFloating())
-        return m_bAutoHidden ? static_cast<CWnd*>(SliderShowing(this)) : this;
     CFrameWnd* pFrame = GetParentFrame();
-    return pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) ? pFrame : nullptr;
+    const bool bInFloatingFrame = pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd));
+    if (IsFloating())
+        return bInFloatingFrame ? pFrame : nullptr;
+    // the one visible pane of a floating container has its buttons in the
+    // floating frame's caption
+    if (bInFloatingFrame && !IsFixedMode() && IsSingleInFloatingFrame())
+        return pFrame;
+    return m_bAutoHidden ? static_cast<CWnd*>(SliderShowing(this)) : this;
 }
 
 UINT CExtControlBar::NcButtonsHitTest(CPoint ptScreen, CExtBarNcAreaButton** ppButton)

@@ -130,6 +130,23 @@ TEST_F(ExtBarNcAreaButtonsTest, ExpandMaximisesInTheRowAndASecondClickContracts)
     EXPECT_FALSE(pane.IsMaximizedInRow());
 }
 
+TEST_F(ExtBarNcAreaButtonsTest, AClickOutsideAButtonIsNotItsClick)
+{
+    ASSERT_TRUE(CExtControlBar::InstallAutoHideAreas(&m_frame));
+    m_frame.RecalcLayout();
+    kxgui::PumpUntilIdle();
+    CExpandablePane& pane = m_panes[0];
+    pane.LayoutNcButtons();
+    for (INT_PTR i = 0; i < pane.m_arrNcButtons.GetSize(); ++i)
+    {
+        CExtBarNcAreaButton* pButton = pane.m_arrNcButtons[i];
+        SCOPED_TRACE(pButton->GetRuntimeClass()->m_lpszClassName);
+        EXPECT_FALSE(pButton->HandleClick(CPoint(-50, -50)));
+        EXPECT_TRUE(pane.IsVisible());
+        EXPECT_FALSE(pane.IsAutoHideMode());
+    }
+}
+
 TEST_F(ExtBarNcAreaButtonsTest, CloseHidesThePane)
 {
     ClickButton(m_panes[1].Button<CExtBarNcAreaButtonClose>());
