@@ -398,6 +398,27 @@ TEST_F(ExtFrameStateTest, SavingWhileMinimisedStoresTheRestoredShowCommand)
     }
 }
 
+TEST_F(ExtFrameStateTest, AStoredMaximisedPlacementFillsTheWorkAreaAndKeepsItsNormalRectangle)
+{
+    const CRect rcNormal(100, 120, 500, 420);
+    const std::vector<BYTE> bytes = Edited(Store(),
+                                           [&](Site& site)
+                                           {
+                                               site.m_wp.rcNormalPosition = rcNormal;
+                                               site.m_wp.showCmd = SW_SHOWMAXIMIZED;
+                                           });
+    WINDOWPLACEMENT wp = {};
+    ASSERT_TRUE(Load(bytes, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(CRect(wp.rcNormalPosition), rcNormal) << "the caller gets the stored normal rectangle";
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromRect(&rcNormal, MONITOR_DEFAULTTONEAREST), &mi));
+    CRect rcFrame;
+    m_frame.GetWindowRect(&rcFrame);
+    EXPECT_EQ(rcFrame, CRect(mi.rcWork)) << "the frame waits on the work area to be shown maximised";
+}
+
 TEST_F(ExtFrameStateTest, LayoutFileRoundTripAndTruncatedFile)
 {
     kxtest::ScratchFolder folder;
