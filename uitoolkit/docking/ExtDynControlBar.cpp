@@ -348,6 +348,10 @@ LRESULT CExtDynControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return CExtControlBar::WindowProc(message, wParam, lParam);
     if (CExtControlBar::WindowProc(message, wParam, lParam) == -1)
         return -1;
+    // A tabbed container lays its pages out as a top side's rows, whatever
+    // the floating id it was made with.
+    if (IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)) && GetDlgCtrlID() == AFX_IDW_DOCKBAR_FLOAT)
+        SetDlgCtrlID(AFX_IDW_DOCKBAR_TOP);
     m_pNestedDockBar = CreateNestedDockBar();
     const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_TOP | CBRS_BORDER_ANY;
     if (!m_pNestedDockBar->Create(GetParent(), dwStyle, static_cast<UINT>(GetDlgCtrlID())))

@@ -155,6 +155,16 @@ protected:
     CExtPaintManagerHolder::SetLayeredWindowAttributesFnType m_pSavedLayeredFn = nullptr;
 };
 
+TEST_F(ExtDynTabControlBarTest, ATabbedContainerMadeWithTheFloatingIdTakesTheTopId)
+{
+    auto* pTabbed = new CExtDynTabControlBar;
+    ASSERT_TRUE(pTabbed->Create(nullptr, &m_frame, AFX_IDW_DOCKBAR_FLOAT, WS_CHILD | CBRS_BORDER_ANY | CBRS_TOOLTIPS));
+    EXPECT_EQ(pTabbed->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(pTabbed->m_pNestedDockBar, nullptr);
+    EXPECT_EQ(pTabbed->m_pNestedDockBar->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP) << "its pages lie in rows";
+    pTabbed->DestroyWindow(); // deletes itself
+}
+
 TEST_F(ExtDynTabControlBarTest, DroppingAPaneOnTheCentreMarkerMakesATabbedContainer)
 {
     CPagePane& dragged = m_panes[0];
