@@ -313,6 +313,13 @@ TEST_F(ExtFrameStateTest, TabbedContainersComeBackWithTheirPagesSelectionAndFloa
     CRect rcClient;
     Pane(4).GetClientRect(&rcClient);
     EXPECT_GT(rcClient.Height(), 40) << "the floating container's page fills its frame";
+    CExtDynTabControlBar* pFloatingTabbed = Pane(4).GetTabbedContainer();
+    CRect rcTabbedWindow, rcTabbedClient;
+    pFloatingTabbed->GetWindowRect(&rcTabbedWindow);
+    pFloatingTabbed->GetClientRect(&rcTabbedClient);
+    pFloatingTabbed->ClientToScreen(&rcTabbedClient);
+    rcTabbedWindow.DeflateRect(1, 1);
+    EXPECT_EQ(rcTabbedClient, rcTabbedWindow) << "a floating tabbed container keeps a one-pixel border";
     kxgui::SaveArtifact(kxgui::CaptureScreen(::GetDesktopWindow()), "frame_state_tabbed_after_load.png");
 
     // The third page was selected; with the first one hidden the third
