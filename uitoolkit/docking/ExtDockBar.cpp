@@ -476,7 +476,8 @@ bool CExtDockBar::FillBarsPopupMenu(CFrameWnd* pFrame, CExtPopupMenuWnd* pPopup,
         for (INT_PTR i = 0; i < arrBars.GetSize(); ++i)
         {
             CExtControlBar* pBar = arrBars[i];
-            if (pBar->GetSafeHwnd() == nullptr || (pBar->m_nStateFlags & CControlBar::tempHide) != 0 ||
+            if (pBar->GetSafeHwnd() == nullptr || pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)) ||
+                (pBar->m_nStateFlags & CControlBar::tempHide) != 0 ||
                 (bOleInPlace && (pBar->m_dwStyle & CBRS_HIDE_INPLACE) != 0))
                 continue;
             CString sText;
