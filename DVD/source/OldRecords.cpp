@@ -32,7 +32,7 @@ bool Skip(CProjectReader& reader, uint32_t nBytes)
 // One list of the frames set: its count in the record's width, then its
 // entries. The count is held against the bytes left so that a damaged
 // record cannot keep the loader reading past the end of the stream.
-bool SkipFrameList(CDvdLog& log, CProjectReader& reader, bool bWideCount)
+bool SkipFrameList(CDvdLog& log, CProjectReader& reader, bool bWideCount, bool bFirstList)
 {
     uint32_t nCount = 0;
     if (bWideCount)
@@ -51,8 +51,19 @@ bool SkipFrameList(CDvdLog& log, CProjectReader& reader, bool bWideCount)
         ReportBadArchive(log, "MPEGFramesSet.cpp", 23);
         return false;
     }
+    // Entries of 8 + 8 + 4 bytes in the first list, 8 + 4 + 4 + 4 in the
+    // second, read field by field.
+    uint64_t qwValue = 0;
+    uint32_t dwValue = 0;
     for (uint32_t i = 0; i < nCount; ++i)
-        Skip(reader, MPEGFramesSet::kEntryBytes);
+    {
+        ReadQword(reader, qwValue);
+        if (bFirstList)
+            ReadQword(reader, qwValue);
+        else
+            ReadDword(reader, dwValue), ReadDword(reader, dwValue);
+        ReadDword(reader, dwValue);
+    }
     return true;
 }
 } // namespace
@@ -74,7 +85,7 @@ bool MPEGFramesSet::Load(CDvdLog& log, CProjectReader& reader)
     if (nVersion >= 2)
         ReadByte(reader, nValue);
     const bool bWideCounts = nVersion >= 3;
-    return SkipFrameList(log, reader, bWideCounts) && SkipFrameList(log, reader, bWideCounts);
+    return SkipFrameList(log, reader, bWideCounts, true) && SkipFrameList(log, reader, bWideCounts, false);
 }
 
 bool MPEGVideoSource::Load(CDvdLog& log, CProjectReader& reader)

@@ -9,8 +9,8 @@ BOOL CBufferedAudioDevice::Open(const CAudioOutFormat& format)
         return FALSE;
     if (format.nChannels <= 0 || format.nRate == 0 || !OpenDevice(format))
         return FALSE;
-    for (bool& m : m_marked)
-        m = false;
+    for (int i = 0; i < AUDIOOUT_BUFFERS; i++)
+        MarkBuffer(i, false);
     m_bOpen = true;
     return TRUE;
 }
@@ -45,13 +45,13 @@ BOOL CBufferedAudioDevice::Write(const CAudioOutFormat& format, const BYTE* pBlo
             memcpy(BufferData(i), pBlock, AUDIOOUT_BUFFER_SIZE);
             pBlock += AUDIOOUT_BUFFER_SIZE;
             left -= AUDIOOUT_BUFFER_SIZE;
-            m_marked[i] = true;
+            MarkBuffer(i, true);
         }
     bool ok = true;
     for (int i = 0; i < AUDIOOUT_BUFFERS; i++)
-        if (m_marked[i])
+        if (IsBufferMarked(i))
         {
-            m_marked[i] = false;
+            MarkBuffer(i, false);
             ok = QueueBuffer(i) && ok;
         }
     while (ok && left > 0)

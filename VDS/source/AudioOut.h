@@ -75,6 +75,10 @@ protected:
     virtual bool QueueBuffer(int i) = 0;
     // Waits until the device hands a buffer back; false after timeoutMs.
     virtual bool WaitForBuffer(uint32_t timeoutMs) = 0;
+    // Whether buffer i was filled and is still to be queued; a device whose
+    // buffer records have room for it keeps the mark there.
+    virtual bool IsBufferMarked(int i) { return m_marked[i]; }
+    virtual void MarkBuffer(int i, bool marked) { m_marked[i] = marked; }
 
     bool m_bOpen = false;
 

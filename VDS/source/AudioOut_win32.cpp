@@ -78,6 +78,10 @@ protected:
         return waveOutWrite(m_device, &m_headers[i], sizeof(WAVEHDR)) == MMSYSERR_NOERROR;
     }
 
+    // The mark is the header's dwUser: 1 filled and still to be written.
+    bool IsBufferMarked(int i) override { return m_headers[i].dwUser == 1; }
+    void MarkBuffer(int i, bool marked) override { m_headers[i].dwUser = marked ? 1 : 0; }
+
     bool WaitForBuffer(uint32_t timeoutMs) override { return WaitForSingleObject(m_event, timeoutMs) == WAIT_OBJECT_0; }
 
 private:

@@ -202,13 +202,16 @@ void CAudioPlayer::CutFrames()
     if (m_bInFrame)
         AssembleFrame();
     while (m_nPayloadPos < m_packet.payloadLength)
-    {
-        bool start = false;
-        while (!start && m_nPayloadPos < m_packet.payloadLength)
-            start = FindSync(m_pPayload[m_nPayloadPos++]);
-        if (start)
+        if (FindFrameStart())
             AssembleFrame();
-    }
+}
+
+bool CAudioPlayer::FindFrameStart()
+{
+    bool start = false;
+    while (!start && m_nPayloadPos < m_packet.payloadLength)
+        start = FindSync(m_pPayload[m_nPayloadPos++]);
+    return start;
 }
 
 bool CAudioPlayer::Open(CByteStream* pStream, bool bProbe)

@@ -99,6 +99,9 @@ private:
     // Cuts the current packet's payload into frames of the selected stream.
     void CutFrames();
     bool FindSync(BYTE b);
+    // FindSync on the payload's bytes from the position on until a frame
+    // starts (true) or the payload ends.
+    bool FindFrameStart();
     void AssembleFrame();
     void DecodeAt(CAudioFrame* pFrame, BYTE* pDest);
     // Places a frame at position pos of n, keeping what does not fit for the

@@ -5,37 +5,41 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#endif
+
 namespace
 {
 
-// The terms of the YUV to RGB sums: coefficient (in single precision) times
-// the offset sample, rounded half away from zero.
+// The terms of the YUV to RGB sums, coefficient (in single precision) times
+// the offset sample rounded half away from zero, packed two to an entry as
+// high x 65536 + low, so that one addition forms two colour sums. The luma
+// entry holds the luma term plus 384 in both halves, which keeps every sum's
+// low half within 0..1023, the clamp table's range: the high half then
+// reads back exactly as the sum of the high terms.
 struct YuvTables
 {
-    int luma[256];
-    int blueU[256];
-    int greenU[256];
-    int greenV[256];
-    int redV[256];
-    BYTE clamp[1024]; // index + 384: 0..255
+    int32_t luma[256];
+    int32_t u[256]; // green term of U, blue term
+    int32_t v[256]; // green term of V, red term
+    BYTE clamp[1024];
 
     static int Term(float coefficient, int offset) { return int(std::round(double(coefficient) * offset)); }
+    static int32_t Pack(int high, int low) { return int32_t(high * 65536 + low); }
 
     YuvTables()
     {
         for (int x = 0; x < 256; ++x)
         {
-            luma[x] = Term(1.164f, x - 16);
-            blueU[x] = Term(2.018f, x - 128);
-            greenU[x] = Term(-0.391f, x - 128);
-            redV[x] = Term(1.596f, x - 128);
-            greenV[x] = Term(-0.813f, x - 128);
+            const int l = Term(1.164f, x - 16) - kClipTableLow;
+            luma[x] = Pack(l, l);
+            u[x] = Pack(Term(-0.391f, x - 128), Term(2.018f, x - 128));
+            v[x] = Pack(Term(-0.813f, x - 128), Term(1.596f, x - 128));
         }
         for (int i = 0; i < 1024; ++i)
-            clamp[i] = BYTE(i < 384 ? 0 : i > 384 + 255 ? 255 : i - 384);
+            clamp[i] = BYTE(i < -kClipTableLow ? 0 : i > 255 - kClipTableLow ? 255 : i + kClipTableLow);
     }
-
-    BYTE Clamp(int v) const { return clamp[v < -384 ? 0 : v > 639 ? 1023 : v + 384]; }
 };
 
 const YuvTables s_yuv;
@@ -46,27 +50,14 @@ inline DWORD Edge(long long i, DWORD n)
     return i < 0 ? 0 : i >= (long long)n ? n - 1 : DWORD(i);
 }
 
-// The chroma row that serves luma row j.
-DWORD ChromaRowOf(DWORD j, DWORD chromaHeight, bool progressive)
+// The four pixel bytes of one luma sample with its chroma sums.
+inline void StorePixel(BYTE* dst, BYTE y, int32_t greenBlue, int red)
 {
-    DWORD row = progressive ? j / 2 : (j / 4) * 2 + (j % 2);
-    return row < chromaHeight ? row : chromaHeight - 1;
-}
-
-// Pixels from..width - 1 of one row.
-void ConvertRow(BYTE* dst, const BYTE* y, const BYTE* u, const BYTE* v, DWORD width, DWORD chromaWidth, DWORD from)
-{
-    static const BYTE kNeutral = 128;
-    for (DWORD x = from; x < width; ++x)
-    {
-        DWORD i = x / 2 < chromaWidth ? x / 2 : chromaWidth - 1;
-        BYTE cu = chromaWidth ? u[i] : kNeutral, cv = chromaWidth ? v[i] : kNeutral;
-        int l = s_yuv.luma[y[x]];
-        dst[4 * x] = s_yuv.Clamp(l + s_yuv.blueU[cu]);
-        dst[4 * x + 1] = s_yuv.Clamp(l + s_yuv.greenU[cu] + s_yuv.greenV[cv]);
-        dst[4 * x + 2] = s_yuv.Clamp(l + s_yuv.redV[cv]);
-        dst[4 * x + 3] = 0;
-    }
+    const int32_t luma = s_yuv.luma[y], sum = luma + greenBlue;
+    dst[0] = s_yuv.clamp[sum & 0xFFFF];
+    dst[1] = s_yuv.clamp[sum >> 16];
+    dst[2] = s_yuv.clamp[(luma & 0xFFFF) + red];
+    dst[3] = 0;
 }
 
 void PackRows(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD width, DWORD height, DWORD first)
@@ -96,40 +87,60 @@ void PackRows(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD widt
 
 } // namespace
 
+void ConvertYuvRowPair(BYTE* dstA, BYTE* dstB, const BYTE* yA, const BYTE* yB, const BYTE* u, const BYTE* v,
+                       DWORD chromaWidth)
+{
+    for (DWORD i = 0; i < chromaWidth; ++i)
+    {
+        const int32_t terms = s_yuv.v[v[i]];
+        const int red = int16_t(uint16_t(terms));
+        const int32_t greenBlue = s_yuv.u[u[i]] + (terms - red);
+        StorePixel(dstA + 8 * i, yA[2 * i], greenBlue, red);
+        StorePixel(dstA + 8 * i + 4, yA[2 * i + 1], greenBlue, red);
+        StorePixel(dstB + 8 * i, yB[2 * i], greenBlue, red);
+        StorePixel(dstB + 8 * i + 4, yB[2 * i + 1], greenBlue, red);
+    }
+}
+
 YuvRowPairKernel InstalledYuvRowPairKernel()
 {
     static const YuvRowPairKernel installed = g_bSse2 ? ConvertYuvRowPairSse2 : nullptr;
     return installed;
 }
 
-void ConvertYuvToRgb32(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD dstStride, DWORD width,
-                       DWORD height, DWORD yStride, DWORD chromaStride, bool progressive, YuvRowPairKernel kernel)
+void ConvertYuvToRgb32(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD dstStride, DWORD chromaWidth,
+                       DWORD chromaHeight, DWORD yStride, DWORD chromaStride, bool progressive, YuvRowPairKernel kernel)
 {
-    const DWORD cw = width / 2, ch = height / 2;
-    // A picture without chroma (one pixel wide or high) is grey throughout.
-    if (cw == 0 || ch == 0)
-        kernel = nullptr;
-    // Luma rows a and b share a chroma row: progressive pictures pair
-    // neighbouring rows, field pictures the rows of a field in each group of
-    // four; a row left without a partner is paired with itself.
-    auto convert = [&](DWORD a, DWORD b)
+    const DWORD lastRow = 2 * chromaHeight - 1;
+    auto convert = [&](DWORD a, DWORD b, DWORD c)
     {
-        const DWORD c = ch ? ChromaRowOf(a, ch, progressive) : 0;
-        BYTE* dstA = dst + size_t(height - 1 - a) * dstStride;
-        BYTE* dstB = dst + size_t(height - 1 - b) * dstStride;
+        BYTE* dstA = dst + size_t(lastRow - a) * dstStride;
+        BYTE* dstB = dst + size_t(lastRow - b) * dstStride;
         const BYTE* yA = y + size_t(a) * yStride;
         const BYTE* yB = y + size_t(b) * yStride;
         const BYTE* uRow = u + size_t(c) * chromaStride;
         const BYTE* vRow = v + size_t(c) * chromaStride;
-        const DWORD done = kernel ? kernel(dstA, dstB, yA, yB, uRow, vRow, width) : 0;
-        ConvertRow(dstA, yA, uRow, vRow, width, ch ? cw : 0, done);
-        if (b != a)
-            ConvertRow(dstB, yB, uRow, vRow, width, ch ? cw : 0, done);
+        const DWORD done = kernel ? kernel(dstA, dstB, yA, yB, uRow, vRow, chromaWidth) : 0;
+        ConvertYuvRowPair(dstA + 8 * done, dstB + 8 * done, yA + 2 * done, yB + 2 * done, uRow + done, vRow + done,
+                          chromaWidth - done);
     };
-    const DWORD partner = progressive ? 1 : 2, group = 2 * partner;
-    for (DWORD first = 0; first < height; first += group)
-        for (DWORD a = first; a < first + partner && a < height; ++a)
-            convert(a, a + partner < height ? a + partner : a);
+    if (progressive)
+        for (DWORD i = 0; i < chromaHeight; ++i)
+            convert(2 * i, 2 * i + 1, i);
+    else
+        for (DWORD k = 0; k < chromaHeight / 2; ++k)
+        {
+            convert(4 * k, 4 * k + 2, 2 * k);
+            convert(4 * k + 1, 4 * k + 3, 2 * k + 1);
+        }
+#if defined(__i386__) || defined(__x86_64__)
+    // Leave the floating-point registers usable after MMX work, and order
+    // streaming stores before the picture is painted.
+    if (g_bMmx)
+        _mm_empty();
+    if (g_bMmxExt)
+        _mm_sfence();
+#endif
 }
 
 void ConvertRgb32ToYuv420(const BYTE* src, BYTE* dst, DWORD width, DWORD height)
@@ -138,12 +149,6 @@ void ConvertRgb32ToYuv420(const BYTE* src, BYTE* dst, DWORD width, DWORD height)
     BYTE* yPlane = dst;
     BYTE* vPlane = dst + size_t(width) * height;
     BYTE* uPlane = vPlane + size_t(cw) * ch;
-    for (DWORD j = 0; j < height; ++j)
-        for (DWORD x = 0; x < width; ++x)
-        {
-            const BYTE* p = src + (size_t(j) * width + x) * 4;
-            yPlane[size_t(j) * width + x] = BYTE((66 * p[2] + 129 * p[1] + 25 * p[0]) / 256 + 16);
-        }
     for (DWORD j = 0; j < ch; ++j)
         for (DWORD i = 0; i < cw; ++i)
         {
@@ -151,8 +156,10 @@ void ConvertRgb32ToYuv420(const BYTE* src, BYTE* dst, DWORD width, DWORD height)
             for (DWORD dy = 0; dy < 2; ++dy)
                 for (DWORD dx = 0; dx < 2; ++dx)
                 {
-                    const BYTE* p = src + (size_t(2 * j + dy) * width + 2 * i + dx) * 4;
+                    const size_t pixel = size_t(2 * j + dy) * width + 2 * i + dx;
+                    const BYTE* p = src + pixel * 4;
                     int r = p[2], g = p[1], b = p[0];
+                    yPlane[pixel] = BYTE((66 * r + 129 * g + 25 * b) / 256 + 16);
                     sumV += (112 * r - 94 * g - 18 * b) / 256;
                     sumU += (112 * b - 38 * r - 75 * g) / 256;
                 }
@@ -225,7 +232,7 @@ void PackYuyvOddRows(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWO
     PackRows(y, u, v, dst, width, height, 1);
 }
 
-void DecimateChromaHorizontal(const BYTE* src, BYTE* dst, DWORD width, DWORD height)
+void DecimateChromaHorizontal(const BYTE* src, BYTE* dst, DWORD width, DWORD height, DWORD mode, const BYTE* clip)
 {
     DWORD cw = width / 2;
     for (DWORD row = 0; row < height; ++row)
@@ -235,29 +242,37 @@ void DecimateChromaHorizontal(const BYTE* src, BYTE* dst, DWORD width, DWORD hei
         for (DWORD i = 0; i < cw; ++i)
         {
             long long x = 2 * i;
-            int sum = 256 * at(x) + 159 * (at(x - 1) + at(x + 1)) - 52 * (at(x - 3) + at(x + 3)) +
-                      22 * (at(x - 5) + at(x + 5)) + 256;
-            dst[size_t(row) * cw + i] = s_yuv.Clamp(sum >> 9);
+            int sum = mode == kDecimateMpeg2 ? 256 * at(x) + 159 * (at(x - 1) + at(x + 1)) -
+                                                   52 * (at(x - 3) + at(x + 3)) + 22 * (at(x - 5) + at(x + 5))
+                                             : 228 * (at(x) + at(x + 1)) + 70 * (at(x - 1) + at(x + 2)) -
+                                                   37 * (at(x - 2) + at(x + 3)) - 21 * (at(x - 3) + at(x + 4)) +
+                                                   11 * (at(x - 4) + at(x + 5)) + 5 * (at(x - 5) + at(x + 6));
+            dst[size_t(row) * cw + i] = clip[(sum + 256) >> 9];
         }
     }
 }
 
-void DecimateChromaVertical(const BYTE* src, BYTE* dst, DWORD width, DWORD height)
+void DecimateChromaVertical(const BYTE* src, BYTE* dst, DWORD width, DWORD height, const BYTE* clip, DWORD mode)
 {
     DWORD cw = width / 2, rows = height & ~DWORD(1);
     if (rows == 0)
         return;
+    // The progressive form works on all rows; the interlaced one on the rows
+    // of each field as if they were a picture of their own.
+    const DWORD fields = mode == kDecimateProgressive ? 1 : 2;
     for (DWORD c = 0; c < cw; ++c)
-    {
-        auto at = [&](long long y) { return int(src[size_t(Edge(y, rows)) * cw + c]); };
-        for (DWORD y = 0; y < rows; y += 2)
+        for (DWORD parity = 0; parity < fields; ++parity)
         {
-            int sum = 228 * (at(y) + at(y + 1)) + 70 * (at(y - 1LL) + at(y + 2)) - 37 * (at(y - 2LL) + at(y + 3)) -
-                      21 * (at(y - 3LL) + at(y + 4)) + 11 * (at(y - 4LL) + at(y + 5)) + 5 * (at(y - 5LL) + at(y + 6)) +
-                      256;
-            dst[size_t(y / 2) * cw + c] = s_yuv.Clamp(sum >> 9);
+            const DWORD n = (rows - parity + fields - 1) / fields;
+            auto at = [&](long long i) { return int(src[(size_t(Edge(i, n)) * fields + parity) * cw + c]); };
+            for (DWORD i = 0; i + 1 < n; i += 2)
+            {
+                int sum = 228 * (at(i) + at(i + 1)) + 70 * (at(i - 1LL) + at(i + 2)) - 37 * (at(i - 2LL) + at(i + 3)) -
+                          21 * (at(i - 3LL) + at(i + 4)) + 11 * (at(i - 4LL) + at(i + 5)) +
+                          5 * (at(i - 5LL) + at(i + 6));
+                dst[(size_t(i / 2) * fields + parity) * cw + c] = clip[(sum + 256) >> 9];
+            }
         }
-    }
 }
 
 void BlendOverlayYuv(BYTE* dst, DWORD dstWidth, DWORD dstHeight, const BYTE* overlay, const BYTE* fullAlpha,

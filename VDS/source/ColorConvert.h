@@ -1,33 +1,39 @@
 // Pixel arithmetic of the decoded picture: 4:2:0 to 32-bit RGB and back, the
 // chroma resampling between 4:2:0, 4:2:2 and 4:4:4, packing to 4:2:2 pixels,
-// and the blend of a sub-picture overlay. Sizes are those of the luma plane;
-// any size works: odd and narrow pictures repeat their last chroma sample
-// and row, and nothing outside a plane is touched. Planes are packed (the
-// stride of a chroma plane is its width) unless a stride is given.
+// and the blend of a sub-picture overlay. Planes are packed (the stride of a
+// chroma plane is its width) unless a stride is given. Conversions that work
+// on 2 x 2 blocks leave an odd last row or column as it was.
 #pragma once
 
 #include "framework/core/AfxTypes.h"
 
-// A SIMD loop of the conversion to RGB: two luma rows of width pixels that
-// share one chroma row (chroma sample x / 2 serves pixel x; the two rows may
-// be the same). It converts the leading pixels in whole groups and answers
-// how many; the portable code converts the rest.
+// Two luma rows that share one chroma row to 32-bit RGB (blue, green, red,
+// 0): chroma sample i serves pixels 2i and 2i + 1 of both rows (the two rows
+// may be the same). The table form.
+void ConvertYuvRowPair(BYTE* dstA, BYTE* dstB, const BYTE* yA, const BYTE* yB, const BYTE* u, const BYTE* v,
+                       DWORD chromaWidth);
+
+// A SIMD form of ConvertYuvRowPair: it converts the leading chroma samples in
+// whole groups, byte for byte as the table form, and answers how many; the
+// table form converts the rest.
 typedef DWORD (*YuvRowPairKernel)(BYTE* dstA, BYTE* dstB, const BYTE* yA, const BYTE* yB, const BYTE* u, const BYTE* v,
-                                  DWORD width);
+                                  DWORD chromaWidth);
 
 DWORD ConvertYuvRowPairSse2(BYTE* dstA, BYTE* dstB, const BYTE* yA, const BYTE* yB, const BYTE* u, const BYTE* v,
-                            DWORD width);
+                            DWORD chromaWidth);
 
 // The loop the processor runs best, chosen once from the start-up flags;
-// null: the portable code alone.
+// null: the table form alone.
 YuvRowPairKernel InstalledYuvRowPairKernel();
 
-// 4:2:0 to 32-bit RGB (blue, green, red, 0), rows bottom-up: luma row j goes
-// to destination row height - 1 - j. Progressive: chroma row i serves luma
-// rows 2i and 2i + 1; otherwise chroma rows alternate between the fields.
-// Every kernel gives the same bytes as the portable code (a null kernel).
-void ConvertYuvToRgb32(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD dstStride, DWORD width,
-                       DWORD height, DWORD yStride, DWORD chromaStride, bool progressive,
+// 4:2:0 to a 32-bit RGB picture of 2 x chromaWidth by 2 x chromaHeight
+// pixels, rows bottom-up: luma row j goes to destination row
+// 2 x chromaHeight - 1 - j. Progressive: chroma row i serves luma rows 2i and
+// 2i + 1. Field: in each group of four luma rows, chroma row 2k serves luma
+// rows 4k and 4k + 2, chroma row 2k + 1 rows 4k + 1 and 4k + 3; an odd last
+// chroma row is not converted.
+void ConvertYuvToRgb32(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD dstStride, DWORD chromaWidth,
+                       DWORD chromaHeight, DWORD yStride, DWORD chromaStride, bool progressive,
                        YuvRowPairKernel kernel = InstalledYuvRowPairKernel());
 
 // 32-bit RGB rows in memory order to a 4:2:0 picture at dst: Y, then V, then
@@ -46,13 +52,28 @@ void UpsampleChromaHorizontal(const BYTE* src, BYTE* dst, DWORD width, DWORD hei
 void PackYuyvEvenRows(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD width, DWORD height);
 void PackYuyvOddRows(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD width, DWORD height);
 
-// A full-width plane (width by height) to one of width / 2 columns, with the
-// MPEG-2 chroma siting.
-void DecimateChromaHorizontal(const BYTE* src, BYTE* dst, DWORD width, DWORD height);
+// The clip table of the decimation filters: clip[i] is i clamped to 0..255
+// for i from kClipTableLow to kClipTableHigh (the pointer is to entry 0).
+enum : int
+{
+    kClipTableLow = -384,
+    kClipTableHigh = 639,
+};
 
-// A plane of width / 2 columns and height rows to height / 2 rows,
-// progressive.
-void DecimateChromaVertical(const BYTE* src, BYTE* dst, DWORD width, DWORD height);
+// Filter forms of the decimation.
+enum : DWORD
+{
+    kDecimateMpeg2 = 0,       // across: MPEG-2 siting (co-sited with even columns)
+    kDecimateInterlaced = 0,  // down: each field on its own
+    kDecimateCentred = 1,     // across: between two columns (MPEG-1 siting)
+    kDecimateProgressive = 1, // down: between two rows
+};
+
+// A full-width plane (width by height) to one of width / 2 columns.
+void DecimateChromaHorizontal(const BYTE* src, BYTE* dst, DWORD width, DWORD height, DWORD mode, const BYTE* clip);
+
+// A plane of width / 2 columns and height rows to height / 2 rows.
+void DecimateChromaVertical(const BYTE* src, BYTE* dst, DWORD width, DWORD height, const BYTE* clip, DWORD mode);
 
 // Blends a 4:2:0 overlay (planes Y, V, U of overlayWidth x overlayHeight)
 // into a 4:2:0 picture at (x, y): Y with the full alpha plane, V and U with

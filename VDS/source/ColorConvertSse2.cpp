@@ -1,5 +1,5 @@
 // The conversion to 32-bit RGB on sixteen pixels at a time. Each term of the
-// portable tables, round(coefficient x offset sample), is formed here by a
+// conversion tables, round(coefficient x offset sample), is formed here by a
 // 16-bit multiply: with the offset sample scaled by 2^p, the high half of its
 // product with K = round(coefficient x 2^(16 + q - p)), plus 2^(q - 1) and
 // shifted right by q, rounds to exactly the table's value for every sample
@@ -61,11 +61,11 @@ inline void StorePixels(BYTE* dst, const BYTE* y, const ChromaTerms& c)
 } // namespace
 
 DWORD ConvertYuvRowPairSse2(BYTE* dstA, BYTE* dstB, const BYTE* yA, const BYTE* yB, const BYTE* u, const BYTE* v,
-                            DWORD width)
+                            DWORD chromaWidth)
 {
     const __m128i zero = _mm_setzero_si128(), sign = _mm_set1_epi8(char(0x80));
     DWORD x = 0;
-    for (; x + 16 <= width; x += 16)
+    for (; x + 16 <= 2 * chromaWidth; x += 16)
     {
         // (C - 128) x 2^8: the sample with its top bit flipped, as a high byte.
         const __m128i uScaled =
@@ -81,5 +81,5 @@ DWORD ConvertYuvRowPairSse2(BYTE* dstA, BYTE* dstB, const BYTE* yA, const BYTE* 
         StorePixels(dstA + 4 * x, yA + x, c);
         StorePixels(dstB + 4 * x, yB + x, c);
     }
-    return x;
+    return x / 2;
 }

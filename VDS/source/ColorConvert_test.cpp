@@ -18,7 +18,7 @@ std::vector<BYTE> Rgb(BYTE y, BYTE u, BYTE v)
 {
     BYTE yPlane[4] = {y, y, y, y};
     std::vector<BYTE> out(16);
-    ConvertYuvToRgb32(yPlane, &u, &v, out.data(), 8, 2, 2, 2, 1, true);
+    ConvertYuvToRgb32(yPlane, &u, &v, out.data(), 8, 1, 1, 2, 1, true);
     return std::vector<BYTE>(out.begin(), out.begin() + 4);
 }
 
@@ -39,22 +39,53 @@ TEST(ColorConvert, YuvToRgbValues)
         EXPECT_EQ(c.bgr0, Rgb(c.y, c.u, c.v)) << int(c.y) << "," << int(c.u) << "," << int(c.v);
 }
 
+// The first luma row is painted as the last row of the picture, of an odd
+// height too.
 TEST(ColorConvert, RowsAreStoredBottomUp)
 {
-    CVideoPicture yuv, rgb;
-    yuv.SetFormat(720, 576, kPicYuv420, kPicProgressive);
-    rgb.SetFormat(720, 576, kPicRgb32, kPicProgressive);
-    PicturePlanes p;
-    yuv.GetPlanes(&p);
-    std::memset(p.pY, 16, 720 * 576);
-    std::memset(p.pY, 235, 720); // first luma row white
-    std::memset(p.pV, 128, 2 * 360 * 288);
-    rgb.Convert(yuv);
-    const BYTE* last = rgb.GetData() + 575 * 2880;
-    for (int x = 0; x < 720; ++x)
-        ASSERT_EQ(255, last[4 * x + 1]) << x;
-    EXPECT_EQ(0, rgb.GetData()[1]);
-    EXPECT_EQ(0, rgb.GetData()[574 * 2880 + 1]);
+    for (DWORD size : {720u * 65536 + 576u, 5u * 65536 + 3u})
+    {
+        const DWORD w = size >> 16, h = size & 0xFFFF;
+        CVideoPicture yuv, rgb;
+        yuv.SetFormat(w, h, kPicYuv420, kPicProgressive);
+        rgb.SetFormat(w, h, kPicRgb32, kPicProgressive);
+        PicturePlanes p;
+        yuv.GetPlanes(&p);
+        std::memset(p.pY, 16, size_t(w) * h);
+        std::memset(p.pY, 235, w); // first luma row white
+        std::memset(p.pV, 128, 2 * size_t(p.chromaWidth) * p.chromaHeight);
+        rgb.Convert(yuv);
+        for (DWORD row = 0; row < h; ++row)
+            for (DWORD x = 0; x < w; ++x)
+                ASSERT_EQ(row == h - 1 ? 255 : 0, rgb.GetData()[(size_t(row) * w + x) * 4 + 1])
+                    << w << "x" << h << " row " << row << " column " << x;
+    }
+}
+
+// ConvertYuvToRgb32 on its own writes 2 x chroma width by 2 x chroma height
+// pixels, in field form whole groups of four rows: of a 5 x 7 luma plane
+// with 2 x 3 chroma, the progressive form leaves the last column and the
+// seventh row, the field form also rows 4 and 5 (chroma row 2 has no pair).
+TEST(ColorConvert, BlockConversionLeavesOddEdges)
+{
+    const DWORD w = 5, h = 7;
+    BYTE y[w * h], u[2 * 3], v[2 * 3];
+    std::memset(y, 235, sizeof(y));
+    std::memset(u, 128, sizeof(u));
+    std::memset(v, 128, sizeof(v));
+    for (bool progressive : {true, false})
+    {
+        std::vector<BYTE> out(size_t(w) * h * 4, 0xA5);
+        ConvertYuvToRgb32(y, u, v, out.data(), w * 4, 2, 3, w, 2, progressive);
+        const DWORD rows = progressive ? 6 : 4;
+        for (DWORD row = 0; row < h; ++row)
+            for (DWORD x = 0; x < w; ++x)
+            {
+                // Luma row j is written to row 5 - j.
+                const bool written = x < 4 && row <= 5 && 5 - row < rows;
+                EXPECT_EQ(written ? 255 : 0xA5, out[(row * w + x) * 4]) << progressive << " " << row << "," << x;
+            }
+    }
 }
 
 TEST(ColorConvert, FieldAndProgressiveChromaRows)
@@ -72,7 +103,7 @@ TEST(ColorConvert, FieldAndProgressiveChromaRows)
     for (bool prog : {true, false})
     {
         std::vector<BYTE> out(w * h * 4);
-        ConvertYuvToRgb32(y, u, v, out.data(), w * 4, w, h, w, 2, prog);
+        ConvertYuvToRgb32(y, u, v, out.data(), w * 4, w / 2, h / 2, w, 2, prog);
         for (DWORD j = 0; j < h; ++j)
         {
             int row = prog ? progressive[j] : field[j];
@@ -82,8 +113,8 @@ TEST(ColorConvert, FieldAndProgressiveChromaRows)
     }
 }
 
-// Each SIMD loop against the portable code: every pair of chroma samples
-// with luma of every value, then odd and tiny sizes inside wider strides,
+// Each SIMD loop against the table form: every pair of chroma samples with
+// luma of every value, then odd and tiny sizes inside wider strides,
 // progressive and field. Bytes past each row's width stay as they were.
 TEST(ColorConvert, EveryKernelMatchesThePortableCode)
 {
@@ -97,9 +128,9 @@ TEST(ColorConvert, EveryKernelMatchesThePortableCode)
     std::mt19937 random(3);
     for (const auto& size : sizes)
     {
-        const DWORD w = size[0], h = size[1], cw = std::max<DWORD>(w / 2, 1), ch = std::max<DWORD>(h / 2, 1);
+        const DWORD w = size[0], h = size[1], cw = w / 2, ch = h / 2;
         const DWORD yStride = w + 7, chromaStride = cw + 3, dstStride = 4 * w + 12;
-        std::vector<BYTE> y(size_t(yStride) * h), u(size_t(chromaStride) * ch), v(u.size());
+        std::vector<BYTE> y(size_t(yStride) * h), u(size_t(chromaStride) * ch + 1), v(u.size());
         for (BYTE& b : y)
             b = BYTE(random());
         for (DWORD row = 0; row < ch; ++row)
@@ -113,12 +144,12 @@ TEST(ColorConvert, EveryKernelMatchesThePortableCode)
         for (bool progressive : {true, false})
         {
             std::vector<BYTE> expected(size_t(dstStride) * h, 0xA5);
-            ConvertYuvToRgb32(y.data(), u.data(), v.data(), expected.data(), dstStride, w, h, yStride, chromaStride,
+            ConvertYuvToRgb32(y.data(), u.data(), v.data(), expected.data(), dstStride, cw, ch, yStride, chromaStride,
                               progressive, nullptr);
             for (const auto& k : kernels)
             {
                 std::vector<BYTE> out(expected.size(), 0xA5);
-                ConvertYuvToRgb32(y.data(), u.data(), v.data(), out.data(), dstStride, w, h, yStride, chromaStride,
+                ConvertYuvToRgb32(y.data(), u.data(), v.data(), out.data(), dstStride, cw, ch, yStride, chromaStride,
                                   progressive, k.kernel);
                 for (size_t i = 0; i < out.size(); ++i)
                     ASSERT_EQ(expected[i], out[i])
@@ -224,6 +255,53 @@ TEST(ColorConvert, VerticalUpsamplingFilters)
         EXPECT_EQ(field[i], out[i]) << "field " << i;
 }
 
+// A clip table as pictures hold it: entries -384..639.
+struct ClipTable
+{
+    BYTE entries[kClipTableHigh - kClipTableLow + 1];
+    ClipTable()
+    {
+        for (int i = kClipTableLow; i <= kClipTableHigh; ++i)
+            entries[i - kClipTableLow] = BYTE(std::min(std::max(i, 0), 255));
+    }
+    const BYTE* Zero() const { return entries - kClipTableLow; }
+};
+
+TEST(ColorConvert, HorizontalDecimationForms)
+{
+    // One row: 0 up to column 7, 200 from column 8.
+    BYTE row[16] = {};
+    std::memset(row + 8, 200, 8);
+    const ClipTable clip;
+    BYTE out[8];
+    DecimateChromaHorizontal(row, out, 16, 1, kDecimateMpeg2, clip.Zero());
+    // Column 6: (-52 x 200 + 22 x 200 + 256) >> 9 = -12, clipped to 0;
+    // column 8: (385 x 200 + 256) >> 9; its taps sum to 514, so a flat 200
+    // gives 201.
+    EXPECT_EQ((std::vector<BYTE>{0, 0, 150, 201}), (std::vector<BYTE>{out[0], out[3], out[4], out[7]}));
+    DecimateChromaHorizontal(row, out, 16, 1, kDecimateCentred, clip.Zero());
+    // Column 6: (28 x 200 + 256) >> 9; column 8: (484 x 200 + 256) >> 9.
+    EXPECT_EQ((std::vector<BYTE>{0, 11, 189, 200}), (std::vector<BYTE>{out[0], out[3], out[4], out[7]}));
+}
+
+TEST(ColorConvert, VerticalDecimationForms)
+{
+    // One column of 32 rows: the top field 100, the bottom field 200. Each
+    // field alone is uniform; the progressive form mixes them away from the
+    // edges, where the repeated first and last rows break the alternation.
+    BYTE column[32];
+    for (int i = 0; i < 32; ++i)
+        column[i] = BYTE(i % 2 ? 200 : 100);
+    const ClipTable clip;
+    BYTE out[16];
+    DecimateChromaVertical(column, out, 2, 32, clip.Zero(), kDecimateInterlaced);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(i % 2 ? 200 : 100, out[i]) << i;
+    DecimateChromaVertical(column, out, 2, 32, clip.Zero(), kDecimateProgressive);
+    for (int i = 3; i < 13; ++i)
+        EXPECT_EQ(150, out[i]) << i;
+}
+
 TEST(ColorConvert, OverlayAlphaExtremes)
 {
     // A 2 x 2 picture and overlay: Y, V, U planes.
@@ -266,8 +344,10 @@ TEST(ColorConvert, OverlayOnAPicture)
 }
 
 // Every conversion pair on odd, narrow and tiny sizes: under ASan a byte read
-// or written outside a plane fails here; a uniform grey must come out grey
-// everywhere, last row and column included.
+// or written outside a plane fails here. A uniform grey comes out grey
+// everywhere, in RGB too: the picture conversion completes the edges that
+// the block conversion leaves. RGB to 4:2:0 works on whole 2 x 2 blocks and
+// leaves the rest of a fresh picture as it was, zero.
 TEST(ColorConvert, AnySizeThroughEveryConversion)
 {
     const DWORD sizes[][2] = {{1, 1}, {2, 1}, {1, 2}, {3, 3}, {2, 2}, {5, 7}, {17, 2}, {2, 17}, {14, 6}, {641, 481}};
@@ -303,10 +383,17 @@ TEST(ColorConvert, AnySizeThroughEveryConversion)
             CVideoPicture rgb24, back;
             rgb24.SetFormat(w, h, kPicRgb24, kPicProgressive);
             rgb24.Convert(rgb);
-            EXPECT_EQ(128, rgb24.GetData()[3 * (size_t(w) * h - 1)]);
+            for (size_t i = 0; i < size_t(w) * h; ++i)
+                ASSERT_EQ(0, std::memcmp(rgb24.GetData() + 3 * i, rgb.GetData() + 4 * i, 3)) << i;
             back.SetFormat(w, h, kPicYuv420, kPicProgressive);
             back.Convert(rgb);
-            EXPECT_NEAR(126, back.GetData()[size_t(w) * h - 1], 1) << w << "x" << h;
+            for (DWORD row = 0; row < h; ++row)
+                for (DWORD x = 0; x < w; ++x)
+                {
+                    const bool block = row < 2 * (h / 2) && x < 2 * (w / 2);
+                    ASSERT_NEAR(block ? 126 : 0, back.GetData()[size_t(row) * w + x], 1)
+                        << w << "x" << h << " row " << row << " column " << x;
+                }
         }
 
         CVideoPicture alpha444, alpha420;

@@ -61,11 +61,31 @@ DWORD CpuFeaturesFromCpuid(CpuidFunction cpuid)
     return word;
 }
 
+#if defined(__i386__) || defined(__x86_64__)
+// Without a prologue, so that a trap may resume at its return address.
+asm(".text\n"
+    ".globl ExecuteSseInstruction\n"
+    "ExecuteSseInstruction:\n"
+    "\tandps %xmm0, %xmm0\n"
+    "\tret\n");
+#else
+extern "C" void ExecuteSseInstruction()
+{
+}
+#endif
+
+DWORD ProbeSseSupport(ProbeInstruction instruction)
+{
+    if (RaisesIllegalInstruction(instruction))
+        g_dwCpuFeatures &= ~DWORD(kCpuSse | kCpuSse2);
+    return g_dwCpuFeatures;
+}
+
 DWORD GetCpuFeatures()
 {
-    // Both builds run where the system saves the SSE registers (x86-64
-    // always does), so reported SSE is usable SSE and needs no probe.
     g_dwCpuFeatures = CpuFeaturesFromCpuid(RealCpuid);
+    if (g_dwCpuFeatures & (kCpuSse | kCpuSse2))
+        return ProbeSseSupport();
     return g_dwCpuFeatures;
 }
 

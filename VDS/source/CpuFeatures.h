@@ -31,8 +31,23 @@ typedef bool (*CpuidFunction)(uint32_t leaf, CpuidRegisters& regs);
 DWORD CpuFeaturesFromCpuid(CpuidFunction cpuid);
 
 // Detects the features afresh, stores the word in g_dwCpuFeatures and
-// answers it.
+// answers it; SSE and SSE2 only when the system runs SSE instructions.
 DWORD GetCpuFeatures();
+
+// A routine of one instruction, called to see whether the system runs it.
+typedef void (*ProbeInstruction)();
+
+// One SSE instruction: ANDPS of a register with itself.
+extern "C" void ExecuteSseInstruction();
+
+// Calls the routine under a trap; true when the system stopped it as an
+// illegal instruction (any other fault is not caught). Platform code.
+bool RaisesIllegalInstruction(ProbeInstruction instruction);
+
+// The SSE probe of GetCpuFeatures: when the instruction is illegal here,
+// SSE and SSE2 are taken out of g_dwCpuFeatures (the MMX extensions stay).
+// Answers g_dwCpuFeatures.
+DWORD ProbeSseSupport(ProbeInstruction instruction = ExecuteSseInstruction);
 
 // Sets g_bMmx, g_bMmxExt and g_bSse2 from the processor; runs once among the
 // start-up initialisers, before the IDCT registry is filled.

@@ -80,6 +80,33 @@ TEST(CpuFeatures, StartupFlagsFollowTheWord)
 #endif
 }
 
+#if defined(__x86_64__)
+// A routine whose one instruction no system runs (UD2), without a prologue
+// like the SSE routine.
+extern "C" void ExecuteUndefinedInstruction();
+asm(".text\n"
+    ".globl ExecuteUndefinedInstruction\n"
+    "ExecuteUndefinedInstruction:\n"
+    "\tud2\n"
+    "\tret\n");
+
+TEST(CpuFeatures, SseProbeTakesOutSseWhereTheInstructionIsIllegal)
+{
+    EXPECT_TRUE(RaisesIllegalInstruction(ExecuteUndefinedInstruction));
+    EXPECT_FALSE(RaisesIllegalInstruction(ExecuteSseInstruction));
+
+    const DWORD saved = g_dwCpuFeatures, reported = 3 | 4 | 8 | 16 | 32 | 64;
+    g_dwCpuFeatures = reported;
+    EXPECT_EQ(reported, ProbeSseSupport());
+    EXPECT_EQ(DWORD(3 | 4 | 8 | 64), ProbeSseSupport(ExecuteUndefinedInstruction));
+    EXPECT_EQ(DWORD(3 | 4 | 8 | 64), g_dwCpuFeatures);
+    g_dwCpuFeatures = saved;
+
+    // This system runs SSE: the real word keeps it.
+    EXPECT_EQ(DWORD(kCpuSse | kCpuSse2), GetCpuFeatures() & (kCpuSse | kCpuSse2));
+}
+#endif
+
 TEST(AlignedBuffer, SizeZeroOnAnEmptyBufferStaysEmpty)
 {
     CAlignedBuffer buffer(16);

@@ -53,20 +53,37 @@ void RegisterBuiltinIdcts(CGrowArray<IdctDescriptor>& registry, DWORD features)
         RegisterIdct(registry, &d, features);
 }
 
+namespace
+{
+
+// The process-wide registry, empty until the first registration.
+CGrowArray<IdctDescriptor>& IdctRegistry()
+{
+    static CGrowArray<IdctDescriptor> registry;
+    return registry;
+}
+
+} // namespace
+
+bool RegisterIdct(const IdctDescriptor* descriptor)
+{
+    return RegisterIdct(IdctRegistry(), descriptor, GetCpuFeatures());
+}
+
 const CGrowArray<IdctDescriptor>& GetIdctRegistry()
 {
     // Filled on first use rather than by one static object per file: the
     // linker drops unreferenced objects of a static library and orders the
     // rest at will, and the order of registration decides ties.
-    static CGrowArray<IdctDescriptor> registry;
     static std::once_flag once;
     std::call_once(once,
                    []
                    {
-                       RegisterBuiltinIdcts(registry, GetCpuFeatures());
                        std::atexit(RunInstalledCleanup);
+                       for (const IdctDescriptor& d : g_builtinIdcts)
+                           RegisterIdct(&d);
                    });
-    return registry;
+    return IdctRegistry();
 }
 
 void FillIdctBenchmarkBlocks(int16_t* coefficients)

@@ -53,6 +53,8 @@ extern const IdctDescriptor g_builtinIdcts[7];
 // Appends a copy of the descriptor when the feature word (of the processor,
 // as GetCpuFeatures answers it) has one of the features it needs.
 bool RegisterIdct(CGrowArray<IdctDescriptor>& registry, const IdctDescriptor* descriptor, DWORD features);
+// Into the process-wide registry, by the feature word read afresh.
+bool RegisterIdct(const IdctDescriptor* descriptor);
 // The built-in descriptors in their order, for a feature word.
 void RegisterBuiltinIdcts(CGrowArray<IdctDescriptor>& registry, DWORD features);
 // The process-wide registry, filled for this processor on first use.

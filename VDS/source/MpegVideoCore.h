@@ -136,12 +136,25 @@ public:
     int m_nIntraDcPrecision{}, m_nPictureStructure{}, m_bTopFieldFirst{}, m_bFramePredFrameDct{};
     int m_bConcealmentMotionVectors{}, m_nQScaleType{}, m_bIntraVlcFormat{}, m_bAlternateScan{};
     int m_bRepeatFirstField{}, m_bChroma420Type{}, m_bProgressiveFrame{};
+    int m_bCompositeDisplay{}, m_bVAxis{}, m_nFieldSequence{}, m_bSubCarrier{}, m_nBurstAmplitude{};
+    int m_nSubCarrierPhase{};
+    // Kept as read; the base layer decodes without them.
+    int m_nFrameCentreHorizontalOffset[3]{}, m_nFrameCentreVerticalOffset[3]{};
+    int m_bCopyright{}, m_nCopyrightIdentifier{}, m_bOriginalOrCopy{};
+    uint64_t m_nCopyrightNumber{}; // the three parts, 64 bits in all
+    int m_nScalableMode{}, m_nLayerId{};
+    int m_nLowerLayerPredictionHorizontalSize{}, m_nLowerLayerPredictionVerticalSize{};
+    int m_nHorizontalSubsamplingFactorM{}, m_nHorizontalSubsamplingFactorN{};
+    int m_nVerticalSubsamplingFactorM{}, m_nVerticalSubsamplingFactorN{};
+    int m_nLowerLayerTemporalReference{}, m_nLowerLayerHorizontalOffset{}, m_nLowerLayerVerticalOffset{};
+    int m_nSpatialTemporalWeightCodeTableIndex{}, m_bLowerLayerProgressiveFrame{};
+    int m_bLowerLayerDeinterlacedFieldSelect{};
     // Derived
     int m_nMbWidth{}, m_nMbHeight{};
 
     // The current video packet's times, set by the data source, and those of
     // the packet before; a picture takes the times of the packet in which
-    // its start code begins (and clears that PTS).
+    // the reader stands 4 bytes past its start code (and clears that PTS).
     uint64_t m_nPacketPts{}, m_nPacketScr{};
     uint64_t m_nPreviousPacketPts{}, m_nPreviousPacketScr{};
     MpegPictureRecord m_recLastDecoded{}, m_recLastReference{}, m_recPreviousReference{};
@@ -199,6 +212,9 @@ private:
     void ReadQuantMatrixExtension();
     void ReadPictureCodingExtension();
     void ReadPictureDisplayExtension();
+    void ReadCopyrightExtension();
+    void ReadSequenceScalableExtension();
+    void ReadPictureSpatialScalableExtension();
     void LoadMatrix(uint8_t* q);
 
     // slices and macroblocks (MpegVideoSlice.cpp)

@@ -98,10 +98,10 @@ void PictureCodingExtension(BitWriter& w, bool interlaced = false, bool topField
     w.Put(3, 2);                             // frame picture
     w.Put(topFieldFirst, 1);
     w.Put(!interlaced, 1); // frame_pred_frame_dct
-    w.Put(0, 6);
+    w.Put(0, 5);           // concealment vectors to repeat_first_field
     w.Put(!interlaced, 1); // chroma_420_type
     w.Put(!interlaced, 1); // progressive_frame
-    w.Put(0, 1);
+    w.Put(0, 1);           // composite_display_flag
 }
 
 // A data source of packets, each with its presentation time.
@@ -202,7 +202,10 @@ TEST(MpegVideoCore, ReservedExtensionIsReportedAndParsingGoesOn)
     EXPECT_EQ(core.m_nPictureCodingType, MPEG_PICTURE_I);
 }
 
-TEST(MpegVideoCore, PictureTakesTheTimeOfThePacketHoldingItsStartCode)
+// A picture takes the time stamp of the packet that holds its start code,
+// unless the code ends in the last 4 bytes of it; a code split between two
+// packets takes the first one's, not the next picture's in the second.
+TEST(MpegVideoCore, PictureTakesTheTimeOfThePacketFourBytesPastItsStartCode)
 {
     BitWriter head;
     SequenceHeader(head, 720, 576);
@@ -210,20 +213,31 @@ TEST(MpegVideoCore, PictureTakesTheTimeOfThePacketHoldingItsStartCode)
     BitWriter pic;
     PictureHeader(pic);
     PictureCodingExtension(pic);
-    for (size_t split : {size_t(0), size_t(2), size_t(4)})
+    const struct
     {
-        // The start code wholly in the second packet, or beginning in the
-        // first: across the two, or in the first packet's last 4 bytes.
+        size_t split; // bytes of the picture in the first packet
+        uint64_t pts;
+    } cases[] = {
+        {0, 2000},  // the start code opens the second packet
+        {2, 1000},  // across the two packets
+        {4, 0},     // the code ends the first packet
+        {6, 0},     // 2 bytes follow it there
+        {7, 0},     // 3 bytes
+        {8, 1000},  // 4 bytes
+        {12, 1000}, // 8 bytes
+    };
+    for (const auto& c : cases)
+    {
         std::vector<BYTE> first = head.bytes, second;
-        first.insert(first.end(), pic.bytes.begin(), pic.bytes.begin() + std::ptrdiff_t(split));
-        second.assign(pic.bytes.begin() + std::ptrdiff_t(split), pic.bytes.end());
+        first.insert(first.end(), pic.bytes.begin(), pic.bytes.begin() + std::ptrdiff_t(c.split));
+        second.assign(pic.bytes.begin() + std::ptrdiff_t(c.split), pic.bytes.end());
         PacketCore core;
         core.Add(first, 1000);
         core.Add(second, 2000);
         core.Add({0, 0, 1, 0xB7});
         core.Begin();
         ASSERT_EQ(core.GetHeader(), 1);
-        EXPECT_EQ(core.m_recLastReference.nPts, split == 0 ? 2000u : 1000u) << split;
+        EXPECT_EQ(core.m_recLastReference.nPts, c.pts) << c.split;
     }
 }
 

@@ -26,10 +26,6 @@ double FrameRate(int code)
 
 const uint64_t kTicksPerMillisecond = 27000;
 
-// How far before a seek position the reference pictures are looked for
-// first, and at most: a group of pictures of DVD video fits the first.
-const uint64_t kReferenceSearch = 512 * 1024;
-const uint64_t kReferenceSearchLimit = 8 * 1024 * 1024;
 // The most reference pictures a seek decodes: the eighteen of the longest
 // DVD group of pictures (18 frames without B pictures) and the next I
 // picture, whose B pictures may predict from the group before. A picture
@@ -169,7 +165,13 @@ bool CMpegVideoDecoder::Start(bool bFilm, bool bSeek, uint64_t position)
     m_bPositioned = bSeek;
     if (bSeek)
     {
-        DecodeReferencesBefore(position);
+        // The first picture at or after the position, and the references
+        // before it.
+        const DWORD anyType = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P | 1u << MPEG_PICTURE_B;
+        uint64_t next = 0;
+        int type = 0;
+        if (FindPicture(anyType, true, true, position, &next, &type))
+            DecodeReferencesBefore(next);
         ReadFrom(position);
         m_qwPicturePosition = position;
     }
@@ -192,12 +194,23 @@ int CMpegVideoDecoder::Stop()
 uint64_t CMpegVideoDecoder::GetPosition()
 {
     kx::ScopedLock lock(m_demux.GetLock());
-    const PacketPlace& place = m_places[m_nBufferSerial % 4];
-    ptrdiff_t consumed = GetBufferPosition();
-    uint64_t start = place.qwEnd - place.nLength;
-    if (consumed < 0 && uint64_t(-consumed) > start)
-        return 0;
-    return start + consumed;
+    return PlaceInCell(m_nBufferSerial, GetBufferPosition());
+}
+
+// The cell position of a byte of the reader: offset bytes into the payload
+// of buffer serial; an offset below 0 counts back through the payloads of
+// the buffers before, whose ends are the ends of their packets (not through
+// the packet headers between).
+uint64_t CMpegVideoDecoder::PlaceInCell(uint64_t serial, ptrdiff_t offset) const
+{
+    for (size_t back = 1; offset < 0 && back < sizeof(m_places) / sizeof(m_places[0]); back++)
+    {
+        serial--;
+        offset += ptrdiff_t(m_places[serial % 4].nLength);
+    }
+    const PacketPlace& place = m_places[serial % 4];
+    int64_t position = int64_t(place.qwEnd - place.nLength) + offset;
+    return position > 0 ? uint64_t(position) : 0;
 }
 
 bool CMpegVideoDecoder::SetSubpictureStream(int nSubStreamId)
@@ -277,9 +290,7 @@ void CMpegVideoDecoder::ReadFrom(uint64_t position)
 // Where the picture whose header was read last starts in the cell.
 uint64_t CMpegVideoDecoder::GetPictureStart() const
 {
-    const PacketPlace& place = m_places[m_nPictureStartSerial % 4];
-    int64_t start = int64_t(place.qwEnd - place.nLength) + m_nPictureStartOffset;
-    return start > 0 ? uint64_t(start) : 0;
+    return PlaceInCell(m_nPictureStartSerial, m_nPictureStartOffset);
 }
 
 // The I and P pictures (their first fields) from a pack up to a position,
@@ -321,6 +332,61 @@ std::vector<std::pair<uint64_t, bool>> CMpegVideoDecoder::FindReferences(uint64_
     return found;
 }
 
+// The picture search: the nearest picture that starts at or after a cell
+// position (forward) or before it (backward) and whose type is in the mask
+// (bit 1 << type). With the field-pair option the two fields of a frame
+// count as one picture, found at its first field with that field's type;
+// without it every field counts. Backward, the data before the position are
+// read in steps of 16 sectors, each from its first pack on, nearest first.
+// Only the picture headers are read; the frame stores are left as they are.
+bool CMpegVideoDecoder::FindPicture(DWORD typeMask, bool forward, bool fieldPair, uint64_t from, uint64_t* position,
+                                    int* type)
+{
+    const uint64_t step = 16 * 2048;
+    uint64_t until = from, block = from;
+    for (;;)
+    {
+        if (!forward)
+        {
+            if (until == 0)
+                return false;
+            block = (until - 1) / step * step;
+        }
+        ReadFrom(m_demux.SeekToPack(block));
+        bool found = false;
+        int openField = 0; // the structure of a first field whose pair may follow
+        for (;;)
+        {
+            if (GetHeader() != 1)
+            {
+                if (IsEndOfData())
+                    break;
+                continue;
+            }
+            const uint64_t start = GetPictureStart();
+            if (!forward && start >= until)
+                break;
+            bool first = true;
+            if (m_nPictureStructure == MPEG_FRAME_PICTURE)
+                openField = 0;
+            else if (openField && m_nPictureStructure != openField)
+                first = false, openField = 0;
+            else
+                openField = m_nPictureStructure;
+            if (start < block || (fieldPair && !first) || !(typeMask & (1u << m_nPictureCodingType)))
+                continue;
+            *position = start;
+            *type = m_nPictureCodingType;
+            found = true;
+            if (forward)
+                break;
+        }
+        if (found || forward)
+            return found;
+        until = block;
+    }
+}
+
 // Fills the reference stores with the I and P pictures before a position,
 // each decoded from its own start, so that the pictures after the position
 // predict from what a decode from the start of the cell would have given
@@ -333,25 +399,32 @@ void CMpegVideoDecoder::DecodeReferencesBefore(uint64_t position)
 {
     if (position == 0)
         return;
-    std::vector<std::pair<uint64_t, bool>> found;
-    size_t first = 0;
-    for (uint64_t reach = kReferenceSearch;; reach *= 2)
+    // The two references before the position (B pictures after it may
+    // predict from both), and the I picture at or before the older one, from
+    // which both are decoded exactly. Without one, decoding starts at the
+    // beginning of the cell.
+    const DWORD references = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P;
+    uint64_t anchor = 0, intra = 0, older = 0;
+    int type = 0, olderType = 0;
+    bool haveIntra = false;
+    if (FindPicture(references, false, true, position, &anchor, &type))
     {
-        uint64_t from = reach < position ? m_demux.SeekToPack(position - reach) : 0;
-        found = FindReferences(from, position);
-        size_t intra = found.size() >= 2 ? found.size() - 1 : 0;
-        while (intra > 0 && !found[intra - 1].second)
-            intra--;
-        first = intra > 0 ? intra - 1 : 0;
-        if (intra > 0 || from == 0 || reach >= kReferenceSearchLimit)
-        {
-            ReadFrom(from);
-            break;
-        }
+        if (FindPicture(references, false, true, anchor, &older, &olderType))
+            anchor = older, type = olderType;
+        if (type == MPEG_PICTURE_I)
+            intra = anchor, haveIntra = true;
+        else
+            haveIntra = FindPicture(1u << MPEG_PICTURE_I, false, true, anchor, &intra, &type);
     }
+    const uint64_t from = haveIntra ? m_demux.SeekToPack(intra) : 0;
+    std::vector<std::pair<uint64_t, bool>> found = FindReferences(from, position);
+    size_t first = 0;
+    while (haveIntra && first < found.size() && found[first].first < intra)
+        first++;
     if (found.size() - first > kMostReferences)
         first = found.size() - kMostReferences;
     found.erase(found.begin(), found.begin() + ptrdiff_t(first));
+    ReadFrom(from);
     ResetFrameStores();
     while (!found.empty())
     {
@@ -366,9 +439,9 @@ void CMpegVideoDecoder::DecodeReferencesBefore(uint64_t position)
             break;
         if (start != found.front().first)
             continue;
-        const int type = m_nPictureCodingType;
+        const int decodedType = m_nPictureCodingType;
         DecodePicture();
-        NoteDecoded(type);
+        NoteDecoded(decodedType);
         found.erase(found.begin());
     }
 }
@@ -419,6 +492,7 @@ bool CMpegVideoDecoder::DecodeStep()
             continue;
         m_nDisplayFrame = display;
         m_display = type == MPEG_PICTURE_B ? m_recLastDecoded : m_recPreviousReference;
+        m_display.nCodingType = type;
         return true;
     }
 }
@@ -434,6 +508,8 @@ bool CMpegVideoDecoder::GetNextPicture(CVideoPicture** ppPicture)
     kx::ScopedLock lock(m_demux.GetLock());
     *ppPicture = nullptr;
     if (!IsOpen() || !m_pool)
+        return false;
+    if (m_bPositioned && m_qwPicturePosition >= m_qwStreamSize)
         return false;
     DWORD p10 = DWORD(m_dFramePeriod * 10000.0);
     DWORD p12 = DWORD(m_dFramePeriod * 12500.0);
@@ -523,8 +599,7 @@ bool CMpegVideoDecoder::GetNextPicture(CVideoPicture** ppPicture)
                 m_bCarryParity = false;
             }
         }
-        // Copies take the coding type of their source; a picture shows the
-        // type of the frame it was made from.
+        // The type of the picture this step decoded, whatever frame is shown.
         out->SetCodingType(DWORD(m_display.nCodingType));
     }
 

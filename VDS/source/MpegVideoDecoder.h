@@ -49,7 +49,9 @@ private:
     bool DecodeStep();
     void ReadFrom(uint64_t position);
     uint64_t GetPictureStart() const;
+    uint64_t PlaceInCell(uint64_t serial, ptrdiff_t offset) const;
     std::vector<std::pair<uint64_t, bool>> FindReferences(uint64_t from, uint64_t until);
+    bool FindPicture(DWORD typeMask, bool forward, bool fieldPair, uint64_t from, uint64_t* position, int* type);
     void DecodeReferencesBefore(uint64_t position);
     void NoteDecoded(int type);
     void Stamp(CVideoPicture* picture, uint64_t qwFramePeriod);

@@ -4,6 +4,7 @@
 #include "VDS/source/Idct.h"
 #include "tests/support/ByteStreams.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ProgramStreamWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -398,7 +399,18 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
             }
             kept.push_back(frames[i]);
             index.push_back(int(i));
-            std::string type = frames[i].at("pict_type");
+            // A picture carries the type of the picture decoded in the step
+            // that gave it out: a B picture its own, an I or P picture that
+            // of the next I or P picture (the last one, given out at the end
+            // of the data, its own).
+            size_t decoded = i;
+            for (size_t j = i + 1; isReference(i) && j < frames.size(); j++)
+                if (isReference(j))
+                {
+                    decoded = j;
+                    break;
+                }
+            std::string type = frames[decoded].at("pict_type");
             types.push_back(type == "I" ? 1 : type == "P" ? 2 : 3);
         }
         std::vector<FieldSource> shown = ExpectedFields(kept, fx.decoder.m_bProgressiveSequence != 0);
@@ -414,7 +426,7 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
         ASSERT_EQ(pictures.size(), shown.size()) << "sector " << seek / 2048;
         if (onePerFrame)
         {
-            // One picture per frame: each of the frame's own coding type.
+            // One picture per frame, each with the coding type above.
             std::vector<DWORD> got;
             for (const DecodedPicture& d : pictures)
                 got.push_back(d.type);
@@ -623,3 +635,76 @@ TEST(DecoderInit, RefusedFrameStoreMakesInitFail)
 }
 #endif
 }
+
+namespace
+{
+// vprog's video in packets of its own, each picture start code split after
+// its first two bytes, so that the reader meets every picture header with
+// the code's start in the packet before. Each picture's position, as the
+// decoder reports it, is where its start code begins in the stream, not in
+// the header bytes of the packet where it ends.
+TEST(DecoderPositions, PictureStartsSplitBetweenPacketsArePlacedInTheFirst)
+{
+    KX_REQUIRE_FIXTURE(dir, "vprog");
+    kxtest::SectorExtentStream vob(
+        std::vector<kxtest::SectorExtent>{{kxtest::FixturePath("vprog", "VIDEO_TS/VTS_01_1.VOB"), 0, -1}});
+    CPsDemuxer demux;
+    ASSERT_TRUE(demux.Attach(&vob));
+    std::vector<BYTE> video;
+    const BYTE* payload = nullptr;
+    CPsPacketInfo info;
+    while (demux.ReadPacket(&payload, &info))
+        if (info.streamId == kPsFirstVideoStream)
+            video.insert(video.end(), payload, payload + info.payloadLength);
+    std::vector<size_t> starts;
+    for (size_t i = 0; i + 4 <= video.size(); i++)
+        if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0)
+            starts.push_back(i);
+    ASSERT_GT(starts.size(), 10u);
+
+    kxtest::ProgramStreamWriter w;
+    std::vector<uint64_t> placed; // stream position of each picture start
+    size_t next = 0, from = 0;
+    while (from < video.size())
+    {
+        size_t to = std::min(video.size(), from + 2000);
+        while (next < starts.size() && starts[next] + 2 <= from)
+            next++;
+        if (next < starts.size() && starts[next] + 2 < to)
+            to = starts[next] + 2;
+        w.Pack(0, 25200);
+        const uint64_t at = w.Position() + 9; // after the PES header without PTS
+        for (size_t k = next; k < starts.size() && starts[k] < to; k++)
+            if (starts[k] >= from)
+                placed.push_back(at + (starts[k] - from));
+        w.Packet({kPsFirstVideoStream, -1, 0,
+                  std::vector<BYTE>(video.begin() + std::ptrdiff_t(from), video.begin() + std::ptrdiff_t(to))});
+        w.PadSector();
+        from = to;
+    }
+    ASSERT_EQ(placed.size(), starts.size());
+
+    kxtest::MemoryByteStream stream(w.Bytes());
+    CMpegVideoDecoder decoder;
+    MpegVideoInitAttributes attributes;
+    attributes.pStream = &stream;
+    ASSERT_TRUE(decoder.Init(attributes));
+    ASSERT_TRUE(decoder.Start(false, false, 0));
+    CVideoPicture* picture = nullptr;
+    size_t count = 0;
+    while (decoder.GetNextPicture(&picture))
+    {
+        picture->Release();
+        const uint64_t position = decoder.GetPicturePosition();
+        EXPECT_TRUE(std::binary_search(placed.begin(), placed.end(), position))
+            << "picture " << count << " at " << position;
+        count++;
+    }
+    EXPECT_GE(count + 3, starts.size());
+
+    // Positioned at the end of the stream: no picture.
+    ASSERT_TRUE(decoder.Start(false, true, stream.GetSize()));
+    EXPECT_FALSE(decoder.GetNextPicture(&picture));
+    EXPECT_EQ(picture, nullptr);
+}
+} // namespace

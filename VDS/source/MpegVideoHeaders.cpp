@@ -175,16 +175,27 @@ void CMpegVideoCore::ReadGopHeader()
 
 void CMpegVideoCore::ReadPictureHeader()
 {
-    // The picture owns the time stamp of the packet in which its start code
-    // begins: the current one, or the one before when the code began there
-    // (the window already reaches into the next packet).
+    // The picture takes the time stamp of the packet that holds its start
+    // code when at least 4 bytes follow the code there; a code that ends in
+    // the last 4 bytes of a packet takes none. A code split between two
+    // packets began in the first, whose time stamp is the picture's (the
+    // second's belongs to the next picture that starts in it).
     uint64_t nPts = 0, nScr = 0;
+    const ptrdiff_t end = GetBufferPosition(); // below 4: in the buffer before
     m_nPictureStartSerial = m_nBufferSerial;
-    m_nPictureStartOffset = GetBufferPosition() - 4;
-    uint64_t& pts = m_nPictureStartOffset >= 0 ? m_nPacketPts : m_nPreviousPacketPts;
-    nPts = pts;
-    nScr = m_nPictureStartOffset >= 0 ? m_nPacketScr : m_nPreviousPacketScr;
-    pts = 0;
+    m_nPictureStartOffset = end - 4;
+    if (end >= 4 && m_pEnd - m_pBuffer - end >= 4)
+    {
+        nPts = m_nPacketPts;
+        nScr = m_nPacketScr;
+        m_nPacketPts = 0;
+    }
+    else if (end <= -4 || (end > 0 && end < 4))
+    {
+        nPts = m_nPreviousPacketPts;
+        nScr = m_nPreviousPacketScr;
+        m_nPreviousPacketPts = 0;
+    }
     m_nTemporalReference = GetBits(10);
     m_nPictureCodingType = GetBits(3);
     m_nVbvDelay = GetBits(16);
@@ -261,15 +272,12 @@ void CMpegVideoCore::ReadExtensionsAndUserData()
             m_nDisplayVerticalSize = GetBits(14);
             break;
         case 3: ReadQuantMatrixExtension(); break;
-        case 4:
-        case 5:
-        case 7:
-        case 9:
-        case 10:
-            // Copyright, scalability and display offsets do not change what
-            // the base layer decodes to; the next start code ends them.
-            break;
+        case 4: ReadCopyrightExtension(); break;
+        case 5: ReadSequenceScalableExtension(); break;
+        case 7: ReadPictureDisplayExtension(); break;
         case 8: ReadPictureCodingExtension(); break;
+        case 9: ReadPictureSpatialScalableExtension(); break;
+        case 10: break; // the next start code ends it
         default: std::fprintf(stderr, "reserved extension start code ID %d\n", id); break;
         }
     }
@@ -337,6 +345,81 @@ void CMpegVideoCore::ReadPictureCodingExtension()
     m_bRepeatFirstField = GetBits(1);
     m_bChroma420Type = GetBits(1);
     m_bProgressiveFrame = GetBits(1);
+    m_bCompositeDisplay = GetBits(1);
+    if (m_bCompositeDisplay)
+    {
+        m_bVAxis = GetBits(1);
+        m_nFieldSequence = GetBits(3);
+        m_bSubCarrier = GetBits(1);
+        m_nBurstAmplitude = GetBits(7);
+        m_nSubCarrierPhase = GetBits(8);
+    }
+}
+
+void CMpegVideoCore::ReadCopyrightExtension()
+{
+    m_bCopyright = GetBits(1);
+    m_nCopyrightIdentifier = GetBits(8);
+    m_bOriginalOrCopy = GetBits(1);
+    FlushBits(7 + 1); // reserved, marker
+    uint64_t first = GetBits(20);
+    FlushBits(1);
+    uint64_t second = GetBits(22);
+    FlushBits(1);
+    uint64_t third = GetBits(22);
+    m_nCopyrightNumber = first << 44 | second << 22 | third;
+}
+
+void CMpegVideoCore::ReadSequenceScalableExtension()
+{
+    m_nScalableMode = GetBits(2);
+    m_nLayerId = GetBits(4);
+    if (m_nScalableMode == 1) // spatial scalability
+    {
+        m_nLowerLayerPredictionHorizontalSize = GetBits(14);
+        FlushBits(1);
+        m_nLowerLayerPredictionVerticalSize = GetBits(14);
+        m_nHorizontalSubsamplingFactorM = GetBits(5);
+        m_nHorizontalSubsamplingFactorN = GetBits(5);
+        m_nVerticalSubsamplingFactorM = GetBits(5);
+        m_nVerticalSubsamplingFactorN = GetBits(5);
+    }
+}
+
+void CMpegVideoCore::ReadPictureDisplayExtension()
+{
+    int count;
+    if (m_bProgressiveSequence)
+        count = m_bRepeatFirstField ? (m_bTopFieldFirst ? 3 : 2) : 1;
+    else if (m_nPictureStructure != MPEG_FRAME_PICTURE)
+        count = 1;
+    else
+        count = m_bRepeatFirstField ? 3 : 2;
+    for (int i = 0; i < count; i++)
+    {
+        m_nFrameCentreHorizontalOffset[i] = int16_t(GetBits(16));
+        FlushBits(1);
+        m_nFrameCentreVerticalOffset[i] = int16_t(GetBits(16));
+        FlushBits(1);
+    }
+}
+
+void CMpegVideoCore::ReadPictureSpatialScalableExtension()
+{
+    // A signed 15-bit field.
+    auto signed15 = [this]
+    {
+        int v = int(GetBits(15));
+        return v & 0x4000 ? v - 0x8000 : v;
+    };
+    m_nLowerLayerTemporalReference = GetBits(10);
+    FlushBits(1);
+    m_nLowerLayerHorizontalOffset = signed15();
+    FlushBits(1);
+    m_nLowerLayerVerticalOffset = signed15();
+    m_nSpatialTemporalWeightCodeTableIndex = GetBits(2);
+    m_bLowerLayerProgressiveFrame = GetBits(1);
+    m_bLowerLayerDeinterlacedFieldSelect = GetBits(1);
 }
 
 bool CMpegVideoCore::AllocateFrameStores()

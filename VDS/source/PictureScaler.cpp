@@ -144,20 +144,25 @@ bool CPictureScaler::Scale(const CVideoPicture& source, CVideoPicture& target, c
         !target.IsValid() || source.GetWidth() < 2 || source.GetHeight() < 2 ||
         target.GetWidth() != DWORD(m_geometry.width) || target.GetHeight() != DWORD(m_geometry.height))
         return false;
-    PicturePlanes s, t;
-    source.GetPlanes(&s);
-    target.GetPlanes(&t);
-    const DWORD ow = DWORD(m_nScaledWidth), oh = DWORD(m_nScaledHeight);
-    const DWORD x = DWORD(m_nXOffset), y = DWORD(m_nYOffset);
-    ScalePlane(s.pY, t.pY + size_t(y) * t.width + x, s.width, s.height, ow, oh, s.width, t.width, kernels);
-    const size_t chromaStart = size_t(y / 2) * t.chromaWidth + x / 2;
-    ScalePlane(s.pV, t.pV + chromaStart, s.chromaWidth, s.chromaHeight, ow / 2, oh / 2, s.chromaWidth, t.chromaWidth,
-               kernels);
-    ScalePlane(s.pU, t.pU + chromaStart, s.chromaWidth, s.chromaHeight, ow / 2, oh / 2, s.chromaWidth, t.chromaWidth,
-               kernels);
+    ScalePlanes(source.GetData(), target.GetData(), source.GetWidth(), source.GetHeight(), target.GetWidth(),
+                target.GetHeight(), DWORD(m_nXOffset), DWORD(m_nYOffset), DWORD(m_nScaledWidth), DWORD(m_nScaledHeight),
+                kernels);
     if (m_pBorderFill)
         m_pBorderFill->Apply(target);
     return true;
+}
+
+void CPictureScaler::ScalePlanes(const BYTE* source, BYTE* target, DWORD sw, DWORD sh, DWORD tw, DWORD th, DWORD x,
+                                 DWORD y, DWORD ow, DWORD oh, const ScaleKernels& kernels)
+{
+    ScalePlane(source, target + size_t(y) * tw + x, sw, sh, ow, oh, sw, tw, kernels);
+    const BYTE* sourceChroma = source + size_t(sw) * sh;
+    BYTE* targetChroma = target + size_t(tw) * th;
+    const size_t sourcePlane = size_t(sw / 2) * (sh / 2), targetPlane = size_t(tw / 2) * (th / 2);
+    const size_t start = size_t(y / 2) * (tw / 2) + x / 2;
+    for (int plane = 0; plane < 2; ++plane)
+        ScalePlane(sourceChroma + plane * sourcePlane, targetChroma + plane * targetPlane + start, sw / 2, sh / 2,
+                   ow / 2, oh / 2, sw / 2, tw / 2, kernels);
 }
 
 void CPictureScaler::ScalePlane(const BYTE* source, BYTE* target, DWORD sw, DWORD sh, DWORD ow, DWORD oh,

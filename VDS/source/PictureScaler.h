@@ -76,6 +76,11 @@ public:
     int32_t GetRightBorder() const { return m_nBorders[2]; }
     int32_t GetBottomBorder() const { return m_nBorders[3]; }
 
+    // The three planes of a 4:2:0 picture of sw x sh at source into the
+    // 4:2:0 picture of tw x th at target, scaled to ow x oh at (x, y); the
+    // chroma planes with every size, stride and offset halved.
+    static void ScalePlanes(const BYTE* source, BYTE* target, DWORD sw, DWORD sh, DWORD tw, DWORD th, DWORD x, DWORD y,
+                            DWORD ow, DWORD oh, const ScaleKernels& kernels = InstalledScaleKernels());
     // One 8-bit plane of sw x sh samples to ow x oh (both at least 2; a
     // source of 1 repeats its only sample), through the given inner loops.
     static void ScalePlane(const BYTE* source, BYTE* target, DWORD sw, DWORD sh, DWORD ow, DWORD oh, DWORD sourceStride,

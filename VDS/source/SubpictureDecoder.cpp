@@ -41,8 +41,8 @@ int CSubpictureUnit::Parse(const BYTE* data, DWORD length, int32_t baseTime)
     if (length < 4)
         return -1;
     DWORD control = Be16(data + 2);
-    if (control >= length)
-        return -1;
+    if (length < control)
+        return 0;
     width = height = x = y = startTime = endTime = -1;
     DWORD topOffset = length, bottomOffset = length;
     DWORD visited[kMaxSequences];
@@ -55,7 +55,9 @@ int CSubpictureUnit::Parse(const BYTE* data, DWORD length, int32_t baseTime)
         int32_t delay = int32_t(Be16(data + seq) * 1000 / 88);
         DWORD nextSeq = Be16(data + seq + 2);
         bool bLast = nextSeq == seq;
-        if (nextSeq < control || nextSeq >= length)
+        if (length < nextSeq)
+            return 0;
+        if (nextSeq < control)
             return -1;
         for (int i = 0; i < nVisited; i++)
             if (visited[i] == seq)
@@ -291,17 +293,28 @@ int CSubpictureDecoder::AddPacket(const BYTE* payload, DWORD length, uint32_t ti
     if (m_nLength < size)
         return 0;
     std::unique_ptr<CSubpictureUnit> unit(new CSubpictureUnit());
-    int result = unit->Parse(m_buffer.get(), size, int32_t(m_nPendingTime));
+    int result = ParseUnit(m_buffer.get(), size, int32_t(m_nPendingTime), unit.get());
     m_nLength = 0;
     m_nPendingTime = 0;
+    // The whole unit is here: one that still asks for more is damaged.
     if (result != 1)
         return -1;
-    unit->BuildPicture(m_palette);
+    BuildUnitPicture(unit.get());
     unit->next = m_pUnits;
     if (m_pUnits)
         m_pUnits->prev = unit.get();
     m_pUnits = unit.release();
     return 1;
+}
+
+int CSubpictureDecoder::ParseUnit(const BYTE* buffer, DWORD length, int32_t baseTime, CSubpictureUnit* unit)
+{
+    return unit->Parse(buffer, length, baseTime);
+}
+
+void CSubpictureDecoder::BuildUnitPicture(CSubpictureUnit* unit)
+{
+    unit->BuildPicture(m_palette);
 }
 
 CSubpictureUnit* CSubpictureDecoder::RemoveUnit(CSubpictureUnit* unit)

@@ -54,6 +54,10 @@ public:
     // expired ones.
     void Render(CVideoPicture* picture, uint32_t time);
     void Clear();
+    // A unit of the assembled bytes (see CSubpictureUnit::Parse), and its
+    // picture from this decoder's palette.
+    int ParseUnit(const BYTE* buffer, DWORD length, int32_t baseTime, CSubpictureUnit* unit);
+    void BuildUnitPicture(CSubpictureUnit* unit);
     CSubpictureUnit* RemoveUnit(CSubpictureUnit* unit);
     void RenderUnit(CVideoPicture* picture, uint32_t time, CSubpictureUnit* unit);
     CSubpictureUnit* GetUnits() const { return m_pUnits; }

@@ -209,11 +209,16 @@ TEST(SubpictureUnit, DamagedUnitsAreRefused)
         CSubpictureUnit unit;
         EXPECT_EQ(unit.Parse(c.bytes.data(), DWORD(c.bytes.size()), 1000), c.result) << c.what;
     }
+    // A unit cut short asks for more (0) while the cut lies before its
+    // control table or, within the first sequence, before the next one;
+    // any other cut leaves it damaged.
     std::vector<BYTE> good = cases[0].bytes;
+    const DWORD control = DWORD(good[2] << 8 | good[3]), next = DWORD(good[control + 2] << 8 | good[control + 3]);
     for (DWORD cut = 0; cut < good.size(); cut++)
     {
         CSubpictureUnit unit;
-        EXPECT_EQ(unit.Parse(good.data(), cut, 1000), -1) << "cut at " << cut;
+        const bool more = cut >= 4 && (cut < control || (cut > control + 4 && cut < next));
+        EXPECT_EQ(unit.Parse(good.data(), cut, 1000), more ? 0 : -1) << "cut at " << cut;
     }
 }
 

@@ -32,6 +32,40 @@ DWORD BitsPerPixelOf(DWORD format)
     }
 }
 
+// The pixels of an odd-sized 4:2:0 picture that the conversion to RGB, which
+// works on whole 2 x 2 blocks (whole groups of four rows for field chroma),
+// leaves out: the rows past its last group and the last column. Each takes
+// the chroma sample of the block next to it, so that no pixel of a painted
+// picture keeps what the buffer held before.
+void ConvertRgbEdges(const PicturePlanes& s, BYTE* dst, DWORD stride, bool progressive)
+{
+    const DWORD w = s.width, h = s.height, cw = s.chromaWidth, ch = s.chromaHeight;
+    const DWORD rows = progressive ? 2 * ch : 4 * (ch / 2);
+    const BYTE neutral = 128;
+    auto pixel = [&](DWORD x, DWORD j)
+    {
+        const BYTE *u = &neutral, *v = &neutral;
+        if (cw != 0 && ch != 0)
+        {
+            DWORD c = progressive ? j / 2 : (j / 4) * 2 + j % 2;
+            c = c < ch ? c : ch - 1;
+            const size_t at = size_t(c) * cw + (x / 2 < cw ? x / 2 : cw - 1);
+            u = s.pU + at;
+            v = s.pV + at;
+        }
+        const BYTE y[2] = {s.pY[size_t(j) * w + x], s.pY[size_t(j) * w + x]};
+        BYTE pair[8];
+        ConvertYuvRowPair(pair, pair, y, y, u, v, 1);
+        std::memcpy(dst + size_t(h - 1 - j) * stride + 4 * size_t(x), pair, 4);
+    };
+    for (DWORD j = 0; j < h; ++j)
+        if (j >= rows)
+            for (DWORD x = 0; x < w; ++x)
+                pixel(x, j);
+        else if (w % 2)
+            pixel(w - 1, j);
+}
+
 bool IsPlanar(DWORD format)
 {
     return format == kPicYuv420 || format == kPicYuv422 || format == kPicYuv444 || format == kPicYuva444 ||
@@ -41,21 +75,26 @@ bool IsPlanar(DWORD format)
 } // namespace
 
 CVideoPicture::CVideoPicture(CPicturePoolBase* owner)
-    : m_pOwner(owner), m_bOrphaned(false), m_qwTimeStamp(0), m_nWidth(0), m_nHeight(0), m_nStride(0), m_nFormat(0),
-      m_nBitsPerPixel(0), m_nRefCount(0), m_nFramePeriod(0), m_nFlags(0), m_buffer(256), m_nCodingType(0)
+    : m_pOwner(owner), m_bOwnsBuffer(false), m_bOrphaned(false), m_qwTimeStamp(0), m_nWidth(0), m_nHeight(0),
+      m_nStride(0), m_nFormat(0), m_nBitsPerPixel(0), m_nRefCount(0), m_nFramePeriod(0), m_nFlags(0), m_buffer(256),
+      m_nCodingType(0), m_pClipTable(new BYTE[kClipTableHigh - kClipTableLow + 1] - kClipTableLow)
 {
+    for (int i = kClipTableLow; i <= kClipTableHigh; ++i)
+        m_pClipTable[i] = BYTE(i < 0 ? 0 : i > 255 ? 255 : i);
 }
 
 CVideoPicture::~CVideoPicture()
 {
+    delete[](m_pClipTable + kClipTableLow);
     ReleaseStorage();
 }
 
 void CVideoPicture::ReleaseStorage()
 {
-    m_scratch[0].reset();
-    m_scratch[1].reset();
+    for (std::unique_ptr<CVideoPicture>& scratch : m_scratch)
+        scratch.reset();
     m_buffer.Resize(0);
+    m_bOwnsBuffer = false;
 }
 
 DWORD CVideoPicture::ImageSize(DWORD width, DWORD height, DWORD format)
@@ -114,7 +153,11 @@ void CVideoPicture::SetFormat(DWORD width, DWORD height, DWORD format, DWORD fla
     {
         ReleaseStorage();
         if (size != 0)
-            m_buffer.Resize(size);
+        {
+            for (std::unique_ptr<CVideoPicture>& scratch : m_scratch)
+                scratch.reset(new CVideoPicture());
+            m_bOwnsBuffer = m_buffer.Resize(size) != nullptr;
+        }
     }
 }
 
@@ -162,8 +205,6 @@ void CVideoPicture::GetPlanes(PicturePlanes* planes) const
 
 CVideoPicture& CVideoPicture::Scratch(int i)
 {
-    if (!m_scratch[i])
-        m_scratch[i].reset(new CVideoPicture());
     return *m_scratch[i];
 }
 
@@ -182,16 +223,15 @@ void CVideoPicture::Convert(const CVideoPicture& source)
     PicturePlanes d, s;
     GetPlanes(&d);
     source.GetPlanes(&s);
-    // Any layout converts to itself.
-    if (m_nFormat == source.m_nFormat)
-    {
-        std::memmove(dst, src, GetImageSize());
-        return;
-    }
     switch (m_nFormat << 16 | source.m_nFormat)
     {
+    case kPicRgb32 << 16 | kPicRgb32:
+    case kPicYuv420 << 16 | kPicYuv420: std::memmove(dst, src, GetImageSize()); break;
     case kPicRgb32 << 16 | kPicYuv420:
-        ConvertYuvToRgb32(s.pY, s.pU, s.pV, dst, m_nStride, w, h, w, s.chromaWidth, progressive);
+        // Luma row j goes to row h - 1 - j, also for an odd height.
+        ConvertYuvToRgb32(s.pY, s.pU, s.pV, dst + size_t(h % 2) * m_nStride, m_nStride, s.chromaWidth, s.chromaHeight,
+                          w, s.chromaWidth, progressive);
+        ConvertRgbEdges(s, dst, m_nStride, progressive);
         break;
     case kPicRgb24 << 16 | kPicRgb32:
         for (size_t i = 0, n = size_t(w) * h; i < n; ++i)
@@ -237,11 +277,11 @@ void CVideoPicture::Convert(const CVideoPicture& source)
             return;
         PicturePlanes m;
         mid.GetPlanes(&m);
-        DecimateChromaHorizontal(s.pU, m.pU, w, h);
-        DecimateChromaHorizontal(s.pV, m.pV, w, h);
+        DecimateChromaHorizontal(s.pU, m.pU, w, h, kDecimateMpeg2, m_pClipTable);
+        DecimateChromaHorizontal(s.pV, m.pV, w, h, kDecimateMpeg2, m_pClipTable);
         std::memcpy(d.pY, s.pY, size_t(w) * h);
-        DecimateChromaVertical(m.pU, d.pU, w, h);
-        DecimateChromaVertical(m.pV, d.pV, w, h);
+        DecimateChromaVertical(m.pU, d.pU, w, h, m_pClipTable, kDecimateProgressive);
+        DecimateChromaVertical(m.pV, d.pV, w, h, m_pClipTable, kDecimateProgressive);
         std::memcpy(d.pA, s.pA, size_t(w) * h);
         break;
     }
@@ -290,8 +330,8 @@ void CVideoPicture::BlendOverlay(DWORD x, DWORD y, const CVideoPicture& overlay)
     overlay.GetPlanes(&o);
     across.GetPlanes(&a);
     quarter.GetPlanes(&q);
-    DecimateChromaHorizontal(o.pA, a.pU, w, h);
-    DecimateChromaVertical(a.pU, q.pU, w, h);
+    DecimateChromaHorizontal(o.pA, a.pU, w, h, kDecimateMpeg2, m_pClipTable);
+    DecimateChromaVertical(a.pU, q.pU, w, h, m_pClipTable, kDecimateProgressive);
     BlendOverlayYuv(GetData(), m_nWidth, m_nHeight, o.pY, o.pA, q.pU, x, y, w, h);
 }
 

@@ -126,12 +126,13 @@ public:
 private:
     friend class CPicturePool;
 
-    // Scratch picture i, created on first use.
+    // Scratch picture i; there are three while the picture has storage.
     CVideoPicture& Scratch(int i);
     void ReleaseStorage();
 
     CPicturePoolBase* m_pOwner;
-    bool m_bOrphaned; // its pool went away while it was out
+    bool m_bOwnsBuffer; // the storage was obtained by the picture itself
+    bool m_bOrphaned;   // its pool went away while it was out
     uint64_t m_qwTimeStamp;
     DWORD m_nWidth;
     DWORD m_nHeight;
@@ -143,7 +144,10 @@ private:
     DWORD m_nFlags;
     CAlignedBuffer m_buffer;
     DWORD m_nCodingType;
-    std::unique_ptr<CVideoPicture> m_scratch[2]; // 4:2:0 and 4:2:2 intermediates
+    BYTE* m_pClipTable; // entries kClipTableLow..kClipTableHigh: the index clamped to 0..255
+    // The 4:2:0 and 4:2:2 intermediates of BlendOverlay and Convert, and a
+    // third made with them.
+    std::unique_ptr<CVideoPicture> m_scratch[3];
     CPictureBitmapInfo m_bitmapInfo;
     kx::RecursiveLock m_lock;
 };

@@ -279,6 +279,17 @@ TEST(VideoPicture, UnsupportedConversionCopiesOnlyFlagsAndCodingType)
     other.Convert(source); // other size: nothing at all
     EXPECT_EQ(DWORD(kPicProgressive), other.GetFlags());
     EXPECT_EQ(DWORD(kPicCodingNone), other.GetCodingType());
+
+    // Only 32-bit RGB and 4:2:0 copy to their own format.
+    for (DWORD format : {kPicRgb32, kPicRgb24, kPicYuyv, kPicYuv420, kPicYuv422, kPicYuv444, kPicYuva444, kPicYuva420})
+    {
+        CVideoPicture from, to;
+        from.SetFormat(4, 4, format, kPicProgressive);
+        std::memset(from.GetData(), 7, from.GetImageSize());
+        to.SetFormat(4, 4, format, kPicProgressive);
+        to.Convert(from);
+        EXPECT_EQ(format == kPicRgb32 || format == kPicYuv420 ? 7 : 0, to.GetData()[from.GetImageSize() - 1]) << format;
+    }
 }
 
 } // namespace

@@ -1276,7 +1276,9 @@ void QuickCheck(Program& program, const std::string& work, const std::string& pa
 {
     ResetRegistry("", "");
     Check(program.Start(path), "the program starts on " + path);
-    Check(program.WaitImport("project1"), "project1 is imported without a problem");
+    // The import of the command line may be over before the driver looks:
+    // the project window it leaves is what is waited for.
+    Check(program.WaitProject("Importing DVD ... ", "project1"), "project1 is imported without a problem");
     const std::string log = program.LogText();
     Check(Contains(log, "Importing DVD..."), "the log shows the import heading");
     if (FILE* f = std::fopen((work + "\\log-pane.txt").c_str(), "wb"))

@@ -100,7 +100,7 @@ int main()
         for (int frame = 0; frame < 50; ++frame)
         {
             start = kx::MonotonicTicks();
-            ConvertYuvToRgb32(y, u, v, rgb.data(), w * 4, w, h, w, w / 2, progressive);
+            ConvertYuvToRgb32(y, u, v, rgb.data(), w * 4, w / 2, h / 2, w, w / 2, progressive);
             double ms = Seconds(kx::MonotonicTicks() - start) * 1e3;
             if (ms < best)
                 best = ms;

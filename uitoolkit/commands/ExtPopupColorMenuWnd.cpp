@@ -23,6 +23,17 @@ const UINT CExtPopupColorMenuWnd::g_nMsgNotifyCustColor =
     ::RegisterWindowMessageA("CExtPopupColorMenuWnd::g_nMsgNotifyCustColor");
 int CExtPopupColorMenuWnd::g_nColorTipType = CExtPopupMenuTipWnd::TipTypeRectBelow;
 
+const std::vector<CExtPopupColorMenuWnd::COLORREF_TABLE_ENTRY> CExtPopupColorMenuWnd::g_ColorTableFull = []
+{
+    int n = 0;
+    const CExtColorGrid::NamedColor* pTable = CExtColorGrid::StandardColors(&n);
+    std::vector<COLORREF_TABLE_ENTRY> table;
+    table.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        table.emplace_back(pTable[i].StringID, pTable[i].Color, pTable[i].Name);
+    return table;
+}();
+
 namespace
 {
 
@@ -87,10 +98,8 @@ void CExtPopupColorMenuWnd::LoadDefaultColors()
 {
     SetColumnCount(8);
     RemoveAllColors();
-    int n = 0;
-    const CExtColorGrid::NamedColor* pTable = CExtColorGrid::StandardColors(&n);
-    for (int i = 0; i < n; ++i)
-        m_colors.push_back(new COLORREF_TABLE_ENTRY(pTable[i].StringID, pTable[i].Color, pTable[i].Name));
+    for (const COLORREF_TABLE_ENTRY& entry : g_ColorTableFull)
+        m_colors.push_back(new COLORREF_TABLE_ENTRY(entry));
 }
 
 void CExtPopupColorMenuWnd::RemoveAllColors()
@@ -259,13 +268,12 @@ bool CExtPopupColorMenuWnd::IsSubMenuOpenAllowed() const
     return !IsHelpModeTracking() && !IsNoHookTracking();
 }
 
-bool CExtPopupColorMenuWnd::Choose()
+void CExtPopupColorMenuWnd::Choose()
 {
-    if (!IsChoosable(m_nHoverIndex) || IsNoHookTracking())
-        return false;
+    if (IsNoHookTracking())
+        return;
     NotifyColor(true);
     g_SoundPlayer->PlaySound(CExtSoundPlayer::SoundMenuCommand);
-    return true;
 }
 
 bool CExtPopupColorMenuWnd::OnMouseMove(UINT nFlags, CPoint ptClient, bool& bPassOn)
@@ -353,17 +361,18 @@ bool CExtPopupColorMenuWnd::OnMouseClick(UINT message, CPoint ptClient, bool& bP
         }
     }
     if (IsTearOffCaption() && CExtPopupMenuWnd::OnHitTest(ptClient) == IDX_TEAR_OFF)
-        return OnTearOffBarClick(message);
+    {
+        // every button message but the left release tears the menu off
+        if (!bRelease)
+            DoTearOff();
+        return true;
+    }
     if (!bRelease)
         return false;
-    // The hover index lags behind the pointer during an animation and after
-    // keyboard moves: the cell under the release is the one chosen.
-    const int nHit = HitTestColor(ptClient);
-    if (IsChoosable(nHit))
-    {
-        m_nHoverIndex = nHit;
+    // A release over a cell or a button chooses what is marked: the cell the
+    // keyboard moved to since the pointer last moved stays the one chosen.
+    if (IsChoosable(HitTestColor(ptClient)))
         Choose();
-    }
     if (!IsLiveWindow(hWnd))
         return true;
     CPoint ptScreen(ptClient);
@@ -387,7 +396,8 @@ bool CExtPopupColorMenuWnd::OnKeyDown(UINT nVirtualKey, UINT, UINT, bool&)
     switch (nVirtualKey)
     {
     case VK_RETURN:
-        Choose();
+        if (IsChoosable(m_nHoverIndex))
+            Choose();
         if (IsLiveWindow(hWnd))
             OnItemCommand(0, nullptr);
         return true;
@@ -457,7 +467,7 @@ void CExtPopupColorMenuWnd::PaintFinished(CDC& dc, bool bOffscreen)
     {
         CExtMemoryDC dcBuffer;
         if (bOffscreen)
-            dcBuffer.Init(&dc, &rcClient);
+            dcBuffer.Init(&dc, &rcClient, CExtMemoryDC::MDC_DEFAULT | CExtMemoryDC::MDC_DIB_SECTION);
         CDC& d = bOffscreen ? static_cast<CDC&>(dcBuffer) : dc;
         CFont* pOldFont = d.SelectObject(&g_PaintManager->FontNormal);
         d.FillSolidRect(&rcClient, g_PaintManager->GetMenuBackgroundColor(this, 0));

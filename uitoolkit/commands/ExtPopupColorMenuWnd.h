@@ -45,6 +45,8 @@ public:
     static const UINT g_nMsgNotifyColorChangedFinally;
     static const UINT g_nMsgNotifyCustColor;
     static int g_nColorTipType;
+    // The 40 named colours every colour menu starts with, in grid order.
+    static const std::vector<COLORREF_TABLE_ENTRY> g_ColorTableFull;
 
     CExtPopupColorMenuWnd();
     ~CExtPopupColorMenuWnd() override;
@@ -53,8 +55,8 @@ public:
     virtual CSize GetCellSpacing() const { return m_sizeSpacing; }
     virtual int GetColorCount() const { return static_cast<int>(m_colors.size()); }
     virtual int GetColumnCount() const { return m_nColumnCount; }
-    // A count below 1 is kept as 1.
-    virtual void SetColumnCount(int nColumnCount) { m_nColumnCount = CExtColorGrid::ClampColumns(nColumnCount); }
+    // Kept as given; the grid counts a count below 1 as one column.
+    virtual void SetColumnCount(int nColumnCount) { m_nColumnCount = nColumnCount; }
     virtual CSize GetGridSize() const;
     virtual COLORREF_TABLE_ENTRY* GetColorEntry(int nIndex) const;
     virtual COLORREF GetColorAt(int nIndex) const;
@@ -108,7 +110,9 @@ protected:
     }
     bool IsDefaultButtonShown() const { return (m_nButtons & BUTTON_DEFAULT) != 0; }
     bool IsCustomButtonShown() const { return (m_nButtons & BUTTON_CUSTOM) != 0; }
-    bool Choose();
+    // Reports the marked colour as chosen, with the command sound; nothing
+    // in no-hook tracking.
+    void Choose();
 
     CRect m_rcDefaultButton;
     CRect m_rcCustomButton;

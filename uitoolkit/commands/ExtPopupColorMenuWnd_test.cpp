@@ -64,13 +64,33 @@ public:
         return nullptr;
     }
 
+    // Ignores the tear-off: no bar is supplied.
+    afx_msg LRESULT OnTearOff(WPARAM, LPARAM)
+    {
+        ++m_nTearOffs;
+        return 0;
+    }
+    // The bits per pixel of the surface the left area is offered on.
+    afx_msg LRESULT OnLeftArea(WPARAM, LPARAM lParam)
+    {
+        const auto* pRecord = reinterpret_cast<const CExtPopupMenuWnd::LeftAreaDrawRecord_t*>(lParam);
+        DIBSECTION ds = {};
+        const HGDIOBJ hBitmap = ::GetCurrentObject(pRecord->m_dc.GetSafeHdc(), OBJ_BITMAP);
+        m_nLeftAreaDibBits = ::GetObjectA(hBitmap, sizeof(ds), &ds) == sizeof(ds) ? ds.dsBmih.biBitCount : 0;
+        return 0;
+    }
+
     std::vector<Notice> m_notices;
+    int m_nTearOffs = 0;
+    int m_nLeftAreaDibBits = -1;
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CColorOwnerFrame, CFrameWnd)
 ON_REGISTERED_MESSAGE(CExtPopupColorMenuWnd::g_nMsgNotifyColorChanged, OnChanged)
 ON_REGISTERED_MESSAGE(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally, OnFinally)
 ON_REGISTERED_MESSAGE(CExtPopupColorMenuWnd::g_nMsgNotifyCustColor, OnCustom)
+ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgTearOff, OnTearOff)
+ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPopupDrawLeftArea, OnLeftArea)
 END_MESSAGE_MAP()
 
 // Lets a test put its own colours in the grid.
@@ -83,6 +103,7 @@ public:
         for (COLORREF clr : colors)
             m_colors.push_back(new COLORREF_TABLE_ENTRY(0, clr, "test"));
     }
+    const CRect& TipArea() const { return m_rcTipArea; }
 };
 
 // Real pointer moves onto a cell, by way of another one and each seen apart:
@@ -172,7 +193,7 @@ TEST_F(PopupColorMenuTest, ClickOnACellPreviewsChoosesAndCloses)
     EXPECT_TRUE(m_pFrame->m_notices.empty());
 }
 
-TEST_F(PopupColorMenuTest, AReleaseChoosesTheCellUnderItAfterKeyboardMoves)
+TEST_F(PopupColorMenuTest, AReleaseOverACellChoosesTheCellTheKeyboardMovedTo)
 {
     COLORREF clrResult = 0;
     CExtPopupColorMenuWnd* pMenu = Track(m_pOther->GetSafeHwnd(), &clrResult);
@@ -181,8 +202,9 @@ TEST_F(PopupColorMenuTest, AReleaseChoosesTheCellUnderItAfterKeyboardMoves)
     EXPECT_TRUE(pMenu->OnKeyDown(VK_RIGHT, 1, 0, bPassOn));
     EXPECT_TRUE(pMenu->OnKeyDown(VK_DOWN, 1, 0, bPassOn));
     EXPECT_EQ(pMenu->GetHoverIndex(), 8);
-    const COLORREF clrCell = pMenu->GetColorAt(21);
-    // a press is not handled; the release over the cell chooses it
+    const COLORREF clrCell = pMenu->GetColorAt(8);
+    ASSERT_NE(clrCell, pMenu->GetColorAt(21));
+    // a press is not handled; the release over a cell chooses the marked one
     EXPECT_FALSE(pMenu->OnMouseClick(WM_LBUTTONDOWN, pMenu->GetCellRect(21).CenterPoint(), bPassOn));
     EXPECT_TRUE(pMenu->OnMouseClick(WM_LBUTTONUP, pMenu->GetCellRect(21).CenterPoint(), bPassOn));
     kxgui::PumpUntilIdle();
@@ -217,7 +239,9 @@ TEST_F(PopupColorMenuTest, ButtonsNotifyTheCommandTargetWhenNoWindowIsSet)
         ASSERT_FALSE(rcButton.IsRectEmpty());
         EXPECT_EQ(pMenu->HitTestColor(rcButton.CenterPoint()),
                   c.Custom ? CExtPopupColorMenuWnd::IDX_CUSTOM_BUTTON : CExtPopupColorMenuWnd::IDX_DEFAULT_BUTTON);
+        // the pointer comes to the button before it is released there
         bool bPassOn = false;
+        EXPECT_TRUE(pMenu->OnMouseMove(0, rcButton.CenterPoint(), bPassOn));
         EXPECT_TRUE(pMenu->OnMouseClick(WM_LBUTTONUP, rcButton.CenterPoint(), bPassOn));
         kxgui::PumpUntilIdle();
         EXPECT_FALSE(IsPopupTrackingActive());
@@ -306,9 +330,74 @@ TEST_F(PopupColorMenuTest, WindowSizeHoldsTheGridTheButtonsAndTheLeftArea)
     EXPECT_EQ(size.cx, std::max({nGrid, static_cast<int>(def.cx) + 6, static_cast<int>(cust.cx) + 6}) + 14);
     EXPECT_EQ(size.cy, 20 * 5 + 2 * b + s + sep + 6 + std::max<int>(def.cy, 22) + sep + 7 + std::max<int>(cust.cy, 22));
 
+    // a column count is kept as given; below 1 the grid has one column
+    // rather than dividing by nothing
     menu.SetColumnCount(0);
-    EXPECT_EQ(menu.GetColumnCount(), 1);
+    EXPECT_EQ(menu.GetColumnCount(), 0);
     EXPECT_EQ(menu.GetGridSize(), CSize(1, 40));
+    EXPECT_EQ(menu.GetCellPos(3), CPoint(0, 3));
+    EXPECT_EQ(menu.GetNextColorIndex(3, VK_DOWN), 4);
+    EXPECT_EQ(menu.GetNextColorIndex(3, VK_RIGHT), 3);
+    menu.SetColumnCount(-4);
+    EXPECT_EQ(menu.GetColumnCount(), -4);
+    EXPECT_EQ(menu.GetGridSize(), CSize(1, 40));
+}
+
+TEST_F(PopupColorMenuTest, EveryButtonMessageButTheLeftReleaseTearsTheMenuOff)
+{
+    const struct
+    {
+        UINT Message;
+        int TearOffs;
+    } cases[] = {{WM_LBUTTONDOWN, 1}, {WM_RBUTTONDOWN, 1}, {WM_RBUTTONUP, 1},  {WM_MBUTTONUP, 1},
+                 {WM_NCRBUTTONUP, 1}, {WM_LBUTTONUP, 0},   {WM_NCLBUTTONUP, 0}};
+    for (const auto& c : cases)
+    {
+        m_pFrame->m_nTearOffs = 0;
+        CExtPopupColorMenuWnd* pMenu =
+            Track(m_pOther->GetSafeHwnd(), nullptr, kStill | CExtPopupMenuWnd::TRACK_TEAR_OFF);
+        ASSERT_NE(pMenu, nullptr);
+        CRect rcBar;
+        pMenu->ItemGetRect(CExtPopupMenuWnd::IDX_TEAR_OFF, rcBar, false);
+        bool bPassOn = false;
+        EXPECT_TRUE(pMenu->OnMouseClick(c.Message, rcBar.CenterPoint(), bPassOn)) << std::hex << c.Message;
+        kxgui::PumpUntilIdle();
+        EXPECT_EQ(m_pFrame->m_nTearOffs, c.TearOffs) << std::hex << c.Message;
+        // an owner that supplies no bar leaves the menu open
+        EXPECT_TRUE(IsPopupTrackingActive()) << std::hex << c.Message;
+        CloseActivePopupTree();
+        kxgui::PumpUntilIdle();
+    }
+}
+
+TEST_F(PopupColorMenuTest, TheTearOffTipStandsOverTheWholeBar)
+{
+    auto* pMenu = new CTestColorMenu;
+    ASSERT_TRUE(pMenu->CreatePopupMenu(m_pFrame->GetSafeHwnd()));
+    ASSERT_TRUE(pMenu->TrackPopupMenu(kStill | CExtPopupMenuWnd::TRACK_TEAR_OFF, 100, 120));
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the popup animations never ended";
+    CRect rcBar;
+    pMenu->ItemGetRect(CExtPopupMenuWnd::IDX_TEAR_OFF, rcBar, false);
+    bool bPassOn = false;
+    EXPECT_TRUE(pMenu->OnMouseMove(0, rcBar.CenterPoint(), bPassOn));
+    kxgui::PumpUntilIdle();
+    pMenu->ClientToScreen(&rcBar);
+    EXPECT_EQ(pMenu->TipArea(), rcBar);
+}
+
+TEST_F(PopupColorMenuTest, TheOffScreenPictureIsA32BitDib)
+{
+    auto* pMenu = new CExtPopupColorMenuWnd;
+    pMenu->SetLeftAreaWidth(12);
+    ASSERT_TRUE(pMenu->CreatePopupMenu(m_pFrame->GetSafeHwnd()));
+    ASSERT_TRUE(pMenu->TrackPopupMenu(kStill, 100, 120));
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the popup animations never ended";
+    m_pFrame->m_nLeftAreaDibBits = -1;
+    {
+        CClientDC dc(pMenu);
+        pMenu->PaintFinished(dc, true);
+    }
+    EXPECT_EQ(m_pFrame->m_nLeftAreaDibBits, 32);
 }
 
 TEST_F(PopupColorMenuTest, InitialColorMarksItsFirstCellOnly)

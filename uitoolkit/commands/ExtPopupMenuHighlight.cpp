@@ -114,9 +114,10 @@ void CExtPopupMenuWnd::ItemHighlightClear(bool bRepaint, bool bHideTip)
         }
         mi.SetStateBit(MENUITEMDATA::STATE_HIGHLIGHTED, false);
         CExtPopupMenuWnd* pSub = mi.IsPopup() ? mi.m_pWndChild : nullptr;
-        m_nCurIndex = -1;
+        // the receiver of the notice still finds the item highlighted
         if (!SendCoveringNotice(ItemCoveringNotice::CODE_UNCOVERED, nIndex, 0))
             return;
+        m_nCurIndex = -1;
         if (pSub != nullptr)
         {
             pSub->CloseTree(false);
@@ -331,7 +332,8 @@ void CExtPopupMenuWnd::OnItemCommand(UINT nCmdID, HWND hWndDeliverTo)
         ::ScreenToClient(hWndTopParent, &rcUnion.TopLeft());
         ::ScreenToClient(hWndTopParent, &rcUnion.BottomRight());
         ::RedrawWindow(hWndTopParent, &rcUnion, nullptr,
-                       RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW | RDW_FRAME);
+                       RDW_INVALIDATE | RDW_ERASE | RDW_VALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW |
+                           RDW_FRAME);
     }
     // from here on the tree may be gone: only the locals are used
     if (IsLiveWindow(hWndRoot))

@@ -84,7 +84,7 @@ LRESULT CInPlaceEditWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         case VK_ESCAPE:
         {
             CExtPopupMenuWnd* pPopup = m_pPopup;
-            const int nIndex = pPopup->m_nCurIndex;
+            const int nIndex = pPopup->ItemFocusedGet();
             pPopup->SetFocus();
             pPopup->ItemHighlightClear(false, true);
             if (IsLiveWindow(hWnd))

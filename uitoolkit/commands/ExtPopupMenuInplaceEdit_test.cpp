@@ -88,6 +88,32 @@ protected:
     CString m_sTarget = "old";
 };
 
+TEST_F(PopupMenuInplaceEditTest, AClickOnAnEditItemInContextHelpTrackingClosesTheMenus)
+{
+    m_pMenu = new CExtPopupMenuWnd;
+    ASSERT_TRUE(m_pMenu->CreatePopupMenu(m_pFrame->GetSafeHwnd()));
+    ASSERT_TRUE(m_pMenu->ItemInsertCommand(100, -1, "First"));
+    ASSERT_TRUE(m_pMenu->ItemInsertCommand(101, -1, "Name:"));
+    CExtPopupMenuWnd::MENUITEMDATA& mi = m_pMenu->GetItemAt(1);
+    mi.m_pInplaceEditStr = &m_sTarget;
+    mi.m_nInplaceEditWidth = 100;
+    ASSERT_TRUE(
+        m_pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_ANIMATION | CExtPopupMenuWnd::TRACK_HELP_MODE, 100, 120));
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the popup animations never ended";
+    CWnd* pEdit = m_pMenu->GetItemAt(1).m_pInplaceEditWnd;
+    ASSERT_NE(pEdit, nullptr);
+    const HWND hWndEdit = pEdit->GetSafeHwnd();
+    CRect rcItem;
+    m_pMenu->ItemGetRect(1, rcItem);
+    bool bPassOn = false;
+    EXPECT_TRUE(m_pMenu->OnMouseClick(WM_LBUTTONDOWN, rcItem.CenterPoint(), bPassOn));
+    EXPECT_TRUE(m_pMenu->OnMouseClick(WM_LBUTTONUP, rcItem.CenterPoint(), bPassOn));
+    kxgui::PumpUntilIdle();
+    // no edit came up: the menus are gone
+    EXPECT_FALSE(::IsWindow(hWndEdit) && ::IsWindowVisible(hWndEdit));
+    EXPECT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
+}
+
 TEST_F(PopupMenuInplaceEditTest, EnterAssignsTheTextAndClosesTheMenu)
 {
     CInPlaceEditWnd* pEdit = TrackWithEdit();

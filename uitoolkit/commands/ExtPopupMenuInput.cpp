@@ -159,7 +159,7 @@ void CExtPopupMenuWnd::ShowItemEdit(int nIndex)
         ItemGetRect(nIndex, rcItem);
         const CRect rcEdit = mi.GetInplaceEditRect(rcItem, IsRightToLeft());
         mi.m_pInplaceEditWnd->SetWindowPos(nullptr, rcEdit.left, rcEdit.top, rcEdit.Width(), rcEdit.Height(),
-                                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+                                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW | SWP_NOOWNERZORDER);
     }
     mi.m_pInplaceEditWnd->SetFocus();
 }
@@ -187,7 +187,7 @@ void CExtPopupMenuWnd::HoverTearOffBar(int nTipType)
     if (g_bItemTips && CaptureGet() == this)
     {
         CRect rcTearOff;
-        ItemGetRect(IDX_TEAR_OFF, rcTearOff);
+        ItemGetRect(IDX_TEAR_OFF, rcTearOff, false);
         ClientToScreen(&rcTearOff);
         ShowTipAt(rcTearOff, "Drag to make this menu float", nTipType);
     }
@@ -418,6 +418,13 @@ bool CExtPopupMenuWnd::OnMouseClick(UINT message, CPoint ptClient, bool& bPassOn
                 return true;
         }
         ItemFocusSet(nHit, true, true, false);
+        return true;
+    }
+    // an edit item reaches this point only in context-help tracking, where
+    // a click on it ends the menus
+    if (mi.IsInplaceEdit())
+    {
+        CloseTree(false);
         return true;
     }
     ActivateItem(nHit, bPassOn);
@@ -664,7 +671,7 @@ bool CExtPopupMenuWnd::BackToParent()
 {
     CExtPopupMenuWnd* pParent = m_pWndParentMenu;
     const HWND hWndParent = pParent->GetSafeHwnd();
-    const int nParentItem = pParent->m_nCurIndex;
+    const int nParentItem = pParent->ItemFocusedGet();
     pParent->CaptureSet();
     pParent->ItemHighlightClear(false, true);
     // this menu is closed now; only the parent is used

@@ -63,6 +63,8 @@ public:
     int m_nPopupNext = 0;
     int m_nPopupPrev = 0;
     std::vector<int> m_coveringCodes;
+    // the sending menu's highlighted index when each notice came
+    std::vector<int> m_coveringFocus;
     int m_nWheels = 0;
 
 protected:
@@ -82,7 +84,11 @@ protected:
         else if (message == CExtPopupMenuWnd::g_nMsgPopupPrev)
             ++m_nPopupPrev;
         else if (message == CExtPopupMenuWnd::g_nMsgItemCoveringNotification)
-            m_coveringCodes.push_back(reinterpret_cast<CExtPopupMenuWnd::ItemCoveringNotice*>(wParam)->m_nCode);
+        {
+            const auto* pNotice = reinterpret_cast<CExtPopupMenuWnd::ItemCoveringNotice*>(wParam);
+            m_coveringCodes.push_back(pNotice->m_nCode);
+            m_coveringFocus.push_back(pNotice->m_pPopup != nullptr ? pNotice->m_pPopup->ItemFocusedGet() : -100);
+        }
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
 };
@@ -212,6 +218,22 @@ TEST_F(PopupMenuInputTest, ArrowsWrapAndSkipSeparatorsAndDisabledItems)
     Key(pSingle, VK_DOWN);
     Key(pSingle, VK_UP);
     EXPECT_EQ(Highlighted(*pSingle), 0);
+}
+
+TEST_F(PopupMenuInputTest, CoveringNoticesSeeTheItemTheyTellOf)
+{
+    CExtPopupMenuWnd* pMenu = NewMenu();
+    ASSERT_TRUE(Track(pMenu));
+    Key(pMenu, VK_DOWN);
+    Key(pMenu, VK_DOWN);
+    ASSERT_EQ(pMenu->ItemFocusedGet(), 1);
+    m_pFrame->m_coveringCodes.clear();
+    m_pFrame->m_coveringFocus.clear();
+    Key(pMenu, VK_DOWN);
+    // the highlight leaves item 1 while it is still the highlighted one, then
+    // comes to item 3
+    EXPECT_EQ(m_pFrame->m_coveringCodes, (std::vector<int>{0, 1}));
+    EXPECT_EQ(m_pFrame->m_coveringFocus, (std::vector<int>{1, 3}));
 }
 
 TEST_F(PopupMenuInputTest, UniqueMnemonicChooses)

@@ -119,13 +119,11 @@ bool CExtPopupMenuWnd::ItemIsDisplayed(int nPos) const
     return IsValidIndex(nPos) && m_items[nPos].IsDisplayed();
 }
 
-// A bad index is ignored like in every other setter rather than thrown out
-// of the menu's caller.
+// Unlike the other setters, a bad index is the caller's fault reported by
+// the framework's not-supported exception.
 void CExtPopupMenuWnd::ItemSetDisplayed(int nPos, bool bForceDisplayed)
 {
-    if (!IsValidIndex(nPos))
-        return;
-    m_items[nPos].SetStateBit(MENUITEMDATA::STATE_ALWAYS_DISPLAYED, bForceDisplayed);
+    GetItemAt(nPos).SetStateBit(MENUITEMDATA::STATE_ALWAYS_DISPLAYED, bForceDisplayed);
     SyncItems();
 }
 

@@ -188,7 +188,7 @@ TEST_F(PopupMenuItemListTest, FlagSettersIgnoreBadIndices)
     const int nBad[] = {-1, 3, 100};
     for (int n : nBad)
     {
-        EXPECT_NO_THROW(m_menu.ItemSetDisplayed(n, true)) << n;
+        EXPECT_THROW(m_menu.ItemSetDisplayed(n, true), CNotSupportedException*) << n;
         m_menu.ItemSetWrap(n);
         m_menu.ItemSetDefault(n);
         m_menu.ItemEnable(n);

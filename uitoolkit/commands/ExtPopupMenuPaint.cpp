@@ -262,20 +262,33 @@ void CExtPopupMenuWnd::PaintFinished(CDC& dc, bool bOffscreen)
     if (IsShadowEnabled() && m_animation.Finished && s > 0 && IsLiveWindow(hWnd))
     {
         dc.SelectClipRgn(nullptr);
+        // a bar torn off a menu and floating over the shadows is composed
+        // into them, at the place its frame is about to take when known
+        HWND hWndUnder = nullptr;
+        const RECT* prcUnder = nullptr;
+        if (const TEAROFFNOTIFICATON* pTearOff = TEAROFFNOTIFICATON::g_pActive;
+            pTearOff != nullptr && (pTearOff->m_nState & TEAROFFNOTIFICATON::STATE_HOOKED_HIDDEN) == 0 &&
+            IsLiveWindow(pTearOff->m_hWndSubstituteBar) && ::IsWindowVisible(pTearOff->m_hWndSubstituteBar))
+        {
+            hWndUnder = pTearOff->m_hWndSubstituteBar;
+            if (!pTearOff->m_rcCustomFloatPos.IsRectEmpty())
+                prcUnder = &pTearOff->m_rcCustomFloatPos;
+        }
         CRect rcClientScreen(rcClient);
         ClientToScreen(&rcClientScreen);
         const bool bCombinedRoot = m_bCombineWithEA && m_pWndParentMenu == nullptr;
         if (bCombinedRoot)
         {
             dc.ExcludeClipRect(&rcClient);
-            m_shadowCombined.Paint(dc, rcExclude, m_rcExcludeArea, rcClientScreen, s, 75, 100, true, true, hWnd);
+            m_shadowCombined.Paint(dc, rcExclude, m_rcExcludeArea, rcClientScreen, s, 75, 100, true, true, hWnd,
+                                   hWndUnder, prcUnder);
             dc.SelectClipRgn(nullptr);
         }
         if (m_bCombineWithEA)
             dc.ExcludeClipRect(&rcExclude);
         const CRect rcNone(0, 0, 0, 0);
         m_shadow.Paint(dc, rcClient, bCombinedRoot ? rcClientScreen : rcNone, bCombinedRoot ? m_rcExcludeArea : rcNone,
-                       s, 75, 100, true, true, hWnd);
+                       s, 75, 100, true, true, hWnd, hWndUnder, prcUnder);
     }
     if (m_bCombineWithEA)
     {

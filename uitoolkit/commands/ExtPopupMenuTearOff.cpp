@@ -42,8 +42,16 @@ bool CExtPopupMenuWnd::OnQueryAllowTearOff(const POINT&, HWND, DWORD)
 
 bool CExtPopupMenuWnd::OnTearOffBarClick(UINT message)
 {
-    if (message == WM_LBUTTONDOWN || message == WM_NCLBUTTONDOWN)
-        DoTearOff();
+    switch (message)
+    {
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN: DoTearOff(); break;
+    default: break;
+    }
     return true;
 }
 
@@ -299,8 +307,10 @@ bool CExtPopupMenuWnd::TEAROFFNOTIFICATON::DispatchAndRepaint(LRESULT& lResult, 
     for (CExtPopupMenuWnd* pMenu = m_pPopup; pMenu != nullptr; pMenu = pMenu->GetParentMenu())
         if (IsLiveWindow(pMenu->GetSafeHwnd()) && pMenu->IsShadowEnabled())
             pMenu->Invalidate(TRUE);
-    m_rcCustomFloatPos.SetRectEmpty();
+    // the menus compose the bar into their shadows where its frame is going:
+    // the position is kept until they have painted
     CExtPaintManager::DispatchPendingPaint(true, true, true);
+    m_rcCustomFloatPos.SetRectEmpty();
     return true;
 }
 

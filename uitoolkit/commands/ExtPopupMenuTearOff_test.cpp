@@ -15,6 +15,7 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/PopupStage.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,8 @@ class CTearOffFrame : public CFrameWnd
 public:
     bool m_bSupplyBar = true;
     std::vector<int> m_codes;
+    // the float position of the active tear-off each time a menu painted
+    std::vector<CRect> m_floatPosAtPaint;
     std::vector<Step> m_steps;
     int m_nWheels = 0;
     CTearOffBar m_bar;
@@ -62,6 +65,8 @@ protected:
     {
         if (message == WM_MOUSEWHEEL)
             ++m_nWheels;
+        if (message == CExtPopupMenuWnd::g_nMsgPopupDrawBackground && TEAROFF::g_pActive != nullptr)
+            m_floatPosAtPaint.push_back(TEAROFF::g_pActive->m_rcCustomFloatPos);
         if (message != CExtPopupMenuWnd::g_nMsgTearOff)
             return CFrameWnd::WindowProc(message, wParam, lParam);
         auto* pNotify = reinterpret_cast<TEAROFF*>(wParam);
@@ -146,6 +151,12 @@ protected:
         pMenu->ItemInsertCommand(11, -1, "&Beta");
         if (!pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_TEAR_OFF | CExtPopupMenuWnd::TRACK_NO_ANIMATION, 100, 100))
             return nullptr;
+        // even a menu shown without an animation finishes on a timer step
+        if (!kxtest::WaitForPopupAnimations())
+        {
+            ADD_FAILURE() << "the popup animations never ended";
+            return nullptr;
+        }
         kxgui::PumpUntilIdle();
         return pMenu;
     }
@@ -264,6 +275,137 @@ TEST_F(PopupMenuTearOffTest, AKeyEndsTheDragAndTheWheelIsSwallowed)
     EXPECT_TRUE(m_pFrame->m_bar.IsFloating());
     EXPECT_EQ(m_pFrame->m_codes.back(), TEAROFF::CODE_END);
     EXPECT_EQ(TEAROFF::g_pActive, nullptr);
+}
+
+TEST_F(PopupMenuTearOffTest, AnyButtonPressedOnTheBarStartsTheTearOff)
+{
+    m_pFrame->m_bSupplyBar = false;
+    const struct
+    {
+        UINT Message;
+        size_t Starts;
+    } cases[] = {{WM_LBUTTONDOWN, 1}, {WM_RBUTTONDOWN, 1}, {WM_NCMBUTTONDOWN, 1}, {WM_RBUTTONUP, 0}, {WM_LBUTTONUP, 0}};
+    for (const auto& c : cases)
+    {
+        m_pFrame->m_codes.clear();
+        CExtPopupMenuWnd* pMenu = Track();
+        ASSERT_NE(pMenu, nullptr);
+        bool bPassOn = false;
+        EXPECT_TRUE(pMenu->OnMouseClick(c.Message, TearOffBarPoint(pMenu), bPassOn)) << std::hex << c.Message;
+        kxgui::PumpUntilIdle();
+        EXPECT_EQ(m_pFrame->m_codes.size(), c.Starts) << std::hex << c.Message;
+        EXPECT_TRUE(IsTracked()) << std::hex << c.Message;
+        CloseActivePopupTree();
+        kxgui::PumpUntilIdle();
+    }
+}
+
+// A window that prints itself pure red, standing in for a torn-off bar.
+LRESULT CALLBACK RedWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_PRINTCLIENT || message == WM_ERASEBKGND)
+    {
+        RECT rc;
+        ::GetClientRect(hWnd, &rc);
+        const HBRUSH hBrush = ::CreateSolidBrush(RGB(255, 0, 0));
+        ::FillRect(reinterpret_cast<HDC>(wParam), &rc, hBrush);
+        ::DeleteObject(hBrush);
+        return 1;
+    }
+    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+HWND CreateRedWindow(const CRect& rcScreen)
+{
+    static const ATOM atom = []
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = RedWndProc;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.lpszClassName = "KxTearOffRedBar";
+        return ::RegisterClassA(&wc);
+    }();
+    if (atom == 0)
+        return nullptr;
+    return ::CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "KxTearOffRedBar", "", WS_POPUP | WS_VISIBLE,
+                             rcScreen.left, rcScreen.top, rcScreen.Width(), rcScreen.Height(), nullptr, nullptr,
+                             ::GetModuleHandleA(nullptr), nullptr);
+}
+
+TEST_F(PopupMenuTearOffTest, TheActiveTearOffsBarIsComposedIntoTheMenuShadowAtItsFloatPosition)
+{
+    CExtPopupMenuWnd* pMenu = Track();
+    ASSERT_NE(pMenu, nullptr);
+    const int s = pMenu->GetEdgeExtent();
+    ASSERT_GT(s, 0);
+    CRect rcClient;
+    pMenu->GetClientRect(&rcClient);
+    CRect rcWndScreen;
+    pMenu->GetWindowRect(&rcWndScreen);
+    // the bar's float position covers the right half of the menu and its
+    // shadows; its own window lies away from the menu
+    const CRect rcOverShadow(rcWndScreen.CenterPoint().x, rcWndScreen.top - 20, rcWndScreen.right + 40,
+                             rcWndScreen.bottom + 40);
+    const HWND hWndBar = CreateRedWindow(CRect(CPoint(800, 600), rcOverShadow.Size()));
+    ASSERT_NE(hWndBar, nullptr);
+    // a pixel of the right shadow band, clear of its rounded ends
+    const CPoint ptBand(rcClient.right + s / 2, rcClient.CenterPoint().y);
+    const struct
+    {
+        bool FloatPos;
+        bool BarHidden;
+        bool Red;
+    } cases[] = {{true, false, true}, {false, false, false}, {true, true, false}};
+    for (const auto& c : cases)
+    {
+        TEAROFF notify(pMenu, rcWndScreen.TopLeft());
+        notify.m_hWndSubstituteBar = hWndBar;
+        if (c.FloatPos)
+            notify.m_rcCustomFloatPos = rcOverShadow;
+        if (c.BarHidden)
+            notify.m_nState |= TEAROFF::STATE_HOOKED_HIDDEN;
+        TEAROFF::g_pActive = &notify;
+        kxgui::DibCanvas canvas(rcWndScreen.Width(), rcWndScreen.Height(), RGB(255, 255, 255));
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        pMenu->PaintFinished(dc, false);
+        dc.Detach();
+        TEAROFF::g_pActive = nullptr;
+        const kxgui::PixelBuffer picture = canvas.Pixels();
+        if (c.FloatPos && !c.BarHidden)
+            kxgui::SaveArtifact(picture, "menu_shadow_over_torn_off_bar.png");
+        const COLORREF clr = picture.At(ptBand.x, ptBand.y);
+        const bool bRed = GetRValue(clr) > 150 && GetGValue(clr) < 40 && GetBValue(clr) < 40;
+        EXPECT_EQ(bRed, c.Red) << "float position " << c.FloatPos << ", hidden " << c.BarHidden << ", pixel "
+                               << std::hex << clr;
+    }
+    ::DestroyWindow(hWndBar);
+}
+
+TEST_F(PopupMenuTearOffTest, TheFloatPositionLastsUntilTheMenusHaveRepainted)
+{
+    CExtPopupMenuWnd* pMenu = Track();
+    ASSERT_NE(pMenu, nullptr);
+    ASSERT_TRUE(pMenu->IsWindowVisible());
+    // the hooked window stands for the floating frame the bar is moved in
+    const HWND hWndFrame = kxgui::CreateTestWindow(120, 40, "floating frame");
+    ASSERT_NE(hWndFrame, nullptr);
+    kxgui::PumpUntilIdle();
+    {
+        TEAROFF notify(pMenu, CPoint(0, 0));
+        ASSERT_TRUE(notify.SetupHookWndSink(hWndFrame));
+        notify.m_hWndHooked = hWndFrame;
+        TEAROFF::g_pActive = &notify;
+        m_pFrame->m_floatPosAtPaint.clear();
+        CRect rcNew(300, 320, 420, 360);
+        ::SendMessageA(hWndFrame, CExtPopupMenuWnd::g_nMsgCustomFloatPos, reinterpret_cast<WPARAM>(hWndFrame),
+                       reinterpret_cast<LPARAM>(&rcNew));
+        TEAROFF::g_pActive = nullptr;
+        ASSERT_FALSE(m_pFrame->m_floatPosAtPaint.empty()) << "the menu did not repaint";
+        EXPECT_EQ(m_pFrame->m_floatPosAtPaint.front(), rcNew);
+        EXPECT_TRUE(notify.m_rcCustomFloatPos.IsRectEmpty());
+    }
+    ::DestroyWindow(hWndFrame);
 }
 
 class PopupMenuTearOffToolkitDockingTest : public PopupMenuTearOffTest

@@ -255,7 +255,7 @@ LRESULT CExtPopupMenuTracker::OnKeyboardHook(int nCode, WPARAM wParam, LPARAM lP
     }
     if (CExtToolControlBar::g_bMenuTracking)
         return 1;
-    if (bRelease && IsMenuModifierKeyDown(lParam))
+    if (bRelease && IsMenuModifierKey(lParam))
     {
         CloseActivePopupTree();
         return passOn();

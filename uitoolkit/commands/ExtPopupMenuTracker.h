@@ -69,3 +69,8 @@ private:
 
 // Whether a key message's data says Alt (context code) or a modifier is down.
 bool IsMenuModifierKeyDown(LPARAM lKeyData);
+// The keyboard hook's name for the same question.
+inline bool IsMenuModifierKey(LPARAM lKeyData)
+{
+    return IsMenuModifierKeyDown(lKeyData);
+}

@@ -66,9 +66,9 @@ bool CExtPopupMenuWnd::TrackPopupMenu(DWORD dwTrackFlags, int x, int y, LPCRECT 
     CExtPopupMenuTracker& tracker = GetTracker();
     CExtPopupMenuTipWnd& tipShared = tracker.GetTipWnd();
     bool bTipWasVisible = false;
-    if (IsLiveWindow(tipShared.GetSafeHwnd()))
+    if (IsLiveWindow(tipShared.GetSafeHwnd()) && tipShared.IsWindowVisible())
     {
-        bTipWasVisible = tipShared.IsWindowVisible() != FALSE;
+        bTipWasVisible = true;
         tipShared.Hide();
         tipShared.DestroyWindow();
     }
@@ -77,6 +77,8 @@ bool CExtPopupMenuWnd::TrackPopupMenu(DWORD dwTrackFlags, int x, int y, LPCRECT 
     {
         bTipWasVisible = true;
         m_wndToolTip.Hide();
+        if (IsLiveWindow(tipShared.GetSafeHwnd()))
+            tipShared.DestroyWindow();
     }
     if (bTipWasVisible)
         CExtPaintManager::DispatchPendingPaint(true, true, true);

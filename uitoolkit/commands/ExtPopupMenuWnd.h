@@ -351,177 +351,12 @@ public:
     // windows and only while no menu is tracked.
     static bool HaveCommonVisibleAncestor(HWND hWndA, HWND hWndB, bool bBothEnabled, bool bBothVisible,
                                           bool bOnlyWhileNoMenuTracked);
-
-    // ---- tracking ----
-    // Shows the menu as the root of a tracked tree at a screen point (a
-    // negative coordinate: the cursor) or beside prcExclude, after its
-    // command target prepared it. Outside no-hook tracking the call takes
-    // the menu object over whatever it returns: the tracker deletes it when
-    // the tree closes, and every failure deletes it at once, so the caller
-    // never deletes it after the call. With TRACK_OWN_LOOP the call returns
-    // when the tree has closed. pResultCmdID receives the chosen command.
-    virtual bool TrackPopupMenu(DWORD dwTrackFlags, int x, int y, LPCRECT prcExclude = nullptr,
-                                LPVOID pCbPaintCombinedCookie = nullptr,
-                                pCbPaintCombinedContent pCbPaintCombinedContent = nullptr, UINT* pResultCmdID = nullptr,
-                                bool bCookieIsObject = false);
-    // One level of the tree: the root, or a sub-menu opened from its item.
-    virtual bool TrackPopupMenuImpl(DWORD dwTrackFlags, int x, int y, LPCRECT prcExclude, LPVOID pCbPaintCombinedCookie,
-                                    pCbPaintCombinedContent pCbPaintCombinedContent, bool bCookieIsObject);
-    virtual bool CreateMenuWindow(HWND hWndCmdRecv);
-    // The window rectangle on the screen; empty when the menu is not shown.
-    virtual void AdjustPlacement(CRect& rcWnd);
-    virtual void GetWindowSize(CSize& size);
-    virtual void ResetTrackingState();
-    void StartAnimation() override;
-    // After the animation: repaints the finished look (with its shadow) and
-    // takes the hooked input.
-    void ReleaseAnimationSurfaces() override;
-    void PostNcDestroy() override;
-
-    // ---- geometry ----
-    virtual int GetMenuBorderSize() const;
-    virtual int GetTearOffCaptionHeight() const;
     static int GetMenuExpandButtonHeight();
-    void GetClientRect(RECT* pRect) const override;
-    virtual void RecalcScrollAreas();
-    virtual void ItemGetRect(int nIndex, RECT& rc, bool bInner = true);
-    virtual void ItemGetRectPalette(int nIndex, RECT& rc, bool bInner = true);
-    virtual void ResetItemRectCache();
-    virtual bool ItemEndsPaletteRow(int nIndex) const;
-    virtual void GetVisibleItems(HDC hDC, visible_items_t& items);
-    virtual void GetVisibleItemsPalette(HDC hDC, visible_items_t& items);
-    virtual int OnHitTest(const POINT& ptClient, bool* pbOverEdit = nullptr, bool* pbOverDropArrow = nullptr);
-
-    // ---- painting ----
-    void PaintFinished(CDC& dc, bool bOffscreen) override;
-    void PaintAnimationFrame(CDC& dc) override;
-    virtual void PaintItems(CDC& dc);
-    virtual void PaintItemsPalette(CDC& dc);
     // The combined-area callback of a sub-menu: repaints the parent menu's
     // item (the cookie is its index) inside the joined area.
     static void PaintParentItem(LPVOID pCookie, CDC& dc, const CWnd& wndPopup, const CRect& rcExcludeArea,
                                 int nCombineSide);
-    // A sub-menu opened from an item: joined to it through PaintParentItem.
-    bool IsSubMenuOfPopupMenu() const override { return m_pCbPaintCombinedContent == &PaintParentItem; }
 
-    // ---- layout ----
-    bool IsShadowEnabled() const override;
-    virtual void SyncItems();
-    virtual void CalcItemSizes();
-    virtual void WrapPaletteItems(bool bAuto, int nFirst = 0, int nLast = -1);
-    virtual int GetScrollPosMin();
-    virtual void DoExpand();
-    virtual void RedrawTree();
-    virtual bool IntersectsMenuChain(const RECT& rcScreen, bool bParents) const;
-
-    // ---- highlight, closing and input, as tracking uses them ----
-    virtual bool IsNoItemDisplayed() const;
-    virtual void ItemFocusSet(int nIndex, bool bOpenSubMenu, bool bRepaint, bool bSelectFirstInSubMenu = false);
-    virtual int ItemGetNextSelectable(int nCode);
-    virtual void DelayedSubMenuStart(int nIndex);
-    virtual void OnDestroyCleanup();
-    virtual void CloseTree(bool bKeepWindow);
-    virtual bool IsPointOverThisWindow(POINT ptClient) const;
-    virtual void CaptureSet();
-    virtual CExtPopupMenuWnd* CaptureGet() const;
-    virtual void CaptureRelease();
-    virtual bool IsTipShown() const;
-    virtual void TipHide(bool bAnimate);
-    virtual bool OnMouseMove(UINT nFlags, CPoint ptClient, bool& bPassOn);
-    virtual bool OnMouseClick(UINT message, CPoint ptClient, bool& bPassOn);
-    // The hooked wheel message; answering true eats it.
-    virtual bool OnHookMouseWheel(UINT message, const MOUSEHOOKSTRUCT* pHook, bool& bPassOn);
-    virtual bool OnKeyDown(UINT nVirtualKey, UINT nRepeat, UINT nFlags, bool& bPassOn);
-
-    BOOL DestroyWindow() override;
-    bool IsRightToLeft() const override;
-    bool IsNoHookTracking() const override;
-    // Brings the chain of open sub-menus under the highlighted item to the
-    // front of the top-most band, the deepest first and each parent just
-    // behind its child; answers this menu's window.
-    HWND BringTreeToFront();
-    bool IsHelpModeTracking() const override;
-
-    // The highlighted item, -1 when none.
-    virtual int ItemFocusedGet() const { return m_nCurIndex; }
-    virtual HWND GetCmdTargetWnd() const { return m_hWndCmdReceiver; }
-    virtual DWORD TrackFlagsGet() const { return m_dwTrackFlags; }
-    virtual void TrackFlagsSet(DWORD dwFlags) { m_dwTrackFlags = dwFlags; }
-    virtual bool LoadMenu(HWND hWndCmdRecv, UINT nIDResource, bool bPopupMenuOnly = true, bool bNoRefToCmdMngr = false);
-    // The caller keeps hMenu; the menu copies what it needs.
-    virtual HMENU ExportToMenu(bool bDeep = true) const;
-    virtual bool UpdateFromMenuHandle(HWND hWndCmdRecv, HMENU hMenu, bool bPopupMenuOnly = true, bool bTopLevel = true,
-                                      bool bNoRefToCmdMngr = false);
-    // Appends the visible document windows of the MDI frame of pFrame (of
-    // the command target when null).
-    virtual bool AddMoreWindowsItems(CWnd* pFrame = nullptr);
-    virtual int ItemGetCount() const { return static_cast<int>(m_items.GetSize()); }
-    // Inserts a separator (0), an empty sub-menu (CMD_POPUP) or a command of
-    // the target's profile (the menu's target when null) at nPos (-1: at the
-    // end); false for an unknown command or a position past the end.
-    virtual bool ItemInsert(UINT nCmdID, int nPos = -1, LPCTSTR lpszText = nullptr, HICON hIcon = nullptr,
-                            HWND hWndSpecCmdReceiver = nullptr);
-    virtual bool IsTearOffCaption() const { return (m_dwTrackFlags & TRACK_TEAR_OFF) != 0; }
-    virtual bool IsPaletteMode() const { return (m_dwTrackFlags & TRACK_PALETTE) != 0; }
-    virtual bool UpdateFromMenu(HMENU hMenu, bool bTopLevel = true, bool bNoRefToCmdMngr = false);
-    virtual void UpdateCmdUI();
-    virtual bool ItemInsertRecord(const MENUITEMDATA& mi, int nPos = -1);
-
-    MENUITEMDATA& GetItemAt(int nPos);
-    const MENUITEMDATA& GetItemAt(int nPos) const;
-    CExtPopupMenuWnd* GetParentMenu() const { return m_pWndParentMenu; }
-    CExtPopupMenuTipWnd& GetTipWnd() { return m_wndToolTip; }
-    // The popup's edge extent: its shadow size.
-    int GetEdgeExtent() { return GetShadowSize(); }
-    BYTE GetMenuState() const { return m_nMenuState; }
-    int GetCombineSide() const { return m_nCombineAlign; }
-    bool IsRoot() const { return (m_nMenuState & MENU_ROOT) != 0; }
-
-    // ---- item list operations ----
-    // Out-of-range indices give empty answers and leave the menu unchanged.
-    virtual void SetCmdTargetToAllItems(HWND hWndSpecCmdReceiver, bool bNoSubMenus = false);
-    virtual UINT ItemGetCmdID(int nPos) const;
-    virtual HICON ItemGetIcon(int nPos) const;
-    virtual CString ItemGetText(int nPos) const;
-    virtual CString ItemGetAccelText(int nPos) const;
-    virtual int ItemFindPosForCmdID(UINT nCmdID, int nPosAfter = -1) const;
-    // Only sub-menu items and own items have an icon of their own.
-    virtual bool ItemSetPopupIcon(int nPos, HICON hIcon = nullptr);
-    virtual bool ItemSetPopupText(int nPos, LPCTSTR lpszText);
-    virtual bool ItemSetPopupAccelText(int nPos, LPCTSTR lpszText);
-    virtual CExtPopupMenuWnd* ItemGetPopup(int nPos);
-    virtual const CExtPopupMenuWnd* ItemGetPopupConst(int nPos) const;
-    virtual bool ItemIsDisplayed(int nPos) const;
-    virtual void ItemSetDisplayed(int nPos, bool bForceDisplayed = true);
-    // -1 empties the menu.
-    virtual bool ItemRemove(int nPos = -1);
-    virtual int ItemRemoveAllSeparators();
-    virtual bool ItemIsWrap(int nPos) const;
-    virtual void ItemSetWrap(int nPos, bool bWrap = true);
-    virtual bool ItemIsToolButton(int nPos) const;
-    virtual void ItemSetToolButton(int nPos, bool bToolButton = true);
-    virtual bool ItemIsEnabled(int nPos) const;
-    virtual void ItemEnable(int nPos, bool bEnable = true);
-    virtual bool ItemIsDefault(int nPos) const;
-    virtual void ItemSetDefault(int nPos, bool bDefault = true);
-    virtual bool ItemIsDefaultCommand(int nPos) const;
-    virtual void ItemSetDefaultCommand(int nPos, bool bDefaultCommand = true);
-    virtual bool ItemIsMarked(int nPos) const;
-    virtual void ItemSetMarked(int nPos, bool bMarked = true);
-    // An own item: nothing comes from the command manager. nCheckStyle 1, 2
-    // and 3 draw a check mark, the second check style and a radio dot.
-    virtual bool ItemInsertCommand(UINT nCmdID, int nPos = -1, LPCTSTR lpszText = nullptr,
-                                   LPCTSTR lpszAccelText = nullptr, const CExtCmdIcon& icon = CExtCmdIcon(),
-                                   int nCheckStyle = 0, HWND hWndSpecCmdReceiver = nullptr);
-    // The menu becomes the new item's sub-menu and is owned by this menu.
-    virtual bool ItemInsertSpecPopup(CExtPopupMenuWnd* pSpecPopup, int nPos = -1, LPCTSTR lpszText = nullptr,
-                                     HICON hIcon = nullptr);
-    virtual bool CreatePopupMenu(HWND hWndCmdRecv);
-    bool InsertItemWithIcon(UINT nCmdID, int nPos, LPCTSTR lpszText, LPCTSTR lpszAccelText, HICON hIcon,
-                            bool bCopyIcon = true, int nCheckStyle = 0, HWND hWndSpecCmdReceiver = nullptr);
-    void SetLeftAreaWidth(int nWidth) { m_nLeftAreaWidth = nWidth; }
-
-    // ---- highlight, sub-menus, closing and input ----
     // Sent to the command target with g_nMsgItemCoveringNotification (WPARAM
     // the notice) when the highlight of a menu or a bar button changes.
     struct ItemCoveringNotice
@@ -549,26 +384,183 @@ public:
     static const UINT g_nMsgItemCoveringNotification;
     static const UINT g_nMsgTearOff;
     static const UINT g_nMsgCustomFloatPos;
-    // Asks the command target for a bar to float in the menu's place and
-    // drags it with the cursor until a button comes up or a key is pressed.
-    virtual void DoTearOff();
-    // Whether a tear-off may start at the cursor point: true here; a menu
-    // class may refuse it for its command target or tracking.
-    virtual bool OnQueryAllowTearOff(const POINT& ptScreen, HWND hWndCmdRecv, DWORD dwTrackFlags);
     static bool g_bExpandOnHover;
     static bool g_bItemTips;
 
+    // ---- the framework's and the popup base's operations ----
+    BOOL DestroyWindow() override;
+    void PostNcDestroy() override;
+    bool IsRightToLeft() const override;
+    // A sub-menu opened from an item: joined to it through PaintParentItem.
+    bool IsSubMenuOfPopupMenu() const override { return m_pCbPaintCombinedContent == &PaintParentItem; }
+    bool IsNoHookTracking() const override;
+    void StartAnimation() override;
+    // After the animation: repaints the finished look (with its shadow) and
+    // takes the hooked input.
+    void ReleaseAnimationSurfaces() override;
+    bool IsShadowEnabled() const override;
+    void PaintAnimationFrame(CDC& dc) override;
+    void PaintFinished(CDC& dc, bool bOffscreen) override;
+    void GetClientRect(RECT* pRect) const override;
+    bool IsHelpModeTracking() const override;
+
+    // ---- the virtual operations the menu adds, in table order ----
+    // The highlighted item, -1 when none.
+    virtual int ItemFocusedGet() const { return m_nCurIndex; }
+    virtual HWND GetCmdTargetWnd() const { return m_hWndCmdReceiver; }
+    virtual DWORD TrackFlagsGet() const { return m_dwTrackFlags; }
+    virtual void TrackFlagsSet(DWORD dwFlags) { m_dwTrackFlags = dwFlags; }
+    virtual bool LoadMenu(HWND hWndCmdRecv, UINT nIDResource, bool bPopupMenuOnly = true, bool bNoRefToCmdMngr = false);
+    // The caller keeps hMenu; the menu copies what it needs.
+    virtual HMENU ExportToMenu(bool bDeep = true) const;
+    virtual bool UpdateFromMenuHandle(HWND hWndCmdRecv, HMENU hMenu, bool bPopupMenuOnly = true, bool bTopLevel = true,
+                                      bool bNoRefToCmdMngr = false);
+    // Appends the visible document windows of the MDI frame of pFrame (of
+    // the command target when null).
+    virtual bool AddMoreWindowsItems(CWnd* pFrame = nullptr);
+    // Out-of-range indices give empty answers and leave the menu unchanged.
+    virtual void SetCmdTargetToAllItems(HWND hWndSpecCmdReceiver, bool bNoSubMenus = false);
+    virtual int ItemGetCount() const { return static_cast<int>(m_items.GetSize()); }
+    virtual UINT ItemGetCmdID(int nPos) const;
+    virtual HICON ItemGetIcon(int nPos) const;
+    virtual CString ItemGetText(int nPos) const;
+    virtual CString ItemGetAccelText(int nPos) const;
+    virtual int ItemFindPosForCmdID(UINT nCmdID, int nPosAfter = -1) const;
+    // Only sub-menu items and own items have an icon of their own.
+    virtual bool ItemSetPopupIcon(int nPos, HICON hIcon = nullptr);
+    virtual bool ItemSetPopupText(int nPos, LPCTSTR lpszText);
+    virtual bool ItemSetPopupAccelText(int nPos, LPCTSTR lpszText);
+    virtual CExtPopupMenuWnd* ItemGetPopup(int nPos);
+    virtual const CExtPopupMenuWnd* ItemGetPopupConst(int nPos) const;
+    virtual bool ItemIsDisplayed(int nPos) const;
+    // A bad index throws the framework's not-supported exception.
+    virtual void ItemSetDisplayed(int nPos, bool bForceDisplayed = true);
+    // -1 empties the menu.
+    virtual bool ItemRemove(int nPos = -1);
+    virtual int ItemRemoveAllSeparators();
+    virtual bool ItemIsWrap(int nPos) const;
+    virtual void ItemSetWrap(int nPos, bool bWrap = true);
+    virtual bool ItemIsToolButton(int nPos) const;
+    virtual void ItemSetToolButton(int nPos, bool bToolButton = true);
+    virtual bool ItemIsEnabled(int nPos) const;
+    virtual void ItemEnable(int nPos, bool bEnable = true);
+    virtual bool ItemIsDefault(int nPos) const;
+    virtual void ItemSetDefault(int nPos, bool bDefault = true);
+    virtual bool ItemIsDefaultCommand(int nPos) const;
+    virtual void ItemSetDefaultCommand(int nPos, bool bDefaultCommand = true);
+    virtual bool ItemIsMarked(int nPos) const;
+    virtual void ItemSetMarked(int nPos, bool bMarked = true);
+    // Inserts a separator (0), an empty sub-menu (CMD_POPUP) or a command of
+    // the target's profile (the menu's target when null) at nPos (-1: at the
+    // end); false for an unknown command or a position past the end.
+    virtual bool ItemInsert(UINT nCmdID, int nPos = -1, LPCTSTR lpszText = nullptr, HICON hIcon = nullptr,
+                            HWND hWndSpecCmdReceiver = nullptr);
+    // An own item: nothing comes from the command manager. nCheckStyle 1, 2
+    // and 3 draw a check mark, the second check style and a radio dot.
+    virtual bool ItemInsertCommand(UINT nCmdID, int nPos = -1, LPCTSTR lpszText = nullptr,
+                                   LPCTSTR lpszAccelText = nullptr, const CExtCmdIcon& icon = CExtCmdIcon(),
+                                   int nCheckStyle = 0, HWND hWndSpecCmdReceiver = nullptr);
+    // The menu becomes the new item's sub-menu and is owned by this menu.
+    virtual bool ItemInsertSpecPopup(CExtPopupMenuWnd* pSpecPopup, int nPos = -1, LPCTSTR lpszText = nullptr,
+                                     HICON hIcon = nullptr);
+    virtual int ItemFindByAccessChar(char ch, int nAfter = -1, bool bRestart = true) const;
+    virtual int ItemFindByText(LPCTSTR lpszText, int nAfter = -1, bool bRestart = true) const;
+    virtual bool IsNoItemDisplayed() const;
+    virtual bool CreatePopupMenu(HWND hWndCmdRecv);
+    // Shows the menu as the root of a tracked tree at a screen point (a
+    // negative coordinate: the cursor) or beside prcExclude, after its
+    // command target prepared it. Outside no-hook tracking the call takes
+    // the menu object over whatever it returns: the tracker deletes it when
+    // the tree closes, and every failure deletes it at once, so the caller
+    // never deletes it after the call. With TRACK_OWN_LOOP the call returns
+    // when the tree has closed. pResultCmdID receives the chosen command.
+    virtual bool TrackPopupMenu(DWORD dwTrackFlags, int x, int y, LPCRECT prcExclude = nullptr,
+                                LPVOID pCbPaintCombinedCookie = nullptr,
+                                pCbPaintCombinedContent pCbPaintCombinedContent = nullptr, UINT* pResultCmdID = nullptr,
+                                bool bCookieIsObject = false);
+    virtual bool CreateMenuWindow(HWND hWndCmdRecv);
+    virtual bool UpdateFromMenu(HMENU hMenu, bool bTopLevel = true, bool bNoRefToCmdMngr = false);
+    virtual void UpdateCmdUI();
+    virtual void ResetTrackingState();
+    virtual void RecalcScrollAreas();
+    virtual int GetMenuBorderSize() const;
+    virtual int OnHitTest(const POINT& ptClient, bool* pbOverEdit = nullptr, bool* pbOverDropArrow = nullptr);
+    virtual int GetTearOffCaptionHeight() const;
+    virtual bool IsTearOffCaption() const { return (m_dwTrackFlags & TRACK_TEAR_OFF) != 0; }
+    virtual bool IsPaletteMode() const { return (m_dwTrackFlags & TRACK_PALETTE) != 0; }
+    virtual void PaintItems(CDC& dc);
+    virtual void PaintItemsPalette(CDC& dc);
+    virtual void GetVisibleItems(HDC hDC, visible_items_t& items);
+    virtual void GetVisibleItemsPalette(HDC hDC, visible_items_t& items);
+    virtual bool ItemEndsPaletteRow(int nIndex) const;
+    // One level of the tree: the root, or a sub-menu opened from its item.
+    virtual bool TrackPopupMenuImpl(DWORD dwTrackFlags, int x, int y, LPCRECT prcExclude, LPVOID pCbPaintCombinedCookie,
+                                    pCbPaintCombinedContent pCbPaintCombinedContent, bool bCookieIsObject);
     virtual void ItemHighlightClear(bool bRepaint, bool bHideTip);
+    virtual void DelayedSubMenuStart(int nIndex);
+    virtual void ItemFocusSet(int nIndex, bool bOpenSubMenu, bool bRepaint, bool bSelectFirstInSubMenu = false);
+    virtual void ItemGetRect(int nIndex, RECT& rc, bool bInner = true);
+    virtual void ItemGetRectPalette(int nIndex, RECT& rc, bool bInner = true);
+    // Whether a tear-off may start at the cursor point: true here; a menu
+    // class may refuse it for its command target or tracking.
+    virtual bool OnQueryAllowTearOff(const POINT& ptScreen, HWND hWndCmdRecv, DWORD dwTrackFlags);
+    virtual bool OnMouseMove(UINT nFlags, CPoint ptClient, bool& bPassOn);
+    virtual bool OnMouseClick(UINT message, CPoint ptClient, bool& bPassOn);
+    virtual bool OnKeyDown(UINT nVirtualKey, UINT nRepeat, UINT nFlags, bool& bPassOn);
+    virtual bool IsSubMenuOpenAllowed() const { return true; }
+    virtual void OnDestroyCleanup();
+    virtual void CloseTree(bool bKeepWindow);
+    virtual bool IsPointOverThisWindow(POINT ptClient) const;
+    virtual void CaptureSet();
+    virtual CExtPopupMenuWnd* CaptureGet() const;
+    virtual void CaptureRelease();
+    virtual int GetScrollPosMin();
+    virtual bool StartScrolling(int nHit);
+    virtual void SyncItems();
+    virtual void CalcItemSizes();
+    virtual void WrapPaletteItems(bool bAuto, int nFirst = 0, int nLast = -1);
+    virtual void RedrawTree();
+    virtual bool IntersectsMenuChain(const RECT& rcScreen, bool bParents) const;
+    // Asks the command target for a bar to float in the menu's place and
+    // drags it with the cursor until a button comes up or a key is pressed.
+    virtual void DoTearOff();
+    virtual void DoExpand();
+    virtual bool IsTipShown() const;
+    virtual void TipHide(bool bAnimate);
     virtual int GetItemTipType() const;
+    // The window rectangle on the screen; empty when the menu is not shown.
+    virtual void AdjustPlacement(CRect& rcWnd);
+    virtual void GetWindowSize(CSize& size);
+    virtual int ItemGetNextSelectable(int nCode);
     // Closes the tree and delivers nCmdID (0: none) to hWndDeliverTo (null:
     // the command target).
     virtual void OnItemCommand(UINT nCmdID, HWND hWndDeliverTo);
-    void ItemDeliverCommand(const MENUITEMDATA& mi);
-    virtual bool IsSubMenuOpenAllowed() const { return true; }
-    virtual bool StartScrolling(int nHit);
-    virtual int ItemFindByAccessChar(char ch, int nAfter = -1, bool bRestart = true) const;
-    virtual int ItemFindByText(LPCTSTR lpszText, int nAfter = -1, bool bRestart = true) const;
+    virtual bool ItemInsertRecord(const MENUITEMDATA& mi, int nPos = -1);
+
+    // ---- further virtual operations, after the table ----
+    virtual void ResetItemRectCache();
+    // The hooked wheel message; answering true eats it.
+    virtual bool OnHookMouseWheel(UINT message, const MOUSEHOOKSTRUCT* pHook, bool& bPassOn);
     virtual int ItemFindDefaultCommand() const;
+
+    // ---- plain operations ----
+    MENUITEMDATA& GetItemAt(int nPos);
+    const MENUITEMDATA& GetItemAt(int nPos) const;
+    CExtPopupMenuWnd* GetParentMenu() const { return m_pWndParentMenu; }
+    CExtPopupMenuTipWnd& GetTipWnd() { return m_wndToolTip; }
+    // The popup's edge extent: its shadow size.
+    int GetEdgeExtent() { return GetShadowSize(); }
+    BYTE GetMenuState() const { return m_nMenuState; }
+    int GetCombineSide() const { return m_nCombineAlign; }
+    bool IsRoot() const { return (m_nMenuState & MENU_ROOT) != 0; }
+    // Brings the chain of open sub-menus under the highlighted item to the
+    // front of the top-most band, the deepest first and each parent just
+    // behind its child; answers this menu's window.
+    HWND BringTreeToFront();
+    bool InsertItemWithIcon(UINT nCmdID, int nPos, LPCTSTR lpszText, LPCTSTR lpszAccelText, HICON hIcon,
+                            bool bCopyIcon = true, int nCheckStyle = 0, HWND hWndSpecCmdReceiver = nullptr);
+    void SetLeftAreaWidth(int nWidth) { m_nLeftAreaWidth = nWidth; }
+    void ItemDeliverCommand(const MENUITEMDATA& mi);
 
 protected:
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);
@@ -616,8 +608,8 @@ protected:
     // The pointer over the tear-off bar: no item highlighted, the size-all
     // cursor and the bar's tip.
     void HoverTearOffBar(int nTipType);
-    // A press on the tear-off bar starts the tear-off; everything else on
-    // it is eaten.
+    // A button pressed on the tear-off bar starts the tear-off; everything
+    // else on it is eaten.
     bool OnTearOffBarClick(UINT message);
     bool IsOverOpeningToolBarButton(const CPoint& ptClient) const;
     bool ActivateItem(int nIndex, bool& bPassOn);

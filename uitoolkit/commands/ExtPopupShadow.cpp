@@ -5,6 +5,15 @@
 #include "uitoolkit/core/ExtPopupShadowShading.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
+namespace
+{
+
+// The raster operation destination AND pattern, which GDI names no constant
+// for: the halftone pattern darkens the bands dot by dot.
+const DWORD PATAND = 0x00A000C9;
+
+} // namespace
+
 CExtPopupShadow::CExtPopupShadow()
 {
     Reset();
@@ -270,8 +279,8 @@ bool CExtPopupShadow::PaintLowColor(CDC& dc, HWND hWndOwner, HWND hWndUnder, con
     {
         const int nDots = s < 4 ? s : 4;
         CBrush* pOldBrush = dcWork.SelectObject(&brPattern);
-        dcWork.PatBlt(nDots, h, w, nDots, 0xA000C9);
-        dcWork.PatBlt(w, nDots, nDots, h - nDots, 0xA000C9);
+        dcWork.PatBlt(nDots, h, w, nDots, PATAND);
+        dcWork.PatBlt(w, nDots, nDots, h - nDots, PATAND);
         dcWork.SelectObject(pOldBrush);
         CopyBandsBack(dc, dcWork);
         bResult = (m_nOptions & OptionKeepShadow) == 0 || SaveShadow(dc);

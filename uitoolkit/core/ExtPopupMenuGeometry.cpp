@@ -59,7 +59,7 @@ CRect CExtPopupMenuGeometry::ItemRect(const Frame& frame, const std::vector<Item
             y += items[i].Height + items[i].MarginTop + items[i].MarginBottom;
     // the last item of the menu leaves no gap below itself
     const int nMarginBottom = item.MarginBottom - (nIndex == nCount - 1 ? 1 : 0);
-    CRect r(b, y + 1, item.ToolButton ? b + item.FullWidth : frame.ContentWidth + b, 0);
+    CRect r(b, y + 1, item.ToolButton ? item.FullWidth : frame.ContentWidth + b, 0);
     r.bottom = r.top + item.Height + item.MarginTop + nMarginBottom;
     if (bInner)
     {

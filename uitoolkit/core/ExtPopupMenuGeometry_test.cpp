@@ -48,6 +48,21 @@ TEST(ExtPopupMenuGeometry, SlotsAreOnePixelTallerThanTheirItemsExceptTheLast)
     EXPECT_TRUE(G::ItemRect(f, Items, -1, false).IsRectEmpty());
 }
 
+TEST(ExtPopupMenuGeometry, AToolButtonEndsAtItsFullWidthWhereAnItemEndsAtTheContentWidth)
+{
+    std::vector<G::Item> items = Items;
+    items[1].ToolButton = true;
+    items[1].FullWidth = 60;
+    G::Frame f = MenuFrame();
+    f.Client.OffsetRect(5, 0);
+    f.LeftAreaWidth = 10;
+    // the slot's right edge is the full width, moved with the client
+    // rectangle and the left area but not by the border
+    EXPECT_EQ(G::ItemRect(f, items, 1, false).right, 60 + 5 + 10);
+    EXPECT_EQ(G::ItemRect(f, items, 1, true).right, 60 + 5 + 10 - items[1].MarginRight);
+    EXPECT_EQ(G::ItemRect(f, items, 0, false).right, f.ContentWidth + f.Border + 5 + 10);
+}
+
 TEST(ExtPopupMenuGeometry, HiddenItemsTakeNoSlot)
 {
     std::vector<G::Item> items = Items;
