@@ -338,6 +338,26 @@ TEST_F(ExtFrameStateTest, TabbedContainersComeBackWithTheirPagesSelectionAndFloa
     EXPECT_EQ(Pane(1).GetTabbedContainer()->GetSelectedPage(), &Pane(3)) << TabbedPages(Pane(1));
 }
 
+TEST_F(ExtFrameStateTest, ContainersInsideContainersComeBack)
+{
+    Circle(AFX_IDW_DOCKBAR_LEFT, 1)->DockControlBar(&Pane(0), nullptr);
+    Layout();
+    ASSERT_TRUE(Pane(1).DockBeside(50, &Pane(0), AFX_IDW_DOCKBAR_TOP, true));
+    Layout();
+    // beside a pane of the container, across its rows: a container inside it
+    ASSERT_TRUE(Pane(2).DockBeside(50, &Pane(1), AFX_IDW_DOCKBAR_LEFT, true));
+    Layout();
+    const std::string sBefore = DumpDockLayout(&m_frame);
+    ASSERT_NE(sBefore.find("        CExtDockDynBar"), std::string::npos) << "a nested container\n" << sBefore;
+    const std::vector<BYTE> bytes = Store();
+
+    Scramble();
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sBefore);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Pane(i).IsVisible()) << i;
+}
+
 TEST_F(ExtFrameStateTest, BarsSeeTheSerializingStateAndCannotNestIt)
 {
     const std::vector<BYTE> bytes = Store();
