@@ -367,7 +367,11 @@ void InternalDockStateBar::RebuildBar(CFrameWnd* pFrame, InternalDockStateBar* p
         if (!bPlaced || pPane->m_pDockBar != pTarget)
             return;
         m_pBar = pPane;
-        RestoreRow(pTarget);
+        // Pages are captured without the row flag, yet each page of a
+        // tabbed container is a row of its own: restoring their rows would
+        // merge them into one and the layout would not come back as stored.
+        if ((m_dwStateFlags & StateTabPage) == 0)
+            RestoreRow(pTarget);
     }
     else
         return;

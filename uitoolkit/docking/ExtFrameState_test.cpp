@@ -286,11 +286,13 @@ TEST_F(ExtFrameStateTest, TabbedContainersComeBackWithTheirPagesSelectionAndFloa
     CRect rcFloating;
     Pane(4).GetParentFrame()->GetWindowRect(&rcFloating);
     kxgui::SaveArtifact(kxgui::CaptureScreen(::GetDesktopWindow()), "frame_state_tabbed_before_save.png");
+    const std::string sBefore = DumpDockLayout(&m_frame);
     const std::vector<BYTE> bytes = Store();
 
     Scramble();
     ASSERT_EQ(TabbedPages(Pane(0)), "none");
     ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sBefore) << "every page keeps a row of its own";
     EXPECT_EQ(TabbedPages(Pane(0)), "AB[C]D");
     EXPECT_EQ(TabbedPages(Pane(4)), sFloatingPages);
     for (CExtControlBar* pPage : {&Pane(0), &Pane(4)})
