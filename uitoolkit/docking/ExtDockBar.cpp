@@ -11,7 +11,7 @@
 #include "uitoolkit/controls/ExtMemoryDC.h"
 #include "uitoolkit/core/ExtBarFilter.h"
 #include "uitoolkit/docking/ExtControlBar.h"
-#include "uitoolkit/docking/ExtDynControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 
 #include <algorithm>
 
@@ -785,6 +785,10 @@ bool CExtDockBar::RemoveControlBar(CControlBar* pBar, int nPosExclude, int nAddP
         }
         return true;
     }
+    if (IsKindOf(RUNTIME_CLASS(CExtDockDynTabBar)))
+        if (CWnd* pContainer = CWnd::FromHandlePermanent(::GetParent(m_hWnd)))
+            if (pContainer->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
+                static_cast<CExtDynTabControlBar*>(pContainer)->RepositionChild(-1, -1, true);
     if (bDelayRecalc)
     {
         if (CFrameWnd* pFrame = GetBarDockingFrame(this))
@@ -825,9 +829,13 @@ void CExtDockBar::RemovePlaceholderInFrame(CFrameWnd* pFrame, UINT nId, bool* pb
     while (pos != nullptr)
     {
         auto* pBar = static_cast<CControlBar*>(pFrame->m_listControlBars.GetNext(pos));
-        if (!pBar->IsDockBar())
-            continue;
-        if (kxdock::RemovePlaceholder(static_cast<CDockBar*>(pBar)->m_arrBars, nId))
+        // a container's nested dock bar is no longer in the frame's list
+        CDockBar* pDockBar = nullptr;
+        if (pBar->IsDockBar())
+            pDockBar = static_cast<CDockBar*>(pBar);
+        else if (pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
+            pDockBar = static_cast<CExtDynControlBar*>(pBar)->m_pNestedDockBar;
+        if (pDockBar != nullptr && kxdock::RemovePlaceholder(pDockBar->m_arrBars, nId))
         {
             if (pbRemoved != nullptr)
                 *pbRemoved = true;

@@ -165,6 +165,24 @@ TEST_F(ExtDynTabControlBarTest, ATabbedContainerMadeWithTheFloatingIdTakesTheTop
     pTabbed->DestroyWindow(); // deletes itself
 }
 
+TEST_F(ExtDynTabControlBarTest, APageLeavingThePageDockBarLaysTheContainerOutAtOnce)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({2});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    ASSERT_EQ(tabs.GetItemCount(), 2);
+    ASSERT_TRUE(tabs.IsWindowVisible());
+    CExtDockDynTabBar* pTabBar = pContainer->GetTabDockBar();
+    // the container may not dissolve here: only the layout is looked at
+    const bool bWasLocked = pTabBar->LockLayout(true);
+    ASSERT_TRUE(pTabBar->RemoveControlBar(&m_panes[2], -1, 0, false));
+    EXPECT_EQ(tabs.FindBarItem(&m_panes[2]), -1) << "the page's tab went with it";
+    EXPECT_FALSE(tabs.IsWindowVisible()) << "one tab left: no strip";
+    pTabBar->LockLayout(bWasLocked);
+    TopCircle()->DockControlBar(&m_panes[2], nullptr);
+    Layout();
+}
+
 TEST_F(ExtDynTabControlBarTest, DroppingAPaneOnTheCentreMarkerMakesATabbedContainer)
 {
     CPagePane& dragged = m_panes[0];
