@@ -519,6 +519,8 @@ public:
     static bool EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle = CBRS_ALIGN_ANY,
                                    bool bReplaceFloatingFrameClass = true);
     // One slider and the four edge strips; false at the first failure.
+    // Makes the toolkit's floating frame the frame's floating-frame class.
+    static bool SetFrameFloatingFrameClass(CFrameWnd* pFrame);
     static bool InstallAutoHideAreas(CFrameWnd* pFrame);
     static void CollectFrameBars(CExtControlBar* pSkip, CFrameWnd* pFrame,
                                  CArray<CExtControlBar*, CExtControlBar*>& arrOut, DWORD dwFilter, POINT ptScreen);
@@ -898,6 +900,8 @@ protected:
     void StopResizing();
     void ResizeStep(CPoint ptScreen);
     CRect GetWorkArea() const;
+
+public:
     // The text the caption shows.
     CString GetCaptionText() const;
 };

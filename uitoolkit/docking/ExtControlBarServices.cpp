@@ -165,7 +165,13 @@ bool CExtControlBar::EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle, bo
         }
     }
     if (bReplaceFloatingFrameClass)
-        pFrame->m_pFloatingFrameClass = RUNTIME_CLASS(CExtMiniDockFrameWnd);
+        SetFrameFloatingFrameClass(pFrame);
+    return true;
+}
+
+bool CExtControlBar::SetFrameFloatingFrameClass(CFrameWnd* pFrame)
+{
+    pFrame->m_pFloatingFrameClass = RUNTIME_CLASS(CExtMiniDockFrameWnd);
     return true;
 }
 

@@ -176,6 +176,34 @@ protected:
     CExtPaintManagerHolder::SetLayeredWindowAttributesFnType m_pSavedLayeredFn = nullptr;
 };
 
+TEST_F(ExtDynTabControlBarTest, ATabbedContainerMadeWithTheFloatingIdTakesTheTopId)
+{
+    auto* pTabbed = new CExtDynTabControlBar;
+    ASSERT_TRUE(pTabbed->Create(nullptr, &m_frame, AFX_IDW_DOCKBAR_FLOAT, WS_CHILD | CBRS_BORDER_ANY | CBRS_TOOLTIPS));
+    EXPECT_EQ(pTabbed->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP);
+    ASSERT_NE(pTabbed->m_pNestedDockBar, nullptr);
+    EXPECT_EQ(pTabbed->m_pNestedDockBar->GetDlgCtrlID(), AFX_IDW_DOCKBAR_TOP) << "its pages lie in rows";
+    pTabbed->DestroyWindow(); // deletes itself
+}
+
+TEST_F(ExtDynTabControlBarTest, APageLeavingThePageDockBarLaysTheContainerOutAtOnce)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({2});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    ASSERT_EQ(tabs.GetItemCount(), 2);
+    ASSERT_TRUE(tabs.IsWindowVisible());
+    CExtDockDynTabBar* pTabBar = pContainer->GetTabDockBar();
+    // the container may not dissolve here: only the layout is looked at
+    const bool bWasLocked = pTabBar->LockLayout(true);
+    ASSERT_TRUE(pTabBar->RemoveControlBar(&m_panes[2], -1, 0, false));
+    EXPECT_EQ(tabs.FindBarItem(&m_panes[2]), -1) << "the page's tab went with it";
+    EXPECT_FALSE(tabs.IsWindowVisible()) << "one tab left: no strip";
+    pTabBar->LockLayout(bWasLocked);
+    TopCircle()->DockControlBar(&m_panes[2], nullptr);
+    Layout();
+}
+
 TEST_F(ExtDynTabControlBarTest, DroppingAPaneOnTheCentreMarkerMakesATabbedContainer)
 {
     CPagePane& dragged = m_panes[0];

@@ -371,15 +371,13 @@ CString CExtMiniDockFrameWnd::GetCaptionText() const
         GetWindowText(sText);
         return sText;
     }
-    // A tabbed container names itself after its selected page; another
-    // container after the one pane it shows.
+    // A tabbed container names its selected page itself; another container
+    // takes the title of the one pane it shows.
     if (pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)) && !pBar->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
-    {
         if (CExtControlBar* pSource = static_cast<CExtDynControlBar*>(pBar)->GetCaptionSource())
             pSource->GetBarText(1, sText);
-        return sText;
-    }
-    pBar->GetBarText(1, sText);
+    if (sText.IsEmpty())
+        pBar->GetBarText(1, sText);
     return sText;
 }
 
