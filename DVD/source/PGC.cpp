@@ -1486,8 +1486,29 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
     if (nPrograms > 0)
     {
         PutBE16(pDest + GI_PROGRAM_MAP_OFFSET, WORD(nOffset));
+        // Programs start at cells in ascending order; a damaged source's map
+        // that goes back or past the cells is written with each program
+        // held inside the cells that leave room for the others, in order.
+        std::vector<uint32_t> starts(nPrograms);
+        bool bOrdered = true;
         for (uint32_t p = 0; p < nPrograms; ++p)
-            pDest[nOffset + p] = BYTE(GetFirstIfoCell(m_programs[int(p)]) + 1);
+        {
+            starts[p] = GetFirstIfoCell(m_programs[int(p)]) + 1;
+            bOrdered = bOrdered && starts[p] <= nIfoCells && (p == 0 || starts[p] > starts[p - 1]);
+        }
+        if (!bOrdered && nPrograms <= nIfoCells)
+        {
+            for (uint32_t p = 0; p < nPrograms; ++p)
+            {
+                starts[p] = std::min(std::max(starts[p], p + 1), nIfoCells - (nPrograms - 1 - p));
+                if (p > 0)
+                    starts[p] = std::max(starts[p], starts[p - 1] + 1);
+            }
+            log.ReportWarning("The program map of a PGC goes back or past its cells: written in ascending order",
+                              DVD_LOCATION);
+        }
+        for (uint32_t p = 0; p < nPrograms; ++p)
+            pDest[nOffset + p] = BYTE(starts[p]);
         nOffset += nPrograms + (nPrograms & 1);
     }
 

@@ -637,6 +637,44 @@ TEST(PgcWrite, RefusesChainsBeyondTheOneByteCounts)
     }
 }
 
+// A damaged source's program map that goes back or past the cells is
+// written in ascending order inside the cells, with a warning; a sound one
+// as it is.
+TEST(PgcWrite, AProgramMapOutOfOrderIsWrittenInOrder)
+{
+    struct Case
+    {
+        std::vector<BYTE> programs; // first cells, 0-based
+        std::vector<BYTE> written;  // 1-based, as in the IFO
+        bool bWarned;
+    };
+    const Case cases[] = {
+        {{0, 2}, {1, 3}, false},
+        {{2, 1, 2}, {1, 2, 3}, true},
+        {{0, 0, 1}, {1, 2, 3}, true},
+        {{1, 7}, {2, 3}, true},
+    };
+    CAngleBlockList domain(nullptr);
+    pgctest::IlvuRecipe recipe;
+    CAngleBlock* pBlock = pgctest::AddBlock(domain, {recipe});
+    CGrowArray<BYTE> one;
+    one.Add(0);
+    for (const Case& c : cases)
+    {
+        CPgc pgc(0, nullptr);
+        for (int i = 0; i < 3; ++i)
+            pgc.AddCell(new CPgcCell(0, 0, 0, 0, pBlock, one, &pgc));
+        for (BYTE p : c.programs)
+            pgc.AddProgram(p);
+        std::vector<BYTE> out(pgc.GetIfoSize());
+        kxtest::RecordingLog log;
+        ASSERT_TRUE(pgc.WriteIfo(log, out.data())) << log.Dump();
+        const size_t nMap = GetBE16(&out[230]);
+        EXPECT_EQ(std::vector<BYTE>(out.begin() + long(nMap), out.begin() + long(nMap + c.written.size())), c.written);
+        EXPECT_EQ(log.Has('W', "The program map of a PGC goes back or past its cells"), c.bWarned) << log.Dump();
+    }
+}
+
 TEST(PgcCommands, EmptyAndMarks)
 {
     CPgc pgc(0, nullptr);

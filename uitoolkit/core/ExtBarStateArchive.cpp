@@ -70,9 +70,10 @@ bool IsChildAcceptable(const InternalDockStateBar& child, DWORD nParentKind)
     const bool bPage = (dwFlags & InternalDockStateBar::StateTabPage) != 0;
     if (nParentKind == InternalDockStateBar::StateKindTabbed)
         return bPage && child.GetKind() == InternalDockStateBar::StateKindBar;
+    // containers nest: any kind may sit in a container
     return !bPage && (dwFlags & InternalDockStateBar::StateSelectedTab) == 0 &&
-           (child.GetKind() == InternalDockStateBar::StateKindBar ||
-            child.GetKind() == InternalDockStateBar::StateKindTabbed);
+           child.GetKind() >= InternalDockStateBar::StateKindBar &&
+           child.GetKind() <= InternalDockStateBar::StateKindTabbed;
 }
 
 int DropUnusableChildren(InternalDockStateBar& record)

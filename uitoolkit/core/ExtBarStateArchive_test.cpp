@@ -404,7 +404,7 @@ TEST(ExtBarStateArchive, DropUnusableChildren)
     pContainer->m_arrChildren.Add(MakeRecord(1, 0x9002, 1, 0x91));       // a pane: kept
     pContainer->m_arrChildren.Add(MakeRecord(2, 0x9002, 1, 0x191));      // a page under a container
     pContainer->m_arrChildren.Add(MakeRecord(3, 0x9002, 1, 0x11));       // no child flag
-    pContainer->m_arrChildren.Add(MakeRecord(4, 0x9002, 1, 0x92));       // a container in a container
+    pContainer->m_arrChildren.Add(MakeRecord(4, 0x9002, 1, 0x92));       // a container in a container: kept
     InternalDockStateBar* pTabbed = MakeRecord(0x9003, 0x9002, 1, 0x93); // kept
     pTabbed->m_arrChildren.Add(MakeRecord(5, 0x9004, 1, 0x391));         // a page: kept
     pTabbed->m_arrChildren.Add(MakeRecord(6, 0x9004, 1, 0x91));          // a pane under a tabbed container
@@ -414,11 +414,12 @@ TEST(ExtBarStateArchive, DropUnusableChildren)
     pPlain->m_arrChildren.Add(MakeRecord(8, 59420, 1, 0x91)); // a plain bar holds nothing
     site.m_arrBars.Add(pPlain);
 
-    EXPECT_EQ(site.DropUnusableRecords(), 5);
+    EXPECT_EQ(site.DropUnusableRecords(), 4);
     ASSERT_EQ(site.m_arrBars.GetSize(), 2);
-    ASSERT_EQ(pContainer->m_arrChildren.GetSize(), 2);
+    ASSERT_EQ(pContainer->m_arrChildren.GetSize(), 3);
     EXPECT_EQ(pContainer->m_arrChildren[0]->m_nBarID, 1u);
-    EXPECT_EQ(pContainer->m_arrChildren[1], pTabbed);
+    EXPECT_EQ(pContainer->m_arrChildren[1]->m_nBarID, 4u);
+    EXPECT_EQ(pContainer->m_arrChildren[2], pTabbed);
     ASSERT_EQ(pTabbed->m_arrChildren.GetSize(), 1);
     EXPECT_EQ(pTabbed->m_arrChildren[0]->m_nBarID, 5u);
     EXPECT_EQ(pPlain->m_arrChildren.GetSize(), 0);

@@ -510,9 +510,7 @@ bool FitRowSegment(OuterRowItems& items, int nFirst, int nLast, int nExtent, boo
     }
     if (!bFits)
     {
-        // What the bars must give up is what their lengths exceed the row
-        // by: moving them together above has already used every gap.
-        int nToRemove = nOverflow;
+        int nToRemove = nFree > 0 ? nOverflow - nFree : nOverflow;
         if (nToRemove < 0)
         {
             if (pSingleRow != nullptr)
@@ -623,9 +621,7 @@ void LayoutOuterRowItems(CSize* pSizeFixed, CPoint* pPos, int nExtent, bool bHor
         {
             bool bSingleRow = true;
             bLastFits = FitRowSegment(items, nSegment, i, nExtent, bHorz, &bSingleRow, pCompressed);
-            // A bar alone in its segment has nowhere to wrap to: it is cut
-            // at the row's end below.
-            if (!bLastFits && i > nSegment)
+            if (!bLastFits)
             {
                 ++*pRowCount;
                 *pCompressed = true;

@@ -367,6 +367,57 @@ TEST(ExtDockOuterRow, NarrowingClosesGapsThenShrinksFromTheEndThenWraps)
         EXPECT_GE(row.items[i].m_rcCalc.Width(), 30);
 }
 
+TEST(ExtDockOuterRow, ABarLongerThanItsRowWrapsUnlessShrinkingFitsIt)
+{
+    // One tool bar 150 long in a row 100 long. The room before it counts as
+    // free space: only the rest of the overflow is shrunk away, which leaves
+    // the bar starting before the row and so wraps it.
+    struct Case
+    {
+        int nStart, nMin;
+        int nRows;
+        const char* pszRect;
+    } cases[] = {
+        {0, 50, 1, "0-100@0 "},   // shrinking fits it
+        {20, 50, 2, "0-100@0 "},  // the gap before it is not taken from its length
+        {0, 120, 2, "0-120@0 "},  // its minimal length does not fit
+        {20, 120, 2, "0-120@0 "}, // neither
+    };
+    for (const Case& c : cases)
+    {
+        ToolRow row({1});
+        row.items[0].m_sizeCalc = CSize(150, 22);
+        row.items[0].m_sizeMin = CSize(c.nMin, 22);
+        row.items[0].m_rcCurrent = CRect(c.nStart, 0, c.nStart + 150, 22);
+        row.arrPos[0].m_rcBar = row.items[0].m_rcCurrent;
+        row.arrPos[0].m_nExtentH = 150;
+        int nRows = 0;
+        EXPECT_EQ(row.Layout(100, &nRows), c.pszRect) << c.nStart << " " << c.nMin;
+        EXPECT_EQ(nRows, c.nRows) << c.nStart << " " << c.nMin;
+    }
+}
+
+TEST(ExtDockOuterRow, FittingUsesTheFreeSpaceBeforeShrinking)
+{
+    // A lone bar 150 long at 20 in a row 100 long: 20 of its 50 pixels of
+    // overflow are free space, so 30 are taken from its length, which still
+    // leaves it starting before the row.
+    ToolRow row({1});
+    OuterRowItem& item = row.items[0];
+    item.m_sizeMin = CSize(50, 22);
+    item.m_rcCalc = CRect(20, 0, 170, 22);
+    bool bSingleRow = true, bCompressed = false;
+    EXPECT_FALSE(kxdock::FitRowSegment(row.items, 0, 0, 100, true, &bSingleRow, &bCompressed));
+    EXPECT_FALSE(bSingleRow);
+    EXPECT_EQ(item.m_rcCalc, CRect(20, 0, 170, 22)) << "a segment that does not fit is left as it was";
+    item.m_rcCalc = CRect(0, 0, 150, 22);
+    bSingleRow = true;
+    EXPECT_TRUE(kxdock::FitRowSegment(row.items, 0, 0, 100, true, &bSingleRow, &bCompressed));
+    EXPECT_EQ(item.m_rcCalc, CRect(0, 0, 100, 22));
+    EXPECT_TRUE(bSingleRow);
+    EXPECT_TRUE(bCompressed) << "the bar fills its row exactly";
+}
+
 TEST(ExtDockOuterRow, MostRecentBarKeepsItsLengthInACompressedRow)
 {
     ToolRow row({3, 2, 1}); // the last bar is the most recent

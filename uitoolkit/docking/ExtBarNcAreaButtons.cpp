@@ -145,28 +145,10 @@ bool CExtBarNcAreaButton::GetBarNcAreaInfo(RECT* prcCaption, RECT* prcWindow, bo
         *pbCaptionShown = false;
     if (m_pBar == nullptr || m_pBar->m_hWnd == nullptr)
         return false;
-    // An auto-hidden bar shows its caption in the slider that shows it.
-    if (m_pBar->m_bAutoHidden)
+    // The caption of a floating frame, which draws it; the buttons then live
+    // in the frame's window coordinates.
+    auto floatingFrameInfo = [&](CFrameWnd* pFrame)
     {
-        CExtDynAutoHideSlider* pSlider = SliderShowing(m_pBar);
-        if (pSlider == nullptr)
-            return false;
-        bool bCaptionAtTop = false;
-        if (!m_pBar->HasGripper(&bCaptionAtTop, pbCaptionShown))
-            return false;
-        if (prcWindow != nullptr)
-            pSlider->GetWindowRect(prcWindow);
-        if (prcCaption != nullptr)
-            pSlider->CalcNcRects(nullptr, nullptr, prcCaption);
-        if (pbHorzCaption != nullptr)
-            *pbHorzCaption = bCaptionAtTop;
-        return true;
-    }
-    // A floating bar's caption is its floating frame's, which draws it; the
-    // buttons then live in the frame's window coordinates.
-    if (IsBarFloating())
-    {
-        CFrameWnd* pFrame = m_pBar->GetParentFrame();
         if (pFrame == nullptr || !pFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
             return false;
         if (prcWindow != nullptr)
@@ -184,12 +166,26 @@ bool CExtBarNcAreaButton::GetBarNcAreaInfo(RECT* prcCaption, RECT* prcWindow, bo
         if (pbCaptionShown != nullptr)
             *pbCaptionShown = true;
         return true;
-    }
+    };
+    if (IsBarFloating())
+        return floatingFrameInfo(m_pBar->GetParentFrame());
+    // the one visible pane of a floating container shows its caption in the
+    // floating frame's
+    CFrameWnd* pParentFrame = m_pBar->GetParentFrame();
+    if (!m_pBar->IsFixedMode() && pParentFrame != nullptr &&
+        pParentFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) && m_pBar->IsSingleInFloatingFrame())
+        return floatingFrameInfo(pParentFrame);
+    // an auto-hidden bar shows its caption in the slider that shows it
+    CExtDynAutoHideSlider* pSlider = m_pBar->m_bAutoHidden ? SliderShowing(m_pBar) : nullptr;
     if (prcWindow != nullptr)
-        m_pBar->GetWindowRect(prcWindow);
+        (pSlider != nullptr ? static_cast<CWnd*>(pSlider) : m_pBar)->GetWindowRect(prcWindow);
     if (!m_pBar->HasGripper(pbHorzCaption, pbCaptionShown))
         return false;
-    if (prcCaption != nullptr)
+    if (prcCaption == nullptr)
+        return true;
+    if (pSlider != nullptr)
+        pSlider->CalcNcRects(nullptr, nullptr, prcCaption);
+    else if (!m_pBar->m_bAutoHidden)
         *prcCaption = m_pBar->m_rectCaption;
     return true;
 }
@@ -427,7 +423,8 @@ UINT CExtBarNcAreaButtonAutoHide::UpdateHoverState(CPoint ptWindow)
 
 bool CExtBarNcAreaButtonAutoHide::HandleClick(CPoint ptWindow)
 {
-    TakeClick(ptWindow);
+    if (!TakeClick(ptWindow))
+        return false;
     CExtControlBar* pTarget = m_pBar;
     if (m_pBar->m_pDockBar != nullptr && m_pBar->m_pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockDynTabBar)))
         if (CExtControlBar* pContainer = m_pBar->GetTabbedContainer())
@@ -549,10 +546,15 @@ void CExtControlBar::DrawNcButtons(CDC* pDC)
 
 CWnd* CExtControlBar::GetNcButtonsReferenceWnd()
 {
-    if (!IsFloating())
-        return m_bAutoHidden ? static_cast<CWnd*>(SliderShowing(this)) : this;
     CFrameWnd* pFrame = GetParentFrame();
-    return pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) ? pFrame : nullptr;
+    const bool bInFloatingFrame = pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd));
+    if (IsFloating())
+        return bInFloatingFrame ? pFrame : nullptr;
+    // the one visible pane of a floating container has its buttons in the
+    // floating frame's caption
+    if (bInFloatingFrame && !IsFixedMode() && IsSingleInFloatingFrame())
+        return pFrame;
+    return m_bAutoHidden ? static_cast<CWnd*>(SliderShowing(this)) : this;
 }
 
 UINT CExtControlBar::NcButtonsHitTest(CPoint ptScreen, CExtBarNcAreaButton** ppButton)
@@ -573,18 +575,19 @@ UINT CExtControlBar::NcButtonsHitTest(CPoint ptScreen, CExtBarNcAreaButton** ppB
         CExtBarNcAreaButton* pButton = m_arrNcButtons[i];
         if (!pButton->OnQueryVisibility())
             continue;
-        const BYTE nStateBefore = pButton->m_nState;
-        if (ppButton == nullptr && bTracking)
+        // While the bar is dragged or resized a marked button loses its
+        // marks instead of being asked; the others still answer.
+        if (ppButton == nullptr && bTracking && (pButton->m_nState & kHoverAndPressed) != 0)
         {
             pButton->m_nState &= static_cast<BYTE>(~kHoverAndPressed);
-            bRepaint = bRepaint || pButton->m_nState != nStateBefore;
+            bRepaint = true;
             continue;
         }
         const UINT nButtonHit = pButton->UpdateHoverState(pt);
-        bRepaint = bRepaint || pButton->m_nState != nStateBefore;
         if (nButtonHit == HTCLIENT)
             continue;
         nHit = nButtonHit;
+        bRepaint = true;
         if (ppButton != nullptr)
         {
             *ppButton = pButton;

@@ -130,6 +130,23 @@ TEST_F(ExtBarNcAreaButtonsTest, ExpandMaximisesInTheRowAndASecondClickContracts)
     EXPECT_FALSE(pane.IsMaximizedInRow());
 }
 
+TEST_F(ExtBarNcAreaButtonsTest, AClickOutsideAButtonIsNotItsClick)
+{
+    ASSERT_TRUE(CExtControlBar::InstallAutoHideAreas(&m_frame));
+    m_frame.RecalcLayout();
+    kxgui::PumpUntilIdle();
+    CExpandablePane& pane = m_panes[0];
+    pane.LayoutNcButtons();
+    for (INT_PTR i = 0; i < pane.m_arrNcButtons.GetSize(); ++i)
+    {
+        CExtBarNcAreaButton* pButton = pane.m_arrNcButtons[i];
+        SCOPED_TRACE(pButton->GetRuntimeClass()->m_lpszClassName);
+        EXPECT_FALSE(pButton->HandleClick(CPoint(-50, -50)));
+        EXPECT_TRUE(pane.IsVisible());
+        EXPECT_FALSE(pane.IsAutoHideMode());
+    }
+}
+
 TEST_F(ExtBarNcAreaButtonsTest, CloseHidesThePane)
 {
     ClickButton(m_panes[1].Button<CExtBarNcAreaButtonClose>());
@@ -176,6 +193,34 @@ TEST_F(ExtBarNcAreaButtonsTest, OptionsMenuOfAFloatingToolBarAsksTheFrameThenLis
     kxgui::PumpUntilIdle();
     tool.DestroyWindow();
     kxgui::PumpUntilIdle();
+}
+
+TEST_F(ExtBarNcAreaButtonsTest, TheOneVisiblePaneOfAFloatingContainerHasItsButtonsInTheFrameCaption)
+{
+    ASSERT_TRUE(m_panes[0].FloatAt(300, 300, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(m_panes[1].DockBeside(50, &m_panes[0], AFX_IDW_DOCKBAR_LEFT, true));
+    m_frame.ShowControlBar(&m_panes[1], FALSE, FALSE);
+    m_frame.RecalcLayout();
+    kxgui::PumpUntilIdle();
+    auto* pFloat = static_cast<CExtMiniDockFrameWnd*>(m_panes[0].GetParentFrame());
+    ASSERT_TRUE(pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    ASSERT_FALSE(m_panes[0].IsFloating()) << "the pane sits in a floating container";
+    ASSERT_TRUE(m_panes[0].IsSingleInFloatingFrame());
+    m_panes[0].LayoutNcButtons();
+    auto* pClose = m_panes[0].Button<CExtBarNcAreaButtonClose>();
+    ASSERT_TRUE(pClose->OnQueryVisibility());
+    CRect rcWindow, rcFrame;
+    bool bHorz = false;
+    ASSERT_TRUE(pClose->GetBarNcAreaInfo(nullptr, &rcWindow, &bHorz));
+    pFloat->GetWindowRect(&rcFrame);
+    EXPECT_EQ(rcWindow, rcFrame);
+    EXPECT_TRUE(bHorz);
+    CRect rcCaption(pFloat->m_rcCaption);
+    rcCaption.InflateRect(2, 2);
+    CRect rcIn;
+    EXPECT_TRUE(rcIn.IntersectRect(&rcCaption, &pClose->m_rc) && rcIn == CRect(pClose->m_rc))
+        << "the button sits in the floating frame's caption";
 }
 
 TEST_F(ExtBarNcAreaButtonsTest, FloatingToolBarShowsCloseAndOptionsInItsFrameCaption)

@@ -56,23 +56,21 @@ CExtDockDynBar* NestedDockBarOf(CExtControlBar* pBar)
     return static_cast<CExtDynControlBar*>(pBar)->m_pNestedDockBar;
 }
 
-// The dock bar of a frame side at a circle. A circle may be at most one
-// beyond the innermost there is: each step past that would make a whole
-// circle of dock bars for nothing.
+// The dock bar of a frame side at a circle, made with the circles before it
+// when they are missing. A layout is stored with its empty circles removed,
+// so each stored circle held one of the frame's bars: a number beyond the
+// frame's count of bars is damaged, and following it would make circles of
+// dock bars without end.
 CExtDockBar* SideCircleDockBar(CFrameWnd* pFrame, UINT nDockBarId, UINT nCircleNo)
 {
-    if (nCircleNo == 0 || nDockBarId < AFX_IDW_DOCKBAR_TOP || nDockBarId > AFX_IDW_DOCKBAR_BOTTOM)
+    if (nDockBarId < AFX_IDW_DOCKBAR_TOP || nDockBarId > AFX_IDW_DOCKBAR_BOTTOM ||
+        nCircleNo > static_cast<UINT>(pFrame->m_listControlBars.GetCount()))
         return nullptr;
     CControlBar* pSide = pFrame->GetControlBar(nDockBarId);
     if (pSide == nullptr || !pSide->IsKindOf(RUNTIME_CLASS(CExtDockBar)) ||
         static_cast<CExtDockBar*>(pSide)->GetCircleNo() != 0)
         return nullptr;
     auto* pOuter = static_cast<CExtDockBar*>(pSide);
-    UINT nInnermost = 0;
-    for (CExtDockBar* p = pOuter; p->m_pDockBarInner != nullptr; p = p->m_pDockBarInner)
-        nInnermost = p->m_pDockBarInner->GetCircleNo();
-    if (nCircleNo > nInnermost + 1)
-        return nullptr;
     try
     {
         return pOuter->GetCircleDockBar(nCircleNo);
@@ -271,9 +269,7 @@ void InternalDockStateBar::RebuildBar(CFrameWnd* pFrame, InternalDockStateBar* p
         pContainer->m_sizeDockedH = m_sizeDockedH;
         pContainer->m_sizeDockedV = m_sizeDockedV;
         pContainer->m_sizeFloated = m_sizeFloated;
-        // The container takes the alignment it had: the stored bar style
-        // holds it (the state flags never carry style bits).
-        const DWORD dwStyle = WS_CHILD | CBRS_BORDER_ANY | CBRS_TOOLTIPS | (m_dwBarStyle & CBRS_ALIGN_ANY);
+        const DWORD dwStyle = WS_CHILD | CBRS_BORDER_ANY | CBRS_TOOLTIPS | (m_dwStateFlags & CBRS_ALIGN_ANY);
         // A container whose window cannot be made has deleted itself.
         if (!pContainer->Create(nullptr, pFrame, m_nBarID, dwStyle))
             return;
@@ -289,10 +285,11 @@ void InternalDockStateBar::RebuildBar(CFrameWnd* pFrame, InternalDockStateBar* p
         {
             try
             {
-                // The stored value is the frame's window style, which holds
-                // no alignment: a floating dock bar without one takes no
-                // space, and the frame would shrink to its borders. A
-                // container floats top-aligned, as when it is floated.
+                // The stored style is the floating frame's window style,
+                // not a bar style: its low bits would make the floating dock
+                // bar side-aligned, under which the restored frame shrinks
+                // to its borders. A container floats top-aligned, as when
+                // it is floated.
                 pFloatingFrame = pContainer->CreateFloatingFrame(CBRS_ALIGN_TOP);
             }
             catch (CException* pException)
@@ -370,8 +367,10 @@ void InternalDockStateBar::RebuildBar(CFrameWnd* pFrame, InternalDockStateBar* p
         if (!bPlaced || pPane->m_pDockBar != pTarget)
             return;
         m_pBar = pPane;
-        // a tabbed container keeps every page in a row of its own
-        if (!bChild || (m_dwStateFlags & StateTabPage) == 0)
+        // Pages are captured without the row flag, yet each page of a
+        // tabbed container is a row of its own: restoring their rows would
+        // merge them into one and the layout would not come back as stored.
+        if ((m_dwStateFlags & StateTabPage) == 0)
             RestoreRow(pTarget);
     }
     else
@@ -445,6 +444,8 @@ void InternalDockStateBar::FinishRebuild(CFrameWnd* pFrame, InternalDockStateBar
         if ((m_dwStateFlags & StateFloatingContainer) != 0)
             if (CFrameWnd* pFloatingFrame = m_pBar->GetParentFrame())
                 pFloatingFrame->RecalcLayout(TRUE);
+        if (nKind == StateKindTabbed)
+            kxbarstate::SyncTabbedPages(m_pBar);
         if (nKind == StateKindTabbed && m_nSelectedChild >= 0)
         {
             if ((m_pBar->GetStyle() & WS_VISIBLE) == 0)

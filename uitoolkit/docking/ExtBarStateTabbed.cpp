@@ -2,8 +2,6 @@
 
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
 
-#include <climits>
-
 namespace kxbarstate
 {
 
@@ -39,29 +37,48 @@ bool AppendTabbedPage(CExtControlBar* pContainer, CExtControlBar* pPage)
     CExtDynTabControlBar* pTabbed = pContainer != nullptr ? pContainer->GetTabbedContainer() : nullptr;
     if (pTabbed == nullptr || pPage == nullptr || pTabbed->GetTabDockBar() == nullptr)
         return false;
-    pTabbed->InsertBar(pPage, INT_MAX, false);
+    pTabbed->InsertBar(pPage, -1, false);
     return true;
+}
+
+void SyncTabbedPages(CExtControlBar* pContainer)
+{
+    CExtDynTabControlBar* pTabbed = pContainer != nullptr ? pContainer->GetTabbedContainer() : nullptr;
+    if (pTabbed == nullptr || pTabbed != pContainer || pTabbed->GetTabDockBar() == nullptr)
+        return;
+    CArray<CExtControlBar*, CExtControlBar*> arrPages;
+    pTabbed->GetTabDockBar()->CollectBars(arrPages);
+    for (INT_PTR i = 0; i < arrPages.GetSize(); ++i)
+        pTabbed->OnPageVisibilityChanged(arrPages[i]);
 }
 
 void SelectTabbedPage(CExtControlBar* pContainer, int nStoredIndex)
 {
     CExtDynTabControlBar* pTabbed = pContainer != nullptr ? pContainer->GetTabbedContainer() : nullptr;
-    if (pTabbed == nullptr || nStoredIndex < 0 || pTabbed->GetTabDockBar() == nullptr)
+    if (pTabbed == nullptr || nStoredIndex < 0)
         return;
-    CArray<CExtControlBar*, CExtControlBar*> arrPages;
-    pTabbed->GetTabDockBar()->CollectBars(arrPages);
-    // the stored index counts the pages visible when the layout was stored
-    int nVisible = -1;
-    CExtControlBar* pTarget = nullptr;
-    for (INT_PTR i = 0; i < arrPages.GetSize() && pTarget == nullptr; ++i)
-        if (arrPages[i]->GetSafeHwnd() != nullptr && (arrPages[i]->GetStyle() & WS_VISIBLE) != 0 &&
-            ++nVisible == nStoredIndex)
-            pTarget = arrPages[i];
-    if (pTarget == nullptr && nStoredIndex < arrPages.GetSize())
-        pTarget = arrPages[nStoredIndex];
-    const int nTab = pTarget != nullptr ? pTabbed->m_wndTabs.FindBarItem(pTarget) : -1;
-    if (nTab >= 0)
-        pTabbed->m_wndTabs.SelectItem(nTab, true, true);
+    CExtDynTabWnd& tabs = pTabbed->m_wndTabs;
+    if (tabs.GetSelectedIndex() == nStoredIndex)
+        return;
+    CExtControlBar* pStored = tabs.GetBarAt(nStoredIndex, true);
+    if (pStored == nullptr || !pStored->IsVisible())
+        return;
+    // The stored index counts the tabs visible when the layout was stored.
+    // The pages are shown later than their tabs were made, so a tab counts
+    // as visible by its page.
+    int nTarget = nStoredIndex;
+    for (int i = 0, nVisible = 0; i < tabs.GetItemCount(); ++i)
+    {
+        CExtControlBar* pPage = tabs.GetBarAt(i, true);
+        if (pPage == nullptr || !pPage->IsVisible())
+            continue;
+        if (nVisible++ == nStoredIndex)
+        {
+            nTarget = i;
+            break;
+        }
+    }
+    tabs.SelectItem(nTarget, true, true);
 }
 
 } // namespace kxbarstate

@@ -21,8 +21,14 @@ bool IsTabbedPageDockBar(CControlBar* pDockBar);
 CExtControlBar* NewTabbedContainer();
 // Appends pPage to the tabbed container as its last page, without a layout.
 bool AppendTabbedPage(CExtControlBar* pContainer, CExtControlBar* pPage);
-// Selects the tab of the page stored as selected: counting only pages that
-// are visible now, or that index itself when fewer are visible.
+// Brings every tab in step with whether its page is shown. The rebuild
+// makes the tabs while it keeps the pages hidden by a delayed hide, and the
+// delayed show that follows sends no show message to a window that never
+// went, so nothing else tells the tabs.
+void SyncTabbedPages(CExtControlBar* pContainer);
+// Selects the tab of the page stored as selected, unless that tab is
+// selected already or its page is hidden: the stored index counts the tabs
+// visible now, or is taken as it is when fewer are visible.
 void SelectTabbedPage(CExtControlBar* pContainer, int nStoredIndex);
 
 } // namespace kxbarstate

@@ -11,6 +11,7 @@
 #include "uitoolkit/controls/ExtMemoryDC.h"
 #include "uitoolkit/core/ExtBarFilter.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 
 #include <algorithm>
 
@@ -65,8 +66,8 @@ CExtDockBar* OuterDockBar(CFrameWnd* pFrame, UINT nId)
 
 bool IsCircleMember(CControlBar* pBar)
 {
-    return pBar->IsKindOf(RUNTIME_CLASS(CExtDockBar)) && pBar->GetSafeHwnd() != nullptr &&
-           !static_cast<CExtDockBar*>(pBar)->m_bFloating;
+    return pBar->IsKindOf(RUNTIME_CLASS(CExtDockBar)) && !pBar->IsKindOf(RUNTIME_CLASS(CExtDockDynBar)) &&
+           pBar->GetSafeHwnd() != nullptr && !static_cast<CExtDockBar*>(pBar)->m_bFloating;
 }
 
 // The edge strips take their bands right after the outer dock bars, before
@@ -77,6 +78,27 @@ void KeepAutoHideAreasAfterOuterBars(CFrameWnd* pFrame)
     CExtDynAutoHideArea::GetFrameAreas(pFrame, &pTop, nullptr, nullptr, nullptr);
     if (pTop != nullptr)
         pTop->AdjustZOrder();
+}
+
+// The frame's containers whose nested dock bars hold no bar, by the nested
+// dock bar's window: dissolving one container may destroy others.
+void CollectEmptyContainers(CFrameWnd* pFrame, CArray<HWND, HWND>& arrOut)
+{
+    POSITION pos = pFrame->m_listControlBars.GetHeadPosition();
+    while (pos != nullptr)
+    {
+        auto* pBar = static_cast<CControlBar*>(pFrame->m_listControlBars.GetNext(pos));
+        if (!pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
+            continue;
+        CExtDockDynBar* pNested = static_cast<CExtDynControlBar*>(pBar)->m_pNestedDockBar;
+        if (pNested == nullptr || pNested->GetSafeHwnd() == nullptr)
+            continue;
+        bool bHoldsBar = false;
+        for (INT_PTR i = 1; i < pNested->m_arrBars.GetSize() && !bHoldsBar; ++i)
+            bHoldsBar = kxdock::IsBarEntry(pNested->m_arrBars[i]);
+        if (!bHoldsBar)
+            arrOut.Add(pNested->m_hWnd);
+    }
 }
 
 } // namespace
@@ -454,7 +476,8 @@ bool CExtDockBar::FillBarsPopupMenu(CFrameWnd* pFrame, CExtPopupMenuWnd* pPopup,
         for (INT_PTR i = 0; i < arrBars.GetSize(); ++i)
         {
             CExtControlBar* pBar = arrBars[i];
-            if (pBar->GetSafeHwnd() == nullptr || (pBar->m_nStateFlags & CControlBar::tempHide) != 0 ||
+            if (pBar->GetSafeHwnd() == nullptr || pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)) ||
+                (pBar->m_nStateFlags & CControlBar::tempHide) != 0 ||
                 (bOleInPlace && (pBar->m_dwStyle & CBRS_HIDE_INPLACE) != 0))
                 continue;
             CString sText;
@@ -762,6 +785,10 @@ bool CExtDockBar::RemoveControlBar(CControlBar* pBar, int nPosExclude, int nAddP
         }
         return true;
     }
+    if (IsKindOf(RUNTIME_CLASS(CExtDockDynTabBar)))
+        if (CWnd* pContainer = CWnd::FromHandlePermanent(::GetParent(m_hWnd)))
+            if (pContainer->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
+                static_cast<CExtDynTabControlBar*>(pContainer)->RepositionChild(-1, -1, true);
     if (bDelayRecalc)
     {
         if (CFrameWnd* pFrame = GetBarDockingFrame(this))
@@ -802,9 +829,13 @@ void CExtDockBar::RemovePlaceholderInFrame(CFrameWnd* pFrame, UINT nId, bool* pb
     while (pos != nullptr)
     {
         auto* pBar = static_cast<CControlBar*>(pFrame->m_listControlBars.GetNext(pos));
-        if (!pBar->IsDockBar())
-            continue;
-        if (kxdock::RemovePlaceholder(static_cast<CDockBar*>(pBar)->m_arrBars, nId))
+        // a container's nested dock bar is no longer in the frame's list
+        CDockBar* pDockBar = nullptr;
+        if (pBar->IsDockBar())
+            pDockBar = static_cast<CDockBar*>(pBar);
+        else if (pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
+            pDockBar = static_cast<CExtDynControlBar*>(pBar)->m_pNestedDockBar;
+        if (pDockBar != nullptr && kxdock::RemovePlaceholder(pDockBar->m_arrBars, nId))
         {
             if (pbRemoved != nullptr)
                 *pbRemoved = true;
@@ -957,8 +988,14 @@ void CExtDockBar::InsertCircleInFrame(CFrameWnd* pFrame, UINT nCircleNo)
         arrExisting[nSide] = pOuter->GetCircleDockBar(nCircleNo);
         bAllEmpty = bAllEmpty && arrExisting[nSide]->IsRowArrayEmpty();
     }
-    if (bAllEmpty || nCircleNo == 0)
+    if (nCircleNo == 0)
         return;
+    if (bAllEmpty)
+    {
+        if (arrExisting[0]->m_pAutoHideArea != nullptr)
+            KeepAutoHideAreasAfterOuterBars(pFrame);
+        return;
+    }
     HWND hWndAfter = arrExisting[3]->m_pDockBarOuter->m_hWnd;
     for (int nSide = 0; nSide < 4; ++nSide)
     {
@@ -992,32 +1029,53 @@ void CExtDockBar::RemoveEmptyCirclesInFrame(CFrameWnd* pFrame)
         if (arrOuter[nSide] == nullptr)
             return;
     }
-    if (arrOuter[0]->m_pDockBarInner == nullptr)
-        return;
-    CExtDockBar* arrCircle[4];
-    for (int nSide = 0; nSide < 4; ++nSide)
-        arrCircle[nSide] = arrOuter[nSide]->m_pDockBarInner;
-    UINT nRemoved = 0;
-    while (arrCircle[0] != nullptr && arrCircle[1] != nullptr && arrCircle[2] != nullptr && arrCircle[3] != nullptr)
+    // Each further pass follows a dissolved container, so there are at
+    // most as many passes as the frame has bars.
+    for (bool bAgain = true; bAgain;)
     {
-        CExtDockBar* arrNext[4];
-        bool bAllEmpty = true;
+        bAgain = false;
+        if (arrOuter[0]->m_pDockBarInner == nullptr)
+            return;
+        CExtDockBar* arrCircle[4];
         for (int nSide = 0; nSide < 4; ++nSide)
+            arrCircle[nSide] = arrOuter[nSide]->m_pDockBarInner;
+        if (arrCircle[0]->m_pAutoHideArea != nullptr)
+            KeepAutoHideAreasAfterOuterBars(pFrame);
+        UINT nRemoved = 0;
+        while (arrCircle[0] != nullptr && arrCircle[1] != nullptr && arrCircle[2] != nullptr && arrCircle[3] != nullptr)
         {
-            arrNext[nSide] = arrCircle[nSide]->m_pDockBarInner;
-            arrCircle[nSide]->m_nCircleNo -= nRemoved;
-            bAllEmpty = bAllEmpty && arrCircle[nSide]->IsRowArrayEmpty();
-        }
-        for (int nSide = 0; nSide < 4; ++nSide)
-        {
+            CExtDockBar* arrNext[4];
+            bool bAllEmpty = true;
+            for (int nSide = 0; nSide < 4; ++nSide)
+            {
+                arrNext[nSide] = arrCircle[nSide]->m_pDockBarInner;
+                arrCircle[nSide]->m_nCircleNo -= nRemoved;
+                bAllEmpty = bAllEmpty && arrCircle[nSide]->IsRowArrayEmpty();
+            }
+            for (int nSide = 0; nSide < 4; ++nSide)
+            {
+                if (bAllEmpty)
+                    arrCircle[nSide]->DestroyCircleDockBar();
+                else
+                    arrCircle[nSide]->CollapseNestedContainers();
+            }
             if (bAllEmpty)
-                arrCircle[nSide]->DestroyCircleDockBar();
-            else
-                arrCircle[nSide]->CollapseNestedContainers();
+                ++nRemoved;
+            std::copy(arrNext, arrNext + 4, arrCircle);
         }
-        if (bAllEmpty)
-            ++nRemoved;
-        std::copy(arrNext, arrNext + 4, arrCircle);
+
+        CArray<HWND, HWND> arrEmpty;
+        CollectEmptyContainers(pFrame, arrEmpty);
+        for (INT_PTR i = 0; i < arrEmpty.GetSize(); ++i)
+        {
+            if (!::IsWindow(arrEmpty[i]))
+                continue;
+            CWnd* pWnd = CWnd::FromHandlePermanent(arrEmpty[i]);
+            if (pWnd == nullptr || !pWnd->IsKindOf(RUNTIME_CLASS(CExtDockDynBar)))
+                continue;
+            static_cast<CExtDockDynBar*>(pWnd)->CollapseNestedContainers();
+            bAgain = bAgain || !::IsWindow(arrEmpty[i]);
+        }
     }
 }
 

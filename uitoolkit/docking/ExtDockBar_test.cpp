@@ -8,6 +8,7 @@
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "uitoolkit/docking/ExtDynControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
@@ -324,6 +325,33 @@ TEST_F(ExtDockBarTest, InsertingAndRemovingCirclesRenumbers)
     EXPECT_NE(DumpDockLayout(&m_frame).find("left 59420 circle 1 CExtDockBar\n  row 59461\n  row 59460\n"),
               std::string::npos)
         << DumpDockLayout(&m_frame);
+}
+
+TEST_F(ExtDockBarTest, RemovingEmptyCirclesDissolvesHiddenEmptyContainersAndTheirCircles)
+{
+    CExtControlBar* pOne = NewPane();
+    CExtControlBar* pTwo = NewPane();
+    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pOne, nullptr);
+    Layout();
+    ASSERT_TRUE(pTwo->DockBeside(50, pOne, AFX_IDW_DOCKBAR_LEFT, true));
+    Layout();
+    auto* pContainer = static_cast<CExtDynControlBar*>(pOne->m_pDockBar->GetParent());
+    ASSERT_TRUE(pContainer->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    const HWND hContainer = pContainer->m_hWnd;
+    // Both panes leave while the container may not dissolve; the next
+    // layout hides the container that holds nothing.
+    CExtDockDynBar* pNested = pContainer->m_pNestedDockBar;
+    pNested->m_bLayoutLocked = true;
+    ASSERT_TRUE(pOne->FloatAt(300, 300, CBRS_ALIGN_TOP));
+    ASSERT_TRUE(pTwo->FloatAt(400, 300, CBRS_ALIGN_TOP));
+    pNested->m_bLayoutLocked = false;
+    Layout();
+    ASSERT_TRUE(::IsWindow(hContainer));
+    ASSERT_FALSE(pContainer->IsWindowVisible());
+
+    CExtDockBar::RemoveEmptyCirclesInFrame(&m_frame);
+    EXPECT_FALSE(::IsWindow(hContainer));
+    ExpectChainsSound(1); // the circle the container emptied goes too
 }
 
 TEST_F(ExtDockBarTest, PlaceholdersOfToolBarsOnly)

@@ -225,7 +225,7 @@ void CExtDynAutoHideArea::RemoveControlBar(CExtControlBar* pBar, bool bNoShow)
             tabs.SelectItem(nSelect, true, true);
             return;
         }
-        if (!bNoShow && pFrame != nullptr)
+        if (bNoShow && pFrame != nullptr && IsLiveBar(pContainer))
             pFrame->ShowControlBar(pContainer, TRUE, TRUE);
     }
     if (bNoShow && pFrame != nullptr)

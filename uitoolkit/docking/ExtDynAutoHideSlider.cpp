@@ -13,6 +13,7 @@
 #include "uitoolkit/paint/ExtPaintRecords.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 IMPLEMENT_DYNAMIC(CExtDynAutoHideSlider, CWnd)
 
@@ -361,6 +362,7 @@ void CExtDynAutoHideSlider::ShowBarNow(CExtControlBar* pBar, bool bAnimate)
     if (CWnd* pChild = pBar->GetWindow(GW_CHILD))
     {
         pChild->SetParent(this);
+        CExtControlBar::UpdateOleControlContainerFlags(pFrame);
         pChild->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0,
                              SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_SHOWWINDOW |
                                  SWP_NOOWNERZORDER);
@@ -481,6 +483,7 @@ void CExtDynAutoHideSlider::HideBarNow(bool bAnimate)
     {
         bFocusWasInside = IsFocusInSlider();
         pChild->SetParent(pBar);
+        CExtControlBar::UpdateOleControlContainerFlags(GetParent());
         CRect rcClient;
         pBar->GetClientRect(&rcClient);
         pChild->SetWindowPos(&CWnd::wndBottom, rcClient.left, rcClient.top, rcClient.Width(), rcClient.Height(),
@@ -796,6 +799,39 @@ void CExtDynAutoHideSlider::OnCloseTimer()
 
 INT_PTR CExtDynAutoHideSlider::OnToolHitTest(CPoint, TOOLINFOA*) const
 {
+    // No framework tool: the caption button under the cursor registers its
+    // own tip with the slider's tool-tip control.
+    if (!IsShowingBar() || !IsLiveWnd(m_pBar) || (m_pBar->GetBarStyle() & CBRS_TOOLTIPS) == 0 ||
+        m_pBar->GetNcButtonsTipWnd() != nullptr || m_wndToolTip.GetSafeHwnd() == nullptr ||
+        CExtToolControlBar::g_bMenuTracking || IsPopupTrackingActive() || CExtControlBar::GetDraggedBar() != nullptr)
+        return -1;
+    CPoint pt;
+    if (!::GetCursorPos(&pt))
+        return -1;
+    CExtBarNcAreaButton* pButton = nullptr;
+    m_pBar->NcButtonsHitTest(pt, &pButton);
+    if (pButton == nullptr || pButton == m_pTipButton)
+        return -1;
+    CRect rcWindow;
+    GetWindowRect(&rcWindow);
+    TOOLINFOA ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hinst = ::AfxGetInstanceHandle();
+    if (pButton->OnToolHitTest(CPoint(pt.x - rcWindow.left, pt.y - rcWindow.top), &ti) == 1)
+        return -1;
+    auto* pThis = const_cast<CExtDynAutoHideSlider*>(this);
+    pThis->m_pTipButton = pButton;
+    if (ti.lpszText == nullptr || ti.lpszText == LPSTR_TEXTCALLBACKA)
+        return -1;
+    // the button's rectangle is in window coordinates, a tool's in client ones
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    ClientToScreen(&rcClient);
+    CRect rcTool = pButton->m_rc;
+    rcTool.OffsetRect(rcWindow.left - rcClient.left, rcWindow.top - rcClient.top);
+    pThis->m_wndToolTip.DelTool(pThis, 1);
+    pThis->m_wndToolTip.AddTool(pThis, ti.lpszText, &rcTool, 1);
+    ::free(ti.lpszText);
     return -1;
 }
 

@@ -4,6 +4,7 @@
 #include "uitoolkit/docking/ExtDynControlBar.h"
 
 #include "uitoolkit/core/ExtDockContainerLayout.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 
 #include <algorithm>
 
@@ -80,7 +81,7 @@ void CExtDockBar::CollapseNestedContainers()
     if (m_bLayoutLocked)
         return;
     CArray<CExtDynControlBar*, CExtDynControlBar*> arrContainers;
-    CollectContainers(m_arrBars, arrContainers, false);
+    CollectContainers(m_arrBars, arrContainers, true);
     for (INT_PTR i = 0; i < arrContainers.GetSize(); ++i)
         if (FindBar(arrContainers[i]) > 0)
             arrContainers[i]->m_pNestedDockBar->CollapseNestedContainers();
@@ -347,6 +348,10 @@ LRESULT CExtDynControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         return CExtControlBar::WindowProc(message, wParam, lParam);
     if (CExtControlBar::WindowProc(message, wParam, lParam) == -1)
         return -1;
+    // A tabbed container lays its pages out as a top side's rows, whatever
+    // the floating id it was made with.
+    if (IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)) && GetDlgCtrlID() == AFX_IDW_DOCKBAR_FLOAT)
+        SetDlgCtrlID(AFX_IDW_DOCKBAR_TOP);
     m_pNestedDockBar = CreateNestedDockBar();
     const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_TOP | CBRS_BORDER_ANY;
     if (!m_pNestedDockBar->Create(GetParent(), dwStyle, static_cast<UINT>(GetDlgCtrlID())))
@@ -501,21 +506,26 @@ bool CExtDynControlBar::CanAutoHide(CExtControlBar* pBar) const
 
 CExtControlBar* CExtDynControlBar::GetCaptionSource() const
 {
-    if (m_pNestedDockBar == nullptr)
+    CFrameWnd* pFloatingFrame = GetParentFrame();
+    if (m_pDockSite == nullptr || pFloatingFrame == nullptr || pFloatingFrame == m_pDockSite)
         return nullptr;
-    CExtControlBar* pSource = nullptr;
-    CArray<CExtControlBar*, CExtControlBar*> arrPanes;
-    m_pNestedDockBar->CollectBars(arrPanes);
-    for (INT_PTR i = 0; i < arrPanes.GetSize(); ++i)
+    POSITION pos = m_pDockSite->m_listControlBars.GetHeadPosition();
+    while (pos != nullptr)
     {
-        CExtControlBar* pPane = arrPanes[i];
-        if (pPane->IsFixedMode() || !pPane->IsVisible())
+        auto* pBar = static_cast<CControlBar*>(m_pDockSite->m_listControlBars.GetNext(pos));
+        if (!pBar->IsKindOf(RUNTIME_CLASS(CExtControlBar)))
             continue;
-        if (pPane->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
-            pPane = static_cast<CExtDynControlBar*>(pPane)->GetCaptionSource();
-        if (pPane == nullptr || pSource != nullptr)
-            return nullptr;
-        pSource = pPane;
+        auto* pPane = static_cast<CExtControlBar*>(pBar);
+        // a tabbed container stands for its pages
+        const bool bContainer =
+            pPane->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)) && !pPane->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar));
+        CDockBar* pDockBar = pPane->m_pDockBar;
+        if (pPane->m_pDockSite == nullptr || pPane->IsFixedMode() || pPane->IsFixedDockStyle() || bContainer ||
+            pPane->GetSafeHwnd() == nullptr || pPane->GetParentFrame() != pFloatingFrame || pPane->IsFloating() ||
+            !pPane->IsVisible() || pDockBar == nullptr || !pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockBar)) ||
+            pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockDynTabBar)))
+            continue;
+        return pPane->IsSingleInFloatingFrame() ? pPane : nullptr;
     }
-    return pSource;
+    return nullptr;
 }

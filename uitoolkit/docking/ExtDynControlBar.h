@@ -86,8 +86,9 @@ public:
     virtual CSize CalcContainerMinSize() const;
     virtual CExtDockDynBar* CreateNestedDockBar();
 
-    // The one visible resizable pane of a floating container, whose text its
-    // floating frame shows; null when there are more or none.
+    // The first visible resizable pane of the floating frame that holds this
+    // container, a tabbed container standing for its pages, when it is the
+    // only one there: its text is the frame's caption. Null otherwise.
     CExtControlBar* GetCaptionSource() const;
 
     CExtDockDynBar* m_pNestedDockBar = nullptr;

@@ -505,6 +505,12 @@ LRESULT CExtDynTabControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
             return -1;
         return 0;
     }
+    case WM_NCCALCSIZE:
+        if (!IsFloating())
+            return CExtDynControlBar::WindowProc(message, wParam, lParam);
+        // floating, the container has a thin border and nothing else
+        ::InflateRect(reinterpret_cast<RECT*>(lParam), -1, -1);
+        return 0;
     case WM_SETFOCUS:
     {
         const LRESULT lResult = CExtDynControlBar::WindowProc(message, wParam, lParam);
@@ -708,6 +714,8 @@ void CExtDynTabControlBar::InsertOneBar(CExtControlBar* pBar, int& nIndex)
         if (bHidden)
             pBar->ShowWindow(SW_HIDE);
         pTabBar->DockControlBar(pBar, nullptr, false);
+        if (pBar->m_pDockSite != nullptr)
+            CExtControlBar::UpdateOleControlContainerFlags(pBar->m_pDockSite);
         if (!pTabBar->m_bLayoutLocked)
         {
             CRect rc;

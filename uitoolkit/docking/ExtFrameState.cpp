@@ -12,7 +12,6 @@
 #include "uitoolkit/core/ExtRegistryArchiver.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
 
-#include <algorithm>
 #include <vector>
 
 using kxdock::InternalDockStateBar;
@@ -202,10 +201,11 @@ bool CExtControlBar::SerializeFrameState(CArchive& ar, CFrameWnd* pFrame, WINDOW
         InternalDockStateSite site(pFrame, bIncludeFixed, bIncludeResizable);
         if (bLoading)
         {
-            // Everything is read and checked before the frame changes.
+            // Everything is read and checked before the bars change; a read
+            // that fails leaves the window its own placement only.
+            ReapplyOwnPlacement(pFrame);
             site.Serialize(ar);
             site.DropUnusableRecords();
-            ReapplyOwnPlacement(pFrame);
             site.ApplyToFrame(pWP != nullptr);
         }
         else
@@ -364,8 +364,10 @@ void InternalDockStateSite::ApplyToFrame(bool bApplyPlacement)
     CFrameWnd* pFrame = m_pDockSite;
     if (bApplyPlacement)
     {
-        // The stored rectangle is brought back onto a monitor that exists.
-        CRect rcTarget = CExtPaintManager::FitRectIntoMonitor(m_wp.rcNormalPosition, true, false);
+        // A stored rectangle on a monitor that is gone is brought back onto
+        // one that exists, or the window would open out of reach.
+        m_wp.rcNormalPosition = CExtPaintManager::FitRectIntoMonitor(m_wp.rcNormalPosition, true, false);
+        CRect rcTarget = m_wp.rcNormalPosition;
         switch (m_wp.showCmd)
         {
         case SW_HIDE:
@@ -375,7 +377,6 @@ void InternalDockStateSite::ApplyToFrame(bool bApplyPlacement)
         case SW_FORCEMINIMIZE: rcTarget = WorkAreaNearest(rcTarget); break;
         default: break;
         }
-        m_wp.rcNormalPosition = rcTarget;
         CWnd* pTop = CExtControlBar::GetTopLevelWnd(pFrame);
         if (pTop == pFrame || pTop == nullptr)
             pFrame->SetWindowPos(nullptr, rcTarget.left, rcTarget.top, rcTarget.Width(), rcTarget.Height(), 0x061C);
@@ -441,12 +442,7 @@ void InternalDockStateSite::ApplyToFrame(bool bApplyPlacement)
     CExtDockBar::RemoveEmptyCirclesInFrame(pFrame);
     pFrame->RecalcLayout(TRUE);
 
-    // Inner circles are rebuilt innermost last, so that each circle a
-    // record asks for is at most one beyond those already there.
-    std::vector<InternalDockStateBar*> arrOrdered(m_arrBars.GetData(), m_arrBars.GetData() + m_arrBars.GetSize());
-    std::stable_sort(arrOrdered.begin(), arrOrdered.end(),
-                     [](const InternalDockStateBar* a, const InternalDockStateBar* b)
-                     { return a->m_nCircleNo < b->m_nCircleNo; });
+    const std::vector<InternalDockStateBar*> arrOrdered(m_arrBars.GetData(), m_arrBars.GetData() + m_arrBars.GetSize());
     if (m_bIncludeResizable)
     {
         const BOOL bWasInRecalc = pFrame->m_bInRecalcLayout;

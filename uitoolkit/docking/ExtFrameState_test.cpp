@@ -15,6 +15,7 @@
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/core/ExtRegistryArchiver.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,119 @@ TEST_F(ExtFrameStateTest, RoundTripThroughAMemoryArchive)
     // Tabbed containers join this round trip once tabbed docking exists.
 }
 
+// The pages of the tabbed container that holds pPage, by pane letter, with
+// the selected one in brackets; "none" when it is in no tabbed container.
+std::string TabbedPages(CExtControlBar& page)
+{
+    CExtDynTabControlBar* pTabbed = page.GetTabbedContainer();
+    if (pTabbed == nullptr || pTabbed == &page)
+        return "none";
+    std::string s;
+    CExtDynTabWnd& tabs = pTabbed->m_wndTabs;
+    for (int i = 0; i < tabs.GetItemCount(); ++i)
+    {
+        CExtControlBar* pBar = tabs.GetBarAt(i, true);
+        const char chPane = pBar != nullptr ? static_cast<char>('A' + pBar->GetDlgCtrlID() - kIdPane) : '?';
+        s += i == tabs.GetSelectedIndex() ? std::string("[") + chPane + "]" : std::string(1, chPane);
+    }
+    return s;
+}
+
+TEST_F(ExtFrameStateTest, TabbedContainersComeBackWithTheirPagesSelectionAndFloatingFrame)
+{
+    Circle(AFX_IDW_DOCKBAR_TOP, 1)->DockControlBar(&Pane(0), nullptr);
+    Layout();
+    ASSERT_TRUE(Pane(0).TabInto(&Pane(1), 1, nullptr, true));
+    ASSERT_TRUE(Pane(1).TabInto(&Pane(2), 2, nullptr, true));
+    ASSERT_TRUE(Pane(2).TabInto(&Pane(3), 3, nullptr, true));
+    ASSERT_TRUE(Pane(4).FloatAt(420, 300, CBRS_ALIGN_TOP));
+    Layout();
+    ASSERT_TRUE(Pane(4).TabInto(&Pane(5), 1, nullptr, true));
+    Layout();
+    CExtDynTabControlBar* pTabbed = Pane(0).GetTabbedContainer();
+    ASSERT_NE(pTabbed, nullptr);
+    pTabbed->m_wndTabs.SelectItem(2, true, true);
+    Layout();
+    ASSERT_EQ(TabbedPages(Pane(0)), "AB[C]D");
+    const std::string sFloatingPages = TabbedPages(Pane(4));
+    ASSERT_NE(sFloatingPages, "none");
+    CRect rcFloating;
+    Pane(4).GetParentFrame()->GetWindowRect(&rcFloating);
+    kxgui::SaveArtifact(kxgui::CaptureScreen(::GetDesktopWindow()), "frame_state_tabbed_before_save.png");
+    const std::string sBefore = DumpDockLayout(&m_frame);
+    const std::vector<BYTE> bytes = Store();
+
+    Scramble();
+    ASSERT_EQ(TabbedPages(Pane(0)), "none");
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sBefore) << "every page keeps a row of its own";
+    EXPECT_EQ(TabbedPages(Pane(0)), "AB[C]D");
+    EXPECT_EQ(TabbedPages(Pane(4)), sFloatingPages);
+    for (CExtControlBar* pPage : {&Pane(0), &Pane(4)})
+    {
+        CExtDynTabWnd& tabs = pPage->GetTabbedContainer()->m_wndTabs;
+        EXPECT_TRUE(tabs.IsWindowVisible()) << "the tab strip of a container of visible pages shows";
+        for (int i = 0; i < tabs.GetItemCount(); ++i)
+            EXPECT_TRUE(tabs.GetItem(i)->IsVisible()) << i;
+    }
+    EXPECT_TRUE(Pane(2).IsWindowVisible());
+    EXPECT_EQ(::GetWindow(Pane(2).m_hWnd, GW_HWNDPREV), nullptr) << "the selected page is on top";
+    CRect rcLoaded;
+    Pane(4).GetParentFrame()->GetWindowRect(&rcLoaded);
+    EXPECT_EQ(rcLoaded, rcFloating) << "the floating frame keeps its place and size";
+    auto* pFloatingFrame = static_cast<CExtMiniDockFrameWnd*>(Pane(4).GetParentFrame());
+    ASSERT_TRUE(pFloatingFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    CString sSelected;
+    Pane(4).GetTabbedContainer()->GetSelectedPage()->GetWindowText(sSelected);
+    EXPECT_STREQ(pFloatingFrame->GetCaptionText(), sSelected) << "the caption names the selected page";
+    CRect rcClient;
+    Pane(4).GetClientRect(&rcClient);
+    EXPECT_GT(rcClient.Height(), 40) << "the floating container's page fills its frame";
+    CExtDynTabControlBar* pFloatingTabbed = Pane(4).GetTabbedContainer();
+    CRect rcTabbedWindow, rcTabbedClient;
+    pFloatingTabbed->GetWindowRect(&rcTabbedWindow);
+    pFloatingTabbed->GetClientRect(&rcTabbedClient);
+    pFloatingTabbed->ClientToScreen(&rcTabbedClient);
+    rcTabbedWindow.DeflateRect(1, 1);
+    EXPECT_EQ(rcTabbedClient, rcTabbedWindow) << "a floating tabbed container keeps a one-pixel border";
+    kxgui::SaveArtifact(kxgui::CaptureScreen(::GetDesktopWindow()), "frame_state_tabbed_after_load.png");
+
+    // The third page was selected; with the first one hidden the third
+    // visible page is selected.
+    Scramble();
+    const std::vector<BYTE> edited = Edited(bytes,
+                                            [](Site& site)
+                                            {
+                                                for (INT_PTR i = 0; i < site.m_arrBars.GetSize(); ++i)
+                                                    if (site.m_arrBars[i]->m_arrChildren.GetSize() == 4)
+                                                        site.m_arrBars[i]->m_arrChildren[0]->m_dwStateFlags &=
+                                                            ~DWORD(Record::StateVisible);
+                                            });
+    ASSERT_TRUE(Load(edited));
+    EXPECT_FALSE(Pane(0).IsVisible());
+    EXPECT_EQ(Pane(1).GetTabbedContainer()->GetSelectedPage(), &Pane(3)) << TabbedPages(Pane(1));
+}
+
+TEST_F(ExtFrameStateTest, ContainersInsideContainersComeBack)
+{
+    Circle(AFX_IDW_DOCKBAR_LEFT, 1)->DockControlBar(&Pane(0), nullptr);
+    Layout();
+    ASSERT_TRUE(Pane(1).DockBeside(50, &Pane(0), AFX_IDW_DOCKBAR_TOP, true));
+    Layout();
+    // beside a pane of the container, across its rows: a container inside it
+    ASSERT_TRUE(Pane(2).DockBeside(50, &Pane(1), AFX_IDW_DOCKBAR_LEFT, true));
+    Layout();
+    const std::string sBefore = DumpDockLayout(&m_frame);
+    ASSERT_NE(sBefore.find("        CExtDockDynBar"), std::string::npos) << "a nested container\n" << sBefore;
+    const std::vector<BYTE> bytes = Store();
+
+    Scramble();
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sBefore);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(Pane(i).IsVisible()) << i;
+}
+
 TEST_F(ExtFrameStateTest, BarsSeeTheSerializingStateAndCannotNestIt)
 {
     const std::vector<BYTE> bytes = Store();
@@ -311,6 +425,27 @@ TEST_F(ExtFrameStateTest, SavingWhileMinimisedStoresTheRestoredShowCommand)
         m_frame.ShowWindow(SW_RESTORE);
         kxgui::PumpUntilIdle();
     }
+}
+
+TEST_F(ExtFrameStateTest, AStoredMaximisedPlacementFillsTheWorkAreaAndKeepsItsNormalRectangle)
+{
+    const CRect rcNormal(100, 120, 500, 420);
+    const std::vector<BYTE> bytes = Edited(Store(),
+                                           [&](Site& site)
+                                           {
+                                               site.m_wp.rcNormalPosition = rcNormal;
+                                               site.m_wp.showCmd = SW_SHOWMAXIMIZED;
+                                           });
+    WINDOWPLACEMENT wp = {};
+    ASSERT_TRUE(Load(bytes, &wp));
+    EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
+    EXPECT_EQ(CRect(wp.rcNormalPosition), rcNormal) << "the caller gets the stored normal rectangle";
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromRect(&rcNormal, MONITOR_DEFAULTTONEAREST), &mi));
+    CRect rcFrame;
+    m_frame.GetWindowRect(&rcFrame);
+    EXPECT_EQ(rcFrame, CRect(mi.rcWork)) << "the frame waits on the work area to be shown maximised";
 }
 
 TEST_F(ExtFrameStateTest, LayoutFileRoundTripAndTruncatedFile)
@@ -384,6 +519,12 @@ TEST_F(ExtFrameStateTest, DamagedRecordsAreSkipped)
              s.m_arrBars[0] = pContainer;
          }},
         {"auto-hide id of a bar that cannot auto-hide", [](Site& s) { s.m_arrAutoHideIDs.Add(kIdPane + 1); }},
+        {"first bar gone, the second one circle further in",
+         [](Site& s)
+         {
+             s.m_arrBars[0]->m_nBarID = 12345;
+             s.m_arrBars[1]->m_nCircleNo = 2;
+         }},
     };
     for (const Case& c : cases)
     {

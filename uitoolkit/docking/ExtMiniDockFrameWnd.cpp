@@ -8,6 +8,7 @@
 #include "uitoolkit/commands/ExtResourceManager.h"
 #include "uitoolkit/controls/ExtMemoryDC.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintRecords.h"
 
 #include <algorithm>
@@ -370,13 +371,13 @@ CString CExtMiniDockFrameWnd::GetCaptionText() const
         GetWindowText(sText);
         return sText;
     }
-    if (pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
-    {
+    // A tabbed container names its selected page itself; another container
+    // takes the title of the one pane it shows.
+    if (pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)) && !pBar->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
         if (CExtControlBar* pSource = static_cast<CExtDynControlBar*>(pBar)->GetCaptionSource())
             pSource->GetBarText(1, sText);
-        return sText;
-    }
-    pBar->GetBarText(1, sText);
+    if (sText.IsEmpty())
+        pBar->GetBarText(1, sText);
     return sText;
 }
 
