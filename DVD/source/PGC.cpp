@@ -1246,6 +1246,16 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
 {
     const int nPrograms = m_programs.GetSize();
     const size_t nMapOffset = GetBE16(bytes.GetData() + GI_PROGRAM_MAP_OFFSET);
+    if (nPrograms == 0 && m_cells.GetSize() > 0)
+    {
+        // A damaged count: cells that no program holds play nothing, and a
+        // chapter of them names no program. The first cell starts one.
+        log.ReportWarning(FormatString("PGC of %u cells has no program: its first cell starts program 1",
+                                       unsigned(GetIfoCellCount())),
+                          DVD_LOCATION);
+        m_programs.Add(0);
+        return true;
+    }
     if (nMapOffset == 0 || !bytes.Contains(nMapOffset, size_t(nPrograms)))
     {
         if (nPrograms == 0)

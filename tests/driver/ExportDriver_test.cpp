@@ -1386,14 +1386,15 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 // A command of a damaged IFO that a player can't run: a jump to a title the
 // disc does not have is written as a command that does nothing; a First Play
 // of no cells whose one jump is damaged gets a jump to title 1 in its place,
-// so that the disc plays. A title whose PGC lost every program has nothing to
-// play: the export fails and writes nothing.
+// so that the disc plays. A PGC whose program count was lost gets one program
+// at its first cell; a title whose PGC lost its programs and cells has nothing
+// to play: the export fails and writes nothing.
 struct BadCommandCase
 {
     const char* fixture;
     const char* file;
-    const char* before; // 8 command bytes as hex, found in the file
-    const char* after;  // what they become; "" for a PGC of no programs
+    const char* before; // 8 command bytes as hex, found in the file; "" for the title PGC's counts
+    const char* after;  // what they become; "" for no programs and no cells, "-" for no programs
     const char* logged;
 };
 
@@ -1411,6 +1412,7 @@ TEST(DamagedSource, CommandsAPlayerCantRunAreWrittenSoThatTheDiscPlays)
         {"pal1", "VIDEO_TS", "3002000000010000", "300e000000010000",
          "write: warning: Pre command 1 of a PGC can't be run (Invalid command format or command is not allowed in "
          "this domain): written as a jump to title 1, the First Play's only way to a cell"},
+        {"pal1", "VTS_01_0", "", "-", "read: warning: PGC of 3 cells has no program: its first cell starts program 1"},
         {"pal1", "VTS_01_0", "", "",
          "write: error: Chapter 1 of title 1 names no program (Reference to Program 1 while there are only 0 "
          "Program(s) available in PGC 1.), and the title has no program to play in its place"},
@@ -1441,11 +1443,12 @@ TEST(DamagedSource, CommandsAPlayerCantRunAreWrittenSoThatTheDiscPlays)
             }
             else
             {
-                // The title's PGC: no programs, no cells.
+                // The title's PGC: no programs (and no cells).
                 const size_t table = size_t(GetBE32(ifo.data() + 0xcc)) * kSector;
                 const size_t pgc = table + GetBE32(ifo.data() + table + 12);
                 ifo[pgc + 2] = 0;
-                ifo[pgc + 3] = 0;
+                if (*c.after == 0)
+                    ifo[pgc + 3] = 0;
             }
             WriteAll(path, ifo);
         }
