@@ -1329,6 +1329,19 @@ WORD CPgc::WrittenLink(CDvdLog& log, WORD wLink, const char* pszName) const
     return 0;
 }
 
+namespace
+{
+// Jump to title 1: what a First Play that would reach no cell is given.
+void WriteFirstTitleJump(BYTE* pDest)
+{
+    CNavCommand jump(DVDDOMAIN_FIRST_PLAY);
+    jump.SetType(NAV_TYPE_JUMP);
+    jump.GetInstruction().SetCode(NAV_JUMP_VMG_TITLE);
+    jump.GetInstruction().SetParam1(1);
+    jump.Encode(pDest);
+}
+} // namespace
+
 bool CPgc::HasWayOut() const
 {
     const CDvd* pDvd = GetDvd();
@@ -1370,11 +1383,7 @@ void CPgc::WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex
     CNavCommand written = CNavCommand::FromBytes(group.GetDomainCode(), pCommand);
     if (!bWayOut)
     {
-        written = CNavCommand(group.GetDomainCode());
-        written.SetType(NAV_TYPE_JUMP);
-        written.GetInstruction().SetCode(NAV_JUMP_VMG_TITLE);
-        written.GetInstruction().SetParam1(1);
-        written.Encode(pDest);
+        WriteFirstTitleJump(pDest);
         bWayOut = true;
         pszWritten = "a jump to title 1, the First Play's only way to a cell";
     }
@@ -1485,11 +1494,28 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
         PutBE16(pTable + 6, WORD(8 * nCommands + 7));
         BYTE* pCommand = pTable + COMMAND_TABLE_HEADER_SIZE;
         bool bWayOut = HasWayOut();
-        for (const CPgcCommands* pGroup : {&m_preCommands, &m_postCommands, &m_cellCommands})
+        for (const CPgcCommands* pGroup : {&m_preCommands, &m_postCommands})
         {
             for (uint32_t i = 0; i < pGroup->GetCount(); ++i, pCommand += PGC_COMMAND_SIZE)
                 WriteCommand(log, *pGroup, i, bWayOut, pCommand);
         }
+        if (!bWayOut && m_cellCommands.GetCount() > 0)
+        {
+            // A First Play of no cells never runs the cell commands a
+            // damaged table counts: they become post-commands that do
+            // nothing, the first the jump it needs.
+            WriteFirstTitleJump(pCommand);
+            PutBE16(pTable + 2, WORD(m_postCommands.GetCount() + m_cellCommands.GetCount()));
+            PutBE16(pTable + 4, 0);
+            log.ReportWarning(FormatString("The %u cell commands of a First Play of no cells are never run: written "
+                                           "as post-commands that do nothing, the first as a jump to title 1, the "
+                                           "First Play's only way to a cell",
+                                           unsigned(m_cellCommands.GetCount())),
+                              DVD_LOCATION);
+        }
+        else
+            for (uint32_t i = 0; i < m_cellCommands.GetCount(); ++i, pCommand += PGC_COMMAND_SIZE)
+                WriteCommand(log, m_cellCommands, i, bWayOut, pCommand);
         nOffset += COMMAND_TABLE_HEADER_SIZE + PGC_COMMAND_SIZE * nCommands;
     }
 

@@ -1393,7 +1393,7 @@ struct BadCommandCase
 {
     const char* fixture;
     const char* file;
-    const char* before; // 8 command bytes as hex, found in the file; "" for the title PGC's counts
+    const char* before; // command bytes as hex, found in the file; "" for the title PGC's counts
     const char* after;  // what they become; "" for no programs and no cells, "-" for no programs
     const char* logged;
 };
@@ -1412,6 +1412,11 @@ TEST(DamagedSource, CommandsAPlayerCantRunAreWrittenSoThatTheDiscPlays)
         {"pal1", "VIDEO_TS", "3002000000010000", "300e000000010000",
          "write: warning: Pre command 1 of a PGC can't be run (Invalid command format or command is not allowed in "
          "this domain): written as a jump to title 1, the First Play's only way to a cell"},
+        // The First Play's table header counts its one command as a cell
+        // command, which a First Play of no cells never runs.
+        {"pal1", "VIDEO_TS", "000100000000000f3002000000010000", "000000000001000f3002000000010000",
+         "write: warning: The 1 cell commands of a First Play of no cells are never run: written as post-commands "
+         "that do nothing, the first as a jump to title 1, the First Play's only way to a cell"},
         {"pal1", "VTS_01_0", "", "-", "read: warning: PGC of 3 cells has no program: its first cell starts program 1"},
         {"pal1", "VTS_01_0", "", "",
          "write: error: Chapter 1 of title 1 names no program (Reference to Program 1 while there are only 0 "
