@@ -392,6 +392,27 @@ bool CDvd::Read(CDvdLog& log, const char* pszFolder, CDvdProgress* pProgress)
         }
     }
 
+    // A title table that lost every entry (a damaged source) leaves every
+    // title out of reach, and readers refuse it: the title sets' titles are
+    // listed in their order.
+    CVmgTitles& titles = m_vmg.GetTitles();
+    if (titles.GetEntryCount() == 0)
+    {
+        for (uint32_t v = 0; v < m_titleSets.GetSize() && v < VMGTITLE_UNDEFINED; ++v)
+            for (uint32_t t = 0; t < m_titleSets[v]->GetTitles().GetTitleCount() && t < VMGTITLE_UNDEFINED; ++t)
+            {
+                CVmgTitleEntry entry;
+                entry.nVts = BYTE(v);
+                entry.nTitle = BYTE(t);
+                titles.AddEntry(entry);
+            }
+        if (titles.GetEntryCount() > 0)
+            log.ReportWarning(FormatString("The disc's title table lists no title: the title sets' %u title(s) are "
+                                           "listed in their order",
+                                           unsigned(titles.GetEntryCount())),
+                              DVD_LOCATION);
+    }
+
     RemoveOrphanBlocks();
     return true;
 }

@@ -1383,13 +1383,14 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         Select(kxtest::IfoDump(dir), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"));
 }
 
-// A command of a damaged IFO that a player can't run: a jump to a title the
+// Values of a damaged IFO that a player can't use. A jump to a title the
 // disc does not have is written as a command that does nothing; a First Play
 // of no cells whose one jump is damaged gets a jump to title 1 in its place,
-// so that the disc plays. A PGC whose program count was lost gets one program
+// so that the disc plays. A title table of no titles lists the title sets'
+// titles. A PGC whose program count was lost gets one program
 // at its first cell; a title whose PGC lost its programs and cells has nothing
 // to play: the export fails and writes nothing.
-struct BadCommandCase
+struct BadIfoCase
 {
     const char* fixture;
     const char* file;
@@ -1398,11 +1399,11 @@ struct BadCommandCase
     const char* logged;
 };
 
-TEST(DamagedSource, CommandsAPlayerCantRunAreWrittenSoThatTheDiscPlays)
+TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
 {
     KX_REQUIRE_IFODUMP();
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
-    const BadCommandCase cases[] = {
+    const BadIfoCase cases[] = {
         {"ntscmenu", "VIDEO_TS", "3002000000010000", "3002000000090000",
          "write: warning: Post command 8 of a PGC can't be run (Reference to VMG Title 9 while there are only 2 "
          "Title(s) available in the VMG.): written as a command that does nothing"},
@@ -1417,6 +1418,9 @@ TEST(DamagedSource, CommandsAPlayerCantRunAreWrittenSoThatTheDiscPlays)
         {"pal1", "VIDEO_TS", "000100000000000f3002000000010000", "000000000001000f3002000000010000",
          "write: warning: The 1 cell commands of a First Play of no cells are never run: written as post-commands "
          "that do nothing, the first as a jump to title 1, the First Play's only way to a cell"},
+        // The title table lists no title.
+        {"pal1", "VIDEO_TS", "00010000000000133c0100030000010100000020", "00000000000000133c0100030000010100000020",
+         "read: warning: The disc's title table lists no title: the title sets' 1 title(s) are listed in their order"},
         {"pal1", "VTS_01_0", "", "-", "read: warning: PGC of 3 cells has no program: its first cell starts program 1"},
         {"pal1", "VTS_01_0", "", "",
          "write: error: Chapter 1 of title 1 names no program (Reference to Program 1 while there are only 0 "
@@ -1429,7 +1433,7 @@ TEST(DamagedSource, CommandsAPlayerCantRunAreWrittenSoThatTheDiscPlays)
             out.push_back((unsigned char)std::stoi(hex.substr(i, 2), nullptr, 16));
         return out;
     };
-    for (const BadCommandCase& c : cases)
+    for (const BadIfoCase& c : cases)
     {
         SCOPED_TRACE(std::string(c.fixture) + " " + c.file + " " + c.before + " -> " + c.after);
         KX_REQUIRE_FIXTURE(dir, c.fixture);
