@@ -217,14 +217,14 @@ bool CAudioPlayer::FindFrameStart()
 bool CAudioPlayer::Open(CByteStream* pStream, bool bProbe)
 {
     Stop();
-    if (!pStream || !m_demux.Attach(pStream))
+    // Without a stream the demultiplexer forgets the last one.
+    if (!m_demux.Attach(pStream))
         return false;
     delete m_pQueue;
     m_pQueue = nullptr;
     FreeChain();
     m_demux.Seek(0);
-    ResetAssembly();
-    m_pPayload = nullptr;
+    ResetParse();
     m_nStreamRate = 48000;
     if (!bProbe)
         return true;
@@ -263,10 +263,6 @@ bool CAudioPlayer::Open(CByteStream* pStream, bool bProbe)
     }
     delete m_pQueue;
     m_pQueue = nullptr;
-    // Playing starts from the beginning, whatever probing read.
-    m_demux.Seek(0);
-    ResetAssembly();
-    m_pPayload = nullptr;
     return !ended;
 }
 

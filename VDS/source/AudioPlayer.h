@@ -85,6 +85,8 @@ public:
     int Produce(BYTE* pDest) override;
     uint32_t GetMaxProduce() const override;
 
+    // Its own demultiplexer, which the audio thread positions while stopped.
+    CPsDemuxer& GetDemuxer() { return m_demux; }
     int GetStreamRate() const { return m_nStreamRate; }
     int GetStreamType() const { return m_nStreamType; }
     bool HasHeader() const { return m_bHeader; }
