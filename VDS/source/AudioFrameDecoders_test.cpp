@@ -1,4 +1,5 @@
 #include "VDS/source/AudioFrameDecoders.h"
+#include "VDS/source/AudioPlayer.h"
 
 #include "tests/support/AudioClips.h"
 #include "tests/support/GuardedBuffer.h"
@@ -32,7 +33,7 @@ TEST(ParseFrameHeader, ReadsAc3RateBitRateChannelsAndLfe)
     {
         BYTE frame[8] = {0x0B, 0x77, 0, 0, c.byte4, 0, c.byte6, 0};
         CAudioFrameHeader h = {};
-        ASSERT_TRUE(ParseFrameHeader(AUDIO_TYPE_AC3, frame, &h));
+        ASSERT_TRUE(CAudioPlayer::ParseFrameHeader(AUDIO_TYPE_AC3, frame, &h));
         EXPECT_EQ(h.nType, AUDIO_TYPE_AC3);
         EXPECT_EQ(h.nRate, c.rate);
         EXPECT_EQ(h.nBitRate, c.bitRate);
@@ -57,16 +58,16 @@ TEST(ParseFrameHeader, ReadsMpegLayerRateAndMode)
     {
         BYTE frame[4] = {0xFF, c.b1, c.b2, c.b3};
         CAudioFrameHeader h = {};
-        ASSERT_TRUE(ParseFrameHeader(AUDIO_TYPE_MPEG, frame, &h));
+        ASSERT_TRUE(CAudioPlayer::ParseFrameHeader(AUDIO_TYPE_MPEG, frame, &h));
         EXPECT_EQ(h.nRate, c.rate);
         EXPECT_EQ(h.nBitRate, c.bitRate);
         EXPECT_EQ(h.nChannels, c.channels);
     }
     CAudioFrameHeader h = {};
-    EXPECT_FALSE(ParseFrameHeader(AUDIO_TYPE_MPEG, nullptr, &h));
+    EXPECT_FALSE(CAudioPlayer::ParseFrameHeader(AUDIO_TYPE_MPEG, nullptr, &h));
     BYTE any[4] = {};
-    EXPECT_FALSE(ParseFrameHeader(3, any, &h));
-    EXPECT_TRUE(ParseFrameHeader(2, any, &h));
+    EXPECT_FALSE(CAudioPlayer::ParseFrameHeader(3, any, &h));
+    EXPECT_TRUE(CAudioPlayer::ParseFrameHeader(2, any, &h));
 }
 
 TEST(AudioFrameTables, FrameSizes)

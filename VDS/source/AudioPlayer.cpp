@@ -46,8 +46,44 @@ void CAudioFrameQueue::Clear()
 
 // ---------------------------------------------------------------- player ---
 
-CAudioPlayer::CAudioPlayer() : m_pCompressor(new CCompressorStage)
+bool CAudioPlayer::ParseFrameHeader(int type, const BYTE* pFrame, CAudioFrameHeader* pHeader)
 {
+    if (!pFrame)
+        return false;
+    switch (type)
+    {
+    case AUDIO_TYPE_AC3:
+    {
+        int acmod = pFrame[6] >> 5;
+        pHeader->nType = AUDIO_TYPE_AC3;
+        pHeader->nRate = Ac3SampleRate(pFrame[4] >> 6);
+        pHeader->nBitRate = Ac3BitRate(pFrame[4] & 0x3F);
+        pHeader->nChannels = Ac3ChannelCount(acmod);
+        pHeader->nLfe = pFrame[6] & Ac3LfeMask(acmod);
+        return true;
+    }
+    case AUDIO_TYPE_MPEG:
+    {
+        uint32_t h =
+            uint32_t(pFrame[0]) | uint32_t(pFrame[1]) << 8 | uint32_t(pFrame[2]) << 16 | uint32_t(pFrame[3]) << 24;
+        int layer = (4 - ((h >> 9) & 3)) & 3;
+        bool lsf = (h & (1u << 11)) == 0;
+        int rate = MpegSampleRate((h >> 18) & 3);
+        pHeader->nType = AUDIO_TYPE_MPEG;
+        pHeader->nBitRate = MpegBitRate(lsf, layer, (h >> 20) & 15);
+        pHeader->nRate = lsf ? rate / 2 : rate;
+        pHeader->nChannels = (h >> 30) == 3 ? 1 : 2;
+        pHeader->nLfe = 0;
+        return true;
+    }
+    case 2: return true;
+    default: return false;
+    }
+}
+
+CAudioPlayer::CAudioPlayer() : m_pSectorBuffer(new BYTE[CPsDemuxer::kSectorSize]), m_pCompressor(new CCompressorStage)
+{
+    m_demux.SetSectorBuffer(m_pSectorBuffer);
 }
 
 CAudioPlayer::~CAudioPlayer()
@@ -56,6 +92,7 @@ CAudioPlayer::~CAudioPlayer()
     delete m_pQueue;
     FreeChain();
     delete m_pCompressor;
+    delete[] m_pSectorBuffer;
 }
 
 bool CAudioPlayer::SetStreamIds(WORD selection)

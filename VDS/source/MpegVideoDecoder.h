@@ -65,6 +65,7 @@ private:
     CPsPacketInfo m_packet;
     MpegPictureRecord m_display;
     CPsDemuxer m_demux;
+    std::unique_ptr<BYTE[]> m_sectorBuffer; // the demultiplexer's backward search
     DWORD m_nVideoStreamId;
     double m_dFrameRate;
     double m_dFramePeriod;

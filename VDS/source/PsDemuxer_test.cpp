@@ -329,6 +329,10 @@ TEST(PsDemuxer, SeekToPreviousPacketWalksBackOverEveryVideoPacket)
     CPsDemuxer d;
     d.Attach(&stream);
     d.Seek(stream.GetSize());
+    EXPECT_FALSE(d.SeekToPreviousPacket(0xE0)) << "the owner gives the sector buffer";
+    EXPECT_EQ(stream.GetSize(), d.GetPosition());
+    BYTE sector[CPsDemuxer::kSectorSize];
+    d.SetSectorBuffer(sector);
     for (size_t i = video.size(); i-- > 0;)
     {
         ASSERT_TRUE(d.SeekToPreviousPacket(0xE0)) << i;
