@@ -180,6 +180,25 @@ TEST(PsDemuxer, DamagedPacketsResumeAtTheNextPack)
     }
 }
 
+// The program end code has no length field: the pack after it reads on.
+TEST(PsDemuxer, ProgramEndCodeBeforeTheNextPack)
+{
+    ProgramStreamWriter w;
+    w.Pack(0, kMux);
+    w.Packet({0xE0, -1, 0, Bytes({1})});
+    w.OtherPacket(0xBE, int(2048 - w.Position() % 2048) - 6 - 4);
+    w.Put(Bytes({0, 0, 1, 0xB9}));
+    ASSERT_EQ(0u, w.Position() % 2048);
+    w.Sector(3000, kMux, {0xE0, -1, 0, Bytes({2})});
+    MemoryByteStream stream(w.Bytes());
+    CPsDemuxer d;
+    d.Attach(&stream);
+    std::vector<Read> all = ReadAll(d, false);
+    ASSERT_EQ(2u, all.size());
+    EXPECT_EQ(Bytes({1}), all[0].payload);
+    EXPECT_EQ(Bytes({2}), all[1].payload);
+}
+
 TEST(PsDemuxer, Mpeg1PackClearsTheMpeg2Form)
 {
     ProgramStreamWriter w;
