@@ -130,6 +130,11 @@ struct Tables
     // Tables sharing codes share a tree.
     int16_t huffmanNodes[15][2 * 256];
     const int16_t* huffmanTree[32];
+    // Layer II: the three samples of a grouped 3-, 5- or 9-level code word,
+    // least significant digit first, each digit less half the levels.
+    int8_t group3[27][3];
+    int8_t group5[125][3];
+    int8_t group9[729][3];
 };
 
 Tables g_tables;
@@ -167,6 +172,15 @@ void BuildTables()
     }
     for (int i = 0; i < 12; i++)
         g_tables.shortWindow[i] = shortSine(i);
+    auto group = [](int8_t(*table)[3], int levels)
+    {
+        for (int code = 0; code < levels * levels * levels; code++)
+            for (int i = 0, rest = code; i < 3; i++, rest /= levels)
+                table[code][i] = int8_t(rest % levels - levels / 2);
+    };
+    group(g_tables.group3, 3);
+    group(g_tables.group5, 5);
+    group(g_tables.group9, 9);
     for (int i = 0; i < 8; i++)
     {
         double root = std::sqrt(1 + kAliasC[i] * kAliasC[i]);
@@ -275,6 +289,17 @@ int CodeBits(int levels)
 float Dequantise(uint32_t v, int levels)
 {
     return float(2 * int(v) - (levels - 1)) / float(levels);
+}
+
+// The grouping table of a 3-, 5- or 9-level quantiser.
+const int8_t (*GroupTable(int levels))[3]
+{
+    switch (levels)
+    {
+    case 3: return g_tables.group3;
+    case 5: return g_tables.group5;
+    default: return g_tables.group9;
+    }
 }
 
 // ---------------------------------------------------------- the decoder ---
@@ -752,12 +777,12 @@ void CDecoder::DecodeLayer2()
                 float v[3];
                 if (int gb = GroupBits(L))
                 {
-                    uint32_t code = GetBits(gb);
-                    for (float& x : v)
-                    {
-                        x = Dequantise(code % uint32_t(L), L);
-                        code /= uint32_t(L);
-                    }
+                    // A word beyond the table's codes (a 5-bit word of 3
+                    // levels reaches 31) is damage; its highest digit wraps.
+                    const uint32_t code = GetBits(gb) % uint32_t(L * L * L);
+                    const int8_t* digits = GroupTable(L)[code];
+                    for (int i = 0; i < 3; i++)
+                        v[i] = float(2 * digits[i]) / float(L);
                 }
                 else
                 {
