@@ -161,7 +161,8 @@ bool CAudioPlayer::FindSync(BYTE b)
 {
     const bool ac3 = m_nStreamType == AUDIO_TYPE_AC3;
     const BYTE first = ac3 ? 0x0B : 0xFF;
-    switch (m_nSyncState)
+    const int state = m_nSyncState;
+    switch (state)
     {
     case 0: break;
     case 1:
@@ -199,11 +200,11 @@ bool CAudioPlayer::FindSync(BYTE b)
         break;
     }
     }
-    // No frame here: the search starts again, this byte perhaps opening it.
+    // No frame here: the search starts again with the next byte.
     m_nSyncState = 0;
     m_bInSync = false;
     m_bFrameHasPts = false;
-    if (b == first)
+    if (state == 0 && b == first)
     {
         m_syncBytes[0] = b;
         m_nSyncState = 1;
