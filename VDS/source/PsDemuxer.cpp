@@ -464,10 +464,10 @@ bool CPsDemuxer::SeekToPreviousPacket(DWORD streamId)
                 m_nMpeg2 = (head[4] & 0xC0) == 0x40 ? 1 : 0;
                 m_nByteCounter = DWORD(packet - pack + 4);
                 found = true;
+                LoadSectorAt(packet);
             }
             break;
         }
-        LoadSectorAt(packet);
     }
     m_pSource->Seek(m_qwSectorPosition + m_nSectorIndex);
     return found;

@@ -367,6 +367,17 @@ TEST(PsDemuxer, SeekToPreviousPacketWalksBackOverEveryVideoPacket)
     ASSERT_TRUE(d.ReadPacket(&payload, &info));
     EXPECT_EQ(300u, info.payloadLength);
     EXPECT_EQ(4, payload[0]);
+
+    // A packet without a pack before it is not found; the search ends at
+    // the beginning of the data.
+    ProgramStreamWriter bare;
+    bare.Put(std::vector<BYTE>(100, 0x47));
+    bare.Packet({0xE0, -1, 0, Bytes({1, 2, 3})});
+    MemoryByteStream bareStream(bare.Bytes());
+    d.Attach(&bareStream);
+    d.Seek(bareStream.GetSize());
+    EXPECT_FALSE(d.SeekToPreviousPacket(0xE0));
+    EXPECT_EQ(0u, d.GetPosition());
 }
 
 } // namespace
