@@ -293,8 +293,7 @@ bool CAudioPlayer::Open(CByteStream* pStream, bool bProbe)
             else
             {
                 agreeing = 0;
-                if (h.nRate > 0)
-                    m_nStreamRate = h.nRate;
+                m_nStreamRate = h.nRate;
             }
             m_pQueue->Remove(f);
         }

@@ -2,6 +2,7 @@
 
 #include "tests/support/ByteStreams.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/VobTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -142,6 +143,28 @@ TEST(PlaybackClock, ManualModeHoldsWhatWasSet)
     const int64_t a = counter.GetTime();
     EXPECT_GE(a, -5000);
     EXPECT_LE(counter.GetTime() - a, 10000 * 60) << "the split product keeps the clock continuous";
+}
+
+// Level metering reads the selected stream from its start and raises the
+// peak level; at the end of the stream it stops by itself instead of
+// reading on for ever.
+TEST(AudioThread, MeteringMeasuresTheStreamAndEndsWithIt)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    kxtest::SectorExtentStream stream(Vob("pal1", 1));
+    CPlaybackClock clock(1);
+    Recorder client;
+    CAudioThread audio;
+    audio.SetCallback(&clock, &client);
+    ASSERT_TRUE(audio.Open(&stream));
+    audio.SetStream(&kAc3);
+    client.WaitFor(kPlayerAudioSet);
+    audio.StartMetering();
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return audio.GetState() == CAudioThread::kStopped; }));
+    EXPECT_GT(audio.GetPeakLevel(), 0);
+    audio.Open(nullptr);
 }
 
 TEST(PreviewPlayer, EventSequencesWhileIdleAndOnClose)
