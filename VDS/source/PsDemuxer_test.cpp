@@ -368,6 +368,18 @@ TEST(PsDemuxer, SeekToPreviousPacketWalksBackOverEveryVideoPacket)
     EXPECT_EQ(300u, info.payloadLength);
     EXPECT_EQ(4, payload[0]);
 
+    // The last packet of the data has no start code after it: the end of
+    // the data vouches for it.
+    ProgramStreamWriter last;
+    last.Pack(0, kMux);
+    const uint64_t lastPacket = last.Position();
+    last.Packet({0xE0, -1, 0, Bytes({1, 2, 3})});
+    MemoryByteStream lastStream(last.Bytes());
+    d.Attach(&lastStream);
+    d.Seek(lastStream.GetSize());
+    ASSERT_TRUE(d.SeekToPreviousPacket(0xE0));
+    EXPECT_EQ(lastPacket, d.GetPosition());
+
     // A packet without a pack before it is not found; the search ends at
     // the beginning of the data.
     ProgramStreamWriter bare;
