@@ -12,9 +12,15 @@
 #include "DVD/source/Validator.h"
 #include "DVD/source/VobData.h"
 #include "DVD/source/VobScan.h"
+#include "Shared/source/DvdProgress.h"
+#include "Shared/source/QuickSort.h"
+#include "Shared/source/DvdLog.h"
+#include "Shared/source/DvdFormat.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -155,28 +161,27 @@ bool CAngleBlock::AddCell(CVobCell* pIlvu, CVobCell* pPristine)
     return true;
 }
 
+bool CAngleBlock::CompareVobId(const CVobCell* pFirst, const CVobCell* pSecond)
+{
+    return pFirst->GetVobId() < pSecond->GetVobId();
+}
+
 void CAngleBlock::SortByVobId()
 {
-    // Few angles: an insertion sort keeps equal ids in their order. The
-    // pristine entries follow their angles.
     const uint32_t nCount = m_ilvus.GetSize();
     if (nCount < 2)
         return;
+    // The pristine ILVU of each angle stays with it: a restore copies it
+    // back into that angle.
     SetPristineCount(nCount);
-    CVobCell** ppIlvus = m_ilvus.GetData();
-    for (uint32_t i = 1; i < nCount; ++i)
-    {
-        CVobCell* pIlvu = ppIlvus[i];
-        CVobCell* pPristine = m_pristine[int32_t(i)];
-        uint32_t j = i;
-        for (; j > 0 && ppIlvus[j - 1]->GetVobId() > pIlvu->GetVobId(); --j)
-        {
-            ppIlvus[j] = ppIlvus[j - 1];
-            m_pristine[int32_t(j)] = m_pristine[int32_t(j - 1)];
-        }
-        ppIlvus[j] = pIlvu;
-        m_pristine[int32_t(j)] = pPristine;
-    }
+    std::vector<std::pair<const CVobCell*, CVobCell*>> pristineOf;
+    for (uint32_t i = 0; i < nCount; ++i)
+        pristineOf.emplace_back(m_ilvus[i], m_pristine[int32_t(i)]);
+    SortPointers(m_ilvus.GetData(), 0, int(nCount) - 1, CompareVobId);
+    for (uint32_t i = 0; i < nCount; ++i)
+        for (const auto& pair : pristineOf)
+            if (pair.first == m_ilvus[i])
+                m_pristine[int32_t(i)] = pair.second;
 }
 
 void CAngleBlock::Clear()
@@ -590,6 +595,47 @@ void CAngleBlockList::GetBlocks(CAngleBlockArray& blocks) const
     blocks.SetSize(0);
     for (uint32_t i = 0; i < m_blocks.GetSize(); ++i)
         blocks.Add(m_blocks[i]);
+}
+
+bool CAngleBlockList::ParseAllButtons(CDvdLog& log, CDvdProgress* pProgress)
+{
+    if (m_blocks.GetSize() == 0)
+        return true;
+    // Only what this parse reports counts: an import's log may hold the
+    // errors of other domains already.
+    const bool bHadError = log.HasError();
+    uint64_t nTotal = 0;
+    for (uint32_t b = 0; b < m_blocks.GetSize(); ++b)
+        for (uint32_t i = 0; i < m_blocks[b]->GetIlvuCount(); ++i)
+            nTotal += m_blocks[b]->GetIlvu(i)->GetVobuCount();
+    const CVobData* pSet = m_blocks[0]->GetIlvuCount() > 0 ? m_blocks[0]->GetIlvu(0)->GetVobData() : nullptr;
+    const BYTE nVts = pSet != nullptr ? pSet->GetVtsNumber() : BYTE(VOBDATA_THROWAWAY);
+    const bool bMenuSet = pSet != nullptr && pSet->IsMenu();
+    CSavedProgress saved(pProgress);
+    if (pProgress)
+    {
+        if (nVts == VOBDATA_VMG)
+            pProgress->SetText("Processing VMG menus information ... ");
+        else if (nVts <= 99)
+            pProgress->SetText(
+                FormatString("Processing VTS %d%s information ... ", nVts, bMenuSet ? " menus" : " BOV"));
+        else
+            pProgress->SetText("Processing vob file BOV information ... ");
+        pProgress->SetRange(nTotal);
+        pProgress->SetPosition(0);
+    }
+    const bool bMenu = nVts == VOBDATA_VMG || bMenuSet;
+    for (uint32_t b = 0; b < m_blocks.GetSize(); ++b)
+    {
+        for (uint32_t i = 0; i < m_blocks[b]->GetIlvuCount(); ++i)
+        {
+            m_blocks[b]->GetIlvu(i)->ParseButtons(log, bMenu, pProgress);
+            if (log.IsCancelled() || (!bHadError && log.HasError()))
+                return false;
+        }
+    }
+    saved.Restore();
+    return true;
 }
 
 void CAngleBlockList::CopyConstruct(const CAngleBlockList& source)

@@ -10,6 +10,7 @@
 #include "Shared/source/DvdArray.h"
 
 class CAngleBlockList;
+class CDiskVobFile;
 class CDvdLog;
 class CDvdProgress;
 class CProjectReader;
@@ -55,6 +56,8 @@ public:
     bool AddCell(CVobCell* pIlvu, CVobCell* pPristine);
     // Orders the angles by vob id, as the source VOB set groups them.
     void SortByVobId();
+    // True when the first ILVU's vob id is the lower.
+    static bool CompareVobId(const CVobCell* pFirst, const CVobCell* pSecond);
     // Deletes the ILVUs and forgets the pristine ones (before a load).
     void Clear();
 
@@ -237,6 +240,23 @@ public:
     // The block holding the ILVU with these ids and that ILVU's angle index;
     // null when no block holds it.
     CAngleBlock* FindCell(WORD wVobId, BYTE nCellId, int& nAngle) const;
+    // ---- Export ------------------------------------------------------------------------
+    // Gives every ILVU the vob id and cell id it carries in the new files
+    // (ILVUs whose times continue one another share a vob id), their VOB's
+    // time range, and sets the precedes-interleaved flags.
+    void AssignVobCellIds();
+    // Writes the domain, dropping the physical streams no PGC of it
+    // selects, and fills both address lists.
+    bool WriteVobs(CDvdLog& log, CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus,
+                   CDvdProgress* pProgress);
+    // Both tables again from the ILVUs' output of the last export, without
+    // writing: C_ADT entries in block order, VOBU starts in ascending order.
+    void BuildAddressTables(CCellAddressList& cells, CVobuAddressList& vobus) const;
+
+    // Reads the highlights of every ILVU of a domain just built from its
+    // source VOB set; false at the first ILVU after which the log reports a
+    // cancel or a new error.
+    bool ParseAllButtons(CDvdLog& log, CDvdProgress* pProgress);
 
     // ---- Edits of every block --------------------------------------------------------
     void HideAllBlocks();

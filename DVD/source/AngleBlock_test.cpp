@@ -61,7 +61,7 @@ std::unique_ptr<CVobData> OpenDomain(RecordingLog& log, const Domain& d)
     ReadIfoStreams(d, streams);
     std::string folder = kxtest::FixturePath(d.fixture, "VIDEO_TS") + kx::NativePathSeparator();
     return std::unique_ptr<CVobData>(
-        new CVobData(log, folder.c_str(), d.vts, d.menu, &streams, cells, vobus, true, nullptr));
+        new CVobData(log, nullptr, folder.c_str(), d.vts, d.menu, &streams, cells, vobus, true, nullptr));
 }
 
 // A PGC whose stream controls are those libdvdread reads for PGC 1 of the

@@ -55,7 +55,7 @@ protected:
         for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
             for (uint32_t a = 0; a < domain.GetBlock(b)->GetIlvuCount(); ++a)
                 EXPECT_TRUE(domain.GetBlock(b)->GetIlvu(a)->ParseButtons(log, false, nullptr));
-        AssignVobCellIds(domain);
+        domain.AssignVobCellIds();
         kxtest::ScratchFolder out;
         const std::string folder = out.Path() + kx::NativePathSeparator();
         CCellAddressList cells;

@@ -1,5 +1,7 @@
 #include "DVD/source/CellAddress.h"
 
+#include "Shared/source/QuickSort.h"
+
 namespace
 {
 
@@ -22,43 +24,7 @@ bool CompareCellAddressSectors(const CCellAddress* pFirst, const CCellAddress* p
 void SortCellAddresses(CCellAddress** ppEntries, int nLow, int nHigh,
                        bool (*pfnLess)(const CCellAddress*, const CCellAddress*))
 {
-    if (!pfnLess)
-        pfnLess = LessByIds;
-    while (nLow < nHigh)
-    {
-        const CCellAddress* pPivot = ppEntries[nLow + (nHigh - nLow) / 2];
-        int i = nLow;
-        int j = nHigh;
-        while (i <= j)
-        {
-            while (pfnLess(ppEntries[i], pPivot))
-                ++i;
-            while (pfnLess(pPivot, ppEntries[j]))
-                --j;
-            if (i <= j)
-            {
-                CCellAddress* pSwap = ppEntries[i];
-                ppEntries[i] = ppEntries[j];
-                ppEntries[j] = pSwap;
-                ++i;
-                --j;
-            }
-        }
-        // Recurse into the smaller part and loop over the larger one, so a
-        // table of many thousand entries cannot exhaust the stack.
-        if (j - nLow < nHigh - i)
-        {
-            if (nLow < j)
-                SortCellAddresses(ppEntries, nLow, j, pfnLess);
-            nLow = i;
-        }
-        else
-        {
-            if (i < nHigh)
-                SortCellAddresses(ppEntries, i, nHigh, pfnLess);
-            nHigh = j;
-        }
-    }
+    SortPointers(ppEntries, nLow, nHigh, pfnLess ? pfnLess : LessByIds);
 }
 
 bool ReadCellAddressTable(const CIfoView& bytes, CCellAddressList& list)

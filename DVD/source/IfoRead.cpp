@@ -39,7 +39,7 @@ bool OpenDomainContent(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMen
                        CAngleBlockList& domain, const char* pszWarning)
 {
     const CVobData* pSet =
-        OpenDomainVobData(log, pszFolder, nVts, bMenu, &streams, cells, vobus, true, pProgress, false);
+        OpenDomainVobData(log, nullptr, pszFolder, nVts, bMenu, &streams, cells, vobus, true, pProgress, false);
     if (log.IsCancelled())
         return false;
     domain.RemoveAll();

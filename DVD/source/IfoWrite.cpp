@@ -65,7 +65,7 @@ void PrepareDomainExport(CAngleBlockList& domain, const std::vector<const CPgc*>
             pIlvu->SetEndlessHighlight(it == stills.end() ? 0 : it->second);
         }
     }
-    AssignVobCellIds(domain);
+    domain.AssignVobCellIds();
 }
 
 VobExportResult ExportDomainVobs(CDvdLog& log, CAngleBlockList& domain, const char* pszFolder, BYTE nVts, bool bMenu,
@@ -81,7 +81,7 @@ VobExportResult ExportDomainVobs(CDvdLog& log, CAngleBlockList& domain, const ch
         return VobExportResult::OpenFailed;
     if (pProgress != nullptr)
         pProgress->SetText(pszText);
-    if (!WriteVobs(domain, log, writer, cells, vobus, pProgress))
+    if (!domain.WriteVobs(log, writer, cells, vobus, pProgress))
         return VobExportResult::WriteFailed;
     nBytes = writer.GetTotalSize();
     if (!writer.Flush(log))

@@ -189,6 +189,16 @@ void CButtonInfo::SetCommand(const BYTE* pCommand)
 
 // ---- PciPacket -----------------------------------------------------------------
 
+DWORD ReadBigEndian32(const BYTE* p)
+{
+    return GetBE32(p);
+}
+
+WORD ReadBigEndian16(const BYTE* p)
+{
+    return GetBE16(p);
+}
+
 PciPacket::PciPacket()
 {
     memset(bytes, 0, sizeof(bytes));
@@ -204,9 +214,21 @@ void PciPacket::WriteToSector(BYTE* pSector) const
     memcpy(pSector + NAV_PCI_OFFSET, bytes, PCI_SIZE);
 }
 
+PciGeneralInfo PciPacket::GetGeneralInfo() const
+{
+    PciGeneralInfo gi;
+    memcpy(gi.bytes, bytes, PCI_GI_SIZE);
+    return gi;
+}
+
+void PciPacket::SetGeneralInfo(const PciGeneralInfo& gi)
+{
+    memcpy(bytes, gi.bytes, PCI_GI_SIZE);
+}
+
 DWORD PciPacket::GetNvPckLbn() const
 {
-    return GetBE32(bytes + PCI_NV_PCK_LBN);
+    return ReadBigEndian32(bytes + PCI_NV_PCK_LBN);
 }
 void PciPacket::SetNvPckLbn(DWORD n)
 {
@@ -214,11 +236,11 @@ void PciPacket::SetNvPckLbn(DWORD n)
 }
 WORD PciPacket::GetVobuCat() const
 {
-    return GetBE16(bytes + PCI_VOBU_CAT);
+    return ReadBigEndian16(bytes + PCI_VOBU_CAT);
 }
 DWORD PciPacket::GetVobuUopCtl() const
 {
-    return GetBE32(bytes + PCI_VOBU_UOP_CTL);
+    return ReadBigEndian32(bytes + PCI_VOBU_UOP_CTL);
 }
 void PciPacket::SetVobuUopCtl(DWORD mask)
 {
@@ -226,7 +248,7 @@ void PciPacket::SetVobuUopCtl(DWORD mask)
 }
 DWORD PciPacket::GetVobuSPtm() const
 {
-    return GetBE32(bytes + PCI_VOBU_S_PTM);
+    return ReadBigEndian32(bytes + PCI_VOBU_S_PTM);
 }
 void PciPacket::SetVobuSPtm(DWORD pts)
 {
@@ -234,7 +256,7 @@ void PciPacket::SetVobuSPtm(DWORD pts)
 }
 DWORD PciPacket::GetVobuEPtm() const
 {
-    return GetBE32(bytes + PCI_VOBU_E_PTM);
+    return ReadBigEndian32(bytes + PCI_VOBU_E_PTM);
 }
 void PciPacket::SetVobuEPtm(DWORD pts)
 {
@@ -242,7 +264,7 @@ void PciPacket::SetVobuEPtm(DWORD pts)
 }
 DWORD PciPacket::GetVobuSeEPtm() const
 {
-    return GetBE32(bytes + PCI_VOBU_SE_E_PTM);
+    return ReadBigEndian32(bytes + PCI_VOBU_SE_E_PTM);
 }
 void PciPacket::SetVobuSeEPtm(DWORD pts)
 {
@@ -261,7 +283,7 @@ DWORD PciPacket::GetNsmlAgliRaw(int i) const
 {
     if (!InTable(i, NSML_AGLI_COUNT))
         return 0;
-    return GetBE32(bytes + PCI_NSML_AGLI + 4 * (size_t)i);
+    return ReadBigEndian32(bytes + PCI_NSML_AGLI + 4 * (size_t)i);
 }
 
 bool PciPacket::IsNsmlAgliEmpty(int i) const
@@ -289,15 +311,15 @@ void PciPacket::ClearNsmlAgli()
 
 WORD PciPacket::GetHliStatus() const
 {
-    return GetBE16(bytes + HLI_SS) & 0x03;
+    return ReadBigEndian16(bytes + HLI_SS) & 0x03;
 }
 void PciPacket::SetHliStatus(WORD status)
 {
-    PutBE16(bytes + HLI_SS, (WORD)((GetBE16(bytes + HLI_SS) & ~0x03) | (status & 0x03)));
+    PutBE16(bytes + HLI_SS, (WORD)((ReadBigEndian16(bytes + HLI_SS) & ~0x03) | (status & 0x03)));
 }
 DWORD PciPacket::GetHliSPtm() const
 {
-    return GetBE32(bytes + HLI_S_PTM);
+    return ReadBigEndian32(bytes + HLI_S_PTM);
 }
 void PciPacket::SetHliSPtm(DWORD pts)
 {
@@ -305,7 +327,7 @@ void PciPacket::SetHliSPtm(DWORD pts)
 }
 DWORD PciPacket::GetHliEPtm() const
 {
-    return GetBE32(bytes + HLI_E_PTM);
+    return ReadBigEndian32(bytes + HLI_E_PTM);
 }
 void PciPacket::SetHliEPtm(DWORD pts)
 {
@@ -313,7 +335,7 @@ void PciPacket::SetHliEPtm(DWORD pts)
 }
 DWORD PciPacket::GetBtnSlEPtm() const
 {
-    return GetBE32(bytes + HLI_BTN_SL_E_PTM);
+    return ReadBigEndian32(bytes + HLI_BTN_SL_E_PTM);
 }
 void PciPacket::SetBtnSlEPtm(DWORD pts)
 {
@@ -321,7 +343,7 @@ void PciPacket::SetBtnSlEPtm(DWORD pts)
 }
 WORD PciPacket::GetBtnMd() const
 {
-    return GetBE16(bytes + HLI_BTN_MD);
+    return ReadBigEndian16(bytes + HLI_BTN_MD);
 }
 void PciPacket::SetBtnMd(WORD md)
 {
@@ -454,13 +476,25 @@ void DsiPacket::WriteToSector(BYTE* pSector) const
     memcpy(pSector + NAV_DSI_OFFSET, bytes, DSI_SIZE);
 }
 
+DsiGeneralInfo DsiPacket::GetGeneralInfo() const
+{
+    DsiGeneralInfo gi;
+    memcpy(gi.bytes, bytes, DSI_GI_SIZE);
+    return gi;
+}
+
+void DsiPacket::SetGeneralInfo(const DsiGeneralInfo& gi)
+{
+    memcpy(bytes, gi.bytes, DSI_GI_SIZE);
+}
+
 DWORD DsiPacket::GetNvPckScr() const
 {
-    return GetBE32(bytes + DSI_NV_PCK_SCR);
+    return ReadBigEndian32(bytes + DSI_NV_PCK_SCR);
 }
 DWORD DsiPacket::GetNvPckLbn() const
 {
-    return GetBE32(bytes + DSI_NV_PCK_LBN);
+    return ReadBigEndian32(bytes + DSI_NV_PCK_LBN);
 }
 void DsiPacket::SetNvPckLbn(DWORD n)
 {
@@ -468,7 +502,7 @@ void DsiPacket::SetNvPckLbn(DWORD n)
 }
 DWORD DsiPacket::GetVobuEa() const
 {
-    return GetBE32(bytes + DSI_VOBU_EA);
+    return ReadBigEndian32(bytes + DSI_VOBU_EA);
 }
 void DsiPacket::SetVobuEa(DWORD n)
 {
@@ -477,7 +511,7 @@ void DsiPacket::SetVobuEa(DWORD n)
 
 DWORD DsiPacket::GetVobuRefEa(int nRef) const
 {
-    return GetBE32(bytes + DSI_VOBU_1STREF_EA + 4 * (size_t)(nRef % 3));
+    return ReadBigEndian32(bytes + DSI_VOBU_1STREF_EA + 4 * (size_t)(nRef % 3));
 }
 
 void DsiPacket::SetVobuRefEa(int nRef, DWORD n)
@@ -487,7 +521,7 @@ void DsiPacket::SetVobuRefEa(int nRef, DWORD n)
 
 WORD DsiPacket::GetVobuVobIdn() const
 {
-    return GetBE16(bytes + DSI_VOBU_VOB_IDN);
+    return ReadBigEndian16(bytes + DSI_VOBU_VOB_IDN);
 }
 void DsiPacket::SetVobuVobIdn(WORD id)
 {
@@ -524,7 +558,7 @@ bool DsiPacket::IsIlvu() const
 }
 DWORD DsiPacket::GetIlvuEa() const
 {
-    return GetBE32(bytes + SML_ILVU_EA);
+    return ReadBigEndian32(bytes + SML_ILVU_EA);
 }
 void DsiPacket::SetIlvuEa(DWORD n)
 {
@@ -532,7 +566,7 @@ void DsiPacket::SetIlvuEa(DWORD n)
 }
 DWORD DsiPacket::GetNxtIlvuSa() const
 {
-    return GetBE32(bytes + SML_NXT_ILVU_SA);
+    return ReadBigEndian32(bytes + SML_NXT_ILVU_SA);
 }
 void DsiPacket::SetNxtIlvuSa(DWORD n)
 {
@@ -540,7 +574,7 @@ void DsiPacket::SetNxtIlvuSa(DWORD n)
 }
 WORD DsiPacket::GetNxtIlvuSz() const
 {
-    return GetBE16(bytes + SML_NXT_ILVU_SZ);
+    return ReadBigEndian16(bytes + SML_NXT_ILVU_SZ);
 }
 void DsiPacket::SetNxtIlvuSz(WORD n)
 {
@@ -548,7 +582,7 @@ void DsiPacket::SetNxtIlvuSz(WORD n)
 }
 DWORD DsiPacket::GetVobVSPtm() const
 {
-    return GetBE32(bytes + SML_VOB_V_S_PTM);
+    return ReadBigEndian32(bytes + SML_VOB_V_S_PTM);
 }
 void DsiPacket::SetVobVSPtm(DWORD pts)
 {
@@ -556,7 +590,7 @@ void DsiPacket::SetVobVSPtm(DWORD pts)
 }
 DWORD DsiPacket::GetVobVEPtm() const
 {
-    return GetBE32(bytes + SML_VOB_V_E_PTM);
+    return ReadBigEndian32(bytes + SML_VOB_V_E_PTM);
 }
 void DsiPacket::SetVobVEPtm(DWORD pts)
 {
@@ -565,14 +599,14 @@ void DsiPacket::SetVobVEPtm(DWORD pts)
 
 DWORD DsiPacket::GetAudioGap(int nStream, int nField) const
 {
-    return GetBE32(bytes + SML_AUDIO + SML_AUDIO_SIZE * (size_t)(nStream & 7) + 4 * (size_t)(nField & 3));
+    return ReadBigEndian32(bytes + SML_AUDIO + SML_AUDIO_SIZE * (size_t)(nStream & 7) + 4 * (size_t)(nField & 3));
 }
 
 DWORD DsiPacket::GetSmlAgliRaw(int i) const
 {
     if (!InTable(i, SML_AGLI_COUNT))
         return 0;
-    return GetBE32(bytes + DSI_SML_AGLI + SML_AGLI_ENTRY * (size_t)i);
+    return ReadBigEndian32(bytes + DSI_SML_AGLI + SML_AGLI_ENTRY * (size_t)i);
 }
 
 bool DsiPacket::IsSmlAgliEmpty(int i) const
@@ -590,7 +624,7 @@ WORD DsiPacket::GetSmlAgliSize(int i) const
 {
     if (!InTable(i, SML_AGLI_COUNT))
         return 0;
-    return GetBE16(bytes + DSI_SML_AGLI + SML_AGLI_ENTRY * (size_t)i + 4);
+    return ReadBigEndian16(bytes + DSI_SML_AGLI + SML_AGLI_ENTRY * (size_t)i + 4);
 }
 
 void DsiPacket::SetSmlAgli(int i, int32_t offset, WORD size)
@@ -606,7 +640,7 @@ DWORD DsiPacket::GetSri(int nWord) const
 {
     if (!InTable(nWord, SRI_WORD_COUNT))
         return SRI_EMPTY;
-    return GetBE32(bytes + DSI_VOBU_SRI + 4 * (size_t)nWord);
+    return ReadBigEndian32(bytes + DSI_VOBU_SRI + 4 * (size_t)nWord);
 }
 
 void DsiPacket::SetSri(int nWord, DWORD value)
@@ -620,7 +654,7 @@ WORD DsiPacket::GetAudioSyncRaw(int nStream) const
 {
     if (!InTable(nStream, NAV_AUDIO_STREAMS))
         return 0;
-    return GetBE16(bytes + DSI_SYNCI_AUDIO + 2 * (size_t)nStream);
+    return ReadBigEndian16(bytes + DSI_SYNCI_AUDIO + 2 * (size_t)nStream);
 }
 
 bool DsiPacket::IsAudioSyncEmpty(int nStream) const
@@ -647,7 +681,7 @@ DWORD DsiPacket::GetSubpictureSyncRaw(int nStream) const
 {
     if (!InTable(nStream, NAV_SUBPICTURE_STREAMS))
         return 0;
-    return GetBE32(bytes + DSI_SYNCI_SUBPICTURE + 4 * (size_t)nStream);
+    return ReadBigEndian32(bytes + DSI_SYNCI_SUBPICTURE + 4 * (size_t)nStream);
 }
 
 bool DsiPacket::IsSubpictureSyncEmpty(int nStream) const
@@ -956,7 +990,7 @@ size_t FindFirstPacket(const BYTE* pSector)
         return 0;
     if (pSector[pos + 3] == STREAM_SYSTEM_HEADER)
     {
-        pos += 6 + GetBE16(pSector + pos + 4);
+        pos += 6 + ReadBigEndian16(pSector + pos + 4);
         if (pos + 6 > NAV_SECTOR_SIZE || !HasStartCode(pSector + pos))
             return 0;
     }
@@ -969,7 +1003,7 @@ int GetPrivateSubstream(const BYTE* pSector)
     size_t pos = FindFirstPacket(pSector);
     if (!pos || pSector[pos + 3] != STREAM_PRIVATE_1 || pos + 9 > NAV_SECTOR_SIZE)
         return -1;
-    size_t packetEnd = pos + 6 + GetBE16(pSector + pos + 4);
+    size_t packetEnd = pos + 6 + ReadBigEndian16(pSector + pos + 4);
     size_t sub = pos + 9 + pSector[pos + 8];
     if (sub >= packetEnd || sub >= NAV_SECTOR_SIZE)
         return -1;

@@ -99,7 +99,19 @@ private:
     BYTE* m_p;
 };
 
+// Multi-byte fields of both packets are big-endian as on disc.
+DWORD ReadBigEndian32(const BYTE* p);
+WORD ReadBigEndian16(const BYTE* p);
+
 // ---- PCI ---------------------------------------------------------------------
+
+// PCI_GI, the first 60 bytes of the PCI (NV_PCK_LBN through VOBU_ISRC), as
+// a record of its own.
+const size_t PCI_GI_SIZE = 60;
+struct PciGeneralInfo
+{
+    BYTE bytes[PCI_GI_SIZE];
+};
 
 struct PciPacket
 {
@@ -109,6 +121,9 @@ struct PciPacket
 
     void ReadFromSector(const BYTE* pSector);
     void WriteToSector(BYTE* pSector) const;
+
+    PciGeneralInfo GetGeneralInfo() const;
+    void SetGeneralInfo(const PciGeneralInfo& gi);
 
     // PCI_GI
     DWORD GetNvPckLbn() const;
@@ -175,6 +190,13 @@ struct PciPacket
 
 // ---- DSI ---------------------------------------------------------------------
 
+// DSI_GI, the first 32 bytes of the DSI (NV_PCK_SCR through C_ELTM).
+const size_t DSI_GI_SIZE = 32;
+struct DsiGeneralInfo
+{
+    BYTE bytes[DSI_GI_SIZE];
+};
+
 struct DsiPacket
 {
     BYTE bytes[DSI_SIZE];
@@ -183,6 +205,9 @@ struct DsiPacket
 
     void ReadFromSector(const BYTE* pSector);
     void WriteToSector(BYTE* pSector) const;
+
+    DsiGeneralInfo GetGeneralInfo() const;
+    void SetGeneralInfo(const DsiGeneralInfo& gi);
 
     // DSI_GI
     DWORD GetNvPckScr() const;

@@ -77,6 +77,35 @@ CSectorMap MapWithoutRun()
     return map;
 }
 
+// The general-information parts travel as records of their own: the
+// fields up to VOBU_ISRC and up to C_ELTM, nothing behind them.
+TEST(NavPack, GeneralInfoRecordsCarryTheirFieldsOnly)
+{
+    PciPacket source;
+    source.SetNvPckLbn(0x12345);
+    source.SetVobuSPtm(90000);
+    source.bytes[PCI_GI_SIZE - 1] = 0x5A; // last ISRC byte
+    source.SetHliStatus(1);
+    PciPacket target;
+    target.SetHliStatus(2);
+    target.SetGeneralInfo(source.GetGeneralInfo());
+    EXPECT_EQ(target.GetNvPckLbn(), 0x12345u);
+    EXPECT_EQ(target.GetVobuSPtm(), 90000u);
+    EXPECT_EQ(target.bytes[PCI_GI_SIZE - 1], 0x5A);
+    EXPECT_EQ(target.bytes[PCI_GI_SIZE], 0) << "NSML_AGLI is no part of PCI_GI";
+    EXPECT_EQ(target.GetHliStatus(), 2);
+
+    DsiPacket dsi;
+    dsi.SetVobuEa(300);
+    dsi.bytes[DSI_GI_SIZE - 1] = 0x11; // the frame byte of C_ELTM
+    dsi.bytes[DSI_GI_SIZE] = 0x40;     // VOBU_SML_CAT
+    DsiPacket other;
+    other.SetGeneralInfo(dsi.GetGeneralInfo());
+    EXPECT_EQ(other.GetVobuEa(), 300u);
+    EXPECT_EQ(other.bytes[DSI_GI_SIZE - 1], 0x11);
+    EXPECT_EQ(other.bytes[DSI_GI_SIZE], 0);
+}
+
 TEST(NavPack, UpdateDsiWithEmptyMapChangesNothing)
 {
     CSectorMap empty;

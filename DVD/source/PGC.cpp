@@ -306,8 +306,10 @@ void CPgcCell::WriteCellPlayback(CDvdLog& log, BYTE* pDest, int nPosition, WORD&
         nCategory |= 0x08;
     if (pIlvu && pIlvu->IsInterleaved())
         nCategory |= 0x04;
-    const bool bContinuous = pIlvu && pIlvu->GetVobId() == wPrevVobId && pIlvu->GetFirstScr() != 0 &&
-                             !pIlvu->HasStillSource() && pIlvu->GetFirstVobuSector() == dwPrevEnd + 1;
+    const BYTE* pScr = pIlvu ? pIlvu->GetFirstScr() : nullptr;
+    const bool bContinuous = pIlvu && pIlvu->GetVobId() == wPrevVobId &&
+                             DecodeScr(pScr) * 300 + DecodeScrExtension(pScr) != 0 && !pIlvu->HasStillSource() &&
+                             pIlvu->GetFirstVobuSector() == dwPrevEnd + 1;
     if (!bContinuous)
         nCategory |= 0x02;
     if (pIlvu && HasSeamlessAngleInfo(pIlvu->GetFirstDsi()))

@@ -263,7 +263,7 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
     uint64_t nVobBytes = 0;
     if (bMenus && bModifiedOnly && !m_menuDomain.IsModified())
     {
-        BuildAddressTables(m_menuDomain, cells, vobus);
+        m_menuDomain.BuildAddressTables(cells, vobus);
         nVobBytes = m_menuDomain.GetExportedSize();
         if (pProgress != nullptr)
             pProgress->Advance(nVobBytes);

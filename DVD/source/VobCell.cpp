@@ -143,7 +143,10 @@ CVobCell::CVobCell(CVobData* pVobData, const CCellAddress& address, const CVobuA
       m_pVobData(pVobData)
 {
     if (m_pVobData)
+    {
         m_pVobData->AddRef();
+        m_wSerial = m_pVobData->TakeIlvuSerial();
+    }
     ResetNav(m_firstPci, m_firstDsi);
     ResetNav(m_lastPci, m_lastDsi);
     AddPiece(address, vobus);
@@ -325,7 +328,7 @@ const DsiPacket& CVobCell::GetFirstDsi() const
     return m_firstDsi;
 }
 
-const BYTE* CVobCell::GetFirstScrBytes() const
+const BYTE* CVobCell::GetFirstScr() const
 {
     GetFirstPci();
     return m_firstScr;
@@ -389,12 +392,6 @@ bool CVobCell::AnnouncesAngles() const
 bool CVobCell::IsInterleaved() const
 {
     return !m_bPlainRun && GetFirstDsi().IsIlvu();
-}
-
-uint64_t CVobCell::GetFirstScr() const
-{
-    const BYTE* pScr = GetFirstScrBytes();
-    return DecodeScr(pScr) * 300 + DecodeScrExtension(pScr);
 }
 
 int CVobCell::GetFrameRate() const

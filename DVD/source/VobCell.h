@@ -15,6 +15,7 @@
 #include <functional>
 
 class CAngleBlock;
+class CDiskVobFile;
 class CDvdLog;
 class CDvdProgress;
 class CProjectReader;
@@ -98,6 +99,8 @@ public:
     bool ModifyUops(DWORD dwClear, DWORD dwSet);
     bool SetUops(DWORD dwMask);
     CVobData* GetVobData() const { return m_pVobData; }
+    // Numbers the ILVUs of one source VOB set in the order they were made.
+    WORD GetSerial() const { return m_wSerial; }
     bool HasStillSource() const { return m_pStill != nullptr; }
     const CStillSource* GetStillSource() const { return m_pStill; }
 
@@ -121,7 +124,7 @@ public:
     const PciPacket& GetLastPci() const;
     const DsiPacket& GetLastDsi() const;
     // The six SCR bytes of the first VOBU's pack header.
-    const BYTE* GetFirstScrBytes() const;
+    const BYTE* GetFirstScr() const;
     // Fill the caches with packs read from the source.
     void SetFirstNav(const PciPacket& pci, const DsiPacket& dsi, const BYTE* pScr);
     void SetLastNav(const PciPacket& pci, const DsiPacket& dsi);
@@ -135,8 +138,6 @@ public:
     // The ILVU flag of the first DSI, unless the last export wrote the cell
     // as a plain run.
     bool IsInterleaved() const;
-    // The first pack's SCR as a 27 MHz count.
-    uint64_t GetFirstScr() const;
     // 25 when the first PCI's cell elapsed time has the 25 fps rate bits,
     // else 30.
     int GetFrameRate() const;
@@ -198,6 +199,14 @@ public:
     bool HasNavigatingButtons() const;
     WORD GetUsedRegisters() const;
     DWORD GetUsedSystemRegisters() const;
+
+    // ---- Export ------------------------------------------------------------------------
+    // Writes piece nPiece (one C_ADT range) through the writer, keeping only
+    // the audio and sub-picture streams of the masks; appends its C_ADT
+    // entry and VOBU start sectors. Answers the bytes the piece adds, 0 on
+    // failure (the log says why).
+    uint64_t ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, BYTE nKeptAudio, DWORD dwKeptSubpictures,
+                         CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress);
 
     // ---- Output addresses, valid after an export -------------------------------
     const CGrowArray<DWORD>& GetOutputVobus() const { return m_outputVobus; }

@@ -250,7 +250,7 @@ struct FolderSet
         for (int v = 0; v < vobus; ++v)
             starts.Add(DWORD(v) * 3);
         std::string path = folder.Path() + kx::NativePathSeparator();
-        set.reset(new CVobData(log, path.c_str(), 1, false, nullptr, cells, starts, !damage, nullptr));
+        set.reset(new CVobData(log, nullptr, path.c_str(), 1, false, nullptr, cells, starts, !damage, nullptr));
         return damage || set->IsUsable();
     }
     bool Write() { return kxtest::WriteFile(folder.File("VTS_01_1.VOB"), vob.bytes.data(), vob.bytes.size()); }
@@ -450,7 +450,7 @@ TEST(VobCell, StillPictureCountsItsVideoPacks)
         CVobuAddressList starts;
         starts.Add(0);
         std::string path = f.folder.Path() + kx::NativePathSeparator();
-        f.set.reset(new CVobData(f.log, path.c_str(), 1, false, nullptr, cells, starts, false, nullptr));
+        f.set.reset(new CVobData(f.log, nullptr, path.c_str(), 1, false, nullptr, cells, starts, false, nullptr));
         ASSERT_TRUE(f.set->IsUsable()) << f.log.Dump();
         const uint32_t refs = f.set->GetRefCount();
         {

@@ -16,6 +16,7 @@
 #include "Shared/source/dataAccess/DataBlock.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -92,85 +93,18 @@ int32_t FindVobuIndexIn(const CVobuAddressList& vobus, DWORD dwSector)
     return vobus[hi] == dwSector ? hi : lo;
 }
 
-// The progress sink's state, put back when an inner step is done with it.
-class CSavedProgress
-{
-public:
-    explicit CSavedProgress(CDvdProgress* pProgress) : m_pProgress(pProgress)
-    {
-        if (!m_pProgress)
-            return;
-        m_nRange = m_pProgress->GetRange();
-        m_nPosition = m_pProgress->GetPosition();
-        const char* pszText = m_pProgress->GetText();
-        m_text = pszText ? pszText : "";
-    }
-    void Restore()
-    {
-        if (!m_pProgress)
-            return;
-        m_pProgress->SetRange(m_nRange);
-        m_pProgress->SetPosition(m_nPosition);
-        m_pProgress->SetText(m_text.c_str());
-    }
-
-private:
-    CDvdProgress* m_pProgress;
-    uint64_t m_nRange = 0;
-    uint64_t m_nPosition = 0;
-    std::string m_text;
-};
-
-// Asks the user where a source file went; empty when he does not say.
-std::string PromptForMovedFile(const CString& path)
-{
-    kx::UiServices& ui = kx::GetUiServices();
-    CString text =
-        FormatString("File %s is not found. Would you like to browse for its new location?", (const char*)path);
-    if (ui.ShowMessage(nullptr, text, "", kx::MessageButtons::YesNo, kx::MessageIcon::Warning) !=
-        kx::MessageResult::Yes)
-        return std::string();
-    std::string chosen;
-    if (!ui.PromptOpenFile(nullptr, "", "DVD vob file (*.vob)||", kx::PathFileName((const char*)path), chosen))
-        return std::string();
-    return chosen;
-}
-
-// The folder of a file path, with its trailing separator.
-CString GetFolderOfPath(const std::string& path)
-{
-    std::string folder = kx::PathFolder(path);
-    folder += kx::NativePathSeparator();
-    return CString(folder.c_str());
-}
-
-// The user pointed at newPath for the path given, which the table had sent
-// to relocated (the path given itself when no entry did). Every entry that
-// led to the vanished place now leads to the new one, and both the path
-// given and the vanished place are remembered, so a source moved a second
-// time is found again without asking, as one moved once.
-void RememberRelocation(CPathRelocationArray& relocations, const CString& given, const CString& relocated,
-                        const CString& newPath)
+// The user pointed at newPath for the path given: every entry that led
+// from it now leads there, and the pair is remembered for the rest of the
+// run.
+void RememberRelocation(CPathRelocationArray& relocations, const CString& given, const CString& newPath)
 {
     for (uint32_t i = 0; i < relocations.GetSize(); ++i)
-    {
-        CPathRelocation& entry = *relocations[i];
-        if (entry.oldPath.CompareNoCase(given) == 0 || entry.oldPath.CompareNoCase(relocated) == 0 ||
-            entry.newPath.CompareNoCase(relocated) == 0)
-            entry.newPath = newPath;
-    }
-    for (const CString* pKey : {&given, &relocated})
-    {
-        bool bKnown = false;
-        for (uint32_t i = 0; i < relocations.GetSize() && !bKnown; ++i)
-            bKnown = relocations[i]->oldPath.CompareNoCase(*pKey) == 0;
-        if (bKnown)
-            continue;
-        CPathRelocation* pEntry = new CPathRelocation;
-        pEntry->oldPath = *pKey;
-        pEntry->newPath = newPath;
-        relocations.Add(pEntry);
-    }
+        if (relocations[i]->oldPath.CompareNoCase(given) == 0)
+            relocations[i]->newPath = newPath;
+    CPathRelocation* pEntry = new CPathRelocation;
+    pEntry->oldPath = given;
+    pEntry->newPath = newPath;
+    relocations.Add(pEntry);
 }
 
 CString FirstVobFileName(const CString& folder, BYTE nVts, bool bMenu)
@@ -182,6 +116,42 @@ CString FirstVobFileName(const CString& folder, BYTE nVts, bool bMenu)
 
 } // namespace
 
+std::string PromptForMovedFile(const char* pszPath)
+{
+    kx::UiServices& ui = kx::GetUiServices();
+    CString text = FormatString("File %s is not found. Would you like to browse for its new location?", pszPath);
+    // No caption of its own: the editor's message box shows the program's
+    // name.
+    if (ui.ShowMessage(nullptr, text, nullptr, kx::MessageButtons::YesNo, kx::MessageIcon::Warning) !=
+        kx::MessageResult::Yes)
+        return std::string();
+    const std::string name = kx::PathStem(pszPath);
+    const std::string extension = kx::PathExtension(pszPath);
+    CString fileName = FormatString("%s%s", name.c_str(), extension.c_str());
+    std::string chosen;
+    if (!ui.PromptOpenFile(nullptr, nullptr, "DVD vob file (*.vob)||", "vob", (const char*)fileName, chosen))
+        return std::string();
+    return chosen;
+}
+
+CString GetFolderOfPath(const char* pszPath)
+{
+    const std::string path = pszPath;
+    // A drive is a letter and a colon.
+    const bool bDrive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+    const std::string drive = bDrive ? path.substr(0, 2) : std::string();
+    const std::string rest = path.substr(drive.size());
+    size_t nEnd = rest.size();
+    while (nEnd > 0 && !kx::IsPathSeparator(rest[nEnd - 1]))
+        --nEnd;
+    const std::string directory = rest.substr(0, nEnd);
+    // Without a drive a separator in front would turn a network path
+    // (\\server\share\) or a root folder into another path.
+    if (!bDrive)
+        return CString(directory.c_str());
+    return FormatString("%s\\%s", drive.c_str(), directory.c_str());
+}
+
 // ---- Construction ------------------------------------------------------------------
 
 void CVobData::Init()
@@ -190,7 +160,7 @@ void CVobData::Init()
     m_vobus.SetGrowBy(1000);
     m_records.SetGrowBy(1000);
     memset(m_audioIds, 0xFF, sizeof(m_audioIds));
-    m_pBlocks.reset(new CAngleBlockList(nullptr));
+    m_pBlocks.reset(new CAngleBlockList(nullptr, m_streams.IsMenu()));
 }
 
 void CVobData::StartThread()
@@ -199,9 +169,17 @@ void CVobData::StartThread()
     SetPriority(kx::ThreadPriority::BelowNormal);
 }
 
-CVobData::CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
-                   const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck, CDvdProgress* pProgress,
-                   CProjectReader* pReader)
+CVobData::CVobData(bool bMenu) : m_streams(nullptr, bMenu)
+{
+    Init();
+    StartThread();
+    m_nVts = VOBDATA_THROWAWAY;
+    m_bMenu = bMenu ? 1 : 0;
+}
+
+CVobData::CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder, BYTE nVts, bool bMenu,
+                   const CStreamSet* pStreams, const CCellAddressList& cells, const CVobuAddressList& vobus,
+                   bool bCheck, CDvdProgress* pProgress)
     : m_streams(nullptr, bMenu)
 {
     Init();
@@ -219,20 +197,12 @@ CVobData::CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, c
     if (!OpenVobFiles(log, pszFolder, nVts, bMenu))
         return;
 
-    bool bBuilt = false;
     if (pReader != nullptr)
     {
-        bool bStored = false;
-        if (!LoadScanState(log, *pReader, pProgress, false, bStored))
-            return;
-        // A record without them (never written for a disc domain) leaves the
-        // blocks to be built from the tables.
-        if (bStored)
-        {
-            m_bUsable = true;
-            return;
-        }
+        m_bUsable = LoadScanState(log, *pReader, pProgress, false);
+        return;
     }
+    bool bBuilt = false;
     if (!bCheck || CheckTables())
     {
         // The first build may fail only because the tables are damaged. Its
@@ -240,7 +210,7 @@ CVobData::CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, c
         // used, so that a set repaired by the second build is not dropped for
         // the errors of the first.
         CDvdLog firstLog;
-        bBuilt = BuildBlocks(firstLog, pProgress);
+        bBuilt = BuildBlocks(firstLog, *m_pBlocks, pProgress);
         const CDvdLogEntryArray& entries = firstLog.GetEntries();
         for (uint32_t i = 0; i < entries.GetSize(); ++i)
         {
@@ -270,14 +240,15 @@ CVobData::CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, c
                 log.ReportInfo(kRecoveryFailed, DVD_LOCATION);
             return;
         }
-        if (!BuildBlocks(log, pProgress))
+        if (!BuildBlocks(log, *m_pBlocks, pProgress))
             return;
     }
     ResetScanData();
     m_bUsable = true;
 }
 
-CVobData::CVobData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress) : m_streams(nullptr, false)
+CVobData::CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, CDvdProgress* pProgress)
+    : m_streams(nullptr, false)
 {
     Init();
     StartThread();
@@ -288,7 +259,14 @@ CVobData::CVobData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress) :
     DropPartialSector(log);
     if (!RecoverCells(log, pProgress))
         return;
-    if (!BuildBlocks(log, pProgress))
+    if (pReader != nullptr)
+    {
+        // The NAV packs the recovery kept are for a block build.
+        std::vector<BYTE>().swap(m_recoveredNavs);
+        m_bUsable = LoadScanState(log, *pReader, pProgress, false);
+        return;
+    }
+    if (!BuildBlocks(log, *m_pBlocks, pProgress))
         return;
     TakeVideoStandard();
     ResetScanData();
@@ -329,7 +307,7 @@ CVobData::CVobData(CDvdLog& log, const char* pszName, uint32_t nSize, const BYTE
         m_streams = *pStreams;
         m_bStreamsGiven = 1;
     }
-    if (!BuildBlocks(log, nullptr))
+    if (!BuildBlocks(log, *m_pBlocks, nullptr))
         return;
     if (!pStreams)
         TakeVideoStandard();
@@ -543,7 +521,10 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
     BYTE nCellId = 0xFF;
     DWORD dwCellStart = 0;
     uint32_t nBadHeaders = 0;
-    std::vector<BYTE> buffer;
+    // The sectors are read in loads of a file each, one pooled block at a
+    // time.
+    std::unique_ptr<CDataBlock> pBlock;
+    const BYTE* pLoaded = nullptr;
     uint32_t nLoadStart = 0;
     uint32_t nLoaded = 0;
     bool bOk = nSectors > 0;
@@ -554,26 +535,35 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
     {
         if (s >= nLoadStart + nLoaded)
         {
-            uint32_t nWant = std::min<uint32_t>(nSectors - s, RECOVERY_LOAD_SIZE / VOB_SECTOR_SIZE);
-            buffer.resize(size_t(nWant) * VOB_SECTOR_SIZE);
-            uint32_t nRead = m_files.Read(buffer.data(), uint64_t(s) * VOB_SECTOR_SIZE, nWant * VOB_SECTOR_SIZE);
-            if (nRead < VOB_SECTOR_SIZE)
+            pBlock.reset();
+            const uint32_t nWant = std::min<uint32_t>(nSectors - s, RECOVERY_LOAD_SIZE / VOB_SECTOR_SIZE);
+            // A range never crosses the end of a file.
+            const CDataRange range = m_files.Locate(uint64_t(s) * VOB_SECTOR_SIZE, nWant * VOB_SECTOR_SIZE);
+            if (range.GetLength() < VOB_SECTOR_SIZE)
+            {
+                log.ReportError("Bad segment size", DVD_LOCATION);
+                bOk = false;
+                break;
+            }
+            pBlock.reset(new CDataBlock(range));
+            if (pBlock->GetData() == nullptr || pBlock->GetCount() < VOB_SECTOR_SIZE)
             {
                 log.ReportError(FormatString("MVF: %s", GetLastErrorText().GetText()), DVD_LOCATION);
                 bOk = false;
                 break;
             }
+            pLoaded = pBlock->GetData();
             nLoadStart = s;
-            nLoaded = nRead / VOB_SECTOR_SIZE;
+            nLoaded = pBlock->GetCount() / VOB_SECTOR_SIZE;
         }
-        const BYTE* p = buffer.data() + size_t(s - nLoadStart) * VOB_SECTOR_SIZE;
+        const BYTE* p = pLoaded + size_t(s - nLoadStart) * VOB_SECTOR_SIZE;
 
         if (!HasStartCode(p) && ++nBadHeaders <= MAX_HEADER_WARNINGS)
         {
             CDataRange range = m_files.Locate(uint64_t(s) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE);
             CDataFile* pFile = range.GetFile();
-            log.ReportWarning(FormatString("Invalid block header in sector %u in %s",
-                                           range.GetOffset() / VOB_SECTOR_SIZE, pFile ? pFile->GetName() : ""),
+            log.ReportWarning(FormatString("Invalid block header in sector %d in %s",
+                                           int(range.GetOffset() / VOB_SECTOR_SIZE), pFile ? pFile->GetName() : ""),
                               DVD_LOCATION);
         }
 
@@ -694,7 +684,7 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
     return true;
 }
 
-bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
+bool CVobData::BuildBlocks(CDvdLog& log, CAngleBlockList& domain, CDvdProgress* pProgress)
 {
     struct CDropRecoveredNavs
     {
@@ -702,8 +692,7 @@ bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
         ~CDropRecoveredNavs() { std::vector<BYTE>().swap(navs); }
     } drop{m_recoveredNavs};
 
-    m_pBlocks.reset(new CAngleBlockList(nullptr, m_bMenu != 0));
-    m_pBlocks->SetModified();
+    domain.RemoveAll();
     CVobuAddressList vobus;
     // The block holding each vob and cell id: a search of the blocks for
     // every C_ADT entry would take quadratic time on a set of many cells.
@@ -729,15 +718,15 @@ bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
         }
 
         CVobCell* pCell = new CVobCell(this, entry, vobus, nullptr);
-        if (!pCell->GetFirstDsi().IsIlvu() || m_pBlocks->GetBlockCount() == 0)
+        if (!pCell->GetFirstDsi().IsIlvu() || domain.GetBlockCount() == 0)
         {
-            blocksOfCells.emplace(cellKey(*pCell), m_pBlocks->AddCell(pCell, nullptr));
+            blocksOfCells.emplace(cellKey(*pCell), domain.AddCell(pCell, nullptr));
             continue;
         }
         bool bAdded = false;
-        for (uint32_t b = m_pBlocks->GetBlockCount(); b-- > 0;)
+        for (uint32_t b = domain.GetBlockCount(); b-- > 0;)
         {
-            CAngleBlock* pBlock = m_pBlocks->GetBlock(b);
+            CAngleBlock* pBlock = domain.GetBlock(b);
             const CVobCell* pFirst = pBlock->GetIlvu(0);
             if (!pFirst->GetFirstDsi().IsIlvu())
                 break;
@@ -753,50 +742,12 @@ bool CVobData::BuildBlocks(CDvdLog& log, CDvdProgress* pProgress)
             }
         }
         if (!bAdded)
-            blocksOfCells.emplace(cellKey(*pCell), m_pBlocks->AddCell(pCell, nullptr));
+            blocksOfCells.emplace(cellKey(*pCell), domain.AddCell(pCell, nullptr));
     }
-    for (uint32_t b = 0; b < m_pBlocks->GetBlockCount(); ++b)
-        m_pBlocks->GetBlock(b)->SortByVobId();
-    m_pBlocks->SetStreams(m_streams);
-    return ParsePristineButtons(log, pProgress);
-}
-
-bool CVobData::ParsePristineButtons(CDvdLog& log, CDvdProgress* pProgress)
-{
-    const CAngleBlockList& blocks = *m_pBlocks;
-    if (blocks.GetBlockCount() == 0)
-        return true;
-    // Only what this parse reports counts, not what the caller's log held.
-    const bool bHadError = log.HasError();
-    uint64_t nTotal = 0;
-    for (uint32_t b = 0; b < blocks.GetBlockCount(); ++b)
-        for (uint32_t i = 0; i < blocks.GetBlock(b)->GetIlvuCount(); ++i)
-            nTotal += blocks.GetBlock(b)->GetIlvu(i)->GetVobuCount();
-    CSavedProgress saved(pProgress);
-    if (pProgress)
-    {
-        if (m_nVts == VOBDATA_VMG)
-            pProgress->SetText("Processing VMG menus information ... ");
-        else if (m_nVts <= 99)
-            pProgress->SetText(
-                FormatString("Processing VTS %d%s information ... ", m_nVts, m_bMenu ? " menus" : " BOV"));
-        else
-            pProgress->SetText("Processing vob file BOV information ... ");
-        pProgress->SetRange(nTotal);
-        pProgress->SetPosition(0);
-    }
-    const bool bMenu = m_nVts == VOBDATA_VMG || m_bMenu;
-    for (uint32_t b = 0; b < blocks.GetBlockCount(); ++b)
-    {
-        for (uint32_t i = 0; i < blocks.GetBlock(b)->GetIlvuCount(); ++i)
-        {
-            blocks.GetBlock(b)->GetIlvu(i)->ParseButtons(log, bMenu, pProgress);
-            if (log.IsCancelled() || (!bHadError && log.HasError()))
-                return false;
-        }
-    }
-    saved.Restore();
-    return true;
+    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+        domain.GetBlock(b)->SortByVobId();
+    domain.SetStreams(m_streams);
+    return domain.ParseAllButtons(log, pProgress);
 }
 
 void CVobData::GetBlocks(CAngleBlockList& domain) const
@@ -816,9 +767,9 @@ void RegisterVobData(CVobData* pSet)
     scheduler.Poke();
 }
 
-CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
-                            const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck,
-                            CDvdProgress* pProgress, bool bPrompt, CProjectReader* pReader)
+CVobData* OpenDomainVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder, BYTE nVts, bool bMenu,
+                            const CStreamSet* pStreams, const CCellAddressList& cells, const CVobuAddressList& vobus,
+                            bool bCheck, CDvdProgress* pProgress, bool bPrompt)
 {
     CVobDataRegistry& registry = GetRegistry();
     CString folder = pszFolder;
@@ -837,11 +788,17 @@ CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
             CString(pSet->GetPath()).CompareNoCase(folder) == 0)
         {
             // The registered set keeps its own scan progress.
-            bool bStored = false;
-            if (pReader != nullptr && !pSet->LoadScanState(log, *pReader, pProgress, true, bStored))
+            if (pReader != nullptr && !CVobData::DropScanState(log, *pReader, pProgress, bMenu))
                 return nullptr;
             return pSet;
         }
+    }
+    // A set held in memory has no files to look for: a project naming one
+    // that this run does not have is refused.
+    if (nVts == VOBDATA_MEMORY)
+    {
+        log.ReportError(FormatString("File %s is not found", (const char*)folder), DVD_LOCATION);
+        return nullptr;
     }
     if (bPrompt && !kx::FolderExists((const char*)folder))
     {
@@ -852,11 +809,11 @@ CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
             log.ReportError(FormatString("File %s is not found", (const char*)fileName), DVD_LOCATION);
             return nullptr;
         }
-        CString newFolder = GetFolderOfPath(chosen);
-        RememberRelocation(registry.relocations, pszFolder, folder, newFolder);
+        CString newFolder = GetFolderOfPath(chosen.c_str());
+        RememberRelocation(registry.relocations, pszFolder, newFolder);
         folder = newFolder;
     }
-    CVobData* pSet = new CVobData(log, folder, nVts, bMenu, pStreams, cells, vobus, bCheck, pProgress, pReader);
+    CVobData* pSet = new CVobData(log, pReader, folder, nVts, bMenu, pStreams, cells, vobus, bCheck, pProgress);
     if (log.IsCancelled() || !pSet->IsUsable())
     {
         delete pSet;
@@ -866,7 +823,8 @@ CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
     return pSet;
 }
 
-CVobData* OpenVobFileData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress, bool bPrompt)
+CVobData* OpenVobFileData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, CDvdProgress* pProgress,
+                          bool bPrompt)
 {
     CVobDataRegistry& registry = GetRegistry();
     CString path = pszPath;
@@ -883,7 +841,11 @@ CVobData* OpenVobFileData(CDvdLog& log, const char* pszPath, CDvdProgress* pProg
         const CDataFileSet& files = registry.sets[i]->GetFiles();
         for (uint32_t f = 0; f < files.GetSize(); ++f)
             if (files[f] && CString(files[f]->GetName()).CompareNoCase(path) == 0)
+            {
+                if (pReader != nullptr && !CVobData::DropScanState(log, *pReader, pProgress, false))
+                    return nullptr;
                 return registry.sets[i];
+            }
     }
     if (bPrompt && !kx::FileExists((const char*)path))
     {
@@ -894,10 +856,10 @@ CVobData* OpenVobFileData(CDvdLog& log, const char* pszPath, CDvdProgress* pProg
             return nullptr;
         }
         CString newPath = chosen.c_str();
-        RememberRelocation(registry.relocations, pszPath, path, newPath);
+        RememberRelocation(registry.relocations, pszPath, newPath);
         path = newPath;
     }
-    CVobData* pSet = new CVobData(log, path, pProgress);
+    CVobData* pSet = new CVobData(log, pReader, path, pProgress);
     if (log.IsCancelled() || !pSet->IsUsable())
     {
         delete pSet;
@@ -919,10 +881,10 @@ CVobData* CreateMemoryVobData(CDvdLog& log, uint32_t nSize, const BYTE* pSectors
     return pSet;
 }
 
-uint32_t CountUnusedVobData()
+uint16_t CountUnusedVobData()
 {
     const CVobDataArray& sets = GetRegistry().sets;
-    uint32_t n = 0;
+    uint16_t n = 0;
     for (uint32_t i = 0; i < sets.GetSize(); ++i)
         if (sets[i]->GetExternalRefCount() == 0)
             ++n;

@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CAngleBlockList;
@@ -54,11 +55,13 @@ public:
     // state come from the set's project record instead: a project does not
     // read the VOBs' navigation packs again. Failures go to the log; the
     // caller judges the set by the log's flags.
-    CVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
-             const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck, CDvdProgress* pProgress,
-             CProjectReader* pReader = nullptr);
-    // One VOB file named by its path; its tables always come from a scan.
-    CVobData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress);
+    CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder, BYTE nVts, bool bMenu,
+             const CStreamSet* pStreams, const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck,
+             CDvdProgress* pProgress);
+    // One VOB file named by its path; its tables always come from a scan,
+    // its pristine blocks and scan state from the project reader when one
+    // is given.
+    CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, CDvdProgress* pProgress);
     // Sectors held by the program, copied into a temporary file. Without a
     // stream set the video standard is taken from the first cell's elapsed
     // time rate.
@@ -76,6 +79,10 @@ public:
     // The references held by nodes outside the set's own pristine blocks; a
     // purge deletes the set when this is 0.
     uint32_t GetExternalRefCount() const;
+
+    // The serial number of a new interleaved unit of the set: one more for
+    // each.
+    WORD TakeIlvuSerial() { return m_wIlvuSerial++; }
 
     // ---- Fields -------------------------------------------------------------
     BYTE GetVtsNumber() const { return m_nVts; }
@@ -107,8 +114,9 @@ public:
     bool OpenVobFiles(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu);
     // Rebuilds both tables from a scan of every sector.
     bool RecoverCells(CDvdLog& log, CDvdProgress* pProgress);
-    // Builds the pristine blocks from the two tables.
-    bool BuildBlocks(CDvdLog& log, CDvdProgress* pProgress);
+    // Builds the blocks of the two tables into an emptied domain (the
+    // pristine blocks).
+    bool BuildBlocks(CDvdLog& log, CAngleBlockList& domain, CDvdProgress* pProgress);
 
     // ---- Background scan ----------------------------------------------------
     // Counts the packs of VOBU i; called with the set's lock held. Nothing
@@ -142,15 +150,20 @@ public:
     // finds it registered; none after a report, among them a set whose
     // files no longer add up to the stored size.
     static CVobData* Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress);
-    // The pristine blocks and scan state of a record (bPresent tells whether
-    // it held them); with bDrop read and dropped. Scan counts that do not
-    // fit this set's VOBUs are dropped and the scan starts afresh.
-    bool LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bDrop, bool& bPresent);
+    // The pristine blocks and scan state of a record; with bDrop read and
+    // dropped. Scan counts that do not fit this set's VOBUs are dropped and
+    // the scan starts afresh.
+    bool LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bDrop);
+    // Reads the scan state of the record of a set found already open into a
+    // throw-away set, which keeps the open set's own progress.
+    static bool DropScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bMenu);
 
 protected:
     uint32_t Run() override;
 
 private:
+    // A throw-away set, which only takes in a record's scan state.
+    explicit CVobData(bool bMenu);
     void Init();
     void StartThread();
     bool CheckTables();
@@ -159,13 +172,11 @@ private:
     // that the next file's sectors start on a sector of the set.
     void DropPartialSector(CDvdLog& log);
     void ResetScanData();
-    // Parses the highlights of every ILVU of the pristine blocks; false on
-    // cancel or error.
-    bool ParsePristineButtons(CDvdLog& log, CDvdProgress* pProgress);
     void TakeVideoStandard();
     bool StoreScanData(CDvdLog& log, CProjectWriter& writer) const;
 
     uint32_t m_nRefCount = 0;
+    WORD m_wIlvuSerial = 0;
     CDataFileSet m_files;
     CString m_path;
     BYTE m_nVts = 0;
@@ -221,21 +232,28 @@ struct CPathRelocation
 };
 typedef CDvdPtrArray<CPathRelocation> CPathRelocationArray;
 
+// Asks the user where a source file went: the path chosen in a file-open
+// dialog, empty when he does not say.
+std::string PromptForMovedFile(const char* pszPath);
+// The folder of a chosen file as a set's path: its drive, a backslash and
+// its directory with the separators at both ends.
+CString GetFolderOfPath(const char* pszPath);
 // Appends a set to the registry and lets the scheduler scan it.
 void RegisterVobData(CVobData* pSet);
 // The registered set of the domain, or a new one; none when the domain's
 // files cannot be used (the log says why). With a project reader a new set
 // takes its pristine blocks and scan state from the set's record, and a
 // registered one reads them and drops them.
-CVobData* OpenDomainVobData(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu, const CStreamSet* pStreams,
-                            const CCellAddressList& cells, const CVobuAddressList& vobus, bool bCheck,
-                            CDvdProgress* pProgress, bool bPrompt, CProjectReader* pReader = nullptr);
+CVobData* OpenDomainVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder, BYTE nVts, bool bMenu,
+                            const CStreamSet* pStreams, const CCellAddressList& cells, const CVobuAddressList& vobus,
+                            bool bCheck, CDvdProgress* pProgress, bool bPrompt);
 // The same for a single VOB file, keyed by its path.
-CVobData* OpenVobFileData(CDvdLog& log, const char* pszPath, CDvdProgress* pProgress, bool bPrompt);
+CVobData* OpenVobFileData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, CDvdProgress* pProgress,
+                          bool bPrompt);
 // A nameless memory set made during export; kept in the memory list.
 CVobData* CreateMemoryVobData(CDvdLog& log, uint32_t nSize, const BYTE* pSectors);
 // Registered sets that no node refers to.
-uint32_t CountUnusedVobData();
+uint16_t CountUnusedVobData();
 // Deletes the sets of the memory list and of the registry that no node
 // refers to.
 void PurgeUnusedVobData();

@@ -30,48 +30,48 @@ void SetProgress(CDvdProgress* pProgress, const CProjectReader& reader)
         pProgress->SetPosition(reader.GetTransferred());
 }
 
-// The scan counts of a record, read before they are given to a set.
-struct CStoredScanData
-{
-    BYTE audioIds[8];
-    BYTE nAudioStreams = 0;
-    BYTE nSubpictureStreams = 0;
-    CVobuScanRecordArray records;
-    int32_t nLastScanned = -1;
-};
+} // namespace
 
-bool LoadScanData(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, CStoredScanData& data)
+CVobScanData::CVobScanData()
+{
+    memset(audioIds, 0xFF, sizeof(audioIds));
+    records.SetGrowBy(1000);
+}
+
+bool CVobScanData::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
 {
     uint8_t nVersion = 0;
+    if (!ReadByte(reader, nVersion) || nVersion != kScanDataRecordVersion)
+    {
+        log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
+        return false;
+    }
+    memset(audioIds, 0xFF, sizeof(audioIds));
+    records.SetSize(0);
     uint8_t nAudio = 0;
     uint8_t nSubpictures = 0;
-    if (!ReadByte(reader, nVersion) || nVersion != kScanDataRecordVersion || !ReadByte(reader, nAudio) ||
-        !ReadByte(reader, nSubpictures) || nAudio > 8 || nSubpictures > 32)
-    {
-        log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
-        return false;
-    }
-    memset(data.audioIds, 0xFF, sizeof(data.audioIds));
     uint16_t nRecords = 0;
-    const uint32_t nRecordBytes = 2 + 2 * uint32_t(nAudio) + 2 * uint32_t(nSubpictures);
-    if (TransferBytes(reader, data.audioIds, nAudio) != nAudio || !ReadWord(reader, nRecords) ||
-        !reader.CanHold(nRecords, nRecordBytes))
+    // Counts beyond the record's 8 audio and 32 sub-picture streams would
+    // run past it.
+    if (!ReadByte(reader, nAudio) || !ReadByte(reader, nSubpictures) || nAudio > 8 || nSubpictures > 32 ||
+        TransferBytes(reader, audioIds, nAudio) != nAudio || !ReadWord(reader, nRecords) ||
+        !reader.CanHold(nRecords, 2 + 2 * uint32_t(nAudio) + 2 * uint32_t(nSubpictures)))
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         return false;
     }
-    data.nAudioStreams = nAudio;
-    data.nSubpictureStreams = nSubpictures;
-    data.records.SetSize(nRecords, true);
+    nAudioStreams = nAudio;
+    nSubpictureStreams = nSubpictures;
+    records.SetSize(nRecords, true);
     bool bOk = true;
     for (uint16_t i = 0; bOk && i < nRecords; ++i)
     {
-        CVobuScanRecord& record = data.records[i];
+        CVobuScanRecord& record = records[i];
         bOk = ReadWord(reader, record.length);
         for (uint8_t a = 0; bOk && a < nAudio; ++a)
             bOk = ReadWord(reader, record.audio[a]);
-        for (uint8_t s = 0; bOk && s < nSubpictures; ++s)
-            bOk = ReadWord(reader, record.subpictures[s]);
+        for (uint8_t p = 0; bOk && p < nSubpictures; ++p)
+            bOk = ReadWord(reader, record.subpictures[p]);
     }
     uint32_t nLast = 0;
     if (!bOk || !ReadDword(reader, nLast))
@@ -79,23 +79,19 @@ bool LoadScanData(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress,
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         return false;
     }
-    data.nLastScanned = int32_t(nLast);
+    nLastScanned = int32_t(nLast);
     SetProgress(pProgress, reader);
     return true;
 }
 
-// The stock set of this run with that name.
-CVobData* FindMemorySet(const CString& name)
+void CVobuScanRecord::Store(CProjectWriter& writer, BYTE nAudio, BYTE nSubpictures) const
 {
-    for (uint32_t i = 0; i < GetVobDataCount(); ++i)
-    {
-        CVobData* pSet = GetVobDataAt(i);
-        if (pSet->GetVtsNumber() == VOBDATA_MEMORY && name == pSet->GetPath())
-            return pSet;
-    }
-    return nullptr;
+    WriteWord(writer, length);
+    for (BYTE a = 0; a < nAudio; ++a)
+        WriteWord(writer, audio[a]);
+    for (BYTE p = 0; p < nSubpictures; ++p)
+        WriteWord(writer, subpictures[p]);
 }
-} // namespace
 
 bool CVobData::Store(CDvdLog& log, CProjectWriter& writer)
 {
@@ -133,7 +129,7 @@ bool CVobData::Store(CDvdLog& log, CProjectWriter& writer)
 
     // The scan thread changes what follows.
     kx::ScopedLock lock(GetLock());
-    const bool bScanState = m_nVts != VOBDATA_MEMORY;
+    const bool bScanState = m_nVts < VOBDATA_MEMORY;
     WriteByte(writer, bScanState ? 1 : 0);
     if (bScanState)
     {
@@ -159,19 +155,12 @@ bool CVobData::StoreScanData(CDvdLog& log, CProjectWriter& writer) const
     TransferBytes(writer, m_audioIds, m_nAudioStreams);
     WriteWord(writer, uint16_t(m_records.GetSize()));
     for (int32_t i = 0; i < m_records.GetSize(); ++i)
-    {
-        const CVobuScanRecord& record = m_records[i];
-        WriteWord(writer, record.length);
-        for (BYTE a = 0; a < m_nAudioStreams; ++a)
-            WriteWord(writer, record.audio[a]);
-        for (BYTE s = 0; s < m_nSubpictureStreams; ++s)
-            WriteWord(writer, record.subpictures[s]);
-    }
+        m_records[i].Store(writer, m_nAudioStreams, m_nSubpictureStreams);
     WriteDword(writer, uint32_t(m_nLastScanned.load()));
     return writer.IsOk();
 }
 
-bool CVobData::LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bDrop, bool& bPresent)
+bool CVobData::LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bDrop)
 {
     uint8_t nPresent = 0;
     if (!ReadByte(reader, nPresent) || nPresent > 1)
@@ -179,15 +168,14 @@ bool CVobData::LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress*
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         return false;
     }
-    bPresent = nPresent != 0;
-    if (!bPresent)
+    if (nPresent == 0)
         return true;
 
     std::unique_ptr<CAngleBlockList> pBlocks(new CAngleBlockList(nullptr, m_bMenu != 0));
     if (!pBlocks->Load(log, reader, pProgress, this))
         return false;
-    CStoredScanData data;
-    if (!LoadScanData(log, reader, pProgress, data))
+    CVobScanData data;
+    if (!data.Load(log, reader, pProgress))
         return false;
     uint8_t bPreliminaryDone = 0;
     uint32_t nBlockCursor = 0;
@@ -203,6 +191,8 @@ bool CVobData::LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress*
 
     kx::ScopedLock lock(GetLock());
     m_pBlocks = std::move(pBlocks);
+    // Counts that do not fit the VOBU table would be read past its end: the
+    // scan starts afresh instead.
     if (data.records.GetSize() != m_vobus.GetSize())
     {
         ResetScanData();
@@ -217,6 +207,12 @@ bool CVobData::LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress*
     m_nBlockCursor = nBlockCursor;
     m_nVobuCursor = nVobuCursor;
     return true;
+}
+
+bool CVobData::DropScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress, bool bMenu)
+{
+    CVobData throwAway(bMenu);
+    return throwAway.LoadScanState(log, reader, pProgress, true);
 }
 
 CVobData* CVobData::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
@@ -268,38 +264,11 @@ CVobData* CVobData::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pPr
         return nullptr;
     }
 
-    CVobData* pSet = nullptr;
-    bool bNew = false;
-    bool bScanStateLeft = nVersion >= kVobDataScanStateVersion;
-    if (nVts == VOBDATA_MEMORY)
-    {
-        pSet = FindMemorySet(path);
-        if (pSet == nullptr)
-        {
-            log.ReportError(FormatString("File %s is not found", (const char*)path), DVD_LOCATION);
-            return nullptr;
-        }
-    }
-    else
-    {
-        const uint32_t nBefore = GetVobDataCount();
-        if (nVts == VOBDATA_SINGLE_FILE)
-        {
-            pSet = OpenVobFileData(log, path, pProgress, true);
-        }
-        else
-        {
-            // The domain's set takes (or drops) the scan state itself.
-            bScanStateLeft = false;
-            pSet = OpenDomainVobData(log, path, nVts, bMenu != 0, &streams, cells, vobus, false, pProgress, true,
-                                     nVersion >= kVobDataScanStateVersion ? &reader : nullptr);
-        }
-        bNew = pSet != nullptr && GetVobDataCount() > nBefore && GetVobDataAt(nBefore) == pSet;
-    }
+    CProjectReader* pScanState = nVersion >= kVobDataScanStateVersion ? &reader : nullptr;
+    CVobData* pSet = nVts == VOBDATA_SINGLE_FILE ? OpenVobFileData(log, pScanState, path, pProgress, true)
+                                                 : OpenDomainVobData(log, pScanState, path, nVts, bMenu != 0, &streams,
+                                                                     cells, vobus, false, pProgress, true);
     if (pSet == nullptr || log.IsCancelled() || log.HasError())
-        return nullptr;
-    bool bPresent = false;
-    if (bScanStateLeft && !pSet->LoadScanState(log, reader, pProgress, !bNew, bPresent))
         return nullptr;
     if (pSet->m_files.GetTotalSize() != nTotalSize)
     {

@@ -1,10 +1,12 @@
 #include "DVD/source/AngleBlock.h"
+#include "DVD/source/StockCells.h"
 #include "DVD/source/VobData.h"
 #include "DVD/source/VobScan.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,7 +38,7 @@ struct Domains
     CVobData* Open(RecordingLog& log, const std::string& folder, bool menu) const
     {
         const std::string path = folder + kx::NativePathSeparator();
-        return OpenDomainVobData(log, path.c_str(), 1, menu, nullptr, menu ? menuCells : titleCells,
+        return OpenDomainVobData(log, nullptr, path.c_str(), 1, menu, nullptr, menu ? menuCells : titleCells,
                                  menu ? menuVobus : titleVobus, false, nullptr, false);
     }
     bool ok = false;
@@ -161,6 +163,130 @@ TEST(VobDataRecord, ANewSetTakesItsPristineBlocksAndScanStateFromTheRecord)
     EXPECT_EQ(reader.GetTransferred(), bytes.size());
     EXPECT_TRUE(titles->IsPreliminaryDone());
     EXPECT_TRUE(StoreSets({menu, titles}) == bytes) << "the sets store other records than they were loaded from";
+}
+
+// A single VOB file named in a project is scanned for its tables, but its
+// pristine blocks and scan progress come from the record: with the
+// highlights cleared from its NAV packs after the store, it loads as it was
+// stored, while a set built from the file has other blocks. A second load
+// shares the open set and skips the stored state.
+TEST(VobDataRecord, ASingleVobFileTakesItsPristineBlocksAndScanStateFromTheRecord)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    kxtest::ScratchFolder scratch;
+    const std::string path = scratch.File("single.vob");
+    std::vector<BYTE> vob = kxtest::ReadWholeFile(kxtest::FixturePath("ntscmenu", "VIDEO_TS/VTS_01_0.VOB"));
+    ASSERT_FALSE(vob.empty());
+    ASSERT_TRUE(kxtest::WriteFile(path, vob.data(), vob.size()));
+    const auto openFile = [&path](RecordingLog& log)
+    { return OpenVobFileData(log, nullptr, path.c_str(), nullptr, false); };
+    std::vector<uint8_t> bytes;
+    std::vector<DWORD> navs;
+    {
+        RecordingLog log;
+        CVobData* single = openFile(log);
+        ASSERT_NE(single, nullptr) << log.Dump();
+        ASSERT_EQ(single->GetVtsNumber(), VOBDATA_SINGLE_FILE);
+        CVobData* sets[] = {single};
+        StartFullScan(sets, 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        auto scanned = [&sets]() { return IsFullScanComplete(sets, 1) && IsPreliminaryScanDone(sets, 1); };
+        while (!scanned() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(scanned());
+        bytes = StoreSets({single});
+        for (int32_t i = 0; i < single->GetVobus().GetSize(); ++i)
+            navs.push_back(single->GetVobus()[i]);
+    }
+    PurgeUnusedVobData();
+    // The PCI's highlight information: 694 bytes from byte 96 of the PCI,
+    // which begins at byte 45 of the NAV pack.
+    for (DWORD nav : navs)
+        std::fill_n(vob.begin() + size_t(nav) * 2048 + 45 + 96, 694, 0);
+    ASSERT_TRUE(kxtest::WriteFile(path, vob.data(), vob.size()));
+    {
+        RecordingLog log;
+        CVobData* rebuilt = openFile(log);
+        ASSERT_NE(rebuilt, nullptr) << log.Dump();
+        EXPECT_FALSE(StoreSets({rebuilt}) == bytes) << "the cleared highlights make other blocks";
+    }
+    PurgeUnusedVobData();
+
+    RecordingLog log;
+    kxtest::MemoryProjectReader reader(bytes);
+    CVobData* loaded = CVobData::Load(log, reader, nullptr);
+    ASSERT_NE(loaded, nullptr) << log.Dump();
+    EXPECT_TRUE(log.lines.empty()) << log.Dump();
+    EXPECT_EQ(reader.GetTransferred(), bytes.size());
+    EXPECT_TRUE(loaded->IsPreliminaryDone());
+    EXPECT_TRUE(StoreSets({loaded}) == bytes) << "the set stores another record than it was loaded from";
+
+    kxtest::MemoryProjectReader again(bytes);
+    EXPECT_EQ(CVobData::Load(log, again, nullptr), loaded) << log.Dump();
+    EXPECT_EQ(again.GetTransferred(), bytes.size());
+}
+
+// A file whose VOBUs changed while its size stayed (a NAV pack turned into
+// padding) no longer fits the stored scan counts: the set loads, and its
+// scan starts afresh with one cleared record per VOBU it has now.
+TEST(VobDataRecord, ScanCountsThatDoNotFitTheVobusStartAfresh)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    kxtest::ScratchFolder scratch;
+    const std::string path = scratch.File("single.vob");
+    std::vector<BYTE> vob = kxtest::ReadWholeFile(kxtest::FixturePath("ntscmenu", "VIDEO_TS/VTS_01_0.VOB"));
+    ASSERT_TRUE(kxtest::WriteFile(path, vob.data(), vob.size()));
+    std::vector<uint8_t> bytes;
+    DWORD dwLastNav = 0;
+    int32_t nVobus = 0;
+    {
+        RecordingLog log;
+        CVobData* single = OpenVobFileData(log, nullptr, path.c_str(), nullptr, false);
+        ASSERT_NE(single, nullptr) << log.Dump();
+        nVobus = single->GetVobus().GetSize();
+        ASSERT_GE(nVobus, 2);
+        dwLastNav = single->GetVobus()[nVobus - 1];
+        CVobData* sets[] = {single};
+        StartFullScan(sets, 1);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!IsFullScanComplete(sets, 1) && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(IsFullScanComplete(sets, 1)) << "counts to store";
+        bytes = StoreSets({single});
+    }
+    PurgeUnusedVobData();
+    // The PCI and DSI packets (stream ids at bytes 41 and 1027) become
+    // padding packets.
+    vob[size_t(dwLastNav) * 2048 + 41] = 0xBE;
+    vob[size_t(dwLastNav) * 2048 + 1027] = 0xBE;
+    ASSERT_TRUE(kxtest::WriteFile(path, vob.data(), vob.size()));
+
+    RecordingLog log;
+    kxtest::MemoryProjectReader reader(bytes);
+    CVobData* loaded = CVobData::Load(log, reader, nullptr);
+    ASSERT_NE(loaded, nullptr) << log.Dump();
+    EXPECT_EQ(reader.GetTransferred(), bytes.size());
+    kx::ScopedLock lock(loaded->GetLock());
+    ASSERT_EQ(loaded->GetVobus().GetSize(), nVobus - 1);
+    ASSERT_EQ(loaded->GetScanRecords().GetSize(), nVobus - 1);
+    for (int32_t i = 0; i < nVobus - 1; ++i)
+        EXPECT_EQ(loaded->GetScanRecords()[i].length, 0) << i;
+}
+
+// A set held in memory is found by its name among the sets of this run; one
+// this run does not have is refused at once, without asking for files.
+TEST(VobDataRecord, AMemorySetThisRunDoesNotHaveIsRefusedWithoutAQuestion)
+{
+    RecordingLog log;
+    std::unique_ptr<CVobData> gone(
+        new CVobData(log, "Stock::Gone", sizeof(g_abStockEmptyPal), g_abStockEmptyPal, nullptr));
+    ASSERT_TRUE(gone->IsUsable()) << log.Dump();
+    const std::vector<uint8_t> bytes = StoreSets({gone.get()});
+    kxtest::ScriptedUi ui;
+    kxtest::MemoryProjectReader reader(bytes);
+    EXPECT_EQ(CVobData::Load(log, reader, nullptr), nullptr);
+    EXPECT_EQ(log.lines, std::vector<std::string>{"E:File Stock::Gone is not found"});
+    EXPECT_TRUE(ui.messages.empty());
 }
 
 TEST(VobDataRecord, ASetWhoseFilesChangedIsRefused)

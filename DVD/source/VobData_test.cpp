@@ -79,8 +79,8 @@ void DumpTables(const VobDomain& d, CellRows& cells, std::vector<long long>& vob
 std::unique_ptr<CVobData> OpenVobDomain(RecordingLog& log, const VobDomain& d, const CCellAddressList& cells,
                                         const CVobuAddressList& vobus, bool check = true)
 {
-    return std::unique_ptr<CVobData>(
-        new CVobData(log, VideoTsFolder(d.fixture).c_str(), d.vts, d.menu, nullptr, cells, vobus, check, nullptr));
+    return std::unique_ptr<CVobData>(new CVobData(log, nullptr, VideoTsFolder(d.fixture).c_str(), d.vts, d.menu,
+                                                  nullptr, cells, vobus, check, nullptr));
 }
 
 uint32_t CountIlvus(const CVobData& set)
@@ -187,19 +187,22 @@ TEST(VobData, DomainsReceiveCopiesOfThePristineBlocks)
     ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));
     RecordingLog log;
     kxtest::RecordingProgress progress;
-    std::unique_ptr<CVobData> set(
-        new CVobData(log, VideoTsFolder(d.fixture).c_str(), d.vts, d.menu, nullptr, cells, vobus, true, &progress));
+    std::unique_ptr<CVobData> set(new CVobData(log, nullptr, VideoTsFolder(d.fixture).c_str(), d.vts, d.menu, nullptr,
+                                               cells, vobus, true, &progress));
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     EXPECT_NE(std::find(progress.texts.begin(), progress.texts.end(), "Processing VTS 1 menus information ... "),
               progress.texts.end());
     // The pristine ILVUs have their highlights parsed.
+    // The ILVUs are numbered in the order the set made them.
     const CAngleBlockList& pristine = set->GetPristineBlocks();
+    ASSERT_GE(pristine.GetBlockCount(), 2u);
     bool buttons = false;
     for (uint32_t b = 0; b < pristine.GetBlockCount(); ++b)
     {
         const CVobCell* cell = pristine.GetBlock(b)->GetIlvu(0);
         ASSERT_GE(cell->GetSegmentCount(), 1u);
         buttons |= cell->HasButtons();
+        EXPECT_EQ(cell->GetSerial(), b);
     }
     EXPECT_TRUE(buttons);
     EXPECT_EQ(set->GetExternalRefCount(), 0u);
@@ -209,6 +212,7 @@ TEST(VobData, DomainsReceiveCopiesOfThePristineBlocks)
         ASSERT_EQ(domain.GetBlockCount(), pristine.GetBlockCount());
         EXPECT_NE(domain.GetBlock(0), pristine.GetBlock(0));
         EXPECT_EQ(domain.GetBlock(0)->GetIlvu(0)->GetVobData(), set.get());
+        EXPECT_EQ(domain.GetBlock(1)->GetIlvu(0)->GetSerial(), 1u);
         EXPECT_TRUE(domain.GetStreams().Equals(pristine.GetStreams()));
         EXPECT_GE(set->GetExternalRefCount(), CountIlvus(*set));
     }
@@ -241,7 +245,7 @@ TEST(VobData, MissingTitleVobIsReported)
     CVobuAddressList vobus;
     RecordingLog log;
     std::string path = folder.Path() + kx::NativePathSeparator();
-    CVobData set(log, path.c_str(), 7, false, nullptr, cells, vobus, true, nullptr);
+    CVobData set(log, nullptr, path.c_str(), 7, false, nullptr, cells, vobus, true, nullptr);
     EXPECT_TRUE(log.Has('E', "Can't find VTS 7 movie vob file.")) << log.Dump();
     EXPECT_FALSE(set.IsUsable());
 }
@@ -387,7 +391,7 @@ TEST(VobData, SectorsWithoutPackHeaderAreNamedTwentyTimesThenCounted)
     std::string path = folder.File("FOREIGN.VOB");
     ASSERT_TRUE(kxtest::WriteFile(path, vob.bytes.data(), vob.bytes.size()));
     RecordingLog log;
-    std::unique_ptr<CVobData> set(new CVobData(log, path.c_str(), nullptr));
+    std::unique_ptr<CVobData> set(new CVobData(log, nullptr, path.c_str(), nullptr));
     EXPECT_EQ(log.Count('W'), 21) << log.Dump();
     EXPECT_TRUE(log.Has('W', "Invalid block header in sector 1 in "));
     EXPECT_TRUE(log.Has('W', "Invalid block header in 30 more sectors"));
@@ -495,7 +499,7 @@ TEST(VobData, DamagedFilesNeverCrash)
         std::string path = folder.File("DAMAGED" + std::to_string(k) + ".VOB");
         ASSERT_TRUE(kxtest::WriteFile(path, inputs[k].data(), inputs[k].size()));
         RecordingLog log;
-        std::unique_ptr<CVobData> set(new CVobData(log, path.c_str(), nullptr));
+        std::unique_ptr<CVobData> set(new CVobData(log, nullptr, path.c_str(), nullptr));
         kx::ScopedLock lock(set->GetLock());
         for (int32_t i = 0; i < set->GetVobus().GetSize(); ++i)
             set->ScanVobu(i);
@@ -530,13 +534,18 @@ TEST(VobData, RegisteredDomainIsSharedAndPurgedWhenUnused)
     ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath(d.fixture, d.ifo), d.menu, cells, vobus));
     PurgeUnusedVobData(); // what earlier tests left
     RecordingLog log;
+    // An import's log may hold the error of another domain already; it does
+    // not condemn this one.
+    log.ReportError("Can't open title set vob - will substitute blanks.", "");
     std::string folder = VideoTsFolder("pal1");
-    CVobData* set = OpenDomainVobData(log, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr, false);
+    CVobData* set =
+        OpenDomainVobData(log, nullptr, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr, false);
     ASSERT_NE(set, nullptr) << log.Dump();
     // A second read of the folder (another case of letters) shares the set.
     std::string upper = folder;
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
-    CVobData* again = OpenDomainVobData(log, upper.c_str(), 1, false, nullptr, cells, vobus, true, nullptr, false);
+    CVobData* again =
+        OpenDomainVobData(log, nullptr, upper.c_str(), 1, false, nullptr, cells, vobus, true, nullptr, false);
     EXPECT_EQ(again, set);
 
     // An older revision still plays it: the purge keeps it.
@@ -575,19 +584,26 @@ TEST(VobData, MovedFolderIsAskedForOnceAndRemembered)
     {
         kxtest::ScriptedUi ui; // declines
         RecordingLog log;
-        EXPECT_EQ(OpenDomainVobData(log, gone.c_str(), 1, true, nullptr, cells, vobus, false, nullptr, true), nullptr);
+        EXPECT_EQ(OpenDomainVobData(log, nullptr, gone.c_str(), 1, true, nullptr, cells, vobus, false, nullptr, true),
+                  nullptr);
         EXPECT_TRUE(log.Has('E', "File " + gone + "VTS_01_0.VOB is not found")) << log.Dump();
         ASSERT_EQ(ui.messages.size(), 1u);
         EXPECT_EQ(ui.messages[0],
                   "File " + gone + "VTS_01_0.VOB is not found. Would you like to browse for its new location?");
+        EXPECT_EQ(ui.icons[0], kx::MessageIcon::Warning);
+        EXPECT_TRUE(ui.fileDialogs.empty()) << "no file dialog after No";
     }
     kxtest::ScriptedUi ui;
     ui.answers.push_back(kx::MessageResult::Yes);
     ui.paths.push_back(kxtest::FixturePath("ntscmenu", "VIDEO_TS/VTS_01_0.VOB"));
     RecordingLog log;
-    CVobData* set = OpenDomainVobData(log, gone.c_str(), 1, true, nullptr, cells, vobus, false, nullptr, true);
+    CVobData* set = OpenDomainVobData(log, nullptr, gone.c_str(), 1, true, nullptr, cells, vobus, false, nullptr, true);
     ASSERT_NE(set, nullptr) << log.Dump();
     EXPECT_EQ(std::string(set->GetPath()), VideoTsFolder("ntscmenu"));
+    ASSERT_EQ(ui.fileDialogs.size(), 1u);
+    EXPECT_EQ(ui.fileDialogs[0].filter, "DVD vob file (*.vob)||");
+    EXPECT_EQ(ui.fileDialogs[0].defaultExt, "vob");
+    EXPECT_EQ(ui.fileDialogs[0].initialPath, "VTS_01_0.VOB");
     ASSERT_GE(GetPathRelocations().GetSize(), 1u);
     const CPathRelocation* pLast = GetPathRelocations()[GetPathRelocations().GetSize() - 1];
     EXPECT_EQ(std::string(pLast->oldPath), gone);
@@ -598,17 +614,18 @@ TEST(VobData, MovedFolderIsAskedForOnceAndRemembered)
     ASSERT_TRUE(
         kxtest::ReadDomainTables(kxtest::FixturePath(titles.fixture, titles.ifo), false, titleCells, titleVobus));
     CVobData* titleSet =
-        OpenDomainVobData(log, gone.c_str(), 1, false, nullptr, titleCells, titleVobus, false, nullptr, true);
+        OpenDomainVobData(log, nullptr, gone.c_str(), 1, false, nullptr, titleCells, titleVobus, false, nullptr, true);
     EXPECT_NE(titleSet, nullptr) << log.Dump();
     EXPECT_EQ(ui.messages.size(), 1u);
     PurgeUnusedVobData();
 }
 
 // The source folder moves once, is pointed at, then moves again while the
-// program runs: after the second answer every way to the folder (the path a
-// project stored before either move, and the place of the first move) leads
-// to the new place without asking again. The same for a single VOB file.
-TEST(VobData, AFolderMovedTwiceIsRememberedLikeOneMovedOnce)
+// program runs: the second answer replaces the first for the path that the
+// project stored, and is remembered for that path only; the place of the
+// first move is a path of its own, asked about when it is gone. The same for
+// a single VOB file.
+TEST(VobData, AnswerToAMovedSourceIsRememberedForThePathGiven)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
     const VobDomain& d = kVobDomains[3];
@@ -626,8 +643,8 @@ TEST(VobData, AFolderMovedTwiceIsRememberedLikeOneMovedOnce)
     {
         RecordingLog log;
         CVobData* pSet =
-            bFile ? OpenVobFileData(log, path.c_str(), nullptr, true)
-                  : OpenDomainVobData(log, path.c_str(), 1, true, nullptr, cells, vobus, false, nullptr, true);
+            bFile ? OpenVobFileData(log, nullptr, path.c_str(), nullptr, true)
+                  : OpenDomainVobData(log, nullptr, path.c_str(), 1, true, nullptr, cells, vobus, false, nullptr, true);
         std::string where = pSet != nullptr ? std::string(pSet->GetPath()) : "none: " + log.Dump();
         if (pSet != nullptr && bFile)
             where = pSet->GetFiles()[0]->GetName();
@@ -640,6 +657,7 @@ TEST(VobData, AFolderMovedTwiceIsRememberedLikeOneMovedOnce)
         const std::string at1 = bFile ? first + "VTS_01_0.VOB" : first;
         const std::string at2 = bFile ? second + "VTS_01_0.VOB" : second;
         const std::string asked = bFile ? storedFile : stored;
+        const uint32_t nBefore = GetPathRelocations().GetSize();
         {
             kxtest::DiscCopy moved("ntscmenu", scratch.File("first"));
             ASSERT_TRUE(moved.Ok());
@@ -655,14 +673,41 @@ TEST(VobData, AFolderMovedTwiceIsRememberedLikeOneMovedOnce)
         ui.paths.push_back(second + "VTS_01_0.VOB");
         EXPECT_EQ(open(asked, bFile), at2);
         EXPECT_EQ(ui.messages.size(), 2u);
-        for (int nTime = 0; nTime < 2; ++nTime)
+        EXPECT_EQ(open(asked, bFile), at2);
+        EXPECT_EQ(ui.messages.size(), 2u) << "asked again for the stored path";
+        const CPathRelocationArray& table = GetPathRelocations();
+        ASSERT_EQ(table.GetSize(), nBefore + 2);
+        for (uint32_t i = nBefore; i < table.GetSize(); ++i)
         {
-            EXPECT_EQ(open(asked, bFile), at2);
-            EXPECT_EQ(open(at1, bFile), at2) << "the place of the first move";
+            EXPECT_EQ(std::string(table[i]->oldPath), asked);
+            EXPECT_EQ(std::string(table[i]->newPath), at2);
         }
-        EXPECT_EQ(ui.messages.size(), 2u) << "asked again";
+        // The place of the first move was never given: it is asked about.
+        const std::string gone = bFile ? at1 : at1 + "VTS_01_0.VOB";
+        EXPECT_EQ(open(at1, bFile), "none: E:File " + gone + " is not found\n");
+        EXPECT_EQ(ui.messages.size(), 3u);
         ui.messages.clear();
     }
+}
+
+// The folder of a chosen file: the drive, a backslash and the directory with
+// its separators; a path without a drive keeps its directory as it is.
+TEST(VobData, GetFolderOfPathGivesDriveBackslashAndDirectory)
+{
+    const struct
+    {
+        const char* path;
+        const char* folder;
+    } cases[] = {
+        {"C:\\dvd\\VIDEO_TS\\VTS_01_1.VOB", "C:\\\\dvd\\VIDEO_TS\\"},
+        {"d:/discs/x/VIDEO_TS.VOB", "d:\\/discs/x/"},
+        {"C:VTS_01_1.VOB", "C:\\"},
+        {"/home/user/dvd/VTS_01_1.VOB", "/home/user/dvd/"},
+        {"\\\\server\\share\\dvd\\VTS_01_1.VOB", "\\\\server\\share\\dvd\\"},
+        {"VTS_01_1.VOB", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(std::string(GetFolderOfPath(c.path)), c.folder) << c.path;
 }
 
 } // namespace

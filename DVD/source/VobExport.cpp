@@ -7,6 +7,7 @@
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
 #include "DVD/source/button.h"
+#include "Shared/source/QuickSort.h"
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/DvdProgress.h"
@@ -254,8 +255,9 @@ bool ContinuesAsAngles(const CAngleBlock& block, const std::vector<CVobGroup>& g
 
 } // namespace
 
-void AssignVobCellIds(CAngleBlockList& domain)
+void CAngleBlockList::AssignVobCellIds()
 {
+    CAngleBlockList& domain = *this;
     std::vector<CVobGroup> groups;
     WORD wVobCounter = 0;
     size_t nOpen = 0;
@@ -400,9 +402,11 @@ const uint32_t MAX_DAMAGE_WARNINGS = 10;
 
 } // namespace
 
-uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, BYTE nKeptAudio,
-                     DWORD dwKeptSubpictures, CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress)
+uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, BYTE nKeptAudio,
+                               DWORD dwKeptSubpictures, CCellAddressList& cells, CVobuAddressList& vobus,
+                               CDvdProgress* pProgress)
 {
+    CVobCell& ilvu = *this;
     const CDvdPtrArray<CVobCellPiece>& pieces = ilvu.GetSourcePieces();
     const CGrowArray<DWORD>& sourceVobus = ilvu.GetSourceVobus();
     CVobData* pSet = ilvu.GetVobData();
@@ -786,7 +790,7 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
                     if (dwNext > dwGapFirst)
                         writer.AddRemovedRange(dwGapFirst, dwNext - 1, 0);
                 }
-                if (ExportVobus(ilvu, log, writer, k, nKeptAudio, dwKeptSubpictures, cells, vobus, pProgress) == 0)
+                if (ilvu.ExportVobus(log, writer, k, nKeptAudio, dwKeptSubpictures, cells, vobus, pProgress) == 0)
                     return false;
             }
         }
@@ -825,8 +829,8 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
             return true;
         if (dwLowest != 0 && bWritten && dwLowest > dwPreviousEnd + 1)
             writer.AddRemovedRange(dwPreviousEnd + 1, dwLowest - 1, 0);
-        if (ExportVobus(*ilvus[nChosen], log, writer, next[nChosen], nKeptAudio, dwKeptSubpictures, cells, vobus,
-                        pProgress) == 0)
+        if (ilvus[nChosen]->ExportVobus(log, writer, next[nChosen], nKeptAudio, dwKeptSubpictures, cells, vobus,
+                                        pProgress) == 0)
             return false;
         dwPreviousEnd = ilvus[nChosen]->GetSourcePieces()[next[nChosen]]->m_dwLastSector;
         bWritten = true;
@@ -834,9 +838,10 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
     }
 }
 
-bool WriteVobs(CAngleBlockList& domain, CDvdLog& log, CDiskVobFile& writer, CCellAddressList& cells,
-               CVobuAddressList& vobus, CDvdProgress* pProgress)
+bool CAngleBlockList::WriteVobs(CDvdLog& log, CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus,
+                                CDvdProgress* pProgress)
 {
+    CAngleBlockList& domain = *this;
     const BYTE nAudio = domain.MapAudioMask(domain.GetAudioStreamMask());
     const DWORD dwSubpictures = domain.MapSubpictureMask(domain.GetSubpictureStreamMask());
     return WriteVobsKeeping(domain, nAudio, dwSubpictures, log, writer, cells, vobus, pProgress);
@@ -871,13 +876,15 @@ bool WriteVobsKeeping(CAngleBlockList& domain, BYTE nKeptAudio, DWORD dwKeptSubp
     return writer.Flush(log);
 }
 
-void BuildAddressTables(const CAngleBlockList& domain, CCellAddressList& cells, CVobuAddressList& vobus)
+void CAngleBlockList::BuildAddressTables(CCellAddressList& cells, CVobuAddressList& vobus) const
 {
+    const CAngleBlockList& domain = *this;
     cells.SetSize(0);
     cells.SetGrowBy(4096);
     vobus.SetSize(0);
     vobus.SetGrowBy(4096);
     for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
         domain.GetBlock(b)->CollectAddresses(cells, vobus);
-    std::sort(vobus.GetData(), vobus.GetData() + vobus.GetSize());
+    if (vobus.GetSize() > 1)
+        SortSectors(vobus.GetData(), 0, vobus.GetSize() - 1);
 }

@@ -29,31 +29,12 @@ const uint32_t MAX_CELLS_PER_VOB = 255;
 // reference address does not lie inside its VOBU.
 bool WriteStillPicture(const CStillSource& still, DWORD dwPts, std::vector<BYTE>& out);
 
-// Gives every ILVU of the domain the vob id and cell id it carries in the
-// new files (ILVUs whose times continue one another share a vob id), their
-// VOB's time range, and sets the precedes-interleaved flags.
-void AssignVobCellIds(CAngleBlockList& domain);
-
-// Writes piece nPiece of the ILVU (one C_ADT range) through the writer,
-// keeping only the audio and sub-picture streams of the masks; appends its
-// C_ADT entry and VOBU start sectors. Answers the bytes the piece adds, 0 on
-// failure (the log says why).
-uint64_t ExportVobus(CVobCell& ilvu, CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, BYTE nKeptAudio,
-                     DWORD dwKeptSubpictures, CCellAddressList& cells, CVobuAddressList& vobus,
-                     CDvdProgress* pProgress);
-
 // One run: a block that is not interleaved, or consecutive interleaved
 // blocks, whose pieces are written in source order.
 bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, DWORD dwKeptSubpictures,
                    CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress);
 
-// Writes the domain, dropping the physical streams no PGC of it selects.
-bool WriteVobs(CAngleBlockList& domain, CDvdLog& log, CDiskVobFile& writer, CCellAddressList& cells,
-               CVobuAddressList& vobus, CDvdProgress* pProgress);
-// The same with the streams to keep given.
+// Writes the domain (CAngleBlockList::WriteVobs) with the streams to keep
+// given.
 bool WriteVobsKeeping(CAngleBlockList& domain, BYTE nKeptAudio, DWORD dwKeptSubpictures, CDvdLog& log,
                       CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress);
-
-// Both tables again from the ILVUs' output of the last export, without
-// writing: C_ADT entries in block order, VOBU starts in ascending order.
-void BuildAddressTables(const CAngleBlockList& domain, CCellAddressList& cells, CVobuAddressList& vobus);

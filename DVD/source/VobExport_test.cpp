@@ -252,7 +252,7 @@ TEST(AssignVobCellIds, ContinuingTimesShareAVob)
     CAngleBlockList domain(nullptr);
     domain.CopyConstruct(set->GetPristineBlocks());
     ASSERT_EQ(domain.GetBlockCount(), 5u);
-    AssignVobCellIds(domain);
+    domain.AssignVobCellIds();
     EXPECT_EQ(Ids(domain), (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}}));
     EXPECT_EQ(domain.GetBlock(1)->GetIlvu(0)->GetCellStartPtm(), 0u);
     EXPECT_EQ(domain.GetBlock(1)->GetIlvu(0)->GetCellEndPtm(), 300u);
@@ -270,7 +270,7 @@ TEST(AssignVobCellIds, AVobOf255CellsIsClosedInsteadOfWrappingTheCellId)
     CAngleBlockList domain(nullptr);
     domain.CopyConstruct(set->GetPristineBlocks());
     ASSERT_EQ(domain.GetBlockCount(), 257u);
-    AssignVobCellIds(domain);
+    domain.AssignVobCellIds();
     auto ids = Ids(domain);
     EXPECT_EQ(ids[254], std::make_pair(1, 255));
     EXPECT_EQ(ids[255], std::make_pair(2, 1));
@@ -307,7 +307,7 @@ TEST(AssignVobCellIds, GroupsOfAnglesThatEndAreClosedWithIdsOfTheirOwn)
     domain.CopyConstruct(set.GetPristineBlocks());
     ASSERT_EQ(domain.GetBlockCount(), 3u);
     ASSERT_EQ(domain.GetBlock(0)->GetIlvuCount(), 2u);
-    AssignVobCellIds(domain);
+    domain.AssignVobCellIds();
     auto ids = Ids(domain);
     // Angle 1 and its continuation share a VOB; angle 2 got one of its own.
     EXPECT_EQ(ids[0].first, ids[2].first);
@@ -347,7 +347,7 @@ std::vector<BYTE> ExportCrafted(RecordingLog& log, CVobData& set, CAngleBlockLis
     for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
         for (uint32_t a = 0; a < domain.GetBlock(b)->GetIlvuCount(); ++a)
             EXPECT_TRUE(domain.GetBlock(b)->GetIlvu(a)->ParseButtons(log, false, nullptr));
-    AssignVobCellIds(domain);
+    domain.AssignVobCellIds();
     if (prepare)
         prepare(domain);
     kxtest::ScratchFolder scratch;
@@ -570,7 +570,7 @@ std::unique_ptr<CVobData> OpenDomainIn(RecordingLog& log, const std::string& vid
     }
     std::string folder = videoTs + kx::NativePathSeparator();
     return std::unique_ptr<CVobData>(
-        new CVobData(log, folder.c_str(), vts, menu, &streams, cells, vobus, true, nullptr));
+        new CVobData(log, nullptr, folder.c_str(), vts, menu, &streams, cells, vobus, true, nullptr));
 }
 
 std::unique_ptr<CVobData> OpenExportDomain(RecordingLog& log, const ExportDomain& d)
@@ -586,7 +586,7 @@ void PrepareDomain(RecordingLog& log, const CVobData& set, CAngleBlockList& doma
     for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
         for (uint32_t a = 0; a < domain.GetBlock(b)->GetIlvuCount(); ++a)
             ASSERT_TRUE(domain.GetBlock(b)->GetIlvu(a)->ParseButtons(log, menu, nullptr)) << log.Dump();
-    AssignVobCellIds(domain);
+    domain.AssignVobCellIds();
 }
 
 // The masks of exactly the audio and sub-picture streams whose packs the set
@@ -723,7 +723,7 @@ TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
     ASSERT_EQ(cells.GetSize(), sourceCells.GetSize());
     CCellAddressList rebuiltCells;
     CVobuAddressList rebuiltVobus;
-    BuildAddressTables(domain, rebuiltCells, rebuiltVobus);
+    domain.BuildAddressTables(rebuiltCells, rebuiltVobus);
     ASSERT_EQ(rebuiltCells.GetSize(), cells.GetSize());
     ASSERT_EQ(rebuiltVobus.GetSize(), vobus.GetSize());
     for (int32_t i = 0; i < vobus.GetSize(); ++i)
@@ -1117,7 +1117,7 @@ struct EditedExport
                 return false;
         if (!edit(*domain->GetBlock(0)->GetIlvu(0)))
             return false;
-        AssignVobCellIds(*domain);
+        domain->AssignVobCellIds();
         kxtest::ScratchFolder scratch;
         std::string folder = scratch.Path() + kx::NativePathSeparator();
         {

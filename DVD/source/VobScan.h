@@ -16,6 +16,10 @@
 
 #include <cstdint>
 
+class CDvdLog;
+class CDvdProgress;
+class CProjectReader;
+class CProjectWriter;
 class CVobData;
 
 // Commands of the set threads and the scheduler (1 is quit for both).
@@ -42,6 +46,10 @@ const int VOBSCAN_PRELIMINARY_VOBUS = 10;
 // not scanned) and the packs of each audio and sub-picture stream.
 struct CVobuScanRecord
 {
+    // The length, then the counts of the first nAudio audio and nSubpictures
+    // sub-picture streams.
+    void Store(CProjectWriter& writer, BYTE nAudio, BYTE nSubpictures) const;
+
     WORD length;
     WORD audio[8];
     WORD subpictures[32];
@@ -50,6 +58,23 @@ static_assert(sizeof(CVobuScanRecord) == 82, "one scan record is 82 bytes");
 
 class CVobuScanRecordArray : public CGrowArray<CVobuScanRecord>
 {
+};
+
+// The counts of a set's scan as its project record holds them: the coding
+// of each audio stream seen (0xFF while not seen), one record per VOBU, the
+// VOBU counted last and the stream counts (highest number seen plus one).
+class CVobScanData
+{
+public:
+    CVobScanData();
+    // Reads the scan data record; false after "Unexpected archive content".
+    bool Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress);
+
+    BYTE audioIds[8];
+    CVobuScanRecordArray records;
+    int32_t nLastScanned = -1;
+    BYTE nAudioStreams = 0;
+    BYTE nSubpictureStreams = 0;
 };
 
 class CVobScanScheduler : public CWorkerThread

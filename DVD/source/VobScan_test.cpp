@@ -76,7 +76,7 @@ TEST(VobScan, FullScanCountsEveryPackOfTheFixture)
         kxtest::ReadDomainTables(kxtest::FixturePath("pal1split", "VIDEO_TS/VTS_01_0.IFO"), false, cells, vobus));
     RecordingLog log;
     std::string folder = kxtest::FixturePath("pal1split", "VIDEO_TS") + kx::NativePathSeparator();
-    CVobData set(log, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr);
+    CVobData set(log, nullptr, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr);
     ASSERT_TRUE(set.IsUsable()) << log.Dump();
 
     set.PostMessage(VOBSCAN_CMD_FULL, 0);
@@ -287,7 +287,7 @@ TEST(VobScan, SchedulerScansOneSetAtATimeInRegistrationOrder)
         std::string path = folder.File("ORDER" + std::to_string(k) + ".VOB");
         ASSERT_TRUE(kxtest::WriteFile(path, vob.bytes.data(), vob.bytes.size()));
         RecordingLog log;
-        CVobData* set = new CVobData(log, path.c_str(), nullptr);
+        CVobData* set = new CVobData(log, nullptr, path.c_str(), nullptr);
         ASSERT_TRUE(set->IsUsable()) << log.Dump();
         sets.push_back(set);
     }

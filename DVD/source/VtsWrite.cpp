@@ -65,7 +65,7 @@ bool ExportTitleSetDomain(CDvdLog& log, CAngleBlockList& domain, const char* psz
         return true;
     if (bModifiedOnly && !domain.IsModified())
     {
-        BuildAddressTables(domain, cells, vobus);
+        domain.BuildAddressTables(cells, vobus);
         nBytes = domain.GetExportedSize();
         if (pProgress != nullptr)
             pProgress->Advance(nBytes);

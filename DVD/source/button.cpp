@@ -495,18 +495,18 @@ bool ParseButtonSegments(CDvdLog& log, CVobCell& cell, bool bMenu, uint32_t nSte
     {
         const CButtonSegment* pSegment = segments[k];
         uint32_t nExpected = k + 1 < segments.GetSize() ? segments[k + 1]->GetFirstVobu() : nCount;
-        if (pSegment->GetVobuCount() == 0)
-        {
-            log.ReportError(FormatString("empty btn set: vob id=%d, cell id=%d, i=%d, first=%d", cell.GetVobId(),
-                                         cell.GetCellId(), int(k), int(pSegment->GetFirstVobu())),
-                            DVD_LOCATION);
-            return false;
-        }
         if (pSegment->GetFirstVobu() + pSegment->GetVobuCount() != nExpected)
         {
             log.ReportError(FormatString("buttons parsing: vob id=%d, cell id=%d, i=%d, first=%d, amount=%d, last=%d\n",
                                          cell.GetVobId(), cell.GetCellId(), int(k), int(pSegment->GetFirstVobu()),
                                          int(pSegment->GetVobuCount()), int(nExpected)),
+                            DVD_LOCATION);
+            return false;
+        }
+        if (pSegment->GetVobuCount() == 0)
+        {
+            log.ReportError(FormatString("empty btn set: vob id=%d, cell id=%d, i=%d, first=%d", cell.GetVobId(),
+                                         cell.GetCellId(), int(k), int(pSegment->GetFirstVobu())),
                             DVD_LOCATION);
             return false;
         }

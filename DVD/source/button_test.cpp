@@ -386,7 +386,7 @@ TEST(ButtonFixture, MenuButtonsEqualLibdvdreadsTable)
         ASSERT_TRUE(kxtest::ReadDomainTables(kxtest::FixturePath("ntscmenu", d.ifo), true, cells, vobus));
         RecordingLog log;
         std::string folder = kxtest::FixturePath("ntscmenu", "VIDEO_TS") + kx::NativePathSeparator();
-        CVobData set(log, folder.c_str(), d.vts, true, nullptr, cells, vobus, true, nullptr);
+        CVobData set(log, nullptr, folder.c_str(), d.vts, true, nullptr, cells, vobus, true, nullptr);
         ASSERT_TRUE(set.IsUsable()) << log.Dump();
         // hli and btn records by VOBU number (1-based in the map).
         std::map<long long, kxtest::IfoRecord> hli;

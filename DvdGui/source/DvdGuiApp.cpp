@@ -49,11 +49,11 @@ public:
         default: return kx::MessageResult::Ok;
         }
     }
-    bool PromptOpenFile(void*, const char* title, const char* filter, const std::string& initialPath,
-                        std::string& chosen) override
+    bool PromptOpenFile(void*, const char* title, const char* filter, const char* defaultExt,
+                        const std::string& initialPath, std::string& chosen) override
     {
-        CFileDialog dlg(TRUE, nullptr, initialPath.c_str(), OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter,
-                        AfxGetMainWnd());
+        CFileDialog dlg(TRUE, defaultExt, initialPath.c_str(), OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST,
+                        filter, AfxGetMainWnd());
         dlg.m_ofn.lpstrTitle = title;
         if (dlg.DoModal() != IDOK)
             return false;

@@ -259,7 +259,7 @@ struct ScriptedUi : UiServices
         lastText = text;
         return answer;
     }
-    bool PromptOpenFile(void*, const char*, const char*, const std::string&, std::string& chosen) override
+    bool PromptOpenFile(void*, const char*, const char*, const char*, const std::string&, std::string& chosen) override
     {
         chosen = "picked.vob";
         return true;
@@ -275,7 +275,7 @@ TEST(UiServices, HeadlessDeclinesAndScriptedAnswersAreUsed)
     EXPECT_EQ(headless.ShowMessage(nullptr, "Go?", "Kestrelux", MessageButtons::OkCancel, MessageIcon::Question),
               MessageResult::Cancel);
     std::string chosen;
-    EXPECT_FALSE(headless.PromptOpenFile(nullptr, "Open", "*.vob", "", chosen));
+    EXPECT_FALSE(headless.PromptOpenFile(nullptr, "Open", "*.vob", "vob", "", chosen));
     EXPECT_TRUE(chosen.empty());
 
     ScriptedUi scripted;

@@ -42,7 +42,8 @@ MessageResult HeadlessUiServices::ShowMessage(void*, const char* text, const cha
     return MessageResult::No;
 }
 
-bool HeadlessUiServices::PromptOpenFile(void*, const char* title, const char*, const std::string&, std::string&)
+bool HeadlessUiServices::PromptOpenFile(void*, const char* title, const char*, const char*, const std::string&,
+                                        std::string&)
 {
     std::fprintf(stderr, "[%s] no file chosen\n", Text(title));
     return false;

@@ -39,10 +39,11 @@ public:
     // owner: an opaque window of the editor, or nullptr for none.
     virtual MessageResult ShowMessage(void* owner, const char* text, const char* caption, MessageButtons buttons,
                                       MessageIcon icon) = 0;
-    // Asks for an existing file; filter in the "Text|*.ext|...||" form.
-    // False when the user gave none.
-    virtual bool PromptOpenFile(void* owner, const char* title, const char* filter, const std::string& initialPath,
-                                std::string& chosen) = 0;
+    // Asks for an existing file; filter in the "Text|*.ext|...||" form, the
+    // default extension (without its dot) added to a name typed without one,
+    // nullptr title or extension for none. False when the user gave none.
+    virtual bool PromptOpenFile(void* owner, const char* title, const char* filter, const char* defaultExt,
+                                const std::string& initialPath, std::string& chosen) = 0;
     virtual bool PromptFolder(void* owner, const char* title, const std::string& initialFolder,
                               std::string& chosen) = 0;
 };
@@ -53,8 +54,8 @@ class HeadlessUiServices : public UiServices
 public:
     MessageResult ShowMessage(void* owner, const char* text, const char* caption, MessageButtons buttons,
                               MessageIcon icon) override;
-    bool PromptOpenFile(void* owner, const char* title, const char* filter, const std::string& initialPath,
-                        std::string& chosen) override;
+    bool PromptOpenFile(void* owner, const char* title, const char* filter, const char* defaultExt,
+                        const std::string& initialPath, std::string& chosen) override;
     bool PromptFolder(void* owner, const char* title, const std::string& initialFolder, std::string& chosen) override;
 };
 

@@ -429,7 +429,7 @@ int main(int argc, char** argv)
     {
         readSeconds.push_back(TimeCommand(readAll));
         std::unique_ptr<CVobData> scanned(
-            new CVobData(log, folder.c_str(), 1, false, &streams, tables.cells, tables.vobus, false, nullptr));
+            new CVobData(log, nullptr, folder.c_str(), 1, false, &streams, tables.cells, tables.vobus, false, nullptr));
         CVobData* pScanned = scanned.get();
         auto scanStart = std::chrono::steady_clock::now();
         StartFullScan(&pScanned, 1);
@@ -445,7 +445,7 @@ int main(int argc, char** argv)
             garbled.Add(tables.vobus[i] + 1);
         auto recoverStart = std::chrono::steady_clock::now();
         std::unique_ptr<CVobData> recovered(
-            new CVobData(log, folder.c_str(), 1, false, &streams, tables.cells, garbled, true, nullptr));
+            new CVobData(log, nullptr, folder.c_str(), 1, false, &streams, tables.cells, garbled, true, nullptr));
         recoverSeconds.push_back(Seconds(recoverStart));
         if (!recovered->IsUsable())
             Fail("the recovery failed");

@@ -142,7 +142,7 @@ struct AngleDisc
         CStreamSet streams(nullptr, false);
         streams.ReadIfo(block, false);
         return std::unique_ptr<CVobData>(
-            new CVobData(log, Folder().c_str(), 1, false, &streams, table, vobus, true, nullptr));
+            new CVobData(log, nullptr, Folder().c_str(), 1, false, &streams, table, vobus, true, nullptr));
     }
 };
 

@@ -141,9 +141,11 @@ public:
         }
         return buttons == kx::MessageButtons::Ok ? kx::MessageResult::Ok : kx::MessageResult::No;
     }
-    bool PromptOpenFile(void*, const char* title, const char*, const std::string&, std::string& chosen) override
+    bool PromptOpenFile(void*, const char* title, const char* filter, const char* defaultExt,
+                        const std::string& initialPath, std::string& chosen) override
     {
         prompts.emplace_back(title != nullptr ? title : "");
+        fileDialogs.push_back({filter != nullptr ? filter : "", defaultExt != nullptr ? defaultExt : "", initialPath});
         return Take(chosen);
     }
     bool PromptFolder(void*, const char* title, const std::string&, std::string& chosen) override
@@ -158,6 +160,14 @@ public:
     std::vector<std::string> captions;
     std::vector<kx::MessageIcon> icons;
     std::vector<std::string> prompts;
+    // What each file prompt was given.
+    struct FileDialog
+    {
+        std::string filter;
+        std::string defaultExt;
+        std::string initialPath;
+    };
+    std::vector<FileDialog> fileDialogs;
 
 private:
     bool Take(std::string& chosen)
