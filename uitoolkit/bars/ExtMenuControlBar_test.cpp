@@ -777,6 +777,45 @@ TEST_F(ExtMenuControlBarTest, ANarrowFrameWrapsTheMenuBarIntoRows)
     EXPECT_EQ(rows(), 1u);
 }
 
+TEST_F(ExtMenuControlBarTest, RightToLeftRowsKeepTheDocumentButtonAtTheirStart)
+{
+    CMDIChildWnd* pChild = OpenDocument(g_pAlpha);
+    ASSERT_NE(pChild, nullptr);
+    Maximize(pChild);
+    g_ResourceManager->SetRTLMode(1);
+    Bar().RebuildMenuBar(true);
+    Pump();
+    CRect rcClient;
+    Bar().GetClientRect(&rcClient);
+    int nDoc = -1, nRight = -1, nMenusLeft = rcClient.right, nMenusRight = rcClient.left;
+    for (int i = 0; i < Bar().GetButtonsCount(); ++i)
+    {
+        const CExtBarButton* pButton = Bar().GetButton(i);
+        if (!pButton->IsVisible())
+            continue;
+        if (pButton->IsKindOf(RUNTIME_CLASS(CExtBarMdiRightButton)))
+            nRight = i;
+        else if (pButton->IsKindOf(RUNTIME_CLASS(CExtBarMdiDocButton)))
+            nDoc = i;
+        else
+        {
+            nMenusLeft = std::min<int>(nMenusLeft, pButton->GetRect().left);
+            nMenusRight = std::max<int>(nMenusRight, pButton->GetRect().right);
+        }
+    }
+    ASSERT_NE(nDoc, -1) << ButtonTexts();
+    ASSERT_NE(nRight, -1) << ButtonTexts();
+    const CRect rcDoc = Bar().GetButton(nDoc)->GetRect();
+    const CRect rcRight = Bar().GetButton(nRight)->GetRect();
+    // the document button stays where the row starts; the menus and the
+    // child's caption buttons hug the other end
+    EXPECT_LT(rcDoc.left, rcClient.left + 4) << ButtonTexts();
+    EXPECT_LE(rcDoc.right, nMenusLeft) << ButtonTexts();
+    EXPECT_LE(nMenusRight, rcRight.left) << ButtonTexts();
+    EXPECT_GT(nMenusRight, rcRight.left - 4) << ButtonTexts();
+    EXPECT_GT(rcRight.right, rcClient.right - 4) << ButtonTexts();
+}
+
 // Last: Alt+Tab leaves the system's window switching in a state that
 // keeps the next release of Alt from reaching the bar.
 TEST_F(ExtMenuControlBarTest, AltWithAnotherKeyBetweenDoesNotHighlight)
