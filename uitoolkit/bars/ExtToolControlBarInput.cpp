@@ -409,7 +409,9 @@ bool CExtToolControlBar::ShowHoverTip()
         return false;
     ScreenToClient(&pt);
     TOOLINFOA ti = {};
-    ti.cbSize = sizeof(ti);
+    // the record as far as its application data (44 bytes in a 32-bit
+    // process), without the reserved tail
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;
     ti.hinst = ::GetModuleHandleA(nullptr);
     const INT_PTR nId = pButton->ToolHitTest(pt, &ti);
     bool bMoved = false;
