@@ -513,6 +513,32 @@ TEST_F(ExtMenuControlBarTest, ChildWithoutMinimiseBoxAndWithoutClose)
     ASSERT_TRUE(PumpUntil([] { return Bar().GetButtonsCount() == 4; })) << ButtonTexts();
 }
 
+TEST_F(ExtMenuControlBarTest, HelpPartAnswersItsIdWithoutATip)
+{
+    CMDIChildWnd* pChild = OpenDocument(g_pAlpha);
+    ASSERT_NE(pChild, nullptr);
+    pChild->ModifyStyleEx(0, WS_EX_CONTEXTHELP);
+    Maximize(pChild);
+    ASSERT_TRUE(PumpUntil([] { return Bar().GetButtonsCount() == 6; })) << ButtonTexts();
+    auto* pRight = static_cast<CExtBarMdiRightButton*>(Bar().GetButton(5));
+    CExtMenuControlBar::MDI_BUTTONS_INFO info;
+    ASSERT_TRUE(pRight->GetInfo(info));
+    ASSERT_FALSE(info.m_rcHelp.IsRectEmpty());
+    // the help part comes first
+    EXPECT_LT(info.m_rcHelp.right, info.m_rcMinimize.left);
+    const CPoint pt = info.m_rcHelp.CenterPoint();
+    TOOLINFOA ti = {};
+    EXPECT_EQ(pRight->ToolHitTest(pt, &ti), 57669);
+    EXPECT_EQ(CRect(ti.rect), info.m_rcHelp);
+    ASSERT_NE(ti.lpszText, nullptr);
+    EXPECT_STREQ(ti.lpszText, "");
+    std::free(ti.lpszText);
+    EXPECT_EQ(pRight->HelpHitTest(pt), 57669);
+    CRect rcBetween = info.m_rcHelp;
+    rcBetween.OffsetRect(-3, 0);
+    EXPECT_EQ(pRight->ToolHitTest(CPoint(rcBetween.left, pt.y), nullptr), -1);
+}
+
 TEST_F(ExtMenuControlBarTest, FrameInEveryTheme)
 {
     CMDIChildWnd* pChild = OpenDocument(g_pAlpha);
