@@ -266,11 +266,21 @@ TEST(VobDataRecord, ScanCountsThatDoNotFitTheVobusStartAfresh)
     CVobData* loaded = CVobData::Load(log, reader, nullptr);
     ASSERT_NE(loaded, nullptr) << log.Dump();
     EXPECT_EQ(reader.GetTransferred(), bytes.size());
+    // The preliminary scan of the loaded set may already have counted some
+    // VOBUs afresh: a record is either still clear or the VOBU as it is now,
+    // never the stored count (the last VOBU now runs to the end of the file).
+    StopScan(&loaded, 1);
     kx::ScopedLock lock(loaded->GetLock());
-    ASSERT_EQ(loaded->GetVobus().GetSize(), nVobus - 1);
-    ASSERT_EQ(loaded->GetScanRecords().GetSize(), nVobus - 1);
-    for (int32_t i = 0; i < nVobus - 1; ++i)
-        EXPECT_EQ(loaded->GetScanRecords()[i].length, 0) << i;
+    const int32_t n = nVobus - 1;
+    ASSERT_EQ(loaded->GetVobus().GetSize(), n);
+    ASSERT_EQ(loaded->GetScanRecords().GetSize(), n);
+    const DWORD nSectors = DWORD(vob.size() / 2048);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const DWORD nNow = (i + 1 < n ? loaded->GetVobus()[i + 1] : nSectors) - loaded->GetVobus()[i];
+        const WORD length = loaded->GetScanRecords()[i].length;
+        EXPECT_TRUE(length == 0 || length == nNow) << i << ": " << length << " of " << nNow;
+    }
 }
 
 // A set held in memory is found by its name among the sets of this run; one

@@ -76,16 +76,11 @@ bool RestoreSelectedBlocks(const std::vector<CAngleBlock*>& selected)
     CDvdObject* pDomain = selected.empty() ? nullptr : DomainOf(selected[0]);
     if (pDomain == nullptr || !selected[0]->CanEdit())
         return false;
-    // A restore that changes nothing would still make a revision.
-    bool bAny = false;
-    for (const CAngleBlock* pBlock : selected)
-        bAny = bAny || pBlock->CanRestore();
-    if (!bAny)
-        return false;
+    // The menus offer it only when some block can be restored; the keys
+    // run it anyway, and a block that cannot be restored stays as it is.
     CDvdEditGuard edit(pDomain, "restore block(s)");
     for (CAngleBlock* pBlock : selected)
-        if (pBlock->CanRestore())
-            pBlock->Restore();
+        pBlock->Restore();
     return true;
 }
 
@@ -129,7 +124,7 @@ bool HideBlock(CAngleBlock* pBlock)
 
 bool RestoreBlock(CAngleBlock* pBlock)
 {
-    if (pBlock == nullptr || !pBlock->CanEdit() || !pBlock->CanRestore())
+    if (pBlock == nullptr || !pBlock->CanEdit())
         return false;
     CDvdEditGuard edit(pBlock, "restore block");
     pBlock->Restore();

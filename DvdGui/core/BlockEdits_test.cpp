@@ -191,18 +191,25 @@ TEST_F(BlockEditsTest, EachCommandMakesOneRevision)
     }
 }
 
-// Restore changes only the blocks that can be restored, in one revision,
-// and makes none when no selected block can be.
-TEST_F(BlockEditsTest, RestoreRunsOnlyForRestorableBlocks)
+// Restore is one revision that brings back the blocks that can be restored;
+// on blocks that cannot (which the menus do not offer, the keys do) it
+// still makes its revision and changes nothing.
+TEST_F(BlockEditsTest, RestoreRestoresWhatCanBeAndIsOneRevisionEvenWithoutAny)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
     EditProject project;
     ASSERT_TRUE(project.Import(kxtest::FixturePath("pal1", "VIDEO_TS")));
     ASSERT_FALSE(project.Block(0)->CanRestore());
-    EXPECT_FALSE(RestoreSelectedBlocks(project.Blocks({0, 1})));
-    EXPECT_FALSE(RestoreBlock(project.Block(0)));
-    EXPECT_TRUE(project.recorder.changes.empty());
-    EXPECT_EQ(project.list.GetSize(), 1);
+    ASSERT_FALSE(Hidden(project.Block(0)));
+    const bool bWasModified = project.Block(0)->IsModified();
+    ASSERT_TRUE(RestoreSelectedBlocks(project.Blocks({0, 1})));
+    ASSERT_TRUE(RestoreBlock(project.Block(0)));
+    ASSERT_EQ(project.recorder.changes.size(), 4u);
+    EXPECT_STREQ(project.recorder.changes[0].strAction, "restore block(s)");
+    EXPECT_STREQ(project.recorder.changes[2].strAction, "restore block");
+    EXPECT_EQ(project.list.GetSize(), 3);
+    EXPECT_FALSE(Hidden(project.Block(0)));
+    EXPECT_EQ(project.Block(0)->IsModified(), bWasModified);
 
     ASSERT_TRUE(HideBlock(project.Block(1)));
     project.recorder.changes.clear();
@@ -210,7 +217,7 @@ TEST_F(BlockEditsTest, RestoreRunsOnlyForRestorableBlocks)
     ASSERT_EQ(project.recorder.changes.size(), 2u);
     EXPECT_STREQ(project.recorder.changes[0].strAction, "restore block(s)");
     EXPECT_FALSE(Hidden(project.Block(1)));
-    EXPECT_EQ(project.list.GetSize(), 3);
+    EXPECT_EQ(project.list.GetSize(), 5);
 
     ASSERT_TRUE(HideBlock(project.Block(2)));
     project.recorder.changes.clear();

@@ -205,32 +205,28 @@ void CBlockThumbnailThread::ChooseTile(Work& work)
     pUnit->GetPalette(palette);
     const char* pError = "videoDecoder.Init failed";
     CString location = THUMBNAIL_LOCATION;
-    bool bThrown = false;
     try
     {
-        if (InitDecoder(work.decoder, work.stream, &palette))
-        {
-            uint64_t nPosition = VobuPosition(work.stream, *pUnit, tile.nVobu);
-            work.decoder.Start(false, true, nPosition);
-            pError = "videoDecoder Stop";
-            location = THUMBNAIL_LOCATION;
-            work.decoder.Stop();
-            pError = "videoDecoder Start 2";
-            location = THUMBNAIL_LOCATION;
-            if (work.decoder.Start(false, true, nPosition))
-                return;
-        }
+        // A decoder that found no sequence header yields no pictures: the
+        // picture step then ends the tile empty.
+        InitDecoder(work.decoder, work.stream, &palette);
+        const uint64_t nPosition = VobuPosition(work.stream, *pUnit, tile.nVobu);
+        work.decoder.Start(false, true, nPosition);
+        pError = "videoDecoder Stop";
+        location = THUMBNAIL_LOCATION;
+        work.decoder.Stop();
+        pError = "videoDecoder Start 2";
+        location = THUMBNAIL_LOCATION;
+        work.decoder.Start(false, true, nPosition);
+        return;
     }
     catch (const std::exception&)
     {
-        bThrown = true;
-    }
-    // Video without a sequence header the decoder can start on is content,
-    // not a fault: the tile stays grey without a word. Only a decoder that
-    // broke down is reported. Either way the unit would fail on every try:
-    // it ends as an empty tile instead of being chosen again at once.
-    if (bThrown)
         LogError(pError, location);
+    }
+    // A decoder that broke down would break down on every try: the tile
+    // ends empty instead of being chosen again at once, which would repeat
+    // the error without end.
     Accept(work, nullptr);
 }
 

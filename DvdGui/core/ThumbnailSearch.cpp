@@ -61,12 +61,14 @@ uint32_t SearchRowThumbnail(uint32_t nVobuCount, const std::function<bool(uint32
     {
         if (nVobu > kThumbnailVobuLimit)
             break;
-        // The index stays on the last VOBU tried rather than one past the
-        // unit: the strip's owner seeks to it.
-        if (!bFirst && nVobu + kRowSearchStep >= nVobuCount)
-            break;
+        // An index that reaches the end of the unit is kept although nothing
+        // is decoded there: whoever seeks to it stops at the last VOBU.
         if (!bFirst)
+        {
             nVobu += kRowSearchStep;
+            if (nVobu >= nVobuCount)
+                break;
+        }
         double dLuma = 0.0;
         if (!decodeAt(nVobu, dLuma) || dLuma >= kDarkThreshold)
             break;

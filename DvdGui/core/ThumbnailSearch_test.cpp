@@ -106,8 +106,8 @@ TEST(ThumbnailSearch, RowSearchTries)
         {"all dark", 100, 1000, 1000, {0, 6, 12, 18, 24, 30, 36, 42, 48, 54}, 54},
         {"bright at once", 100, 0, 1000, {0}, 0},
         {"bright at 12", 100, 12, 1000, {0, 6, 12}, 12},
-        {"short unit", 20, 1000, 1000, {0, 6, 12, 18}, 18},
-        {"exactly six more", 12, 1000, 1000, {0, 6}, 6},
+        {"short unit", 20, 1000, 1000, {0, 6, 12, 18}, 24},
+        {"exactly six more", 12, 1000, 1000, {0, 6}, 12},
         {"no picture at 6", 100, 1000, 6, {0, 6}, 6},
     };
     for (const auto& c : cases)

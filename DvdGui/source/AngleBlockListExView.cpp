@@ -6,6 +6,7 @@
 #include "DvdGui/core/ThumbnailSearch.h"
 #include "DvdGui/core/TileCaption.h"
 #include "DvdGui/source/GuiHelpers.h"
+#include "DvdGui/source/Options.h"
 #include "Shared/source/DvdFormat.h"
 
 #include <vfw.h>
@@ -156,9 +157,11 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
         SetViewState(pState != nullptr ? *pState : ViewState(), true);
         SetTimer(kStripWatchTimer, 500, nullptr);
     }
-    // The thread makes thumbnails of the probed size; an unknown one gets
-    // its own default width.
+    // The thread makes thumbnails of the probed size (an unknown one gets
+    // its own default width), skipping blank pictures as the options last
+    // applied say.
     ++m_nPass;
+    m_bSkipBlank = g_bSkipBlankFrames;
     StartPass(nFrameWidth, nFrameHeight, bWideScreen);
     if (m_bThreadActive)
         SetTimer(kRepaintTimer, 200, nullptr);

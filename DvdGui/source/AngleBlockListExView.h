@@ -78,9 +78,6 @@ public:
     // hidden or its blocks are going away.
     void StopThumbnails();
     void SelectAll();
-    // Skip blank pictures at the start of a block (the option "SB"); read
-    // at the next pass.
-    void SetSkipBlank(bool bSkip) { m_bSkipBlank = bSkip; }
 
     int GetHotItem() const { return m_nHot; }
     float GetFirstVisible() const { return m_fFirstVisible; }

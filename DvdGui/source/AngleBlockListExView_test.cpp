@@ -11,6 +11,7 @@
 #include "DVD/source/StockCells.h"
 #include "DvdGui/core/RevisionList.h"
 #include "DvdGui/core/TileCaption.h"
+#include "DvdGui/source/Options.h"
 #include "VDS/source/Idct.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/PopupStage.h"
@@ -291,6 +292,24 @@ TEST_F(AngleBlockListExViewTest, ClicksAndKeysSelectAndNotify)
 
 // The scroll bar and the wheel move the strip; forward scrolling stops with
 // the last tile first in view and the next layout pulls it back.
+// The option "SB" as last applied: the black first pictures of the dark
+// start disc's first title block are skipped, or its thumbnail is the first
+// picture.
+TEST_F(AngleBlockListExViewTest, ThumbnailsSkipBlankPicturesAsTheOptionSays)
+{
+    REQUIRE_BLOCKS("darkstart");
+    MakeStrip(700, 200);
+    for (const bool bSkip : {true, false})
+    {
+        m_blocks[0]->GetIlvu(0)->SetThumbnailVobu(0);
+        g_bSkipBlankFrames = bSkip;
+        m_strip->SetBlocks(&m_blocks, nullptr);
+        ASSERT_TRUE(WaitForThumbnails()) << bSkip;
+        EXPECT_EQ(m_strip->GetTile(0).nVobu > 0, bSkip) << bSkip;
+    }
+    g_bSkipBlankFrames = true;
+}
+
 TEST_F(AngleBlockListExViewTest, ScrollingByBarAndWheel)
 {
     REQUIRE_BLOCKS("pal1");
@@ -564,7 +583,10 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
     Pump();
     kxgui::InputScript().KeyDown(VK_CONTROL).KeyDown(VK_SHIFT).Key('Z').KeyUp(VK_SHIFT).KeyUp(VK_CONTROL).Send();
     Pump();
-    EXPECT_EQ(revisions.actions.size(), 1u) << "nothing to restore";
+    // nothing to restore: the key still makes its revision, and tile 2
+    // stays as it was
+    EXPECT_EQ(revisions.actions, std::vector<std::string>({"hide block(s)", "restore block(s)"}));
+    EXPECT_FALSE(m_blocks[2]->GetIlvu(0)->IsStock());
     kxgui::InputScript()
         .KeyDown(VK_CONTROL)
         .KeyDown(VK_SHIFT)
@@ -574,7 +596,7 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
         .Send();
     Pump();
     EXPECT_EQ(revisions.actions.back(), "hide blocks before");
-    EXPECT_EQ(list.GetSize(), 3);
+    EXPECT_EQ(list.GetSize(), 4);
     m_strip.reset();
 }
 

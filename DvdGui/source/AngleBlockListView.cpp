@@ -10,7 +10,6 @@
 #include "DvdGui/source/GuiHelpers.h"
 #include "DvdGui/source/Options.h"
 #include "Shared/source/DvdFormat.h"
-#include "controls/core/FontRecord.h"
 
 #include <vfw.h>
 
@@ -98,12 +97,8 @@ void CAngleBlockListView::SetFont(CFont* pFont, BOOL bRedraw)
         pFont = CFont::FromHandle(hFont);
     }
     CCustomWnd::SetFont(pFont, bRedraw);
-    LOGFONTA lf;
-    if (!pFont->GetLogFont(&lf))
-        return;
-    lf.lfHeight = GrowFontHeight(lf.lfHeight, -2);
-    m_captionFont.DeleteObject();
-    m_captionFont.CreateFontIndirect(&lf);
+    m_captionFont.CopyFrom(*pFont);
+    m_captionFont.Grow(-2);
 }
 
 // ---- tiles -----------------------------------------------------------------
@@ -128,9 +123,9 @@ void CAngleBlockListView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, co
         {
             if (m_nFrameWidth != 0 && m_nFrameHeight != 0)
                 break;
-            StartItem(*pItem);
-            m_nFrameWidth = int(pItem->picture.GetWidth());
-            m_nFrameHeight = int(pItem->picture.GetHeight());
+            const CSize size = StartItem(*pItem);
+            m_nFrameWidth = size.cx;
+            m_nFrameHeight = size.cy;
         }
         if (!m_items.empty() && m_items[0]->pBlock != nullptr)
             m_pDvd = m_items[0]->pBlock->GetDvd();
@@ -194,21 +189,26 @@ std::vector<CAngleBlock*> CAngleBlockListView::GetBlocks() const
     return blocks;
 }
 
-void CAngleBlockListView::StartItem(BlockItem& item)
+CSize CAngleBlockListView::StartItem(BlockItem& item)
 {
     item.bStarted = true;
     CVobCell* pUnit = item.pBlock != nullptr && item.pBlock->GetIlvuCount() > 0 ? item.pBlock->GetIlvu(0) : nullptr;
     item.picture.SetFormat(0, 0, kPicRgb32, kPicProgressive);
     if (pUnit == nullptr || pUnit->GetVobuCount() == 0)
-        return;
+        return CSize(0, 0);
     item.stream.Open(pUnit, 0);
     CClut palette;
     pUnit->GetPalette(palette);
-    if (!InitDecoder(item.decoder, item.stream, &palette))
-        return;
+    // A decoder that found no sequence header has no size and yields no
+    // picture: the tile stays empty.
+    CSize size(0, 0);
+    if (InitDecoder(item.decoder, item.stream, &palette))
+        size = CSize(item.decoder.GetCodedWidth(), item.decoder.GetCodedHeight());
+    item.picture.SetFormat(DWORD(size.cx), DWORD(size.cy), kPicRgb32, kPicProgressive);
     item.decoder.Start(false, true, 0);
     item.nVobu = 0;
     FindPicture(item, *pUnit);
+    return size;
 }
 
 void CAngleBlockListView::FindPicture(BlockItem& item, const CVobCell& unit)
@@ -254,6 +254,8 @@ void CAngleBlockListView::FindPicture(BlockItem& item, const CVobCell& unit)
         item.picture.SetFormat(pChosen->GetWidth(), pChosen->GetHeight(), kPicRgb32, kPicProgressive);
         item.picture.Convert(*pChosen);
     }
+    else
+        item.picture.SetFormat(0, 0, kPicRgb32, kPicProgressive);
     if (pCurrent != nullptr)
         pCurrent->Release();
     if (pPrevious != nullptr)

@@ -88,7 +88,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    void StartItem(BlockItem& item);
+    // Decodes the tile's picture; answers the decoder's picture size, 0 x 0
+    // without a sequence header.
+    CSize StartItem(BlockItem& item);
     void FindPicture(BlockItem& item, const CVobCell& unit);
     void ScrollTo(float fFirst);
     void EnsureItemVisible(int nItem);
@@ -113,7 +115,7 @@ private:
     int m_nHot = -1;
     HANDLE m_hDrawDib = nullptr;
     CScrollBar m_hScroll;
-    CFont m_captionFont;
+    CFontInfo m_captionFont;
     const bool m_bReadOnly;
     const bool m_bShowCaptions;
     CRITICAL_SECTION m_lock;

@@ -206,9 +206,9 @@ TEST_F(AngleBlockListViewTest, SelectionPicturesAndReadOnlyKeys)
         EXPECT_FALSE(pBlock->GetIlvu(0)->IsStock());
 }
 
-// An editable strip: each edit key makes one revision; the restore key on a
-// block that cannot be restored makes none; the menu offers restore once the
-// block can be restored.
+// An editable strip: each edit key makes one revision, the restore key also
+// on a block that cannot be restored (which it leaves as it is); the menu
+// offers restore once the block can be restored.
 TEST_F(AngleBlockListViewTest, EditKeysAndMenu)
 {
     if (!Import("pal1"))
@@ -220,7 +220,9 @@ TEST_F(AngleBlockListViewTest, EditKeysAndMenu)
     kxgui::Click(m_strip->m_hWnd, TileCentre(1));
     Pump();
     Chord('Z', true);
-    EXPECT_TRUE(m_revisions.actions.empty());
+    EXPECT_EQ(m_revisions.actions, std::vector<std::string>({"restore block"}));
+    EXPECT_FALSE(m_blocks[1]->GetIlvu(0)->IsStock());
+    m_revisions.actions.clear();
     Chord('H', false);
     EXPECT_EQ(m_revisions.actions, std::vector<std::string>({"hide block"}));
     EXPECT_TRUE(m_blocks[1]->GetIlvu(0)->IsStock());
@@ -244,7 +246,7 @@ TEST_F(AngleBlockListViewTest, EditKeysAndMenu)
 
     Chord(VK_OEM_PERIOD, true);
     EXPECT_EQ(m_revisions.actions.back(), "hide blocks after");
-    EXPECT_EQ(m_list.GetSize(), 4);
+    EXPECT_EQ(m_list.GetSize(), 5);
     ASSERT_TRUE(m_list.Undo());
 }
 

@@ -110,6 +110,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
 ON_WM_KEYDOWN()
+ON_WM_GETDLGCODE()
 ON_WM_CAPTURECHANGED()
 ON_WM_TIMER()
 ON_BN_CLICKED(IDC_PREVIEW_PLAY, OnPlayStop)
@@ -189,8 +190,8 @@ void CCellPreviewWnd::SetFont(CFont* pFont, BOOL bRedraw)
     if (pFont == nullptr)
         return;
     CCustomWnd::SetFont(pFont, bRedraw);
-    if (!MakeCaptionFont(*pFont, m_captionFont))
-        return;
+    m_captionFont.CopyFrom(*pFont);
+    m_captionFont.Grow(-2);
     PaintBackground();
     if (bRedraw)
         Invalidate(FALSE);
@@ -461,8 +462,9 @@ void CCellPreviewWnd::UpdateControls()
         GetTransportButton(IDC_PREVIEW_GOTO_START).EnableWindow(FALSE);
         GetTransportButton(IDC_PREVIEW_GOTO_END).EnableWindow(FALSE);
     }
-    // a unit without highlights has one segment without buttons, and no tab
-    if (m_pUnit != nullptr && m_pUnit->HasButtons())
+    // a unit without highlights has one segment without buttons, "set 1 (0
+    // buttons)"
+    if (m_pUnit != nullptr)
         for (uint32_t s = 0; s < m_pUnit->GetSegmentCount(); ++s)
         {
             CString text;
@@ -917,6 +919,13 @@ void CCellPreviewWnd::OnRButtonUp(UINT nFlags, CPoint point)
                      point);
 }
 
+// The arrows move among the menu's buttons, also where the preview sits in a
+// pane whose dialog keys would take them.
+UINT CCellPreviewWnd::OnGetDlgCode()
+{
+    return CCustomWnd::OnGetDlgCode() | DLGC_WANTARROWS;
+}
+
 void CCellPreviewWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
 {
     int nDirection = -1;
@@ -1042,7 +1051,7 @@ void CCellPreviewWnd::PaintPicture(CDC& dc)
 
 void CCellPreviewWnd::PaintOverlay(CDC& dc)
 {
-    if (!GetOptionShowPreviewInfo() || !m_bOverlayVisible || m_pUnit == nullptr)
+    if (!g_bShowPreviewInfo || !m_bOverlayVisible || m_pUnit == nullptr)
         return;
     CFont* pOld = m_captionFont.GetSafeHandle() ? dc.SelectObject(&m_captionFont) : nullptr;
     dc.SetBkMode(OPAQUE);
@@ -1102,7 +1111,7 @@ void CCellPreviewWnd::PaintButtons(CDC& dc)
             dc.FrameRect(&inner, &green);
         }
     }
-    const int nMode = GetOptionButtonLinkPointers();
+    const int nMode = g_nButtonLinkPointers;
     if (nMode != 0 && m_nCurrentButton >= 0 && uint32_t(m_nCurrentButton) < nButtons)
     {
         const CButtonGroupEntry& current = pSegment->GetButton(uint32_t(m_nCurrentButton))->GetGroup(m_nCurrentGroup);

@@ -18,6 +18,7 @@
 #include "VDS/source/PictureScaler.h"
 #include "VDS/source/PreviewPlayer.h"
 #include "VDS/source/VideoPicture.h"
+#include "controls/custom/FontInfo.h"
 #include "controls/custom/CustomWnd.h"
 #include "controls/custom/SkinControls.h"
 #include "controls/custom/SplitterBar.h"
@@ -125,6 +126,7 @@ protected:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
+    afx_msg UINT OnGetDlgCode();
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnPlayStop();
@@ -206,7 +208,7 @@ private:
     int m_nFrameWidth = 1111;
     int m_nFrameHeight = 1111;
     BYTE m_bWideScreen = 0;
-    CFont m_captionFont;
+    CFontInfo m_captionFont;
     CVideoPicture m_frame;
     CVideoPicture m_rgb;
     CVideoPicture m_yuv;

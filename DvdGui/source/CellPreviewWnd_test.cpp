@@ -88,6 +88,7 @@ protected:
         AfxDeleteTempMaps();
         ::RegDeleteTreeA(HKEY_CURRENT_USER, kPreviewSettingsPath);
         ::RegDeleteTreeA(HKEY_CURRENT_USER, kPreviewOptionsPath);
+        ApplyOptions();
     }
 
     CDvd* ReadDisc(const char* fixture)
@@ -178,7 +179,12 @@ protected:
         ASSERT_TRUE(WaitWhilePlaying([&] { return m_preview->IsPlaying(); })) << "the player playing";
     }
     bool Enabled(UINT nId) { return m_preview->GetTransportButton(nId).IsWindowEnabled() != FALSE; }
-    void SetOption(const char* pszKey, int nValue) { AfxGetApp()->WriteProfileInt(OPTIONS_SECTION, pszKey, nValue); }
+    // The window reads the options as last applied.
+    void SetOption(const char* pszKey, int nValue)
+    {
+        AfxGetApp()->WriteProfileInt(OPTIONS_SECTION, pszKey, nValue);
+        ApplyOptions();
+    }
 
     CWinApp m_app{"Kestrelux"};
     kxtest::RecordingLog m_log;
@@ -219,7 +225,7 @@ TEST_F(CellPreviewTest, ControlsFollowTheUnit)
     ASSERT_EQ(1, m_preview->GetSegmentTabs().GetTabCount());
     EXPECT_EQ(CString("set 1 (3 buttons)"), m_preview->GetSegmentTabs().GetTab(0)->m_strText);
 
-    // a title cell: every transport button, no segment tabs
+    // a title cell: every transport button, its one segment without buttons
     Show(pTitle);
     EXPECT_TRUE(m_preview->GetSlider().IsWindowEnabled());
     int nMin = -1, nMax = -1;
@@ -229,7 +235,8 @@ TEST_F(CellPreviewTest, ControlsFollowTheUnit)
     for (UINT nId :
          {IDC_PREVIEW_PLAY, IDC_PREVIEW_REWIND, IDC_PREVIEW_FAST_FORWARD, IDC_PREVIEW_GOTO_START, IDC_PREVIEW_GOTO_END})
         EXPECT_TRUE(Enabled(nId)) << nId;
-    EXPECT_EQ(0, m_preview->GetSegmentTabs().GetTabCount());
+    ASSERT_EQ(1, m_preview->GetSegmentTabs().GetTabCount());
+    EXPECT_EQ(CString("set 1 (0 buttons)"), m_preview->GetSegmentTabs().GetTab(0)->m_strText);
 
     // a still: one seekable VOBU, no scanning
     ASSERT_TRUE(pTitle->ConvertToStill());

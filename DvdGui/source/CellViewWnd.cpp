@@ -1,6 +1,7 @@
 #include "DvdGui/source/CellViewWnd.h"
 
 #include "DVD/source/AngleBlock.h"
+#include "DvdGui/source/GuiHelpers.h"
 
 namespace
 {
@@ -19,17 +20,7 @@ END_MESSAGE_MAP()
 
 CCellViewWnd::CCellViewWnd(bool bReadOnly) : m_preview(bReadOnly, PREVIEW_NATURAL_SIZE)
 {
-    if (!s_strCellViewClass.IsEmpty())
-        return;
-    try
-    {
-        s_strCellViewClass = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
-    }
-    catch (CException* e)
-    {
-        AfxMessageBox("Couldn't register class! (Already registered?)");
-        e->Delete();
-    }
+    RegisterPaneClass(s_strCellViewClass);
 }
 
 CCellViewWnd::~CCellViewWnd()

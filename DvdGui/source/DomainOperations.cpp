@@ -133,39 +133,37 @@ CDvdObject* CDvdTreePane::GetContextNode() const
     return m_pContextItem != nullptr ? reinterpret_cast<CDvdObject*>(m_pContextItem->m_dwData) : nullptr;
 }
 
-// One domain-wide edit of the context node. A node whose kind has no
-// operation for the command sends no notices: an edit that changes nothing
-// must not leave an empty revision and a modified project behind.
-static void RunDomainOperation(CDvdObject* pNode, const char* pszAction, const CDomainOperation& operation)
+// One domain-wide edit of the context node, one revision; a node whose kind
+// has no operation for the command (the keys reach commands the node's menu
+// does not offer) changes nothing in it. False when the node cannot be
+// edited.
+static bool RunDomainOperation(CDvdObject* pNode, const char* pszAction, const CDomainOperation& operation)
 {
     if (pNode == nullptr || !pNode->CanEdit())
-        return;
+        return false;
     CDvdObject* pSelf = pNode->Self();
-    std::function<void()> apply;
+    CDvdEditGuard edit(pNode->GetDomainOwner(), pszAction, pNode);
     switch (pNode->GetKind())
     {
     case DVDNODE_DVD:
         if (operation.dvd)
-            apply = [&] { operation.dvd(*static_cast<CDvd*>(pSelf)); };
+            operation.dvd(*static_cast<CDvd*>(pSelf));
         break;
     case DVDNODE_VMG:
         if (operation.vmg)
-            apply = [&] { operation.vmg(*static_cast<CVmg*>(pSelf)); };
+            operation.vmg(*static_cast<CVmg*>(pSelf));
         break;
     case DVDNODE_VTS:
         if (operation.vts)
-            apply = [&] { operation.vts(*static_cast<CVts*>(pSelf)); };
+            operation.vts(*static_cast<CVts*>(pSelf));
         break;
     case DVDNODE_LANGUAGE_UNIT:
         if (operation.unit)
-            apply = [&] { operation.unit(*static_cast<CLanguageUnit*>(pSelf)); };
+            operation.unit(*static_cast<CLanguageUnit*>(pSelf));
         break;
     default: break;
     }
-    if (!apply)
-        return;
-    CDvdEditGuard edit(pNode->GetDomainOwner(), pszAction, pNode);
-    apply();
+    return true;
 }
 
 void CDvdTreePane::OnEnableAllOperations()
@@ -176,8 +174,8 @@ void CDvdTreePane::OnEnableAllOperations()
     // the title PGCs only: the menus are reached through their units
     operation.vts = [](CVts& vts) { vts.GetPgcTable().SetUops(0); };
     operation.unit = [](CLanguageUnit& unit) { unit.SetUops(0); };
-    RunDomainOperation(GetContextNode(), "enable all operations", operation);
-    m_tree.SetFocus();
+    if (RunDomainOperation(GetContextNode(), "enable all operations", operation))
+        m_tree.SetFocus();
 }
 
 void CDvdTreePane::OnRemoveParentalManagement()
@@ -186,8 +184,8 @@ void CDvdTreePane::OnRemoveParentalManagement()
     operation.dvd = [](CDvd& dvd) { dvd.RemoveParentalManagement(); };
     operation.vmg = [](CVmg& vmg) { vmg.RemoveParentalManagement(); };
     operation.vts = [](CVts& vts) { vts.RemoveParentalManagement(); };
-    RunDomainOperation(GetContextNode(), "remove parental management", operation);
-    m_tree.SetFocus();
+    if (RunDomainOperation(GetContextNode(), "remove parental management", operation))
+        m_tree.SetFocus();
 }
 
 void CDvdTreePane::OnHideAllBlocks()
@@ -196,8 +194,8 @@ void CDvdTreePane::OnHideAllBlocks()
     operation.vmg = [](CVmg& vmg) { vmg.HideAllBlocks(); };
     operation.vts = [](CVts& vts) { vts.HideAllBlocks(); };
     operation.unit = [](CLanguageUnit& unit) { unit.HideAllBlocks(); };
-    RunDomainOperation(GetContextNode(), "hide all blocks", operation);
-    m_tree.SetFocus();
+    if (RunDomainOperation(GetContextNode(), "hide all blocks", operation))
+        m_tree.SetFocus();
 }
 
 void CDvdTreePane::OnRestoreAllBlocks()
@@ -206,8 +204,8 @@ void CDvdTreePane::OnRestoreAllBlocks()
     operation.vmg = [](CVmg& vmg) { vmg.RestoreAllBlocks(); };
     operation.vts = [](CVts& vts) { vts.RestoreAllBlocks(); };
     operation.unit = [](CLanguageUnit& unit) { unit.RestoreAllBlocks(); };
-    RunDomainOperation(GetContextNode(), "restore all blocks", operation);
-    m_tree.SetFocus();
+    if (RunDomainOperation(GetContextNode(), "restore all blocks", operation))
+        m_tree.SetFocus();
 }
 
 void CDvdTreePane::OnHideMenuTransitions()
@@ -217,8 +215,8 @@ void CDvdTreePane::OnHideMenuTransitions()
     operation.vmg = [](CVmg& vmg) { vmg.HideMenuTransitions(); };
     operation.vts = [](CVts& vts) { vts.HideMenuTransitions(); };
     operation.unit = [](CLanguageUnit& unit) { unit.HideMenuTransitions(); };
-    RunDomainOperation(GetContextNode(), "hide transitions", operation);
-    m_tree.SetFocus();
+    if (RunDomainOperation(GetContextNode(), "hide transitions", operation))
+        m_tree.SetFocus();
 }
 
 void CDvdTreePane::OnConvertMenusToStill()
@@ -228,8 +226,8 @@ void CDvdTreePane::OnConvertMenusToStill()
     operation.vmg = [](CVmg& vmg) { vmg.ConvertMenusToStill(); };
     operation.vts = [](CVts& vts) { vts.ConvertMenusToStill(); };
     operation.unit = [](CLanguageUnit& unit) { unit.ConvertMenusToStill(); };
-    RunDomainOperation(GetContextNode(), "convert menus to still", operation);
-    m_tree.SetFocus();
+    if (RunDomainOperation(GetContextNode(), "convert menus to still", operation))
+        m_tree.SetFocus();
 }
 
 void CDvdTreePane::OnDeleteLanguageUnit()
@@ -270,10 +268,6 @@ void CDvdTreePane::OnStripAngles()
     CAngleBlockArray blocks;
     CAngleMap angleMap;
     pVts->CollectAngleBlocks(blocks, angleMap);
-    // with no multi-angle block there is nothing to choose and nothing to
-    // strip: no dialog, no revision
-    if (blocks.GetSize() == 0 || angleMap.GetSize() == 0)
-        return;
     const int nAngle = ChooseAngle(blocks, angleMap);
     if (nAngle < 0)
         return;

@@ -145,7 +145,7 @@ void CDvdTreePane::Fill(CDvd* pDvd, const CDvdTreeLocation* pLocation)
     pTop->SetImages(kDiscImage, kDiscImage, kDiscImage, kDiscImage);
     pTop->m_dwData = reinterpret_cast<DWORD_PTR>(pDvd);
     AddChildren(pDvd, pTop);
-    if (GetOptionShowSizes())
+    if (g_bShowSizes)
         ShowSizes();
     SetLocation(pLocation != nullptr ? *pLocation : CDvdTreeLocation());
 }
@@ -177,7 +177,7 @@ void CDvdTreePane::ShowSizes()
                     pItem->SetText(FormatMegabytes(nSize), 1);
                     if (pNode->GetKind() != DVDNODE_DVD)
                         return;
-                    const CString strTip = GetOverTargetTip(nSize, GetOptionTargetSize());
+                    const CString strTip = GetOverTargetTip(nSize, g_nTargetSize);
                     if (strTip.IsEmpty())
                         return;
                     for (int nColumn = 0; nColumn < m_tree.GetColumnCount(); ++nColumn)

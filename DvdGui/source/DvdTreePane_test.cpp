@@ -107,6 +107,7 @@ protected:
         PurgeUnusedVobData();
         ::RegDeleteTreeA(HKEY_CURRENT_USER, kTreeSettingsPath);
         ::RegDeleteTreeA(HKEY_CURRENT_USER, kTreeOptionsPath);
+        ApplyOptions();
         AfxDeleteTempMaps();
     }
 
@@ -277,6 +278,7 @@ TEST_F(DvdTreePaneTest, FillShowsTheDomainsWithTheirSizes)
 
     // a target of 1 Mb: the disc is coloured and tells by how much
     AfxGetApp()->WriteProfileInt(OPTIONS_SECTION, "SZ", 1);
+    ApplyOptions();
     Fill();
     pTop = Tree().GetFirstItem();
     const CString strTip = GetOverTargetTip(dvd.GetOutputSize(), 1);
@@ -300,6 +302,7 @@ TEST_F(DvdTreePaneTest, FillShowsTheDomainsWithTheirSizes)
 
     // "OPSS" off: the column stays empty
     AfxGetApp()->WriteProfileInt(OPTIONS_SECTION, "OPSS", 0);
+    ApplyOptions();
     Fill();
     for (CTreeListItem* p = Tree().GetFirstItem(); p != nullptr; p = Tree().GetNextItem(p))
         EXPECT_STREQ(p->GetText(1), "");
@@ -509,21 +512,23 @@ TEST_F(DvdTreePaneTest, KeysRunTheirCommandsOnTheFocusedItem)
     CVts& vts = *dvd.GetVts(0);
     kxgui::Activate(m_host.m_hWnd);
 
-    // Ctrl+H on the disc: the disc hides no blocks, so no revision
+    // Ctrl+H on the disc: a revision in which the disc, which has no blocks
+    // of its own, hides none
     kxgui::Click(Tree().m_hWnd, PointOf(Tree().GetFirstItem()));
     Pump();
     Type('H', true, false);
-    EXPECT_EQ(Revisions(), 1);
-    EXPECT_FALSE(m_doc.IsModified());
+    ASSERT_EQ(Revisions(), 2);
+    EXPECT_STREQ(m_doc.GetRevisions().GetCurrent().m_strDescription, "hide all blocks");
+    EXPECT_FALSE(vts.CanRestoreBlocks());
 
     // Ctrl+H and Ctrl+Shift+Z on a title set
     kxgui::Click(Tree().m_hWnd, PointOf(ItemOf(&vts)));
     Pump();
     Type('H', true, false);
-    EXPECT_EQ(Revisions(), 2);
+    EXPECT_EQ(Revisions(), 3);
     EXPECT_STREQ(m_doc.GetRevisions().GetCurrent().m_strDescription, "hide all blocks");
     Type('Z', true, true);
-    EXPECT_EQ(Revisions(), 3);
+    EXPECT_EQ(Revisions(), 4);
     EXPECT_STREQ(m_doc.GetRevisions().GetCurrent().m_strDescription, "restore all blocks");
 
     // Shift+C collapses everything below the focused item, Ctrl+Shift+C

@@ -123,7 +123,6 @@ ON_COMMAND_EX(ID_VIEW_LOG, OnToggleBar)
 ON_UPDATE_COMMAND_UI(ID_VIEW_LOG, OnUpdateToggleBar)
 ON_COMMAND_EX(ID_VIEW_PROJECTS_BAR, OnToggleBar)
 ON_UPDATE_COMMAND_UI(ID_VIEW_PROJECTS_BAR, OnUpdateToggleBar)
-ON_COMMAND(ID_VIEW_WINDOWS, OnWindowsList)
 ON_UPDATE_COMMAND_UI(ID_VIEW_WINDOWS, OnUpdateWindowsList)
 ON_COMMAND(ID_LAYOUT_SAVE, SaveLayout)
 ON_COMMAND(ID_LAYOUT_LOAD, LoadLayout)
@@ -164,10 +163,24 @@ void CMainFrame::ActivateFrame(int nCmdShow)
         CMDIFrameWnd::ActivateFrame(nCmdShow);
         return;
     }
-    const int nStoredShow = int(m_wpStored.showCmd);
+    // The stored placement, with its show command, is used once, at the
+    // first activation. It is forgotten first: placing and showing the window
+    // activates a project window, whose activation activates this window
+    // again.
+    const WINDOWPLACEMENT placement = m_wpStored;
     m_wpStored.showCmd = 0;
-    SetWindowPlacement(&m_wpStored);
-    CMDIFrameWnd::ActivateFrame(nStoredShow);
+    SetWindowPlacement(&placement);
+    CMDIFrameWnd::ActivateFrame(int(placement.showCmd));
+}
+
+BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
+{
+    if (nID == ID_VIEW_WINDOWS && nCode == CN_COMMAND && pHandlerInfo == nullptr)
+    {
+        CWindowsListDlg dlg(this, this);
+        dlg.DoModal();
+    }
+    return CMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
 int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
@@ -490,12 +503,6 @@ void CMainFrame::RefreshHistory()
 
 // ---- windows list, help pages ----
 
-void CMainFrame::OnWindowsList()
-{
-    CWindowsListDlg dlg(this, this);
-    dlg.DoModal();
-}
-
 void CMainFrame::OnUpdateWindowsList(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
@@ -573,7 +580,7 @@ void CMainFrame::LoadLayout()
         // A file that is not a layout never reaches the panes.
         if (!ReadLayoutSignature(file))
         {
-            AfxMessageBox("Wrong file format", MB_OK | MB_ICONERROR);
+            AfxMessageBox("Wrong file format", MB_OK);
             return;
         }
         if (pChild != nullptr)

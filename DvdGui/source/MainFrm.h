@@ -52,6 +52,9 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void ActivateFrame(int nCmdShow = -1) override;
+    // Command 102 shows the list of open windows, then goes on to the
+    // base routing like every command.
+    BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override;
 
 protected:
     // While the window is disabled a progress window or a dialog runs its
@@ -76,7 +79,6 @@ protected:
     afx_msg void OnUpdateProjectsBarSide(CCmdUI* pCmdUI);
     afx_msg BOOL OnToggleBar(UINT nID);
     afx_msg void OnUpdateToggleBar(CCmdUI* pCmdUI);
-    afx_msg void OnWindowsList();
     afx_msg void OnUpdateWindowsList(CCmdUI* pCmdUI);
     afx_msg void SaveLayout();
     afx_msg void LoadLayout();

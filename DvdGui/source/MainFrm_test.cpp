@@ -317,8 +317,18 @@ TEST_F(MainFrameTest, LayoutFilesGoThroughTheirFileDialogs)
     ::GetCurrentDirectoryA(sizeof(szFolder), szFolder);
     const std::string saved = std::string(szFolder) + "\\moved.LAY";
     const std::string foreign = std::string(szFolder) + "\\foreign.LAY";
-    // message boxes are answered and kept; the file dialogs are left alone
-    kxgui::DialogAnswerer boxes([](HWND h) { return ::GetDlgItem(h, 0xFFFF) != nullptr ? IDOK : 0; });
+    // message boxes are answered and kept, with whether they show an icon
+    // (the system's id of the box's icon control); the file dialogs are
+    // left alone
+    std::vector<bool> icons;
+    kxgui::DialogAnswerer boxes(
+        [&icons](HWND h)
+        {
+            if (::GetDlgItem(h, 0xFFFF) == nullptr)
+                return 0;
+            icons.push_back(::SendDlgItemMessageA(h, 0x0440, STM_GETICON, 0, 0) != 0);
+            return IDOK;
+        });
     AnswerFileDialog("Save layout to file", saved);
     Command(ID_LAYOUT_SAVE);
     std::ifstream in(saved, std::ios::binary);
@@ -344,6 +354,26 @@ TEST_F(MainFrameTest, LayoutFilesGoThroughTheirFileDialogs)
         if (seen.back() != '|')
             shown.push_back(seen.substr(seen.find('|') + 1));
     EXPECT_EQ(shown, std::vector<std::string>{"Wrong file format"});
+    EXPECT_EQ(icons, std::vector<bool>{false});
+}
+
+// "Windows..." shows the toolkit's list of open windows without its "&Save"
+// button.
+TEST_F(MainFrameTest, TheWindowsCommandListsTheOpenWindowsWithoutSave)
+{
+    ASSERT_NE(m_stage.app.GetDocTemplate()->OpenDocumentFile(nullptr, TRUE), nullptr);
+    kxtest::EditorStage::Pump();
+    int nSaveShown = -1;
+    kxgui::DialogAnswerer answerer(
+        [&nSaveShown](HWND h)
+        {
+            const HWND hSave = ::GetDlgItem(h, 30301);
+            nSaveShown = hSave != nullptr && ::IsWindowVisible(hSave) ? 1 : 0;
+            return IDCANCEL;
+        });
+    Command(ID_VIEW_WINDOWS);
+    EXPECT_EQ(answerer.Seen(), std::vector<std::string>{"Windows|"});
+    EXPECT_EQ(nSaveShown, 0);
 }
 
 TEST_F(MainFrameTest, ACancelledCloseStoresTheSettingsAndKeepsTheLog)

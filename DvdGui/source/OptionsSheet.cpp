@@ -135,13 +135,14 @@ BOOL COptionsFormatPage::OnInitDialog()
 void COptionsFormatPage::OnTargetSizeChoice()
 {
     const bool bCustom = m_comboTargetSize.GetCurSel() == 1;
+    m_nTargetSize = bCustom ? m_nCustomTargetSize : TARGET_SIZE_DVD5;
+    m_editTargetSize.EnableWindow(bCustom);
+    // what the edit shows now is the custom size to come back to
     CString sText;
     GetDlgItemText(IDC_TARGET_SIZE, sText);
     const int nShown = PositiveNumber(sText);
     if (nShown != 0 && nShown != TARGET_SIZE_DVD5)
         m_nCustomTargetSize = nShown;
-    m_nTargetSize = bCustom ? m_nCustomTargetSize : TARGET_SIZE_DVD5;
-    m_editTargetSize.EnableWindow(bCustom);
     SetDlgItemInt(IDC_TARGET_SIZE, static_cast<UINT>(m_nTargetSize), FALSE);
 }
 

@@ -173,7 +173,22 @@ TEST_F(OptionsSheetTest, CaptionPagesAndButtons)
     CWnd* pApply = m_pSheet->GetDlgItem(0x3021);
     EXPECT_TRUE(pApply == nullptr || !pApply->IsWindowVisible());
     kxgui::SaveArtifact(kxgui::CaptureScreen(m_pSheet->m_hWnd, false), "options_import_export.png");
-    ShowPage(1);
+    // each page fills the tabs' display area and leaves the tabs in sight
+    for (int nPage = 0; nPage < 2; ++nPage)
+    {
+        ShowPage(nPage);
+        CRect rcDisplay;
+        pTab->GetClientRect(&rcDisplay);
+        pTab->SendMessage(TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rcDisplay));
+        pTab->ClientToScreen(&rcDisplay);
+        CRect rcPage;
+        m_pSheet->GetActivePage()->GetWindowRect(&rcPage);
+        EXPECT_EQ(rcDisplay, rcPage) << nPage;
+        CRect rcItem;
+        pTab->SendMessage(TCM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&rcItem));
+        pTab->ClientToScreen(&rcItem);
+        EXPECT_LE(rcItem.bottom, rcPage.top) << nPage;
+    }
     kxgui::SaveArtifact(kxgui::CaptureScreen(m_pSheet->m_hWnd, false), "options_format.png");
 }
 

@@ -7,6 +7,7 @@
 //   kx_app_driver SCENARIO PROGRAM WORK_FOLDER SOURCE_FOLDER
 //
 // Scenarios: startup, import, import-parent, export-to-source, merge,
+// panes (the content panes, menus and options looked through),
 // edit (a block hidden with the keyboard in the project window, exported
 // before and after its undo), projects (save, the recent-file list, a
 // truncated file, a moved source),
@@ -23,6 +24,8 @@
 #include "tests/gui/GuiHarness.h"
 
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -1028,6 +1031,138 @@ void RealInput(Program& program, const std::string& work, const std::string& sou
     Check(GetSettingInt(kSettingsKey, "MF_PM") == 3, "the last theme chosen, Office 2003, is remembered");
 }
 
+// ---- the content panes ----
+
+// The screen around the program's windows, popups included.
+void ScreenShot(const std::string& name)
+{
+    const std::string path = kxgui::SaveArtifact(kxgui::CaptureScreen(GetDesktopWindow(), false), name);
+    Check(!path.empty(), "screenshot " + name);
+}
+
+// Right-clicks the client point and answers the popup menu that opens (its
+// screenshot taken) with Escape.
+void LookAtContextMenu(Program& program, HWND hWnd, POINT point, const std::string& shot)
+{
+    const std::vector<HWND> before = WindowsButTips(program);
+    kxgui::Click(hWnd, point, true);
+    WaitMenuOpen(program, before);
+    Sleep(300);
+    ScreenShot(shot);
+    kxgui::InputScript().Key(VK_ESCAPE).Send();
+    program.WaitUntil([&] { return WindowsButTips(program).size() <= before.size(); });
+}
+
+// A new user looks through what the project window shows of a disc: the
+// title set's blocks and preview, the menus of the tree and of the preview,
+// the Video Manager's menu cell, the original of a hidden block and the
+// options, whose pages leave their tabs in sight; screenshots of each.
+void Panes(Program& program, const std::string& work, const std::string& source)
+{
+    ResetRegistry(work + "\\export", source);
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    if (!program.Start(source) || !program.WaitImport("project1"))
+    {
+        Check(false, "project1 is imported");
+        return;
+    }
+    PostMessageA(program.MainWindow(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    program.WaitUntil([&] { return IsZoomed(program.MainWindow()) != FALSE; });
+    SetForegroundWindow(program.MainWindow());
+    const HWND hStrip = ShowFirstTitleSet(program);
+    Check(hStrip != nullptr, "the title set shows its block strip");
+    if (hStrip == nullptr)
+        return;
+    WaitStill(program, hStrip);
+    ScreenShot("app_panes_title.png");
+    kxgui::Click(hStrip, POINT{30, 30});
+    WaitStill(program, hStrip);
+    Sleep(500);
+    ScreenShot("app_panes_title_selected.png");
+    const HWND hPreview = program.Child(1089);
+    Check(hPreview != nullptr, "the cell preview shows");
+    if (hPreview != nullptr)
+    {
+        RECT rc;
+        GetClientRect(hPreview, &rc);
+        LookAtContextMenu(program, hPreview, POINT{rc.right / 2, rc.bottom / 3}, "app_panes_cell_menu.png");
+    }
+    LookAtContextMenu(program, hStrip, POINT{30, 30}, "app_panes_strip_menu.png");
+    const HWND hTree = program.Child(kDiscTreeId);
+    RECT header = {};
+    if (HWND hHeader = GetWindow(hTree, GW_CHILD))
+        GetClientRect(hHeader, &header);
+    for (int nRow = 0; nRow < 3; ++nRow)
+        LookAtContextMenu(program, hTree, POINT{60, header.bottom + 8 + nRow * 18},
+                          "app_panes_tree_menu" + std::to_string(nRow) + ".png");
+    // the Video Manager's menu domain
+    kxgui::Click(hTree, POINT{60, header.bottom + 8 + 18});
+    Sleep(1500);
+    const HWND hStrip2 = program.Child(kBlockStripId);
+    if (hStrip2 != nullptr)
+        WaitStill(program, hStrip2);
+    ScreenShot("app_panes_vmg.png");
+    // a hidden block and its original
+    kxgui::Click(hTree, POINT{60, header.bottom + 8 + 36});
+    Sleep(1500);
+    WaitStill(program, hStrip);
+    kxgui::Click(hStrip, POINT{30, 30});
+    WaitStill(program, hStrip);
+    kxgui::InputScript().KeyDown(VK_CONTROL).Key('H').KeyUp(VK_CONTROL).Send();
+    Sleep(1000);
+    WaitStill(program, hStrip);
+    ScreenShot("app_panes_hidden.png");
+    if (HWND hPreview2 = program.Child(1089))
+    {
+        RECT rc;
+        GetClientRect(hPreview2, &rc);
+        const std::vector<HWND> before = WindowsButTips(program);
+        kxgui::Click(hPreview2, POINT{rc.right / 2, rc.bottom / 3}, true);
+        WaitMenuOpen(program, before);
+        ScreenShot("app_panes_hidden_menu.png");
+        MenuLetter(program, 'S', true);
+        HWND hOriginal = nullptr;
+        Check(program.WaitUntil(
+                  [&]
+                  {
+                      for (HWND h : program.TopWindows())
+                          if (Program::Title(h) == "Original Preview")
+                              hOriginal = h;
+                      return hOriginal != nullptr;
+                  }),
+              "Show original opens the original preview");
+        Sleep(1500);
+        ScreenShot("app_panes_original.png");
+        if (hOriginal != nullptr)
+            PostMessageA(hOriginal, WM_COMMAND, 1500, 0);
+        Sleep(500);
+    }
+    program.Command(ID_APP_OPTIONS);
+    HWND hSheet = nullptr;
+    if (program.WaitUntil([&] { return (hSheet = program.Dialog("Kestrelux options")) != nullptr; }))
+    {
+        // each page lies below the tabs that switch to the other
+        const HWND hTab = reinterpret_cast<HWND>(SendMessageA(hSheet, PSM_GETTABCONTROL, 0, 0));
+        for (int nPage = 0; nPage < 2; ++nPage)
+        {
+            SendMessageA(hSheet, PSM_SETCURSEL, WPARAM(nPage), 0);
+            // (the tab's item rectangle cannot be asked for from another
+            // process: the page must lie inside the tab control, below its
+            // row of tabs, which is higher than 10 pixels)
+            RECT rcTab = {}, rcPage = {};
+            GetWindowRect(hTab, &rcTab);
+            GetWindowRect(reinterpret_cast<HWND>(SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0)), &rcPage);
+            Check(rcPage.top > rcTab.top + 10 && rcPage.left > rcTab.left && rcPage.bottom < rcTab.bottom,
+                  "options page " + std::to_string(nPage + 1) + " leaves its tabs in sight");
+            ScreenShot("app_panes_options" + std::to_string(nPage + 1) + ".png");
+        }
+        PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
+        program.WaitUntil([&] { return program.Dialog("Kestrelux options") == nullptr; });
+    }
+    ScreenShot("app_panes_end.png");
+    program.CloseAnswering("Save changes to project1?", IDNO);
+}
+
 // ---- the further exports ----
 
 // Sends the input until the condition comes true; a busy program may drop
@@ -1328,6 +1463,8 @@ int main(int argc, char** argv)
         Stored(program, work);
     else if (scenario == "exports")
         Exports(program, work, source);
+    else if (scenario == "panes")
+        Panes(program, work, source);
     else if (scenario == "realinput")
         RealInput(program, work, source);
     else if (scenario == "check")

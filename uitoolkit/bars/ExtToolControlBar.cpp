@@ -580,6 +580,15 @@ CSize CExtToolControlBar::KeepLayoutSize(CSize size)
             size.cy += 4;
         else
             size.cx += 4;
+        if (m_bDialogHosted)
+        {
+            // A bar in a dialog draws the theme's frame around its buttons
+            // as a docked one does: its window is that much larger.
+            CRect rcClient(0, 0, size.cx, size.cy);
+            g_PaintManager->AdjustBarClientRect(this, &rcClient);
+            size.cx += size.cx - rcClient.Width();
+            size.cy += size.cy - rcClient.Height();
+        }
     }
     return size;
 }

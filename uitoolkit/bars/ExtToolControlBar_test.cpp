@@ -610,6 +610,11 @@ TEST_F(ExtToolControlBarTest, BarInADialogOffersItsChevronOnlyForHiddenButtons)
         const CSize size = bar.CalcFixedLayout(FALSE, TRUE);
         bar.SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOZORDER);
         kxgui::PumpUntilIdle();
+        // The theme's frame is drawn around the buttons as for a docked bar.
+        CRect rcExpected(0, 0, size.cx, size.cy), rcClient;
+        g_PaintManager->AdjustBarClientRect(&bar, &rcExpected);
+        bar.GetClientRect(&rcClient);
+        EXPECT_EQ(rcClient.Size(), rcExpected.Size());
         EXPECT_EQ(bar.GetChevron()->GetHiddenButtons().GetSize(), 0);
         EXPECT_TRUE(bar.GetChevron()->IsDisabled());
         bar.SetWindowPos(nullptr, 0, 0, 80, size.cy, SWP_NOZORDER);

@@ -371,7 +371,9 @@ TEST(ResizableDialogInABar, TheBarSeesEnterAndEscapeFirstAndTheDialogStays)
     kxgui::InputScript().Key(VK_ESCAPE).Send();
     pump();
     child.SendMessage(WM_COMMAND, IDOK);
-    EXPECT_EQ(log, (EventLog{"bar Enter", "bar Escape", "Cancel", "OK"}));
+    // Enter and Escape are the bar's dialog keys: they never reach the
+    // dialog's OK and Cancel, which inside a bar close nothing anyway.
+    EXPECT_EQ(log, (EventLog{"bar Enter", "bar Escape", "OK"}));
     EXPECT_TRUE(::IsWindow(child.m_hWnd));
     EXPECT_TRUE(child.IsWindowVisible());
 

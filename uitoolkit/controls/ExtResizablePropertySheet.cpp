@@ -128,7 +128,8 @@ void CExtResizablePropertySheet::AnchorPage(CPropertyPage* pPage)
     if (pPage != nullptr && ::IsWindow(pPage->GetSafeHwnd()) && !IsAnchored(pPage->m_hWnd))
     {
         // a page shown for the first time takes the place of those before it
-        for (POSITION pos = m_mapAnchors.GetStartPosition(); pos != nullptr;)
+        bool bPlaced = false;
+        for (POSITION pos = m_mapAnchors.GetStartPosition(); pos != nullptr && !bPlaced;)
         {
             HWND hWnd = nullptr;
             RDI_t rdi;
@@ -138,7 +139,20 @@ void CExtResizablePropertySheet::AnchorPage(CPropertyPage* pPage)
                 continue;
             const CRect rcPlace = ChildRect(hWnd);
             pPage->MoveWindow(&rcPlace, TRUE);
-            break;
+            bPlaced = true;
+        }
+        // The first page anchored may still lie where it was made, at the
+        // top left over the tabs (the system places a page only after its
+        // initialisation): it goes to the tabs' display area first, where
+        // the system puts pages.
+        const HWND hTab = reinterpret_cast<HWND>(SendMessage(PSM_GETTABCONTROL));
+        if (!bPlaced && hTab != nullptr && (::GetWindowLongA(hTab, GWL_STYLE) & WS_VISIBLE) != 0)
+        {
+            CRect rcPlace;
+            ::GetClientRect(hTab, &rcPlace);
+            ::SendMessage(hTab, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&rcPlace));
+            ::MapWindowPoints(hTab, m_hWnd, reinterpret_cast<POINT*>(&rcPlace), 2);
+            pPage->MoveWindow(&rcPlace, TRUE);
         }
         AddAnchor(pPage->m_hWnd, AnchorTopLeft, AnchorBottomRight);
     }

@@ -573,18 +573,19 @@ UINT CExtControlBar::NcButtonsHitTest(CPoint ptScreen, CExtBarNcAreaButton** ppB
         CExtBarNcAreaButton* pButton = m_arrNcButtons[i];
         if (!pButton->OnQueryVisibility())
             continue;
-        const BYTE nStateBefore = pButton->m_nState;
-        if (ppButton == nullptr && bTracking)
+        // While the bar is dragged or resized a marked button loses its
+        // marks instead of being asked; the others still answer.
+        if (ppButton == nullptr && bTracking && (pButton->m_nState & kHoverAndPressed) != 0)
         {
             pButton->m_nState &= static_cast<BYTE>(~kHoverAndPressed);
-            bRepaint = bRepaint || pButton->m_nState != nStateBefore;
+            bRepaint = true;
             continue;
         }
         const UINT nButtonHit = pButton->UpdateHoverState(pt);
-        bRepaint = bRepaint || pButton->m_nState != nStateBefore;
         if (nButtonHit == HTCLIENT)
             continue;
         nHit = nButtonHit;
+        bRepaint = true;
         if (ppButton != nullptr)
         {
             *ppButton = pButton;

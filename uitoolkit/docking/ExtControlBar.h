@@ -192,6 +192,43 @@ public:
         void DrawShape(HBRUSH hBrush, DWORD dwRop);
     };
 
+    // Where a dragged bar would go: the values of m_eDropKind. The sides of
+    // each group come in the order top, bottom, left, right.
+    enum DropKind : int
+    {
+        DropFloat = 0,
+        DropBesideTop = 1,
+        DropBesideBottom = 2,
+        DropBesideLeft = 3,
+        DropBesideRight = 4,
+        DropInnerTop = 5,
+        DropInnerBottom = 6,
+        DropInnerLeft = 7,
+        DropInnerRight = 8,
+        DropOuterTop = 9,
+        DropOuterBottom = 10,
+        DropOuterLeft = 11,
+        DropOuterRight = 12,
+        DropStay = 13,
+        DropMarkerFrameTop = 14,
+        DropMarkerFrameBottom = 15,
+        DropMarkerFrameLeft = 16,
+        DropMarkerFrameRight = 17,
+        DropMarkerPaneTop = 18,
+        DropMarkerPaneBottom = 19,
+        DropMarkerPaneLeft = 20,
+        DropMarkerPaneRight = 21,
+        DropMarkerBarTop = 22,
+        DropMarkerBarBottom = 23,
+        DropMarkerBarLeft = 24,
+        DropMarkerBarRight = 25,
+        DropMarkerBarCenter = 26,
+        DropTabCaption = 27,
+        DropTabCaptionTabbed = 28,
+        DropTabStrip = 29,
+        DropMarkerTabbedCenter = 30,
+    };
+
     // One computed drop target of a drag.
     class InternalDraggingState_t : public CObject
     {
@@ -329,7 +366,7 @@ public:
     virtual void ApplyOuterPosition();
     virtual bool SyncsRowThickness() const { return false; }
     virtual void RecalcNcFrame();
-    virtual bool IsMarkerDockingStyle() const { return GetDockingType() == 1; }
+    virtual bool IsMarkerDockingStyle() const { return GetEffectiveDockingStyle() == 1; }
     virtual bool IsLiveRowResizing() const;
     virtual bool IsLiveInRowResizing() const;
     virtual bool CanResizeRow(CExtControlBar*) const { return !g_bLockAllBars; }
@@ -433,6 +470,8 @@ public:
     CSize GetDesiredSize(bool bHorz);
     CControlBar* GetRowNeighbour(bool bForward, bool bToolkitOnly, bool bResizableOnly) const;
     CControlBar* GetRowEndBar(bool bForward, bool bToolkitOnly, bool bResizableOnly) const;
+    // The nearest visible resizable toolkit bar after (before) the bar in its row.
+    CExtControlBar* GetVisibleRowNeighbour(bool bForward) const;
     void CollectRowBars(CArray<CControlBar*, CControlBar*>& arrOut, RECT* pUnion = nullptr, int* pIndex = nullptr,
                         bool* pAnyResizable = nullptr, bool* pFull = nullptr) const;
     void CollectRowToolkitBars(CArray<CExtControlBar*, CExtControlBar*>& arrOut, bool bSkipFixed,
@@ -471,7 +510,9 @@ public:
     void MoveFocusToFrame();
     virtual void RequestFrameRecalcLayout();
     // Documents of this program never hold in-place OLE items.
-    static bool IsOleInPlaceActive(CFrameWnd*) { return false; }
+    // Whether the frame's active view has an in-place active item; null
+    // asks for the thread's main window.
+    static bool IsOleInPlaceActive(CFrameWnd* pFrame);
     bool IsDockingFrameOleInPlaceActive() const { return IsOleInPlaceActive(GetDockingFrame()); }
 
     // ---- frame-wide services ----
@@ -503,7 +544,7 @@ public:
     static bool UpdateOleControlContainerFlags(CWnd* pWnd);
     // The process-wide docking type: the application's choice, or the
     // installed theme's when it is -1.
-    static int GetDockingType();
+    static int GetEffectiveDockingStyle();
 
     // ---- stored layouts ----
     // Stores or loads (by the archive's direction) the frame's bar layout;

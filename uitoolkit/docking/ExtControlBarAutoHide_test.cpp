@@ -118,4 +118,21 @@ TEST_F(ExtControlBarAutoHideTest, HidingTheLastPaneOfAContainerHidesItAndShowing
     EXPECT_TRUE(pContainer->IsWindowVisible());
 }
 
+TEST_F(ExtControlBarAutoHideTest, AFloatedPanesShareGoesToTheNextVisibleNeighbour)
+{
+    MakeRow();
+    m_frame.ShowControlBar(&m_panes[1], FALSE, FALSE);
+    Layout();
+    const LONG nHidden = Extent(1), nLast = Extent(2);
+    const CRect rcFirst = WindowRect(&m_panes[0]);
+    CExtControlBar::InternalDraggingState_t state(&m_panes[0]);
+    state.m_bEmpty = false;
+    state.m_eDropKind = 0;
+    state.m_rect = CRect(rcFirst.TopLeft() + CSize(40, 200), rcFirst.Size());
+    ASSERT_TRUE(m_panes[0].ApplyDrop(state, true));
+    EXPECT_TRUE(m_panes[0].IsFloating());
+    EXPECT_EQ(Extent(1), nHidden) << "the hidden neighbour takes nothing";
+    EXPECT_EQ(Extent(2), nLast + rcFirst.Width());
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // Dragging a pane by its caption: the click-or-drag detection, the modal
 // tracking loop with its step timer and cancellation, and the two drag
 // states every other part of the toolkit asks while a bar moves.
+#include "framework/win/DockContext.h"
 #include "framework/win/FrameWnd.h"
 #include "framework/win/WinThread.h"
 #include "uitoolkit/commands/ExtMessageQueue.h"
@@ -96,7 +97,7 @@ void CExtControlBar::InternalDraggingState_t::Reset()
 {
     m_bEmpty = true;
     m_bTargetFlag = false;
-    m_eDropKind = 0;
+    m_eDropKind = DropFloat;
     m_nShift = 0;
     m_nCircle = 0;
     ::SetRectEmpty(&m_rect);
@@ -121,8 +122,16 @@ CExtControlBar* CExtControlBar::GetDraggedBar()
 
 void CExtControlBar::FocusAfterClick()
 {
-    HWND hChild = ::GetWindow(m_hWnd, GW_CHILD);
-    ::SetFocus(hChild != nullptr ? hChild : m_hWnd);
+    // A tabbed container's own children are its strip and its pages: the
+    // focus goes into the page it shows.
+    CWnd* pTarget = this;
+    if (IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
+    {
+        if (CExtControlBar* pPage = static_cast<CExtDynTabControlBar*>(this)->GetSelectedPage())
+            pTarget = pPage;
+    }
+    HWND hChild = ::GetWindow(pTarget->m_hWnd, GW_CHILD);
+    ::SetFocus(hChild != nullptr ? hChild : pTarget->m_hWnd);
 }
 
 bool CExtControlBar::DetectDragStart(const POINT& ptPress, int cxThreshold, int cyThreshold)
@@ -211,7 +220,7 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& ptGrabOff
     {
         // A pane leaves its row at once when the first step floats it; the
         // markers wait hidden until the next step.
-        if (g_DragStateNew.m_eDropKind == 0 && !g_DragStateNew.m_bEmpty)
+        if (g_DragStateNew.m_eDropKind == DropFloat && !g_DragStateNew.m_bEmpty)
         {
             ApplyDrop(g_DragStateNew, false);
             // Floating moved the bar to another parent; the drag keeps the mouse.
@@ -313,7 +322,7 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& ptGrabOff
 
 bool CExtControlBar::UsesDockingMarkers() const
 {
-    return GetDockingType() == 1 && !m_bFixedMode && !IsFixedDockStyle();
+    return GetEffectiveDockingStyle() == 1 && !m_bFixedMode && !IsFixedDockStyle();
 }
 
 void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
@@ -323,7 +332,7 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
     m_ptLastDrag = ptScreen;
     g_bInContinueDragging = true;
     g_DragStateNew.CalcDropTarget(ptScreen, bForceFloat);
-    const bool bMarkerStyle = GetDockingType() == 1;
+    const bool bMarkerStyle = GetEffectiveDockingStyle() == 1;
     const bool bMarkers = UsesDockingMarkers();
     CFrameWnd* pFrame = GetDockingFrame();
     const int nNewKind = g_DragStateNew.m_eDropKind;
@@ -343,7 +352,8 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
         if (!g_DragStateShown.m_bEmpty)
         {
             // A tab preview over the same pane stays while the tab moves.
-            const bool bKeep = !g_DragStateNew.m_bEmpty && (nShownKind == 29 || nShownKind == 30) &&
+            const bool bKeep = !g_DragStateNew.m_bEmpty &&
+                               (nShownKind == DropTabStrip || nShownKind == DropMarkerTabbedCenter) &&
                                g_DragStateNew.m_pTarget == g_DragStateShown.m_pTarget;
             if (!bKeep)
             {
@@ -369,7 +379,7 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
             HideMarkersOverTabStrip(nNewKind, bMarkerStyle);
             bApply = !bMarkerStyle;
         }
-        else if (bApply && nNewKind != 26 && bMarkers)
+        else if (bApply && nNewKind != DropMarkerBarCenter && bMarkers)
         {
             CExtDynDockMarkerWnd::UpdateTargetMarkers(pFrame, true);
             if (!bForceFloat)
@@ -406,7 +416,7 @@ void CExtControlBar::InvalidateTabStrips(CFrameWnd* pFrame)
 
 bool CExtControlBar::IsTabStripKind(int nDropKind)
 {
-    return nDropKind >= 28 && nDropKind <= 30;
+    return nDropKind >= DropTabCaptionTabbed && nDropKind <= DropMarkerTabbedCenter;
 }
 
 void CExtControlBar::HideMarkersOverTabStrip(int nDropKind, bool bMarkerStyle)
@@ -415,7 +425,7 @@ void CExtControlBar::HideMarkersOverTabStrip(int nDropKind, bool bMarkerStyle)
         return;
     CExtDynDockMarkerWnd::HideAllHighlights(false);
     // Over the strip itself the markers would hide the tabs.
-    if (nDropKind == 28 || nDropKind == 29)
+    if (nDropKind == DropTabCaptionTabbed || nDropKind == DropTabStrip)
         CExtDynDockMarkerWnd::ShowAllMarkers(false);
 }
 
@@ -435,7 +445,7 @@ void CExtControlBar::StopDragging(bool bCancel)
     m_ptLastDrag = CPoint(-1, -1);
     const bool bShownEmpty = g_DragStateShown.m_bEmpty;
     const bool bShownSame = g_DragStateShown == g_DragStateNew;
-    const bool bMarkerStyle = GetDockingType() == 1;
+    const bool bMarkerStyle = GetEffectiveDockingStyle() == 1;
     // Marker docking has nothing to undo: a cancel applies what is shown.
     if (bMarkerStyle)
         bCancel = false;
@@ -466,8 +476,9 @@ void CExtControlBar::OnDragStarted()
 {
     CancelToolTips(FALSE);
     CloseActivePopupTree();
-    // A page remembers where its tab was, for a drag that is called off.
-    if (CExtDynTabControlBar* pContainer = GetTabbedContainer())
+    // A page remembers where its tab was, for a drag that is called off; a
+    // tabbed container is no page of its own.
+    if (CExtDynTabControlBar* pContainer = GetTabbedContainer(); pContainer != nullptr && pContainer != this)
         pContainer->m_wndTabs.m_nDragOutTabIndex = pContainer->m_wndTabs.FindBarItem(this);
     ShowDragStatus(kDragStatusStringId);
 }
@@ -478,7 +489,7 @@ void CExtControlBar::OnDragFinished(const InternalDraggingState_t&, const Intern
     ShowDragStatus(AFX_IDS_IDLEMESSAGE);
     if (m_bFixedMode)
         return;
-    if (CExtDynTabControlBar* pContainer = GetTabbedContainer())
+    if (CExtDynTabControlBar* pContainer = GetTabbedContainer(); pContainer != nullptr && pContainer != this)
     {
         CExtDynTabWnd& tabs = pContainer->m_wndTabs;
         tabs.RemoveTemporaryItems(false);
@@ -581,11 +592,16 @@ bool CExtControlBar::OnLeftButtonDown(CPoint ptClient)
 {
     if (m_pDockBar == nullptr || IsPopupTrackingActive())
         return false;
-    // A fixed-size bar that does not drag live keeps the framework's drag.
-    if (m_bFixedMode && !IsMarkerDockingStyle())
-        return false;
     CPoint ptScreen = ptClient;
     ClientToScreen(&ptScreen);
+    // A fixed-size bar that does not drag live keeps the framework's drag.
+    if (m_bFixedMode && !IsMarkerDockingStyle())
+    {
+        if (m_pDockContext == nullptr)
+            return false;
+        m_pDockContext->StartDrag(ptScreen);
+        return true;
+    }
     if (IsFloating())
     {
         // The floating frame moves the bar as if its caption was pressed.

@@ -114,18 +114,18 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
     if (pBar->IsFixedDockStyle())
     {
         // Tool bars move at once instead of being dropped at the release.
-        m_eDropKind = 0;
+        m_eDropKind = DropFloat;
         SetTarget(nullptr, false);
         CalcFixedBarDropTarget(pt, bForceFloat);
         return;
     }
-    const int nStyle = GetDockingType();
+    const int nStyle = GetEffectiveDockingStyle();
     const bool bLive = pBar->IsMarkerDockingStyle();
     const bool bFloating = pBar->IsFloating();
     if (bLive && !bFloating && nStyle != 1 && WindowRectOrEmpty(pBar->m_pDockBar).PtInRect(pt))
         return;
     ::SetRectEmpty(&m_rect);
-    m_eDropKind = 0;
+    m_eDropKind = DropFloat;
     SetTarget(nullptr, false);
     const CSize szDrag(std::max(kMinDragSize, pBar->GetMinimalWidth()),
                        std::max(kMinDragSize, pBar->GetMinimalHeight()));
@@ -176,20 +176,20 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
             {
                 m_eDropKind = zone.nKind;
                 rc = zone.rc;
-                if (m_eDropKind == 29)
+                if (m_eDropKind == DropTabStrip)
                     SetTabIndexFromPoint(pt);
-                if (m_eDropKind >= 27)
+                if (m_eDropKind >= DropTabCaption)
                     m_bTargetFlag = false;
                 if (rc.Width() < szDrag.cx || rc.Height() < szDrag.cy)
-                    m_eDropKind = 0;
+                    m_eDropKind = DropFloat;
             }
         }
     }
 
-    if (m_eDropKind == 0 && !bForceFloat)
+    if (m_eDropKind == DropFloat && !bForceFloat)
         CalcFrameEdgeDropTarget(pt, rc);
 
-    if (m_eDropKind == 0 && !bForceFloat)
+    if (m_eDropKind == DropFloat && !bForceFloat)
     {
         CArray<CExtControlBar*, CExtControlBar*> arrBars;
         CollectFrameBars(nStyle == 1 ? pBar : nullptr, pFrame, arrBars,
@@ -208,7 +208,7 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
             const int nSide = SideOfDockBarId(pTarget->GetDockBarCtrlId());
             const bool bHorz = nSide == kxdock::SideTop || nSide == kxdock::SideBottom;
             if (pTarget == pBar)
-                m_eDropKind = 13;
+                m_eDropKind = DropStay;
             else if ((!pBar->IsPaneDocking() && pTargetDockBar != nullptr && pTargetDockBar->GetCircleNo() != 0) ||
                      (pBar->m_dwDockStyle & kSideAlignBits[nSide]) == 0)
                 ::SetRectEmpty(&rc);
@@ -227,23 +227,24 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
                 const kxdock::DropZoneResult zone = kxdock::CalcTargetZone(in, pt);
                 m_eDropKind = zone.nKind;
                 rc = zone.rc;
-                if (m_eDropKind == 29)
+                if (m_eDropKind == DropTabStrip)
                     SetTabIndexFromPoint(pt);
-                if (m_eDropKind >= 1 && m_eDropKind <= 4)
+                if (m_eDropKind >= DropBesideTop && m_eDropKind <= DropBesideRight)
                     m_bTargetFlag = true;
-                if (m_eDropKind >= 27 || (!pTarget->IsFloating() && pTarget->IsAloneInRow(true, true)))
+                if (m_eDropKind >= DropTabCaption || (!pTarget->IsFloating() && pTarget->IsAloneInRow(true, true)))
                     m_bTargetFlag = false;
                 if (m_eDropKind != 0 && (bHorz ? rc.Width() < szDrag.cx : rc.Height() < szDrag.cy))
-                    m_eDropKind = 0;
+                    m_eDropKind = DropFloat;
             }
         }
     }
 
     // Only markers dock in marker docking; the tab zones still work.
-    if (nStyle == 1 && m_eDropKind != 28 && m_eDropKind != 29 && m_eDropKind != 30)
-        m_eDropKind = 0;
+    if (nStyle == 1 && m_eDropKind != DropTabCaptionTabbed && m_eDropKind != DropTabStrip &&
+        m_eDropKind != DropMarkerTabbedCenter)
+        m_eDropKind = DropFloat;
 
-    if (m_eDropKind == 0)
+    if (m_eDropKind == DropFloat)
     {
         SetTarget(nullptr, false);
         if (bFloating)
@@ -286,7 +287,7 @@ void CExtControlBar::InternalDraggingState_t::CalcFrameEdgeDropTarget(CPoint pt,
             if ((dwDockStyle & kSideAlignBits[nSide]) == 0 ||
                 !kxdock::EdgeStrip(rcInflated, nSide, kOuterEdgeStrip).PtInRect(pt))
                 continue;
-            m_eDropKind = 9 + nSide;
+            m_eDropKind = DropOuterTop + nSide;
             m_nCircle = 1;
             const int nDepth = nSide < 2 ? pBar->m_sizeDockedH.cy : pBar->m_sizeDockedV.cx;
             rc = kxdock::EdgeStrip(rcInner, nSide, nDepth);
@@ -317,7 +318,7 @@ void CExtControlBar::InternalDraggingState_t::CalcFrameEdgeDropTarget(CPoint pt,
         {
             if (WindowRectOrEmpty(pDockBar).PtInRect(pt))
             {
-                m_eDropKind = 13;
+                m_eDropKind = DropStay;
                 return;
             }
             continue;
@@ -327,7 +328,7 @@ void CExtControlBar::InternalDraggingState_t::CalcFrameEdgeDropTarget(CPoint pt,
         CExtDockBar* pInnermost = pDockBar;
         while (pInnermost->m_pDockBarInner != nullptr)
             pInnermost = pInnermost->m_pDockBarInner;
-        m_eDropKind = 5 + nSide;
+        m_eDropKind = DropInnerTop + nSide;
         const UINT nCircle = pInnermost->GetCircleNo();
         // An empty innermost circle far inside the bar's own takes the bar
         // as it is; otherwise the bar opens a circle of its own.
@@ -366,21 +367,21 @@ bool CExtControlBar::InternalDraggingState_t::CalcMarkerDropTarget(CPoint pt, bo
     }
     m_eDropKind = pMarker->GetDropKind();
     CWnd* pTargetWnd = hTarget != nullptr ? CWnd::FromHandlePermanent(hTarget) : nullptr;
-    if (pTargetWnd != nullptr && m_eDropKind >= 22 && m_eDropKind <= 26)
+    if (pTargetWnd != nullptr && m_eDropKind >= DropMarkerBarTop && m_eDropKind <= DropMarkerBarCenter)
     {
         auto* pTarget =
             pTargetWnd->IsKindOf(RUNTIME_CLASS(CExtControlBar)) ? static_cast<CExtControlBar*>(pTargetWnd) : nullptr;
-        if (pTarget == nullptr || (m_eDropKind == 26 && !m_pBar->CanDockAsTabWith(pTarget)))
+        if (pTarget == nullptr || (m_eDropKind == DropMarkerBarCenter && !m_pBar->CanDockAsTabWith(pTarget)))
         {
-            m_eDropKind = 0;
+            m_eDropKind = DropFloat;
             bForceFloat = true;
             return false;
         }
         SetTarget(pTarget, false);
-        if (CExtDynTabWnd* pTabs = m_eDropKind == 26 ? VisibleTabStrip(pTarget) : nullptr)
+        if (CExtDynTabWnd* pTabs = m_eDropKind == DropMarkerBarCenter ? VisibleTabStrip(pTarget) : nullptr)
         {
             const CRect rcTabs = WindowRectOrEmpty(pTabs);
-            m_eDropKind = 30;
+            m_eDropKind = DropMarkerTabbedCenter;
             m_nTabIndex = pTabs->HitTestBar(CPoint(rcTabs.left + 2, rcTabs.CenterPoint().y));
         }
     }

@@ -2,7 +2,9 @@
 // area: the bars menu on right-button releases, focus tracking at idle time,
 // the guarded command-UI update and the frame layout requests.
 #include "framework/win/FrameWnd.h"
+#include "framework/win/MdiFrameWnd.h"
 #include "framework/win/MiniFrameWnd.h"
+#include "framework/win/OleDocument.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
@@ -57,8 +59,41 @@ bool CExtControlBar::TrackBarsMenu(WORD nEventType, UINT nMsg)
     CWnd* pFocus = pOwner;
     if (nEventType == 1)
         pFocus = CWnd::FromHandle(::GetWindow(m_hWnd, GW_CHILD));
-    CExtDockBar::TrackBarsPopupMenu(pFrame, pOwner, pFocus, nEventType, this, nMsg, ptCursor);
+    // Whatever opened it, the menu is the one of a right-button release.
+    CExtDockBar::TrackBarsPopupMenu(pFrame, pOwner, pFocus, nEventType, this, WM_RBUTTONUP, ptCursor);
     return true;
+}
+
+bool CExtControlBar::IsOleInPlaceActive(CFrameWnd* pFrame)
+{
+    if (IsFramePrintPreview(pFrame))
+        return false;
+    if (pFrame == nullptr)
+    {
+        CWnd* pMain = AfxGetMainWnd();
+        if (pMain == nullptr || !pMain->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
+            return false;
+        pFrame = static_cast<CFrameWnd*>(pMain);
+    }
+    if (pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)))
+    {
+        pFrame = pFrame->GetParentFrame();
+        if (pFrame == nullptr)
+            return false;
+    }
+    if (pFrame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) && static_cast<CMDIFrameWnd*>(pFrame)->m_hWndMDIClient != nullptr)
+    {
+        pFrame = pFrame->GetActiveFrame();
+        if (pFrame == nullptr)
+            return false;
+    }
+    CView* pView = pFrame->GetActiveView();
+    if (pView == nullptr || pView->IsKindOf(RUNTIME_CLASS(CPreviewView)))
+        return false;
+    CDocument* pDoc = pView->GetDocument();
+    if (pDoc == nullptr || !pDoc->IsKindOf(RUNTIME_CLASS(COleDocument)))
+        return false;
+    return static_cast<COleDocument*>(pDoc)->GetInPlaceActiveItem(pView) != nullptr;
 }
 
 void CExtControlBar::OnContextMenu(CWnd*, CPoint point)

@@ -246,20 +246,22 @@ void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
                 m_rectTrailingSplitter.SetRect(r.left, r.bottom - ty, r.right, r.bottom);
                 r.bottom -= ty;
             }
+            // The client area gives up the frame height for a strip the
+            // frame width thick, across the row as along it.
             if (IsDockedAtLeft() && bRight)
             {
-                r.right -= tx;
+                r.right -= ty;
                 m_rectRowSplitter.SetRect(r.right, 0, r.right + tx, h);
             }
             else if (IsDockedAtRight() && bLeft)
             {
                 m_rectRowSplitter.SetRect(r.left, 0, r.left + tx, h);
-                r.left += tx;
+                r.left += ty;
             }
             if (bSeparated)
             {
                 m_rectLeadingSplitter.SetRect(r.left, r.top, r.right, r.top + tx);
-                r.top += tx;
+                r.top += ty;
             }
             break;
         default: break;
@@ -451,6 +453,14 @@ LRESULT CExtControlBar::OnPrintBar(UINT nMsg, HDC hDC, UINT nFlags)
     CDC* pDC = CDC::FromHandle(hDC);
     CRect rcWindow, rcClient;
     GetRectsAtWindowOrigin(this, rcWindow, rcClient);
+    // A floating bar prints no more than its floating frame shows of it.
+    if (CFrameWnd* pFrame = IsFloating() ? GetParentFrame() : nullptr)
+    {
+        CRect rcFrameClient;
+        pFrame->GetClientRect(&rcFrameClient);
+        rcClient.right = std::min(rcClient.right, rcClient.left + rcFrameClient.Width());
+        rcClient.bottom = std::min(rcClient.bottom, rcClient.top + rcFrameClient.Height());
+    }
     if ((nFlags & PRF_NONCLIENT) != 0)
     {
         const int nSaved = pDC->SaveDC();

@@ -129,10 +129,18 @@ bool CExtControlBar::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, UINT nID, DWO
         sText = lpszCaption;
     else if (nID != 0 && nID != static_cast<UINT>(-1) && pParentWnd != nullptr)
         sText = BarTextFromCommand(pParentWnd, nID);
-    // The window class paints nothing; the theme paints the client area.
-    if (!CWnd::CreateEx(0, "Quorbis-ControlBar", sText, (dwStyle & ~kBarStyleBits) | WS_CLIPCHILDREN, CRect(0, 0, 0, 0),
-                        pParentWnd, nID))
+    LPCTSTR sClass = AfxRegisterWndClass(CS_DBLCLKS, g_hCursorArrow, g_PaintManager->GetBrush(COLOR_BTNFACE), nullptr);
+    if (!CWnd::CreateEx(0, sClass, sText, (dwStyle & ~kBarStyleBits) | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), pParentWnd,
+                        nID))
         return false;
+    // A bar that became dialog-hosted took its bar style from a window
+    // style that no longer carries it; the style it was made with holds.
+    if (m_bDialogHosted)
+    {
+        m_dwStyle = dwStyle & kBarStyleBits;
+        if ((m_dwStyle & CBRS_TOOLTIPS) != 0)
+            EnableToolTips(TRUE);
+    }
     if ((GetExStyle() & kRtlExStyles) != 0)
         ModifyStyleEx(kRtlExStyles, 0, SWP_FRAMECHANGED);
     return true;
@@ -167,10 +175,7 @@ void CExtControlBar::PreSubclassWindow()
             !pParent->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
         {
             m_bDialogHosted = true;
-            // A bar made by Create already holds the bar style it was
-            // given (alignment, tool tips), which its window style no
-            // longer carries; a subclassed one finds it in its window style.
-            m_dwStyle |= GetStyle() & kBarStyleBits;
+            m_dwStyle = GetStyle() & kBarStyleBits;
         }
     }
     if ((m_dwStyle & CBRS_TOOLTIPS) != 0)
@@ -254,8 +259,7 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_pDockBar != nullptr || m_bDialogHosted)
         {
             // A floating bar's frame carries its caption, and a resizable
-            // one keeps a one-pixel ring of its own inside it; a tool bar in
-            // a dialog keeps the whole size its layout asked for.
+            // one keeps a one-pixel ring of its own inside it.
             if (IsFloating() && !m_bFixedMode)
             {
                 CRect rc(*reinterpret_cast<RECT*>(lParam));
@@ -265,7 +269,7 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 *reinterpret_cast<RECT*>(lParam) = rc;
                 return 0;
             }
-            if (IsFloating() || (m_bFixedMode && m_pDockBar == nullptr))
+            if (IsFloating())
                 break;
             OnNcCalcSize(*reinterpret_cast<RECT*>(lParam));
             return 0;
@@ -274,7 +278,7 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCHITTEST:
         return OnNcHitTestAt(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
     case WM_NCPAINT:
-        if (m_pDockBar != nullptr || (m_bDialogHosted && !m_bFixedMode))
+        if (m_pDockBar != nullptr || m_bDialogHosted)
         {
             OnNcPaintBar();
             return 0;
@@ -285,6 +289,7 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         if (!m_bEraseBackground)
             return TRUE;
+        CExtPaintManager::ExcludeVisibleChildren(reinterpret_cast<HDC>(wParam), m_hWnd, nullptr, 0);
         break;
     case WM_LBUTTONDOWN:
         if (OnLeftButtonDown(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
@@ -313,24 +318,13 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_NCLBUTTONDBLCLK:
     case WM_LBUTTONDBLCLK:
-    {
         // The caption answers the client hit test, so its double clicks come
-        // as client ones.
-        CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        CRect rcWindow;
-        GetWindowRect(&rcWindow);
-        if (message == WM_LBUTTONDBLCLK)
-            ClientToScreen(&pt);
-        const bool bOnCaption =
-            message == WM_NCLBUTTONDBLCLK
-                ? wParam == HTCAPTION
-                : m_rectCaption.PtInRect(CPoint(pt.x - rcWindow.left, pt.y - rcWindow.top)) != FALSE;
-        if (!bOnCaption || m_pDockBar == nullptr)
+        // as client ones; a non-client one toggles only on the caption code.
+        if (m_pDockBar == nullptr || (message == WM_NCLBUTTONDBLCLK && wParam != HTCAPTION))
             break;
         if (CanToggleDocking(this))
             ToggleDocking();
         return 0;
-    }
     case WM_NCLBUTTONDOWN:
         if (OnNcLeftButtonDown(static_cast<UINT>(wParam),
                                CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
@@ -368,6 +362,8 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_FRAMECHANGED;
         break;
     case WM_WINDOWPOSCHANGED:
+        if (CExtPopupMenuTipWnd* pTip = GetNcButtonsTipWnd())
+            pTip->Hide();
         if (m_pDockBar != nullptr || m_bDialogHosted)
             OnDockedPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
         if (m_bShowWindowPending &&
@@ -423,15 +419,16 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     default: break;
     }
+    // The frame is ready for docking before the bar's own creation runs.
+    if (message == WM_CREATE)
+        OnBarCreated();
     const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
     if (message == WM_SIZE && !m_bNoSizeHandling)
         RepositionChild(LOWORD(lParam), HIWORD(lParam), true);
-    if (message == WM_SYSCOLORCHANGE || message == WM_SETTINGCHANGE)
-        RequestFrameRecalcLayout();
-    if (message == WM_CREATE && lResult != -1)
-        OnBarCreated();
     if (CExtPaintManagerHolder::IsSysNotifyMessage(message))
         g_PaintManager.RelaySysNotify(this, message, wParam, lParam);
+    if (message == WM_SYSCOLORCHANGE || message == WM_SETTINGCHANGE)
+        RequestFrameRecalcLayout();
     return lResult;
 }
 
@@ -546,17 +543,17 @@ void CExtControlBar::RecalcNcFrame()
 
 bool CExtControlBar::IsLiveRowResizing() const
 {
-    return GetDockingType() != 1 ? IsMarkerDockingStyle() : false;
+    return GetEffectiveDockingStyle() != 1 ? IsMarkerDockingStyle() : false;
 }
 
 bool CExtControlBar::IsLiveInRowResizing() const
 {
-    return GetDockingType() != 1 ? IsMarkerDockingStyle() : false;
+    return GetEffectiveDockingStyle() != 1 ? IsMarkerDockingStyle() : false;
 }
 
 bool CExtControlBar::CanDockAsTabWith(CExtControlBar*) const
 {
-    return !IsMarkerDockingStyle() || GetDockingType() == 1;
+    return !IsMarkerDockingStyle() || GetEffectiveDockingStyle() == 1;
 }
 
 void CExtControlBar::ShowBar(bool bShow, bool bDelay, int)
@@ -597,7 +594,7 @@ bool CExtControlBar::PutToPopupMenu(CExtPopupMenuWnd* pPopup)
     return pPopup->ItemInsert(static_cast<UINT>(GetDlgCtrlID()));
 }
 
-int CExtControlBar::GetDockingType()
+int CExtControlBar::GetEffectiveDockingStyle()
 {
     if (g_nDockingStyle != -1)
         return g_nDockingStyle;

@@ -220,6 +220,28 @@ TEST(ExtControlBarCreate, ABarMadeInAWindowThatIsNotAFrameKeepsItsAlignment)
     ::DestroyWindow(hHost);
 }
 
+TEST(ExtControlBarCreate, ABarSubclassedInAWindowThatIsNotAFrameTakesItsBarStyleFromItsWindowStyle)
+{
+    HWND hHost = kxgui::CreateTestWindow(300, 200, "not a frame");
+    ASSERT_NE(hHost, nullptr);
+    CWnd host;
+    host.Attach(hHost);
+    ASSERT_TRUE(CExtControlBar::RegisterBarClass());
+    // As a dialog template makes it: the bar style in the window style.
+    HWND hBar = ::CreateWindowExA(0, "Quorbis-ControlBar", "from a template", WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, 0,
+                                  0, 120, 80, hHost, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    ASSERT_NE(hBar, nullptr);
+    CExtControlBar bar;
+    bar.SetBarStyle(CBRS_ALIGN_LEFT | CBRS_TOOLTIPS);
+    ASSERT_TRUE(bar.SubclassWindow(hBar));
+    EXPECT_TRUE(bar.IsDialogHosted());
+    EXPECT_EQ(bar.GetBarStyle(), static_cast<DWORD>(CBRS_ALIGN_TOP));
+    EXPECT_TRUE(bar.IsDockedHorizontally());
+    bar.DestroyWindow();
+    host.Detach();
+    ::DestroyWindow(hHost);
+}
+
 TEST_F(ExtControlBarObjectTest, CollectFrameBarsFilters)
 {
     CSizedBar top, left, floating, hidden, dialogBar;

@@ -151,26 +151,26 @@ void CExtControlBar::DRAW_TRACKED_AREA_DATA::DrawShape(HBRUSH hBrush, DWORD dwRo
 void CExtControlBar::InternalDraggingState_t::DrawTrackingOutline(bool bErasing)
 {
     CExtControlBar* pBar = m_pBar;
-    if (pBar == nullptr || m_bEmpty || m_eDropKind == 13 || pBar->IsFixedMode())
+    if (pBar == nullptr || m_bEmpty || m_eDropKind == DropStay || pBar->IsFixedMode())
         return;
-    const int nStyle = GetDockingType();
+    const int nStyle = GetEffectiveDockingStyle();
     const bool bLive = pBar->IsMarkerDockingStyle();
     if (!(bLive && nStyle == 1) && !(!bLive && !::IsRectEmpty(&m_rect)))
         return;
-    if (m_eDropKind >= 28 && m_eDropKind <= 30)
+    if (m_eDropKind >= DropTabCaptionTabbed && m_eDropKind <= DropMarkerTabbedCenter)
     {
         if (m_pTarget == nullptr || !m_pTarget->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
             return;
         // The preview is a tab; erasing takes it away again.
         CExtDynTabControlBar* pContainer = static_cast<CExtDynTabControlBar*>(m_pTarget);
-        if (bErasing || m_eDropKind != 28)
+        if (bErasing || m_eDropKind != DropTabCaptionTabbed)
             pContainer->m_wndTabs.RemoveTemporaryItems(bErasing);
         if (bErasing)
             return;
         if (nStyle == 1)
             if (CFrameWnd* pFloatFrame = FloatingFrameOf(pBar))
                 pFloatFrame->ShowWindow(SW_HIDE);
-        pContainer->InsertTemporaryBar(pBar, m_eDropKind == 28 ? -1 : m_nTabIndex, true);
+        pContainer->InsertTemporaryBar(pBar, m_eDropKind == DropTabCaptionTabbed ? -1 : m_nTabIndex, true);
         return;
     }
     if (nStyle == 1)
@@ -201,14 +201,14 @@ void CExtControlBar::InternalDraggingState_t::DrawTrackingOutline(bool bErasing)
     // carries the site's origin; a floating target's outline sits a pixel
     // up and left.
     CRect rcScreen(rc);
-    if (m_pTarget != nullptr || (m_eDropKind >= 5 && m_eDropKind <= 12))
+    if (m_pTarget != nullptr || (m_eDropKind >= DropInnerTop && m_eDropKind <= DropOuterRight))
         rcScreen.OffsetRect(rcSite.TopLeft());
     if (m_pTarget != nullptr && m_pTarget->IsFloating())
         rcScreen.OffsetRect(-1, -1);
 
     DRAW_TRACKED_AREA_DATA data;
     data.m_pBar = pBar;
-    data.m_nShape = m_eDropKind == 27 ? 3 : 2;
+    data.m_nShape = m_eDropKind == DropTabCaption ? 3 : 2;
     data.m_nFlags = bErasing ? DRAW_TRACKED_AREA_DATA::FlagErasing : 0;
     CRect rcInSite;
     if (rcInSite.IntersectRect(&rcScreen, &rcSite) && rcInSite == rcScreen)

@@ -300,8 +300,8 @@ void CExtControlBar::DrawRowResizingLine(bool bErase)
 
 bool CExtControlBar::CanResizeTrailingEdge() const
 {
-    CControlBar* pNext = GetRowNeighbour(true, true, true);
-    const bool bNextMinimized = pNext == nullptr || static_cast<CExtControlBar*>(pNext)->IsMinimizedInRow();
+    const CExtControlBar* pNext = GetVisibleRowNeighbour(true);
+    const bool bNextMinimized = pNext == nullptr || pNext->IsMinimizedInRow();
     return !(IsMinimizedInRow() && bNextMinimized);
 }
 

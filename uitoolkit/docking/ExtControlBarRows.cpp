@@ -298,6 +298,15 @@ CControlBar* CExtControlBar::GetRowNeighbour(bool bForward, bool bToolkitOnly, b
     return nullptr;
 }
 
+CExtControlBar* CExtControlBar::GetVisibleRowNeighbour(bool bForward) const
+{
+    for (CControlBar* pNext = GetRowNeighbour(bForward, true, true); pNext != nullptr;
+         pNext = static_cast<CExtControlBar*>(pNext)->GetRowNeighbour(bForward, true, true))
+        if (pNext->IsVisible())
+            return static_cast<CExtControlBar*>(pNext);
+    return nullptr;
+}
+
 CControlBar* CExtControlBar::GetRowEndBar(bool bForward, bool bToolkitOnly, bool bResizableOnly) const
 {
     CControlBar* pEnd = nullptr;

@@ -102,13 +102,15 @@ bool IsLeftButtonDown()
 }
 
 // The bar's tool hit at a client point.
-INT_PTR FlyByHitTest(const CExtControlBar* pBar, CPoint ptClient)
+INT_PTR FlyByHitTest(const CExtControlBar* pBar, CPoint ptClient, UINT* puToolFlags = nullptr)
 {
     TOOLINFOA ti = {};
     ti.cbSize = sizeof(ti);
     const INT_PTR nHit = pBar->OnToolHitTest(ptClient, &ti);
     if (ti.lpszText != nullptr && ti.lpszText != LPSTR_TEXTCALLBACKA)
         std::free(ti.lpszText);
+    if (puToolFlags != nullptr)
+        *puToolFlags = ti.uFlags;
     return nHit;
 }
 
@@ -346,12 +348,29 @@ bool CExtControlBar::ToggleVisibilityByCommand(bool bAllowHide)
         m_pDockSite->ShowControlBar(this, !bVisible, FALSE);
         return true;
     }
+    if (IsAutoHideMode())
+    {
+        // The pinned bar slides out of its strip; its own window stays
+        // hidden, so the focus goes to the slider that shows it.
+        int nItem = -1;
+        CExtDynAutoHideArea* pArea = CExtDynAutoHideArea::FindControlBarArea(this, &nItem);
+        CExtDynAutoHideSlider* pSlider = pArea != nullptr ? pArea->GetSlider() : nullptr;
+        if (pSlider == nullptr || pSlider->GetSafeHwnd() == nullptr)
+            return true;
+        if (!pSlider->IsShowingBar() || pSlider->GetShownBar() != this)
+            pArea->SelectItem(nItem, true, true);
+        pSlider->SetFocus();
+        return true;
+    }
     CFrameWnd* pParentFrame = GetParentFrame();
     if (!bVisible)
     {
         m_pDockSite->ShowControlBar(this, TRUE, FALSE);
         if (pParentFrame != nullptr && pParentFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
+        {
+            AdjustRowOnShowHide();
             pParentFrame->RecalcLayout();
+        }
     }
     else if (CExtDynTabControlBar* pTabbed = GetTabbedContainer(); pTabbed != nullptr && pTabbed != this)
     {
@@ -594,10 +613,9 @@ BOOL CExtControlBar::PreTranslateMessage(MSG* pMsg)
             if (pTarget->PreTranslateMessage(pMsg))
                 return TRUE;
     }
-    // The dialog keys serve bars placed in dialogs. A docked pane leaves its
-    // keys to the window it holds: the dialog manager would take the arrows,
-    // Tab and Enter from views that do not claim them.
-    return m_bDialogHosted && PreTranslateInput(pMsg);
+    // The dialog keys move the focus among the bar's children; a child that
+    // needs arrows, Tab or Enter for itself claims them with WM_GETDLGCODE.
+    return PreTranslateInput(pMsg);
 }
 
 void CExtControlBar::TrackFlyByStatus(const MSG& msg)
@@ -617,12 +635,14 @@ void CExtControlBar::TrackFlyByStatus(const MSG& msg)
         ScreenToClient(&pt);
     else
         ::MapWindowPoints(msg.hwnd, m_hWnd, &pt, 1);
-    INT_PTR nHit = FlyByHitTest(this, pt);
+    UINT uToolFlags = 0;
+    INT_PTR nHit = FlyByHitTest(this, pt, &uToolFlags);
     const bool bLeftDown = IsLeftButtonDown();
     // While the button is held the text stays with what it was pressed on.
     if (nMsg != WM_LBUTTONDOWN && bLeftDown)
         nHit = g_nLastStatusHit;
-    if (nHit < 0)
+    // A press on a tool that is no button ends its text like leaving it.
+    if (nHit < 0 || (nMsg == WM_LBUTTONDOWN && (uToolFlags & TTF_NOTBUTTON) != 0))
     {
         if (!bLeftDown || nHit == g_nLastStatusHit)
         {

@@ -160,11 +160,14 @@ TEST_F(ExtControlBarServicesTest, TheFramesAcceleratorReachesItFromInsideABar)
         m_frame.m_commands.clear();
         SendKey(bar, bar.m_hFirst, VK_F7);
         EXPECT_EQ(m_frame.m_commands.size(), c.bTranslated ? 1u : 0u) << static_cast<int>(c.place);
-        // a key the table does not name is left to the edit field
-        if (c.place != Place::InADialog)
-        {
-            EXPECT_FALSE(SendKey(bar, bar.m_hFirst, VK_F8));
-        }
+        // a key the table does not name reaches the edit field
+        m_frame.m_commands.clear();
+        SendKey(bar, bar.m_hFirst, 'A');
+        kxgui::PumpUntilIdle();
+        EXPECT_TRUE(m_frame.m_commands.empty());
+        char szText[8] = "";
+        ::GetWindowTextA(bar.m_hFirst, szText, sizeof(szText));
+        EXPECT_STREQ(szText, "a") << static_cast<int>(c.place);
         bar.DestroyWindow();
         if (host.m_hWnd != nullptr)
             host.DestroyWindow();
@@ -172,70 +175,75 @@ TEST_F(ExtControlBarServicesTest, TheFramesAcceleratorReachesItFromInsideABar)
     }
 }
 
-TEST_F(ExtControlBarServicesTest, TabMovesTheFocusInADialogHostedBarOnly)
+TEST_F(ExtControlBarServicesTest, DialogKeysMoveTheFocusInEveryBarUnlessTheFocusClaimsThem)
 {
     CEditBar docked, hosted;
     CWnd host;
     DockAtTop(docked);
     ASSERT_TRUE(CreateHost(host));
     ASSERT_TRUE(hosted.CreateIn(&host, WS_CHILD | WS_VISIBLE));
+    // An edit field claims the arrows, not Tab.
     struct Case
     {
         CEditBar* pBar;
+        WPARAM vk;
         bool bMoves;
-    } cases[] = {{&hosted, true}, {&docked, false}};
+    } cases[] = {{&hosted, VK_TAB, true}, {&docked, VK_TAB, true}, {&docked, VK_DOWN, false}};
     for (const Case& c : cases)
     {
+        SCOPED_TRACE(c.pBar == &docked ? "docked" : "hosted");
         ::SetFocus(c.pBar->m_hFirst);
-        EXPECT_EQ(SendKey(*c.pBar, c.pBar->m_hFirst, VK_TAB) != FALSE, c.bMoves);
-        EXPECT_EQ(::GetFocus(), c.bMoves ? c.pBar->m_hSecond : c.pBar->m_hFirst);
+        EXPECT_TRUE(SendKey(*c.pBar, c.pBar->m_hFirst, c.vk));
+        EXPECT_EQ(::GetFocus(), c.bMoves ? c.pBar->m_hSecond : c.pBar->m_hFirst) << c.vk;
     }
 }
 
-TEST_F(ExtControlBarServicesTest, FlyByStatusTextOfACaptionButton)
+// A pane whose whole client area is one tool with the given flags while
+// the test asks; the mouse resting on it otherwise would keep its status
+// timers going.
+class COneToolBar : public CEditBar
 {
-    CEditBar bar;
-    DockAtTop(bar);
-    CExtBarNcAreaButton* pButton = nullptr;
-    for (INT_PTR i = 0; i < bar.m_arrNcButtons.GetSize() && pButton == nullptr; ++i)
-        if (bar.m_arrNcButtons[i]->OnQueryVisibility() && !bar.m_arrNcButtons[i]->m_rc.IsRectEmpty())
-            pButton = bar.m_arrNcButtons[i];
-    ASSERT_NE(pButton, nullptr);
-    CRect rcWindow;
-    bar.GetWindowRect(&rcWindow);
-    const CPoint ptButton = rcWindow.TopLeft() + pButton->m_rc.CenterPoint();
-    CPoint ptClient = ptButton;
-    bar.ScreenToClient(&ptClient);
+public:
+    static constexpr INT_PTR kIdTool = 0x8160;
+    UINT m_uToolFlags = 0;
+    bool m_bHit = false;
 
-    // The button answers the tool hit test only when tips go through the
-    // framework's tool tips.
+    INT_PTR OnToolHitTest(CPoint, TOOLINFOA* pTI) const override
+    {
+        if (!m_bHit)
+            return -1;
+        pTI->uFlags = m_uToolFlags;
+        return kIdTool;
+    }
+};
+
+TEST_F(ExtControlBarServicesTest, APressOnAToolThatIsNoButtonTakesItsStatusTextAway)
+{
+    COneToolBar bar;
+    DockAtTop(bar);
+    // The press goes to an edit field of the bar: pressed on the bar itself
+    // it would start dragging it.
+    const CPoint pt(4, 4);
     struct Case
     {
-        bool bSharedTips;
-        INT_PTR nHit;
-    } cases[] = {{true, -1}, {false, static_cast<INT_PTR>(kIdBar)}};
+        UINT uToolFlags;
+        WPARAM nExpected;
+    } cases[] = {{0, static_cast<WPARAM>(COneToolBar::kIdTool)}, {TTF_NOTBUTTON, AFX_IDS_IDLEMESSAGE}};
     for (const Case& c : cases)
     {
-        CExtControlBar::g_bUseSharedTipWnd = c.bSharedTips;
-        TOOLINFOA ti = {};
-        ti.cbSize = sizeof(ti);
-        EXPECT_EQ(bar.OnToolHitTest(ptClient, &ti), c.nHit);
-        if (ti.lpszText != nullptr && ti.lpszText != LPSTR_TEXTCALLBACKA)
-            std::free(ti.lpszText);
+        SCOPED_TRACE(c.uToolFlags);
+        bar.m_uToolFlags = c.uToolFlags;
+        // The tool's text is up, as after resting on it.
+        bar.m_nStateFlags |= CControlBar::statusSet;
+        m_frame.m_messageStrings.clear();
+        MSG msg = {bar.m_hFirst, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(pt.x, pt.y), 0, {0, 0}};
+        bar.m_bHit = true;
+        bar.PreTranslateMessage(&msg);
+        bar.m_bHit = false;
+        ::ReleaseCapture();
+        ASSERT_FALSE(m_frame.m_messageStrings.empty());
+        EXPECT_EQ(m_frame.m_messageStrings.back(), c.nExpected);
     }
-
-    // Resting on the button shows its text; leaving the bar brings the idle
-    // text back.
-    kxgui::MoveMouseTo(ptButton);
-    kxgui::PumpUntilIdle();
-    m_frame.m_messageStrings.clear();
-    MSG msg = {bar.m_hWnd, WM_NCMOUSEMOVE, HTCAPTION, MAKELPARAM(ptButton.x, ptButton.y), 0, {ptButton.x, ptButton.y}};
-    bar.PreTranslateMessage(&msg);
-    EXPECT_TRUE(WaitForMessageString(kIdBar));
-    CRect rcFrame;
-    m_frame.GetWindowRect(&rcFrame);
-    kxgui::MoveMouseTo(CPoint(rcFrame.CenterPoint().x, rcFrame.bottom - 20));
-    EXPECT_TRUE(WaitForMessageString(AFX_IDS_IDLEMESSAGE));
 }
 
 TEST_F(ExtControlBarServicesTest, OleContainerMarksAreClearedAcrossFloatingFrames)

@@ -227,12 +227,12 @@ TEST_F(RelayTest, DockedBarQueries)
     EXPECT_TRUE(CExtControlBar::IsFrameHelpMode(&bar));
     pFrame->m_bHelpMode = FALSE;
 
-    EXPECT_EQ(CExtControlBar::GetDockingType(), 0);
+    EXPECT_EQ(CExtControlBar::GetEffectiveDockingStyle(), 0);
     CExtControlBar::g_nDockingStyle = 1;
-    EXPECT_EQ(CExtControlBar::GetDockingType(), 1);
+    EXPECT_EQ(CExtControlBar::GetEffectiveDockingStyle(), 1);
     CExtControlBar::g_nDockingStyle = -1;
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerStudio2005));
-    EXPECT_EQ(CExtControlBar::GetDockingType(), 1);
+    EXPECT_EQ(CExtControlBar::GetEffectiveDockingStyle(), 1);
 
     CExtPanelControlBar panel;
     EXPECT_EQ(panel.m_nToolBarOptions, CExtToolControlBar::TbOptDefault | CExtToolControlBar::TbOptXpExpandButton);

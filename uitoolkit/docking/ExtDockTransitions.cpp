@@ -77,28 +77,28 @@ bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal
     int nKind = state.m_eDropKind;
     if (bFinal)
     {
-        if (nKind >= 14 && nKind <= 21)
-            return pBar->DockAtFrameEdge(kSideIds[(nKind - 14) % 4], nKind >= 18, nullptr, true);
-        if (nKind >= 22 && nKind <= 25)
-            nKind -= 21;
-        else if (nKind == 26)
+        if (nKind >= DropMarkerFrameTop && nKind <= DropMarkerPaneRight)
+            return pBar->DockAtFrameEdge(kSideIds[(nKind - DropMarkerFrameTop) % 4], nKind >= DropMarkerPaneTop,
+                                         nullptr, true);
+        if (nKind >= DropMarkerBarTop && nKind <= DropMarkerBarRight)
+            nKind += DropBesideTop - DropMarkerBarTop;
+        else if (nKind == DropMarkerBarCenter)
             return pTarget != nullptr && pTarget->TabInto(pBar, 0, nullptr, true);
     }
     if (pDockSite == nullptr)
         return false;
     switch (nKind)
     {
-    case 0:
+    case DropFloat:
     {
         if (pBar->m_pDockBar != nullptr && !pBar->m_pDockBar->m_bFloating)
         {
             // The row keeps its length: a neighbour takes the bar's share.
-            CControlBar* pNext = pBar->GetRowNeighbour(true, true, true);
-            if (pNext == nullptr)
-                pNext = pBar->GetRowNeighbour(false, true, true);
-            if (pNext != nullptr && pNext->IsVisible())
+            CExtControlBar* pNeighbour = pBar->GetVisibleRowNeighbour(true);
+            if (pNeighbour == nullptr)
+                pNeighbour = pBar->GetVisibleRowNeighbour(false);
+            if (pNeighbour != nullptr)
             {
-                auto* pNeighbour = static_cast<CExtControlBar*>(pNext);
                 CRect rcBar;
                 pBar->GetWindowRect(&rcBar);
                 if (pBar->IsDockedHorizontally())
@@ -127,24 +127,25 @@ bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal
             pDockSite->RecalcLayout();
         return true;
     }
-    case 1:
-    case 2:
-    case 3:
-    case 4: return pTarget != nullptr && pBar->DockBesideHalf(pTarget, kSideIds[nKind - 1], true);
-    case 5:
-    case 6:
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
+    case DropBesideTop:
+    case DropBesideBottom:
+    case DropBesideLeft:
+    case DropBesideRight:
+        return pTarget != nullptr && pBar->DockBesideHalf(pTarget, kSideIds[nKind - DropBesideTop], true);
+    case DropInnerTop:
+    case DropInnerBottom:
+    case DropInnerLeft:
+    case DropInnerRight:
+    case DropOuterTop:
+    case DropOuterBottom:
+    case DropOuterLeft:
+    case DropOuterRight:
     {
-        const int nSide = (nKind - 5) % 4;
+        const int nSide = (nKind - DropInnerTop) % 4;
         CExtDockBar* pDockBar = SideDockBar(pDockSite, kSideIds[nSide]);
         if (pDockBar == nullptr)
             return false;
-        if (nKind <= 8)
+        if (nKind <= DropInnerRight)
         {
             if (nSide < 2)
                 pBar->m_sizeDockedH.cy = state.m_rect.bottom - state.m_rect.top;
@@ -169,13 +170,15 @@ bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal
                                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         return true;
     }
-    case 13: pDockSite->DelayRecalcLayout(); return true;
-    case 27:
-    case 28:
-    case 29:
-    case 30: return pTarget != nullptr && pTarget->TabInto(pBar, nKind >= 29 ? state.m_nTabIndex : -1, nullptr, true);
+    case DropStay: pDockSite->DelayRecalcLayout(); return true;
+    case DropTabCaption:
+    case DropTabCaptionTabbed:
+    case DropTabStrip:
+    case DropMarkerTabbedCenter:
+        return pTarget != nullptr &&
+               pTarget->TabInto(pBar, nKind >= DropTabStrip ? state.m_nTabIndex : -1, nullptr, true);
     default:
-        if (nKind >= 14 && nKind <= 26)
+        if (nKind >= DropMarkerFrameTop && nKind <= DropMarkerBarCenter)
         {
             // A live step of marker docking only shows where the pane would go.
             CExtDynDockMarkerWnd::HighlightMarkerUnderCursor(nKind);
@@ -277,6 +280,7 @@ bool CExtControlBar::InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int 
     pContainer->CreateNcButtons();
     pContainer->LayoutNcButtons();
     pNested->UpdateNestedLayout();
+    UpdateOleControlContainerFlags(m_pDockSite);
     return true;
 }
 
@@ -286,8 +290,13 @@ bool CExtControlBar::DockBeside(int nPercent, CExtControlBar* pTarget, UINT nDoc
         return false;
     CFrameWnd* pOldFrame = GetParentFrame();
     if (pOldFrame != nullptr && pOldFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) && GetDraggedBar() == this &&
-        GetDockingType() == 1)
+        GetEffectiveDockingStyle() == 1)
         pOldFrame->ShowWindow(SW_HIDE);
+    // A page stays in its tabbed container: the bar goes beside the container.
+    if (CExtDynTabControlBar* pTabbed = pTarget->GetTabbedContainer())
+        pTarget = pTabbed;
+    if (pTarget == this)
+        return false;
     const HWND hOldFrame =
         pOldFrame != nullptr && pOldFrame != pTarget->m_pDockSite ? pOldFrame->m_hWnd : static_cast<HWND>(nullptr);
     const HWND hTarget = pTarget->m_hWnd;
@@ -300,6 +309,7 @@ bool CExtControlBar::DockBeside(int nPercent, CExtControlBar* pTarget, UINT nDoc
         pOldFrame->RecalcLayout();
     if (IsLive(hTarget, pTarget) && pDockSite != nullptr)
         pDockSite->RecalcLayout();
+    UpdateOleControlContainerFlags(m_pDockSite);
     return true;
 }
 
@@ -331,6 +341,7 @@ bool CExtControlBar::DockAtCircle(UINT nDockBarId, UINT nCircle, CFrameWnd* pFra
     pDockBar->DockControlBarAtEdge(this, true);
     if (bRecalc)
         pSite->RecalcLayout();
+    UpdateOleControlContainerFlags(pSite);
     return true;
 }
 
@@ -339,6 +350,9 @@ bool CExtControlBar::DockBesideByPosition(CExtControlBar* pBar, bool bAlongRow, 
 {
     if (pBar == nullptr)
         return false;
+    CExtDynTabControlBar* pTabbed = GetTabbedContainer();
+    if (pTabbed != nullptr && pTabbed != this)
+        return pTabbed->DockBesideByPosition(pBar, bAlongRow, bNear, pFrame, bRecalc);
     // Per side of this bar: the kinds across and along the row (near, far)
     // and whether the target flag is set.
     struct Placement
@@ -376,6 +390,7 @@ bool CExtControlBar::DockBesideByPosition(CExtControlBar* pBar, bool bAlongRow, 
             pSite->RecalcLayout();
         else
             pSite->DelayRecalcLayout();
+        UpdateOleControlContainerFlags(pSite);
     }
     return bApplied;
 }
@@ -437,6 +452,8 @@ bool CExtControlBar::TabInto(CExtControlBar* pBar, int nIndex, CFrameWnd* pFrame
             if (pOldFrame != GetParentFrame())
                 RecalcLeftFrame(hOldFrame, pOldFrame);
         }
+        if (IsLive(hBar, pBar))
+            UpdateOleControlContainerFlags(pBar->m_pDockSite);
         return true;
     }
 
@@ -510,7 +527,10 @@ bool CExtControlBar::TabInto(CExtControlBar* pBar, int nIndex, CFrameWnd* pFrame
         return true;
     const bool bInFloatingFrame = pParentFrame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd));
     if (!bInFloatingFrame && !bRecalc)
+    {
+        UpdateOleControlContainerFlags(m_pDockSite);
         return true;
+    }
     pContainer->CreateNcButtons();
     pContainer->LayoutNcButtons();
     if (pParentFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
@@ -521,6 +541,7 @@ bool CExtControlBar::TabInto(CExtControlBar* pBar, int nIndex, CFrameWnd* pFrame
         m_pDockSite->DelayRecalcLayout();
     if (bRecalc && pOldFrame != pParentFrame)
         RecalcLeftFrame(hOldFrame, pOldFrame);
+    UpdateOleControlContainerFlags(m_pDockSite);
     return true;
 }
 
@@ -558,9 +579,6 @@ bool CExtControlBar::FloatAt(int x, int y, DWORD dwFlags)
         g_pBarBeingFloated = nullptr;
         return bMoved;
     }
-    CExtDynTabControlBar* pTabbed = GetTabbedContainer();
-    if (pTabbed != nullptr && pTabbed != this)
-        pTabbed->RemoveBarItem(this);
     if ((m_dwStyle & CBRS_SIZE_DYNAMIC) != 0)
     {
         dwFlags |= CBRS_SIZE_DYNAMIC;
@@ -584,6 +602,10 @@ bool CExtControlBar::FloatAt(int x, int y, DWORD dwFlags)
         g_pBarBeingFloated = nullptr;
         return false;
     }
+    // A page leaves its container only now that it has a frame to go to.
+    CExtDynTabControlBar* pTabbed = GetTabbedContainer();
+    if (pTabbed != nullptr && pTabbed != this)
+        pTabbed->RemoveBarItem(this);
     pFrame->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     m_bNoSizeHandling = true;
     static_cast<CExtDockBar*>(pFrame->m_pWndDockBar)->DockControlBar(this, nullptr, false);
@@ -608,6 +630,7 @@ bool CExtControlBar::FloatAt(int x, int y, DWORD dwFlags)
     }
     RepositionChild(-1, -1, true);
     g_pBarBeingFloated = nullptr;
+    UpdateOleControlContainerFlags(m_pDockSite);
     return true;
 }
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace dock_transitions_test
@@ -288,6 +289,51 @@ TEST_F(ExtDockTransitionsTest, TabbingMakesATabbedContainerOfTheFramesClassWithT
     EXPECT_EQ(pTabbed->GetSelectedPage(), &m_panes[2]);
     // A container never becomes a page of its own page.
     EXPECT_FALSE(m_panes[1].TabInto(pTabbed, 0, nullptr, true));
+}
+
+TEST_F(ExtDockTransitionsTest, AFloatingFrameThatCannotBeMadeLeavesAPageInItsContainer)
+{
+    ASSERT_TRUE(m_panes[0].TabInto(&m_panes[1], 0, nullptr, true));
+    Layout();
+    CExtDynTabControlBar* pTabbed = m_panes[1].GetTabbedContainer();
+    ASSERT_NE(pTabbed, nullptr);
+    CDockBar* pDockBar = m_panes[1].m_pDockBar;
+    m_panes[1].m_bFailFloating = true;
+    EXPECT_FALSE(m_panes[1].FloatAt(300, 200, CBRS_ALIGN_TOP));
+    EXPECT_EQ(m_panes[1].m_pDockBar, pDockBar);
+    EXPECT_EQ(pTabbed->m_wndTabs.GetItemCount(), 2);
+    EXPECT_GE(pTabbed->m_wndTabs.FindBarItem(&m_panes[1]), 0);
+    EXPECT_EQ(CExtControlBar::GetBarBeingFloated(), nullptr);
+}
+
+TEST_F(ExtDockTransitionsTest, APaneDockedBesideATabbedPageGoesBesideItsContainer)
+{
+    ASSERT_TRUE(m_panes[0].TabInto(&m_panes[1], 0, nullptr, true));
+    Layout();
+    CExtDynTabControlBar* pTabbed = m_panes[1].GetTabbedContainer();
+    ASSERT_NE(pTabbed, nullptr);
+    // Beside the page itself, and placed by position next to it: both go to
+    // the container, which keeps its two pages.
+    const std::function<bool()> kDockings[] = {
+        [&] { return m_panes[2].DockBeside(50, &m_panes[1], AFX_IDW_DOCKBAR_LEFT, true); },
+        [&] { return m_panes[1].DockBesideByPosition(&m_panes[2], true, true, nullptr, true); }};
+    for (const auto& dock : kDockings)
+    {
+        ASSERT_TRUE(dock());
+        Layout();
+        EXPECT_EQ(pTabbed->m_wndTabs.GetItemCount(), 2);
+        EXPECT_GE(pTabbed->m_wndTabs.FindBarItem(&m_panes[1]), 0);
+        EXPECT_EQ(m_panes[2].GetTabbedContainer(), nullptr);
+        EXPECT_FALSE(::IsChild(pTabbed->m_hWnd, m_panes[2].m_hWnd));
+        ASSERT_TRUE(pTabbed->m_pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockDynBar)));
+        EXPECT_EQ(m_panes[2].m_pDockBar, pTabbed->m_pDockBar);
+        // Left of the container, each with half of its place.
+        EXPECT_LT(WindowRect(&m_panes[2]).left, WindowRect(pTabbed).left);
+        // Out again: the container takes its place back for the next case.
+        ASSERT_TRUE(m_panes[2].FloatAt(500, 300, CBRS_ALIGN_TOP));
+        Layout();
+        ASSERT_EQ(Circle(AFX_IDW_DOCKBAR_TOP)->GetDockedControlBar(0), pTabbed);
+    }
 }
 
 } // namespace

@@ -167,6 +167,33 @@ TEST_F(ExtDynAutoHideSliderTest, ClickingTheShownPanesAutoHideButtonPinsItBack)
     EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), nullptr);
 }
 
+TEST_F(ExtDynAutoHideSliderTest, ThePanesViewCommandSlidesItOutAndFocusesItsContent)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    ASSERT_FALSE(Slider()->IsWindowVisible());
+    m_frame.SetFocus();
+    // Run twice: the second time the slider already shows the pane and the
+    // command only takes the focus back into it.
+    for (int nRun = 0; nRun < 2; ++nRun)
+    {
+        SCOPED_TRACE(nRun);
+        ASSERT_EQ(IsShownInSlider(&m_panes[0]), nRun == 1);
+        ASSERT_TRUE(CExtControlBar::ToggleFrameBarByCommand(&m_frame, kIdPane, true));
+        ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+        EXPECT_TRUE(m_panes[0].IsAutoHideMode()) << "the command slides the pane out, it does not pin it back";
+        EXPECT_EQ(Area(AFX_IDW_DOCKBAR_TOP)->GetSelectedIndex(), 0);
+        EXPECT_FALSE(m_panes[0].IsWindowVisible());
+        EXPECT_EQ(::GetFocus(), m_panes[0].m_child.m_hWnd);
+        EXPECT_EQ(m_panes[0].m_child.GetParent(), Slider());
+        // No pumping: the slider's close timer must not run before the
+        // second command.
+        m_frame.SetFocus();
+    }
+}
+
 TEST_F(ExtDynAutoHideSliderTest, DestroyingTheFrameWhileTheSliderResizesLeavesNoHook)
 {
     PinTopPaneByButton();

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -32,11 +34,30 @@ public:
     bool HandleMouseMove(UINT nFlags, CPoint ptClient) override
     {
         const bool bResult = CExtControlBar::HandleMouseMove(nFlags, ptClient);
-        if (m_bDragging && m_onDragStep)
-            m_onDragStep();
+        if (m_bDragging)
+        {
+            CPoint pt = ptClient;
+            ClientToScreen(&pt);
+            m_nStepKind = g_DragStateNew.m_eDropKind;
+            m_nStepY = pt.y;
+            m_nStepX = pt.x;
+            if (m_onDragStep)
+                m_onDragStep();
+        }
         return bResult;
     }
+    // Whether the drag has taken a step where the cursor is now, read by
+    // played input from its own thread.
+    bool StepAtCursor() const
+    {
+        CPoint pt;
+        return ::GetCursorPos(&pt) && m_nStepX.load() == pt.x && m_nStepY.load() == pt.y;
+    }
     int m_nFinished = 0;
+    // Where the drag's last step was (screen) and the drop kind it found.
+    std::atomic<LONG> m_nStepX{LONG_MIN};
+    std::atomic<LONG> m_nStepY{LONG_MIN};
+    std::atomic<int> m_nStepKind{-1};
     // Called at each step of a drag of this pane, after the step is shown.
     std::function<void()> m_onDragStep;
     CWnd m_child;
@@ -171,16 +192,25 @@ TEST_F(ExtDynTabControlBarTest, DroppingAPaneOnTheCentreMarkerMakesATabbedContai
     m_frame.ScreenToClient(&ptNear);
     m_frame.ScreenToClient(&ptCentre);
 
+    // Each move goes out once the drag has taken its step at the one before,
+    // and the release once the centre marker is what the drop would be.
+    auto stepped = [&dragged] { return dragged.StepAtCursor(); };
     kxgui::InputScript input;
     input.MoveTo(m_frame.m_hWnd, ptCaption)
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 10))
+        .Until(stepped, "the drag's first step")
         .MoveTo(m_frame.m_hWnd, ptNear)
+        .Until(stepped, "the step near the target")
         .MoveTo(m_frame.m_hWnd, ptNear + CSize(3, 0))
+        .Until(stepped, "the step that shows the target's markers")
         .MoveTo(m_frame.m_hWnd, ptCentre)
+        .Until(stepped, "the step onto the centre marker")
         .MoveTo(m_frame.m_hWnd, ptCentre + CSize(1, 0))
+        .Until([&dragged] { return dragged.StepAtCursor() && dragged.m_nStepKind.load() == 26; },
+               "the centre marker chosen")
         .ButtonUp();
-    input.Play(80);
+    input.Play();
     ASSERT_TRUE(PumpUntil([&] { return dragged.m_nFinished > 0; }));
     input.Wait();
     Layout();
@@ -598,6 +628,28 @@ TEST_F(ExtDynTabControlBarTest, EscapeDuringAPageDragPutsItsTabBackWhereItWasAnd
     EXPECT_EQ(tabs.m_nDragOutTabIndex, -1);
     EXPECT_FALSE(tabs.HasTemporaryItems());
     EXPECT_EQ(Tabs(pContainer), arrTabsBefore);
+}
+
+TEST_F(ExtDynTabControlBarTest, AClickOnTheContainersCaptionFocusesTheShownPagesContent)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({2});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    tabs.SelectItem(tabs.FindBarItem(&m_panes[2]), true, true);
+    Layout();
+    ASSERT_EQ(pContainer->GetSelectedPage(), &m_panes[2]);
+    ASSERT_FALSE(pContainer->m_rectCaption.IsRectEmpty());
+    m_frame.SetFocus();
+    CPoint ptCaption = WindowRect(pContainer).TopLeft() + pContainer->m_rectCaption.CenterPoint();
+    m_frame.ScreenToClient(&ptCaption);
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, ptCaption).ButtonDown().ButtonUp();
+    input.Play();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() != m_frame.m_hWnd; })) << "the click handled";
+    input.Wait();
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(CExtControlBar::GetDraggedBar(), nullptr);
+    EXPECT_EQ(::GetFocus(), m_panes[2].m_child.m_hWnd);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "uitoolkit/commands/ExtResourceManager.h"
 #include "uitoolkit/controls/ExtMemoryDC.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintRecords.h"
 
 #include <algorithm>
@@ -370,7 +371,9 @@ CString CExtMiniDockFrameWnd::GetCaptionText() const
         GetWindowText(sText);
         return sText;
     }
-    if (pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
+    // A tabbed container names itself after its selected page; another
+    // container after the one pane it shows.
+    if (pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)) && !pBar->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
     {
         if (CExtControlBar* pSource = static_cast<CExtDynControlBar*>(pBar)->GetCaptionSource())
             pSource->GetBarText(1, sText);

@@ -6,11 +6,13 @@
 #include "framework/win/FrameWnd.h"
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace mini_dock_frame_wnd_test
@@ -222,6 +224,45 @@ TEST_F(ExtMiniDockFrameWndTest, CloseInTheFrameCaptionHidesThePaneAndItsFrame)
     kxgui::PumpUntilIdle();
     EXPECT_TRUE(pane.IsVisible());
     EXPECT_TRUE(m_pFloat->IsWindowVisible());
+}
+
+TEST_F(ExtMiniDockFrameWndTest, AFloatingTabbedContainerShowsItsSelectedPagesTitle)
+{
+    m_panes[1].SetWindowText("First page");
+    m_panes[2].SetWindowText("Second page");
+    static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP))
+        ->GetCircleDockBar(1)
+        ->DockControlBar(&m_panes[1], nullptr);
+    m_frame.RecalcLayout();
+    ASSERT_TRUE(m_panes[1].TabInto(&m_panes[2], 0, nullptr, true));
+    CExtControlBar* pTabbed = m_panes[1].GetTabbedContainer();
+    ASSERT_NE(pTabbed, nullptr);
+    ASSERT_TRUE(pTabbed->FloatAt(300, 300, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    auto* pFloat = static_cast<CExtMiniDockFrameWnd*>(pTabbed->GetParentFrame());
+    ASSERT_TRUE(pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    pFloat->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+    kxgui::PumpUntilIdle();
+    // The text stands out from the caption's background, which may shade
+    // gently along it: the left half of the caption holds pixels far from
+    // the colour at its left edge.
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(pFloat->m_hWnd, false);
+    kxgui::SaveArtifact(shot, "floating_tabbed_container.png");
+    const CRect& rcCaption = pFloat->m_rcCaption;
+    int nTextPixels = 0;
+    for (int y = rcCaption.top + 1; y < rcCaption.bottom - 1; ++y)
+    {
+        const COLORREF background = shot.At(rcCaption.left + 1, y);
+        for (int x = rcCaption.left + 1; x < rcCaption.CenterPoint().x; ++x)
+        {
+            const COLORREF c = shot.At(x, y);
+            const int nDistance = std::abs(GetRValue(c) - GetRValue(background)) +
+                                  std::abs(GetGValue(c) - GetGValue(background)) +
+                                  std::abs(GetBValue(c) - GetBValue(background));
+            nTextPixels += nDistance > 150 ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nTextPixels, 20);
 }
 
 TEST_F(ExtMiniDockFrameWndTest, PicturesInEachTheme)
