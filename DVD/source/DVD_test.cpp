@@ -321,6 +321,26 @@ TEST(Dvd, ReadThatFailsInTheVmgResetsTheDisc)
     EXPECT_EQ(dvd.GetVtsCount(), 1u);
 }
 
+// A clear keeps the VMG's parental records for the read that refills them;
+// a read that fails leaves a reset disc with none, or the next export would
+// write the records of a disc that is no longer there.
+TEST(Dvd, FailedReadLeavesNoParentalRecords)
+{
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    for (const bool bFolderExists : {false, true})
+    {
+        SCOPED_TRACE(bFolderExists);
+        CDvd dvd;
+        dvd.GetVmg().GetParentalRecords().Add(MakeParental(0x5553, 1));
+        kxtest::RecordingLog log;
+        const std::string folder = bFolderExists ? scratch.Path() : scratch.File("missing");
+        EXPECT_FALSE(dvd.Read(log, folder.c_str(), nullptr));
+        EXPECT_EQ(dvd.GetVmg().GetParentalRecords().GetSize(), 0u);
+        EXPECT_FALSE(dvd.HasParentalManagement());
+    }
+}
+
 TEST(Dvd, WriteStopsAtTheFirstTitleSetThatFails)
 {
     kxtest::ScratchFolder scratch;

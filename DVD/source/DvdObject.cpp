@@ -144,8 +144,7 @@ uint8_t CDvdObject::GetDomainCode() const
         case DVDNODE_ANGLE_BLOCK_LIST:
             // A title set's two VOB domains differ only by their place in it.
             if (pParent != nullptr && pParent->m_nKind == DVDNODE_VTS)
-                return &static_cast<const CVts*>(pParent)->GetMenuDomain() == pNode ? DVDDOMAIN_VTS_MENU
-                                                                                    : DVDDOMAIN_TITLE;
+                return static_cast<const CVts*>(pParent)->GetDomainCode(static_cast<const CAngleBlockList*>(pNode));
             break;
         case DVDNODE_BUTTON:
         case DVDNODE_BUTTON_SEGMENT: return ButtonDomain(*pNode);

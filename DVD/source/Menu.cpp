@@ -15,8 +15,8 @@
 namespace
 {
 
-// How many times the bytes of a unit table the copies of shared PGC tables
-// may hold.
+// How many times the bytes of a unit table the PGC tables that units read
+// again may hold together.
 const size_t SHARED_TABLE_ALLOWANCE = 16;
 
 const size_t UNIT_TABLE_HEADER_SIZE = 8;
@@ -40,6 +40,8 @@ void CLanguageUnit::CopyFrom(const CLanguageUnit& src, const CBlockMap* pBlockMa
 {
     if (&src == this)
         return;
+    SetModified();
+    RemoveAll();
     m_wLanguage = src.m_wLanguage;
     Assign(src, pBlockMap);
 }
@@ -233,37 +235,31 @@ bool CLanguageUnits::ReadIfo(CDvdLog& log, CAngleBlockList* pDomain, const CIfoV
         log.ReportError("Language unit table is cut short", DVD_LOCATION);
         return false;
     }
-    // Units may name the PGC table of an earlier unit; each such table is
-    // read once and its units get copies of it. The copies together may hold
-    // 16 times the bytes of the table area, room for every language of a
-    // disc whose menus are the same in all; beyond that a unit is dropped, so
-    // that many units naming one large table cannot make the reader allocate
-    // without bound.
-    std::map<DWORD, CLanguageUnit*> tables;
-    size_t nCopied = 0;
+    // Units may name the PGC table of an earlier unit; each of them reads it
+    // again. The repeated tables together may hold 16 times the bytes of the
+    // table area, room for every language of a disc whose menus are the same
+    // in all; beyond that a unit is dropped, so that many units naming one
+    // large table cannot make the reader allocate without bound.
+    std::map<DWORD, size_t> tableSizes;
+    size_t nRepeated = 0;
     for (WORD i = 0; i < nCount; ++i)
     {
         const size_t nEntry = UNIT_TABLE_HEADER_SIZE + UNIT_ENTRY_SIZE * i;
         BYTE code[2] = {};
         DWORD dwOffset = 0;
         const bool bEntry = bytes.GetBytes(nEntry, code, 2) && bytes.Get32(nEntry + 4, dwOffset);
-        const auto known = bEntry ? tables.find(dwOffset) : tables.end();
-        if (known != tables.end())
+        const auto known = bEntry ? tableSizes.find(dwOffset) : tableSizes.end();
+        if (known != tableSizes.end())
         {
-            const size_t nSize = known->second->GetIfoSize();
             const size_t nAllowance = SHARED_TABLE_ALLOWANCE * bytes.GetSize();
-            if (nSize > nAllowance - std::min(nCopied, nAllowance))
+            if (known->second > nAllowance - std::min(nRepeated, nAllowance))
             {
                 log.ReportWarning(
                     FormatString("Language unit %d repeats the menus of another unit and is dropped", i + 1),
                     DVD_LOCATION);
                 continue;
             }
-            nCopied += nSize;
-            CLanguageUnit* pCopy = CLanguageUnit::CopyConstruct(*known->second, nullptr, this);
-            pCopy->SetLanguageBytes(code);
-            m_units.Add(pCopy);
-            continue;
+            nRepeated += known->second;
         }
         CLanguageUnit* pUnit = new CLanguageUnit(0, this);
         pUnit->SetLanguageBytes(code);
@@ -274,7 +270,7 @@ bool CLanguageUnits::ReadIfo(CDvdLog& log, CAngleBlockList* pDomain, const CIfoV
             return false;
         }
         if (bEntry)
-            tables[dwOffset] = pUnit;
+            tableSizes.emplace(dwOffset, pUnit->GetIfoSize());
     }
     return true;
 }

@@ -125,10 +125,9 @@ TEST(LanguageUnits, EmptyTableAndDamagedOffsets)
     EXPECT_EQ(1, tooManyLog.Count('I'));
 }
 
-// Units that name one PGC table: the table is read once and the units that
-// share it get copies of it, with their own language codes, as long as the
-// copies hold no more than 16 times the table area; the units beyond are
-// dropped with a warning.
+// Units that name one PGC table: each unit reads it, with its own language
+// code and nodes of its own, as long as the repeated tables hold no more
+// than 16 times the table area; the units beyond are dropped with a warning.
 TEST(LanguageUnits, UnitsSharingATableShareItWithinTheTableSize)
 {
     for (const WORD nUnits : {WORD(2), WORD(3), WORD(400)})
@@ -164,6 +163,11 @@ TEST(LanguageUnits, UnitsSharingATableShareItWithinTheTableSize)
             BYTE code[2] = {};
             units.GetUnit(u)->GetLanguageBytes(code);
             EXPECT_EQ(code[0], BYTE('a' + u % 26));
+            if (u > 0)
+            {
+                EXPECT_NE(units.GetUnit(u)->GetId(), units.GetUnit(0)->GetId());
+                EXPECT_NE(units.GetUnit(u)->GetPgc(0)->GetId(), units.GetUnit(0)->GetPgc(0)->GetId());
+            }
         }
     }
 }

@@ -434,6 +434,7 @@ bool CLanguageUnits::Load(CDvdLog& log, CProjectReader& reader, const CBlockInde
     uint8_t nFlags = 0;
     uint16_t nCount = 0;
     ReadByte(reader, nFlags);
+    SetFlags(nFlags);
     RemoveAll();
     if (!ReadWord(reader, nCount) || !reader.CanHold(nCount, kMinUnitBytes))
     {
@@ -452,6 +453,5 @@ bool CLanguageUnits::Load(CDvdLog& log, CProjectReader& reader, const CBlockInde
             return false;
         }
     }
-    SetFlags(nFlags);
     return true;
 }

@@ -144,6 +144,13 @@ public:
     const CAngleBlockList& GetTitleDomain() const { return m_titleDomain; }
     CAngleBlockList& GetMenuDomain() { return m_menuDomain; }
     const CAngleBlockList& GetMenuDomain() const { return m_menuDomain; }
+    // The domain code of one of the two VOB domains: the VTS menus for the
+    // menu domain, the titles for any other.
+    using CDvdObject::GetDomainCode;
+    uint8_t GetDomainCode(const CAngleBlockList* pDomain) const
+    {
+        return pDomain == &m_menuDomain ? DVDDOMAIN_VTS_MENU : DVDDOMAIN_TITLE;
+    }
     CVtsTitles& GetTitles() { return m_titles; }
     const CVtsTitles& GetTitles() const { return m_titles; }
     CPgcTable& GetPgcTable() { return m_pgcTable; }

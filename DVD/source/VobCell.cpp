@@ -2,6 +2,7 @@
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/PGC.h"
+#include "DVD/source/VTS.h"
 #include "DVD/source/Validator.h"
 #include "DVD/source/VobData.h"
 #include "DVD/source/IfoView.h"
@@ -493,7 +494,7 @@ uint8_t CVobCell::GetDomain() const
     if (pOwner->GetKind() == DVDNODE_VMG)
         return DVDDOMAIN_VMG_MENU;
     if (pOwner->GetKind() == DVDNODE_VTS)
-        return pList->GetDomainCode();
+        return static_cast<const CVts*>(pOwner)->GetDomainCode(static_cast<const CAngleBlockList*>(pList));
     return DVDDOMAIN_ANY;
 }
 

@@ -358,7 +358,10 @@ void CCellPreviewWnd::SetAudioStream(const BYTE ids[2], DWORD dwValue)
     m_audio[1] = ids[1];
     m_dwAudioValue = dwValue;
     if (m_bPlayerOpen && Player() != nullptr)
-        Player()->SetAudioStream(AudioSelection(m_audio));
+    {
+        m_wAudioSelection = AudioSelection(m_audio);
+        Player()->SetAudioStream(&m_wAudioSelection);
+    }
     else
         OpenPlayer();
 }
@@ -368,7 +371,10 @@ void CCellPreviewWnd::SetSubpictureStream(int nStream, DWORD dwValue)
     m_nSubpicture = nStream;
     m_dwSubpictureValue = dwValue;
     if (m_bPlayerOpen && Player() != nullptr)
-        Player()->SetSubpictureStream(GetSubpictureSubstreamId(BYTE(nStream)));
+    {
+        m_nSubpictureId = GetSubpictureSubstreamId(BYTE(nStream));
+        Player()->SetSubpictureStream(&m_nSubpictureId);
+    }
     else
         OpenPlayer();
 }
@@ -394,8 +400,10 @@ void CCellPreviewWnd::OpenPlayer()
     std::memcpy(palette, clut.colours, sizeof palette);
     if (!pPlayer->Open(&m_stream, false, palette, m_pCallback.get()))
         return;
-    pPlayer->SetAudioStream(AudioSelection(m_audio));
-    pPlayer->SetSubpictureStream(GetSubpictureSubstreamId(BYTE(m_nSubpicture)));
+    m_wAudioSelection = AudioSelection(m_audio);
+    pPlayer->SetAudioStream(&m_wAudioSelection);
+    m_nSubpictureId = GetSubpictureSubstreamId(BYTE(m_nSubpicture));
+    pPlayer->SetSubpictureStream(&m_nSubpictureId);
     m_bPlayerOpen = true;
 }
 

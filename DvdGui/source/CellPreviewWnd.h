@@ -218,6 +218,10 @@ private:
     CPictureScaler m_scaler;
     std::unique_ptr<CPlayerCallback<CCellPreviewWnd>> m_pCallback;
     BYTE m_audio[2] = {0, 0};
+    // The same pair as the player reads it (stream id low, sub-stream id
+    // high); the player's audio thread reads it after the call.
+    WORD m_wAudioSelection = 0;
+    BYTE m_nSubpictureId = 0x20;
     DWORD m_dwAudioValue = 0;
     int m_nSubpicture = -1;
     DWORD m_dwSubpictureValue = 0;

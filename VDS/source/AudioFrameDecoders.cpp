@@ -22,9 +22,24 @@ static a52_state_t* State(void* p)
 static const int kAc3Rates[4] = {48000, 44100, 32000, 0};
 static const int kAc3Channels[8] = {2, 1, 2, 3, 3, 4, 4, 5};
 static const BYTE kAc3LfeMask[8] = {0x10, 0x10, 0x04, 0x04, 0x04, 0x01, 0x04, 0x01};
-// Bit rate in kbit/s of each pair of frame-size codes.
-static const int kAc3BitRates[19] = {32,  40,  48,  56,  64,  80,  96,  112, 128, 160,
-                                     192, 224, 256, 320, 384, 448, 512, 576, 640};
+// The frame-size code table of ATSC A/52 by frmsizecod: the bit rate in
+// kbit/s and the frame size in 16-bit words at 48, 44.1 and 32 kHz.
+static const struct
+{
+    short nBitRate;
+    short nWords[3];
+} kAc3FrameSizes[38] = {
+    {32, {64, 69, 96}},        {32, {64, 70, 96}},        {40, {80, 87, 120}},       {40, {80, 88, 120}},
+    {48, {96, 104, 144}},      {48, {96, 105, 144}},      {56, {112, 121, 168}},     {56, {112, 122, 168}},
+    {64, {128, 139, 192}},     {64, {128, 140, 192}},     {80, {160, 174, 240}},     {80, {160, 175, 240}},
+    {96, {192, 208, 288}},     {96, {192, 209, 288}},     {112, {224, 243, 336}},    {112, {224, 244, 336}},
+    {128, {256, 278, 384}},    {128, {256, 279, 384}},    {160, {320, 348, 480}},    {160, {320, 349, 480}},
+    {192, {384, 417, 576}},    {192, {384, 418, 576}},    {224, {448, 487, 672}},    {224, {448, 488, 672}},
+    {256, {512, 557, 768}},    {256, {512, 558, 768}},    {320, {640, 696, 960}},    {320, {640, 697, 960}},
+    {384, {768, 835, 1152}},   {384, {768, 836, 1152}},   {448, {896, 975, 1344}},   {448, {896, 976, 1344}},
+    {512, {1024, 1114, 1536}}, {512, {1024, 1115, 1536}}, {576, {1152, 1253, 1728}}, {576, {1152, 1254, 1728}},
+    {640, {1280, 1393, 1920}}, {640, {1280, 1394, 1920}},
+};
 
 int Ac3SampleRate(int fscod)
 {
@@ -33,23 +48,14 @@ int Ac3SampleRate(int fscod)
 
 int Ac3BitRate(int frmsizecod)
 {
-    return frmsizecod >= 0 && frmsizecod < 38 ? kAc3BitRates[frmsizecod / 2] : 0;
+    return frmsizecod >= 0 && frmsizecod < 38 ? kAc3FrameSizes[frmsizecod].nBitRate : 0;
 }
 
 int Ac3FrameBytes(int fscod, int frmsizecod)
 {
-    int rate = Ac3BitRate(frmsizecod);
-    if (rate == 0)
+    if (fscod < 0 || fscod > 2 || frmsizecod < 0 || frmsizecod >= 38)
         return 0;
-    // 1,536 samples per frame, counted in 16-bit words; at 44.1 kHz the
-    // fraction is carried by the odd code of each pair.
-    switch (fscod)
-    {
-    case 0: return 2 * (rate * 2);
-    case 1: return 2 * (rate * 1536000 / (44100 * 16) + (frmsizecod & 1));
-    case 2: return 2 * (rate * 3);
-    default: return 0;
-    }
+    return 2 * kAc3FrameSizes[frmsizecod].nWords[fscod];
 }
 
 static const short kMpegBitRates[2][3][15] = {{{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
@@ -91,39 +97,14 @@ int MpegFrameBytes(const BYTE* h)
     return (layer == 3 && lsf ? 72 : 144) * bitRate / rate + padding;
 }
 
-bool ParseFrameHeader(int type, const BYTE* pFrame, CAudioFrameHeader* pHeader)
+int Ac3ChannelCount(int acmod)
 {
-    if (!pFrame)
-        return false;
-    switch (type)
-    {
-    case AUDIO_TYPE_AC3:
-    {
-        int acmod = pFrame[6] >> 5;
-        pHeader->nType = AUDIO_TYPE_AC3;
-        pHeader->nRate = Ac3SampleRate(pFrame[4] >> 6);
-        pHeader->nBitRate = Ac3BitRate(pFrame[4] & 0x3F);
-        pHeader->nChannels = kAc3Channels[acmod];
-        pHeader->nLfe = pFrame[6] & kAc3LfeMask[acmod];
-        return true;
-    }
-    case AUDIO_TYPE_MPEG:
-    {
-        uint32_t h =
-            uint32_t(pFrame[0]) | uint32_t(pFrame[1]) << 8 | uint32_t(pFrame[2]) << 16 | uint32_t(pFrame[3]) << 24;
-        int layer = (4 - ((h >> 9) & 3)) & 3;
-        bool lsf = (h & (1u << 11)) == 0;
-        int rate = MpegSampleRate((h >> 18) & 3);
-        pHeader->nType = AUDIO_TYPE_MPEG;
-        pHeader->nBitRate = MpegBitRate(lsf, layer, (h >> 20) & 15);
-        pHeader->nRate = lsf ? rate / 2 : rate;
-        pHeader->nChannels = (h >> 30) == 3 ? 1 : 2;
-        pHeader->nLfe = 0;
-        return true;
-    }
-    case 2: return true;
-    default: return false;
-    }
+    return kAc3Channels[acmod & 7];
+}
+
+BYTE Ac3LfeMask(int acmod)
+{
+    return kAc3LfeMask[acmod & 7];
 }
 
 // ------------------------------------------------------------------ AC-3 ---
@@ -234,7 +215,7 @@ bool CMpegAudioInput::DecodeFrame(BYTE* pDest, const BYTE* pFrame, int nSize)
         if (!m_pDecoder->Decode())
             return false;
     }
-    catch (int)
+    catch (...)
     {
         return false;
     }

@@ -1,7 +1,7 @@
 // Decoders of whole audio frames into 16-bit stereo PCM at the frame's place
 // on the player's timeline: AC-3 through liba52 and MPEG audio through the
 // program's own decoder, with the header tables both the player's frame
-// synchronisation and ParseFrameHeader read.
+// synchronisation and the player's header parsing read.
 #pragma once
 
 #include "framework/core/AfxTypes.h"
@@ -31,6 +31,10 @@ struct CAudioFrameHeader
 // AC-3 (ATSC A/52) header tables.
 int Ac3SampleRate(int fscod); // 0 for the reserved code 3
 int Ac3BitRate(int frmsizecod);
+// Channels of the coding mode, and the bit of the frame's byte 6 that flags
+// the low-frequency channel.
+int Ac3ChannelCount(int acmod);
+BYTE Ac3LfeMask(int acmod);
 // Frame size in bytes, 0 for a reserved rate or a code of 38 and above.
 int Ac3FrameBytes(int fscod, int frmsizecod);
 
@@ -42,10 +46,6 @@ int MpegSampleRate(int index);
 // 0 unless they hold the sync, a layer, a sampling rate and a bit-rate index
 // other than free format (0) and the forbidden 15.
 int MpegFrameBytes(const BYTE* pHeader);
-
-// Fills header from the first bytes of a frame of the given type (0 AC-3,
-// 1 MPEG audio); type 2 succeeds without filling anything.
-bool ParseFrameHeader(int type, const BYTE* pFrame, CAudioFrameHeader* pHeader);
 
 class CAc3Decoder
 {

@@ -1,4 +1,5 @@
 #include "VDS/source/AudioFrameDecoders.h"
+#include "VDS/source/AudioPlayer.h"
 
 #include "tests/support/AudioClips.h"
 #include "tests/support/GuardedBuffer.h"
@@ -32,7 +33,7 @@ TEST(ParseFrameHeader, ReadsAc3RateBitRateChannelsAndLfe)
     {
         BYTE frame[8] = {0x0B, 0x77, 0, 0, c.byte4, 0, c.byte6, 0};
         CAudioFrameHeader h = {};
-        ASSERT_TRUE(ParseFrameHeader(AUDIO_TYPE_AC3, frame, &h));
+        ASSERT_TRUE(CAudioPlayer::ParseFrameHeader(AUDIO_TYPE_AC3, frame, &h));
         EXPECT_EQ(h.nType, AUDIO_TYPE_AC3);
         EXPECT_EQ(h.nRate, c.rate);
         EXPECT_EQ(h.nBitRate, c.bitRate);
@@ -57,16 +58,16 @@ TEST(ParseFrameHeader, ReadsMpegLayerRateAndMode)
     {
         BYTE frame[4] = {0xFF, c.b1, c.b2, c.b3};
         CAudioFrameHeader h = {};
-        ASSERT_TRUE(ParseFrameHeader(AUDIO_TYPE_MPEG, frame, &h));
+        ASSERT_TRUE(CAudioPlayer::ParseFrameHeader(AUDIO_TYPE_MPEG, frame, &h));
         EXPECT_EQ(h.nRate, c.rate);
         EXPECT_EQ(h.nBitRate, c.bitRate);
         EXPECT_EQ(h.nChannels, c.channels);
     }
     CAudioFrameHeader h = {};
-    EXPECT_FALSE(ParseFrameHeader(AUDIO_TYPE_MPEG, nullptr, &h));
+    EXPECT_FALSE(CAudioPlayer::ParseFrameHeader(AUDIO_TYPE_MPEG, nullptr, &h));
     BYTE any[4] = {};
-    EXPECT_FALSE(ParseFrameHeader(3, any, &h));
-    EXPECT_TRUE(ParseFrameHeader(2, any, &h));
+    EXPECT_FALSE(CAudioPlayer::ParseFrameHeader(3, any, &h));
+    EXPECT_TRUE(CAudioPlayer::ParseFrameHeader(2, any, &h));
 }
 
 TEST(AudioFrameTables, FrameSizes)
@@ -237,6 +238,32 @@ INSTANTIATE_TEST_SUITE_P(LayerIII, MpegAudioInputClips,
                                            MpegClip{"l3_44_joint_vbr", 2, 1152, ".mp3", 60.0},
                                            MpegClip{"l3_24_joint", 2, 576, ".mp3", 60.0}),
                          [](const ::testing::TestParamInfo<MpegClip>& info) { return std::string(info.param.name); });
+
+// A mono frame of fewer than 1,152 samples writes only its own: the rest of
+// its place stays silent, nothing of the frame before comes back.
+TEST(MpegAudioInput, ShortMonoFrameLeavesTheRestSilent)
+{
+    KX_REQUIRE_FIXTURE(dir, "audio");
+    auto stream = ReadWholeFile(AudioClip("l2_48_mono.mp2"));
+    auto frames = kxtest::SplitFrames(stream, AUDIO_TYPE_MPEG);
+    ASSERT_GT(frames.size(), 10u);
+    CMpegAudioInput input;
+    input.Init();
+    std::vector<int16_t> slot(MPEG_FRAME_SAMPLES * 2);
+    ASSERT_TRUE(input.DecodeFrame(reinterpret_cast<BYTE*>(slot.data()), &stream[frames[10].offset], frames[10].size));
+    ASSERT_TRUE(std::any_of(slot.begin() + 384 * 2, slot.end(), [](int16_t v) { return v != 0; }));
+
+    // Layer I, 32 kbit/s, 48 kHz, single channel, nothing allocated: 384
+    // samples (the filter bank's tail of the frame before) in 32 bytes.
+    std::vector<BYTE> layer1(32, 0);
+    layer1[0] = 0xFF;
+    layer1[1] = 0xFF;
+    layer1[2] = 0x14;
+    layer1[3] = 0xC0;
+    std::fill(slot.begin(), slot.end(), int16_t(0));
+    ASSERT_TRUE(input.DecodeFrame(reinterpret_cast<BYTE*>(slot.data()), layer1.data(), int(layer1.size())));
+    EXPECT_TRUE(std::all_of(slot.begin() + 384 * 2, slot.end(), [](int16_t v) { return v == 0; }));
+}
 
 TEST(MpegAudioInput, TruncatedFrameFailsAndTheNextDecodes)
 {

@@ -46,8 +46,44 @@ void CAudioFrameQueue::Clear()
 
 // ---------------------------------------------------------------- player ---
 
-CAudioPlayer::CAudioPlayer() : m_pCompressor(new CCompressorStage)
+bool CAudioPlayer::ParseFrameHeader(int type, const BYTE* pFrame, CAudioFrameHeader* pHeader)
 {
+    if (!pFrame)
+        return false;
+    switch (type)
+    {
+    case AUDIO_TYPE_AC3:
+    {
+        int acmod = pFrame[6] >> 5;
+        pHeader->nType = AUDIO_TYPE_AC3;
+        pHeader->nRate = Ac3SampleRate(pFrame[4] >> 6);
+        pHeader->nBitRate = Ac3BitRate(pFrame[4] & 0x3F);
+        pHeader->nChannels = Ac3ChannelCount(acmod);
+        pHeader->nLfe = pFrame[6] & Ac3LfeMask(acmod);
+        return true;
+    }
+    case AUDIO_TYPE_MPEG:
+    {
+        uint32_t h =
+            uint32_t(pFrame[0]) | uint32_t(pFrame[1]) << 8 | uint32_t(pFrame[2]) << 16 | uint32_t(pFrame[3]) << 24;
+        int layer = (4 - ((h >> 9) & 3)) & 3;
+        bool lsf = (h & (1u << 11)) == 0;
+        int rate = MpegSampleRate((h >> 18) & 3);
+        pHeader->nType = AUDIO_TYPE_MPEG;
+        pHeader->nBitRate = MpegBitRate(lsf, layer, (h >> 20) & 15);
+        pHeader->nRate = lsf ? rate / 2 : rate;
+        pHeader->nChannels = (h >> 30) == 3 ? 1 : 2;
+        pHeader->nLfe = 0;
+        return true;
+    }
+    case 2: return true;
+    default: return false;
+    }
+}
+
+CAudioPlayer::CAudioPlayer() : m_pSectorBuffer(new BYTE[CPsDemuxer::kSectorSize]), m_pCompressor(new CCompressorStage)
+{
+    m_demux.SetSectorBuffer(m_pSectorBuffer);
 }
 
 CAudioPlayer::~CAudioPlayer()
@@ -56,6 +92,7 @@ CAudioPlayer::~CAudioPlayer()
     delete m_pQueue;
     FreeChain();
     delete m_pCompressor;
+    delete[] m_pSectorBuffer;
 }
 
 bool CAudioPlayer::SetStreamIds(WORD selection)
@@ -124,7 +161,8 @@ bool CAudioPlayer::FindSync(BYTE b)
 {
     const bool ac3 = m_nStreamType == AUDIO_TYPE_AC3;
     const BYTE first = ac3 ? 0x0B : 0xFF;
-    switch (m_nSyncState)
+    const int state = m_nSyncState;
+    switch (state)
     {
     case 0: break;
     case 1:
@@ -162,11 +200,11 @@ bool CAudioPlayer::FindSync(BYTE b)
         break;
     }
     }
-    // No frame here: the search starts again, this byte perhaps opening it.
+    // No frame here: the search starts again with the next byte.
     m_nSyncState = 0;
     m_bInSync = false;
     m_bFrameHasPts = false;
-    if (b == first)
+    if (state == 0 && b == first)
     {
         m_syncBytes[0] = b;
         m_nSyncState = 1;
@@ -217,14 +255,14 @@ bool CAudioPlayer::FindFrameStart()
 bool CAudioPlayer::Open(CByteStream* pStream, bool bProbe)
 {
     Stop();
-    if (!pStream || !m_demux.Attach(pStream))
+    // Without a stream the demultiplexer forgets the last one.
+    if (!m_demux.Attach(pStream))
         return false;
     delete m_pQueue;
     m_pQueue = nullptr;
     FreeChain();
     m_demux.Seek(0);
-    ResetAssembly();
-    m_pPayload = nullptr;
+    ResetParse();
     m_nStreamRate = 48000;
     if (!bProbe)
         return true;
@@ -255,18 +293,13 @@ bool CAudioPlayer::Open(CByteStream* pStream, bool bProbe)
             else
             {
                 agreeing = 0;
-                if (h.nRate > 0)
-                    m_nStreamRate = h.nRate;
+                m_nStreamRate = h.nRate;
             }
             m_pQueue->Remove(f);
         }
     }
     delete m_pQueue;
     m_pQueue = nullptr;
-    // Playing starts from the beginning, whatever probing read.
-    m_demux.Seek(0);
-    ResetAssembly();
-    m_pPayload = nullptr;
     return !ended;
 }
 

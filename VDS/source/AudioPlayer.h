@@ -77,6 +77,9 @@ public:
     bool SelectStream(const WORD* pSelection);
     // True for AC-3 (0xBD with 0x80..0x87) and MPEG audio (0xC0..0xDF).
     bool SetStreamIds(WORD selection);
+    // Fills header from the first bytes of a frame of the given type (0 AC-3,
+    // 1 MPEG audio); type 2 succeeds without filling anything.
+    static bool ParseFrameHeader(int type, const BYTE* pFrame, CAudioFrameHeader* pHeader);
     bool Start(int nOutputRate, DWORD dwMode, const CAudioSettings* pSettings);
     int Stop();
     // Sets *ppSamples to nFrames stereo frames; false once the stream ended.
@@ -85,6 +88,8 @@ public:
     int Produce(BYTE* pDest) override;
     uint32_t GetMaxProduce() const override;
 
+    // Its own demultiplexer, which the audio thread positions while stopped.
+    CPsDemuxer& GetDemuxer() { return m_demux; }
     int GetStreamRate() const { return m_nStreamRate; }
     int GetStreamType() const { return m_nStreamType; }
     bool HasHeader() const { return m_bHeader; }
@@ -110,6 +115,7 @@ private:
     void FreeChain();
 
     CPsDemuxer m_demux;
+    BYTE* m_pSectorBuffer; // the demultiplexer's backward search
     int m_nStreamRate = 48000;
     int m_nStreamType = AUDIO_TYPE_AC3;
     BYTE m_subStreamId = 0;

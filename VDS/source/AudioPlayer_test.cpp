@@ -160,6 +160,8 @@ struct Started
         : stream(std::move(bytes))
     {
         opened = player.Open(&stream, probe);
+        // As the audio thread does, playing starts from a position of its own.
+        player.GetDemuxer().Seek(0);
         CAudioSettings s = Settings(selection);
         started = player.Start(outputRate, AUDIOPLAYER_CHAIN | AUDIOPLAYER_RESTATE, &s);
     }

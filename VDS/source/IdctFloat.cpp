@@ -12,7 +12,7 @@ namespace
 
 constexpr double kPi = 3.14159265358979323846;
 
-// Basis[u][x]: frequency u, sample position x.
+// Double precision, by frequency: basis[u][x].
 void BuildBasis(double basis[8][8])
 {
     for (int u = 0; u < 8; ++u)
@@ -23,13 +23,14 @@ void BuildBasis(double basis[8][8])
     }
 }
 
+// Single precision, by sample position: basis[x][u].
 void BuildBasis(float basis[8][8])
 {
     double exact[8][8];
     BuildBasis(exact);
     for (int u = 0; u < 8; ++u)
         for (int x = 0; x < 8; ++x)
-            basis[u][x] = float(exact[u][x]);
+            basis[x][u] = float(exact[u][x]);
 }
 
 int16_t Clamp256(double s)
@@ -106,6 +107,22 @@ void InitRefLowSse2Idct()
 // Four sums at a time: each lane holds one sample position.
 void RefLowSse2Idct(int16_t* block)
 {
+    // The row pass wants the weights of one frequency across the sample
+    // positions: the table's rows, turned in registers.
+    __m128 w[8][2];
+    for (int half = 0; half < 2; ++half)
+        for (int quarter = 0; quarter < 2; ++quarter)
+        {
+            __m128 r0 = _mm_load_ps(&s_sse2Basis[4 * half + 0][4 * quarter]);
+            __m128 r1 = _mm_load_ps(&s_sse2Basis[4 * half + 1][4 * quarter]);
+            __m128 r2 = _mm_load_ps(&s_sse2Basis[4 * half + 2][4 * quarter]);
+            __m128 r3 = _mm_load_ps(&s_sse2Basis[4 * half + 3][4 * quarter]);
+            _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+            w[4 * quarter + 0][half] = r0;
+            w[4 * quarter + 1][half] = r1;
+            w[4 * quarter + 2][half] = r2;
+            w[4 * quarter + 3][half] = r3;
+        }
     alignas(16) float t[8][8];
     for (int r = 0; r < 8; ++r)
     {
@@ -113,8 +130,8 @@ void RefLowSse2Idct(int16_t* block)
         for (int u = 0; u < 8; ++u)
         {
             __m128 f = _mm_set1_ps(float(block[8 * r + u]));
-            lo = _mm_add_ps(lo, _mm_mul_ps(f, _mm_load_ps(&s_sse2Basis[u][0])));
-            hi = _mm_add_ps(hi, _mm_mul_ps(f, _mm_load_ps(&s_sse2Basis[u][4])));
+            lo = _mm_add_ps(lo, _mm_mul_ps(f, w[u][0]));
+            hi = _mm_add_ps(hi, _mm_mul_ps(f, w[u][1]));
         }
         _mm_store_ps(&t[r][0], lo);
         _mm_store_ps(&t[r][4], hi);
@@ -125,9 +142,9 @@ void RefLowSse2Idct(int16_t* block)
         __m128 lo = _mm_setzero_ps(), hi = _mm_setzero_ps();
         for (int v = 0; v < 8; ++v)
         {
-            __m128 w = _mm_set1_ps(s_sse2Basis[v][y]);
-            lo = _mm_add_ps(lo, _mm_mul_ps(w, _mm_load_ps(&t[v][0])));
-            hi = _mm_add_ps(hi, _mm_mul_ps(w, _mm_load_ps(&t[v][4])));
+            __m128 c = _mm_set1_ps(s_sse2Basis[y][v]);
+            lo = _mm_add_ps(lo, _mm_mul_ps(c, _mm_load_ps(&t[v][0])));
+            hi = _mm_add_ps(hi, _mm_mul_ps(c, _mm_load_ps(&t[v][4])));
         }
         // Conversion rounds in the default mode (halves to even); packing
         // saturates at 16 bits before the clamp.
@@ -155,8 +172,8 @@ void Amd3dNowIdct(int16_t* block)
             float s0 = 0.0f, s1 = 0.0f;
             for (int u = 0; u < 8; ++u)
             {
-                s0 += f[8 * r + u] * s_3dNowBasis[u][x];
-                s1 += f[8 * r + u] * s_3dNowBasis[u][x + 1];
+                s0 += f[8 * r + u] * s_3dNowBasis[x][u];
+                s1 += f[8 * r + u] * s_3dNowBasis[x + 1][u];
             }
             t[r][x] = s0;
             t[r][x + 1] = s1;
@@ -167,8 +184,8 @@ void Amd3dNowIdct(int16_t* block)
             float s0 = 0.0f, s1 = 0.0f;
             for (int v = 0; v < 8; ++v)
             {
-                s0 += s_3dNowBasis[v][y] * t[v][x];
-                s1 += s_3dNowBasis[v][y] * t[v][x + 1];
+                s0 += s_3dNowBasis[y][v] * t[v][x];
+                s1 += s_3dNowBasis[y][v] * t[v][x + 1];
             }
             block[8 * y + x] = Clamp256(std::floor(s0 + 0.5f));
             block[8 * y + x + 1] = Clamp256(std::floor(s1 + 0.5f));

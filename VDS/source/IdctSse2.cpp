@@ -3,36 +3,29 @@
 // 16-bit lanes that wrap; nothing clamps to -256..255.
 #include "VDS/source/Idct.h"
 
-#include <cmath>
-
 #include <emmintrin.h>
 
 namespace
 {
 
-// Sign and index j of the 32 places of a row table.
-constexpr int kRowPlaces[32] = {+4, +2, +4, +6, +4, -6, +4, -2, +4, +6, -4, -2, -4, +2, +4, -6,
-                                +1, +3, +3, -7, +5, -1, +7, -5, +5, +7, -1, -5, +7, +3, +3, -1};
-
-struct RowTables
-{
-    // Table m at [m - 1]: +-round(2^15 cos(m pi / 16) cos(j pi / 16)).
-    alignas(16) int16_t table[4][32];
-
-    RowTables()
-    {
-        const double pi = 3.14159265358979323846;
-        for (int m = 1; m <= 4; ++m)
-            for (int p = 0; p < 32; ++p)
-            {
-                int j = kRowPlaces[p] < 0 ? -kRowPlaces[p] : kRowPlaces[p];
-                double v = std::round(32768.0 * std::cos(m * pi / 16) * std::cos(j * pi / 16));
-                table[m - 1][p] = int16_t(kRowPlaces[p] < 0 ? -v : v);
-            }
-    }
+// Row table m at [m - 1]: +-round(2^15 cos(m pi / 16) cos(j pi / 16)), its 32
+// places holding the sign and index j +4, +2, +4, +6, +4, -6, +4, -2, +4, +6,
+// -4, -2, -4, +2, +4, -6, +1, +3, +3, -7, +5, -1, +7, -5, +5, +7, -1, -5, +7,
+// +3, +3, -1.
+alignas(16) const int16_t s_rowTables[4][32] = {
+    {22725,  29692,  22725, 12299, 22725,  -12299, 22725, -29692, 22725, 12299, -22725,
+     -29692, -22725, 29692, 22725, -12299, 31521,  26722, 26722,  -6270, 17855, -31521,
+     6270,   -17855, 17855, 6270,  -31521, -17855, 6270,  26722,  26722, -31521},
+    {21407,  27969,  21407, 11585, 21407,  -11585, 21407, -27969, 21407, 11585, -21407,
+     -27969, -21407, 27969, 21407, -11585, 29692,  25172, 25172,  -5906, 16819, -29692,
+     5906,   -16819, 16819, 5906,  -29692, -16819, 5906,  25172,  25172, -29692},
+    {19266,  25172,  19266, 10426, 19266,  -10426, 19266, -25172, 19266, 10426, -19266,
+     -25172, -19266, 25172, 19266, -10426, 26722,  22654, 22654,  -5315, 15137, -26722,
+     5315,   -15137, 15137, 5315,  -26722, -15137, 5315,  22654,  22654, -26722},
+    {16384,  21407,  16384, 8867,  16384,  -8867,  16384, -21407, 16384, 8867,  -16384,
+     -21407, -16384, 21407, 16384, -8867,  22725,  19266, 19266,  -4520, 12873, -22725,
+     4520,   -12873, 12873, 4520,  -22725, -12873, 4520,  19266,  19266, -22725},
 };
-
-const RowTables s_rows;
 
 // The table of each row: m = 4 for rows 0 and 4, 1 for 1 and 7, 2 for 2
 // and 6, 3 for 3 and 5.
@@ -69,7 +62,7 @@ __m128i MulHi(__m128i a, int16_t c)
 void FastSse2Idct(int16_t* block)
 {
     for (int r = 0; r < 8; ++r)
-        Row(block + 8 * r, s_rows.table[kRowTable[r] - 1]);
+        Row(block + 8 * r, s_rowTables[kRowTable[r] - 1]);
 
     __m128i* rows = reinterpret_cast<__m128i*>(block);
     __m128i X0 = _mm_load_si128(rows + 0), X1 = _mm_load_si128(rows + 1), X2 = _mm_load_si128(rows + 2),
@@ -114,5 +107,5 @@ void FastSse2Idct(int16_t* block)
 // For tests: the row table m (1..4).
 const int16_t* FastSse2RowTable(int m)
 {
-    return s_rows.table[m - 1];
+    return s_rowTables[m - 1];
 }

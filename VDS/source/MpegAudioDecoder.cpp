@@ -130,6 +130,11 @@ struct Tables
     // Tables sharing codes share a tree.
     int16_t huffmanNodes[15][2 * 256];
     const int16_t* huffmanTree[32];
+    // Layer II: the three samples of a grouped 3-, 5- or 9-level code word,
+    // least significant digit first, each digit less half the levels.
+    int8_t group3[27][3];
+    int8_t group5[125][3];
+    int8_t group9[729][3];
 };
 
 Tables g_tables;
@@ -167,6 +172,15 @@ void BuildTables()
     }
     for (int i = 0; i < 12; i++)
         g_tables.shortWindow[i] = shortSine(i);
+    auto group = [](int8_t(*table)[3], int levels)
+    {
+        for (int code = 0; code < levels * levels * levels; code++)
+            for (int i = 0, rest = code; i < 3; i++, rest /= levels)
+                table[code][i] = int8_t(rest % levels - levels / 2);
+    };
+    group(g_tables.group3, 3);
+    group(g_tables.group5, 5);
+    group(g_tables.group9, 9);
     for (int i = 0; i < 8; i++)
     {
         double root = std::sqrt(1 + kAliasC[i] * kAliasC[i]);
@@ -277,6 +291,17 @@ float Dequantise(uint32_t v, int levels)
     return float(2 * int(v) - (levels - 1)) / float(levels);
 }
 
+// The grouping table of a 3-, 5- or 9-level quantiser.
+const int8_t (*GroupTable(int levels))[3]
+{
+    switch (levels)
+    {
+    case 3: return g_tables.group3;
+    case 5: return g_tables.group5;
+    default: return g_tables.group9;
+    }
+}
+
 // ---------------------------------------------------------- the decoder ---
 
 class CDecoder : public CMpegAudioDecoder
@@ -297,13 +322,19 @@ public:
     bool Decode() override;
 
 private:
-    // The bit reader: a ring of 2,048 bytes. Positions count from the last
-    // Reset; the ring index is the position modulo 2,048.
+    // The bit reader: bytes enter a ring of 2,048 at the write index and
+    // move byte by byte from the read index into the accumulator, whose most
+    // significant bits are read first.
     static const uint32_t RING = 2048;
     void ReadInput(BYTE* pDest, int nCount);
     void LoadBytes(int nCount);
+    void Refill();
     uint32_t GetBits(int n);
-    uint64_t BitsLeft() const { return m_nWritten * 8 - m_nReadBit; }
+    int HeldBits() const { return 24 - m_nFreeBits; }
+    int64_t BitsLeft() const { return int64_t(m_nAvailable) * 8 + HeldBits(); }
+    // Moves the read position to where the given number of bits is left
+    // (back or forward); none left when it is not above 0.
+    void SetBitsLeft(int64_t left);
 
     void ReadSideInfo();
     // Adds the frame's main data to the Layer III reservoir and moves the
@@ -348,20 +379,25 @@ private:
     void ReadLsfScaleFactors(int ch);
     // Huffman decoding and requantisation of one granule's channel into
     // m_xr[ch]; false when the granule names an unused big-value code table.
-    bool ReadSpectrum(const Granule& g, int ch, uint64_t end);
+    bool ReadSpectrum(const Granule& g, int ch, int64_t endLeft);
     void Requantise(const Granule& g, int ch, const int* q);
     void Stereo(int gr);
     void IntensityBand(int start, int width, int pos, int illegal);
     void Hybrid(const Granule& g, int ch, int gr);
-    bool BitsBefore(int n, uint64_t end, uint32_t* pValue);
+    // n bits, unless fewer than n lie before the point where endLeft bits
+    // are left.
+    bool BitsBefore(int n, int64_t endLeft, uint32_t* pValue);
     // One block of 32 subband samples into 32 output samples of channel ch
     // at output block index `block`.
     void Synthesise(int ch, const float* subbands, int block);
 
     CMpegAudioReader* m_pInput = nullptr;
     BYTE m_ring[RING] = {};
-    uint64_t m_nWritten = 0;
-    uint64_t m_nReadBit = 0;
+    int m_nFreeBits = 24; // where the next byte goes in the accumulator
+    uint32_t m_nAvailable = 0;
+    uint32_t m_nReadIndex = 0;
+    uint32_t m_nWriteIndex = 0;
+    uint32_t m_nAccumulator = 0;
 
     float m_history[2][16][64];
     int m_nCurrent[2];
@@ -405,8 +441,11 @@ void CDecoder::Reset()
     memset(m_history, 0, sizeof(m_history));
     m_nCurrent[0] = m_nCurrent[1] = 0;
     memset(m_overlap, 0, sizeof(m_overlap));
-    m_nWritten = 0;
-    m_nReadBit = 0;
+    m_nFreeBits = 24;
+    m_nAvailable = 0;
+    m_nReadIndex = 0;
+    m_nWriteIndex = 0;
+    m_nAccumulator = 0;
 }
 
 void CDecoder::ReadInput(BYTE* pDest, int nCount)
@@ -429,33 +468,63 @@ void CDecoder::LoadBytes(int nCount)
         int n = std::min(nCount, int(sizeof(chunk)));
         ReadInput(chunk, n);
         for (int i = 0; i < n; i++)
-            m_ring[(m_nWritten + uint64_t(i)) % RING] = chunk[i];
-        m_nWritten += uint64_t(n);
+        {
+            m_ring[m_nWriteIndex] = chunk[i];
+            m_nWriteIndex = (m_nWriteIndex + 1) % RING;
+        }
+        m_nAvailable += uint32_t(n);
         nCount -= n;
     }
     // What the ring overwrote can no longer be read.
-    if (BitsLeft() > uint64_t(RING) * 8)
-        m_nReadBit = (m_nWritten - RING) * 8;
+    if (m_nAvailable + uint32_t(HeldBits() / 8) > RING)
+    {
+        m_nAvailable = RING;
+        m_nReadIndex = m_nWriteIndex;
+        m_nAccumulator = 0;
+        m_nFreeBits = 24;
+    }
+}
+
+void CDecoder::Refill()
+{
+    while (m_nFreeBits >= 0 && m_nAvailable > 0)
+    {
+        m_nAccumulator |= uint32_t(m_ring[m_nReadIndex]) << m_nFreeBits;
+        m_nReadIndex = (m_nReadIndex + 1) % RING;
+        m_nAvailable--;
+        m_nFreeBits -= 8;
+    }
 }
 
 uint32_t CDecoder::GetBits(int n)
 {
     if (n == 0)
         return 0;
-    if (BitsLeft() < uint64_t(n))
+    if (BitsLeft() < n)
         throw MPEGAUDIO_ERR_BITS;
     uint32_t v = 0;
     while (n > 0)
     {
-        uint64_t byte = m_nReadBit >> 3;
-        int offset = int(m_nReadBit & 7);
-        int take = std::min(n, 8 - offset);
-        uint32_t bits = (uint32_t(m_ring[byte % RING]) >> (8 - offset - take)) & ((1u << take) - 1);
-        v = (v << take) | bits;
-        m_nReadBit += uint64_t(take);
+        // A refilled accumulator holds at least 25 bits, or all that is left.
+        Refill();
+        const int take = std::min(n, 16);
+        v = (v << take) | (m_nAccumulator >> (32 - take));
+        m_nAccumulator <<= take;
+        m_nFreeBits += take;
         n -= take;
     }
     return v;
+}
+
+void CDecoder::SetBitsLeft(int64_t left)
+{
+    left = std::clamp<int64_t>(left, 0, int64_t(RING) * 8);
+    const uint32_t bytes = uint32_t((left + 7) / 8);
+    m_nReadIndex = (m_nWriteIndex + RING - bytes % RING) % RING;
+    m_nAvailable = bytes;
+    m_nAccumulator = 0;
+    m_nFreeBits = 24;
+    GetBits(int(int64_t(bytes) * 8 - left));
 }
 
 void CDecoder::GetFormat(CMpegAudioFormat* pFormat)
@@ -593,17 +662,16 @@ void CDecoder::ReadSideInfo()
 
 void CDecoder::LoadMainData()
 {
-    const uint64_t start = m_nWritten;
-    const uint64_t readByte = (m_nReadBit + 7) / 8;
-    const uint64_t held = start > readByte ? start - readByte : 0;
+    // Whole bytes not yet read; a byte partly read is used up.
+    const int64_t held = int64_t(m_nAvailable) + HeldBits() / 8;
     LoadBytes(m_nDataBytes);
-    if (uint64_t(m_nMainDataBegin) > held)
+    if (m_nMainDataBegin > held)
     {
         // The frame's data stay in the reservoir for the frames after it.
-        m_nReadBit = start * 8;
+        SetBitsLeft(int64_t(m_nDataBytes) * 8);
         throw MPEGAUDIO_ERR_BITS;
     }
-    m_nReadBit = (start - uint64_t(m_nMainDataBegin)) * 8;
+    SetBitsLeft((int64_t(m_nDataBytes) + m_nMainDataBegin) * 8);
 }
 
 void CDecoder::SkipFrame()
@@ -613,7 +681,7 @@ void CDecoder::SkipFrame()
         LoadBytes(m_nDataBytes);
         return;
     }
-    m_nReadBit = m_nWritten * 8;
+    SetBitsLeft(0);
     LoadBytes(m_nDataBytes);
 }
 
@@ -630,7 +698,7 @@ bool CDecoder::Decode()
 
 void CDecoder::DecodeLayer1()
 {
-    m_nReadBit = m_nWritten * 8;
+    SetBitsLeft(0);
     LoadBytes(m_nDataBytes);
     const int nch = m_nChannels;
     const int bound = m_nMode == 1 ? 4 * (m_nModeExt + 1) : 32;
@@ -673,7 +741,7 @@ void CDecoder::DecodeLayer1()
 
 void CDecoder::DecodeLayer2()
 {
-    m_nReadBit = m_nWritten * 8;
+    SetBitsLeft(0);
     LoadBytes(m_nDataBytes);
     const int nch = m_nChannels;
     int table;
@@ -752,12 +820,12 @@ void CDecoder::DecodeLayer2()
                 float v[3];
                 if (int gb = GroupBits(L))
                 {
-                    uint32_t code = GetBits(gb);
-                    for (float& x : v)
-                    {
-                        x = Dequantise(code % uint32_t(L), L);
-                        code /= uint32_t(L);
-                    }
+                    // A word beyond the table's codes (a 5-bit word of 3
+                    // levels reaches 31) is damage; its highest digit wraps.
+                    const uint32_t code = GetBits(gb) % uint32_t(L * L * L);
+                    const int8_t* digits = GroupTable(L)[code];
+                    for (int i = 0; i < 3; i++)
+                        v[i] = float(2 * digits[i]) / float(L);
                 }
                 else
                 {
@@ -779,9 +847,9 @@ void CDecoder::DecodeLayer2()
     m_nOutputCount = 1152 * nch;
 }
 
-bool CDecoder::BitsBefore(int n, uint64_t end, uint32_t* pValue)
+bool CDecoder::BitsBefore(int n, int64_t endLeft, uint32_t* pValue)
 {
-    if (m_nReadBit + uint64_t(n) > end)
+    if (BitsLeft() - n < endLeft)
         return false;
     *pValue = GetBits(n);
     return true;
@@ -792,10 +860,10 @@ bool CDecoder::DecodeLayer3()
     LoadMainData();
     const int granules = m_bLsf ? 1 : 2;
     const int nch = m_nChannels;
-    uint64_t end = m_nReadBit;
+    int64_t endLeft = BitsLeft();
     for (int gr = 0; gr < granules; gr++)
         for (int ch = 0; ch < nch; ch++)
-            end += uint64_t(m_granules[gr][ch].part23Length);
+            endLeft -= m_granules[gr][ch].part23Length;
     bool decoded = true;
     try
     {
@@ -804,16 +872,16 @@ bool CDecoder::DecodeLayer3()
             for (int ch = 0; ch < nch; ch++)
             {
                 const Granule& g = m_granules[gr][ch];
-                const uint64_t granuleEnd = m_nReadBit + uint64_t(g.part23Length);
+                const int64_t granuleEndLeft = BitsLeft() - g.part23Length;
                 if (m_bLsf)
                     ReadLsfScaleFactors(ch);
                 else
                     ReadScaleFactors(gr, ch);
-                if (!ReadSpectrum(g, ch, granuleEnd))
+                if (!ReadSpectrum(g, ch, granuleEndLeft))
                     decoded = false;
                 // Stuffing after the count1 values, or a last count1 value
                 // that ran over the granule's end, is skipped.
-                m_nReadBit = granuleEnd;
+                SetBitsLeft(granuleEndLeft);
             }
             if (!decoded)
                 break;
@@ -825,11 +893,11 @@ bool CDecoder::DecodeLayer3()
     catch (int)
     {
         // The next frame's main data are found from the end of this one's.
-        m_nReadBit = std::min(end, m_nWritten * 8);
+        SetBitsLeft(endLeft);
         memset(m_overlap, 0, sizeof(m_overlap));
         throw;
     }
-    m_nReadBit = end;
+    SetBitsLeft(endLeft);
     if (!decoded)
     {
         // The frame stays silent; what overlaps into the next one is lost.
@@ -975,7 +1043,7 @@ void CDecoder::ReadLsfScaleFactors(int ch)
     }
 }
 
-bool CDecoder::ReadSpectrum(const Granule& g, int ch, uint64_t end)
+bool CDecoder::ReadSpectrum(const Granule& g, int ch, int64_t end)
 {
     int q[576] = {};
     const int bigEnd = std::min(g.bigValues * 2, 576);

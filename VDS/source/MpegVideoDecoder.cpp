@@ -43,6 +43,8 @@ CMpegVideoDecoder::CMpegVideoDecoder()
     std::memset(&m_display, 0, sizeof(m_display));
     std::memset(m_places, 0, sizeof(m_places));
     std::memset(m_palette, 0, sizeof(m_palette));
+    m_sectorBuffer.reset(new BYTE[CPsDemuxer::kSectorSize]);
+    m_demux.SetSectorBuffer(m_sectorBuffer.get());
     Reset();
 }
 

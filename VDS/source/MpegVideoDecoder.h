@@ -40,6 +40,9 @@ public:
     // Where the data of the last decoded picture start.
     uint64_t GetPicturePosition() const { return m_qwPicturePosition; }
     bool SetSubpictureStream(int nSubStreamId);
+    // The demultiplexer the video is read through; its pack search serves
+    // the player's positioning.
+    CPsDemuxer& GetDemuxer() { return m_demux; }
     bool ReadVideoData(const uint8_t** ppData, size_t* pnLength) override;
 
     double GetFrameRate() const { return m_dFrameRate; }
@@ -62,6 +65,7 @@ private:
     CPsPacketInfo m_packet;
     MpegPictureRecord m_display;
     CPsDemuxer m_demux;
+    std::unique_ptr<BYTE[]> m_sectorBuffer; // the demultiplexer's backward search
     DWORD m_nVideoStreamId;
     double m_dFrameRate;
     double m_dFramePeriod;

@@ -141,9 +141,9 @@ void CVideoThread::Seek(uint64_t position)
     SendMessage(kVideoSeek, position);
 }
 
-void CVideoThread::Play(uint64_t packPosition)
+void CVideoThread::Play()
 {
-    PostMessage(kVideoPlay, packPosition);
+    PostMessage(kVideoPlay, 0);
 }
 
 uint64_t CVideoThread::GetPicturePosition()
@@ -151,9 +151,9 @@ uint64_t CVideoThread::GetPicturePosition()
     return SendMessage(kVideoPosition, 0);
 }
 
-void CVideoThread::SetSubpictureStream(BYTE streamId)
+void CVideoThread::SetSubpictureStream(const BYTE* streamId)
 {
-    PostMessage(kVideoSubpicture, streamId);
+    PostMessage(kVideoSubpicture, *streamId);
 }
 
 void CVideoThread::Send(int32_t code, uint64_t value, DWORD flag)
@@ -204,10 +204,11 @@ uint32_t CVideoThread::Run()
             case kVideoPlay:
             case kVideoPause:
                 StopStep();
-                if (message.command == kVideoSeek || message.command == kVideoPlay)
+                if (message.command == kVideoSeek)
                     position = message.parameter;
                 if (message.command == kVideoPlay)
                 {
+                    position = m_decoder.GetDemuxer().SeekToPack(m_decoder.GetPicturePosition());
                     m_nState = kPlaying;
                     Send(kPlayerStarted);
                 }
@@ -289,8 +290,8 @@ WORD GetPeakLevel(const BYTE* samples, DWORD bytes)
 }
 
 CAudioThread::CAudioThread()
-    : m_pClock(nullptr), m_nPeakLevel(0), m_nState(kStopped), m_pCallback(nullptr), m_settings(), m_pStream(nullptr),
-      m_bDevice(false), m_qwSamplesPlayed(0)
+    : m_pClock(nullptr), m_nPeakLevel(0), m_nState(kStopped), m_pCallback(nullptr), m_settings(), m_bDevice(false),
+      m_qwSamplesPlayed(0)
 {
     Start();
 }
@@ -308,8 +309,7 @@ void CAudioThread::SetCallback(CPlaybackClock* clock, CPlayerCallbackBase* callb
 
 bool CAudioThread::Open(CByteStream* stream)
 {
-    m_pStream = stream;
-    return stream && m_player.Open(stream, false);
+    return m_player.Open(stream, false);
 }
 
 void CAudioThread::Seek(uint64_t position)
@@ -323,9 +323,9 @@ void CAudioThread::Stop()
     SendMessage(kAudioStop, 0);
 }
 
-void CAudioThread::SetStream(WORD selection)
+void CAudioThread::SetStream(const WORD* selection)
 {
-    PostMessage(kAudioSelect, selection);
+    PostMessage(kAudioSelect, uint64_t(uintptr_t(selection)));
 }
 
 void CAudioThread::StartMetering()
@@ -364,41 +364,38 @@ void CAudioThread::Handle(const Message& message)
             m_player.Stop();
             Send(kPlayerStopped);
         }
-        if (m_pStream)
-            m_pStream->Seek(message.parameter);
+        m_player.GetDemuxer().Seek(message.parameter);
         m_nState = kStopped;
         break;
     case kAudioResume:
-        if (!m_bDevice || !m_pStream)
+    {
+        if (!m_bDevice)
             break;
         if (m_nState != kStopped)
             m_player.Stop();
         m_nState = kStopped;
+        const bool started = m_player.Start(int(kAudioRate), AUDIOPLAYER_CHAIN | AUDIOPLAYER_RESTATE, &m_settings);
         m_qwSamplesPlayed = 0;
-        if (m_player.Start(int(kAudioRate), AUDIOPLAYER_CHAIN, &m_settings))
+        if (started)
         {
             Send(kPlayerStarted);
             m_nState = kPlaying;
         }
         break;
+    }
     case kAudioStop: StopPlaying(true); break;
     case kAudioMeter:
-        if (!m_pStream)
-            break;
         if (m_nState != kStopped)
             m_player.Stop();
-        m_pStream->Seek(0);
-        m_qwSamplesPlayed = 0;
-        m_player.Start(int(kAudioRate), AUDIOPLAYER_CHAIN | AUDIOPLAYER_METERING, &m_settings);
+        m_player.GetDemuxer().Seek(0);
+        m_player.Start(int(kAudioRate), AUDIOPLAYER_CHAIN | AUDIOPLAYER_RESTATE | AUDIOPLAYER_METERING, &m_settings);
         m_nState = kMetering;
         break;
     case kAudioSelect:
     {
-        // The value itself travels with the command: nothing of the
-        // sender's has to outlive it.
-        const WORD selection = WORD(message.parameter);
-        m_player.SelectStream(&selection);
-        m_settings.dwStream = selection;
+        const WORD* selection = reinterpret_cast<const WORD*>(uintptr_t(message.parameter));
+        m_player.SelectStream(selection);
+        m_settings.dwStream = *selection;
         Send(kPlayerAudioSet);
         break;
     }
@@ -473,9 +470,9 @@ uint32_t CAudioThread::Run()
 // ---------------------------------------------------------------------------
 
 CPreviewPlayer::CPreviewPlayer(int32_t clockMode)
-    : m_videoFilter(new CPlayerCallback<CPreviewPlayer>(&CPreviewPlayer::OnVideoEvent, this)),
-      m_audioFilter(new CPlayerCallback<CPreviewPlayer>(&CPreviewPlayer::OnAudioEvent, this)), m_clock(clockMode),
-      m_pClient(nullptr)
+    : m_clock(clockMode), m_pClient(nullptr),
+      m_videoFilter(new CPlayerCallback<CPreviewPlayer>(&CPreviewPlayer::OnVideoEvent, this)),
+      m_audioFilter(new CPlayerCallback<CPreviewPlayer>(&CPreviewPlayer::OnAudioEvent, this))
 {
     m_clock.Init();
     m_video.SetClock(&m_clock, m_videoFilter.get());
@@ -485,6 +482,11 @@ CPreviewPlayer::CPreviewPlayer(int32_t clockMode)
 CPreviewPlayer::~CPreviewPlayer()
 {
     Close();
+    // Both threads are idle now; they forget the filters before these go.
+    m_video.SetClock(&m_clock, nullptr);
+    m_audio.SetCallback(&m_clock, nullptr);
+    m_videoFilter.reset();
+    m_audioFilter.reset();
 }
 
 bool CPreviewPlayer::Open(CByteStream* stream, bool bFilm, const DWORD palette[16], CPlayerCallbackBase* callback)
@@ -498,24 +500,18 @@ bool CPreviewPlayer::Open(CByteStream* stream, bool bFilm, const DWORD palette[1
         Close();
     m_pClient = callback;
     m_audioStream.reset(stream->Clone(1));
-    m_packStream.reset(stream->Clone(1));
     MpegVideoInitAttributes attributes;
     attributes.pStream = stream;
     attributes.nVideoStreamId = kPsFirstVideoStream;
     attributes.nSubpictureStream = 0x20;
     if (palette)
         std::memcpy(attributes.palette, palette, sizeof attributes.palette);
-    if (m_audioStream && m_packStream && m_packFinder.Attach(m_packStream.get()))
-    {
-        m_audio.Open(m_audioStream.get());
-        if (m_video.Open(attributes, bFilm))
-            return true;
-    }
+    m_audio.Open(m_audioStream.get());
+    if (m_video.Open(attributes, bFilm))
+        return true;
     m_audio.Stop();
     m_audio.Open(nullptr);
-    m_packFinder.Attach(nullptr);
     m_audioStream.reset();
-    m_packStream.reset();
     m_pClient = nullptr;
     return false;
 }
@@ -523,11 +519,10 @@ bool CPreviewPlayer::Open(CByteStream* stream, bool bFilm, const DWORD palette[1
 bool CPreviewPlayer::Close()
 {
     m_audio.Stop();
+    // The audio player forgets the stream before it is deleted.
     m_audio.Open(nullptr);
-    const bool result = m_video.Close();
-    m_packFinder.Attach(nullptr);
     m_audioStream.reset();
-    m_packStream.reset();
+    const bool result = m_video.Close();
     if (CPlayerCallbackBase* client = m_pClient.exchange(nullptr))
     {
         CPlayerEvent event = {kPlayerClosed, 0, 0};
@@ -544,20 +539,17 @@ void CPreviewPlayer::Seek(uint64_t position)
 
 uint64_t CPreviewPlayer::PlayPosition()
 {
-    return m_packFinder.SeekToPack(m_video.GetPicturePosition());
+    return m_video.GetDemuxer().SeekToPack(m_video.GetPicturePosition());
 }
 
 void CPreviewPlayer::Play()
 {
-    if (!IsOpen())
-        return;
     m_audio.Stop();
     m_video.Pause();
     m_clock.SetTime(0);
-    const uint64_t pack = PlayPosition();
-    m_audio.Seek(pack);
+    m_audio.Seek(PlayPosition());
     m_audio.Resume();
-    m_video.Play(pack);
+    m_video.Play();
 }
 
 void CPreviewPlayer::Pause()
@@ -566,11 +558,11 @@ void CPreviewPlayer::Pause()
     m_video.Pause();
 }
 
-void CPreviewPlayer::SetAudioStream(WORD selection)
+void CPreviewPlayer::SetAudioStream(const WORD* selection)
 {
-    m_wAudioStream = selection;
+    m_wAudioStream = *selection;
     const bool videoPlaying = m_video.GetState() == CVideoThread::kPlaying;
-    if (!IsOpen() || (m_audio.GetState() != CAudioThread::kPlaying && !videoPlaying))
+    if (m_audio.GetState() != CAudioThread::kPlaying && !videoPlaying)
     {
         m_audio.SetStream(selection);
         return;
@@ -579,19 +571,18 @@ void CPreviewPlayer::SetAudioStream(WORD selection)
     m_video.Pause();
     m_clock.SetTime(0);
     m_audio.SetStream(selection);
-    const uint64_t pack = PlayPosition();
+    // When only the sound was playing it goes on from where it stopped.
     if (videoPlaying)
-        m_audio.Seek(pack);
+        m_audio.Seek(PlayPosition());
     m_audio.Resume();
-    m_video.Play(pack);
+    m_video.Play();
 }
 
-void CPreviewPlayer::SetSubpictureStream(BYTE streamId)
+void CPreviewPlayer::SetSubpictureStream(const BYTE* streamId)
 {
-    m_nSubpictureStream = streamId;
+    m_nSubpictureStream = *streamId;
     m_video.SetSubpictureStream(streamId);
 }
-
 int64_t CPreviewPlayer::OnVideoEvent(const CPlayerEvent* event)
 {
     CPlayerCallbackBase* client = m_pClient;

@@ -97,17 +97,20 @@ public:
     void Pause();
     // Shows the first picture at or after a byte position and goes idle.
     void Seek(uint64_t position);
-    // Plays from a pack position.
-    void Play(uint64_t packPosition);
+    // Plays from the pack at or before the last decoded picture.
+    void Play();
     // Where the data of the last decoded picture start.
     uint64_t GetPicturePosition();
+    // The decoder's demultiplexer, whose pack search places playback; only
+    // while the thread is idle.
+    CPsDemuxer& GetDemuxer() { return m_decoder.GetDemuxer(); }
     // The same for the last picture handed to the client; safe on any thread,
     // the client's callback included.
     uint64_t GetShownPosition() const { return m_qwShownPosition; }
     // The coded picture size of the open stream; 0 when closed.
     int GetPictureWidth() const { return m_nPictureWidth; }
     int GetPictureHeight() const { return m_nPictureHeight; }
-    void SetSubpictureStream(BYTE streamId);
+    void SetSubpictureStream(const BYTE* streamId);
     int32_t GetState() const { return m_nState; }
 
     // The base's pause and resume commands mean "show one picture" here.
@@ -153,8 +156,10 @@ public:
     // Starts playing when there is a sound device.
     uint64_t Resume() { return SendMessage(kResume, 0); }
     void Stop();
-    // The low byte is the PES stream id, the high byte the sub-stream id.
-    void SetStream(WORD selection);
+    // The low byte is the PES stream id, the high byte the sub-stream id. The
+    // thread reads the selection when it takes the command: it must stay
+    // valid until then (Stop drops a command still queued).
+    void SetStream(const WORD* selection);
     // Level metering from the start of the stream; Stop ends it.
     void StartMetering();
     int32_t GetState() const { return m_nState; }
@@ -176,7 +181,6 @@ private:
     CPlayerCallbackBase* m_pCallback;
     CAudioPlayer m_player;
     CAudioSettings m_settings;
-    CByteStream* m_pStream;
     bool m_bDevice;
     uint64_t m_qwSamplesPlayed;
 };
@@ -201,9 +205,11 @@ public:
     void Seek(uint64_t position);
     void Play();
     void Pause();
-    void SetAudioStream(WORD selection);
+    // The selection is read again by the audio thread: it must stay valid
+    // until the player is closed or the next selection is made.
+    void SetAudioStream(const WORD* selection);
     // The sub-picture sub-stream id 0x20 + n.
-    void SetSubpictureStream(BYTE streamId);
+    void SetSubpictureStream(const BYTE* streamId);
     // The last selections made; neither waits for the threads.
     WORD GetAudioStream() const { return m_wAudioStream; }
     BYTE GetSubpictureStream() const { return m_nSubpictureStream; }
@@ -227,17 +233,13 @@ private:
     bool IsOpen() const { return m_audioStream != nullptr; }
     uint64_t PlayPosition();
 
-    // The filters outlive the threads that call them.
-    std::unique_ptr<CPlayerCallback<CPreviewPlayer>> m_videoFilter;
-    std::unique_ptr<CPlayerCallback<CPreviewPlayer>> m_audioFilter;
     CPlaybackClock m_clock;
     CVideoThread m_video;
     CAudioThread m_audio;
     std::unique_ptr<CByteStream> m_audioStream;
-    // A third reader of the cell that finds pack headers for the two others.
-    std::unique_ptr<CByteStream> m_packStream;
-    CPsDemuxer m_packFinder;
     std::atomic<CPlayerCallbackBase*> m_pClient;
+    std::unique_ptr<CPlayerCallback<CPreviewPlayer>> m_videoFilter;
+    std::unique_ptr<CPlayerCallback<CPreviewPlayer>> m_audioFilter;
     std::atomic<WORD> m_wAudioStream{0};
     std::atomic<BYTE> m_nSubpictureStream{0x20};
 };

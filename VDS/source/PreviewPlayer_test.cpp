@@ -2,6 +2,7 @@
 
 #include "tests/support/ByteStreams.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/VobTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ namespace
 {
 
 const WORD kAc3 = 0x80BD, kLayer2 = 0xC0, kLpcm = 0xA0BD;
+const BYTE kSecondSubpicture = 0x21, kNoSubpicture = 0xFF;
 const DWORD kPalette[16] = {};
 
 struct Recorded
@@ -143,6 +145,28 @@ TEST(PlaybackClock, ManualModeHoldsWhatWasSet)
     EXPECT_LE(counter.GetTime() - a, 10000 * 60) << "the split product keeps the clock continuous";
 }
 
+// Level metering reads the selected stream from its start and raises the
+// peak level; at the end of the stream it stops by itself instead of
+// reading on for ever.
+TEST(AudioThread, MeteringMeasuresTheStreamAndEndsWithIt)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    kxtest::SectorExtentStream stream(Vob("pal1", 1));
+    CPlaybackClock clock(1);
+    Recorder client;
+    CAudioThread audio;
+    audio.SetCallback(&clock, &client);
+    ASSERT_TRUE(audio.Open(&stream));
+    audio.SetStream(&kAc3);
+    client.WaitFor(kPlayerAudioSet);
+    audio.StartMetering();
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return audio.GetState() == CAudioThread::kStopped; }));
+    EXPECT_GT(audio.GetPeakLevel(), 0);
+    audio.Open(nullptr);
+}
+
 TEST(PreviewPlayer, EventSequencesWhileIdleAndOnClose)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
@@ -160,9 +184,9 @@ TEST(PreviewPlayer, EventSequencesWhileIdleAndOnClose)
     // A seek shows one picture and leaves the video idle.
     player.Seek(100 * 2048);
     client.WaitFor(kPlayerPicture);
-    player.SetAudioStream(kLayer2); // idle: only the selection changes
+    player.SetAudioStream(&kLayer2); // idle: only the selection changes
     client.WaitFor(kPlayerAudioSet);
-    player.SetSubpictureStream(0x21);
+    player.SetSubpictureStream(&kSecondSubpicture);
     client.WaitFor(kPlayerSubpictureSet);
     Codes codes = client.Codes();
     std::sort(codes.begin() + 1, codes.end()); // the two setters run on different threads
@@ -188,7 +212,7 @@ TEST(PreviewPlayer, SeekWhilePlayingStopsAndShowsOnePicture)
     CPreviewPlayer player(1);
     client.player = &player;
     ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
-    player.SetAudioStream(kAc3);
+    player.SetAudioStream(&kAc3);
     client.WaitFor(kPlayerAudioSet);
     client.Take();
 
@@ -241,8 +265,8 @@ TEST(PreviewPlayer, ReportsItsPictureSizePositionAndSelectionsWithoutWaiting)
     EXPECT_EQ(720, player.GetPictureWidth());
     EXPECT_EQ(576, player.GetPictureHeight());
     EXPECT_EQ(0u, player.GetPosition());
-    player.SetAudioStream(kAc3);
-    player.SetSubpictureStream(0x21);
+    player.SetAudioStream(&kAc3);
+    player.SetSubpictureStream(&kSecondSubpicture);
     EXPECT_EQ(kAc3, player.GetAudioStream());
     EXPECT_EQ(0x21, player.GetSubpictureStream());
     // the position of the shown picture, read in the client's own event
@@ -349,7 +373,7 @@ TEST(PreviewPlayer, LongCellKeepsItsPacePastTheThirtyTwoBitStamps)
     CPreviewPlayer plain(1);
     ASSERT_TRUE(plain.Open(&plainStream, false, kPalette, &plainClient));
     plainClient.onPicture = digestInto(plain, plainDigests);
-    plain.SetSubpictureStream(0xFF);
+    plain.SetSubpictureStream(&kNoSubpicture);
     plainClient.WaitFor(kPlayerSubpictureSet);
     plain.Play();
     plainClient.WaitFor(kPlayerEndOfStream);
@@ -398,7 +422,7 @@ TEST(PreviewPlayerRealTime, PicturesTrackTheAudioClock)
     CPreviewPlayer player;
     client.player = &player;
     ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
-    player.SetAudioStream(kAc3);
+    player.SetAudioStream(&kAc3);
     client.WaitFor(kPlayerAudioSet);
     client.Take();
     player.Play();
@@ -478,7 +502,7 @@ TEST(PreviewPlayerRealTime, LpcmSelectionPlaysSilently)
     client.player = &player;
     client.onPicture = [&](CVideoPicture*, Recorded& r) { player.GetClock().SetTime(r.due + r.period); };
     ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
-    player.SetAudioStream(kLpcm);
+    player.SetAudioStream(&kLpcm);
     player.Play();
     client.WaitFor(kPlayerPicture, 10);
     player.Pause();
@@ -502,7 +526,7 @@ TEST(PreviewPlayer, SetAudioStreamWhilePlayingRestartsBoth)
     ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
     player.Play();
     client.WaitFor(kPlayerPicture, 40);
-    player.SetAudioStream(kLayer2);
+    player.SetAudioStream(&kLayer2);
     client.WaitFor(kPlayerStarted, 2);
     client.WaitFor(kPlayerPicture, client.CountOf(kPlayerPicture) + 1);
     player.Pause();

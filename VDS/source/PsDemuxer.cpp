@@ -37,7 +37,7 @@ uint64_t ReadTime33(const BYTE* b)
 CPsDemuxer::CPsDemuxer()
     : m_nMpeg2(0), m_nMuxRate(0), m_qwScrBase(0), m_qwScrExtension(0), m_qwMpeg1Scr(0), m_qwPts(0), m_pSource(nullptr),
       m_bFirstPacket(true), m_nTimeOffset(0), m_qwPrevClock(0), m_nPrevBytesSincePack(0), m_nPrevMuxRate(0),
-      m_nByteCounter(0), m_nSectorIndex(0), m_nSectorLength(0), m_qwSectorPosition(0)
+      m_nByteCounter(0), m_pSector(nullptr), m_nSectorIndex(0), m_nSectorLength(0), m_qwSectorPosition(0)
 {
 }
 
@@ -354,7 +354,7 @@ bool CPsDemuxer::LoadSectorAt(uint64_t position)
 {
     m_qwSectorPosition = position - position % kSectorSize;
     m_pSource->Seek(m_qwSectorPosition);
-    int32_t got = m_pSource->Read(m_sector, kSectorSize);
+    int32_t got = m_pSource->Read(m_pSector, kSectorSize);
     m_nSectorLength = got > 0 ? DWORD(got) : 0;
     m_nSectorIndex = DWORD(position % kSectorSize);
     if (m_nSectorIndex > m_nSectorLength)
@@ -383,7 +383,7 @@ bool CPsDemuxer::ReadBufferedByte(BYTE& value)
 {
     if (m_nSectorIndex >= m_nSectorLength && !LoadNextSector())
         return false;
-    value = m_sector[m_nSectorIndex++];
+    value = m_pSector[m_nSectorIndex++];
     return true;
 }
 
@@ -399,14 +399,14 @@ bool CPsDemuxer::PreviousBufferedByte(BYTE& value)
 {
     if (m_nSectorIndex == 0 && !LoadPreviousSector())
         return false;
-    value = m_sector[--m_nSectorIndex];
+    value = m_pSector[--m_nSectorIndex];
     return true;
 }
 
 bool CPsDemuxer::SeekToPreviousPacket(DWORD streamId)
 {
     kx::ScopedLock hold(m_lock);
-    if (!m_pSource)
+    if (!m_pSource || !m_pSector)
         return false;
     uint64_t size = m_pSource->GetSize();
     LoadSectorAt(m_pSource->GetPosition());
@@ -464,10 +464,10 @@ bool CPsDemuxer::SeekToPreviousPacket(DWORD streamId)
                 m_nMpeg2 = (head[4] & 0xC0) == 0x40 ? 1 : 0;
                 m_nByteCounter = DWORD(packet - pack + 4);
                 found = true;
+                LoadSectorAt(packet);
             }
             break;
         }
-        LoadSectorAt(packet);
     }
     m_pSource->Seek(m_qwSectorPosition + m_nSectorIndex);
     return found;

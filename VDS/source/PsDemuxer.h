@@ -79,18 +79,23 @@ public:
     // position; false when there is none.
     bool SeekToPreviousPacket(DWORD streamId);
 
+    // The owner's 2,048-byte buffer for the backward search (not owned);
+    // without one SeekToPreviousPacket finds nothing.
+    void SetSectorBuffer(BYTE* buffer) { m_pSector = buffer; }
     bool IsMpeg2() const { return m_nMpeg2 != 0; }
     // The demultiplexer's lock; callers that need several operations to
     // stay together hold it around them.
     kx::RecursiveLock& GetLock() { return m_lock; }
 
 private:
+public:
     enum
     {
         kSectorSize = 2048,
         kPacketBufferSize = 65536,
     };
 
+private:
     bool ReadSource(BYTE* buffer, DWORD count);
     void Resynchronise();
     bool ReadPackHeader();
@@ -117,7 +122,7 @@ private:
     DWORD m_nPrevBytesSincePack;
     DWORD m_nPrevMuxRate;
     DWORD m_nByteCounter;
-    BYTE m_sector[kSectorSize];
+    BYTE* m_pSector;
     DWORD m_nSectorIndex;
     DWORD m_nSectorLength;
     uint64_t m_qwSectorPosition;

@@ -194,6 +194,8 @@ TEST(PsDemuxerFixture, SeekToPreviousPacketFindsEveryVideoPacketFromTheEnd)
     ASSERT_GT(video.size(), 100u);
     kxtest::SectorExtentStream stream(vob);
     CPsDemuxer d;
+    BYTE sector[CPsDemuxer::kSectorSize];
+    d.SetSectorBuffer(sector);
     d.Attach(&stream);
     d.Seek(stream.GetSize());
     for (size_t i = video.size(); i-- > 0;)

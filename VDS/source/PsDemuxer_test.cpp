@@ -180,6 +180,25 @@ TEST(PsDemuxer, DamagedPacketsResumeAtTheNextPack)
     }
 }
 
+// The program end code has no length field: the pack after it reads on.
+TEST(PsDemuxer, ProgramEndCodeBeforeTheNextPack)
+{
+    ProgramStreamWriter w;
+    w.Pack(0, kMux);
+    w.Packet({0xE0, -1, 0, Bytes({1})});
+    w.OtherPacket(0xBE, int(2048 - w.Position() % 2048) - 6 - 4);
+    w.Put(Bytes({0, 0, 1, 0xB9}));
+    ASSERT_EQ(0u, w.Position() % 2048);
+    w.Sector(3000, kMux, {0xE0, -1, 0, Bytes({2})});
+    MemoryByteStream stream(w.Bytes());
+    CPsDemuxer d;
+    d.Attach(&stream);
+    std::vector<Read> all = ReadAll(d, false);
+    ASSERT_EQ(2u, all.size());
+    EXPECT_EQ(Bytes({1}), all[0].payload);
+    EXPECT_EQ(Bytes({2}), all[1].payload);
+}
+
 TEST(PsDemuxer, Mpeg1PackClearsTheMpeg2Form)
 {
     ProgramStreamWriter w;
@@ -329,6 +348,10 @@ TEST(PsDemuxer, SeekToPreviousPacketWalksBackOverEveryVideoPacket)
     CPsDemuxer d;
     d.Attach(&stream);
     d.Seek(stream.GetSize());
+    EXPECT_FALSE(d.SeekToPreviousPacket(0xE0)) << "the owner gives the sector buffer";
+    EXPECT_EQ(stream.GetSize(), d.GetPosition());
+    BYTE sector[CPsDemuxer::kSectorSize];
+    d.SetSectorBuffer(sector);
     for (size_t i = video.size(); i-- > 0;)
     {
         ASSERT_TRUE(d.SeekToPreviousPacket(0xE0)) << i;
@@ -344,6 +367,29 @@ TEST(PsDemuxer, SeekToPreviousPacketWalksBackOverEveryVideoPacket)
     ASSERT_TRUE(d.ReadPacket(&payload, &info));
     EXPECT_EQ(300u, info.payloadLength);
     EXPECT_EQ(4, payload[0]);
+
+    // The last packet of the data has no start code after it: the end of
+    // the data vouches for it.
+    ProgramStreamWriter last;
+    last.Pack(0, kMux);
+    const uint64_t lastPacket = last.Position();
+    last.Packet({0xE0, -1, 0, Bytes({1, 2, 3})});
+    MemoryByteStream lastStream(last.Bytes());
+    d.Attach(&lastStream);
+    d.Seek(lastStream.GetSize());
+    ASSERT_TRUE(d.SeekToPreviousPacket(0xE0));
+    EXPECT_EQ(lastPacket, d.GetPosition());
+
+    // A packet without a pack before it is not found; the search ends at
+    // the beginning of the data.
+    ProgramStreamWriter bare;
+    bare.Put(std::vector<BYTE>(100, 0x47));
+    bare.Packet({0xE0, -1, 0, Bytes({1, 2, 3})});
+    MemoryByteStream bareStream(bare.Bytes());
+    d.Attach(&bareStream);
+    d.Seek(bareStream.GetSize());
+    EXPECT_FALSE(d.SeekToPreviousPacket(0xE0));
+    EXPECT_EQ(0u, d.GetPosition());
 }
 
 } // namespace

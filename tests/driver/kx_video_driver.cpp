@@ -84,8 +84,9 @@ void Play(CByteStream& stream, bool film, const DWORD palette[16], int subpictur
         EventPrinter printer(player);
         if (player.Open(&stream, film, palette, &printer))
         {
-            player.SetAudioStream(audio);
-            player.SetSubpictureStream(BYTE(subpicture < 0 ? 0xFF : subpicture));
+            const BYTE subpictureId = BYTE(subpicture < 0 ? 0xFF : subpicture);
+            player.SetAudioStream(&audio);
+            player.SetSubpictureStream(&subpictureId);
             player.Seek(seek);
             player.Play();
             printer.WaitForEnd();

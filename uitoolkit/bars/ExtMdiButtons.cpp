@@ -349,9 +349,11 @@ INT_PTR CExtBarMdiRightButton::ToolHitTest(CPoint point, TOOLINFOA* pTI)
                                             [nPart](const PartCommand& part) { return part.nSysCmd == nPart; });
     if (nPart == 0 || pPart == std::end(kParts))
         return -1;
+    // a part without a text in the string table (help) still answers its
+    // id; it just shows no tip
     CString sText;
-    if (!g_ResourceManager->LoadString(sText, pPart->nStringId) || sText.IsEmpty())
-        return -1;
+    if (!g_ResourceManager->LoadString(sText, pPart->nStringId))
+        sText.Empty();
     if (pTI != nullptr)
     {
         pTI->rect = rcPart;

@@ -106,7 +106,7 @@ public:
     // hiding them when the frame is narrow.
     bool IsMultiRowLayout() const override;
     // Menu buttons are a little lower than tool bar buttons.
-    CSize GetLayoutButtonSize() const override { return CSize(23, 20); }
+    CSize GetDefaultButtonSize() const override { return CSize(23, 20); }
     void ArrangeButtons() override;
     void OnDragStarted() override;
     void ContinueDragging(const POINT& ptScreen, bool bForceFloat) override;
@@ -211,7 +211,6 @@ public:
     int TrackDropDownMenu(CPoint point, bool bSelectFirst, bool bExtraFlag) override;
     bool OnMouseDblClick(CPoint point) override;
     bool IsSelfPainted() const override { return false; }
-    void OnUpdateCmdUI(CWnd*, BOOL, int) override {}
 
 protected:
     mutable CExtCmdIcon m_icon;

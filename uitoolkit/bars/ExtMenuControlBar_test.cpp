@@ -513,6 +513,32 @@ TEST_F(ExtMenuControlBarTest, ChildWithoutMinimiseBoxAndWithoutClose)
     ASSERT_TRUE(PumpUntil([] { return Bar().GetButtonsCount() == 4; })) << ButtonTexts();
 }
 
+TEST_F(ExtMenuControlBarTest, HelpPartAnswersItsIdWithoutATip)
+{
+    CMDIChildWnd* pChild = OpenDocument(g_pAlpha);
+    ASSERT_NE(pChild, nullptr);
+    pChild->ModifyStyleEx(0, WS_EX_CONTEXTHELP);
+    Maximize(pChild);
+    ASSERT_TRUE(PumpUntil([] { return Bar().GetButtonsCount() == 6; })) << ButtonTexts();
+    auto* pRight = static_cast<CExtBarMdiRightButton*>(Bar().GetButton(5));
+    CExtMenuControlBar::MDI_BUTTONS_INFO info;
+    ASSERT_TRUE(pRight->GetInfo(info));
+    ASSERT_FALSE(info.m_rcHelp.IsRectEmpty());
+    // the help part comes first
+    EXPECT_LT(info.m_rcHelp.right, info.m_rcMinimize.left);
+    const CPoint pt = info.m_rcHelp.CenterPoint();
+    TOOLINFOA ti = {};
+    EXPECT_EQ(pRight->ToolHitTest(pt, &ti), 57669);
+    EXPECT_EQ(CRect(ti.rect), info.m_rcHelp);
+    ASSERT_NE(ti.lpszText, nullptr);
+    EXPECT_STREQ(ti.lpszText, "");
+    std::free(ti.lpszText);
+    EXPECT_EQ(pRight->HelpHitTest(pt), 57669);
+    CRect rcBetween = info.m_rcHelp;
+    rcBetween.OffsetRect(-3, 0);
+    EXPECT_EQ(pRight->ToolHitTest(CPoint(rcBetween.left, pt.y), nullptr), -1);
+}
+
 TEST_F(ExtMenuControlBarTest, FrameInEveryTheme)
 {
     CMDIChildWnd* pChild = OpenDocument(g_pAlpha);
@@ -775,6 +801,45 @@ TEST_F(ExtMenuControlBarTest, ANarrowFrameWrapsTheMenuBarIntoRows)
     g_pFrame->SetWindowPos(nullptr, 0, 0, rcFrame.Width(), rcFrame.Height(), SWP_NOMOVE | SWP_NOZORDER);
     Pump();
     EXPECT_EQ(rows(), 1u);
+}
+
+TEST_F(ExtMenuControlBarTest, RightToLeftRowsKeepTheDocumentButtonAtTheirStart)
+{
+    CMDIChildWnd* pChild = OpenDocument(g_pAlpha);
+    ASSERT_NE(pChild, nullptr);
+    Maximize(pChild);
+    g_ResourceManager->SetRTLMode(1);
+    Bar().RebuildMenuBar(true);
+    Pump();
+    CRect rcClient;
+    Bar().GetClientRect(&rcClient);
+    int nDoc = -1, nRight = -1, nMenusLeft = rcClient.right, nMenusRight = rcClient.left;
+    for (int i = 0; i < Bar().GetButtonsCount(); ++i)
+    {
+        const CExtBarButton* pButton = Bar().GetButton(i);
+        if (!pButton->IsVisible())
+            continue;
+        if (pButton->IsKindOf(RUNTIME_CLASS(CExtBarMdiRightButton)))
+            nRight = i;
+        else if (pButton->IsKindOf(RUNTIME_CLASS(CExtBarMdiDocButton)))
+            nDoc = i;
+        else
+        {
+            nMenusLeft = std::min<int>(nMenusLeft, pButton->GetRect().left);
+            nMenusRight = std::max<int>(nMenusRight, pButton->GetRect().right);
+        }
+    }
+    ASSERT_NE(nDoc, -1) << ButtonTexts();
+    ASSERT_NE(nRight, -1) << ButtonTexts();
+    const CRect rcDoc = Bar().GetButton(nDoc)->GetRect();
+    const CRect rcRight = Bar().GetButton(nRight)->GetRect();
+    // the document button stays where the row starts; the menus and the
+    // child's caption buttons hug the other end
+    EXPECT_LT(rcDoc.left, rcClient.left + 4) << ButtonTexts();
+    EXPECT_LE(rcDoc.right, nMenusLeft) << ButtonTexts();
+    EXPECT_LE(nMenusRight, rcRight.left) << ButtonTexts();
+    EXPECT_GT(nMenusRight, rcRight.left - 4) << ButtonTexts();
+    EXPECT_GT(rcRight.right, rcClient.right - 4) << ButtonTexts();
 }
 
 // Last: Alt+Tab leaves the system's window switching in a state that

@@ -48,9 +48,14 @@ public:
     int GetCount() const override { return m_bar.GetButtonsCount(); }
     bool IsSeparator(int i) const override { return B(i)->IsSeparator(); }
     bool IsHidden(int i) const override { return (B(i)->GetStyle() & TBBS_HIDDEN) != 0; }
+    bool IsMdiDocButton(int i) const override { return B(i)->IsKindOf(RUNTIME_CLASS(CExtBarMdiDocButton)); }
+    bool IsMdiRightButton(int i) const override { return B(i)->IsKindOf(RUNTIME_CLASS(CExtBarMdiRightButton)); }
     bool GetWrap(int i) const override { return B(i)->GetWrapAfter(m_nKind); }
     void SetWrap(int i, bool bWrap) override { B(i)->SetWrapAfter(m_nKind, bWrap); }
-    CSize Measure(int i, bool bHorz) override { return B(i)->MeasureButton(&m_dc, m_bar.GetLayoutButtonSize(), bHorz); }
+    CSize Measure(int i, bool bHorz) override
+    {
+        return B(i)->MeasureButton(&m_dc, m_bar.GetDefaultButtonSize(), bHorz);
+    }
     CSize GetStoredSize(int i) const override { return B(i)->GetSize(); }
     void SetInVertBar(int i, bool bVert) override { B(i)->SetInVertBar(bVert); }
     void SetVisible(int i, bool bVisible) override { B(i)->SetVisible(bVisible); }
@@ -422,7 +427,7 @@ int CExtToolControlBar::WrapToolBar(int nWidth, int nHeight)
 CSize CExtToolControlBar::CalcSize(bool bVertical)
 {
     if (GetButtonsCount() == 0)
-        return GetLayoutButtonSize();
+        return GetDefaultButtonSize();
     CBarButtons buttons(*this, bVertical && !IsPanelBar());
     bool bWrapped = false;
     CSize size = kxtoolbar::CalcSize(buttons, CollectGeometry(*this), bVertical, &bWrapped);
@@ -473,7 +478,7 @@ CSize CExtToolControlBar::CalcLayout(DWORD dwMode, int nLength)
 {
     if ((m_nLayoutFlags & LayoutReentered) == 0)
         m_nLayoutFlags &= static_cast<BYTE>(~LayoutWrapped);
-    CSize size = GetLayoutButtonSize();
+    CSize size = GetDefaultButtonSize();
     const bool bHorz = (dwMode & LM_HORZ) != 0;
     if (GetButtonsCount() > 0)
     {
@@ -550,7 +555,7 @@ CSize CExtToolControlBar::CalcLayout(DWORD dwMode, int nLength)
         }
     }
     if (IsFloating())
-        size.cx = std::max<int>(size.cx, 2 * GetLayoutButtonSize().cx);
+        size.cx = std::max<int>(size.cx, 2 * GetDefaultButtonSize().cx);
     return KeepLayoutSize(size);
 }
 

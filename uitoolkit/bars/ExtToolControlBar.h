@@ -342,10 +342,9 @@ public:
     virtual void SizeToolBar(int nLength, bool bVertical);
     virtual int WrapToolBarVert(int nHeight);
     virtual int WrapToolBar(int nWidth, int nHeight);
-    static CSize GetDefaultButtonSize() { return CSize(23, 22); }
     // The size handed to every button measurement and answered by an empty
     // bar; a kind of bar with smaller buttons answers its own.
-    virtual CSize GetLayoutButtonSize() const { return GetDefaultButtonSize(); }
+    virtual CSize GetDefaultButtonSize() const { return CSize(23, 22); }
     virtual bool IsChevronMenuInColumns() const { return true; }
     // Wrapped into rows (or columns) that fill a whole dock row: only for a
     // docked bar that is no panel and lives in a frame, and only when the
@@ -456,10 +455,11 @@ protected:
     // rectangle, or its parent's client area.
     CRect GetMultiRowArea() const;
 
-    void OnButtonLDown(UINT nFlags, CPoint point);
-    void OnButtonLUp(UINT nFlags, CPoint point);
-    void OnButtonDblClk(UINT nFlags, CPoint point);
-    void OnToolBarCancelMode();
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    void OnLButtonDblClk(UINT nFlags, CPoint point);
+    void OnCancelMode();
+    void OnCaptureChanged(CWnd* pNewCapture);
     LRESULT OnTrackButtonMenu(WPARAM wParam, LPARAM lParam);
     // The hover button's tip in the shared tip window; true when the tip
     // moved to another button.
@@ -493,7 +493,6 @@ class CExtPanelControlBar : public CExtToolControlBar
     DECLARE_DYNCREATE(CExtPanelControlBar)
 public:
     CExtPanelControlBar() { m_nToolBarOptions |= TbOptXpExpandButton; }
-    CExtBarContentExpandButton* CreateChevronButton() override { return nullptr; }
 
     // ---- own virtual operations ----
     virtual CSize GetPanelSizeImpl(int nKind) const;
@@ -510,8 +509,10 @@ public:
     int GetMinimalHeight() const override;
     CSize GetMinimalFloatingSize() const override;
     CSize GetMinimalSize() const override;
+    bool IsChevronAllowed() const override { return false; }
     int HelpHitTest(CPoint) override { return -1; }
     CSize CalcLayout(DWORD dwMode, int nLength = -1) override;
+    bool IsMultiRowLayout() const override { return false; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:

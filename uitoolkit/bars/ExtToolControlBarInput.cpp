@@ -41,7 +41,7 @@ bool CExtToolControlBar::TrackButtonMenu(int nIndex, bool bSelectFirst, bool bDe
     if (g_bMenuTracking && m_nBtnIdxMenuTracking == nIndex)
         return true;
     CExtBarButton* pButton = GetButton(nIndex);
-    if (GetSafeHwnd() == nullptr || !IsWindowVisible() || pButton == nullptr ||
+    if (GetSafeHwnd() == nullptr || !IsVisible() || pButton == nullptr ||
         (pButton->GetStyle() & (TBBS_DISABLED | TBBS_HIDDEN)) != 0 || !pButton->CanTrackMenu(false))
         return false;
     CPoint pt;
@@ -150,19 +150,16 @@ LRESULT CExtToolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         return OnTrackButtonMenu(wParam, lParam);
     switch (message)
     {
-    case WM_LBUTTONDOWN: OnButtonLDown(static_cast<UINT>(wParam), PointFromLParam(lParam)); return 0;
-    case WM_LBUTTONUP: OnButtonLUp(static_cast<UINT>(wParam), PointFromLParam(lParam)); return 0;
-    case WM_LBUTTONDBLCLK: OnButtonDblClk(static_cast<UINT>(wParam), PointFromLParam(lParam)); return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), PointFromLParam(lParam)); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), PointFromLParam(lParam)); return 0;
+    case WM_LBUTTONDBLCLK: OnLButtonDblClk(static_cast<UINT>(wParam), PointFromLParam(lParam)); return 0;
     case WM_CANCELMODE:
     {
         const LRESULT lResult = CExtControlBar::WindowProc(message, wParam, lParam);
-        OnToolBarCancelMode();
+        OnCancelMode();
         return lResult;
     }
-    case WM_CAPTURECHANGED:
-        if ((m_nBtnIdxCapture >= 0 || m_nBtnIdxHover >= 0) && reinterpret_cast<HWND>(lParam) != GetSafeHwnd())
-            SendMessage(WM_CANCELMODE);
-        break;
+    case WM_CAPTURECHANGED: OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))); break;
     case WM_SETCURSOR:
     {
         CPoint pt;
@@ -200,7 +197,7 @@ LRESULT CExtToolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     return CExtControlBar::WindowProc(message, wParam, lParam);
 }
 
-void CExtToolControlBar::OnButtonLDown(UINT nFlags, CPoint point)
+void CExtToolControlBar::OnLButtonDown(UINT nFlags, CPoint point)
 {
     const auto passOn = [&] { CExtControlBar::WindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y)); };
     if (IsBusyWithPane())
@@ -244,7 +241,7 @@ void CExtToolControlBar::OnButtonLDown(UINT nFlags, CPoint point)
         CExtMouseCaptureSink::SetCapture(hWndBar);
 }
 
-void CExtToolControlBar::OnButtonLUp(UINT nFlags, CPoint point)
+void CExtToolControlBar::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if ((m_nBtnIdxCapture < 0 && m_nBtnIdxHover < 0) || IsBusyWithPane())
     {
@@ -305,7 +302,7 @@ void CExtToolControlBar::OnButtonLUp(UINT nFlags, CPoint point)
     UpdateWindow();
 }
 
-void CExtToolControlBar::OnButtonDblClk(UINT nFlags, CPoint point)
+void CExtToolControlBar::OnLButtonDblClk(UINT nFlags, CPoint point)
 {
     const LPARAM lParam = MAKELPARAM(point.x, point.y);
     if (IsBusyWithPane())
@@ -333,7 +330,7 @@ void CExtToolControlBar::OnButtonDblClk(UINT nFlags, CPoint point)
     SendMessage(WM_LBUTTONDOWN, nFlags, lParam);
 }
 
-void CExtToolControlBar::OnToolBarCancelMode()
+void CExtToolControlBar::OnCancelMode()
 {
     bool bReset = false;
     if (CExtBarButton* pPressed = GetButton(m_nBtnIdxCapture); pPressed != nullptr)
@@ -362,6 +359,14 @@ void CExtToolControlBar::OnToolBarCancelMode()
         CExtMouseCaptureSink::ReleaseCapture();
     Invalidate();
     UpdateWindow();
+}
+
+void CExtToolControlBar::OnCaptureChanged(CWnd* pNewCapture)
+{
+    // the pane's own handling follows in WindowProc
+    if ((m_nBtnIdxCapture >= 0 || m_nBtnIdxHover >= 0) &&
+        (pNewCapture == nullptr || pNewCapture->GetSafeHwnd() != GetSafeHwnd()))
+        SendMessage(WM_CANCELMODE);
 }
 
 bool CExtToolControlBar::HandleMouseMove(UINT nFlags, CPoint point)
@@ -404,7 +409,9 @@ bool CExtToolControlBar::ShowHoverTip()
         return false;
     ScreenToClient(&pt);
     TOOLINFOA ti = {};
-    ti.cbSize = sizeof(ti);
+    // the record as far as its application data (44 bytes in a 32-bit
+    // process), without the reserved tail
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;
     ti.hinst = ::GetModuleHandleA(nullptr);
     const INT_PTR nId = pButton->ToolHitTest(pt, &ti);
     bool bMoved = false;

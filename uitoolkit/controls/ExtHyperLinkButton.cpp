@@ -23,6 +23,10 @@ namespace
 const CLSID kClsidInternetShortcut = {0xFBF23B40, 0xE3F0, 0x101B, {0x84, 0x88, 0x00, 0xAA, 0x00, 0x3E, 0x56, 0xF8}};
 const IID kIidUniformResourceLocatorA = {0xFBF23B80, 0xE3F0, 0x101B, {0x84, 0x88, 0x00, 0xAA, 0x00, 0x3E, 0x56, 0xF8}};
 
+// The default values read for the registered command are held in this many
+// bytes, their terminator included; a longer one is not taken.
+const size_t kRegistryTextSize = 260;
+
 // The default value of a key below the root as text: environment
 // references of an expandable string are expanded.
 bool ReadDefaultText(HKEY hRoot, const CString& sKey, CString& sText)
@@ -41,6 +45,8 @@ bool ReadDefaultText(HKEY hRoot, const CString& sKey, CString& sText)
     size_t nLength = 0;
     while (nLength < data.size() && data[nLength] != 0)
         ++nLength;
+    if (nLength >= kRegistryTextSize)
+        return false;
     sText = CString(reinterpret_cast<const char*>(data.data()), static_cast<int>(nLength));
     if (nType == REG_EXPAND_SZ)
     {
@@ -200,12 +206,16 @@ void CExtHyperLinkButton::DrawLinkText(CDC& dc, const CRect& rcArea, bool bVisit
     if (sText.IsEmpty())
         return;
     const int nOldMode = dc.SetBkMode(TRANSPARENT);
-    LOGFONTA lf = {};
-    ::GetObjectA(g_PaintManager->FontNormal.GetSafeHandle(), sizeof(lf), &lf);
-    lf.lfUnderline = bHover || bPushed || m_bAlwaysUnderline;
-    CFont font;
-    font.CreateFontIndirect(&lf);
-    CFont* pOldFont = dc.SelectObject(&font);
+    CFont fontUnderlined;
+    if (bHover || bPushed || m_bAlwaysUnderline)
+    {
+        LOGFONTA lf = {};
+        ::GetObjectA(g_PaintManager->FontNormal.GetSafeHandle(), sizeof(lf), &lf);
+        lf.lfUnderline = TRUE;
+        fontUnderlined.CreateFontIndirect(&lf);
+    }
+    CFont* pOldFont =
+        dc.SelectObject(fontUnderlined.GetSafeHandle() != nullptr ? &fontUnderlined : &g_PaintManager->FontNormal);
     const COLORREF clrOld =
         dc.SetTextColor(GetLinkTextColor(bVisited, bEnabled, bFocusOption, bFocus, bHover, bPushed));
     CRect rcFocus;

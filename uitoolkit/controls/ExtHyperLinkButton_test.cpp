@@ -130,6 +130,16 @@ TEST_F(ExtHyperLinkTest, RegisteredCommandGetsTheQuotedTarget)
     EXPECT_STREQ("\"c:\\b\\browser.exe\"  \"say \\\"hi\\\" & bye\"", sLine);
     ASSERT_TRUE(link.GetRegistryCommandLine("d:\\x.htm", CExtHyperLinkButton::VERB_PRINT, sLine));
     EXPECT_STREQ("c:\\tools\\print.exe /p  \"d:\\x.htm\"", sLine);
+    // a command line is held in 260 bytes with its terminator: a longer
+    // one is not cut into another program's name, that way fails quietly
+    for (const size_t nLength : {size_t(259), size_t(260)})
+    {
+        const std::string sCommand = "c:\\" + std::string(nLength - 10, 'e') + ".exe %1";
+        classes.Set("kxtesthtml\\shell\\edit\\command", REG_SZ, sCommand.c_str());
+        EXPECT_EQ(link.GetRegistryCommandLine("d:\\x.htm", CExtHyperLinkButton::VERB_EDIT, sLine), nLength < 260)
+            << nLength;
+    }
+    ::RegDeleteKeyA(classes.Key(), "kxtesthtml\\shell\\edit\\command");
     // no edit command registered: that way fails quietly
     EXPECT_FALSE(link.GetRegistryCommandLine("d:\\x.htm", CExtHyperLinkButton::VERB_EDIT, sLine));
     EXPECT_FALSE(link.OpenByRegistryCommand("d:\\x.htm", CExtHyperLinkButton::VERB_EDIT, false));

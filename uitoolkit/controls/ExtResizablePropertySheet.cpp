@@ -50,14 +50,15 @@ LRESULT CExtResizablePropertyPage::ProcessInSheet(UINT message, WPARAM wParam, L
         pParent != nullptr && pParent->IsKindOf(RUNTIME_CLASS(CExtResizablePropertySheet))
             ? static_cast<CExtResizablePropertySheet*>(pParent)
             : nullptr;
-    if (pSheet == nullptr || !::IsWindow(m_hWnd))
+    if (!::IsWindow(m_hWnd))
         return lResult;
     if ((message == WM_SHOWWINDOW || message == WM_WINDOWPOSCHANGED) && IsWindowVisible())
     {
-        pSheet->ArrangeLayout(-1, -1);
+        if (pSheet != nullptr)
+            pSheet->ArrangeLayout(-1, -1);
         ArrangeLayout(-1, -1);
     }
-    else if (message == WM_INITDIALOG && pSheet->GetActiveIndex() != 0)
+    else if (message == WM_INITDIALOG && pSheet != nullptr && pSheet->GetActiveIndex() != 0)
         pSheet->AnchorPage(this);
     return lResult;
 }

@@ -66,7 +66,7 @@ double CExtColorMath::HueToRgbComponent(double m1, double m2, double hue)
     if (hue > 1.0)
         hue -= 1.0;
     if (6.0 * hue < 1.0)
-        return m1 + (m2 - m1) * 6.0 * hue;
+        return m1 + (m2 - m1) * (6.0 * hue);
     if (2.0 * hue < 1.0)
         return m2;
     if (3.0 * hue < 2.0)

@@ -583,7 +583,7 @@ TEST(ExtControlBarSkeletons, ToolAndMenuBarAnswerWhatDockingAsks)
     EXPECT_TRUE(tool.IsMarkerDockingStyle());
     EXPECT_FALSE(tool.IsPaneDocking());
     EXPECT_TRUE(tool.m_nTbFlags & CExtToolControlBar::TbFlagFloatingBordersAreCaption);
-    EXPECT_EQ(CExtToolControlBar::GetDefaultButtonSize(), CSize(23, 22));
+    EXPECT_EQ(tool.GetDefaultButtonSize(), CSize(23, 22));
     EXPECT_NE(CExtToolControlBar::g_nMsgContinueTrackMenu, 0u);
     CExtMenuControlBar menu;
     EXPECT_TRUE(menu.OccupiesWholeRow());

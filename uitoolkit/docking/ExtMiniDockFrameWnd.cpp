@@ -388,7 +388,8 @@ void CExtMiniDockFrameWnd::RenderNC(CDC& dc)
     CRect rcWindow, rcClient;
     RectsAtWindowOrigin(this, rcWindow, rcClient);
     CExtPaintManager* pPM = g_PaintManager.GetPM();
-    CExtPaintManager::BarFrameParams frame(this, rcWindow, rcClient, true, bResizable, bResizable);
+    // a floating frame never asks for the docked bars' dotted outline
+    CExtPaintManager::BarFrameParams frame(this, rcWindow, rcClient, true, bResizable, false);
     pPM->PaintBarFrame(dc, frame);
 
     const CString sText = GetCaptionText();

@@ -452,6 +452,15 @@ public:
     virtual void PaintGradientBackground(CDC& dc, RECT rc, bool bHorz, CExtControlBar* pBar, LPARAM lParam,
                                          COLORREF clrLeft, COLORREF clrRight);
 
+    // The dots of the grippers of this family: a dot's size, the offset of
+    // its light square and the gap before the next dot; one set for the
+    // process, made on first use.
+    struct GripperDotMetrics
+    {
+        CSize Dot, LightOffset, Gap;
+    };
+    static const GripperDotMetrics& GetGripperDotMetrics();
+
     int ToolBarEdgeColorIndex = -1;
 };
 

@@ -135,37 +135,35 @@ void PaintGripperBackground(CExtPaintManagerOffice2003& pm, CDC& dc, CExtControl
     dc.RestoreDC(nSaved);
 }
 
-// Dark 2 x 2 dots over light ones a pixel down and right, every 4 pixels,
-// the run ending at the far end of the span.
+// Dark dots over light ones a pixel down and right, one every dot, offset
+// and gap, the run ending at the far end of the span.
 void PaintGripperDots(CExtPaintManager& pm, CDC& dc, const CExtPaintManager::BarCaptionParams& p)
 {
     const COLORREF clrDark = pm.GetColor(CExtPaintManager::TC_2003_GRIPPER_DARK, p.Bar, p.LParam);
     const COLORREF clrLight = pm.GetColor(CExtPaintManager::TC_2003_GRIPPER_LIGHT, p.Bar, p.LParam);
+    const CExtPaintManagerOffice2003::GripperDotMetrics& m = CExtPaintManagerOffice2003::GetGripperDotMetrics();
+    const CSize pitch = m.Dot + m.LightOffset + m.Gap;
     const CRect& rc = p.CaptionRect;
-    const int nPitch = 4;
+    auto paintDot = [&](int x, int y)
+    {
+        dc.FillSolidRect(x + m.LightOffset.cx, y + m.LightOffset.cy, m.Dot.cx, m.Dot.cy, clrLight);
+        dc.FillSolidRect(x, y, m.Dot.cx, m.Dot.cy, clrDark);
+    };
     if (p.SideCaption)
     {
-        const int x = rc.left + 1 + (rc.Width() - 2) / 2;
+        const int x = rc.left + 1 + (rc.Width() - m.Dot.cx) / 2;
         const int nTop = rc.top + 4, nBottom = rc.bottom - 6;
-        const int nDots = (nBottom - nTop) / nPitch;
+        const int nDots = (nBottom - nTop) / pitch.cy;
         for (int i = 0; i < nDots; ++i)
-        {
-            const int y = nBottom - (i + 1) * nPitch;
-            dc.FillSolidRect(x + 1, y + 1, 2, 2, clrLight);
-            dc.FillSolidRect(x, y, 2, 2, clrDark);
-        }
+            paintDot(x, nBottom - (i + 1) * pitch.cy);
     }
     else
     {
-        const int y = rc.top + 1 + (rc.Height() - 2) / 2;
+        const int y = rc.top + 1 + (rc.Height() - m.Dot.cy) / 2;
         const int nLeft = rc.left + 4, nRight = rc.right - 6;
-        const int nDots = (nRight - nLeft) / nPitch;
+        const int nDots = (nRight - nLeft) / pitch.cx;
         for (int i = 0; i < nDots; ++i)
-        {
-            const int x = nRight - (i + 1) * nPitch;
-            dc.FillSolidRect(x + 1, y + 1, 2, 2, clrLight);
-            dc.FillSolidRect(x, y, 2, 2, clrDark);
-        }
+            paintDot(nRight - (i + 1) * pitch.cx, y);
     }
 }
 
@@ -196,13 +194,14 @@ void PaintXpGripperPattern(CExtPaintManager& pm, CDC& dc, const CExtPaintManager
             HGDIOBJ hOldBmp = ::SelectObject(hMem, bmp.GetSafeHandle());
             CDC* pMem = CDC::FromHandle(hMem);
             pMem->FillSolidRect(0, 0, 8, 8, clrFace);
+            CPen pen(PS_SOLID, 1, clrLine);
+            CPen* pOldPen = pMem->SelectObject(&pen);
             for (int i = 0; i < 8; i += 2)
             {
-                if (bSide)
-                    pMem->FillSolidRect(0, i, 8, 1, clrLine);
-                else
-                    pMem->FillSolidRect(i, 0, 1, 8, clrLine);
+                pMem->MoveTo(bSide ? 0 : i, bSide ? i : 0);
+                pMem->LineTo(bSide ? 8 : i, bSide ? i : 8);
             }
+            pMem->SelectObject(pOldPen);
             ::SelectObject(hMem, hOldBmp);
         }
         if (hMem != nullptr)
@@ -309,8 +308,7 @@ void CExtPaintManager::PaintBarCaption(CDC& dc, BarCaptionParams& p)
     }
     else
     {
-        if (!p.NoFill)
-            dc.FillSolidRect(&rc, GetColor(COLOR_HIGHLIGHT, p.Bar, p.LParam));
+        dc.FillSolidRect(&rc, GetColor(COLOR_HIGHLIGHT, p.Bar, p.LParam));
         clrText = GetColor(COLOR_HIGHLIGHTTEXT, p.Bar, p.LParam);
     }
     PaintCaptionText(*this, dc, p, clrText, p.PaneTitle && !p.FloatingFrame);

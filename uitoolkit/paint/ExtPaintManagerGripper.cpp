@@ -35,7 +35,8 @@ void CExtPaintManagerOffice2003::PaintResizingGripper(CDC& dc, const RECT& rc, C
     }
     if (rc.left > rc.right || rc.top > rc.bottom || !dc.RectVisible(&rc))
         return;
-    const int kDot = 2, kPitch = 4;
+    const GripperDotMetrics& m = GetGripperDotMetrics();
+    const CSize pitch = m.Dot + m.LightOffset + m.Gap;
     const COLORREF clrLight = GetColor(TC_2003_GRIPPER_LIGHT, pHelperSrc, lParam);
     const COLORREF clrDark = GetColor(TC_2003_GRIPPER_DARK, pHelperSrc, lParam);
     // three dots in the rightmost column, two in the next, one in the third
@@ -43,11 +44,17 @@ void CExtPaintManagerOffice2003::PaintResizingGripper(CDC& dc, const RECT& rc, C
     {
         for (int row = 0; row < 3 - col; ++row)
         {
-            const int x = rc.right - kDot - col * kPitch, y = rc.bottom - kDot - row * kPitch;
-            dc.FillSolidRect(x, y, kDot, kDot, clrLight);
-            dc.FillSolidRect(x - 1, y - 1, kDot, kDot, clrDark);
+            const int x = rc.right - m.Dot.cx - col * pitch.cx, y = rc.bottom - m.Dot.cy - row * pitch.cy;
+            dc.FillSolidRect(x, y, m.Dot.cx, m.Dot.cy, clrLight);
+            dc.FillSolidRect(x - m.LightOffset.cx, y - m.LightOffset.cy, m.Dot.cx, m.Dot.cy, clrDark);
         }
     }
+}
+
+const CExtPaintManagerOffice2003::GripperDotMetrics& CExtPaintManagerOffice2003::GetGripperDotMetrics()
+{
+    static const GripperDotMetrics metrics = {CSize(2, 2), CSize(1, 1), CSize(1, 1)};
+    return metrics;
 }
 
 void CExtPaintManager::PaintSunkenFrame(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)

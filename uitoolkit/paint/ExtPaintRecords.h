@@ -168,6 +168,7 @@ struct CExtPaintManager::BarCaptionParams
     bool SideCaption : 1;   // runs down the left side of a horizontal bar
     bool PaneTitle : 1;     // a title with text; clear for a gripper
     LPCTSTR Text;
+    bool : 1;        // the second flags start at bit 1
     bool NoFill : 1; // the background is painted already
     bool RightToLeft : 1;
 };
