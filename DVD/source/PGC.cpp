@@ -1348,10 +1348,17 @@ bool CPgc::HasWayOut() const
     if (pDvd == nullptr || pDvd->GetVmg().GetFirstPlayPgc() != this || GetIfoCellCount() > 0 ||
         pDvd->GetVmg().GetTitles().GetEntryCount() == 0)
         return true;
+    // Only a jump the First Play may run and that finds its target leads
+    // on (a jump back to the First Play, say, does not).
     for (const CPgcCommands* pGroup : {&m_preCommands, &m_postCommands})
         for (uint32_t i = 0; i < pGroup->GetCount(); ++i)
-            if (IsNavigationCommand(pGroup->GetCommand(i)) && !IsDangling(*pGroup, i))
+        {
+            const BYTE* pCommand = pGroup->GetCommand(i);
+            CString strError;
+            ResolveCommandTarget(pCommand, pGroup->GetReference(i), strError);
+            if (IsNavigationCommand(pCommand) && strError.IsEmpty())
                 return true;
+        }
     return false;
 }
 

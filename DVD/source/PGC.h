@@ -369,8 +369,9 @@ public:
     // Whether command nIndex of the group is a link or jump to what the disc
     // does not hold; *pstrError gets the structure check's reason, if any.
     bool IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrError = nullptr) const;
-    // False for a First Play of no cells and no link or jump but dangling
-    // ones, on a disc of titles: written as it is, it would reach no cell.
+    // False for a First Play of no cells and no link or jump that the
+    // structure check takes, on a disc of titles: written as it is, it would
+    // reach no cell.
     bool HasWayOut() const;
     size_t GetIfoSize() const;
     uint32_t GetCommandCount() const;

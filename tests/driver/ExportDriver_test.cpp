@@ -1413,6 +1413,10 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"pal1", "VIDEO_TS", "3002000000010000", "300e000000010000",
          "write: warning: Pre command 1 of a PGC can't be run (Invalid command format or command is not allowed in "
          "this domain): written as a jump to title 1, the First Play's only way to a cell"},
+        // A jump back to the First Play.
+        {"pal1", "VIDEO_TS", "3002000000010000", "3006000000010000",
+         "write: warning: Pre command 1 of a PGC can't be run (Invalid command format or command is not allowed in "
+         "this domain): written as a jump to title 1, the First Play's only way to a cell"},
         // The First Play's table header counts its one command as a cell
         // command, which a First Play of no cells never runs.
         {"pal1", "VIDEO_TS", "000100000000000f3002000000010000", "000000000001000f3002000000010000",
