@@ -149,7 +149,8 @@ bool CMpegVideoDecoder::Start(bool bFilm, bool bSeek, uint64_t position)
     if (!IsOpen())
         return false;
     m_bSecondFieldPending = false;
-    m_pOutput = m_pNextOutput = nullptr;
+    // A start without a stop before it gives the pictures held back to the pool.
+    ForgetHeldPictures();
     m_bCarryParity = true;
     m_qwClock = 0;
     m_bFilm = bFilm && (m_nFrameRateCode == 4 || m_nFrameRateCode == 5);
