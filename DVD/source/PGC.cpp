@@ -1275,7 +1275,7 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
             if (nPrograms > 1)
             {
                 m_programs.SetSize(p);
-                return true;
+                break;
             }
             log.ReportError("Can't ignore the only program in PGC", DVD_LOCATION);
             return false;
@@ -1290,7 +1290,7 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
             if (p > 0)
             {
                 m_programs.SetSize(p);
-                return true;
+                break;
             }
             log.ReportError("Can't ignore the only program in PGC", DVD_LOCATION);
             return false;
@@ -1310,6 +1310,17 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
                 return false;
             }
         }
+    }
+    const int nKept = m_programs.GetSize();
+    if (uint32_t(nKept) > nIfoCells)
+    {
+        // Each program starts at a cell of its own: readers refuse more
+        // programs than cells. A chapter of a dropped program names no
+        // program, and is written as one that does.
+        log.ReportWarning(FormatString("PGC of %u cells has %d programs: the programs after program %u are dropped",
+                                       unsigned(nIfoCells), nKept, unsigned(nIfoCells)),
+                          DVD_LOCATION);
+        m_programs.SetSize(int(nIfoCells));
     }
     return true;
 }

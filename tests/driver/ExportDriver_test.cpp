@@ -1388,14 +1388,17 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 // of no cells whose one jump is damaged gets a jump to title 1 in its place,
 // so that the disc plays. A title table of no titles lists the title sets'
 // titles. A PGC whose program count was lost gets one program
-// at its first cell; a title whose PGC lost its programs and cells has nothing
-// to play: the export fails and writes nothing.
+// at its first cell; one whose count grew past its cells keeps a program per
+// cell, the chapter of the dropped one played by the one before; a title
+// whose PGC lost its programs and cells has nothing to play: the export fails
+// and writes nothing.
 struct BadIfoCase
 {
     const char* fixture;
     const char* file;
     const char* before; // command bytes as hex, found in the file; "" for the title PGC's counts
-    const char* after;  // what they become; "" for no programs and no cells, "-" for no programs
+    const char* after;  // what they become; "" for no programs and no cells, "-" for no programs, "+" for
+                        // one program more than the map holds
     const char* logged;
 };
 
@@ -1426,6 +1429,9 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"pal1", "VIDEO_TS", "00010000000000133c0100030000010100000020", "00000000000000133c0100030000010100000020",
          "read: warning: The disc's title table lists no title: the title sets' 1 title(s) are listed in their order"},
         {"pal1", "VTS_01_0", "", "-", "read: warning: PGC of 3 cells has no program: its first cell starts program 1"},
+        // Program 3 of 2 cells reads the cell table's first byte, 2.
+        {"ntscmenu", "VTS_01_0", "", "+",
+         "read: warning: PGC of 2 cells has 3 programs: the programs after program 2 are dropped"},
         {"pal1", "VTS_01_0", "", "",
          "write: error: Chapter 1 of title 1 names no program (Reference to Program 1 while there are only 0 "
          "Program(s) available in PGC 1.), and the title has no program to play in its place"},
@@ -1459,7 +1465,7 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
                 // The title's PGC: no programs (and no cells).
                 const size_t table = size_t(GetBE32(ifo.data() + 0xcc)) * kSector;
                 const size_t pgc = table + GetBE32(ifo.data() + table + 12);
-                ifo[pgc + 2] = 0;
+                ifo[pgc + 2] = *c.after == '+' ? BYTE(ifo[pgc + 2] + 1) : 0;
                 if (*c.after == 0)
                     ifo[pgc + 3] = 0;
             }
