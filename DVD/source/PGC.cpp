@@ -1340,9 +1340,6 @@ WORD CPgc::WrittenLink(CDvdLog& log, WORD wLink, const char* pszName) const
     return 0;
 }
 
-namespace
-{
-// Jump to title 1: what a First Play that would reach no cell is given.
 void WriteFirstTitleJump(BYTE* pDest)
 {
     CNavCommand jump(DVDDOMAIN_FIRST_PLAY);
@@ -1351,7 +1348,6 @@ void WriteFirstTitleJump(BYTE* pDest)
     jump.GetInstruction().SetParam1(1);
     jump.Encode(pDest);
 }
-} // namespace
 
 bool CPgc::HasWayOut() const
 {

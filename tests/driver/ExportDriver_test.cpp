@@ -1386,17 +1386,17 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 // Values of a damaged IFO that a player can't use. A jump to a title the
 // disc does not have is written as a command that does nothing; a First Play
 // of no cells whose one jump is damaged gets a jump to title 1 in its place,
-// so that the disc plays. A title table of no titles lists the title sets'
-// titles. A PGC whose program count was lost gets one program
-// at its first cell; one whose count grew past its cells keeps a program per
-// cell, the chapter of the dropped one played by the one before; a title
-// whose PGC lost its programs and cells has nothing to play: the export fails
-// and writes nothing.
+// so that the disc plays, as does a disc that lost its First Play. A title
+// table of no titles lists the title sets' titles. A PGC whose program count
+// was lost gets one program at its first cell; one whose count grew past its
+// cells keeps a program per cell, the chapter of a dropped one played by the
+// one before; a title whose PGC lost its programs and cells has nothing to
+// play: the export fails and writes nothing.
 struct BadIfoCase
 {
     const char* fixture;
     const char* file;
-    const char* before; // command bytes as hex, found in the file; "" for the title PGC's counts
+    const char* before; // bytes as hex, found in the file; "" for the title PGC's counts
     const char* after;  // what they become; "" for no programs and no cells, "-" for no programs, "+" for
                         // one program more than the map holds
     const char* logged;
@@ -1425,6 +1425,9 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"pal1", "VIDEO_TS", "000100000000000f3002000000010000", "000000000001000f3002000000010000",
          "write: warning: The 1 cell commands of a First Play of no cells are never run: written as post-commands "
          "that do nothing, the first as a jump to title 1, the First Play's only way to a cell"},
+        // The First Play's offset is lost.
+        {"pal1", "VIDEO_TS", "000004fb00000400", "000004fb00000000",
+         "read: warning: The disc has no First Play PGC: one that jumps to title 1 is given to it"},
         // The title table lists no title.
         {"pal1", "VIDEO_TS", "00010000000000133c0100030000010100000020", "00000000000000133c0100030000010100000020",
          "read: warning: The disc's title table lists no title: the title sets' 1 title(s) are listed in their order"},
