@@ -1377,9 +1377,29 @@ bool CPgc::IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrE
     const BYTE* pCommand = group.GetCommand(nIndex);
     CString strError;
     ResolveCommandTarget(pCommand, group.GetReference(nIndex), strError);
+    bool bDangling =
+        !strError.IsEmpty() && IsCommandAllowed(group.GetDomainCode(), pCommand) && IsNavigationCommand(pCommand);
+    bool bDecoded = false;
+    const CNavCommand decoded = CNavCommand::FromBytes(group.GetDomainCode(), pCommand, &bDecoded);
+    const BYTE nCode = decoded.GetInstruction().GetCode();
+    if (!bDecoded && decoded.GetType() == NAV_TYPE_JUMP && (nCode == NAV_JUMP_VTS_MENU || nCode == NAV_CALL_VTS_MENU))
+    {
+        // A jump to a title set's menu with bits set that it does not use
+        // (a damaged source): players take its menu from the fields this
+        // program reads, so a menu that does not exist is found all the same.
+        BYTE known[PGC_COMMAND_SIZE];
+        decoded.Encode(known);
+        CString strKnown;
+        ResolveCommandTarget(known, group.GetReference(nIndex), strKnown);
+        if (!strKnown.IsEmpty() && IsCommandAllowed(group.GetDomainCode(), known))
+        {
+            strError = strKnown;
+            bDangling = true;
+        }
+    }
     if (pstrError != nullptr)
         *pstrError = strError;
-    return !strError.IsEmpty() && IsCommandAllowed(group.GetDomainCode(), pCommand) && IsNavigationCommand(pCommand);
+    return bDangling;
 }
 
 void CPgc::WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex, bool& bWayOut, BYTE* pDest) const

@@ -1413,6 +1413,11 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"twovts", "VTS_02_0", "3001000000000000", "3003000000050000",
          "write: warning: Post command 1 of a PGC can't be run (Reference to Title 5 while there are only 1 "
          "Title(s) available in the VTS.): written as a command that does nothing"},
+        // A call of menu 0 of the title set, with bits set that the call does
+        // not use.
+        {"ntscmenu", "VTS_01_0", "3008000101c00000", "3008000101800000",
+         "write: warning: Post command 2 of a PGC can't be run (Unknown menu category): written as a command that "
+         "does nothing"},
         {"pal1", "VIDEO_TS", "3002000000010000", "300e000000010000",
          "write: warning: Pre command 1 of a PGC can't be run (Invalid command format or command is not allowed in "
          "this domain): written as a jump to title 1, the First Play's only way to a cell"},
