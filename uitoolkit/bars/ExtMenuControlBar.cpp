@@ -508,9 +508,9 @@ void CExtMenuControlBar::OnDragStarted()
     CExtToolControlBar::OnDragStarted();
 }
 
-void CExtMenuControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
+void CExtMenuControlBar::ContinueDragging(const POINT& ptScreen, bool forceFloat)
 {
-    CExtToolControlBar::ContinueDragging(ptScreen, bForceFloat);
+    CExtToolControlBar::ContinueDragging(ptScreen, forceFloat);
     if (IsMdiMode() && GetSafeHwnd() != nullptr)
     {
         SyncMdiButtons(true);

@@ -109,7 +109,7 @@ public:
     CSize GetDefaultButtonSize() const override { return CSize(23, 20); }
     void ArrangeButtons() override;
     void OnDragStarted() override;
-    void ContinueDragging(const POINT& ptScreen, bool bForceFloat) override;
+    void ContinueDragging(const POINT& ptScreen, bool forceFloat) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndler) override;
     // The frame lays out again at once.

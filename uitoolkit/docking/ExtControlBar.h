@@ -338,8 +338,8 @@ public:
     // its floating frame; null when they show nowhere.
     CWnd* GetNcButtonsReferenceWnd();
     // Runs the whole drag, modally, and returns when it is over.
-    virtual void StartDragging(const POINT& ptScreen, const POINT& ptGrabOffset, int cxThreshold, int cyThreshold);
-    virtual void ContinueDragging(const POINT& ptScreen, bool bForceFloat);
+    virtual void StartDragging(const POINT& ptScreen, const POINT& grabOffset, int cxThreshold, int cyThreshold);
+    virtual void ContinueDragging(const POINT& ptScreen, bool forceFloat);
     virtual void StopDragging(bool bCancel);
     virtual void OnDragStarted();
     virtual void OnDragFinished(const InternalDraggingState_t& shown, const InternalDraggingState_t& computed,
@@ -517,7 +517,7 @@ public:
 
     // ---- frame-wide services ----
     static bool EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle = CBRS_ALIGN_ANY,
-                                   bool bReplaceFloatingFrameClass = true);
+                                   bool replaceFloatingFrameClass = true);
     // One slider and the four edge strips; false at the first failure.
     // Makes the toolkit's floating frame the frame's floating-frame class.
     static bool SetFrameFloatingFrameClass(CFrameWnd* pFrame);

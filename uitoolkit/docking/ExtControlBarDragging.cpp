@@ -190,7 +190,7 @@ bool CExtControlBar::DetectDragStart(const POINT& ptPress, int cxThreshold, int 
     return false;
 }
 
-void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& ptGrabOffset, int cxThreshold, int cyThreshold)
+void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& grabOffset, int cxThreshold, int cyThreshold)
 {
     // A layout being stored or rebuilt must not change under the loader.
     if (IsFrameStateSerializing(m_pDockSite) || !CanDrag(this))
@@ -213,8 +213,8 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& ptGrabOff
     if (m <= 2)
         m = ::GetSystemMetrics(SM_CYSMCAPTION);
     m_ptGrabFloating = m_ptGrabDockedH = m_ptGrabDockedV = CPoint(m / 2, m / 2);
-    if (ptGrabOffset.x != 0 || ptGrabOffset.y != 0)
-        (IsFloating() ? m_ptGrabFloating : IsDockedHorizontally() ? m_ptGrabDockedH : m_ptGrabDockedV) = ptGrabOffset;
+    if (grabOffset.x != 0 || grabOffset.y != 0)
+        (IsFloating() ? m_ptGrabFloating : IsDockedHorizontally() ? m_ptGrabDockedH : m_ptGrabDockedV) = grabOffset;
     ContinueDragging(ptScreen, ::GetKeyState(VK_CONTROL) < 0);
     if (UsesDockingMarkers())
     {
@@ -325,20 +325,20 @@ bool CExtControlBar::UsesDockingMarkers() const
     return GetEffectiveDockingStyle() == 1 && !m_bFixedMode && !IsFixedDockStyle();
 }
 
-void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
+void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool forceFloat)
 {
     if (g_bInContinueDragging || CPoint(ptScreen) == m_ptLastDrag)
         return;
     m_ptLastDrag = ptScreen;
     g_bInContinueDragging = true;
-    g_DragStateNew.CalcDropTarget(ptScreen, bForceFloat);
+    g_DragStateNew.CalcDropTarget(ptScreen, forceFloat);
     const bool bMarkerStyle = GetEffectiveDockingStyle() == 1;
     const bool bMarkers = UsesDockingMarkers();
     CFrameWnd* pFrame = GetDockingFrame();
     const int nNewKind = g_DragStateNew.m_eDropKind;
     if (g_DragStateNew == g_DragStateShown)
     {
-        if (bForceFloat)
+        if (forceFloat)
             CExtDynDockMarkerWnd::ShowAllMarkers(false);
         else if (IsTabStripKind(nNewKind))
             HideMarkersOverTabStrip(nNewKind, bMarkerStyle);
@@ -382,7 +382,7 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool bForceFloat)
         else if (bApply && nNewKind != DropMarkerBarCenter && bMarkers)
         {
             CExtDynDockMarkerWnd::UpdateTargetMarkers(pFrame, true);
-            if (!bForceFloat)
+            if (!forceFloat)
                 ShowTargetMarkers(pFrame, nNewKind);
         }
         if (bApply && !g_DragStateShown.m_bEmpty && g_DragStateNew != g_DragStateShown)

@@ -132,7 +132,7 @@ void SetFlyByStatusText(CExtControlBar* pBar, INT_PTR nHit)
 
 } // namespace
 
-bool CExtControlBar::EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle, bool bReplaceFloatingFrameClass)
+bool CExtControlBar::EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle, bool replaceFloatingFrameClass)
 {
     pFrame->EnableDocking(dwDockStyle);
     static const UINT kEdges[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT,
@@ -164,7 +164,7 @@ bool CExtControlBar::EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle, bo
             return false;
         }
     }
-    if (bReplaceFloatingFrameClass)
+    if (replaceFloatingFrameClass)
         SetFrameFloatingFrameClass(pFrame);
     return true;
 }
