@@ -1,6 +1,7 @@
 #include "DVD/source/DVD.h"
 
 #include "DVD/source/AngleBlock.h"
+#include "DVD/source/PGC.h"
 #include "DVD/source/ProjectStream.h"
 #include "DVD/source/Validator.h"
 #include "DVD/source/title.h"
@@ -411,6 +412,18 @@ bool CDvd::Read(CDvdLog& log, const char* pszFolder, CDvdProgress* pProgress)
                                            "listed in their order",
                                            unsigned(titles.GetEntryCount())),
                               DVD_LOCATION);
+    }
+
+    // A disc whose First Play was lost (its offset zeroed) starts nowhere:
+    // players and readers find no cell to play. It gets one that jumps to
+    // title 1.
+    if (m_vmg.GetFirstPlayPgc() == nullptr && titles.GetEntryCount() > 0)
+    {
+        m_vmg.CreateFirstPlayPgc();
+        BYTE jump[PGC_COMMAND_SIZE];
+        WriteFirstTitleJump(jump);
+        m_vmg.GetFirstPlayPgc()->m_preCommands.Add(jump);
+        log.ReportWarning("The disc has no First Play PGC: one that jumps to title 1 is given to it", DVD_LOCATION);
     }
 
     RemoveOrphanBlocks();

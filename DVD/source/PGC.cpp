@@ -1275,7 +1275,7 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
             if (nPrograms > 1)
             {
                 m_programs.SetSize(p);
-                return true;
+                break;
             }
             log.ReportError("Can't ignore the only program in PGC", DVD_LOCATION);
             return false;
@@ -1290,7 +1290,7 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
             if (p > 0)
             {
                 m_programs.SetSize(p);
-                return true;
+                break;
             }
             log.ReportError("Can't ignore the only program in PGC", DVD_LOCATION);
             return false;
@@ -1311,6 +1311,17 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
             }
         }
     }
+    const int nKept = m_programs.GetSize();
+    if (uint32_t(nKept) > nIfoCells)
+    {
+        // Each program starts at a cell of its own: readers refuse more
+        // programs than cells. A chapter of a dropped program names no
+        // program, and is written as one that does.
+        log.ReportWarning(FormatString("PGC of %u cells has %d programs: the programs after program %u are dropped",
+                                       unsigned(nIfoCells), nKept, unsigned(nIfoCells)),
+                          DVD_LOCATION);
+        m_programs.SetSize(int(nIfoCells));
+    }
     return true;
 }
 
@@ -1329,9 +1340,6 @@ WORD CPgc::WrittenLink(CDvdLog& log, WORD wLink, const char* pszName) const
     return 0;
 }
 
-namespace
-{
-// Jump to title 1: what a First Play that would reach no cell is given.
 void WriteFirstTitleJump(BYTE* pDest)
 {
     CNavCommand jump(DVDDOMAIN_FIRST_PLAY);
@@ -1340,7 +1348,6 @@ void WriteFirstTitleJump(BYTE* pDest)
     jump.GetInstruction().SetParam1(1);
     jump.Encode(pDest);
 }
-} // namespace
 
 bool CPgc::HasWayOut() const
 {
@@ -1370,9 +1377,29 @@ bool CPgc::IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrE
     const BYTE* pCommand = group.GetCommand(nIndex);
     CString strError;
     ResolveCommandTarget(pCommand, group.GetReference(nIndex), strError);
+    bool bDangling =
+        !strError.IsEmpty() && IsCommandAllowed(group.GetDomainCode(), pCommand) && IsNavigationCommand(pCommand);
+    bool bDecoded = false;
+    const CNavCommand decoded = CNavCommand::FromBytes(group.GetDomainCode(), pCommand, &bDecoded);
+    const BYTE nCode = decoded.GetInstruction().GetCode();
+    if (!bDecoded && decoded.GetType() == NAV_TYPE_JUMP && (nCode == NAV_JUMP_VTS_MENU || nCode == NAV_CALL_VTS_MENU))
+    {
+        // A jump to a title set's menu with bits set that it does not use
+        // (a damaged source): players take its menu from the fields this
+        // program reads, so a menu that does not exist is found all the same.
+        BYTE known[PGC_COMMAND_SIZE];
+        decoded.Encode(known);
+        CString strKnown;
+        ResolveCommandTarget(known, group.GetReference(nIndex), strKnown);
+        if (!strKnown.IsEmpty() && IsCommandAllowed(group.GetDomainCode(), known))
+        {
+            strError = strKnown;
+            bDangling = true;
+        }
+    }
     if (pstrError != nullptr)
         *pstrError = strError;
-    return !strError.IsEmpty() && IsCommandAllowed(group.GetDomainCode(), pCommand) && IsNavigationCommand(pCommand);
+    return bDangling;
 }
 
 void CPgc::WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex, bool& bWayOut, BYTE* pDest) const

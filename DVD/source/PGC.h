@@ -444,3 +444,6 @@ private:
     // of more entries keeps its programs until the writer refuses it.
     CGrowArray<WORD> m_programs;
 };
+
+// Jump to title 1: what a First Play that would reach no cell is given.
+void WriteFirstTitleJump(BYTE* pDest);

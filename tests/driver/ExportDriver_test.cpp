@@ -1386,16 +1386,19 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 // Values of a damaged IFO that a player can't use. A jump to a title the
 // disc does not have is written as a command that does nothing; a First Play
 // of no cells whose one jump is damaged gets a jump to title 1 in its place,
-// so that the disc plays. A title table of no titles lists the title sets'
-// titles. A PGC whose program count was lost gets one program
-// at its first cell; a title whose PGC lost its programs and cells has nothing
-// to play: the export fails and writes nothing.
+// so that the disc plays, as does a disc that lost its First Play. A title
+// table of no titles lists the title sets' titles. A PGC whose program count
+// was lost gets one program at its first cell; one whose count grew past its
+// cells keeps a program per cell, the chapter of a dropped one played by the
+// one before; a title whose PGC lost its programs and cells has nothing to
+// play: the export fails and writes nothing.
 struct BadIfoCase
 {
     const char* fixture;
     const char* file;
-    const char* before; // command bytes as hex, found in the file; "" for the title PGC's counts
-    const char* after;  // what they become; "" for no programs and no cells, "-" for no programs
+    const char* before; // bytes as hex, found in the file; "" for the title PGC's counts
+    const char* after;  // what they become; "" for no programs and no cells, "-" for no programs, "+" for
+                        // one program more than the map holds
     const char* logged;
 };
 
@@ -1410,6 +1413,11 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"twovts", "VTS_02_0", "3001000000000000", "3003000000050000",
          "write: warning: Post command 1 of a PGC can't be run (Reference to Title 5 while there are only 1 "
          "Title(s) available in the VTS.): written as a command that does nothing"},
+        // A call of menu 0 of the title set, with bits set that the call does
+        // not use.
+        {"ntscmenu", "VTS_01_0", "3008000101c00000", "3008000101800000",
+         "write: warning: Post command 2 of a PGC can't be run (Unknown menu category): written as a command that "
+         "does nothing"},
         {"pal1", "VIDEO_TS", "3002000000010000", "300e000000010000",
          "write: warning: Pre command 1 of a PGC can't be run (Invalid command format or command is not allowed in "
          "this domain): written as a jump to title 1, the First Play's only way to a cell"},
@@ -1422,10 +1430,16 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"pal1", "VIDEO_TS", "000100000000000f3002000000010000", "000000000001000f3002000000010000",
          "write: warning: The 1 cell commands of a First Play of no cells are never run: written as post-commands "
          "that do nothing, the first as a jump to title 1, the First Play's only way to a cell"},
+        // The First Play's offset is lost.
+        {"pal1", "VIDEO_TS", "000004fb00000400", "000004fb00000000",
+         "read: warning: The disc has no First Play PGC: one that jumps to title 1 is given to it"},
         // The title table lists no title.
         {"pal1", "VIDEO_TS", "00010000000000133c0100030000010100000020", "00000000000000133c0100030000010100000020",
          "read: warning: The disc's title table lists no title: the title sets' 1 title(s) are listed in their order"},
         {"pal1", "VTS_01_0", "", "-", "read: warning: PGC of 3 cells has no program: its first cell starts program 1"},
+        // Program 3 of 2 cells reads the cell table's first byte, 2.
+        {"ntscmenu", "VTS_01_0", "", "+",
+         "read: warning: PGC of 2 cells has 3 programs: the programs after program 2 are dropped"},
         {"pal1", "VTS_01_0", "", "",
          "write: error: Chapter 1 of title 1 names no program (Reference to Program 1 while there are only 0 "
          "Program(s) available in PGC 1.), and the title has no program to play in its place"},
@@ -1459,7 +1473,7 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
                 // The title's PGC: no programs (and no cells).
                 const size_t table = size_t(GetBE32(ifo.data() + 0xcc)) * kSector;
                 const size_t pgc = table + GetBE32(ifo.data() + table + 12);
-                ifo[pgc + 2] = 0;
+                ifo[pgc + 2] = *c.after == '+' ? BYTE(ifo[pgc + 2] + 1) : 0;
                 if (*c.after == 0)
                     ifo[pgc + 3] = 0;
             }
