@@ -3,6 +3,9 @@
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/ProjectStream.h"
 #include "DVD/source/Validator.h"
+#include "DVD/source/title.h"
+#include "DVD/source/VobCell.h"
+#include "DVD/source/StreamSet.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
 #include "Shared/source/DvdFormat.h"
@@ -12,6 +15,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -28,6 +32,115 @@ constexpr uint32_t kMinVtsRecordBytes = 2;
 // cut: a project stores the folder of every source VOB set in as many bytes,
 // and a disc read from a longer one could be saved but not loaded again.
 constexpr size_t kFolderBufferSize = 1024;
+
+// What a DVD-Video file name says: its title set (0 for VIDEO_TS), its file
+// number (0 for the IFO, its backup and the menu VOB) and whether it is a
+// VOB; false for any other name, which an export never touches.
+bool ParseDvdVideoName(const std::string& name, unsigned& nVts, unsigned& nFile, bool& bVob)
+{
+    const auto isDigit = [&](size_t i) { return name[i] >= '0' && name[i] <= '9'; };
+    size_t nDot = 0;
+    if (name.size() == 12 && name.compare(0, 9, "VIDEO_TS.") == 0)
+    {
+        nVts = 0;
+        nFile = 0;
+        nDot = 8;
+    }
+    else if (name.size() == 12 && name.compare(0, 4, "VTS_") == 0 && isDigit(4) && isDigit(5) && name[6] == '_' &&
+             isDigit(7) && name[8] == '.')
+    {
+        nVts = unsigned(name[4] - '0') * 10 + unsigned(name[5] - '0');
+        nFile = unsigned(name[7] - '0');
+        nDot = 8;
+        if (nVts == 0)
+            return false;
+    }
+    else
+        return false;
+    const std::string ext = name.substr(nDot + 1);
+    bVob = ext == "VOB";
+    return bVob || ext == "IFO" || ext == "BUP";
+}
+
+// The DVD-Video files of the folder that the disc just written does not
+// have (all of them when bWritten is false: a failed export leaves no disc
+// that players would take for whole) are removed, each named in the log.
+// An update export leaves the title VOB files of a domain it did not write
+// as they were: the files numbered without a gap from 1 are the domain's.
+bool RemoveFilesOutsideLayout(CDvdLog& log, const std::string& folder, bool bWritten, bool bVmgMenus,
+                              const std::vector<bool>& vtsMenus)
+{
+    std::vector<std::string> names;
+    if (!kx::ListFiles(folder, names))
+        return !bWritten;
+    std::vector<unsigned> titleFiles(vtsMenus.size() + 1, 0);
+    for (size_t n = 1; n < titleFiles.size(); ++n)
+        while (titleFiles[n] < 9 &&
+               kx::FileExists(folder + LPCSTR(FormatString("VTS_%02u_%u.VOB", unsigned(n), titleFiles[n] + 1))))
+            ++titleFiles[n];
+    bool bOk = true;
+    for (const std::string& name : names)
+    {
+        unsigned nVts = 0;
+        unsigned nFile = 0;
+        bool bVob = false;
+        if (!ParseDvdVideoName(name, nVts, nFile, bVob))
+            continue;
+        bool bKept = bWritten && nVts <= vtsMenus.size();
+        if (bKept && nFile == 0 && bVob)
+            bKept = nVts == 0 ? bVmgMenus : bool(vtsMenus[nVts - 1]);
+        else if (bKept && nFile > 0)
+            bKept = bVob && nFile <= titleFiles[nVts];
+        if (bKept)
+            continue;
+        if (kx::RemoveFile(folder + name))
+            log.ReportInfo(FormatString("Removed %s, which the written disc does not have", name.c_str()),
+                           DVD_LOCATION);
+        else
+        {
+            log.ReportWarning(FormatString("Can't remove %s, which the written disc does not have", name.c_str()),
+                              DVD_LOCATION);
+            bOk = false;
+        }
+    }
+    return bOk;
+}
+
+// A domain whose every cell is blank (its VOBs lost, or every block hidden)
+// plays only the stock cells' video, MPEG-2 at 720 pixels and 4:3: its
+// attributes say so, whatever the source domain's video was, so that a
+// player sets up for what it gets.
+void DescribeBlankVideo(CDvdLog& log, CAngleBlockList& domain, const CString& name)
+{
+    int nFrameRate = 0;
+    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+    {
+        const CAngleBlock& block = *domain.GetBlock(b);
+        for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+        {
+            const CVobCell* pIlvu = block.GetIlvu(a);
+            if (pIlvu == nullptr || !pIlvu->IsStock())
+                return;
+            nFrameRate = pIlvu->GetFrameRate();
+        }
+    }
+    if (nFrameRate == 0)
+        return;
+    const BYTE nStandard = nFrameRate == 25 ? 1 : 0;
+    CVideoAttributes video;
+    video.bytes[0] = BYTE(0x40 | nStandard << 4 | 0x03); // 4:3, no display modes
+    video.bytes[1] = 0;
+    const CVideoAttributes& stated = domain.GetStreams().GetVideo();
+    if (stated.bytes[0] == video.bytes[0] && stated.bytes[1] == video.bytes[1])
+        return;
+    CStreamSet streams(domain.GetStreams(), nullptr);
+    streams.SetVideo(video);
+    domain.SetStreams(streams);
+    log.ReportWarning(FormatString("Every cell of %s is blank: its video attributes are written as the blank cells' "
+                                   "(MPEG-2, 720x%d, 4:3)",
+                                   LPCSTR(name), nStandard == 1 ? 576 : 480),
+                      DVD_LOCATION);
+}
 
 // The folder with a separator at its end, or false when it does not fit the
 // folder buffer.
@@ -279,6 +392,27 @@ bool CDvd::Read(CDvdLog& log, const char* pszFolder, CDvdProgress* pProgress)
         }
     }
 
+    // A title table that lost every entry (a damaged source) leaves every
+    // title out of reach, and readers refuse it: the title sets' titles are
+    // listed in their order.
+    CVmgTitles& titles = m_vmg.GetTitles();
+    if (titles.GetEntryCount() == 0)
+    {
+        for (uint32_t v = 0; v < m_titleSets.GetSize() && v < VMGTITLE_UNDEFINED; ++v)
+            for (uint32_t t = 0; t < m_titleSets[v]->GetTitles().GetTitleCount() && t < VMGTITLE_UNDEFINED; ++t)
+            {
+                CVmgTitleEntry entry;
+                entry.nVts = BYTE(v);
+                entry.nTitle = BYTE(t);
+                titles.AddEntry(entry);
+            }
+        if (titles.GetEntryCount() > 0)
+            log.ReportWarning(FormatString("The disc's title table lists no title: the title sets' %u title(s) are "
+                                           "listed in their order",
+                                           unsigned(titles.GetEntryCount())),
+                              DVD_LOCATION);
+    }
+
     RemoveOrphanBlocks();
     return true;
 }
@@ -321,22 +455,41 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
         pProgress->Advance(0);
     }
 
+    DescribeBlankVideo(log, m_vmg.GetMenuDomain(), "the VMG menus");
     for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
+    {
+        DescribeBlankVideo(log, m_titleSets[i]->GetMenuDomain(), FormatString("the VTS %u menus", unsigned(i + 1)));
+        DescribeBlankVideo(log, m_titleSets[i]->GetTitleDomain(), FormatString("the VTS %u titles", unsigned(i + 1)));
+        m_titleSets[i]->GetTitles().GiveChaptersToEmptyTitles(log, i + 1);
+    }
+    // What failed is said last, behind the files a failed export removed.
+    CString failure;
+    for (uint32_t i = 0; i < m_titleSets.GetSize() && failure.IsEmpty(); ++i)
     {
         const unsigned n = i + 1;
         if (m_titleSets[i]->Write(log, folder.c_str(), bModifiedOnly, static_cast<uint8_t>(n), pProgress, bWriteIfo) ==
             0)
-        {
-            log.ReportInfo(FormatString("Can't write VTS %d.", int(n)), DVD_LOCATION);
-            return false;
-        }
+            failure = FormatString("Can't write VTS %d.", int(n));
     }
-    if (m_vmg.Write(log, folder.c_str(), bModifiedOnly, m_titleSets, pProgress, bWriteIfo) == 0)
+    if (failure.IsEmpty() && m_vmg.Write(log, folder.c_str(), bModifiedOnly, m_titleSets, pProgress, bWriteIfo) == 0)
+        failure = "Can't write VMG.";
+    // A failed update leaves the earlier export's files: the domains it did
+    // not reach are still those of a disc.
+    bool bCleared = true;
+    if (failure.IsEmpty() || !bModifiedOnly)
     {
-        log.ReportInfo("Can't write VMG.", DVD_LOCATION);
+        std::vector<bool> vtsMenus;
+        for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
+            vtsMenus.push_back(m_titleSets[i]->GetMenuDomain().GetBlockCount() > 0);
+        bCleared = RemoveFilesOutsideLayout(log, folder, failure.IsEmpty(), m_vmg.GetMenuDomain().GetBlockCount() > 0,
+                                            vtsMenus);
+    }
+    if (!failure.IsEmpty())
+    {
+        log.ReportInfo(failure, DVD_LOCATION);
         return false;
     }
-    return true;
+    return bCleared;
 }
 
 uint32_t CDvd::ReportStructureMessages(CDvdLog& log)

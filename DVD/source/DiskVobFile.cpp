@@ -125,6 +125,7 @@ void CDiskVobFile::Close()
     m_bMenu = 0;
     m_nVts = 255;
     m_nFiles = 0;
+    m_fileStarts.clear();
     m_earlier.Close();
     m_nEarlier = 0;
     m_nSourceBytes = 0;
@@ -164,6 +165,7 @@ bool CDiskVobFile::OpenNextFile(CDvdLog& log)
         return false;
     }
     ++m_nFiles;
+    m_fileStarts.push_back(DWORD(SectorsIn(m_nDomainBytes)));
     m_nFileBytes = 0;
     kx::FileOpenOptions options;
     options.access = kx::kFileReadWrite;
@@ -456,6 +458,23 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
     m_nQueuedBytes -= item.size;
     m_queue.pop_front();
     return true;
+}
+
+bool CDiskVobFile::TransferSector(CDvdLog& log, DWORD dwSector, BYTE* pSector, bool bWrite)
+{
+    if (m_fileStarts.empty() || uint64_t(dwSector) >= m_nDomainBytes / SECTOR)
+    {
+        log.ReportError(FormatString("Sector %u is not written", unsigned(dwSector)), DVD_LOCATION);
+        return false;
+    }
+    size_t nFile = m_fileStarts.size();
+    while (nFile > 1 && m_fileStarts[nFile - 1] > dwSector)
+        --nFile;
+    CVobuWriteItem item;
+    item.dwSector = dwSector;
+    item.nFile = BYTE(nFile);
+    item.nFileOffset = uint64_t(dwSector - m_fileStarts[nFile - 1]) * SECTOR;
+    return TransferNav(log, item, pSector, bWrite);
 }
 
 bool CDiskVobFile::TransferNav(CDvdLog& log, const CVobuWriteItem& item, BYTE* pNav, bool bWrite)

@@ -112,6 +112,12 @@ public:
     // Writes every queued VOBU and the output buffer.
     bool Flush(CDvdLog& log);
 
+    // Reads (bWrite false) or writes a 2,048-byte sector of the domain as
+    // written so far, wherever it lies: in the output buffer or in one of
+    // the domain's files. False for a sector not written yet or a failed
+    // transfer (the log says why).
+    bool TransferSector(CDvdLog& log, DWORD dwSector, BYTE* pSector, bool bWrite);
+
     // Bytes of the VOBUs whose NAV packs wait.
     uint64_t GetQueuedSize() const { return m_nQueuedBytes; }
     uint64_t GetTotalSize() const { return m_nDomainBytes; }
@@ -168,6 +174,8 @@ private:
     BYTE m_bMenu = 0;
     BYTE m_nVts = 255;
     BYTE m_nFiles = 0;
+    // The domain sector each file of the domain starts at.
+    std::vector<DWORD> m_fileStarts;
     std::deque<CVobuWriteItem> m_queue;
     uint64_t m_nQueuedBytes = 0;
     CSectorMap m_map;

@@ -65,6 +65,21 @@ void PrepareDomainExport(CAngleBlockList& domain, const std::vector<const CPgc*>
             pIlvu->SetEndlessHighlight(it == stills.end() ? 0 : it->second);
         }
     }
+    // The angle addresses of the units name the angles as the PGCs play
+    // them, and none where no cell plays the block as several angles.
+    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+        for (uint32_t a = 0; a < domain.GetBlock(b)->GetIlvuCount(); ++a)
+            if (CVobCell* pIlvu = domain.GetBlock(b)->GetIlvu(a))
+                pIlvu->SetPlayedAngle(0);
+    for (const CPgc* pPgc : pgcs)
+        for (uint32_t c = 0; c < pPgc->GetCellCount(); ++c)
+        {
+            const CPgcCell* pCell = pPgc->GetCell(c);
+            for (int a = 0; pCell->GetAngleCount() > 1 && a < pCell->GetAngleCount(); ++a)
+                if (CVobCell* pIlvu = pCell->GetIlvu(a))
+                    if (pIlvu->GetPlayedAngle() == 0)
+                        pIlvu->SetPlayedAngle(BYTE(a + 1));
+        }
     domain.AssignVobCellIds();
 }
 

@@ -3,6 +3,7 @@
 #include "DVD/source/IfoView.h"
 #include "DVD/source/SectorMap.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -492,6 +493,10 @@ DWORD DsiPacket::GetNvPckScr() const
 {
     return ReadBigEndian32(bytes + DSI_NV_PCK_SCR);
 }
+void DsiPacket::SetNvPckScr(DWORD scr)
+{
+    PutBE32(bytes + DSI_NV_PCK_SCR, scr);
+}
 DWORD DsiPacket::GetNvPckLbn() const
 {
     return ReadBigEndian32(bytes + DSI_NV_PCK_LBN);
@@ -897,6 +902,21 @@ void ResetSri(DsiPacket& dsi)
         dsi.SetSri(w, SRI_EMPTY);
 }
 
+void ClearSriOffVobus(DsiPacket& dsi, DWORD dwSector, const DWORD* pVobus, size_t nVobus)
+{
+    for (int w = SRI_NEXT_VIDEO; w <= SRI_PREV_VIDEO; w++)
+    {
+        const DWORD word = dsi.GetSri(w);
+        if (IsSriEmpty(word))
+            continue;
+        const DWORD offset = word & SRI_OFFSET_MASK;
+        const bool bForward = w <= SRI_NEXT;
+        const uint64_t target = bForward ? uint64_t(dwSector) + offset : uint64_t(dwSector) - offset;
+        if ((!bForward && offset > dwSector) || !std::binary_search(pVobus, pVobus + nVobus, target))
+            dsi.SetSri(w, (w == SRI_NEXT_VIDEO || w == SRI_PREV_VIDEO) ? SRI_EMPTY_VIDEO : SRI_EMPTY);
+    }
+}
+
 DWORD GetFarthestForwardReference(const DsiPacket& dsi)
 {
     int64_t farthest = dsi.GetVobuEa();
@@ -959,6 +979,15 @@ bool HasStartCode(const BYTE* p)
 bool IsPackHeader(const BYTE* pSector)
 {
     return pSector[0] == 0 && pSector[1] == 0 && pSector[2] == 1 && pSector[3] == 0xBA && (pSector[4] & 0xC0) == 0x40;
+}
+
+bool IsNavPackSector(const BYTE* pSector)
+{
+    static const BYTE SYSTEM_HEADER[4] = {0x00, 0x00, 0x01, 0xBB};
+    static const BYTE PRIVATE_2[4] = {0x00, 0x00, 0x01, 0xBF};
+    return IsPackHeader(pSector) && std::memcmp(pSector + 14, SYSTEM_HEADER, 4) == 0 &&
+           std::memcmp(pSector + NAV_PCI_OFFSET - 7, PRIVATE_2, 4) == 0 && pSector[NAV_PCI_OFFSET - 1] == 0 &&
+           std::memcmp(pSector + NAV_DSI_OFFSET - 7, PRIVATE_2, 4) == 0 && pSector[NAV_DSI_OFFSET - 1] == 1;
 }
 
 void MakePaddingPack(BYTE* pSector, uint64_t scr)

@@ -211,6 +211,7 @@ struct DsiPacket
 
     // DSI_GI
     DWORD GetNvPckScr() const;
+    void SetNvPckScr(DWORD scr);
     DWORD GetNvPckLbn() const;
     void SetNvPckLbn(DWORD n);
     DWORD GetVobuEa() const;
@@ -290,6 +291,10 @@ void ClearBackwardSri(DsiPacket& dsi, DWORD nLimit);
 // Empties the search table except the neighbouring VOBUs (FWDI 1, next,
 // previous, BWDI 1).
 void ResetSri(DsiPacket& dsi);
+// Empties every search entry whose target, counted from the NAV pack at
+// dwSector, is not one of the nVobus VOBU starts (ascending) of pVobus: a
+// source that lost sectors keeps entries that point across the gap.
+void ClearSriOffVobus(DsiPacket& dsi, DWORD dwSector, const DWORD* pVobus, size_t nVobus);
 
 // How far ahead of its NAV pack, in source sectors, the DSI refers; never
 // below 0.
@@ -304,6 +309,9 @@ int32_t GetFarthestNsmlReference(const PciPacket& pci);
 bool HasStartCode(const BYTE* p);
 // Whether a 2,048-byte sector starts with an MPEG-2 pack header.
 bool IsPackHeader(const BYTE* pSector);
+// Whether a 2,048-byte sector is a NAV pack: a pack header, a system header,
+// the PCI and the DSI packets where the format puts them.
+bool IsNavPackSector(const BYTE* pSector);
 // A padding pack that fills the sector, with the SCR given as a 27 MHz
 // count and the DVD mux rate.
 void MakePaddingPack(BYTE* pSector, uint64_t scr);

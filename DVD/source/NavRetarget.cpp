@@ -1023,6 +1023,15 @@ CDvdReference CTargetResolver::Line(int nLine)
 }
 } // namespace
 
+bool IsCommandAllowed(BYTE nDomain, const BYTE* pCommand)
+{
+    bool bDecoded = false;
+    const CNavCommand decoded = CNavCommand::FromBytes(nDomain, pCommand, &bDecoded);
+    const CNavInstruction& in = decoded.GetInstruction();
+    return bDecoded && (in.GetCode() == NAV_NO_INSTRUCTION || in.IsAllowed(nDomain)) &&
+           (decoded.GetType() != NAV_TYPE_SYSTEM_SET || decoded.GetSystemSet().IsAllowed(nDomain));
+}
+
 CDvdReference ResolveCommandTarget(const BYTE* pCommand, const CDvdReference& command, CString& strError)
 {
     strError.Empty();
@@ -1058,15 +1067,12 @@ CDvdReference ResolveCommandTarget(const BYTE* pCommand, const CDvdReference& co
         }
     }
 
-    bool bDecoded = false;
-    const CNavCommand decoded = CNavCommand::FromBytes(place.nDomain, pCommand, &bDecoded);
-    const CNavInstruction& in = decoded.GetInstruction();
-    if (!bDecoded || (in.GetCode() != NAV_NO_INSTRUCTION && !in.IsAllowed(place.nDomain)) ||
-        (decoded.GetType() == NAV_TYPE_SYSTEM_SET && !decoded.GetSystemSet().IsAllowed(place.nDomain)))
+    if (!IsCommandAllowed(place.nDomain, pCommand))
     {
         strError = "Invalid command format or command is not allowed in this domain";
         return CDvdReference();
     }
+    const CNavCommand decoded = CNavCommand::FromBytes(place.nDomain, pCommand);
     CTargetResolver resolver(place, decoded, strError);
     return resolver.Resolve();
 }

@@ -31,6 +31,8 @@ const int RETARGET_NO_LIMIT = 65535;
 // (table, group, index). command is the reference of the command itself: its
 // table and line for a PGC command, the button for a button command. Empty
 // when the command has no target or on error, with the reason in strError.
+// Whether the 8 bytes decode as a command that domain nDomain may run.
+bool IsCommandAllowed(BYTE nDomain, const BYTE* pCommand);
 CDvdReference ResolveCommandTarget(const BYTE* pCommand, const CDvdReference& command, CString& strError);
 
 // ---- Raw commands ----------------------------------------------------------------

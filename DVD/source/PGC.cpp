@@ -11,6 +11,7 @@
 #include "DVD/source/VMG.h"
 #include "DVD/source/Validator.h"
 #include "DVD/source/VobCell.h"
+#include "DVD/source/VobExport.h"
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 
@@ -312,7 +313,10 @@ void CPgcCell::WriteCellPlayback(CDvdLog& log, BYTE* pDest, int nPosition, WORD&
                              pIlvu->GetFirstVobuSector() == dwPrevEnd + 1;
     if (!bContinuous)
         nCategory |= 0x02;
-    if (pIlvu && HasSeamlessAngleInfo(pIlvu->GetFirstDsi()))
+    // Every angle cell of a block says alike whether its angles change
+    // seamlessly, as the block's units were written.
+    if (nAngles > 1 ? m_pBlock != nullptr && HasSeamlessAngles(*m_pBlock)
+                    : pIlvu && HasSeamlessAngleInfo(pIlvu->GetFirstDsi()))
         nCategory |= 0x01;
 
     pDest[0] = nCategory;
@@ -1242,6 +1246,16 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
 {
     const int nPrograms = m_programs.GetSize();
     const size_t nMapOffset = GetBE16(bytes.GetData() + GI_PROGRAM_MAP_OFFSET);
+    if (nPrograms == 0 && m_cells.GetSize() > 0)
+    {
+        // A damaged count: cells that no program holds play nothing, and a
+        // chapter of them names no program. The first cell starts one.
+        log.ReportWarning(FormatString("PGC of %u cells has no program: its first cell starts program 1",
+                                       unsigned(GetIfoCellCount())),
+                          DVD_LOCATION);
+        m_programs.Add(0);
+        return true;
+    }
     if (nMapOffset == 0 || !bytes.Contains(nMapOffset, size_t(nPrograms)))
     {
         if (nPrograms == 0)
@@ -1300,6 +1314,116 @@ bool CPgc::ReadPrograms(CDvdLog& log, const CIfoView& bytes)
     return true;
 }
 
+WORD CPgc::WrittenLink(CDvdLog& log, WORD wLink, const char* pszName) const
+{
+    // The First Play PGC belongs to no table: it has no PGC to link to.
+    const CPgcTable* pTable = GetTable();
+    const uint32_t nCount = pTable != nullptr ? pTable->GetPgcCount() : 0;
+    if (wLink <= nCount)
+        return wLink;
+    // The structure check has named the link already, as a warning: the
+    // line says only what was written.
+    log.ReportInfo(FormatString("%s link of a PGC names PGC %u of %u: written as none", pszName, unsigned(wLink),
+                                unsigned(nCount)),
+                   DVD_LOCATION);
+    return 0;
+}
+
+namespace
+{
+// Jump to title 1: what a First Play that would reach no cell is given.
+void WriteFirstTitleJump(BYTE* pDest)
+{
+    CNavCommand jump(DVDDOMAIN_FIRST_PLAY);
+    jump.SetType(NAV_TYPE_JUMP);
+    jump.GetInstruction().SetCode(NAV_JUMP_VMG_TITLE);
+    jump.GetInstruction().SetParam1(1);
+    jump.Encode(pDest);
+}
+} // namespace
+
+bool CPgc::HasWayOut() const
+{
+    const CDvd* pDvd = GetDvd();
+    if (pDvd == nullptr || pDvd->GetVmg().GetFirstPlayPgc() != this || GetIfoCellCount() > 0 ||
+        pDvd->GetVmg().GetTitles().GetEntryCount() == 0)
+        return true;
+    // Only a jump the First Play may run and that finds its target leads
+    // on (a jump back to the First Play, say, does not).
+    for (const CPgcCommands* pGroup : {&m_preCommands, &m_postCommands})
+        for (uint32_t i = 0; i < pGroup->GetCount(); ++i)
+        {
+            const BYTE* pCommand = pGroup->GetCommand(i);
+            CString strError;
+            ResolveCommandTarget(pCommand, pGroup->GetReference(i), strError);
+            if (IsNavigationCommand(pCommand) && strError.IsEmpty())
+                return true;
+        }
+    return false;
+}
+
+bool CPgc::IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrError) const
+{
+    // Outside a disc (a PGC written on its own) no target can be found.
+    if (GetDvd() == nullptr)
+        return false;
+    const BYTE* pCommand = group.GetCommand(nIndex);
+    CString strError;
+    ResolveCommandTarget(pCommand, group.GetReference(nIndex), strError);
+    if (pstrError != nullptr)
+        *pstrError = strError;
+    return !strError.IsEmpty() && IsCommandAllowed(group.GetDomainCode(), pCommand) && IsNavigationCommand(pCommand);
+}
+
+void CPgc::WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex, bool& bWayOut, BYTE* pDest) const
+{
+    const BYTE* pCommand = group.GetCommand(nIndex);
+    memcpy(pDest, pCommand, PGC_COMMAND_SIZE);
+    CString strError;
+    const bool bDangling = IsDangling(group, nIndex, &strError);
+    // A command this program does not read completely may still be one
+    // players run (other tools write such): it stays, as does a goto that
+    // names no line, the structure check naming both.
+    if (strError.IsEmpty() || (bWayOut && !bDangling))
+        return;
+    const char* pszWritten = "a command that does nothing";
+    CNavCommand written = CNavCommand::FromBytes(group.GetDomainCode(), pCommand);
+    if (!bWayOut)
+    {
+        WriteFirstTitleJump(pDest);
+        bWayOut = true;
+        pszWritten = "a jump to title 1, the First Play's only way to a cell";
+    }
+    else if (written.GetType() == NAV_TYPE_LINK || written.GetType() == NAV_TYPE_JUMP)
+        ClearCommand(pDest);
+    else
+    {
+        // The set and compare parts stay; only the link goes.
+        written.GetInstruction().Reset();
+        written.Encode(pDest);
+        pszWritten = "the command without its link";
+    }
+    static const char* const kGroups[] = {"Pre", "Post", "Cell"};
+    log.ReportWarning(FormatString("%s command %u of a PGC can't be run (%s): written as %s",
+                                   kGroups[group.GetGroup() - 1], unsigned(nIndex + 1), LPCSTR(strError), pszWritten),
+                      DVD_LOCATION);
+}
+
+bool CPgc::IsDeclaredStream(CDvdLog& log, int nIndex, bool bSubpicture) const
+{
+    const CAngleBlockList* pDomain = GetDomain();
+    if (pDomain == nullptr)
+        return true;
+    const int nStreams =
+        bSubpicture ? pDomain->GetStreams().GetSubpictureCount() : pDomain->GetStreams().GetAudioCount();
+    if (nIndex < nStreams)
+        return true;
+    log.ReportWarning(FormatString("%s stream %d of a PGC is enabled while its domain declares %d: written disabled",
+                                   bSubpicture ? "Sub-picture" : "Audio", nIndex + 1, nStreams),
+                      DVD_LOCATION);
+    return false;
+}
+
 bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
 {
     const uint32_t nPrograms = uint32_t(m_programs.GetSize());
@@ -1320,6 +1444,15 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
                         DVD_LOCATION);
         return false;
     }
+    // Players and readers take at most this many commands of a PGC, of the
+    // three kinds together; a damaged source can give more.
+    if (GetCommandCount() > MAX_IFO_COUNT)
+    {
+        log.ReportError(FormatString("PGC with %u commands; players read at most %u", unsigned(GetCommandCount()),
+                                     unsigned(MAX_IFO_COUNT)),
+                        DVD_LOCATION);
+        return false;
+    }
     if (GetIfoSize() > MAX_PGCI_SIZE)
     {
         log.ReportError(FormatString("PGC is too large (%u bytes)", unsigned(GetIfoSize())), DVD_LOCATION);
@@ -1331,20 +1464,26 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
     GetPlaybackTime().ToBytes(pDest + GI_PLAYBACK_TIME);
     m_uops.ToBytes(pDest + GI_UOPS);
     // A control that selects no stream is written as 0, whatever stream
-    // numbers a damaged source left in it: the format reserves them.
+    // numbers a damaged source left in it: the format reserves them. So is
+    // one that enables a stream the domain does not declare (a damaged
+    // source again), which players and readers refuse.
     for (int i = 0; i < PGC_AUDIO_CONTROLS; ++i)
-        pDest[GI_AUDIO + 2 * i] = m_audio[i].bEnabled ? BYTE(0x80 | (m_audio[i].nStream & 7)) : 0;
+    {
+        const bool bEnabled = m_audio[i].bEnabled && IsDeclaredStream(log, i, false);
+        pDest[GI_AUDIO + 2 * i] = bEnabled ? BYTE(0x80 | (m_audio[i].nStream & 7)) : 0;
+    }
     for (int i = 0; i < PGC_SUBPICTURE_CONTROLS; ++i)
     {
+        const bool bEnabled = m_subpictures[i].bEnabled && IsDeclaredStream(log, i, true);
         BYTE* pControl = pDest + GI_SUBPICTURE + 4 * i;
         for (int k = 0; k < 4; ++k)
-            pControl[k] = m_subpictures[i].bEnabled ? BYTE(m_subpictures[i].nStreams[k] & 31) : 0;
-        if (m_subpictures[i].bEnabled)
+            pControl[k] = bEnabled ? BYTE(m_subpictures[i].nStreams[k] & 31) : 0;
+        if (bEnabled)
             pControl[0] |= 0x80;
     }
-    PutBE16(pDest + GI_NEXT, m_wNextPgc);
-    PutBE16(pDest + GI_PREV, m_wPrevPgc);
-    PutBE16(pDest + GI_GOUP, m_wGoUpPgc);
+    PutBE16(pDest + GI_NEXT, WrittenLink(log, m_wNextPgc, "NextPGC"));
+    PutBE16(pDest + GI_PREV, WrittenLink(log, m_wPrevPgc, "PrevPGC"));
+    PutBE16(pDest + GI_GOUP, WrittenLink(log, m_wGoUpPgc, "GoUpPGC"));
     // A chain without programs plays nothing to order or hold on.
     pDest[GI_PLAYBACK_MODE] = nPrograms > 0 ? m_nPlaybackMode : 0;
     pDest[GI_STILL_TIME] = nPrograms > 0 ? m_nStillTime : 0;
@@ -1352,10 +1491,6 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
 
     size_t nOffset = PGC_GI_SIZE;
     const uint32_t nCommands = GetCommandCount();
-    if (nCommands > MAX_IFO_COUNT)
-        log.ReportWarning(
-            FormatString("PGC with %u commands; players read at most %u", unsigned(nCommands), unsigned(MAX_IFO_COUNT)),
-            DVD_LOCATION);
     if (nCommands > 0)
     {
         PutBE16(pDest + GI_COMMANDS_OFFSET, WORD(nOffset));
@@ -1365,19 +1500,58 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
         PutBE16(pTable + 4, WORD(m_cellCommands.GetCount()));
         PutBE16(pTable + 6, WORD(8 * nCommands + 7));
         BYTE* pCommand = pTable + COMMAND_TABLE_HEADER_SIZE;
-        for (const CPgcCommands* pGroup : {&m_preCommands, &m_postCommands, &m_cellCommands})
+        bool bWayOut = HasWayOut();
+        for (const CPgcCommands* pGroup : {&m_preCommands, &m_postCommands})
         {
             for (uint32_t i = 0; i < pGroup->GetCount(); ++i, pCommand += PGC_COMMAND_SIZE)
-                memcpy(pCommand, pGroup->GetCommand(i), PGC_COMMAND_SIZE);
+                WriteCommand(log, *pGroup, i, bWayOut, pCommand);
         }
+        if (!bWayOut && m_cellCommands.GetCount() > 0)
+        {
+            // A First Play of no cells never runs the cell commands a
+            // damaged table counts: they become post-commands that do
+            // nothing, the first the jump it needs.
+            WriteFirstTitleJump(pCommand);
+            PutBE16(pTable + 2, WORD(m_postCommands.GetCount() + m_cellCommands.GetCount()));
+            PutBE16(pTable + 4, 0);
+            log.ReportWarning(FormatString("The %u cell commands of a First Play of no cells are never run: written "
+                                           "as post-commands that do nothing, the first as a jump to title 1, the "
+                                           "First Play's only way to a cell",
+                                           unsigned(m_cellCommands.GetCount())),
+                              DVD_LOCATION);
+        }
+        else
+            for (uint32_t i = 0; i < m_cellCommands.GetCount(); ++i, pCommand += PGC_COMMAND_SIZE)
+                WriteCommand(log, m_cellCommands, i, bWayOut, pCommand);
         nOffset += COMMAND_TABLE_HEADER_SIZE + PGC_COMMAND_SIZE * nCommands;
     }
 
     if (nPrograms > 0)
     {
         PutBE16(pDest + GI_PROGRAM_MAP_OFFSET, WORD(nOffset));
+        // Programs start at cells in ascending order; a damaged source's map
+        // that goes back or past the cells is written with each program
+        // held inside the cells that leave room for the others, in order.
+        std::vector<uint32_t> starts(nPrograms);
+        bool bOrdered = true;
         for (uint32_t p = 0; p < nPrograms; ++p)
-            pDest[nOffset + p] = BYTE(GetFirstIfoCell(m_programs[int(p)]) + 1);
+        {
+            starts[p] = GetFirstIfoCell(m_programs[int(p)]) + 1;
+            bOrdered = bOrdered && starts[p] <= nIfoCells && (p == 0 || starts[p] > starts[p - 1]);
+        }
+        if (!bOrdered && nPrograms <= nIfoCells)
+        {
+            for (uint32_t p = 0; p < nPrograms; ++p)
+            {
+                starts[p] = std::min(std::max(starts[p], p + 1), nIfoCells - (nPrograms - 1 - p));
+                if (p > 0)
+                    starts[p] = std::max(starts[p], starts[p - 1] + 1);
+            }
+            log.ReportWarning("The program map of a PGC goes back or past its cells: written in ascending order",
+                              DVD_LOCATION);
+        }
+        for (uint32_t p = 0; p < nPrograms; ++p)
+            pDest[nOffset + p] = BYTE(starts[p]);
         nOffset += nPrograms + (nPrograms & 1);
     }
 

@@ -353,6 +353,26 @@ public:
     // Writes GetIfoSize bytes at pDest (zeroed by the caller). False after an
     // error, among them a chain too large for the one-byte counts of the IFO.
     bool WriteIfo(CDvdLog& log, BYTE* pDest) const;
+    // Whether audio (or sub-picture) stream control nIndex names a stream the
+    // domain declares; a warning when it does not.
+    bool IsDeclaredStream(CDvdLog& log, int nIndex, bool bSubpicture) const;
+    // A link to a PGC its table does not hold (a damaged source) is written
+    // as none, and the log says so.
+    WORD WrittenLink(CDvdLog& log, WORD wLink, const char* pszName) const;
+    // Writes command nIndex of the group at pDest. A link or jump to what
+    // the disc does not hold (a damaged source) is written as a command that
+    // does nothing, or without its link when it sets too, with a warning.
+    // While bWayOut is false (a First Play that reaches no cell), the first
+    // command the structure check refuses is written as a jump to title 1,
+    // which sets it.
+    void WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex, bool& bWayOut, BYTE* pDest) const;
+    // Whether command nIndex of the group is a link or jump to what the disc
+    // does not hold; *pstrError gets the structure check's reason, if any.
+    bool IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrError = nullptr) const;
+    // False for a First Play of no cells and no link or jump that the
+    // structure check takes, on a disc of titles: written as it is, it would
+    // reach no cell.
+    bool HasWayOut() const;
     size_t GetIfoSize() const;
     uint32_t GetCommandCount() const;
 

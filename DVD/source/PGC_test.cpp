@@ -559,8 +559,8 @@ TEST(PgcWrite, CellCommandBeyondTheTableIsWrittenWithAWarningPerAngle)
 
 // What a damaged source leaves in fields the format reserves is written as
 // 0: the stream numbers of a control that selects no stream, and the
-// playback mode and still time of a chain without programs. More commands
-// than a player reads are written with a warning.
+// playback mode and still time of a chain without programs. As many
+// commands as a player reads are written.
 TEST(PgcWrite, ReservedValuesOfADamagedChainAreWrittenAsZero)
 {
     CPgc pgc(0, nullptr);
@@ -574,7 +574,7 @@ TEST(PgcWrite, ReservedValuesOfADamagedChainAreWrittenAsZero)
     pgc.m_subpictures[5].nStreams[1] = 3;
     pgc.m_nPlaybackMode = 0x85;
     pgc.m_nStillTime = 10;
-    for (int i = 0; i < 256; ++i)
+    for (int i = 0; i < 255; ++i)
         pgc.m_preCommands.Add(pgctest::MakeCommand(0x71).data());
     std::vector<BYTE> out(pgc.GetIfoSize(), 0xEE);
     kxtest::RecordingLog log;
@@ -588,7 +588,8 @@ TEST(PgcWrite, ReservedValuesOfADamagedChainAreWrittenAsZero)
     EXPECT_EQ(0, memcmp(&out[kSubpictures + 4 * 5], wide3, 4));
     EXPECT_EQ(0, out[162]); // playback mode
     EXPECT_EQ(0, out[163]); // still time
-    EXPECT_EQ(log.lines, std::vector<std::string>{"W:PGC with 256 commands; players read at most 255"});
+    EXPECT_TRUE(log.lines.empty()) << log.Dump();
+    EXPECT_EQ(255, GetBE16(&out[GetBE16(&out[228])]));
 }
 
 TEST(PgcWrite, RefusesChainsBeyondTheOneByteCounts)
@@ -597,13 +598,16 @@ TEST(PgcWrite, RefusesChainsBeyondTheOneByteCounts)
     {
         int nCells;
         int nPrograms;
+        int nCommands;
         bool bOk;
         const char* pszError;
     };
     const Case cases[] = {
-        {255, 255, true, nullptr},
-        {256, 1, false, "Too many cells in PGC (256)"},
-        {256, 256, false, "Too many programs in PGC (256)"},
+        {255, 255, 255, true, nullptr},
+        {256, 1, 0, false, "Too many cells in PGC (256)"},
+        {256, 256, 0, false, "Too many programs in PGC (256)"},
+        // A damaged source's command table: no reader takes it.
+        {1, 1, 256, false, "PGC with 256 commands; players read at most 255"},
     };
     CAngleBlockList domain(nullptr);
     pgctest::IlvuRecipe recipe;
@@ -617,6 +621,8 @@ TEST(PgcWrite, RefusesChainsBeyondTheOneByteCounts)
             pgc.AddCell(new CPgcCell(0, 0, 0, 0, pBlock, one, &pgc));
         for (int p = 0; p < c.nPrograms; ++p)
             pgc.AddProgram(BYTE(p));
+        for (int k = 0; k < c.nCommands; ++k)
+            (k % 2 ? pgc.m_postCommands : pgc.m_cellCommands).Add(pgctest::MakeCommand(0x71).data());
         std::vector<BYTE> out(pgc.GetIfoSize());
         kxtest::RecordingLog log;
         EXPECT_EQ(c.bOk, pgc.WriteIfo(log, out.data())) << c.nCells;
@@ -628,6 +634,44 @@ TEST(PgcWrite, RefusesChainsBeyondTheOneByteCounts)
         {
             EXPECT_EQ(255, out[3]);
         }
+    }
+}
+
+// A damaged source's program map that goes back or past the cells is
+// written in ascending order inside the cells, with a warning; a sound one
+// as it is.
+TEST(PgcWrite, AProgramMapOutOfOrderIsWrittenInOrder)
+{
+    struct Case
+    {
+        std::vector<BYTE> programs; // first cells, 0-based
+        std::vector<BYTE> written;  // 1-based, as in the IFO
+        bool bWarned;
+    };
+    const Case cases[] = {
+        {{0, 2}, {1, 3}, false},
+        {{2, 1, 2}, {1, 2, 3}, true},
+        {{0, 0, 1}, {1, 2, 3}, true},
+        {{1, 7}, {2, 3}, true},
+    };
+    CAngleBlockList domain(nullptr);
+    pgctest::IlvuRecipe recipe;
+    CAngleBlock* pBlock = pgctest::AddBlock(domain, {recipe});
+    CGrowArray<BYTE> one;
+    one.Add(0);
+    for (const Case& c : cases)
+    {
+        CPgc pgc(0, nullptr);
+        for (int i = 0; i < 3; ++i)
+            pgc.AddCell(new CPgcCell(0, 0, 0, 0, pBlock, one, &pgc));
+        for (BYTE p : c.programs)
+            pgc.AddProgram(p);
+        std::vector<BYTE> out(pgc.GetIfoSize());
+        kxtest::RecordingLog log;
+        ASSERT_TRUE(pgc.WriteIfo(log, out.data())) << log.Dump();
+        const size_t nMap = GetBE16(&out[230]);
+        EXPECT_EQ(std::vector<BYTE>(out.begin() + long(nMap), out.begin() + long(nMap + c.written.size())), c.written);
+        EXPECT_EQ(log.Has('W', "The program map of a PGC goes back or past its cells"), c.bWarned) << log.Dump();
     }
 }
 

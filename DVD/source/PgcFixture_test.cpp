@@ -4,6 +4,7 @@
 #include "DVD/source/CellAddress.h"
 #include "DVD/source/Menu.h"
 #include "DVD/source/PgcTable.h"
+#include "DVD/source/StreamSet.h"
 #include "tests/support/HexBytes.h"
 #include "tests/support/PgcTestSupport.h"
 #include "DVD/source/title.h"
@@ -64,10 +65,14 @@ CIfoView TableAt(const std::vector<BYTE>& ifo, size_t nField)
 }
 
 // A domain built from the address tables, one block per cell, its ILVUs'
-// navigation packs read from the VOB files.
+// navigation packs read from the VOB files, its streams from the IFO's
+// attribute block at pAttributes.
 void BuildDomain(CAngleBlockList& domain, const CCellAddressList& cells, const CVobuAddressList& vobus,
-                 const VobSet& vobs)
+                 const VobSet& vobs, const BYTE* pAttributes, bool bMenu)
 {
+    CStreamSet streams(nullptr, bMenu);
+    ASSERT_TRUE(streams.ReadIfo(pAttributes, bMenu));
+    domain.SetStreams(streams);
     for (uint32_t i = 0; i < cells.GetSize(); ++i)
     {
         int nAngle = 0;
@@ -292,7 +297,7 @@ void CheckDisc(const char* pszFixture)
             CompareAddressTables(dump, place, TableAt(vmg, 0xD8), TableAt(vmg, 0xDC), cells, vobus);
             VobSet vobs;
             vobs.Add(ts + "VIDEO_TS.VOB");
-            BuildDomain(domain, cells, vobus, vobs);
+            BuildDomain(domain, cells, vobus, vobs, &vmg[0x100], true);
             CompareMenus(dump, place, TableAt(vmg, 0xC8), domain);
         }
         const DWORD dwFirstPlay = GetBE32(&vmg[0x84]);
@@ -348,7 +353,7 @@ void CheckDisc(const char* pszFixture)
             VobSet vobs;
             vobs.Add(ts + name + "0.VOB");
             CAngleBlockList domain(nullptr);
-            BuildDomain(domain, cells, vobus, vobs);
+            BuildDomain(domain, cells, vobus, vobs, &ifo[0x100], true);
             CompareMenus(dump, place, TableAt(ifo, 0xD0), domain);
         }
 
@@ -361,7 +366,7 @@ void CheckDisc(const char* pszFixture)
         for (int n = 1; n <= 9; ++n)
             vobs.Add(ts + name + std::to_string(n) + ".VOB");
         CAngleBlockList domain(nullptr);
-        BuildDomain(domain, cells, vobus, vobs);
+        BuildDomain(domain, cells, vobus, vobs, &ifo[0x200], false);
         CPgcTable table(0, nullptr);
         table.SetDomain(&domain);
         table.SetTitles(&titles);

@@ -96,6 +96,7 @@ public:
 
     bool IsMenu() const { return m_bMenu; }
     const CVideoAttributes& GetVideo() const { return m_video; }
+    void SetVideo(const CVideoAttributes& video) { m_video = video; }
     int GetAudioCount() const { return (int)m_audio.GetSize(); }
     const CAudioAttributes* GetAudio(int i) const { return m_audio.GetAt((uint32_t)i); }
     int GetSubpictureCount() const { return (int)m_subpictures.GetSize(); }

@@ -306,7 +306,8 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
     const bool bVolumesValid = m_nVolumes != 0 && m_nVolumeNumber != 0 && m_nVolumeNumber <= m_nVolumes;
     PutBE16(pMat + kVolumeCount, bVolumesValid ? m_nVolumes : 1);
     PutBE16(pMat + kVolumeNumber, bVolumesValid ? m_nVolumeNumber : 1);
-    pMat[kSide] = m_nSide;
+    // A disc has side 1 or 2; anything else is damage, and readers refuse it.
+    pMat[kSide] = m_nSide == 1 || m_nSide == 2 ? m_nSide : 1;
     PutBE16(pMat + kTitleSetCount, WORD(titleSets.GetSize()));
     memcpy(pMat + kProvider, kProviderId, strlen(kProviderId));
     EncodePosCode(pMat + kPosCode);

@@ -24,6 +24,9 @@ class CVobData;
 struct CClut;
 
 // First and last sector (inclusive) of one piece of a cell.
+// The angle an ILVU is played as before an export looked at the PGCs.
+const BYTE ILVU_ANGLES_UNKNOWN = 0xFF;
+
 struct CVobCellPiece
 {
     DWORD m_dwFirstSector = 0;
@@ -237,6 +240,11 @@ public:
     // value but 0 keeps the last highlight on to the end.
     void SetEndlessHighlight(BYTE nStillTime) { m_nEndlessHighlight = nStillTime; }
     bool HasEndlessHighlight() const { return m_nEndlessHighlight != 0; }
+    // The angle (from 1) that the PGC cells of several angles play the ILVU
+    // as, 0 when none does; ILVU_ANGLES_UNKNOWN until an export prepares it
+    // (the ILVUs of a block then count as its angles in order).
+    void SetPlayedAngle(BYTE nAngle) { m_nPlayedAngle = nAngle; }
+    BYTE GetPlayedAngle() const { return m_nPlayedAngle; }
 
     DWORD GetFirstVobuSector() const;    // C_FVOBU_SA
     DWORD GetLastVobuSector() const;     // C_LVOBU_SA
@@ -280,6 +288,7 @@ private:
     DWORD m_dwCellStartPtm = 0;
     DWORD m_dwCellEndPtm = 0;
     BYTE m_nEndlessHighlight = 0;
+    BYTE m_nPlayedAngle = ILVU_ANGLES_UNKNOWN;
     CVobData* m_pVobData = nullptr;
     WORD m_wSerial = 0;
     CButtonSegmentArray m_segments;

@@ -4,6 +4,7 @@
 #include "DVD/source/DvdTime.h"
 #include "DVD/source/IfoView.h"
 #include "DVD/source/NavPack.h"
+#include "DVD/source/NavRebuild.h"
 #include "DVD/source/StockCells.h"
 #include "DVD/source/VobCell.h"
 #include "Shared/platform/PlatformFileSystem.h"
@@ -33,8 +34,6 @@ const uint32_t RECOVERY_LOAD_SIZE = 1048576;
 // A recovery keeps at most this many bytes of NAV sectors for the block
 // build (those of a title set of a few gigabytes).
 const size_t RECOVERED_NAVS_LIMIT = 16 << 20;
-// The tables are checked against the NAV packs at every this many VOBUs.
-const int32_t NAV_CHECK_STEP = 1277;
 // A foreign or damaged file may lack pack headers everywhere: name the first
 // few sectors, then only count the rest.
 const uint32_t MAX_HEADER_WARNINGS = 20;
@@ -379,7 +378,18 @@ bool CVobData::ReadSector(uint32_t nSector, BYTE* pBuffer) const
             return true;
         }
     }
-    return m_files.Read(pBuffer, uint64_t(nSector) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE) == VOB_SECTOR_SIZE;
+    if (m_files.Read(pBuffer, uint64_t(nSector) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE) != VOB_SECTOR_SIZE)
+        return false;
+    // A VOBU whose NAV pack was overwritten (the sector is no pack at all) is
+    // read with one made anew, so that neither the blocks nor an export take
+    // garbage for its addresses, times or buttons.
+    if (!IsPackHeader(pBuffer))
+    {
+        const int32_t i = FindVobuIndex(nSector);
+        if (i >= 0 && m_vobus[i] == nSector)
+            RebuildNavPack(*this, uint32_t(i), pBuffer);
+    }
+    return true;
 }
 
 // ---- Runs of sectors ----------------------------------------------------------------
@@ -478,23 +488,52 @@ bool CVobData::CheckTables()
     for (uint32_t i = 0; i < m_cells.GetSize(); ++i)
         if (m_cells[i]->m_dwLastSector >= nSectors || m_cells[i]->m_dwFirstSector > m_cells[i]->m_dwLastSector)
             return false;
-    BYTE sector[VOB_SECTOR_SIZE];
     for (int32_t i = 0; i < m_vobus.GetSize(); ++i)
-    {
         if (m_vobus[i] >= nSectors || (i > 0 && m_vobus[i] <= m_vobus[i - 1]))
             return false;
-        if (i % NAV_CHECK_STEP == 0)
-        {
-            if (!ReadSector(m_vobus[i], sector) || GetBE32(sector + NAV_PCI_OFFSET) != m_vobus[i])
-                return false;
-        }
-    }
     if (m_cells.GetSize() > 1)
         SortCellAddresses(m_cells.GetData(), 0, int(m_cells.GetSize()) - 1, CompareCellAddressSectors);
     for (uint32_t i = 1; i < m_cells.GetSize(); ++i)
         if (m_cells[i]->m_dwFirstSector != m_cells[i - 1]->m_dwLastSector + 1)
             return false;
-    return true;
+    return TablesAgreeWithNavPacks();
+}
+
+bool CVobData::TablesAgreeWithNavPacks() const
+{
+    // Every cell starts a VOBU, and every VOBU starts with a NAV pack that
+    // names its own sector and the cell holding it. A sector that is no
+    // pack at all is a NAV pack that was overwritten (it is read as one
+    // made anew); a pack of another kind means the tables are wrong.
+    int32_t v = 0;
+    BYTE sector[VOB_SECTOR_SIZE];
+    for (uint32_t c = 0; c < m_cells.GetSize(); ++c)
+    {
+        const CCellAddress& cell = *m_cells[c];
+        while (v < m_vobus.GetSize() && m_vobus[v] < cell.m_dwFirstSector)
+            ++v;
+        if (v >= m_vobus.GetSize() || m_vobus[v] != cell.m_dwFirstSector)
+            return false;
+        for (; v < m_vobus.GetSize() && m_vobus[v] <= cell.m_dwLastSector; ++v)
+        {
+            if (m_files.Read(sector, uint64_t(m_vobus[v]) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE) != VOB_SECTOR_SIZE)
+                return false;
+            if (!IsNavPackSector(sector))
+            {
+                if (IsPackHeader(sector))
+                    return false;
+                continue;
+            }
+            PciPacket pci;
+            pci.ReadFromSector(sector);
+            DsiPacket dsi;
+            dsi.ReadFromSector(sector);
+            if (pci.GetNvPckLbn() != m_vobus[v] || dsi.GetNvPckLbn() != m_vobus[v] ||
+                dsi.GetVobuVobIdn() != cell.m_wVobId || dsi.GetVobuCIdn() != cell.m_nCellId)
+                return false;
+        }
+    }
+    return v == m_vobus.GetSize();
 }
 
 bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
@@ -698,6 +737,9 @@ bool CVobData::BuildBlocks(CDvdLog& log, CAngleBlockList& domain, CDvdProgress* 
     // every C_ADT entry would take quadratic time on a set of many cells.
     std::unordered_map<DWORD, CAngleBlock*> blocksOfCells;
     auto cellKey = [](const CVobCell& cell) { return DWORD(cell.GetVobId()) << 8 | cell.GetCellId(); };
+    std::unordered_map<DWORD, uint32_t> entriesOfCells;
+    for (uint32_t i = 0; i < m_cells.GetSize(); ++i)
+        ++entriesOfCells[DWORD(m_cells[i]->m_wVobId) << 8 | m_cells[i]->m_nCellId];
     for (uint32_t i = 0; i < m_cells.GetSize(); ++i)
     {
         const CCellAddress& entry = *m_cells[i];
@@ -705,6 +747,17 @@ bool CVobData::BuildBlocks(CDvdLog& log, CAngleBlockList& domain, CDvdProgress* 
         {
             log.ReportError("Bad segments info", DVD_LOCATION);
             return false;
+        }
+        // A disc's cell of its NAV pack alone (a file cut short behind it)
+        // plays nothing and readers refuse it: the PGCs get a blank cell
+        // instead. A one-sector piece of an interleaved cell stays.
+        if (entry.m_dwFirstSector == entry.m_dwLastSector && m_nVts < VOBDATA_THROWAWAY &&
+            entriesOfCells[DWORD(entry.m_wVobId) << 8 | entry.m_nCellId] == 1)
+        {
+            log.ReportWarning(FormatString("Cell %u/%u is a single sector: a blank cell stands in for it",
+                                           unsigned(entry.m_wVobId), unsigned(entry.m_nCellId)),
+                              DVD_LOCATION);
+            continue;
         }
         if (!GetCellVobus(log, entry, m_vobus, vobus))
             return false;

@@ -167,6 +167,9 @@ private:
     void Init();
     void StartThread();
     bool CheckTables();
+    // Whether the cell and VOBU tables (cells in sector order) agree with the
+    // NAV packs found where they point.
+    bool TablesAgreeWithNavPacks() const;
     // The bytes of the file added last behind its last whole sector are no
     // pack: they are left out of the set, with a warning that says where, so
     // that the next file's sectors start on a sector of the set.

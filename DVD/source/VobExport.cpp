@@ -136,6 +136,14 @@ bool WriteStillPicture(const CStillSource& still, DWORD dwPts, std::vector<BYTE>
     const BYTE* nav = run.Get(still.GetNavSector(), still.GetNavSector());
     if (nav == nullptr)
         return false;
+    // A NAV pack that was overwritten is read as the set makes it anew.
+    BYTE mended[VOB_SECTOR_SIZE];
+    if (!IsNavPackSector(nav))
+    {
+        if (!pSet->ReadSector(still.GetNavSector(), mended))
+            return false;
+        nav = mended;
+    }
     DsiPacket dsi;
     dsi.ReadFromSector(nav);
     const DWORD dwRefEnd = dsi.GetVobuRefEa(0);
@@ -400,6 +408,31 @@ void MeasureStillVobu(CDvdLog& log, CDiskVobFile& writer, const CVobData& set, D
 // piece; the rest are counted.
 const uint32_t MAX_DAMAGE_WARNINGS = 10;
 
+// The NAV pack of VOBU i of the ILVU when the source sector read for it is
+// not one: the set reads the VOBU with a NAV pack made anew, which the
+// export takes, with a warning; null (the log says why) when none could be
+// made.
+const BYTE* MendNavPack(CDvdLog& log, const CVobCell& ilvu, uint32_t i, const CDataRange& range, BYTE* pBuffer)
+{
+    const DWORD dwSource = ilvu.GetSourceVobus()[int32_t(i)];
+    const char* pszFile = range.GetFile() != nullptr ? range.GetFile()->GetName() : "";
+    const unsigned nFileSector = unsigned(range.GetOffset() / VOB_SECTOR_SIZE);
+    if (!ilvu.GetVobData()->ReadSector(dwSource, pBuffer) || !IsNavPackSector(pBuffer))
+    {
+        log.ReportError(FormatString("The NAV pack of VOBU %u of cell %u/%u (sector %u of %s) is damaged and "
+                                     "cannot be made anew",
+                                     i + 1, unsigned(ilvu.GetVobId()), unsigned(ilvu.GetCellId()), nFileSector,
+                                     pszFile),
+                        DVD_LOCATION);
+        return nullptr;
+    }
+    log.ReportWarning(FormatString("The NAV pack of VOBU %u of cell %u/%u (sector %u of %s) is damaged: written as "
+                                   "a NAV pack made anew, without highlights",
+                                   i + 1, unsigned(ilvu.GetVobId()), unsigned(ilvu.GetCellId()), nFileSector, pszFile),
+                      DVD_LOCATION);
+    return pBuffer;
+}
+
 } // namespace
 
 uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, BYTE nKeptAudio,
@@ -501,6 +534,9 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
                 log.ReportError(FormatString("Can't read the NAV pack at sector %u", unsigned(dwSource)), DVD_LOCATION);
             return 0;
         }
+        BYTE mended[VOB_SECTOR_SIZE];
+        if (!IsNavPackSector(pNavSector) && (pNavSector = MendNavPack(log, ilvu, i, navRange, mended)) == nullptr)
+            return 0;
         const CButtonSegment* pSegment = ilvu.GetSegment(nSegment);
         if (nSegmentCached != int32_t(nSegment))
         {
@@ -529,6 +565,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         // player past what is written.
         ClampToData(dsi, dwLast - dwSource, piece.m_dwLastSector - dwSource, pSet->GetSectorCount() - dwSource);
         ClearForwardSri(dsi, pSet->GetSectorCount() - 1 - dwSource);
+        ClearSriOffVobus(dsi, dwSource, pSet->GetVobus().GetData(), size_t(pSet->GetVobus().GetSize()));
 
         const WORD wSourceStatus = pci.GetHliStatus();
         pSegment->WriteHli(pci, dwSegmentBase, ilvu.HasEndlessHighlight() && nSegment + 1 == nSegments);
@@ -743,31 +780,204 @@ bool IsPlainRun(const CAngleBlockArray& run)
     return true;
 }
 
+// The interleaved units of an ILVU (one per source piece) that are whole:
+// only a source cut short ends a unit early, and only the last, whose first
+// VOBU then declares an end (ILVU_EA) past the piece's last sector. The last
+// unit of an ILVU cut on purpose counts as whole.
+uint32_t CountWholeUnits(const CVobCell& ilvu)
+{
+    const CDvdPtrArray<CVobCellPiece>& pieces = ilvu.GetSourcePieces();
+    const CGrowArray<DWORD>& vobus = ilvu.GetSourceVobus();
+    const uint32_t n = pieces.GetSize();
+    if (n == 0 || vobus.GetSize() == 0 || ilvu.GetSectorsCutAtEnd() > 0)
+        return n;
+    const CVobCellPiece& last = *pieces[n - 1];
+    const uint32_t v = FindVobu(vobus, last.m_dwFirstSector);
+    DsiPacket dsi;
+    const bool bWhole = vobus[int32_t(v)] == last.m_dwFirstSector && ilvu.ReadDsi(dsi, v) &&
+                        uint64_t(last.m_dwFirstSector) + dsi.GetIlvuEa() <= last.m_dwLastSector;
+    return bWhole ? n : n - 1;
+}
+
 // The angles of a block play side by side and must last equally long; a
 // source cut short inside the block leaves some longer than others, which
-// players refuse. Every angle is cut to the shortest.
+// players refuse, and the unit where the cut lies ends early. Every angle is
+// cut to the whole units that all of them have, or, when one has not even a
+// whole first unit, to the VOBUs of the shortest.
 void CutAnglesToTheShortest(CDvdLog& log, CAngleBlock& block)
 {
     if (block.GetIlvuCount() < 2)
         return;
     uint32_t nShortest = UINT32_MAX;
+    uint32_t nUnits = UINT32_MAX;
     for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
         if (const CVobCell* pIlvu = block.GetIlvu(a))
+        {
             nShortest = std::min(nShortest, pIlvu->GetVobuCount());
+            if (block.IsInterleaved())
+                nUnits = std::min(nUnits, CountWholeUnits(*pIlvu));
+        }
+    if (nShortest == UINT32_MAX)
+        return;
     for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
     {
         CVobCell* pIlvu = block.GetIlvu(a);
-        const uint32_t nCount = pIlvu != nullptr ? pIlvu->GetVobuCount() : 0;
-        if (nCount > nShortest && pIlvu->TruncateAt(nShortest))
+        if (pIlvu == nullptr)
+            continue;
+        const uint32_t nCount = pIlvu->GetVobuCount();
+        uint32_t nKept = nShortest;
+        if (nUnits != UINT32_MAX && nUnits > 0 && nUnits < pIlvu->GetSourcePieces().GetSize())
+            nKept = FindVobu(pIlvu->GetSourceVobus(), pIlvu->GetSourcePieces()[nUnits]->m_dwFirstSector);
+        else if (nUnits != UINT32_MAX && nUnits > 0)
+            nKept = nCount;
+        if (nCount > nKept && pIlvu->TruncateAt(nKept))
             log.ReportWarning(FormatString("Angle %u of cell %u/%u cut from %u to %u VOBUs, the length of its "
                                            "shortest angle",
                                            a + 1, unsigned(pIlvu->GetVobId()), unsigned(pIlvu->GetCellId()), nCount,
-                                           nShortest),
+                                           nKept),
                               DVD_LOCATION);
     }
 }
 
+// The search word nWord of a NAV pack at dwSector as it must be in an
+// interleaved unit: a pointer to a VOBU of the same angle (angle) stays,
+// the next and previous VOBU are the angle's neighbours of VOBU i, any other
+// word is empty.
+void FitSearchWord(DsiPacket& dsi, int nWord, DWORD dwSector, const std::vector<DWORD>& angle, size_t i)
+{
+    const bool bForward = nWord <= SRI_NEXT;
+    const bool bVideo = nWord == SRI_NEXT_VIDEO || nWord == SRI_PREV_VIDEO;
+    const DWORD dwEmpty = bVideo ? SRI_EMPTY_VIDEO : SRI_EMPTY;
+    const DWORD word = dsi.GetSri(nWord);
+    if (nWord == SRI_NEXT || nWord == SRI_PREV)
+    {
+        const bool bHas = bForward ? i + 1 < angle.size() : i > 0;
+        const DWORD dwOffset = !bHas ? 0 : bForward ? angle[i + 1] - dwSector : dwSector - angle[i - 1];
+        dsi.SetSri(nWord, bHas ? (word & SRI_FLAG_MASK) | dwOffset : dwEmpty);
+        return;
+    }
+    const DWORD dwOffset = word & SRI_OFFSET_MASK;
+    if (dwOffset == SRI_EMPTY || dwOffset == 0)
+        return;
+    const uint64_t target = bForward ? uint64_t(dwSector) + dwOffset : uint64_t(dwSector) - dwOffset;
+    if ((!bForward && dwOffset > dwSector) || !std::binary_search(angle.begin(), angle.end(), DWORD(target)))
+        dsi.SetSri(nWord, dwEmpty);
+}
+
+// The output units of each angle of an interleaved block as written.
+struct CAngleUnits
+{
+    const CVobCell* pIlvu;
+    std::vector<DWORD> vobus; // ascending
+};
+
+// Rewrites the NAV packs of the written units of an interleaved block from
+// what was written: each VOBU's end, its unit's end, the next unit of its
+// angle (none in the last), the next unit of every angle of a seamless
+// angle block (none in the last unit and outside such a block), non-seamless
+// angle addresses that name a written VOBU of their angle (none outside a
+// non-seamless angle block), search pointers that name VOBUs of the same
+// angle.
+bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& block)
+{
+    std::vector<CAngleUnits> ilvus;
+    const bool bSeamless = HasSeamlessAngles(block);
+    bool bPrepared = false;
+    for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+        if (const CVobCell* pIlvu = block.GetIlvu(a))
+        {
+            CAngleUnits units;
+            units.pIlvu = pIlvu;
+            const CGrowArray<DWORD>& vobus = pIlvu->GetOutputVobus();
+            units.vobus.assign(vobus.GetData(), vobus.GetData() + vobus.GetSize());
+            ilvus.push_back(units);
+            bPrepared = bPrepared || pIlvu->GetPlayedAngle() != ILVU_ANGLES_UNKNOWN;
+        }
+    // The angles as the PGCs play them (all, in order, when that is not
+    // known); a block that no cell plays as several angles has none.
+    std::vector<const CAngleUnits*> angles;
+    for (const CAngleUnits& units : ilvus)
+    {
+        const size_t nAngle = bPrepared ? units.pIlvu->GetPlayedAngle() : angles.size() + 1;
+        if (nAngle == 0 || nAngle > size_t(SML_AGLI_COUNT))
+            continue;
+        if (angles.size() < nAngle)
+            angles.resize(nAngle, nullptr);
+        angles[nAngle - 1] = &units;
+    }
+    const bool bAngles = std::count(angles.begin(), angles.end(), nullptr) + 1 < ptrdiff_t(angles.size());
+    for (const CAngleUnits& angle : ilvus)
+    {
+        const CDvdPtrArray<CVobCellPiece>& pieces = angle.pIlvu->GetOutputPieces();
+        const std::vector<DWORD>& vobus = angle.vobus;
+        if (pieces.GetSize() == 0)
+            continue;
+        uint32_t k = 0;
+        for (size_t i = 0; i < vobus.size(); ++i)
+        {
+            const DWORD v = vobus[i];
+            while (k + 1 < pieces.GetSize() && pieces[k]->m_dwLastSector < v)
+                ++k;
+            const CVobCellPiece& unit = *pieces[k];
+            const DWORD dwEnd =
+                i + 1 < vobus.size() && vobus[i + 1] <= unit.m_dwLastSector ? vobus[i + 1] - 1 : unit.m_dwLastSector;
+            BYTE nav[VOB_SECTOR_SIZE];
+            if (!writer.TransferSector(log, v, nav, false))
+                return false;
+            PciPacket pci;
+            pci.ReadFromSector(nav);
+            DsiPacket dsi;
+            dsi.ReadFromSector(nav);
+            dsi.SetVobuEa(dwEnd - v);
+            for (int r = 0; r < 3; ++r)
+                if (dsi.GetVobuRefEa(r) > dsi.GetVobuEa())
+                    dsi.SetVobuRefEa(r, 0);
+            dsi.SetIlvuEa(unit.m_dwLastSector - v);
+            const bool bLastUnit = k + 1 >= pieces.GetSize();
+            dsi.SetNxtIlvuSa(bLastUnit ? AGLI_NONE : pieces[k + 1]->m_dwFirstSector - v);
+            dsi.SetNxtIlvuSz(bLastUnit ? 0 : WORD(pieces[k + 1]->m_dwLastSector - pieces[k + 1]->m_dwFirstSector + 1));
+            ClearSmlAgli(dsi);
+            for (size_t j = 0; bSeamless && bAngles && !bLastUnit && j < angles.size(); ++j)
+            {
+                if (angles[j] == nullptr)
+                    continue;
+                const CDvdPtrArray<CVobCellPiece>& other = angles[j]->pIlvu->GetOutputPieces();
+                if (k + 1 < other.GetSize())
+                    dsi.SetSmlAgli(int(j), int32_t(int64_t(other[k + 1]->m_dwFirstSector) - v),
+                                   WORD(other[k + 1]->m_dwLastSector - other[k + 1]->m_dwFirstSector + 1));
+            }
+            for (int j = 0; j < NSML_AGLI_COUNT; ++j)
+            {
+                if (pci.IsNsmlAgliEmpty(j))
+                    continue;
+                const int64_t target = int64_t(v) + pci.GetNsmlAgli(j);
+                const CAngleUnits* pTo = size_t(j) < angles.size() ? angles[size_t(j)] : nullptr;
+                const bool bKept = bAngles && !bSeamless && pTo != nullptr &&
+                                   std::binary_search(pTo->vobus.begin(), pTo->vobus.end(), DWORD(target));
+                if (!bKept)
+                    pci.SetNsmlAgli(j, 0);
+            }
+            for (int w = 0; w < SRI_WORD_COUNT; ++w)
+                FitSearchWord(dsi, w, v, vobus, i);
+            pci.WriteToSector(nav);
+            dsi.WriteToSector(nav);
+            if (!writer.TransferSector(log, v, nav, true))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
+
+bool HasSeamlessAngles(const CAngleBlock& block)
+{
+    for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+        if (const CVobCell* pIlvu = block.GetIlvu(a))
+            if (HasSeamlessAngleInfo(pIlvu->GetFirstDsi()))
+                return true;
+    return false;
+}
 
 bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, DWORD dwKeptSubpictures,
                    CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress)
@@ -826,7 +1036,7 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
             }
         }
         if (nChosen == ilvus.size())
-            return true;
+            break;
         if (dwLowest != 0 && bWritten && dwLowest > dwPreviousEnd + 1)
             writer.AddRemovedRange(dwPreviousEnd + 1, dwLowest - 1, 0);
         if (ilvus[nChosen]->ExportVobus(log, writer, next[nChosen], nKeptAudio, dwKeptSubpictures, cells, vobus,
@@ -836,6 +1046,13 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
         bWritten = true;
         ++next[nChosen];
     }
+    // Every NAV pack of the run is written before its units are fitted.
+    if (!writer.FlushQueue(log))
+        return false;
+    for (int32_t b = 0; b < run.GetSize(); ++b)
+        if (run[b]->IsInterleaved() && !FitUnitNavigation(log, writer, *run[b]))
+            return false;
+    return true;
 }
 
 bool CAngleBlockList::WriteVobs(CDvdLog& log, CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus,

@@ -29,6 +29,11 @@ const uint32_t MAX_CELLS_PER_VOB = 255;
 // reference address does not lie inside its VOBU.
 bool WriteStillPicture(const CStillSource& still, DWORD dwPts, std::vector<BYTE>& out);
 
+// Whether the angles of a block change seamlessly: the first NAV pack of one
+// of its ILVUs carries the seamless angle table. The cell entries and the
+// units' navigation follow it alike for every angle.
+bool HasSeamlessAngles(const CAngleBlock& block);
+
 // One run: a block that is not interleaved, or consecutive interleaved
 // blocks, whose pieces are written in source order.
 bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, DWORD dwKeptSubpictures,

@@ -35,6 +35,7 @@ CPgc& AddTitleWithPgc(CVts& vts)
 {
     CPgc* pPgc = new CPgc(0, &vts.GetPgcTable());
     vts.GetPgcTable().AddPgc(pPgc);
+    pPgc->AddProgram(0);
     CChapterEntry chapter;
     chapter.m_wPgc = WORD(vts.GetPgcTable().GetPgcCount() - 1);
     vts.GetTitles().AddTitle(chapter);
@@ -131,8 +132,8 @@ TEST(VtsWrite, AChainTooLargeForTheIfoFailsTheWholeExport)
     ASSERT_TRUE(scratch.Created());
     CDvd dvd;
     CPgc& pgc = AddTitleWithPgc(*dvd.GetVts(0));
-    // The IFO counts programs in one byte.
-    for (int i = 0; i < 256; ++i)
+    // The IFO counts programs in one byte: 256 with the title's first.
+    for (int i = 1; i < 256; ++i)
         pgc.AddProgram(0);
     kxtest::RecordingLog log;
     EXPECT_FALSE(dvd.Write(log, VtsFolder(scratch).c_str(), false, nullptr, true));

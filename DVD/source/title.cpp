@@ -1,5 +1,6 @@
 #include "DVD/source/title.h"
 
+#include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/ProjectStream.h"
 #include "DVD/source/Validator.h"
@@ -46,13 +47,69 @@ bool CVtsTitle::ReadIfo(uint32_t nCount, const CIfoView& bytes)
     return true;
 }
 
-void CVtsTitle::WriteIfo(BYTE* pDest) const
+bool CVtsTitle::WriteIfo(CDvdLog& log, BYTE* pDest, uint32_t nTitle) const
 {
+    const CVtsTitles* pTitles = static_cast<const CVtsTitles*>(GetParent());
+    const CPgcTable* pTable = pTitles != nullptr ? pTitles->GetPgcTable() : nullptr;
+    bool bStandIn = false;
+    CChapterEntry standIn;
     for (uint32_t i = 0; i < m_chapters.GetSize(); ++i)
     {
-        PutBE16(pDest + CHAPTER_SIZE * i, WORD(m_chapters[i]->m_wPgc + 1));
-        PutBE16(pDest + CHAPTER_SIZE * i + 2, WORD(m_chapters[i]->m_wProgram + 1));
+        CChapterEntry chapter = *m_chapters[i];
+        CString strMessage;
+        if (pTable == nullptr || ResolveChapter(i, strMessage).pNode != nullptr)
+        {
+            standIn = chapter;
+            bStandIn = true;
+        }
+        else
+        {
+            // A chapter of a damaged source that names no program: readers
+            // refuse it. The chapter stays, so that every chapter number
+            // the commands use still holds, and plays where the one before
+            // it does (or the title's first program, or a later one). A title
+            // with no program at all has nothing to play: the disc can't be
+            // written so that readers take it.
+            bStandIn = bStandIn || FindStandIn(i, nTitle, standIn);
+            if (!bStandIn)
+            {
+                log.ReportError(FormatString("Chapter %u of title %u names no program (%s), and the title has no "
+                                             "program to play in its place",
+                                             i + 1, nTitle + 1, LPCSTR(strMessage)),
+                                DVD_LOCATION);
+                return false;
+            }
+            log.ReportWarning(FormatString("Chapter %u of title %u names no program (%s): written as program %u "
+                                           "of PGC %u",
+                                           i + 1, nTitle + 1, LPCSTR(strMessage), unsigned(standIn.m_wProgram + 1),
+                                           unsigned(standIn.m_wPgc + 1)),
+                              DVD_LOCATION);
+            chapter = standIn;
+        }
+        PutBE16(pDest + CHAPTER_SIZE * i, WORD(chapter.m_wPgc + 1));
+        PutBE16(pDest + CHAPTER_SIZE * i + 2, WORD(chapter.m_wProgram + 1));
     }
+    return true;
+}
+
+bool CVtsTitle::FindStandIn(uint32_t nChapter, uint32_t nTitle, CChapterEntry& standIn) const
+{
+    const CPgcTable* pTable = static_cast<const CVtsTitles*>(GetParent())->GetPgcTable();
+    for (uint32_t p = 0; p < pTable->GetPgcCount(); ++p)
+        if (pTable->GetPgc(p)->GetTitleNumber() == nTitle + 1 && pTable->GetPgc(p)->GetProgramCount() > 0)
+        {
+            standIn.m_wPgc = WORD(p);
+            standIn.m_wProgram = 0;
+            return true;
+        }
+    CString strMessage;
+    for (uint32_t k = nChapter + 1; k < m_chapters.GetSize(); ++k)
+        if (ResolveChapter(k, strMessage).pNode != nullptr)
+        {
+            standIn = *m_chapters[k];
+            return true;
+        }
+    return false;
 }
 
 bool CVtsTitle::Validate(CDvdValidator& validator, CDvdValidationMessages& messages)
@@ -316,7 +373,8 @@ bool CVtsTitles::WriteIfo(CDvdLog& log, BYTE* pDest) const
     for (uint32_t i = 0; i < nCount; ++i)
     {
         PutBE32(pDest + PTT_HEADER_SIZE + 4 * i, nOffset);
-        m_titles[i]->WriteIfo(pDest + nOffset);
+        if (!m_titles[i]->WriteIfo(log, pDest + nOffset, i))
+            return false;
         nOffset += m_titles[i]->GetIfoSize();
     }
     PutBE32(pDest + 4, nOffset - 1);
@@ -326,6 +384,22 @@ bool CVtsTitles::WriteIfo(CDvdLog& log, BYTE* pDest) const
         return false;
     }
     return true;
+}
+
+void CVtsTitles::GiveChaptersToEmptyTitles(CDvdLog& log, uint32_t nVts)
+{
+    if (m_pPgcTable == nullptr)
+        return;
+    for (uint32_t t = 0; t < m_titles.GetSize(); ++t)
+    {
+        CChapterEntry chapter;
+        if (m_titles[t]->GetChapterCount() > 0 || !m_titles[t]->FindStandIn(0, t, chapter))
+            continue;
+        m_titles[t]->AddChapter(chapter);
+        log.ReportWarning(FormatString("Title %u of VTS %u has no chapter: written with one, program 1 of PGC %u",
+                                       t + 1, nVts, unsigned(chapter.m_wPgc + 1)),
+                          DVD_LOCATION);
+    }
 }
 
 CVtsTitles& CVtsTitles::operator=(const CVtsTitles& src)

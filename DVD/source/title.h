@@ -42,7 +42,10 @@ public:
 
     // Reads nCount chapters; false when they do not lie inside the view.
     bool ReadIfo(uint32_t nCount, const CIfoView& bytes);
-    void WriteIfo(BYTE* pDest) const;
+    // Writes the chapters of title nTitle (0-based); one that names no
+    // program is written as the one before it (or a sound one), with a
+    // warning. False after an error: the title has no program to play.
+    bool WriteIfo(CDvdLog& log, BYTE* pDest, uint32_t nTitle) const;
     uint32_t GetIfoSize() const { return 4 * m_chapters.GetSize(); }
 
     // Appends a copy of the chapter and gives its PGC this title's number when
@@ -63,6 +66,11 @@ public:
 
 private:
     friend class CVtsTitles;
+
+    // A sound chapter to write in place of chapter nChapter, which no sound
+    // chapter precedes: program 1 of a PGC of the title, else a later sound
+    // chapter; false when none.
+    bool FindStandIn(uint32_t nChapter, uint32_t nTitle, CChapterEntry& standIn) const;
 
     CDvdPtrArray<CChapterEntry> m_chapters;
 };
@@ -101,6 +109,11 @@ public:
     // The one entry PGC of title nTitle; a null reference with the reason in
     // strMessage when there is none or more than one.
     CDvdReference GetEntryPgc(uint32_t nTitle, CString& strMessage) const;
+
+    // A title of no chapters (a damaged source's chapter table) plays nothing
+    // and readers refuse it: it gets one, program 1 of the PGC that carries
+    // its number, with a warning naming title set nVts.
+    void GiveChaptersToEmptyTitles(CDvdLog& log, uint32_t nVts);
 
     CVtsTitles& operator=(const CVtsTitles& src);
 

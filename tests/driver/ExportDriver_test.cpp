@@ -12,17 +12,22 @@
 #include "DVD/source/PgcTable.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
+#include "DVD/source/StockCells.h"
+#include "DVD/source/VobData.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MemoryProjectStream.h"
+#include "tests/support/MultiAngleDiscTestSupport.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 
 #include <cstdio>
@@ -1156,9 +1161,13 @@ void ExpectConsistentExport(const std::string& out)
 // The damages a copy gets, each applied to a fresh copy of a fixture disc.
 enum class Damage
 {
-    CutTitleVob,   // inside the file's last-but-one VOBU, inside a sector
-    NoMenuVob,     // the title set's menu VOB is gone
-    GarbledTables, // C_ADT and VOBU_ADMAP of the title set overwritten
+    CutTitleVob,    // inside the file's last-but-one VOBU, inside a sector
+    NoMenuVob,      // the title set's menu VOB is gone
+    GarbledTables,  // C_ADT and VOBU_ADMAP of the title set overwritten
+    LostNavPack,    // the NAV pack of the file's second VOBU overwritten with random bytes
+    MovedVobuEntry, // the title set's third VOBU map entry names a sector inside its VOBU
+    OneSectorLeft,  // the file cut inside its second sector: its first cell is its NAV pack
+    NoChapters,     // the chapter table of the file's title set gives its title none
 };
 
 struct DamageCase
@@ -1183,6 +1192,12 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
         {"pal1split", "VTS_01_1.VOB", Damage::CutTitleVob, "Dropped the partial sector at byte ", false},
         {"ntscmenu", "VTS_01_0.VOB", Damage::NoMenuVob, "will substitute blanks", true},
         {"pal1", "VTS_01_1.VOB", Damage::GarbledTables, "Recovering C_ADT & VOBU_ADMAP tables.", true},
+        // Title and menu VOBs alike get a NAV pack made anew.
+        {"ntscmenu", "VTS_01_1.VOB", Damage::LostNavPack, "is damaged: written as a NAV pack made anew", true},
+        {"ntscmenu", "VTS_01_0.VOB", Damage::LostNavPack, "is damaged: written as a NAV pack made anew", true},
+        {"ntscmenu", "VTS_01_1.VOB", Damage::MovedVobuEntry, "Recovering C_ADT & VOBU_ADMAP tables.", true},
+        {"ntscmenu", "VTS_01_0.VOB", Damage::OneSectorLeft, "is a single sector: a blank cell stands in for it", true},
+        {"twovts", "VTS_02_1.VOB", Damage::NoChapters, "Title 1 of VTS 2 has no chapter: written with one", true},
     };
     for (const DamageCase& c : cases)
     {
@@ -1214,6 +1229,40 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
             break;
         }
         case Damage::NoMenuVob: kx::RemoveFile(vob); break;
+        case Damage::NoChapters:
+            for (const char* ifo : {"VTS_02_0.IFO", "VTS_02_0.BUP"})
+            {
+                std::vector<unsigned char> table = ReadAll(source + "/" + ifo);
+                // The table's last byte just before its title's chapters.
+                const size_t ptt = size_t(GetBE32(table.data() + 0xC8)) * kSector;
+                PutBE32(table.data() + ptt + 4, GetBE32(table.data() + ptt + 8) - 1);
+                WriteAll(source + "/" + ifo, table);
+            }
+            break;
+        case Damage::OneSectorLeft:
+            bytes.resize(kSector + 1000);
+            WriteAll(vob, bytes);
+            break;
+        case Damage::MovedVobuEntry:
+            for (const char* ifo : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
+            {
+                std::vector<unsigned char> table = ReadAll(source + "/" + ifo);
+                const size_t entry = size_t(GetBE32(table.data() + 0xE4)) * kSector + 4 + 2 * 4;
+                ASSERT_LT(entry + 4, table.size());
+                PutBE32(table.data() + entry, GetBE32(table.data() + entry) + 5);
+                WriteAll(source + "/" + ifo, table);
+            }
+            break;
+        case Damage::LostNavPack:
+        {
+            const std::vector<size_t> navs = NavSectors(bytes);
+            ASSERT_GE(navs.size(), 2u);
+            std::mt19937 random(7);
+            for (size_t b = 0; b < kSector; ++b)
+                bytes[navs[1] * kSector + b] = (unsigned char)random();
+            WriteAll(vob, bytes);
+            break;
+        }
         case Damage::GarbledTables:
             for (const char* ifo : {"VTS_01_0.IFO", "VTS_01_0.BUP"})
             {
@@ -1238,6 +1287,8 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
         EXPECT_NE(run.log.find("read: ok"), std::string::npos) << run.log;
         EXPECT_NE(run.log.find("write: ok"), std::string::npos) << run.log;
         ExpectConsistentExport(run.out);
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << "invalid: " << r.Get("cause") << " " << r.Get("message");
         // Every cell keeps its place in the address table.
         EXPECT_EQ(Select(run.Ifo(), "cadr", {{"dom", "vts"}}).size(),
                   Select(kxtest::IfoDump(dir), "cadr", {{"dom", "vts"}}).size());
@@ -1252,11 +1303,14 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
 }
 
 // Values a damaged IFO can hold that the format forbids: the reserved bits of
-// the VMG menu's audio entry, a volume set of no volumes, a First Play
+// the VMG menu's audio entry, a volume set of no volumes, disc side 7, a First Play
 // command that jumps to title set 5
 // of a disc of one, a title PGC that enables a sub-picture stream its domain
-// does not have. The export writes the reserved bits as 0 and names the two
-// dangling references before it writes.
+// does not have and links to a PGC its table does not hold, a chapter of a
+// PGC the title set does not have. The export writes the reserved bits as
+// 0, names the two dangling references before it writes, and writes the
+// jump as one to title 1, the stream's control disabled, the link as none
+// and the chapter as a program of its title.
 TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 {
     KX_REQUIRE_IFODUMP();
@@ -1271,6 +1325,7 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         ifo[0x104 + 1] |= 0x08; // second byte, bit 3
         ifo[0x104 + 4] = 0x5a;  // fifth byte
         ifo[0x26 + 1] = 0;      // a set of no volumes
+        ifo[0x2A] = 7;          // a side no disc has
         // First Play pre-command 2: JumpSS to the root menu of title set 5.
         const size_t fp = GetBE32(ifo.data() + 0x84);
         const size_t commands = fp + GetBE16(ifo.data() + fp + 0xe4) + 8;
@@ -1283,7 +1338,11 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         std::vector<unsigned char> ifo = ReadAll(source + "/" + name);
         const size_t table = size_t(GetBE32(ifo.data() + 0xcc)) * kSector;
         const size_t pgc = table + GetBE32(ifo.data() + table + 12);
-        ifo[pgc + 0x1c + 4 * 5] |= 0x80; // sub-picture stream 6 enabled
+        ifo[pgc + 0x1c + 4 * 5] |= 0x80;     // sub-picture stream 6 enabled
+        PutBE16(ifo.data() + pgc + 0x9c, 9); // NextPGC: PGC 9 of 2
+        // Chapter 1 of title 1: PGC 5 of 2.
+        const size_t ptt = size_t(GetBE32(ifo.data() + 0xc8)) * kSector;
+        PutBE16(ifo.data() + ptt + GetBE32(ifo.data() + ptt + 8), 5);
         WriteAll(source + "/" + name, ifo);
     }
 
@@ -1296,14 +1355,228 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
                            "in this domain\n"),
               std::string::npos)
         << run.log;
+    EXPECT_NE(run.log.find("write: warning: Chapter 1 of title 1 names no program (Reference to PGC 5 while there "
+                           "are only 2 PGC(s) available in the VTS.): written as program 1 of PGC 1"),
+              std::string::npos)
+        << run.log;
+    EXPECT_NE(run.log.find("write: info: NextPGC link of a PGC names PGC 9 of 2: written as none"), std::string::npos)
+        << run.log;
+    // The control that enables a stream the domain does not declare is
+    // written disabled.
+    EXPECT_NE(run.log.find("write: warning: Sub-picture stream 6 of a PGC is enabled while its domain declares 0: "
+                           "written disabled"),
+              std::string::npos)
+        << run.log;
+    // The First Play's one jump goes to title 1 instead.
+    EXPECT_NE(run.log.find("write: warning: Pre command 2 of a PGC can't be run (Reference to VTS 5 while there are "
+                           "only 1 Video Title Sets available.): written as a jump to title 1, the First Play's only "
+                           "way to a cell"),
+              std::string::npos)
+        << run.log;
     std::set<std::string> causes;
     for (const IfoRecord& r : kxtest::IfoCheck(run.out))
         causes.insert(r.Get("cause"));
-    // libdvdread's own checks find nothing more (the volume count among them).
-    EXPECT_EQ(causes, (std::set<std::string>{"cmd", "stream"}));
+    // libdvdread's own checks find nothing (the volume count among them).
+    EXPECT_EQ(causes, std::set<std::string>{});
     EXPECT_EQ(
         Select(run.Ifo(), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"),
         Select(kxtest::IfoDump(dir), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"));
+}
+
+// Values of a damaged IFO that a player can't use. A jump to a title the
+// disc does not have is written as a command that does nothing; a First Play
+// of no cells whose one jump is damaged gets a jump to title 1 in its place,
+// so that the disc plays. A title table of no titles lists the title sets'
+// titles. A PGC whose program count was lost gets one program
+// at its first cell; a title whose PGC lost its programs and cells has nothing
+// to play: the export fails and writes nothing.
+struct BadIfoCase
+{
+    const char* fixture;
+    const char* file;
+    const char* before; // command bytes as hex, found in the file; "" for the title PGC's counts
+    const char* after;  // what they become; "" for no programs and no cells, "-" for no programs
+    const char* logged;
+};
+
+TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
+{
+    KX_REQUIRE_IFODUMP();
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    const BadIfoCase cases[] = {
+        {"ntscmenu", "VIDEO_TS", "3002000000010000", "3002000000090000",
+         "write: warning: Post command 8 of a PGC can't be run (Reference to VMG Title 9 while there are only 2 "
+         "Title(s) available in the VMG.): written as a command that does nothing"},
+        {"twovts", "VTS_02_0", "3001000000000000", "3003000000050000",
+         "write: warning: Post command 1 of a PGC can't be run (Reference to Title 5 while there are only 1 "
+         "Title(s) available in the VTS.): written as a command that does nothing"},
+        {"pal1", "VIDEO_TS", "3002000000010000", "300e000000010000",
+         "write: warning: Pre command 1 of a PGC can't be run (Invalid command format or command is not allowed in "
+         "this domain): written as a jump to title 1, the First Play's only way to a cell"},
+        // A jump back to the First Play.
+        {"pal1", "VIDEO_TS", "3002000000010000", "3006000000010000",
+         "write: warning: Pre command 1 of a PGC can't be run (Invalid command format or command is not allowed in "
+         "this domain): written as a jump to title 1, the First Play's only way to a cell"},
+        // The First Play's table header counts its one command as a cell
+        // command, which a First Play of no cells never runs.
+        {"pal1", "VIDEO_TS", "000100000000000f3002000000010000", "000000000001000f3002000000010000",
+         "write: warning: The 1 cell commands of a First Play of no cells are never run: written as post-commands "
+         "that do nothing, the first as a jump to title 1, the First Play's only way to a cell"},
+        // The title table lists no title.
+        {"pal1", "VIDEO_TS", "00010000000000133c0100030000010100000020", "00000000000000133c0100030000010100000020",
+         "read: warning: The disc's title table lists no title: the title sets' 1 title(s) are listed in their order"},
+        {"pal1", "VTS_01_0", "", "-", "read: warning: PGC of 3 cells has no program: its first cell starts program 1"},
+        {"pal1", "VTS_01_0", "", "",
+         "write: error: Chapter 1 of title 1 names no program (Reference to Program 1 while there are only 0 "
+         "Program(s) available in PGC 1.), and the title has no program to play in its place"},
+    };
+    auto bytes = [](const std::string& hex)
+    {
+        std::vector<unsigned char> out;
+        for (size_t i = 0; i + 1 < hex.size(); i += 2)
+            out.push_back((unsigned char)std::stoi(hex.substr(i, 2), nullptr, 16));
+        return out;
+    };
+    for (const BadIfoCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.file + " " + c.before + " -> " + c.after);
+        KX_REQUIRE_FIXTURE(dir, c.fixture);
+        DriverRun run;
+        const std::string source = CopyDisc(dir, run);
+        for (const char* ext : {".IFO", ".BUP"})
+        {
+            const std::string path = source + "/" + c.file + ext;
+            std::vector<unsigned char> ifo = ReadAll(path);
+            if (*c.before != 0)
+            {
+                const std::vector<unsigned char> from = bytes(c.before), to = bytes(c.after);
+                const auto at = std::search(ifo.begin(), ifo.end(), from.begin(), from.end());
+                ASSERT_NE(at, ifo.end());
+                std::copy(to.begin(), to.end(), at);
+            }
+            else
+            {
+                // The title's PGC: no programs (and no cells).
+                const size_t table = size_t(GetBE32(ifo.data() + 0xcc)) * kSector;
+                const size_t pgc = table + GetBE32(ifo.data() + table + 12);
+                ifo[pgc + 2] = 0;
+                if (*c.after == 0)
+                    ifo[pgc + 3] = 0;
+            }
+            WriteAll(path, ifo);
+        }
+
+        const bool ok = run.Run("'" + source + "' --export '" + run.out + "'");
+        EXPECT_NE(run.log.find(c.logged), std::string::npos) << run.log;
+        if (*c.after == 0)
+        {
+            EXPECT_FALSE(ok) << run.log;
+            EXPECT_FALSE(Exists(run.out + "/VIDEO_TS.IFO"));
+            EXPECT_FALSE(Exists(run.out + "/VTS_01_0.IFO"));
+            continue;
+        }
+        ASSERT_TRUE(ok) << run.log;
+        std::string invalid;
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            invalid += " " + r.Get("cause") + "(" + r.Get("message") + ")";
+        EXPECT_EQ(invalid, "");
+        EXPECT_NE(FirstCell(run.out, 0, run.scratch), "");
+    }
+}
+
+// ---- Exports over earlier ones ---------------------------------------------------------
+
+// An export into the folder of an earlier one whose disc had more files (a
+// menu VOB, a second title set) leaves the folder as an export into an empty
+// one would, each file it removed named; files of other names stay.
+TEST(DriverExport, AnExportOverAnEarlierOneRemovesTheFilesTheNewDiscLacks)
+{
+    KX_REQUIRE_FIXTURE(twovts, "twovts");
+    KX_REQUIRE_FIXTURE(ntscmenu, "ntscmenu");
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    DriverRun fresh;
+    ASSERT_TRUE(fresh.Run("'" + pal1 + "' --export '" + fresh.out + "'")) << fresh.log;
+    for (const std::string& earlier : {twovts, ntscmenu})
+    {
+        SCOPED_TRACE(earlier);
+        DriverRun run;
+        ASSERT_TRUE(run.Run("'" + earlier + "' --export '" + run.out + "'")) << run.log;
+        const std::vector<std::string> before = SortedFiles(run.out);
+        WriteAll(run.out + "/notes.txt", {'x'});
+        WriteAll(run.out + "/VTS_01_0.TXT", {'x'});
+        ASSERT_TRUE(run.Run("'" + pal1 + "' --export '" + run.out + "'")) << run.log;
+        std::vector<std::string> after = SortedFiles(run.out);
+        after.erase(std::remove(after.begin(), after.end(), "notes.txt"), after.end());
+        after.erase(std::remove(after.begin(), after.end(), "VTS_01_0.TXT"), after.end());
+        EXPECT_EQ(after, SortedFiles(fresh.out));
+        EXPECT_TRUE(Exists(run.out + "/notes.txt") && Exists(run.out + "/VTS_01_0.TXT"));
+        for (const std::string& name : before)
+            if (std::find(after.begin(), after.end(), name) == after.end())
+            {
+                EXPECT_NE(run.log.find("write: info: Removed " + name + ", which the written disc does not have"),
+                          std::string::npos)
+                    << run.log;
+            }
+        kx::RemoveFile(run.out + "/notes.txt");
+        kx::RemoveFile(run.out + "/VTS_01_0.TXT");
+        ExpectSameExport(run.out, fresh.out);
+    }
+}
+
+// An export that fails part way leaves no disc behind: the files it wrote
+// before the failure are removed. Here the VMG's IFO cannot be written,
+// last of all, as a folder holds its name.
+TEST(DriverExport, AFailedExportLeavesNoDiscFiles)
+{
+    KX_REQUIRE_FIXTURE(dir, "twovts");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    DriverRun run;
+    kx::CreateFolder(run.out);
+    kx::CreateFolder(run.out + "/VIDEO_TS.IFO");
+    WriteAll(run.out + "/notes.txt", {'x'});
+    EXPECT_FALSE(run.Run("'" + dir + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_NE(run.log.find("write: failed"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("Removed VTS_02_1.VOB"), std::string::npos) << run.log;
+    EXPECT_EQ(SortedFiles(run.out), std::vector<std::string>{"notes.txt"});
+    kx::RemoveFolder(run.out + "/VIDEO_TS.IFO");
+}
+
+// A title set of 352-pixel video whose only title VOB is missing plays blank
+// cells, which are 720 pixels wide: the exported attributes (the title set's
+// and the VMG's copy) describe the video written.
+TEST(DamagedSource, AllBlankTitlesAreDescribedAsTheBlankCells)
+{
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "vfields");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    ASSERT_EQ(Select(kxtest::IfoDump(dir), "attr", {{"dom", "vts"}, {"kind", "video"}}).at(0).Get("raw"), "5318");
+    DriverRun run;
+    const std::string source = CopyDisc(dir, run);
+    kx::RemoveFile(source + "/VTS_01_1.VOB");
+    ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_NE(run.log.find("write: warning: Every cell of the VTS 1 titles is blank: its video attributes are written "
+                           "as the blank cells' (MPEG-2, 720x576, 4:3)"),
+              std::string::npos)
+        << run.log;
+    const std::vector<IfoRecord> ifo = run.Ifo();
+    const std::string raw = Select(ifo, "attr", {{"dom", "vts"}, {"kind", "video"}}).at(0).Get("raw");
+    EXPECT_EQ(raw, "5300");
+    // The VMG's copy: the title attributes lie 0x100 bytes into it.
+    EXPECT_EQ(Select(ifo, "vtsatrt").at(0).Get("attrs").substr(2 * 0x100, 4), raw);
+    // Every sequence header of the VOB is 720 x 576.
+    const std::vector<unsigned char> vob = ReadAll(run.out + "/VTS_01_1.VOB");
+    size_t headers = 0;
+    for (size_t i = 0; i + 7 <= vob.size(); ++i)
+        if (vob[i] == 0 && vob[i + 1] == 0 && vob[i + 2] == 1 && vob[i + 3] == 0xB3)
+        {
+            ++headers;
+            EXPECT_EQ((vob[i + 4] << 4) | (vob[i + 5] >> 4), 720);
+            EXPECT_EQ(((vob[i + 5] & 15) << 8) | vob[i + 6], 576);
+        }
+    EXPECT_GT(headers, 0u);
+    for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+        ADD_FAILURE() << "invalid: " << r.Get("cause");
 }
 
 // ---- Randomly damaged sources ---------------------------------------------------------
@@ -1388,39 +1661,136 @@ struct DamageTally
     int cases = 0;
     int exportsOk = 0;
     int valid = 0;
-    int invalidWarned = 0;
-    int invalidSilent = 0;
-    std::map<std::string, std::pair<int, int>> byCause; // cause: (warned, silent) exports
-    std::vector<std::string> warned;                    // what each warned invalid export was
-    std::vector<std::string> silent;                    // what each silent invalid export was
+    int invalid = 0;
+    std::map<std::string, int> byCause;    // cause: invalid exports
+    std::vector<std::string> invalidCases; // what each invalid export was
 };
 
-// Copies of the fixture discs damaged at random: every run ends with "ok" or
+// The discs the random test damages, each a folder holding a VIDEO_TS
+// folder: fixture discs, and discs of an angle block built from pal1 (see
+// MultiAngleDisc) that live as long as the object.
+class DamageDiscs
+{
+public:
+    struct Disc
+    {
+        std::string name;
+        std::string dir;
+        // The undamaged disc plays a cell from its First Play (a disc made
+        // to test commands may not): only then must a damaged one.
+        bool bPlays;
+    };
+    const std::vector<Disc>& Discs() const { return m_discs; }
+
+    void AddFixture(const std::string& name, const kxtest::ScratchFolder& scratch)
+    {
+        const std::string dir = kxtest::FixtureDir(name);
+        if (!dir.empty())
+            m_discs.push_back(Disc{name, dir, !FirstCell(dir, 0, scratch).empty()});
+    }
+
+    // False (with the reasons in log) when the disc could not be built.
+    bool AddAngleDisc(int nAngles, bool bSeamless, std::string& log)
+    {
+        kxtest::MultiAngleDisc disc(nAngles, bSeamless);
+        const bool bBuilt = disc.Build();
+        PurgeUnusedVobData();
+        if (!bBuilt)
+        {
+            log = disc.log.Dump();
+            return false;
+        }
+        m_built.emplace_back(new kxtest::ScratchFolder);
+        const kxtest::ScratchFolder& holder = *m_built.back();
+        const std::string to = holder.File("VIDEO_TS");
+        kx::CreateFolder(to);
+        std::vector<std::string> names;
+        kx::ListFiles(disc.out.Path(), names);
+        for (const std::string& name : names)
+            WriteAll(to + "/" + name, ReadAll(kx::JoinPath(disc.out.Path(), name)));
+        m_discs.push_back(Disc{"angles" + std::to_string(nAngles) + (bSeamless ? "-seamless" : "-non-seamless"),
+                               holder.Path(), true});
+        return true;
+    }
+
+    ~DamageDiscs()
+    {
+        for (const std::unique_ptr<kxtest::ScratchFolder>& holder : m_built)
+        {
+            const std::string folder = holder->File("VIDEO_TS");
+            std::vector<std::string> names;
+            kx::ListFiles(folder, names);
+            for (const std::string& name : names)
+                kx::RemoveFile(kx::JoinPath(folder, name));
+            kx::RemoveFolder(folder);
+        }
+    }
+
+private:
+    std::vector<Disc> m_discs;
+    std::vector<std::unique_ptr<kxtest::ScratchFolder>> m_built;
+};
+
+// Copies of damaged discs, chosen at random: every run ends with "ok" or
 // "failed" by itself, never by a crash or a sanitizer report, and leaves the
 // source as it was; every export that ends "ok" is valid as the independent
 // reader sees it (kx_ifodump --check, and kx_navwalk plays a cell from the
-// First Play), or its log has a warning. The cases
-// are repeatable: case n uses seed KX_DAMAGE_SEED (default 1) + n;
-// KX_DAMAGE_CASES (default 40) runs more by hand.
-TEST(RandomDamage, EveryOkExportIsValidOrWarned)
+// First Play), whatever its log warned of. The discs are four fixture discs
+// of one angle and the angle discs (a seamless block of two and of three
+// angles, a non-seamless block of two); KX_DAMAGE_DISCS=all takes every
+// fixture disc instead of the four. The cases are repeatable: case n uses
+// seed KX_DAMAGE_SEED (default 1) + n; KX_DAMAGE_CASES (default 40) runs
+// more by hand.
+TEST(RandomDamage, EveryOkExportIsValid)
 {
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
     KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
     ASSERT_NE(std::getenv("KX_NAVWALK"), nullptr) << "KX_NAVWALK is not set";
     const char* seedText = std::getenv("KX_DAMAGE_SEED");
     const char* casesText = std::getenv("KX_DAMAGE_CASES");
+    const char* discsText = std::getenv("KX_DAMAGE_DISCS");
     const unsigned firstSeed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : 1u;
     const int cases = casesText ? std::atoi(casesText) : 40;
-    const char* fixtures[] = {"pal1", "pal1split", "ntscmenu", "twovts"};
+    DamageDiscs discs;
+    const kxtest::ScratchFolder scratch;
+    if (discsText && std::string(discsText) == "all")
+    {
+        std::vector<std::string> names;
+        if (DIR* folder = opendir(kxtest::FixtureRoot().c_str()))
+        {
+            while (const dirent* entry = readdir(folder))
+                names.push_back(entry->d_name);
+            closedir(folder);
+        }
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            if (name[0] != '.' && !kxtest::FixtureDir(name).empty() &&
+                Exists(kxtest::FixtureDir(name) + "/VIDEO_TS/VIDEO_TS.IFO"))
+                discs.AddFixture(name, scratch);
+    }
+    else
+        for (const char* name : {"pal1", "pal1split", "ntscmenu", "twovts"})
+            discs.AddFixture(name, scratch);
+    // Blank cells stand in for what a damage loses, as in the program.
+    CreateStockCells();
+    const std::pair<int, bool> angleDiscs[] = {{2, true}, {3, true}, {2, false}};
+    for (const auto& angles : angleDiscs)
+    {
+        std::string log;
+        ASSERT_TRUE(discs.AddAngleDisc(angles.first, angles.second, log)) << log;
+        // Undamaged, the angle disc is valid.
+        EXPECT_TRUE(kxtest::IfoCheck(discs.Discs().back().dir).empty()) << discs.Discs().back().name;
+    }
     DamageTally tally;
     for (int c = 0; c < cases; ++c)
     {
         const unsigned seed = firstSeed + unsigned(c);
         std::mt19937 random(seed);
-        KX_REQUIRE_FIXTURE(dir, fixtures[random() % 4]);
+        const DamageDiscs::Disc& disc = discs.Discs()[random() % discs.Discs().size()];
         DriverRun run;
-        const std::string source = CopyDisc(dir, run);
-        std::string what = "seed " + std::to_string(seed) + ": " + dir;
+        const std::string source = CopyDisc(disc.dir, run);
+        std::string what = "seed " + std::to_string(seed) + ": " + disc.name;
         const int damages = 1 + int(random() % 3);
         for (int d = 0; d < damages; ++d)
             what += " " + Damage(RandomDamage(random() % 5), source, random);
@@ -1450,20 +1820,20 @@ TEST(RandomDamage, EveryOkExportIsValidOrWarned)
                 if (r.kind == "invalid" && causes.insert(r.Get("cause")).second)
                     found += " " + r.Get("cause") + (r.Has("message") ? "(" + r.Get("message") + ")" : "");
             // A player must get from the First Play to a cell that plays.
-            if (FirstCell(run.out, 0, run.scratch).empty())
+            if (disc.bPlays && FirstCell(run.out, 0, run.scratch).empty())
             {
                 causes.insert("navwalk");
                 found += " navwalk";
             }
-            const bool warned = run.log.find(": warning: ") != std::string::npos;
             if (causes.empty())
                 ++tally.valid;
             else
-                ++(warned ? tally.invalidWarned : tally.invalidSilent);
+            {
+                ++tally.invalid;
+                tally.invalidCases.push_back(what + " ->" + found);
+            }
             for (const std::string& cause : causes)
-                ++(warned ? tally.byCause[cause].first : tally.byCause[cause].second);
-            if (!causes.empty())
-                (warned ? tally.warned : tally.silent).push_back(what + " ->" + found);
+                ++tally.byCause[cause];
         }
 
         std::vector<std::string> after;
@@ -1474,19 +1844,16 @@ TEST(RandomDamage, EveryOkExportIsValidOrWarned)
             EXPECT_TRUE(ReadAll(source + "/" + names[i]) == before[i]) << names[i] << " changed";
     }
 
-    std::printf("damage cases %d, exports ok %d: valid %d, invalid with a warning %d, invalid without %d\n",
-                tally.cases, tally.exportsOk, tally.valid, tally.invalidWarned, tally.invalidSilent);
+    std::printf("damage cases %d over %zu discs, exports ok %d: valid %d, invalid %d\n", tally.cases,
+                discs.Discs().size(), tally.exportsOk, tally.valid, tally.invalid);
     for (const auto& cause : tally.byCause)
-        std::printf("  cause %s: %d with a warning, %d without\n", cause.first.c_str(), cause.second.first,
-                    cause.second.second);
-    for (const std::string& line : tally.warned)
-        std::printf("  invalid with a warning: %s\n", line.c_str());
-    std::string silent;
-    for (const std::string& line : tally.silent)
-        silent += "\n  " + line;
-    EXPECT_TRUE(tally.silent.empty()) << "exports that end ok, are invalid and warn of nothing (re-run one with "
-                                         "KX_DAMAGE_SEED=n KX_DAMAGE_CASES=1):"
-                                      << silent;
+        std::printf("  cause %s: %d\n", cause.first.c_str(), cause.second);
+    std::string invalid;
+    for (const std::string& line : tally.invalidCases)
+        invalid += "\n  " + line;
+    EXPECT_TRUE(tally.invalidCases.empty()) << "exports that end ok and are invalid (re-run one with "
+                                               "KX_DAMAGE_SEED=n KX_DAMAGE_CASES=1):"
+                                            << invalid;
 }
 
 } // namespace

@@ -18,6 +18,14 @@
 //   navmap    a VOBU map entry that is not a navigation pack
 //   nav       a navigation pack whose own address, VOBU end or search
 //             pointers do not agree with the VOBU map
+//   cellend   a title cell whose last VOBU does not end where the cell does
+//   ilvu      a navigation pack of a title cell that disagrees with the
+//             cell's units as the cell address table lists them: vob or cell
+//             id, ILVU_EA, NXT_ILVU_SA and size (the last unit names none),
+//             SML_AGLI (the next unit of each angle of a seamless angle
+//             block, nothing in the last unit or outside such a block),
+//             NSML_AGLI (a VOBU of each angle of a non-seamless angle block,
+//             nothing outside one)
 //   pack      VOB sectors that do not start with a pack header (one line
 //             per VOB set: the first such sector and how many)
 //   libdvdread  one of libdvdread's own checks of the tables failed while
@@ -32,6 +40,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <algorithm>
 #include <set>
 #include <string>
 #include <utility>
@@ -87,6 +97,61 @@ DomainTables Tables(const c_adt_t* cadt, const vobu_admap_t* map)
     return t;
 }
 
+// One entry of a cell address table: sectors first..last of a cell.
+struct Piece
+{
+    uint32_t first;
+    uint32_t last;
+};
+// The entries of each (vob, cell) of a cell address table, in sector order.
+typedef std::map<std::pair<int, int>, std::vector<Piece>> PieceMap;
+
+PieceMap Pieces(const c_adt_t* cadt)
+{
+    PieceMap pieces;
+    for (size_t i = 0; cadt && i < EntryCount(cadt->last_byte, C_ADT_SIZE, 12); ++i)
+    {
+        const cell_adr_t& a = cadt->cell_adr_table[i];
+        pieces[{int(a.vob_id), int(a.cell_id)}].push_back(Piece{a.start_sector, a.last_sector});
+    }
+    for (auto& cell : pieces)
+        std::sort(cell.second.begin(), cell.second.end(),
+                  [](const Piece& a, const Piece& b) { return a.first < b.first; });
+    return pieces;
+}
+
+const unsigned char kPack[] = {0, 0, 1, 0xba};
+const unsigned char kPrivate2[] = {0, 0, 1, 0xbf};
+
+// The navigation pack at a sector of the VOB set read; false when the
+// sector is none.
+bool ReadNav(const std::vector<unsigned char>& vobs, uint32_t sector, pci_t& pci, dsi_t& dsi)
+{
+    const size_t at = size_t(sector) * DVD_VIDEO_LB_LEN;
+    if (at + DVD_VIDEO_LB_LEN > vobs.size())
+        return false;
+    unsigned char buf[DVD_VIDEO_LB_LEN];
+    std::memcpy(buf, &vobs[at], sizeof buf);
+    if (std::memcmp(buf, kPack, 4) != 0 || std::memcmp(buf + 0x26, kPrivate2, 4) != 0 ||
+        std::memcmp(buf + 0x400, kPrivate2, 4) != 0)
+        return false;
+    navRead_PCI(&pci, buf + 0x2d);
+    navRead_DSI(&dsi, buf + 0x407);
+    return true;
+}
+
+// An angle address as stored: the distance, its top bit set when it points
+// back.
+uint32_t AngleAddress(uint32_t from, uint32_t to)
+{
+    return to >= from ? to - from : 0x80000000u | (from - to);
+}
+
+bool IsNoAngle(uint32_t address)
+{
+    return address == 0 || address == 0x7fffffff;
+}
+
 // Menu types (the low nibble of a menu PGC's entry id) of the entry PGCs
 // of a menu table, as bits.
 unsigned MenuBits(const pgci_ut_t* ut)
@@ -136,7 +201,12 @@ private:
     void CheckCommand(const CommandPlace& place, const char* kind, int n, const uint8_t* b);
     void CheckLink(const CommandPlace& place, const std::string& what, unsigned op, const uint8_t* b);
     void CheckTitles();
-    void CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, const vobu_admap_t* map);
+    // Answers the sectors of the VOB set read (up to the first unreadable
+    // one).
+    std::vector<unsigned char> CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, const vobu_admap_t* map);
+    void CheckTitleCells(int vts, const std::vector<unsigned char>& vobs);
+    void CheckCellUnits(const std::string& at, const pgc_t* pgc, int n, const PieceMap& pieces,
+                        const std::vector<unsigned char>& vobs, const DomainTables& tables);
 
     int VtsTitles(int vts) const
     {
@@ -371,17 +441,18 @@ bool InMap(const std::set<uint32_t>& vobus, uint32_t sector, uint32_t pointer, b
     return vobus.count(forward ? sector + offset : sector - offset) != 0;
 }
 
-void Checker::CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, const vobu_admap_t* map)
+std::vector<unsigned char> Checker::CheckVobs(const char* dom, int vts, dvd_read_domain_t domain,
+                                              const vobu_admap_t* map)
 {
     const size_t count = map ? EntryCount(map->last_byte, VOBU_ADMAP_SIZE, 4) : 0;
     if (count == 0)
-        return;
+        return {};
     dvd_file_t* f = DVDOpenFile(dvd_, vts, domain);
     const std::string at = Where(dom, vts);
     if (!f)
     {
         Invalid("navmap", at, "no VOB file for %zu VOBUs", count);
-        return;
+        return {};
     }
     // Sector by sector: a read may not cross from one VOB file of the set
     // into the next.
@@ -392,8 +463,7 @@ void Checker::CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, cons
            DVDReadBlocks(f, int(sectors), 1, &all[sectors * DVD_VIDEO_LB_LEN]) == 1)
         ++sectors;
     DVDCloseFile(f);
-    static const unsigned char kPack[] = {0, 0, 1, 0xba};
-    static const unsigned char kPrivate2[] = {0, 0, 1, 0xbf};
+    all.resize(sectors * DVD_VIDEO_LB_LEN);
     size_t bad = 0, firstBad = 0;
     for (size_t s = 0; s < sectors; ++s)
         if (std::memcmp(&all[s * DVD_VIDEO_LB_LEN], kPack, 4) != 0 && bad++ == 0)
@@ -404,17 +474,13 @@ void Checker::CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, cons
     for (size_t i = 0; i < count; ++i)
     {
         const uint32_t sector = map->vobu_start_sectors[i];
-        const unsigned char* buf = sector < sectors ? &all[size_t(sector) * DVD_VIDEO_LB_LEN] : nullptr;
-        if (!buf || std::memcmp(buf, kPack, 4) != 0 || std::memcmp(buf + 0x26, kPrivate2, 4) != 0 ||
-            std::memcmp(buf + 0x400, kPrivate2, 4) != 0)
+        pci_t pci;
+        dsi_t dsi;
+        if (!ReadNav(all, sector, pci, dsi))
         {
             Invalid("navmap", at, "n=%zu sector=%u", i + 1, sector);
             continue;
         }
-        pci_t pci;
-        dsi_t dsi;
-        navRead_PCI(&pci, const_cast<unsigned char*>(buf) + 0x2d);
-        navRead_DSI(&dsi, const_cast<unsigned char*>(buf) + 0x407);
         const uint32_t next = i + 1 < count ? map->vobu_start_sectors[i + 1] : uint32_t(sectors);
         if (dsi.dsi_gi.nv_pck_lbn != sector || pci.pci_gi.nv_pck_lbn != sector)
             Invalid("nav", at, "n=%zu sector=%u lbn=%u", i + 1, sector, dsi.dsi_gi.nv_pck_lbn);
@@ -424,12 +490,141 @@ void Checker::CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, cons
         uint32_t fwd[19], bwd[19];
         std::memcpy(fwd, sri.fwda, sizeof fwd);
         std::memcpy(bwd, sri.bwda, sizeof bwd);
-        bool ok = InMap(vobus, sector, sri.next_vobu, true) && InMap(vobus, sector, sri.prev_vobu, false) &&
-                  InMap(vobus, sector, sri.next_video, true) && InMap(vobus, sector, sri.prev_video, false);
+        // The first pointer that names no VOBU of the map, by its name.
+        std::string bad;
+        uint32_t badValue = 0;
+        auto point = [&](const std::string& name, uint32_t value, bool forward)
+        {
+            if (bad.empty() && !InMap(vobus, sector, value, forward))
+            {
+                bad = name;
+                badValue = value;
+            }
+        };
+        point("next_vobu", sri.next_vobu, true);
+        point("prev_vobu", sri.prev_vobu, false);
+        point("next_video", sri.next_video, true);
+        point("prev_video", sri.prev_video, false);
         for (int k = 0; k < 19; ++k)
-            ok = ok && InMap(vobus, sector, fwd[k], true) && InMap(vobus, sector, bwd[k], false);
-        if (!ok)
-            Invalid("nav", at, "n=%zu sector=%u search pointer to a sector that is not a VOBU", i + 1, sector);
+        {
+            point("fwd" + std::to_string(k + 1), fwd[k], true);
+            point("bwd" + std::to_string(k + 1), bwd[k], false);
+        }
+        if (!bad.empty())
+            Invalid("nav", at, "n=%zu sector=%u sri=%s value=0x%08x", i + 1, sector, bad.c_str(), badValue);
+    }
+    return all;
+}
+
+void Checker::CheckTitleCells(int vts, const std::vector<unsigned char>& vobs)
+{
+    const ifo_handle_t* ifo = ifos_[vts];
+    const pgcit_t* pgcit = ifo->vts_pgcit;
+    if (!pgcit || !ifo->vts_c_adt || !ifo->vts_vobu_admap)
+        return;
+    const DomainTables tables = Tables(ifo->vts_c_adt, ifo->vts_vobu_admap);
+    const PieceMap pieces = Pieces(ifo->vts_c_adt);
+    std::set<std::pair<int, int>> done;
+    for (int i = 0; i < pgcit->nr_of_pgci_srp; ++i)
+    {
+        const pgc_t* pgc = pgcit->pgci_srp[i].pgc;
+        for (int n = 0; pgc && pgc->cell_playback && pgc->cell_position && n < pgc->nr_of_cells; ++n)
+        {
+            const std::pair<int, int> key(int(pgc->cell_position[n].vob_id_nr), int(pgc->cell_position[n].cell_nr));
+            // A cell missing from the table is the "cell" fault already.
+            if (!pieces.count(key) || !done.insert(key).second)
+                continue;
+            const std::string at = Where("vts", vts, 0, i + 1);
+            const cell_playback_t& c = pgc->cell_playback[n];
+            pci_t pci;
+            dsi_t dsi;
+            if (ReadNav(vobs, c.last_vobu_start_sector, pci, dsi) &&
+                uint64_t(c.last_vobu_start_sector) + dsi.dsi_gi.vobu_ea != c.last_sector)
+                Invalid("cellend", at, "n=%d last_vobu=%u vobu_ea=%u last=%u", n + 1, c.last_vobu_start_sector,
+                        dsi.dsi_gi.vobu_ea, c.last_sector);
+            CheckCellUnits(at, pgc, n, pieces, vobs, tables);
+        }
+    }
+}
+
+void Checker::CheckCellUnits(const std::string& at, const pgc_t* pgc, int n, const PieceMap& pieces,
+                             const std::vector<unsigned char>& vobs, const DomainTables& tables)
+{
+    const cell_playback_t& c = pgc->cell_playback[n];
+    const int vob = pgc->cell_position[n].vob_id_nr, cell = pgc->cell_position[n].cell_nr;
+    const std::vector<Piece>& own = pieces.at({vob, cell});
+    // The angle block around the cell: block type 1, from its first cell
+    // (mode 1) to its last (mode 3).
+    const bool bAngle = c.block_type == 1;
+    int first = n, last = n;
+    while (bAngle && first > 0 && pgc->cell_playback[first].block_mode != 1 &&
+           pgc->cell_playback[first - 1].block_type == 1)
+        --first;
+    while (bAngle && last + 1 < pgc->nr_of_cells && pgc->cell_playback[last].block_mode != 3 &&
+           pgc->cell_playback[last + 1].block_type == 1)
+        ++last;
+    const int nAngles = bAngle ? last - first + 1 : 0;
+    const bool bSeamless = bAngle && c.seamless_angle;
+    std::vector<const std::vector<Piece>*> angles;
+    for (int j = 0; j < nAngles; ++j)
+    {
+        auto it =
+            pieces.find({int(pgc->cell_position[first + j].vob_id_nr), int(pgc->cell_position[first + j].cell_nr)});
+        angles.push_back(it != pieces.end() ? &it->second : nullptr);
+    }
+    for (auto it = tables.vobus.lower_bound(c.first_sector); it != tables.vobus.end() && *it <= c.last_sector; ++it)
+    {
+        const uint32_t v = *it;
+        size_t k = 0;
+        while (k < own.size() && !(own[k].first <= v && v <= own[k].last))
+            ++k;
+        pci_t pci;
+        dsi_t dsi;
+        if (k == own.size() || !ReadNav(vobs, v, pci, dsi))
+            continue;
+        const sml_pbi_t& pbi = dsi.sml_pbi;
+        const bool bLastUnit = k + 1 == own.size();
+        char what[160] = "";
+        if (dsi.dsi_gi.vobu_vob_idn != vob || dsi.dsi_gi.vobu_c_idn != cell)
+            std::snprintf(what, sizeof what, "nav_vob=%d nav_cell=%d", dsi.dsi_gi.vobu_vob_idn, dsi.dsi_gi.vobu_c_idn);
+        else if (c.interleaved && uint64_t(v) + pbi.ilvu_ea != own[k].last)
+            std::snprintf(what, sizeof what, "ilvu_ea=%u unit_last=%u", pbi.ilvu_ea, own[k].last);
+        else if (c.interleaved && !bLastUnit &&
+                 (uint64_t(v) + pbi.ilvu_sa != own[k + 1].first || pbi.size != own[k + 1].last - own[k + 1].first + 1))
+            std::snprintf(what, sizeof what, "nxt_ilvu_sa=%u nxt_ilvu_sz=%u next_first=%u next_last=%u", pbi.ilvu_sa,
+                          pbi.size, own[k + 1].first, own[k + 1].last);
+        else if (c.interleaved && bLastUnit && (pbi.ilvu_sa != 0x7fffffff || pbi.size != 0))
+            std::snprintf(what, sizeof what, "nxt_ilvu_sa=%u nxt_ilvu_sz=%u last_unit=1", pbi.ilvu_sa, pbi.size);
+        for (int j = 0; j < 9 && !*what; ++j)
+        {
+            const sml_agl_data_t& a = dsi.sml_agli.data[j];
+            const std::vector<Piece>* dest = j < nAngles ? angles[j] : nullptr;
+            if (bSeamless && !bLastUnit && dest && k + 1 < dest->size())
+            {
+                const Piece& to = (*dest)[k + 1];
+                if (a.address != AngleAddress(v, to.first) || a.size != to.last - to.first + 1)
+                    std::snprintf(what, sizeof what, "sml_agli=%d address=0x%08x size=%u next_first=%u next_last=%u",
+                                  j + 1, a.address, a.size, to.first, to.last);
+            }
+            else if (!IsNoAngle(a.address) || a.size != 0)
+                std::snprintf(what, sizeof what, "sml_agli=%d address=0x%08x size=%u expected=none", j + 1, a.address,
+                              a.size);
+        }
+        for (int j = 0; j < 9 && !*what; ++j)
+        {
+            const uint32_t a = pci.nsml_agli.nsml_agl_dsta[j];
+            if (IsNoAngle(a))
+                continue;
+            const int64_t to = (a & 0x80000000u) ? int64_t(v) - (a & 0x7fffffff) : int64_t(v) + a;
+            const cell_playback_t* dest =
+                bAngle && !bSeamless && j < nAngles ? &pgc->cell_playback[first + j] : nullptr;
+            if (!dest)
+                std::snprintf(what, sizeof what, "nsml_agli=%d address=0x%08x expected=none", j + 1, a);
+            else if (to < dest->first_sector || to > dest->last_sector || !tables.vobus.count(uint32_t(to)))
+                std::snprintf(what, sizeof what, "nsml_agli=%d address=0x%08x expected=vobu_of_angle", j + 1, a);
+        }
+        if (*what)
+            Invalid("ilvu", at, "n=%d sector=%u %s", n + 1, v, what);
     }
 }
 
@@ -482,7 +677,7 @@ bool Checker::Run()
         CheckPgcit("vts", v, 0, ifo->vts_pgcit, Tables(ifo->vts_c_adt, ifo->vts_vobu_admap), m->nr_of_vts_audio_streams,
                    m->nr_of_vts_subp_streams);
         CheckVobs("vtsm", v, DVD_READ_MENU_VOBS, ifo->menu_vobu_admap);
-        CheckVobs("vts", v, DVD_READ_TITLE_VOBS, ifo->vts_vobu_admap);
+        CheckTitleCells(v, CheckVobs("vts", v, DVD_READ_TITLE_VOBS, ifo->vts_vobu_admap));
     }
     return ok;
 }

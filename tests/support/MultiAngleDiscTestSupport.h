@@ -1,8 +1,8 @@
 // Test support: a whole multi-angle disc in a scratch VIDEO_TS. The pal1
 // fixture's title set plays, in its one title, a plain cell, an interleaved
-// block of n angles and a plain cell (see AngleDisc), and CDvd::Write puts
-// the disc out with its IFO files, so that readers and the application's
-// windows meet an angle block as on a real disc.
+// block of n angles (seamless or not) and a plain cell (see AngleDisc), and
+// CDvd::Write puts the disc out with its IFO files, so that readers and the
+// application's windows meet an angle block as on a real disc.
 #pragma once
 
 #include "DVD/source/AngleBlock.h"
@@ -20,7 +20,7 @@ namespace kxtest
 
 struct MultiAngleDisc
 {
-    explicit MultiAngleDisc(int nAngles) : source(nAngles) {}
+    explicit MultiAngleDisc(int nAngles, bool bSeamless = true) : source(nAngles, bSeamless) {}
 
     AngleDisc source;
     ScratchFolder out;
@@ -56,7 +56,8 @@ struct MultiAngleDisc
             for (int a = 0; a < nCount; ++a)
                 angles.Add(BYTE(a));
             pgc.AddCell(new CPgcCell(1, 0, 0, 0, domain.GetBlock(b), angles, &pgc));
-            pgc.AddProgram(WORD(b + 1));
+            // Programs name their first cell by its index in the PGC.
+            pgc.AddProgram(WORD(b));
         }
         return dvd.Write(log, Folder().c_str(), false, nullptr, true);
     }

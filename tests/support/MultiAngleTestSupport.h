@@ -25,7 +25,9 @@ namespace kxtest
 // n + 1, cell 1 each) of two interleaved pieces per angle, one VOBU each, in
 // the order angle 1 .. n, angle 1 .. n, and a plain cell (vob n + 2); six
 // VOBUs for the two angles of the default. The NAV packs get their new
-// addresses, ids, the ILVU flags and the seamless angle table.
+// addresses, ids, the ILVU flags and the seamless angle table, or, for a
+// non-seamless block, the non-seamless angle table (each angle's piece of
+// the same time).
 struct AngleDisc
 {
     static const size_t kSector = 2048;
@@ -37,7 +39,8 @@ struct AngleDisc
         int angle; // 0 for a plain cell
     };
 
-    explicit AngleDisc(int nAngles = 2) : angles(nAngles), nVobus(2 * nAngles + 2)
+    explicit AngleDisc(int nAngles = 2, bool bSeamless = true)
+        : angles(nAngles), nVobus(2 * nAngles + 2), seamless(bSeamless)
     {
         units.push_back({1, 1, 0});
         for (int piece = 0; piece < 2; ++piece)
@@ -48,6 +51,7 @@ struct AngleDisc
 
     const int angles;
     const int nVobus;
+    const bool seamless;
     std::vector<Unit> units;
     ScratchFolder folder;
     std::vector<BYTE> vob;
@@ -121,7 +125,15 @@ struct AngleDisc
             dsi.SetNxtIlvuSz(last ? 0 : WORD(starts[i + angles + 1] - starts[i + angles]));
             // Where each angle goes on: the next piece of that angle, or the
             // plain cell after the block.
-            for (int a = 0; a < angles; ++a)
+            // A non-seamless block names each angle's piece of the same
+            // time instead (its own is no change).
+            for (int a = 0; a < angles && !seamless; ++a)
+            {
+                const int same = i - (units[i].angle - 1) + a;
+                if (same != i)
+                    pci.SetNsmlAgli(a, int32_t(starts[same]) - int32_t(starts[i]));
+            }
+            for (int a = 0; a < angles && seamless; ++a)
             {
                 int next = i + 1;
                 while (next < nVobus && units[next].angle != 0 && units[next].angle != a + 1)

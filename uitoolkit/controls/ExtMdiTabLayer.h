@@ -106,7 +106,7 @@ public:
             m_nMdiLayerFlags &= ~MdiSyncRunning;
             // a frame without children shows no empty strip
             if (this->GetItemCount() == 0)
-                RecalcFrameLayout();
+                OnSyncAllItemsDone();
             return;
         }
         const bool bCloseEnabled = ExtIsSysMenuCloseEnabled(hWndActive);
@@ -135,10 +135,10 @@ public:
             ++i;
         }
         m_nMdiLayerFlags &= ~MdiSyncRunning;
-        RecalcFrameLayout();
+        OnSyncAllItemsDone();
     }
 
-    virtual void RecalcFrameLayout()
+    virtual void OnSyncAllItemsDone()
     {
         const bool bWasVisible = (this->GetStyle() & WS_VISIBLE) != 0;
         this->SyncVisibility();
@@ -261,21 +261,21 @@ public:
     {
         TTabWnd::OnItemInserted(nIndex, pItem);
         if (!IsQuiet() && this->GetItemCount() == 1)
-            RecalcFrameLayout();
+            OnSyncAllItemsDone();
     }
 
     void OnItemsRemoved(int nIndex, int nCount, bool bBefore) override
     {
         TTabWnd::OnItemsRemoved(nIndex, nCount, bBefore);
         if (!bBefore && !IsQuiet() && this->GetItemCount() == 0)
-            RecalcFrameLayout();
+            OnSyncAllItemsDone();
     }
 
     void OnAllItemsRemoved(bool bBefore) override
     {
         TTabWnd::OnAllItemsRemoved(bBefore);
         if (!bBefore && !IsQuiet())
-            RecalcFrameLayout();
+            OnSyncAllItemsDone();
     }
 
     bool DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked, UINT nMessage, WPARAM& wParam,
