@@ -236,6 +236,8 @@ public:
         explicit InternalDraggingState_t(CExtControlBar* pBar = nullptr) : m_pBar(pBar) {}
         InternalDraggingState_t(const InternalDraggingState_t& other) : CObject() { *this = other; }
         InternalDraggingState_t& operator=(const InternalDraggingState_t& other);
+        // A change of target drops the preview page of the previous one.
+        void Assign(const InternalDraggingState_t& other);
         // m_nShift takes no part.
         bool operator==(const InternalDraggingState_t& other) const;
         bool operator!=(const InternalDraggingState_t& other) const { return !(*this == other); }

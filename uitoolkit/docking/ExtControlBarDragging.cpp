@@ -74,6 +74,14 @@ bool CExtControlBar::g_bInContinueDragging = false;
 CExtControlBar::InternalDraggingState_t& CExtControlBar::InternalDraggingState_t::operator=(
     const InternalDraggingState_t& other)
 {
+    Assign(other);
+    return *this;
+}
+
+void CExtControlBar::InternalDraggingState_t::Assign(const InternalDraggingState_t& other)
+{
+    if (m_pTarget != other.m_pTarget)
+        SetTarget(other.m_pTarget, false);
     m_bEmpty = other.m_bEmpty;
     m_bTargetFlag = other.m_bTargetFlag;
     m_eDropKind = other.m_eDropKind;
@@ -83,7 +91,6 @@ CExtControlBar::InternalDraggingState_t& CExtControlBar::InternalDraggingState_t
     m_pBar = other.m_pBar;
     m_pTarget = other.m_pTarget;
     m_nTabIndex = other.m_nTabIndex;
-    return *this;
 }
 
 bool CExtControlBar::InternalDraggingState_t::operator==(const InternalDraggingState_t& other) const

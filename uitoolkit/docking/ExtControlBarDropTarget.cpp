@@ -76,7 +76,9 @@ CExtDynTabWnd* VisibleTabStrip(CExtControlBar* pBar)
 CExtControlBar* CExtControlBar::InternalDraggingState_t::SetTarget(CExtControlBar* pBar, bool bKeepPreview)
 {
     CExtControlBar* pPrevious = m_pTarget;
+    // A step of a live drag may have dissolved the previous target.
     if (!bKeepPreview && pPrevious != pBar && pPrevious != nullptr &&
+        kxbars::RegistryContains(g_AllBars, g_csAllBars, pPrevious) &&
         pPrevious->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)) &&
         static_cast<CExtDynTabControlBar*>(pPrevious)->m_wndTabs.GetSafeHwnd() != nullptr)
         static_cast<CExtDynTabControlBar*>(pPrevious)->m_wndTabs.RemoveTemporaryItems(true);
@@ -114,8 +116,6 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
     if (pBar->IsFixedDockStyle())
     {
         // Tool bars move at once instead of being dropped at the release.
-        m_eDropKind = DropFloat;
-        SetTarget(nullptr, false);
         CalcFixedBarDropTarget(pt, bForceFloat);
         return;
     }
@@ -140,7 +140,7 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
         if (!bForceFloat && bFloating && CalcMarkerDropTarget(pt, bForceFloat))
             return;
     }
-    else if (!bForceFloat && bFloating && !bLive)
+    else if (!bForceFloat && bFloating && (pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)) || !bLive))
     {
         // Over its own floating frame the user merely moves the frame.
         CFrameWnd* pParentFrame = pBar->GetParentFrame();
@@ -156,9 +156,10 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
         CArray<CExtControlBar*, CExtControlBar*> arrBars;
         CollectFrameBars(nStyle == 1 ? pBar : nullptr, pFrame, arrBars, kxbars::FilterFloating | kResizableVisible, pt);
         CExtControlBar* pTarget = arrBars.GetSize() > 0 && arrBars[0] != pBar ? arrBars[0] : nullptr;
+        if (pTarget != nullptr)
+            SetTarget(pTarget, false);
         if (pTarget != nullptr && (pBar->m_dwDockStyle & CBRS_ALIGN_ANY) != 0)
         {
-            SetTarget(pTarget, false);
             m_bTargetFlag = true; // a floating target's dock bar is no row of a frame side
             kxdock::DropZoneInput in;
             in.rcTarget = WindowRectOrEmpty(pTarget->GetParentFrame());

@@ -510,12 +510,10 @@ bool CExtControlBar::IsMinimizedInRow() const
 {
     if (m_hWnd == nullptr || IsFloating())
         return false;
-    CRect rc;
-    GetWindowRect(&rc);
     if (IsDockedHorizontally())
-        return rc.Width() <= GetMinimalWidth();
+        return m_sizeDockedH.cx == GetMinimalWidth();
     if (IsDockedVertically())
-        return rc.Height() <= GetMinimalHeight();
+        return m_sizeDockedV.cy == GetMinimalHeight();
     return false;
 }
 

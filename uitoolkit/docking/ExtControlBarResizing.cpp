@@ -345,11 +345,14 @@ void CExtControlBar::ContinueInRowResizing()
     const int nMinimal = MinExtentOf(this, bHorz);
     const int nExtent = kxdock::InRowResizeExtent(nCursor, bHorz ? rcStrip.Width() : rcStrip.Height(),
                                                   m_bInRowResizeFromLeading, nCurrent, nMinimal);
-    // The line stays where it is until the extent changes.
-    if (nCurrent - nExtent == m_nTrackExtent)
+    // Live, the extents follow the cursor at once. Otherwise the line stays
+    // where it is until the wanted extent changes, and follows the cursor
+    // back to where it started, since a release there applies nothing.
+    const bool bLive = IsLiveInRowResizing();
+    if (bLive ? nCurrent == nExtent : nCurrent - nExtent == m_nTrackExtent)
         return;
     m_nTrackExtent = nCurrent - nExtent;
-    if (IsLiveInRowResizing())
+    if (bLive)
     {
         CExtControlBar* pNeighbour = AsResizable(GetRowNeighbour(!m_bInRowResizeFromLeading, true, true));
         const kxdock::InRowShares shares = kxdock::ShareInRowDelta(

@@ -8,10 +8,31 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace control_bar_resizing_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 74;
+
+// Counts the tracking lines it draws, for input that waits on them.
+class CLinePane : public CExtControlBar
+{
+public:
+    std::atomic<int> m_nLinesDrawn{0};
+
+protected:
+    void DrawRowResizingLine(bool bErase) override
+    {
+        CExtControlBar::DrawRowResizingLine(bErase);
+        m_nLinesDrawn += bErase ? 0 : 1;
+    }
+    void DrawInRowResizingLine(bool bErase) override
+    {
+        CExtControlBar::DrawInRowResizingLine(bErase);
+        m_nLinesDrawn += bErase ? 0 : 1;
+    }
+};
 
 class ExtControlBarResizingTest : public ::testing::Test
 {
@@ -83,7 +104,7 @@ protected:
     }
 
     CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};
-    CExtControlBar m_panes[2];
+    CLinePane m_panes[2];
     CExtDockBar* m_pTop = nullptr;
 };
 
@@ -152,6 +173,60 @@ TEST_F(ExtControlBarResizingTest, InRowStripStopsAtTheNeighboursMinimum)
     EXPECT_EQ(Extent(m_panes[1]), m_panes[1].GetMinimalWidth());
     EXPECT_EQ(Extent(m_panes[0]) + Extent(m_panes[1]), nFirst + nSecond);
     EXPECT_FALSE(m_panes[0].IsInRowResizing());
+}
+
+// A strip dragged away and back: the line returns to where it started, as a
+// release there applies nothing.
+TEST_F(ExtControlBarResizingTest, TheLineFollowsTheCursorBackToItsStart)
+{
+    m_pTop->DockControlBarAtEdge(&m_panes[0], false);
+    m_pTop->DockControlBarAtEdge(&m_panes[1], false);
+    Layout();
+    CLinePane& pane = m_panes[0];
+    ASSERT_EQ(pane.GetRowNeighbour(true, true, true), &m_panes[1]);
+    auto drawnTwice = [&pane] { return pane.m_nLinesDrawn.load() >= 2; };
+    struct Case
+    {
+        const char* pszName;
+        const CRect& rcStrip;
+        CSize away;
+    };
+    const Case cases[] = {
+        {"in-row strip", pane.m_rectTrailingSplitter, CSize(-30, 0)},
+        {"row strip", pane.m_rectRowSplitter, CSize(0, 30)},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_FALSE(c.rcStrip.IsRectEmpty()) << c.pszName;
+        const int nExtent = Extent(pane);
+        const int nThickness = Thickness(pane);
+        m_frame.m_arrTrackedAreas.clear();
+        pane.m_nLinesDrawn = 0;
+        kxgui::InputScript input;
+        input.MoveTo(m_frame.m_hWnd, StripPoint(pane, c.rcStrip, 0, 0))
+            .ButtonDown()
+            .MoveTo(m_frame.m_hWnd, StripPoint(pane, c.rcStrip, c.away.cx, c.away.cy))
+            .Until(drawnTwice, "the line moved away")
+            .MoveTo(m_frame.m_hWnd, StripPoint(pane, c.rcStrip, 0, 0))
+            .ButtonUp();
+        input.Play();
+        const HWND hWndPane = pane.m_hWnd;
+        EXPECT_TRUE(kxgui::PumpUntilMessage([hWndPane](const MSG& msg)
+                                            { return msg.message == WM_NCLBUTTONDOWN && msg.hwnd == hWndPane; }))
+            << c.pszName << ": the press that runs the resizing loop";
+        input.Wait();
+        kxgui::PumpUntilIdle();
+        Layout();
+        std::vector<CRect> arrDrawn;
+        for (const CTestDockFrame::TrackedAreaRecord& rec : m_frame.m_arrTrackedAreas)
+            if ((rec.nFlags & 1) == 0)
+                arrDrawn.push_back(rec.rc);
+        ASSERT_GE(arrDrawn.size(), 2u) << c.pszName << ": the line moved away";
+        EXPECT_NE(arrDrawn[1], arrDrawn.front()) << c.pszName;
+        EXPECT_EQ(arrDrawn.back(), arrDrawn.front()) << c.pszName;
+        EXPECT_EQ(Extent(pane), nExtent) << c.pszName;
+        EXPECT_EQ(Thickness(pane), nThickness) << c.pszName;
+    }
 }
 
 TEST_F(ExtControlBarResizingTest, PressOnAStripFocusesThePaneUnlessItResizesTheRow)

@@ -249,6 +249,23 @@ TEST_F(ExtDockBarTest, RowLayoutSharesPixelByPixelAndSplitsOverflowingRows)
     EXPECT_TRUE(kxdock::IsRowArraySound(pTop->m_arrBars));
 }
 
+// A hidden pane at the start of a row leaves the row's layout to the first
+// visible one, which then has the whole row.
+TEST_F(ExtDockBarTest, AHiddenFirstPaneLeavesTheRowToTheNext)
+{
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    CExtControlBar* pA = NewPane(200);
+    CExtControlBar* pB = NewPane(200);
+    pTop->DockControlBarAtEdge(pA, false);
+    pTop->DockControlBarAtEdge(pB, false);
+    Layout();
+    m_frame.ShowControlBar(pA, FALSE, FALSE);
+    Layout();
+    CRect rcClient;
+    m_frame.GetClientRect(&rcClient);
+    EXPECT_EQ(Extent(pB), rcClient.Width()) << DumpDockLayout(&m_frame);
+}
+
 TEST_F(ExtDockBarTest, RowQueries)
 {
     CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);

@@ -302,7 +302,7 @@ bool CExtControlBar::InternalDraggingState_t::TryDockFixedBar(CPoint ptScreen, C
         ReflowOuterDockBar(pDockSite, pOuter);
         return true;
     };
-    if (bRowFull || bAdjacentFull)
+    if ((pBar->DefersWindowUpdate() && pBar->IsAloneInRow(false, false)) || bRowFull || bAdjacentFull)
         return swapTest(false);
     if (arrAdjacent.GetSize() == 0)
         return moveInRow();

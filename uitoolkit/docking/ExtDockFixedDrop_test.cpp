@@ -58,6 +58,8 @@ public:
         CExtToolControlBar::StopDragging(bCancel);
         m_bStopped = true;
     }
+    bool DefersWindowUpdate() const override { return m_bDefersUpdate; }
+    bool m_bDefersUpdate = false;
     // Whether the drag's latest step was at this screen point; read by the
     // thread that plays the input.
     bool Reached(CPoint ptScreen) const { return m_nReached == Pack(ptScreen) || m_bStopped; }
@@ -286,6 +288,18 @@ TEST_F(ExtDockFixedDropTest, DraggingOntoARowWithRoomJoinsIt)
     EXPECT_EQ(TopRows(), "row 59452 59453 59454\n");
     EXPECT_EQ(WindowRect(&charlie).top, rcBravo.top);
     EXPECT_GE(WindowRect(&charlie).left, WindowRect(&m_tools[1]).right);
+}
+
+// A bar that defers its window updates joins no row: it swaps places with
+// the row it is dragged onto.
+TEST_F(ExtDockFixedDropTest, ADeferringBarSwapsRowsInsteadOfJoining)
+{
+    CDragToolBar& charlie = m_tools[2];
+    charlie.m_bDefersUpdate = true;
+    const CPoint ptGrip = GripperPoint(charlie);
+    const CRect rcBravo = WindowRect(&m_tools[1]);
+    ASSERT_TRUE(Drag(charlie, {ptGrip + CSize(4, 0), CPoint(rcBravo.right + 30, rcBravo.CenterPoint().y)}));
+    EXPECT_EQ(TopRows(), "row 59454\nrow 59452 59453\n");
 }
 
 TEST_F(ExtDockFixedDropTest, DraggingOntoAFullRowSwapsTheRows)

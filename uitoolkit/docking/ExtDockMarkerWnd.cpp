@@ -7,6 +7,7 @@
 #include "uitoolkit/commands/ExtMessageQueue.h"
 #include "uitoolkit/core/ExtDockDropZones.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 
 #include <algorithm>
 
@@ -72,6 +73,39 @@ bool WindowHasPoint(HWND hWnd, POINT pt)
     return rc.PtInRect(pt) != FALSE;
 }
 
+// The pane under the cursor inside a container, the container itself when
+// the cursor is on none of its panes; a tabbed container is one pane.
+CExtControlBar* DeepestPaneAt(CExtDynControlBar* pContainer, POINT pt)
+{
+    CExtDockDynBar* pDockBar = pContainer->m_pNestedDockBar;
+    if (pDockBar == nullptr || pContainer->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
+        return pContainer;
+    for (INT_PTR i = 0; i < pDockBar->m_arrBars.GetSize(); ++i)
+    {
+        void* pEntry = pDockBar->m_arrBars[i];
+        if (!kxdock::IsBarEntry(pEntry))
+            continue;
+        CExtControlBar* pPane = AsPaneTarget(static_cast<CControlBar*>(pEntry));
+        if (pPane == nullptr || !pPane->IsVisible() || !WindowHasPoint(pPane->m_hWnd, pt))
+            continue;
+        if (pPane->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
+            return DeepestPaneAt(static_cast<CExtDynControlBar*>(pPane), pt);
+        return pPane;
+    }
+    return pContainer;
+}
+
+// The window whose markers a pane under the cursor shows: its tabbed
+// container, the pane under the cursor inside a container, else the pane.
+HWND PaneMarkerTarget(CExtControlBar* pPane, POINT pt)
+{
+    if (CExtDynTabControlBar* pTabbed = pPane->GetTabbedContainer())
+        return pTabbed->m_hWnd;
+    if (pPane->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
+        return DeepestPaneAt(static_cast<CExtDynControlBar*>(pPane), pt)->m_hWnd;
+    return pPane->m_hWnd;
+}
+
 // The window whose markers the cursor asks for, and whether it is the view pane.
 HWND FindMarkerTarget(CFrameWnd* pFrame, CExtControlBar* pDragged, POINT pt, bool* pbPane)
 {
@@ -88,7 +122,7 @@ HWND FindMarkerTarget(CFrameWnd* pFrame, CExtControlBar* pDragged, POINT pt, boo
             !pFloatFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) || !pFloatFrame->IsWindowVisible())
             continue;
         if (WindowHasPoint(pFloatFrame->m_hWnd, pt) && WindowHasPoint(pPane->m_hWnd, pt))
-            return pPane->m_hWnd;
+            return PaneMarkerTarget(pPane, pt);
     }
     const HWND hCurrent = CExtDynDockMarkerWnd::g_hWndMarkerTarget;
     for (HWND hChild = ::GetTopWindow(pFrame->m_hWnd); hChild != nullptr; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
@@ -112,8 +146,8 @@ HWND FindMarkerTarget(CFrameWnd* pFrame, CExtControlBar* pDragged, POINT pt, boo
                 continue;
             if (hBar == hCurrent)
                 return hBar;
-            if (AsPaneTarget(CWnd::FromHandlePermanent(hBar)) != nullptr)
-                return hBar;
+            if (CExtControlBar* pPane = AsPaneTarget(CWnd::FromHandlePermanent(hBar)))
+                return PaneMarkerTarget(pPane, pt);
         }
         return nullptr;
     }
@@ -499,8 +533,7 @@ void CExtDynDockMarkerWnd::OnHoverTimer()
             CPoint pt;
             ::GetCursorPos(&pt);
             pDragged->ScreenToClient(&pt);
-            pDragged->PostMessage(WM_MOUSEMOVE, ::GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL | MK_LBUTTON : 0,
-                                  MAKELPARAM(pt.x, pt.y));
+            pDragged->PostMessage(WM_MOUSEMOVE, ::GetKeyState(VK_CONTROL) < 0 ? 0x11 : 0, MAKELPARAM(pt.x, pt.y));
         }
         return;
     }

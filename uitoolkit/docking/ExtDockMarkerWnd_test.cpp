@@ -133,7 +133,7 @@ protected:
     }
 
     CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};
-    CExtControlBar m_panes[2];
+    CExtControlBar m_panes[3]; // the third only where a test makes it
     CExtPaintManagerHolder::SetLayeredWindowAttributesFnType m_pSavedLayeredFn = nullptr;
 };
 
@@ -198,6 +198,27 @@ TEST_F(ExtDockMarkerWndTest, FrameAndPaneMarkersGiveTheirDropKinds)
     EXPECT_EQ(CExtDynDockMarkerWnd::g_arrFrameMarkers.GetSize(), 0);
     EXPECT_EQ(CExtDynDockMarkerWnd::g_arrTargetMarkers.GetSize(), 0);
     EXPECT_EQ(CExtDynDockMarkerWnd::g_hWndMarkerTarget, nullptr);
+}
+
+TEST_F(ExtDockMarkerWndTest, EachPaneOfAFloatingContainerShowsItsOwnMarkers)
+{
+    CExtControlBar& other = m_panes[2];
+    ASSERT_TRUE(other.Create("Other", &m_frame, kIdPane + 2, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    other.EnableDocking(CBRS_ALIGN_ANY);
+    other.m_sizeFloated = CSize(360, 200);
+    ASSERT_TRUE(other.FloatAt(80, 380, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(Target().DockBeside(50, &other, AFX_IDW_DOCKBAR_LEFT, true));
+    m_frame.RecalcLayout();
+    kxgui::PumpUntilIdle();
+    ASSERT_FALSE(other.IsFloating()) << "the pane sits in a floating container";
+    for (CExtControlBar* pPane : {&Target(), &other, &Target()})
+    {
+        DragTo(WindowRect(pPane->m_hWnd).CenterPoint());
+        EXPECT_EQ(CExtDynDockMarkerWnd::g_hWndMarkerTarget, pPane->m_hWnd) << pPane->GetDlgCtrlID();
+        ASSERT_NE(Marker(8, false), nullptr);
+        EXPECT_EQ(Marker(8, false)->GetTarget(), pPane->m_hWnd);
+    }
 }
 
 TEST_F(ExtDockMarkerWndTest, MarkersFadeInFourStepsAndDieAfterTheFade)

@@ -494,6 +494,34 @@ TEST_F(ExtDynTabControlBarTest, PreviewTabAloneLooksSelectedAndGoesWithTheTarget
     EXPECT_FALSE(tabs.HasTemporaryItems());
 }
 
+TEST_F(ExtDynTabControlBarTest, TakingOverAStateOfAnotherTargetTakesThePreviewAway)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    CExtControlBar::InternalDraggingState_t state(&m_panes[2]);
+    state.m_bEmpty = false;
+    state.m_pTarget = pContainer;
+    state.m_eDropKind = 29;
+    state.m_nTabIndex = 1;
+    state.DrawTrackingOutline(false);
+    ASSERT_TRUE(tabs.HasTemporaryItems());
+    CExtControlBar::InternalDraggingState_t sameTarget(state);
+    sameTarget.m_nTabIndex = 0;
+    state.Assign(sameTarget);
+    EXPECT_TRUE(tabs.HasTemporaryItems());
+    EXPECT_EQ(state.m_nTabIndex, 0);
+    CExtControlBar::InternalDraggingState_t otherTarget(&m_panes[2]);
+    otherTarget.m_bEmpty = false;
+    otherTarget.m_pTarget = &m_panes[1];
+    otherTarget.m_eDropKind = 27;
+    state.Assign(otherTarget);
+    EXPECT_FALSE(tabs.HasTemporaryItems());
+    EXPECT_EQ(tabs.GetItemCount(), 2);
+    EXPECT_EQ(state.m_pTarget, &m_panes[1]);
+    EXPECT_EQ(state.m_eDropKind, 27);
+}
+
 TEST_F(ExtDynTabControlBarTest, AnOleDragOverATabSelectsItAndIsRefused)
 {
     CExtDynTabControlBar* pContainer = MakeTabs({0});
