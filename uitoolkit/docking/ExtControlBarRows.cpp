@@ -486,10 +486,12 @@ void CExtControlBar::MaximizeInRow()
     {
         if (arrBars[i] == this)
             continue;
+        // Every other bar takes its minimal extent, also one below it; the
+        // bar gets what they gave up.
         LONG& nOther = RowExtentOf(arrBars[i], bHorz);
-        const int nMin = RowMinExtentOf(arrBars[i], bHorz);
-        RowExtentOf(this, bHorz) += std::max(0, static_cast<int>(nOther) - nMin);
-        nOther = std::min(nOther, static_cast<LONG>(nMin));
+        const LONG nMin = RowMinExtentOf(arrBars[i], bHorz);
+        RowExtentOf(this, bHorz) += nOther - nMin;
+        nOther = nMin;
     }
     if (CFrameWnd* pFrame = GetParentFrame())
         pFrame->RecalcLayout();

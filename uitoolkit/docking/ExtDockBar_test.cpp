@@ -292,7 +292,10 @@ TEST_F(ExtDockBarTest, RowQueries)
     EXPECT_EQ(nIndex, 1);
     EXPECT_TRUE(bFull);
 
+    // A neighbour below its minimal extent is raised to it as well.
+    pC->m_sizeDockedH.cx = pC->GetMinimalWidth() - 5;
     pB->MaximizeInRow();
+    EXPECT_EQ(pC->m_sizeDockedH.cx, pC->GetMinimalWidth());
     kxgui::PumpUntilIdle();
     EXPECT_TRUE(pB->IsMaximizedInRow());
     EXPECT_EQ(pA->m_sizeDockedH.cx, pA->GetMinimalWidth());
