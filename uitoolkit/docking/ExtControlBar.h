@@ -1214,15 +1214,6 @@ public:
     HWND GetTarget() const { return reinterpret_cast<HWND>(m_lOwnerParam); }
     virtual void OnDrawMarker(CDC* pDC);
 
-    int m_nKind;
-    bool m_bOuter;
-    HWND m_hWndHoverPart = nullptr; // cross background: the arm under the cursor
-    CExtDynDockHighlightWnd* m_pHighlight = nullptr;
-    LPARAM m_lOwnerParam;
-    int m_nHover = 0; // 0 not known, 1 under the cursor, 2 not
-    BYTE m_nFlags = 0;
-    int m_nAlpha = 100;
-
     static CExtDockMarkerWndArray g_arrFrameMarkers;
     static CExtDockMarkerWndArray g_arrTargetMarkers;
     static HWND g_hWndMarkerTarget;
@@ -1237,9 +1228,25 @@ protected:
     void OnFadeTimer();
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // The marker's state, in its record's order.
+public:
+    bool m_bOuter;
+    int m_nKind;
+    HWND m_hWndHoverPart = nullptr; // cross background: the arm under the cursor
+    CExtDynDockHighlightWnd* m_pHighlight = nullptr;
+    LPARAM m_lOwnerParam;
+
+protected:
     HBITMAP m_hBmpNormal, m_hBmpHover, m_hBmpFrame;
-    HRGN m_hRgn;
     int m_nImageOffsetX, m_nImageOffsetY;
+    HRGN m_hRgn;
+
+public:
+    int m_nHover = 0; // 0 not known, 1 under the cursor, 2 not
+    BYTE m_nFlags = 0;
+    int m_nAlpha = 100;
+
+protected:
     bool m_bDeleting = false; // the destructor destroys the window
 };
 

@@ -178,8 +178,8 @@ CWnd* CExtDynDockMarkerWnd::GetOwnerWnd()
 CExtDynDockMarkerWnd::CExtDynDockMarkerWnd(LPARAM lOwnerParam, int nKind, HBITMAP hBmpNormal, HBITMAP hBmpHover,
                                            HRGN hRgn, int nLeft, int nTop, int nRight, int nBottom, HBITMAP hBmpFrame,
                                            int nImageOffsetX, int nImageOffsetY, bool bOuter)
-    : m_nKind(nKind), m_bOuter(bOuter), m_lOwnerParam(lOwnerParam), m_hBmpNormal(hBmpNormal), m_hBmpHover(hBmpHover),
-      m_hBmpFrame(hBmpFrame), m_hRgn(hRgn), m_nImageOffsetX(nImageOffsetX), m_nImageOffsetY(nImageOffsetY)
+    : m_bOuter(bOuter), m_nKind(nKind), m_lOwnerParam(lOwnerParam), m_hBmpNormal(hBmpNormal), m_hBmpHover(hBmpHover),
+      m_hBmpFrame(hBmpFrame), m_nImageOffsetX(nImageOffsetX), m_nImageOffsetY(nImageOffsetY), m_hRgn(hRgn)
 {
     if (!RegisterClassOnce(kMarkerClass))
         return;
