@@ -600,6 +600,13 @@ std::vector<uint32_t> ScreenPixels(HWND hWnd)
     return canvas.Pixels().pixels;
 }
 
+// Maximises the main window and waits, bounded, until it is.
+void MaximiseMainWindow(Program& program)
+{
+    PostMessageA(program.MainWindow(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    program.WaitUntil([&] { return IsZoomed(program.MainWindow()) != FALSE; });
+}
+
 // Selects the first title set in the disc tree with real input (a click on
 // the disc's row, the first under the header, gives the tree the focus; the
 // keys then go down to the title set) and answers its block strip, or null.
@@ -660,8 +667,7 @@ void Edit(Program& program, const std::string& work, const std::string& source)
     Check(program.Start(source), "the program starts on the source");
     Check(program.WaitImport("project1"), "project1 is imported");
     // maximised, the content panes leave the cell view room to show
-    PostMessageA(program.MainWindow(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    program.WaitUntil([&] { return IsZoomed(program.MainWindow()) != FALSE; });
+    MaximiseMainWindow(program);
     SetForegroundWindow(program.MainWindow());
     const HWND hStrip = ShowFirstTitleSet(program);
     Check(hStrip != nullptr, "the title set shows its block strip");
@@ -1066,8 +1072,7 @@ void Panes(Program& program, const std::string& work, const std::string& source)
         Check(false, "project1 is imported");
         return;
     }
-    PostMessageA(program.MainWindow(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    program.WaitUntil([&] { return IsZoomed(program.MainWindow()) != FALSE; });
+    MaximiseMainWindow(program);
     SetForegroundWindow(program.MainWindow());
     const HWND hStrip = ShowFirstTitleSet(program);
     Check(hStrip != nullptr, "the title set shows its block strip");
@@ -1154,7 +1159,8 @@ void Panes(Program& program, const std::string& work, const std::string& source)
             GetWindowRect(reinterpret_cast<HWND>(SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0)), &rcPage);
             Check(rcPage.top > rcTab.top + 10 && rcPage.left > rcTab.left && rcPage.bottom < rcTab.bottom,
                   "options page " + std::to_string(nPage + 1) + " leaves its tabs in sight");
-            ScreenShot("app_panes_options" + std::to_string(nPage + 1) + ".png");
+            // painted before it is taken, the page and its controls with it
+            program.Screenshot(hSheet, "app_panes_options" + std::to_string(nPage + 1) + ".png");
         }
         PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
         program.WaitUntil([&] { return program.Dialog("Kestrelux options") == nullptr; });
@@ -1298,8 +1304,7 @@ void Exports(Program& program, const std::string& work, const std::string& sourc
         !step(program.WaitImport("project1"), "project1 is imported"))
         return;
     Check(!Contains(program.LogText(), " >> "), "a clean import leaves no structure message");
-    PostMessageA(program.MainWindow(), WM_SYSCOMMAND, SC_MAXIMIZE, 0);
-    program.WaitUntil([&] { return IsZoomed(program.MainWindow()) != FALSE; });
+    MaximiseMainWindow(program);
     const HWND hStrip = ShowFirstTitleSet(program);
     if (!step(hStrip != nullptr, "the title set shows its block strip"))
         return;

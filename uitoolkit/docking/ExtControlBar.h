@@ -470,19 +470,18 @@ public:
     CSize CalcDynamicLayout(int nLength, DWORD nMode) override;
     // The docked size of the bar's side, its thickness raised to the minimum.
     CSize GetDesiredSize(bool bHorz);
-    CControlBar* GetRowNeighbour(bool bForward, bool bToolkitOnly, bool bResizableOnly) const;
-    CControlBar* GetRowEndBar(bool bForward, bool bToolkitOnly, bool bResizableOnly) const;
+    CControlBar* GetRowNeighbour(bool bForward, bool toolkitOnly, bool resizableOnly) const;
+    CControlBar* GetRowEndBar(bool bForward, bool toolkitOnly, bool resizableOnly) const;
     // The nearest visible resizable toolkit bar after (before) the bar in its row.
     CExtControlBar* GetVisibleRowNeighbour(bool bForward) const;
     void CollectRowBars(CArray<CControlBar*, CControlBar*>& arrOut, RECT* pUnion = nullptr, int* pIndex = nullptr,
-                        bool* pAnyResizable = nullptr, bool* pFull = nullptr) const;
-    void CollectRowToolkitBars(CArray<CExtControlBar*, CExtControlBar*>& arrOut, bool bSkipFixed,
-                               RECT* pUnion = nullptr, int* pIndex = nullptr, bool* pAnyResizable = nullptr,
-                               bool* pFull = nullptr) const;
+                        bool* anyResizable = nullptr, bool* pFull = nullptr) const;
+    void CollectRowToolkitBars(CArray<CExtControlBar*, CExtControlBar*>& arrOut, bool skipFixed, RECT* pUnion = nullptr,
+                               int* pIndex = nullptr, bool* anyResizable = nullptr, bool* pFull = nullptr) const;
     void CollectAdjacentRow(bool bNext, CArray<CControlBar*, CControlBar*>& arrOut, RECT* pUnion = nullptr,
-                            int* pPosition = nullptr, bool* pAnyResizable = nullptr, bool* pFull = nullptr) const;
-    bool IsFirstInRow(bool bResizableOnly) const;
-    bool IsLastInRow(bool bResizableOnly) const;
+                            int* pPosition = nullptr, bool* anyResizable = nullptr, bool* pFull = nullptr) const;
+    bool IsFirstInRow(bool resizableOnly) const;
+    bool IsLastInRow(bool resizableOnly) const;
     bool IsAloneInRow(bool bCountNonResizable, bool bCountResizable) const;
     // The bar's extent along its row is its minimal extent.
     bool IsMinimizedInRow() const;

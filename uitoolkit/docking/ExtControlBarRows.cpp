@@ -284,7 +284,7 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
 
 // ---- row queries ----
 
-CControlBar* CExtControlBar::GetRowNeighbour(bool bForward, bool bToolkitOnly, bool bResizableOnly) const
+CControlBar* CExtControlBar::GetRowNeighbour(bool bForward, bool toolkitOnly, bool resizableOnly) const
 {
     if (m_pDockBar == nullptr)
         return nullptr;
@@ -293,7 +293,7 @@ CControlBar* CExtControlBar::GetRowNeighbour(bool bForward, bool bToolkitOnly, b
     if (nSelf <= 0)
         return nullptr;
     for (int i = nSelf + (bForward ? 1 : -1); i > 0 && i < arr.GetSize() && arr[i] != nullptr; i += bForward ? 1 : -1)
-        if (!kxdock::IsPlaceholder(arr[i]) && PassesRowFilter(arr[i], bToolkitOnly, bResizableOnly))
+        if (!kxdock::IsPlaceholder(arr[i]) && PassesRowFilter(arr[i], toolkitOnly, resizableOnly))
             return static_cast<CControlBar*>(arr[i]);
     return nullptr;
 }
@@ -307,7 +307,7 @@ CExtControlBar* CExtControlBar::GetVisibleRowNeighbour(bool bForward) const
     return nullptr;
 }
 
-CControlBar* CExtControlBar::GetRowEndBar(bool bForward, bool bToolkitOnly, bool bResizableOnly) const
+CControlBar* CExtControlBar::GetRowEndBar(bool bForward, bool toolkitOnly, bool resizableOnly) const
 {
     CControlBar* pEnd = nullptr;
     if (m_pDockBar != nullptr)
@@ -316,16 +316,16 @@ CControlBar* CExtControlBar::GetRowEndBar(bool bForward, bool bToolkitOnly, bool
         const int nSelf = kxdock::FindEntry(arr, this);
         for (int i = nSelf + (bForward ? 1 : -1); nSelf > 0 && i > 0 && i < arr.GetSize() && arr[i] != nullptr;
              i += bForward ? 1 : -1)
-            if (!kxdock::IsPlaceholder(arr[i]) && PassesRowFilter(arr[i], bToolkitOnly, bResizableOnly))
+            if (!kxdock::IsPlaceholder(arr[i]) && PassesRowFilter(arr[i], toolkitOnly, resizableOnly))
                 pEnd = static_cast<CControlBar*>(arr[i]);
     }
     if (pEnd == nullptr)
-        pEnd = GetRowNeighbour(!bForward, bToolkitOnly, bResizableOnly);
+        pEnd = GetRowNeighbour(!bForward, toolkitOnly, resizableOnly);
     return pEnd != nullptr ? pEnd : const_cast<CExtControlBar*>(this);
 }
 
 void CExtControlBar::CollectRowBars(CArray<CControlBar*, CControlBar*>& arrOut, RECT* pUnion, int* pIndex,
-                                    bool* pAnyResizable, bool* pFull) const
+                                    bool* anyResizable, bool* pFull) const
 {
     arrOut.RemoveAll();
     if (pIndex != nullptr)
@@ -342,11 +342,11 @@ void CExtControlBar::CollectRowBars(CArray<CControlBar*, CControlBar*>& arrOut, 
             *pIndex = static_cast<int>(arrOut.GetSize());
         arrOut.Add(static_cast<CControlBar*>(pEntry));
     }
-    ReportFacts(FactsOfRow(m_pDockBar, nFirst, nEnd, true), pUnion, pAnyResizable, pFull);
+    ReportFacts(FactsOfRow(m_pDockBar, nFirst, nEnd, true), pUnion, anyResizable, pFull);
 }
 
-void CExtControlBar::CollectRowToolkitBars(CArray<CExtControlBar*, CExtControlBar*>& arrOut, bool bSkipFixed,
-                                           RECT* pUnion, int* pIndex, bool* pAnyResizable, bool* pFull) const
+void CExtControlBar::CollectRowToolkitBars(CArray<CExtControlBar*, CExtControlBar*>& arrOut, bool skipFixed,
+                                           RECT* pUnion, int* pIndex, bool* anyResizable, bool* pFull) const
 {
     arrOut.RemoveAll();
     if (pIndex != nullptr)
@@ -357,17 +357,17 @@ void CExtControlBar::CollectRowToolkitBars(CArray<CExtControlBar*, CExtControlBa
     for (int i = nFirst; i < nEnd; ++i)
     {
         CExtControlBar* pBar = AsExtBar(m_pDockBar->m_arrBars[i]);
-        if (pBar == nullptr || (bSkipFixed && pBar->IsFixedMode()))
+        if (pBar == nullptr || (skipFixed && pBar->IsFixedMode()))
             continue;
         if (pBar == this && pIndex != nullptr)
             *pIndex = static_cast<int>(arrOut.GetSize());
         arrOut.Add(pBar);
     }
-    ReportFacts(FactsOfRow(m_pDockBar, nFirst, nEnd, false), pUnion, pAnyResizable, pFull);
+    ReportFacts(FactsOfRow(m_pDockBar, nFirst, nEnd, false), pUnion, anyResizable, pFull);
 }
 
 void CExtControlBar::CollectAdjacentRow(bool bNext, CArray<CControlBar*, CControlBar*>& arrOut, RECT* pUnion,
-                                        int* pPosition, bool* pAnyResizable, bool* pFull) const
+                                        int* pPosition, bool* anyResizable, bool* pFull) const
 {
     arrOut.RemoveAll();
     const int nSelf = m_pDockBar != nullptr ? kxdock::FindEntry(m_pDockBar->m_arrBars, this) : -1;
@@ -385,10 +385,10 @@ void CExtControlBar::CollectAdjacentRow(bool bNext, CArray<CControlBar*, CContro
     for (int i = nFirst; i < nEnd; ++i)
         if (kxdock::IsBarEntry(arr[i]) && static_cast<CControlBar*>(arr[i])->IsVisible())
             arrOut.Add(static_cast<CControlBar*>(arr[i]));
-    ReportFacts(FactsOfRow(m_pDockBar, nFirst, nEnd, true), pUnion, pAnyResizable, pFull);
+    ReportFacts(FactsOfRow(m_pDockBar, nFirst, nEnd, true), pUnion, anyResizable, pFull);
 }
 
-bool CExtControlBar::IsFirstInRow(bool bResizableOnly) const
+bool CExtControlBar::IsFirstInRow(bool resizableOnly) const
 {
     if (m_pDockBar == nullptr)
         return false;
@@ -404,7 +404,7 @@ bool CExtControlBar::IsFirstInRow(bool bResizableOnly) const
         }
         if (kxdock::IsPlaceholder(pEntry))
             continue;
-        if (bResizableOnly && !IsResizableEntry(pEntry))
+        if (resizableOnly && !IsResizableEntry(pEntry))
             return false;
         if (pEntry == this)
             return nCount == 0;
@@ -413,9 +413,9 @@ bool CExtControlBar::IsFirstInRow(bool bResizableOnly) const
     return false;
 }
 
-bool CExtControlBar::IsLastInRow(bool bResizableOnly) const
+bool CExtControlBar::IsLastInRow(bool resizableOnly) const
 {
-    if (bResizableOnly)
+    if (resizableOnly)
     {
         CArray<CExtControlBar*, CExtControlBar*> arrBars;
         CollectRowToolkitBars(arrBars, true);

@@ -139,6 +139,14 @@ protected:
         Layout();
         return TopContainer();
     }
+    // The drag state of a drop into the target's tab strip at the index.
+    static void AimAtTab(CExtControlBar::InternalDraggingState_t& state, CExtControlBar* pTarget, int nTabIndex)
+    {
+        state.m_bEmpty = false;
+        state.m_pTarget = pTarget;
+        state.m_eDropKind = 29;
+        state.m_nTabIndex = nTabIndex;
+    }
     // The strip's client point at the middle of a tab.
     static CPoint TabPoint(CExtDynTabWnd& tabs, int nIndex)
     {
@@ -346,10 +354,7 @@ TEST_F(ExtDynTabControlBarTest, DroppingAContainerOfThreeInsertsItsPanesInRowOrd
     const HWND hSource = pSource->m_hWnd;
 
     CExtControlBar::InternalDraggingState_t state(pSource);
-    state.m_bEmpty = false;
-    state.m_pTarget = pTabbed;
-    state.m_eDropKind = 29;
-    state.m_nTabIndex = 1;
+    AimAtTab(state, pTabbed, 1);
     ASSERT_TRUE(pSource->ApplyDrop(state, true));
     Layout();
 
@@ -477,10 +482,7 @@ TEST_F(ExtDynTabControlBarTest, PreviewTabAloneLooksSelectedAndGoesWithTheTarget
     ASSERT_NE(pContainer, nullptr);
     CExtDynTabWnd& tabs = pContainer->m_wndTabs;
     CExtControlBar::InternalDraggingState_t state(&m_panes[2]);
-    state.m_bEmpty = false;
-    state.m_pTarget = pContainer;
-    state.m_eDropKind = 29;
-    state.m_nTabIndex = 1;
+    AimAtTab(state, pContainer, 1);
     state.DrawTrackingOutline(false);
     // the previewed pane floats in no mini frame: nothing is hidden for it
     EXPECT_TRUE(m_frame.IsWindowVisible());
@@ -500,10 +502,7 @@ TEST_F(ExtDynTabControlBarTest, TakingOverAStateOfAnotherTargetTakesThePreviewAw
     ASSERT_NE(pContainer, nullptr);
     CExtDynTabWnd& tabs = pContainer->m_wndTabs;
     CExtControlBar::InternalDraggingState_t state(&m_panes[2]);
-    state.m_bEmpty = false;
-    state.m_pTarget = pContainer;
-    state.m_eDropKind = 29;
-    state.m_nTabIndex = 1;
+    AimAtTab(state, pContainer, 1);
     state.DrawTrackingOutline(false);
     ASSERT_TRUE(tabs.HasTemporaryItems());
     CExtControlBar::InternalDraggingState_t sameTarget(state);
