@@ -103,7 +103,7 @@ bool CButtonSegment::Store(CDvdLog& log, CProjectWriter& writer) const
 {
     if (m_buttons.GetSize() > kMaxButtons)
     {
-        log.ReportError(FormatString("Too many buttons (%u).", m_buttons.GetSize()), DVD_LOCATION);
+        log.ReportError(FormatString("Too many buttons (%d).", int(m_buttons.GetSize())), DVD_LOCATION);
         return false;
     }
     WriteByte(writer, kSegmentRecordVersion);

@@ -26,6 +26,7 @@
 namespace
 {
 
+const char kPathTooLong[] = "Path to DVD is too long.";
 const char kRecovering[] = "Recovering C_ADT & VOBU_ADMAP tables.";
 const char kRecoveryFailed[] = "Failed to recover C_ADT & VOBU_ADMAP tables.";
 
@@ -252,8 +253,7 @@ CVobData::CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, C
     Init();
     StartThread();
     m_nVts = VOBDATA_SINGLE_FILE;
-    m_path = pszPath;
-    if (!m_files.OpenAndAdd(&log, pszPath, true, true))
+    if (!SetPath(log, pszPath) || !m_files.OpenAndAdd(&log, pszPath, true, true))
         return;
     DropPartialSector(log);
     if (!RecoverCells(log, pProgress))
@@ -278,7 +278,8 @@ CVobData::CVobData(CDvdLog& log, const char* pszName, uint32_t nSize, const BYTE
     Init();
     StartThread();
     m_nVts = VOBDATA_MEMORY;
-    m_path = pszName;
+    if (!SetPath(log, pszName))
+        return;
 
     CDataFile* pFile = new CDataFile(0);
     if (!pFile->CreateTemp(&log, nSize, false))
@@ -423,7 +424,8 @@ bool CVobData::OpenVobFiles(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
 {
     m_nVts = nVts;
     m_bMenu = bMenu ? 1 : 0;
-    m_path = pszFolder;
+    if (!SetPath(log, pszFolder))
+        return false;
     if (bMenu)
     {
         if (!m_files.OpenAndAdd(&log, FirstVobFileName(m_path, nVts, true), true, true))
@@ -433,7 +435,7 @@ bool CVobData::OpenVobFiles(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
     }
     for (int nPart = 1;; ++nPart)
     {
-        CString name = FormatString("%sVTS_%02d_%d.VOB", (const char*)m_path, nVts, nPart);
+        CString name = FormatString("%sVTS_%02d_%d.VOB", m_path, nVts, nPart);
         if (!m_files.OpenAndAdd(&log, name, true, false))
             break;
         DropPartialSector(log);
@@ -443,6 +445,19 @@ bool CVobData::OpenVobFiles(CDvdLog& log, const char* pszFolder, BYTE nVts, bool
         log.ReportError(FormatString("Can't find VTS %d movie vob file.", nVts), DVD_LOCATION);
         return false;
     }
+    return true;
+}
+
+bool CVobData::SetPath(CDvdLog& log, const char* pszPath)
+{
+    const size_t nLength = pszPath != nullptr ? strlen(pszPath) : 0;
+    if (nLength >= sizeof(m_path))
+    {
+        log.ReportError(kPathTooLong, DVD_LOCATION);
+        return false;
+    }
+    memcpy(m_path, pszPath, nLength);
+    m_path[nLength] = 0;
     return true;
 }
 
@@ -505,6 +520,10 @@ bool CVobData::TablesAgreeWithNavPacks() const
     // names its own sector and the cell holding it. A sector that is no
     // pack at all is a NAV pack that was overwritten (it is read as one
     // made anew); a pack of another kind means the tables are wrong.
+    // Every entry is looked at, not a sample of them: one entry off its NAV
+    // pack would give its VOBU another's sectors, buttons and addresses,
+    // and an export would write that into the new disc. The blocks read
+    // each of these NAV packs next anyway.
     int32_t v = 0;
     BYTE sector[VOB_SECTOR_SIZE];
     for (uint32_t c = 0; c < m_cells.GetSize(); ++c)

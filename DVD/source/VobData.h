@@ -44,6 +44,8 @@ enum : BYTE
 };
 
 const uint32_t VOB_SECTOR_SIZE = 2048;
+// A set's path with its terminator: a folder, a file or a name.
+const uint32_t VOBDATA_PATH_SIZE = 1024;
 
 class CVobData : public CWorkerThread
 {
@@ -174,14 +176,20 @@ private:
     // pack: they are left out of the set, with a warning that says where, so
     // that the next file's sectors start on a sector of the set.
     void DropPartialSector(CDvdLog& log);
+    // Takes a path that fits the path field; one that does not is refused
+    // with an error, and the set stays without files.
+    bool SetPath(CDvdLog& log, const char* pszPath);
     void ResetScanData();
     void TakeVideoStandard();
     bool StoreScanData(CDvdLog& log, CProjectWriter& writer) const;
 
+    // 32 bits: every revision kept for undo holds its own copies of the
+    // interleaved units, and a count that ran over 65,535 would let a purge
+    // delete a set that is still played.
     uint32_t m_nRefCount = 0;
     WORD m_wIlvuSerial = 0;
     CDataFileSet m_files;
-    CString m_path;
+    char m_path[VOBDATA_PATH_SIZE] = {};
     BYTE m_nVts = 0;
     BYTE m_bMenu = 0;
     BYTE m_bStreamsGiven = 0;

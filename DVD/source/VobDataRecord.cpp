@@ -18,8 +18,6 @@ constexpr uint8_t kVobDataRecordVersion = 2;
 // The scan state follows the tables from this version on.
 constexpr uint8_t kVobDataScanStateVersion = 2;
 constexpr uint8_t kScanDataRecordVersion = 1;
-// A stored path, its terminator included.
-constexpr uint32_t kMaxPathBytes = 1024;
 // The record's table counts are 16-bit.
 constexpr uint32_t kMaxTableEntries = 0xFFFF;
 constexpr uint32_t kCellAddressBytes = 12;
@@ -97,13 +95,7 @@ bool CVobData::Store(CDvdLog& log, CProjectWriter& writer)
 {
     if (m_cells.GetSize() > kMaxTableEntries || uint32_t(m_vobus.GetSize()) > kMaxTableEntries)
     {
-        log.ReportError(FormatString("Too many cells or VOBUs in %s to store.", (const char*)m_path), DVD_LOCATION);
-        return false;
-    }
-    // The load takes no longer path: a project that saved must load.
-    if (uint32_t(m_path.GetLength()) >= kMaxPathBytes)
-    {
-        log.ReportError(FormatString("The path %s is too long to store.", (const char*)m_path), DVD_LOCATION);
+        log.ReportError(FormatString("Too many cells or VOBUs in %s to store.", m_path), DVD_LOCATION);
         return false;
     }
     WriteByte(writer, kVobDataRecordVersion);
@@ -146,7 +138,7 @@ bool CVobData::StoreScanData(CDvdLog& log, CProjectWriter& writer) const
 {
     if (uint32_t(m_records.GetSize()) > kMaxTableEntries || m_nAudioStreams > 8 || m_nSubpictureStreams > 32)
     {
-        log.ReportError(FormatString("Too many cells or VOBUs in %s to store.", (const char*)m_path), DVD_LOCATION);
+        log.ReportError(FormatString("Too many cells or VOBUs in %s to store.", m_path), DVD_LOCATION);
         return false;
     }
     WriteByte(writer, kScanDataRecordVersion);
@@ -222,7 +214,8 @@ CVobData* CVobData::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pPr
     uint8_t nVts = 0;
     uint8_t bMenu = 0;
     if (!ReadByte(reader, nVersion) || nVersion > kVobDataRecordVersion ||
-        !reader.ReadString(path, kMaxPathBytes - 1) || !ReadByte(reader, nVts) || !ReadByte(reader, bMenu) || bMenu > 1)
+        !reader.ReadString(path, VOBDATA_PATH_SIZE - 1) || !ReadByte(reader, nVts) || !ReadByte(reader, bMenu) ||
+        bMenu > 1)
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         return nullptr;

@@ -128,11 +128,13 @@ TEST_P(DomainTest, TablesOfTheIfoFitAndBuildOneIlvuPerCell)
     }
 }
 
-// Damage that the checks must notice: a VOBU entry off its NAV pack, a cell
-// reaching past the files, a gap between cells.
+// Damage that the checks must notice: a VOBU entry off its NAV pack (the
+// first, or one in the middle of the table), a cell reaching past the files,
+// a gap between cells.
 enum class Damage
 {
     VobuMap,
+    VobuMidway,
     CellPastEnd,
     CellGap
 };
@@ -141,7 +143,7 @@ TEST_P(DomainTest, DamagedTablesAreRecoveredFromTheSectors)
 {
     const VobDomain& d = GetParam();
     KX_REQUIRE_FIXTURE(dir, d.fixture);
-    for (Damage damage : {Damage::VobuMap, Damage::CellPastEnd, Damage::CellGap})
+    for (Damage damage : {Damage::VobuMap, Damage::VobuMidway, Damage::CellPastEnd, Damage::CellGap})
     {
         CCellAddressList cells;
         CVobuAddressList vobus;
@@ -151,6 +153,11 @@ TEST_P(DomainTest, DamagedTablesAreRecoveredFromTheSectors)
         switch (damage)
         {
         case Damage::VobuMap: vobus[0] += 1; break;
+        case Damage::VobuMidway:
+            if (vobus.GetSize() < 3)
+                continue;
+            vobus[vobus.GetSize() / 2] += 1;
+            break;
         case Damage::CellPastEnd: cells[cells.GetSize() - 1]->m_dwLastSector += 100000; break;
         case Damage::CellGap:
             if (cells.GetSize() < 2)
@@ -248,6 +255,28 @@ TEST(VobData, MissingTitleVobIsReported)
     CVobData set(log, nullptr, path.c_str(), 7, false, nullptr, cells, vobus, true, nullptr);
     EXPECT_TRUE(log.Has('E', "Can't find VTS 7 movie vob file.")) << log.Dump();
     EXPECT_FALSE(set.IsUsable());
+}
+
+// The path field holds 1,023 bytes and its terminator: a longer path is
+// refused, not cut to another one.
+TEST(VobData, PathThatDoesNotFitItsFieldIsRefused)
+{
+    CCellAddressList cells;
+    CVobuAddressList vobus;
+    for (size_t length : {size_t(1023), size_t(1024)})
+    {
+        const bool bFits = length < VOBDATA_PATH_SIZE;
+        const std::string path(length, 'v');
+        RecordingLog fileLog;
+        CVobData file(fileLog, nullptr, path.c_str(), nullptr);
+        EXPECT_FALSE(file.IsUsable());
+        EXPECT_EQ(fileLog.Has('E', "Path to DVD is too long."), !bFits) << fileLog.Dump();
+        EXPECT_EQ(std::string(file.GetPath()), bFits ? path : std::string());
+        RecordingLog folderLog;
+        CVobData domain(folderLog, nullptr, path.c_str(), 1, true, nullptr, cells, vobus, true, nullptr);
+        EXPECT_FALSE(domain.IsUsable());
+        EXPECT_EQ(folderLog.Has('E', "Path to DVD is too long."), !bFits) << folderLog.Dump();
+    }
 }
 
 TEST(VobData, FindVobuIndexBisects)

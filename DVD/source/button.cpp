@@ -464,6 +464,9 @@ bool ParseButtonSegments(CDvdLog& log, CVobCell& cell, bool bMenu, uint32_t nSte
                 if (pLast && IsSameHighlight(current, scanned))
                 {
                     p = j;
+                    // A long stretch read back: let the sink show it is alive.
+                    if (pProgress)
+                        pProgress->Advance(0);
                     continue;
                 }
                 if (pLast)

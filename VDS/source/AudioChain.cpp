@@ -75,6 +75,9 @@ void CCompressorStage::SetSource(CAudioBuffer* pSource)
 
 void CCompressorStage::SetLevel(int level)
 {
+    // Before a source there is no curve to recompute.
+    if (m_nPoints == 0)
+        return;
     level = std::clamp(level, 0, 49);
     m_curve[1] = -100.0f;
     for (int i = 1; i < m_nPoints; i++)
@@ -137,29 +140,32 @@ void CResampler::Init()
     for (auto& in : m_in)
         std::fill(in, in + HISTORY, int16_t(0));
     m_nKept = HISTORY;
-    m_pos = uint32_t(HISTORY) << 15;
+    m_pos[0] = m_pos[1] = uint32_t(HISTORY) << 15;
+    m_nPerCall = PER_CALL;
     m_nOutCount = 0;
 }
 
 int CResampler::Produce(BYTE* pDest)
 {
     const int frameBytes = 2 * m_nChannels;
+    // The arrays hold what was kept and one call's input, whatever the
+    // count per call says.
+    const int perCall = std::clamp(m_nPerCall, 0, INPUT - HISTORY);
     BYTE* p = nullptr;
-    m_nLastPull = m_pSource->Read(&p, uint32_t(PER_CALL * frameBytes));
+    m_nLastPull = m_pSource->Read(&p, uint32_t(perCall * frameBytes));
     if (m_nLastPull <= 0)
         return 0;
     const int16_t* s = reinterpret_cast<const int16_t*>(p);
-    for (int i = 0; i < PER_CALL; i++)
+    for (int i = 0; i < perCall; i++)
         for (int c = 0; c < m_nChannels; c++)
             m_in[c][m_nKept + i] = s[i * m_nChannels + c];
-    const int avail = m_nKept + PER_CALL;
+    const int avail = m_nKept + perCall;
 
     const uint32_t step = uint32_t(32768.0 / m_ratio + 0.5);
-    uint32_t pos = m_pos;
     int n = 0;
     for (int c = 0; c < m_nChannels; c++)
     {
-        pos = m_pos;
+        uint32_t pos = m_pos[c];
         n = 0;
         const int16_t* in = m_in[c];
         int16_t* out = m_out[c].data();
@@ -170,13 +176,17 @@ int CResampler::Produce(BYTE* pDest)
             out[n++] = int16_t(std::clamp(v, -32768, 32767));
             pos += step;
         }
+        m_pos[c] = pos;
     }
-    // The samples not yet passed start the next call's arrays.
-    int first = std::min(int(pos >> 15), avail - 1);
+    // The samples not yet passed start the next call's arrays; both channels
+    // moved alike, so the first one tells how far.
+    int first = std::min(int(m_pos[0] >> 15), avail - 1);
     m_nKept = avail - first;
     for (int c = 0; c < m_nChannels; c++)
+    {
         memmove(m_in[c], m_in[c] + first, size_t(m_nKept) * sizeof(int16_t));
-    m_pos = pos - (uint32_t(first) << 15);
+        m_pos[c] -= uint32_t(first) << 15;
+    }
     m_nOutCount = n;
 
     int16_t* d = reinterpret_cast<int16_t*>(pDest);

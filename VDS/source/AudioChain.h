@@ -72,7 +72,7 @@ class CResampler : public CAudioSource
 {
 public:
     static const int INPUT = 4096;    // samples per channel in the input arrays
-    static const int PER_CALL = 4076; // input frames taken per Produce
+    static const int PER_CALL = 4076; // input frames taken per Produce after Init
     static const int HISTORY = 10;    // silence ahead of the first input
 
     CResampler(double ratio, int channels, CAudioBuffer* pSource);
@@ -87,12 +87,15 @@ public:
 
 private:
     double m_ratio;
-    uint32_t m_pos = 0; // in 1/32,768 of an input sample, from the head of the arrays
+    // Each channel's position, in 1/32,768 of an input sample from the head
+    // of its array.
+    uint32_t m_pos[2] = {};
     int m_nKept = 0;
     int16_t m_in[2][INPUT] = {};
     std::vector<int16_t> m_out[2];
     int m_nOutSize = 0;
     int m_nOutCount = 0;
+    int m_nPerCall = 0; // input frames taken per Produce
     CAudioBuffer* m_pSource;
     int m_nLastPull = 0;
     int m_nChannels;

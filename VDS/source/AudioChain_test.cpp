@@ -128,6 +128,31 @@ TEST(CompressorStage, SwitchedOnRaisesAQuietPassage)
     EXPECT_LT(peak, 32767);
 }
 
+// A level set before the stage has a source has no curve to change: the
+// source then brings the curve of level 5, as for any other stage.
+TEST(CompressorStage, LevelBeforeASourceIsIgnored)
+{
+    std::vector<int16_t> peaks[2];
+    for (int early = 0; early < 2; early++)
+    {
+        CSineSource source(440, 48000, 100);
+        CAudioBuffer buffer;
+        buffer.Init(&source, 2000, 20);
+        CCompressorStage stage;
+        if (early)
+            stage.SetLevel(40);
+        stage.SetSource(&buffer);
+        stage.SetSwitch(true);
+        std::vector<BYTE> out(CCompressorStage::BLOCK);
+        for (int n = 0; n < 20; n++)
+        {
+            stage.Produce(out.data());
+            peaks[early].push_back(reinterpret_cast<const int16_t*>(out.data())[100]);
+        }
+    }
+    EXPECT_EQ(peaks[0], peaks[1]);
+}
+
 TEST(Resampler, From44100To48000)
 {
     CSineSource source(1000, 44100, 10000);

@@ -5,6 +5,9 @@
 
 BOOL CBufferedAudioDevice::Open(const CAudioOutFormat& format)
 {
+    // A block of no bytes would have the audio thread hand the device
+    // nothing, over and over: it is refused with the blocks that are no
+    // whole number of buffers.
     if (m_bOpen || format.nBlockSize == 0 || format.nBlockSize % AUDIOOUT_BUFFER_SIZE != 0)
         return FALSE;
     if (format.nChannels <= 0 || format.nRate == 0 || !OpenDevice(format))
@@ -56,7 +59,6 @@ BOOL CBufferedAudioDevice::Write(const CAudioOutFormat& format, const BYTE* pBlo
         }
     while (ok && left > 0)
     {
-        bool any = false;
         for (int i = 0; i < AUDIOOUT_BUFFERS && left > 0; i++)
             if (IsBufferFree(i))
             {
@@ -64,11 +66,12 @@ BOOL CBufferedAudioDevice::Write(const CAudioOutFormat& format, const BYTE* pBlo
                 pBlock += AUDIOOUT_BUFFER_SIZE;
                 left -= AUDIOOUT_BUFFER_SIZE;
                 ok = QueueBuffer(i);
-                any = true;
                 if (!ok)
                     break;
             }
-        if (ok && left > 0 && !any)
+        // A scan that left bytes over waits for the device to hand a buffer
+        // back (at once when one came back during the scan).
+        if (ok && left > 0)
             ok = WaitForBuffer(AUDIOOUT_STALL_MS);
     }
     if (!ok)

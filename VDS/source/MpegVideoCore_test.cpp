@@ -82,20 +82,22 @@ void PictureHeader(BitWriter& w, int type = MPEG_PICTURE_I)
     w.Put(0, 10);
     w.Put(type, 3);
     w.Put(0xFFFF, 16);
-    if (type == MPEG_PICTURE_P)
+    if (type == MPEG_PICTURE_P || type == MPEG_PICTURE_B)
         w.Put(7, 4); // full_pel_forward_vector 0, forward_f_code 7
+    if (type == MPEG_PICTURE_B)
+        w.Put(7, 4); // full_pel_backward_vector 0, backward_f_code 7
     w.Put(0, 1);
 }
 
 // A frame picture; progressive unless interlaced, with forward f_code 1 for
-// the motion of interlaced P pictures.
-void PictureCodingExtension(BitWriter& w, bool interlaced = false, bool topFieldFirst = false)
+// the motion of interlaced P pictures (and backward f_code 1 when asked).
+void PictureCodingExtension(BitWriter& w, bool interlaced = false, bool topFieldFirst = false, bool backward = false)
 {
     w.StartCode(0xB5);
     w.Put(8, 4);
-    w.Put(interlaced ? 0x11FF : 0xFFFF, 16); // f_codes
-    w.Put(0, 2);                             // intra_dc_precision
-    w.Put(3, 2);                             // frame picture
+    w.Put(interlaced ? (backward ? 0x1111 : 0x11FF) : 0xFFFF, 16); // f_codes
+    w.Put(0, 2);                                                   // intra_dc_precision
+    w.Put(3, 2);                                                   // frame picture
     w.Put(topFieldFirst, 1);
     w.Put(!interlaced, 1); // frame_pred_frame_dct
     w.Put(0, 5);           // concealment vectors to repeat_first_field
@@ -318,16 +320,12 @@ void DcDifference(BitWriter& w, int diff, bool chroma)
         w.Put(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
 }
 
-// A 32 x 32 interlaced I picture of field-coded macroblocks whose fields
-// differ: top field lines 100 and 140 in the left and right eight columns of
-// each macroblock, bottom field lines 60 and 180, chroma 128; then a P
-// picture whose first macroblock is dual-prime predicted, vector (1.5, 0)
-// and differential (1, 0), without a residual.
-std::vector<BYTE> DualPrimePictures(bool topFieldFirst)
+// An interlaced I picture, two macroblock rows high, of field-coded
+// macroblocks whose fields differ: top field lines 100 and 140 in the left
+// and right eight columns of each macroblock, bottom field lines 60 and 180,
+// chroma 128.
+void FieldIntraPicture(BitWriter& w, int nMbWidth, bool topFieldFirst)
 {
-    BitWriter w;
-    SequenceHeader(w, 32, 32);
-    SequenceExtension(w, false, 1, 32, 32);
     PictureHeader(w);
     PictureCodingExtension(w, true, topFieldFirst);
     const int values[4] = {100, 140, 60, 180};
@@ -337,7 +335,7 @@ std::vector<BYTE> DualPrimePictures(bool topFieldFirst)
         w.Put(8, 5); // quantiser_scale_code
         w.Put(0, 1);
         int pred = 128;
-        for (int mb = 0; mb < 2; mb++)
+        for (int mb = 0; mb < nMbWidth; mb++)
         {
             w.Code("1"); // macroblock_address_increment 1
             w.Code("1"); // intra
@@ -355,6 +353,17 @@ std::vector<BYTE> DualPrimePictures(bool topFieldFirst)
             }
         }
     }
+}
+
+// The field-coded I picture 32 x 32, then a P picture whose first
+// macroblock is dual-prime predicted, vector (1.5, 0) and differential
+// (1, 0), without a residual.
+std::vector<BYTE> DualPrimePictures(bool topFieldFirst)
+{
+    BitWriter w;
+    SequenceHeader(w, 32, 32);
+    SequenceExtension(w, false, 1, 32, 32);
+    FieldIntraPicture(w, 2, topFieldFirst);
     PictureHeader(w, MPEG_PICTURE_P);
     PictureCodingExtension(w, true, topFieldFirst);
     w.StartCode(0x01);
@@ -375,6 +384,27 @@ std::vector<BYTE> DualPrimePictures(bool topFieldFirst)
 // the vector with the opposite-parity field at the vector scaled by the
 // fields' distance (1 or 3 fields, by top_field_first) plus the
 // differential; the fields here differ across columns, so every scale shows.
+// Decodes the I picture of the core's stream and the picture of the given
+// type after it into three frame stores of a width x height picture, with
+// the reference transform.
+void DecodeTwoPictures(PacketCore& core, int width, int height, int secondType, std::vector<BYTE>& stores)
+{
+    core.Begin();
+    ASSERT_EQ(core.GetHeader(), 1);
+    ASSERT_TRUE(core.AllocateFrameStores());
+    const size_t luma = size_t(width) * size_t(height), size = luma * 3 / 2;
+    stores.assign(3 * size, 0);
+    for (size_t s = 0; s < 3; s++)
+        core.SetFrameStore(int(s), {&stores[s * size], &stores[s * size + luma], &stores[s * size + luma * 5 / 4]});
+    InitRefIdct();
+    core.SetIdct(RefIdct);
+    core.DecodePicture();
+    ASSERT_EQ(core.GetHeader(), 1);
+    ASSERT_EQ(core.m_nPictureCodingType, secondType);
+    core.DecodePicture();
+    ASSERT_GE(core.GetDecodedStore(), 0);
+}
+
 TEST(MpegVideoCore, DualPrimePredictsEachFieldFromBothParities)
 {
     struct Case
@@ -394,21 +424,9 @@ TEST(MpegVideoCore, DualPrimePredictsEachFieldFromBothParities)
     {
         PacketCore core;
         core.Add(DualPrimePictures(c.topFieldFirst));
-        core.Begin();
-        ASSERT_EQ(core.GetHeader(), 1);
-        ASSERT_TRUE(core.AllocateFrameStores());
-        const size_t size = 32 * 32 * 3 / 2;
-        std::vector<BYTE> stores(3 * size, 0);
-        for (size_t s = 0; s < 3; s++)
-            core.SetFrameStore(int(s), {&stores[s * size], &stores[s * size + 1024], &stores[s * size + 1280]});
-        InitRefIdct();
-        core.SetIdct(RefIdct);
-        core.DecodePicture();
-        ASSERT_EQ(core.GetHeader(), 1);
-        ASSERT_EQ(core.m_nPictureCodingType, MPEG_PICTURE_P);
-        core.DecodePicture();
-        ASSERT_GE(core.GetDecodedStore(), 0);
-        const BYTE* p = &stores[size_t(core.GetDecodedStore()) * size];
+        std::vector<BYTE> stores;
+        ASSERT_NO_FATAL_FAILURE(DecodeTwoPictures(core, 32, 32, MPEG_PICTURE_P, stores));
+        const BYTE* p = &stores[size_t(core.GetDecodedStore()) * 32 * 32 * 3 / 2];
         for (int y = 0; y < 16; y++)
         {
             bool bTop = y % 2 == 0;
@@ -426,5 +444,57 @@ TEST(MpegVideoCore, DualPrimePredictsEachFieldFromBothParities)
             ASSERT_EQ(p[1280 + (k / 8) * 16 + k % 8], 128);
         }
     }
+}
+
+// The field-coded I picture 48 x 32, then a B picture whose first row has a
+// backward field-predicted macroblock (top field from the top field at
+// (-1, 0), bottom field from the bottom field at (0, 0)), a skipped one and a
+// frame-predicted one, none with a residual.
+std::vector<BYTE> SkippedAfterFieldMotion()
+{
+    BitWriter w;
+    SequenceHeader(w, 48, 32);
+    SequenceExtension(w, false, 1, 48, 32);
+    FieldIntraPicture(w, 3, true);
+    PictureHeader(w, MPEG_PICTURE_B);
+    PictureCodingExtension(w, true, true, true);
+    w.StartCode(0x01);
+    w.Put(8, 5);
+    w.Put(0, 1);
+    w.Code("1");    // macroblock_address_increment 1
+    w.Code("010");  // backward, not coded
+    w.Put(1, 2);    // field motion
+    w.Code("0");    // top field from the top field
+    w.Code("0011"); // horizontal motion_code -2
+    w.Code("1");    // vertical motion_code 0
+    w.Code("1");    // bottom field from the bottom field
+    w.Code("1");
+    w.Code("1");
+    w.Code("011"); // macroblock_address_increment 2: one skipped
+    w.Code("010");
+    w.Put(2, 2); // frame motion
+    w.Code("1");
+    w.Code("1");
+    w.StartCode(0xB7);
+    return w.bytes;
+}
+
+// A skipped macroblock of a B frame picture is predicted as a frame from the
+// predictors, whatever motion the macroblock before it had: here the whole
+// macroblock, both fields, moves by the top field's vector.
+TEST(MpegVideoCore, SkippedMacroblockOfABPicturePredictsTheFrame)
+{
+    PacketCore core;
+    core.Add(SkippedAfterFieldMotion());
+    std::vector<BYTE> stores;
+    ASSERT_NO_FATAL_FAILURE(DecodeTwoPictures(core, 48, 32, MPEG_PICTURE_B, stores));
+    const BYTE* p = &stores[size_t(core.GetDecodedStore()) * 48 * 32 * 3 / 2];
+    const int top[2] = {100, 140}, bottom[2] = {60, 180};
+    for (int y = 0; y < 16; y++)
+        for (int x = 16; x < 32; x++)
+        {
+            const int* field = y % 2 == 0 ? top : bottom;
+            ASSERT_EQ(p[y * 48 + x], field[((x - 1) % 16) / 8]) << "x " << x << " y " << y;
+        }
 }
 }

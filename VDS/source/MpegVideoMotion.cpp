@@ -241,8 +241,6 @@ void CMpegVideoCore::AddBlocks(int mbx, int mby)
     int nField = m_nPictureStructure == MPEG_BOTTOM_FIELD ? 1 : 0;
     for (int b = 0; b < 6; b++)
     {
-        if (!(m_nCodedBlocks & (32 >> b)))
-            continue;
         uint8_t* d;
         ptrdiff_t ds;
         if (b < 4)

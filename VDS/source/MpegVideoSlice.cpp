@@ -120,6 +120,9 @@ int CMpegVideoCore::DecodeSlice(int nLimit)
     FlushBits32();
     m_bFault = false;
     int nRow = int(code & 0xFF) - 1;
+    // Pictures taller than 2,800 lines count their slice rows past 175.
+    if (m_nVerticalSize > 2800)
+        nRow += GetBits(3) * 128;
     int qcode = GetBits(5);
     m_nQuantiserScale = m_bMpeg2 ? (m_nQScaleType ? kNonLinearQuant[qcode] : qcode * 2) : qcode;
     if (GetBits(1))
@@ -146,6 +149,13 @@ int CMpegVideoCore::DecodeSlice(int nLimit)
     m_dcPred[0] = m_dcPred[1] = m_dcPred[2] = dcReset;
     std::memset(m_pmv, 0, sizeof(m_pmv));
     inc = 1;
+    // No macroblock runs under a guard that catches processor exceptions and
+    // goes on: damaged data cannot raise one here, as every code is looked up
+    // in a bounded table, every block address lies inside the stores and
+    // every vector is held at the edge of its reference. An exception would
+    // be a fault of the decoder itself, and going on after it would decode
+    // over memory in an unknown state (nor has the compiler of the Windows
+    // build structured exception handling).
     for (;;)
     {
         if (nAddress >= nLimit)
@@ -206,6 +216,23 @@ void CMpegVideoCore::SkipMacroblock(int nAddress)
         // reference without motion keeps the picture whole.
         m_nMbType = MB_FORWARD;
         std::memset(m_mv, 0, sizeof(m_mv));
+    }
+    else if (m_bMpeg2)
+    {
+        // A skipped macroblock of a B picture keeps the directions of the one
+        // before it, but predicts whole from the predictors: frame prediction
+        // in a frame picture, the field of its own parity in a field picture.
+        // MPEG-1 has frame prediction only, with the vectors already scaled
+        // for full-sample units.
+        for (int s = 0; s < 2; s++)
+        {
+            m_mv[0][s][0] = m_pmv[0][s][0];
+            m_mv[0][s][1] = m_pmv[0][s][1];
+            m_fieldSelect[0][s] = m_nPictureStructure == MPEG_BOTTOM_FIELD;
+        }
+        m_nMotionType = m_nPictureStructure == MPEG_FRAME_PICTURE ? MC_FRAME : MC_FIELD;
+        m_bMvField = m_nPictureStructure != MPEG_FRAME_PICTURE;
+        m_bDmv = 0;
     }
     m_nMbType &= MB_FORWARD | MB_BACKWARD;
     Reconstruct(nAddress);
@@ -616,8 +643,13 @@ void CMpegVideoCore::Reconstruct(int nAddress)
     int mby = nAddress / m_nMbWidth;
     if (!(m_nMbType & MB_INTRA))
         FormPredictions(mbx, mby);
+    // Every block goes through the transform and into the store; one that
+    // was not coded is all zero.
     for (int b = 0; b < 6; b++)
-        if (m_nCodedBlocks & (32 >> b))
-            m_pfnIdct(m_block[b]);
+    {
+        if (!(m_nCodedBlocks & (32 >> b)))
+            std::memset(m_block[b], 0, sizeof(m_block[b]));
+        m_pfnIdct(m_block[b]);
+    }
     AddBlocks(mbx, mby);
 }

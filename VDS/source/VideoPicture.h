@@ -133,6 +133,9 @@ private:
     CPicturePoolBase* m_pOwner;
     bool m_bOwnsBuffer; // the storage was obtained by the picture itself
     bool m_bOrphaned;   // its pool went away while it was out
+    // The whole presentation time: its low 32 bits alone would run over
+    // every 159 seconds of 27 MHz ticks and send a longer cell's pictures
+    // back to the start of the time line.
     uint64_t m_qwTimeStamp;
     DWORD m_nWidth;
     DWORD m_nHeight;
