@@ -1,11 +1,13 @@
 // The decoding core on streams written bit by bit here: header values and
 // derived sizes, refused formats, time stamps of picture start codes,
-// coefficients beyond the transforms' range and dual-prime prediction.
+// coefficients beyond the transforms' range, dual-prime prediction, skipped
+// macroblocks of B pictures and damaged slices.
 #include "VDS/source/MpegVideoCore.h"
 #include "VDS/source/Idct.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -495,6 +497,62 @@ TEST(MpegVideoCore, SkippedMacroblockOfABPicturePredictsTheFrame)
         {
             const int* field = y % 2 == 0 ? top : bottom;
             ASSERT_EQ(p[y * 48 + x], field[((x - 1) % 16) / 8]) << "x " << x << " y " << y;
+        }
+}
+
+// The field-coded I picture 32 x 32, then a P picture whose first slice has
+// no decodable macroblock_address_increment and whose second slice has a
+// macroblock with the reserved motion_type followed by one predicted from
+// the I picture without motion.
+std::vector<BYTE> DamagedSlices()
+{
+    BitWriter w;
+    SequenceHeader(w, 32, 32);
+    SequenceExtension(w, false, 1, 32, 32);
+    FieldIntraPicture(w, 2, true);
+    PictureHeader(w, MPEG_PICTURE_P);
+    PictureCodingExtension(w, true, true);
+    w.StartCode(0x01);
+    w.Put(8, 5);
+    w.Put(0, 1);
+    w.Put(0, 11); // begins no macroblock_address_increment
+    w.StartCode(0x02);
+    w.Put(8, 5);
+    w.Put(0, 1);
+    w.Code("1");   // macroblock_address_increment 1
+    w.Code("001"); // motion compensated, not coded
+    w.Put(0, 2);   // reserved motion_type
+    w.Code("1");
+    w.Code("001");
+    w.Put(2, 2); // frame motion
+    w.Code("1"); // vector (0, 0)
+    w.Code("1");
+    w.StartCode(0xB7);
+    return w.bytes;
+}
+
+// A slice without a first macroblock is dropped with its message and the next
+// one is decoded; a macroblock of the reserved motion_type is left as the
+// store held it, with its own message.
+TEST(MpegVideoCore, DamagedSlicesAndMotionTypesAreReportedAndSkipped)
+{
+    PacketCore core;
+    core.Add(DamagedSlices());
+    std::vector<BYTE> stores;
+    testing::internal::CaptureStdout();
+    DecodeTwoPictures(core, 32, 32, MPEG_PICTURE_P, stores);
+    std::fflush(stdout);
+    const std::string output = testing::internal::GetCapturedStdout();
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_EQ(output, "start_of_slice(): MBAinc unsuccessful\ninvalid motion_type\n");
+    const BYTE* p = &stores[size_t(core.GetDecodedStore()) * 32 * 32 * 3 / 2];
+    const int top[2] = {100, 140}, bottom[2] = {60, 180};
+    for (int y = 0; y < 32; y++)
+        for (int x = 0; x < 32; x++)
+        {
+            const int* field = y % 2 == 0 ? top : bottom;
+            const int expected = y >= 16 && x >= 16 ? field[(x % 16) / 8] : 0;
+            ASSERT_EQ(p[y * 32 + x], expected) << "x " << x << " y " << y;
         }
 }
 }

@@ -153,6 +153,11 @@ void CMpegVideoCore::Predict(const MpegFrameStore& ref, int nSrcField, int nDstF
 
 void CMpegVideoCore::FormPredictions(int mbx, int mby)
 {
+    if (m_nMotionType == 0)
+    {
+        std::printf("invalid motion_type\n");
+        return;
+    }
     int x = mbx * 16;
     int nRef[2] = {m_nForward, m_nBackward};
     // A picture whose references are missing (the start of an open GOP)

@@ -210,29 +210,37 @@ void CMpegVideoCore::SkipMacroblock(int nAddress)
         }
         m_bDmv = 0;
     }
-    else if (m_nMbType & MB_INTRA)
-    {
-        // Not allowed after an intra macroblock; predicting from the forward
-        // reference without motion keeps the picture whole.
-        m_nMbType = MB_FORWARD;
-        std::memset(m_mv, 0, sizeof(m_mv));
-    }
-    else if (m_bMpeg2)
+    else
     {
         // A skipped macroblock of a B picture keeps the directions of the one
         // before it, but predicts whole from the predictors: frame prediction
         // in a frame picture, the field of its own parity in a field picture.
-        // MPEG-1 has frame prediction only, with the vectors already scaled
-        // for full-sample units.
-        for (int s = 0; s < 2; s++)
+        // After an intra macroblock, where the standard allows none, it
+        // predicts from the forward reference; the predictors are 0 there
+        // unless concealment vectors set them.
+        const bool bAfterIntra = (m_nMbType & MB_INTRA) != 0;
+        if (bAfterIntra)
+            m_nMbType = MB_FORWARD;
+        if (m_bMpeg2)
         {
-            m_mv[0][s][0] = m_pmv[0][s][0];
-            m_mv[0][s][1] = m_pmv[0][s][1];
-            m_fieldSelect[0][s] = m_nPictureStructure == MPEG_BOTTOM_FIELD;
+            for (int s = 0; s < 2; s++)
+            {
+                m_mv[0][s][0] = m_pmv[0][s][0];
+                m_mv[0][s][1] = m_pmv[0][s][1];
+                m_fieldSelect[0][s] = m_nPictureStructure == MPEG_BOTTOM_FIELD;
+            }
+            m_nMotionType = m_nPictureStructure == MPEG_FRAME_PICTURE ? MC_FRAME : MC_FIELD;
+            m_bMvField = m_nPictureStructure != MPEG_FRAME_PICTURE;
+            m_bDmv = 0;
         }
-        m_nMotionType = m_nPictureStructure == MPEG_FRAME_PICTURE ? MC_FRAME : MC_FIELD;
-        m_bMvField = m_nPictureStructure != MPEG_FRAME_PICTURE;
-        m_bDmv = 0;
+        else
+        {
+            // MPEG-1 predicts frames only, with the vectors of the macroblock
+            // before, already scaled for full-sample units.
+            if (bAfterIntra)
+                std::memset(m_mv, 0, sizeof(m_mv));
+            m_nMotionType = MC_FRAME;
+        }
     }
     m_nMbType &= MB_FORWARD | MB_BACKWARD;
     Reconstruct(nAddress);
@@ -282,12 +290,9 @@ int CMpegVideoCore::DecodeMacroblock()
         m_bMvField = 1;
     }
     m_bDmv = m_nMotionType == MC_DMV;
-    if (m_nMotionType == 0 && (m_nMbType & (MB_FORWARD | MB_BACKWARD)))
-    {
-        std::printf("invalid motion_type\n");
-        m_nMbType &= ~(MB_FORWARD | MB_BACKWARD);
-        m_nMvCount = 0;
-    }
+    // A reserved motion_type carries no vectors that could be read; the
+    // prediction refuses it.
+    const bool bReservedMotion = m_nMotionType == 0 && (m_nMbType & (MB_FORWARD | MB_BACKWARD));
 
     m_bDctType = 0;
     if (bFrame && !m_bFramePredFrameDct && m_bMpeg2 && (m_nMbType & (MB_INTRA | MB_PATTERN)))
@@ -299,9 +304,9 @@ int CMpegVideoCore::DecodeMacroblock()
         m_nQuantiserScale = m_bMpeg2 ? (m_nQScaleType ? kNonLinearQuant[qcode] : qcode * 2) : qcode;
     }
 
-    if ((m_nMbType & MB_FORWARD) || (bIntra && m_bConcealmentMotionVectors))
+    if (!bReservedMotion && ((m_nMbType & MB_FORWARD) || (bIntra && m_bConcealmentMotionVectors)))
         ReadMotionVectors(0);
-    if (m_nMbType & MB_BACKWARD)
+    if (!bReservedMotion && (m_nMbType & MB_BACKWARD))
         ReadMotionVectors(1);
     if (bIntra && m_bConcealmentMotionVectors)
         FlushBits(1);
