@@ -322,6 +322,15 @@ void DcDifference(BitWriter& w, int diff, bool chroma)
         w.Put(uint32_t(diff > 0 ? diff : diff + (1 << size) - 1), size);
 }
 
+// A slice of the given row (from 1) with quantiser_scale_code 8 and no
+// extra information.
+void SliceStart(BitWriter& w, int row)
+{
+    w.StartCode(BYTE(row));
+    w.Put(8, 5);
+    w.Put(0, 1);
+}
+
 // An interlaced I picture, two macroblock rows high, of field-coded
 // macroblocks whose fields differ: top field lines 100 and 140 in the left
 // and right eight columns of each macroblock, bottom field lines 60 and 180,
@@ -333,9 +342,7 @@ void FieldIntraPicture(BitWriter& w, int nMbWidth, bool topFieldFirst)
     const int values[4] = {100, 140, 60, 180};
     for (int row = 0; row < 2; row++)
     {
-        w.StartCode(BYTE(row + 1));
-        w.Put(8, 5); // quantiser_scale_code
-        w.Put(0, 1);
+        SliceStart(w, row + 1);
         int pred = 128;
         for (int mb = 0; mb < nMbWidth; mb++)
         {
@@ -368,9 +375,7 @@ std::vector<BYTE> DualPrimePictures(bool topFieldFirst)
     FieldIntraPicture(w, 2, topFieldFirst);
     PictureHeader(w, MPEG_PICTURE_P);
     PictureCodingExtension(w, true, topFieldFirst);
-    w.StartCode(0x01);
-    w.Put(8, 5);
-    w.Put(0, 1);
+    SliceStart(w, 1);
     w.Code("1");     // macroblock_address_increment 1
     w.Code("001");   // motion compensated, not coded
     w.Put(3, 2);     // dual prime
@@ -460,9 +465,7 @@ std::vector<BYTE> SkippedAfterFieldMotion()
     FieldIntraPicture(w, 3, true);
     PictureHeader(w, MPEG_PICTURE_B);
     PictureCodingExtension(w, true, true, true);
-    w.StartCode(0x01);
-    w.Put(8, 5);
-    w.Put(0, 1);
+    SliceStart(w, 1);
     w.Code("1");    // macroblock_address_increment 1
     w.Code("010");  // backward, not coded
     w.Put(1, 2);    // field motion
@@ -512,13 +515,9 @@ std::vector<BYTE> DamagedSlices()
     FieldIntraPicture(w, 2, true);
     PictureHeader(w, MPEG_PICTURE_P);
     PictureCodingExtension(w, true, true);
-    w.StartCode(0x01);
-    w.Put(8, 5);
-    w.Put(0, 1);
+    SliceStart(w, 1);
     w.Put(0, 11); // begins no macroblock_address_increment
-    w.StartCode(0x02);
-    w.Put(8, 5);
-    w.Put(0, 1);
+    SliceStart(w, 2);
     w.Code("1");   // macroblock_address_increment 1
     w.Code("001"); // motion compensated, not coded
     w.Put(0, 2);   // reserved motion_type
