@@ -3,6 +3,7 @@
 #include "DVD/source/DVD.h"
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/NavPack.h"
+#include "DVD/source/StreamSet.h"
 #include "DVD/source/VTS.h"
 #include "tests/support/HexBytes.h"
 #include "tests/support/Fixtures.h"
@@ -200,6 +201,40 @@ TEST(Vmg, MenuBlockThatOnlyFirstPlayPlaysIsKept)
     vmg.RemoveOrphanMenuBlocks();
     ASSERT_EQ(menus.GetBlockCount(), nRead + 1);
     EXPECT_EQ(menus.GetBlock(nRead), pFirstPlayBlock);
+}
+
+TEST(Vmg, BlankMenusLeftAfterOrphansKeepTheDomainsStreams)
+{
+    // Menus whose source VOB could not be opened are blanks of the IFO's
+    // standard; dropping an orphan among them must not leave the domain
+    // without the video its IFO states.
+    CDvd dvd;
+    CVmg& vmg = dvd.GetVmg();
+    CAngleBlockList& menus = vmg.GetMenuDomain();
+    CStreamSet streams(nullptr, true);
+    const CVideoAttributes pal = {{0x50, 0x00}};
+    streams.SetVideo(pal);
+    menus.SetStreams(streams);
+    CAngleBlock* pPlayed = CPgc::CreateBlankBlock(&menus, 1, 1, nullptr);
+    CPgc::CreateBlankBlock(&menus, 2, 1, nullptr);
+    CPgc* pMenu = AddPgcPlaying(*vmg.GetLanguageUnits().AddUnit(), {pPlayed});
+
+    vmg.RemoveOrphanMenuBlocks();
+    ASSERT_EQ(menus.GetBlockCount(), 1u);
+    EXPECT_EQ(menus.GetBlock(0), pPlayed);
+    EXPECT_EQ(menus.GetStreams().GetVideo().bytes[0], 0x50);
+    EXPECT_TRUE(menus.IsPal());
+    EXPECT_EQ(pMenu->m_audio[0].bEnabled, 1);
+
+    // Without any block left the domain states no streams, and no menu can
+    // select one.
+    vmg.GetLanguageUnits().RemoveAll();
+    CPgc* pEmptyMenu = AddPgcPlaying(*vmg.GetLanguageUnits().AddUnit(), {});
+    vmg.RemoveOrphanMenuBlocks();
+    EXPECT_EQ(menus.GetBlockCount(), 0u);
+    EXPECT_FALSE(menus.GetStreams().GetVideo().IsStated());
+    EXPECT_EQ(pEmptyMenu->m_audio[0].bEnabled, 0);
+    EXPECT_EQ(pEmptyMenu->m_subpictures[3].bEnabled, 0);
 }
 
 // A block of nAngles ILVUs; with bAnnounced its first packs name the angles.
