@@ -9,6 +9,7 @@
 #include "DVD/source/VMG.h"
 #include "DVD/source/VTS.h"
 #include "Shared/platform/PlatformPath.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
 
@@ -258,6 +259,27 @@ TEST(VmgWrite, ACancelledLogWritesNoBrokenIfoAndAnswersZero)
         EXPECT_FALSE(log.Has('I', "VMG: Can't write table of titles"));
         EXPECT_EQ(ReadWholeFile(scratch.File("VIDEO_TS.IFO")).empty(), bBadEntry);
     }
+}
+
+TEST(VmgWrite, ACancelDuringTheMenuVobGoesOnAndAnswersZero)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    kxtest::RecordingLog readLog;
+    CDvd dvd;
+    ASSERT_TRUE(dvd.Read(readLog, kxtest::FixturePath("ntscmenu", "VIDEO_TS").c_str(), nullptr)) << readLog.Dump();
+    ASSERT_GT(dvd.GetVmg().GetMenuDomain().GetBlockCount(), 0u);
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    kxtest::RecordingLog log;
+    log.ReportCancel();
+    EXPECT_EQ(dvd.GetVmg().Write(log, Folder(scratch).c_str(), false, dvd.GetTitleSets(), nullptr, true), 0u);
+    EXPECT_FALSE(log.Has('I', "Can't write VIDEO_TS.VOB")) << log.Dump();
+    // The tables are still written, for the menu VOB as far as it went.
+    const std::vector<uint8_t> ifo = ReadWholeFile(scratch.File("VIDEO_TS.IFO"));
+    ASSERT_FALSE(ifo.empty());
+    EXPECT_EQ(ifo, ReadWholeFile(scratch.File("VIDEO_TS.BUP")));
+    EXPECT_EQ(Be32(ifo, 0xC0), DWORD(ifo.size() / 2048));
+    EXPECT_NE(Be32(ifo, 0xD8), 0u);
 }
 
 TEST(VmgWrite, TitleTableRoomCoversTheLargerCount)

@@ -73,7 +73,7 @@ bool ExportTitleSetDomain(CDvdLog& log, CAngleBlockList& domain, const char* psz
     }
     const CString strText =
         FormatString(bMenu ? "Writing VTS %d menu vob file." : "Writing VTS %d vob files.", int(nNumber));
-    return ExportDomainVobs(log, domain, pszFolder, nNumber, bMenu, pProgress, strText, cells, vobus, nBytes) ==
+    return ExportDomainVobs(log, domain, pszFolder, nNumber, bMenu, pProgress, strText, cells, vobus, nBytes, false) ==
            VobExportResult::Written;
 }
 
