@@ -3,6 +3,7 @@
 #include "DVD/source/DVD.h"
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/NavPack.h"
+#include "DVD/source/StockCells.h"
 #include "DVD/source/StreamSet.h"
 #include "DVD/source/VTS.h"
 #include "tests/support/HexBytes.h"
@@ -263,6 +264,27 @@ CAngleBlock* AddAngleBlock(CAngleBlockList& domain, BYTE nCellId, int nAngles, b
         }
     }
     return pBlock;
+}
+
+TEST(Vmg, MenusToStillLeaveBlocksOfSeveralAnglesAlone)
+{
+    ASSERT_TRUE(CreateStockCells());
+    CDvd dvd;
+    CVmg& vmg = dvd.GetVmg();
+    CAngleBlockList& menus = vmg.GetMenuDomain();
+    CAngleBlock* pAngles = AddAngleBlock(menus, 1, 2, false);
+    CAngleBlock* pTransition = AddAngleBlock(menus, 2, 1, false);
+    const CVobCell* pFirstAngle = pAngles->GetIlvu(0);
+    ASSERT_FALSE(pTransition->GetIlvu(0)->IsBlank());
+
+    vmg.ConvertMenusToStill();
+    ASSERT_EQ(pAngles->GetIlvuCount(), 2u);
+    EXPECT_EQ(pAngles->GetIlvu(0), pFirstAngle);
+    EXPECT_FALSE(pAngles->GetIlvu(1)->IsBlank());
+    // A single picture sequence without buttons is a transition: blanked.
+    ASSERT_EQ(pTransition->GetIlvuCount(), 1u);
+    EXPECT_TRUE(pTransition->GetIlvu(0)->IsBlank());
+    EXPECT_EQ(pTransition->GetIlvu(0)->GetCellId(), 2);
 }
 
 TEST(Vts, AngleBlocksAndTheIlvusOfEachAngle)
