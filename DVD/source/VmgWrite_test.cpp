@@ -205,6 +205,9 @@ TEST(VmgWrite, TitleEntriesPointAtTheTitleSetsAsWritten)
     EXPECT_EQ(Be32(ifo, tt + 8 + 8), vmgSectors + vts1Sectors);
     // Title 2: VTS 1, one chapter, right behind the VMG.
     EXPECT_EQ(Be16(ifo, tt + 20 + 2), 1);
+    // The PGCs play no cell yet; each title still plays one angle.
+    EXPECT_EQ(ifo[tt + 8 + 1], 1);
+    EXPECT_EQ(ifo[tt + 20 + 1], 1);
     EXPECT_EQ(ifo[tt + 20 + 6], 1);
     EXPECT_EQ(ifo[tt + 20 + 7], 1);
     EXPECT_EQ(Be32(ifo, tt + 20 + 8), vmgSectors);
