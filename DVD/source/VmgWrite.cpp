@@ -264,7 +264,7 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
     if (bMenus && bModifiedOnly && !m_menuDomain.IsModified())
     {
         m_menuDomain.BuildAddressTables(cells, vobus);
-        nVobBytes = m_menuDomain.GetExportedSize();
+        nVobBytes = GetMenuExportedSize();
         if (pProgress != nullptr)
             pProgress->Advance(nVobBytes);
     }
