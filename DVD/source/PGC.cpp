@@ -1,7 +1,6 @@
 #include "DVD/source/PGC.h"
 
 #include "DVD/source/AngleBlock.h"
-#include "DVD/source/BlockCollector.h"
 #include "DVD/source/DVD.h"
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/NavRetarget.h"
@@ -731,7 +730,7 @@ uint32_t CPgc::InsertCell(uint32_t nCell, bool bBefore, CAngleBlock* pBlock, boo
     {
         // Buttons of the blocks this PGC plays may link to the entries that
         // move up by one.
-        CBlockReferenceCollector collector;
+        CReferenceCollector collector(RETARGET_IFO_CELL);
         for (uint32_t i = 0; i < nCount; ++i)
             AddMovedEntries(collector, m_cells[i], nNew + 1, nCount, 1, 0);
         collector.Collect();
