@@ -17,15 +17,18 @@ namespace
 {
 
 const uint32_t SECTOR = 2048;
-// The output goes to the files in writes of up to this size, and the source
-// sectors are read into it: large enough that the system calls do not
-// dominate, small enough that what is read is still in the processor's
-// cache when it is written (4 MiB took half as long again as 1 MiB).
+// The output goes to the files in writes of up to this size: large enough
+// that the system calls do not dominate, small enough that what was read is
+// still in the processor's cache when it is written (4 MiB took half as long
+// again as 1 MiB).
 const uint32_t OUTPUT_BUFFER_SIZE = 512 * SECTOR;
 // Each write call hands the system at most this much: on the virtual
 // machines measured, 1 MiB writes ran at a third of the speed of 128 KiB
 // ones in about half the runs (all of it system time), and never faster.
 const uint32_t WRITE_CALL_SIZE = 64 * SECTOR;
+// The packs of a range are read this many at a time, so that a VOBU costs a
+// few read calls rather than one per pack.
+const uint32_t READ_SECTORS = 32;
 
 uint64_t SectorsIn(uint64_t nBytes)
 {
@@ -38,23 +41,23 @@ uint64_t SectorsIn(uint64_t nBytes)
 // before its clock: those are stamped on as well, each at least one pack's
 // transfer time after the one before, so that the clock rises from pack to
 // pack. VOBUs without a still keep their packs untouched.
-void StampClock(BYTE* pSector, uint64_t& scr, CVobuClock& clock)
+void StampClock(BYTE* pSector, uint64_t& scr, uint64_t& previous, bool& bStamping)
 {
     BYTE* pField = GetPackScrField(pSector);
     const bool bPack = GetBE32(pSector) == 0x000001BA;
     if (FindVideoPacket(pSector) != 0 && DecodeScr(pField) == 0)
     {
-        clock.previous = std::max(scr, clock.previous + SCR_TICKS_PER_PACK);
-        EncodeScr(clock.previous, pField);
-        clock.stamping = true;
+        previous = std::max(scr, previous + SCR_TICKS_PER_PACK);
+        EncodeScr(previous, pField);
+        bStamping = true;
     }
-    else if (bPack && clock.stamping && GetPackScr(pSector) < clock.previous + SCR_TICKS_PER_PACK)
+    else if (bPack && bStamping && GetPackScr(pSector) < previous + SCR_TICKS_PER_PACK)
     {
-        clock.previous += SCR_TICKS_PER_PACK;
-        EncodeScr(clock.previous, pField);
+        previous += SCR_TICKS_PER_PACK;
+        EncodeScr(previous, pField);
     }
     else if (bPack)
-        clock.previous = GetPackScr(pSector);
+        previous = GetPackScr(pSector);
     AdvanceScr(scr, 1);
 }
 
@@ -69,6 +72,25 @@ size_t FindVideoPacket(const BYTE* pSector)
         return 0;
     const BYTE* p = pSector + pos;
     return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xE0 ? pos : 0;
+}
+
+CVobuWriteItem::CVobuWriteItem(std::unique_ptr<BYTE[]> pNav) : nav(std::move(pNav))
+{
+    ranges.SetGrowBy(1000);
+    PciPacket pci;
+    pci.ReadFromSector(nav.get());
+    DsiPacket dsi;
+    dsi.ReadFromSector(nav.get());
+    const int32_t nNsml = GetFarthestNsmlReference(pci);
+    reach = std::max(GetFarthestForwardReference(dsi), DWORD(nNsml > 0 ? nNsml : 0));
+}
+
+void CVobuWriteItem::AddRange(const CDataRange& range)
+{
+    const uint32_t n = ranges.GetSize();
+    if (n > 0 && ranges[n - 1]->Merge(range))
+        return;
+    ranges.Add(new CDataRange(range));
 }
 
 CDiskVobFile::CDiskVobFile() = default;
@@ -110,7 +132,10 @@ bool CDiskVobFile::Open(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMe
         return false;
     }
     if (!m_out)
+    {
         m_out.reset(new BYTE[OUTPUT_BUFFER_SIZE]);
+        m_read.reset(new BYTE[READ_SECTORS * SECTOR]);
+    }
     return true;
 }
 
@@ -128,7 +153,11 @@ void CDiskVobFile::Close()
     m_fileStarts.clear();
     m_earlier.Close();
     m_nEarlier = 0;
-    m_nSourceBytes = 0;
+    if (m_queue.empty())
+    {
+        m_made.Close();
+        m_nMadeBytes = 0;
+    }
 }
 
 void CDiskVobFile::DeleteOldFiles()
@@ -182,36 +211,6 @@ bool CDiskVobFile::OpenNextFile(CDvdLog& log)
     return true;
 }
 
-uint32_t CDiskVobFile::MakeRoom(CDvdLog& log, uint64_t nWanted)
-{
-    if (!m_file.IsOpen())
-    {
-        log.ReportError("No VOB file is open", DVD_LOCATION);
-        return 0;
-    }
-    for (;;)
-    {
-        const uint64_t nFileRoom = m_nFileLimit > m_nFileBytes ? m_nFileLimit - m_nFileBytes : 0;
-        const uint64_t nRoom = std::min<uint64_t>(nFileRoom, OUTPUT_BUFFER_SIZE - m_nOut);
-        if (nWanted <= nRoom)
-            return uint32_t(nWanted);
-        // Split where a sector-by-sector writer would have started the next
-        // file, so batching never changes where files end.
-        const uint32_t nChunk = uint32_t(nRoom / SECTOR * SECTOR);
-        if (nChunk > 0)
-            return nChunk;
-        if (nFileRoom < SECTOR ? !OpenNextFile(log) : !WriteOut(log))
-            return 0;
-    }
-}
-
-void CDiskVobFile::Commit(uint32_t nChunk)
-{
-    m_nOut += nChunk;
-    m_nFileBytes += nChunk;
-    m_nDomainBytes += nChunk;
-}
-
 bool CDiskVobFile::WriteOut(CDvdLog& log)
 {
     if (m_nOut == 0)
@@ -224,9 +223,6 @@ bool CDiskVobFile::WriteOut(CDvdLog& log)
         const uint32_t nCall = std::min(WRITE_CALL_SIZE, nCount - nDone);
         bWritten = m_file.Write(m_out.get() + nDone, nCall) == int64_t(nCall);
     }
-    if (m_nSourceBytes > 0)
-        std::memmove(m_out.get(), m_out.get() + m_nSourceAt, m_nSourceBytes);
-    m_nSourceAt = 0;
     if (!bWritten)
     {
         log.ReportError(GetLastErrorText(), DVD_LOCATION);
@@ -237,138 +233,40 @@ bool CDiskVobFile::WriteOut(CDvdLog& log)
 
 uint32_t CDiskVobFile::Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount)
 {
-    return Put(log, pBytes, nullptr, 0, nCount, false) ? nCount : 0;
-}
-
-BYTE* CDiskVobFile::FindSource(CDataFile* pFile, uint32_t nOffset, uint32_t nLength) const
-{
-    if (m_nSourceBytes == 0 || pFile != m_pSourceFile || nOffset < m_nSourceOffset ||
-        uint64_t(nOffset) + nLength > uint64_t(m_nSourceOffset) + m_nSourceBytes)
-        return nullptr;
-    return m_out.get() + m_nSourceAt + (nOffset - m_nSourceOffset);
-}
-
-void CDiskVobFile::CutSource(uint64_t nEnd)
-{
-    if (m_nSourceBytes == 0 || nEnd <= m_nSourceAt)
-        return;
-    SkipSource(uint32_t(std::min<uint64_t>(uint64_t(m_nSourceOffset) + (nEnd - m_nSourceAt), UINT32_MAX)));
-}
-
-void CDiskVobFile::SkipSource(uint32_t nOffset)
-{
-    if (nOffset <= m_nSourceOffset)
-        return;
-    const uint32_t n = std::min(nOffset - m_nSourceOffset, m_nSourceBytes);
-    m_nSourceAt += n;
-    m_nSourceOffset += n;
-    m_nSourceBytes -= n;
-}
-
-const BYTE* CDiskVobFile::ReadSource(CDvdLog& log, const CDataRange& range, uint32_t nFollowing)
-{
-    CDataFile* pFile = range.GetFile();
-    const uint32_t nLength = range.GetLength();
-    if (pFile == nullptr || nLength == 0 || nLength > OUTPUT_BUFFER_SIZE || !m_out)
-        return nullptr;
-    if (const BYTE* pHeld = FindSource(pFile, range.GetOffset(), nLength))
-        return pHeld;
-    // Bytes read before and not queued yet stay when these follow them.
-    const bool bFollows =
-        m_nSourceBytes > 0 && pFile == m_pSourceFile && uint64_t(m_nSourceOffset) + m_nSourceBytes == range.GetOffset();
-    if (!bFollows)
+    if (!m_file.IsOpen() || !m_out)
     {
-        m_nSourceBytes = 0;
-        m_nSourceAt = m_nOut;
+        log.ReportError("No VOB file is open", DVD_LOCATION);
+        return 0;
     }
-    const uint32_t nWanted = uint32_t(std::min<uint64_t>(uint64_t(nLength) + nFollowing, OUTPUT_BUFFER_SIZE));
-    // Written bytes make way for a long read.
-    if (uint64_t(m_nSourceAt) + m_nSourceBytes + nWanted > OUTPUT_BUFFER_SIZE && !WriteOut(log))
-        return nullptr;
-    if (uint64_t(m_nSourceAt) + m_nSourceBytes + nLength > OUTPUT_BUFFER_SIZE)
+    // The counters are 64-bit, so the sum cannot wrap; a file that holds
+    // nothing yet takes the bytes whatever their count.
+    if (m_nFileBytes > 0 && m_nFileBytes + nCount > m_nFileLimit && !OpenNextFile(log))
+        return 0;
+    if (m_nOut + uint64_t(nCount) > OUTPUT_BUFFER_SIZE && !WriteOut(log))
+        return 0;
+    if (nCount > OUTPUT_BUFFER_SIZE)
     {
-        m_nSourceBytes = 0;
-        m_nSourceAt = m_nOut;
-    }
-    const uint32_t nAt = m_nSourceAt + m_nSourceBytes;
-    uint32_t nRead = std::min(nWanted, OUTPUT_BUFFER_SIZE - nAt);
-    // Whole sectors only, so that each read ends on a pack.
-    nRead = std::max(nLength, nRead / SECTOR * SECTOR);
-    BYTE* pTo = m_out.get() + nAt;
-    const uint32_t nGot = pFile->ReadAt(pTo, range.GetOffset(), nRead);
-    if (nGot < nLength)
-        return nullptr;
-    if (m_nSourceBytes == 0)
-    {
-        m_pSourceFile = pFile;
-        m_nSourceOffset = range.GetOffset();
-    }
-    m_nSourceBytes += nGot;
-    return pTo;
-}
-
-bool CDiskVobFile::Put(CDvdLog& log, const BYTE* pBytes, CDataFile* pFile, uint32_t nOffset, uint32_t nLength,
-                       bool bStamp)
-{
-    uint32_t nDone = 0;
-    while (nDone < nLength)
-    {
-        const uint32_t nChunk = MakeRoom(log, nLength - nDone);
-        if (nChunk == 0)
-            return false;
-        BYTE* pTo = m_out.get() + m_nOut;
-        const BYTE* pHeld = pBytes == nullptr ? FindSource(pFile, nOffset + nDone, nChunk) : nullptr;
-        if (pHeld != nullptr)
+        if (m_file.Write(pBytes, nCount) != int64_t(nCount))
         {
-            // Read at their place, or behind it by the packs dropped before.
-            if (pHeld != pTo)
-                std::memmove(pTo, pHeld, nChunk);
-            SkipSource(nOffset + nDone + nChunk);
+            log.ReportError(GetLastErrorText(), DVD_LOCATION);
+            return 0;
         }
-        else
-        {
-            CutSource(uint64_t(m_nOut) + nChunk);
-            if (pBytes != nullptr)
-                std::memcpy(pTo, pBytes + nDone, nChunk);
-            else if (pFile->ReadAt(pTo, nOffset + nDone, nChunk) != nChunk)
-            {
-                log.ReportError(FormatString("Can't read %s", pFile->GetName()), DVD_LOCATION);
-                return false;
-            }
-        }
-        for (uint32_t s = 0; bStamp && s + SECTOR <= nChunk; s += SECTOR)
-            StampClock(pTo + s, m_scr, m_clock);
-        Commit(nChunk);
-        nDone += nChunk;
     }
-    return true;
+    else
+    {
+        std::memcpy(m_out.get() + m_nOut, pBytes, nCount);
+        m_nOut += nCount;
+    }
+    m_nFileBytes += nCount;
+    m_nDomainBytes += nCount;
+    return nCount;
 }
 
-bool CDiskVobFile::QueueVobu(CDvdLog& log, const BYTE* pNav)
+bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]>& pNav)
 {
-    CVobuWriteItem item;
-    PciPacket pci;
-    pci.ReadFromSector(pNav);
-    DsiPacket dsi;
-    dsi.ReadFromSector(pNav);
-    item.dwSource = pci.GetNvPckLbn();
-    int32_t nNsml = GetFarthestNsmlReference(pci);
-    item.reach = std::max(GetFarthestForwardReference(dsi), DWORD(nNsml > 0 ? nNsml : 0));
-    // The NAV pack takes its place now, as prepared; it is written again
-    // once its addresses are known.
-    if (MakeRoom(log, SECTOR) != SECTOR)
+    if (!pNav)
         return false;
-    item.dwSector = DWORD(SectorsIn(m_nDomainBytes));
-    item.nFile = m_nFiles;
-    item.nFileOffset = m_nFileBytes;
-    if (!Put(log, pNav, nullptr, 0, SECTOR, false))
-        return false;
-    m_clock = CVobuClock();
-    m_clock.previous = GetPackScr(pNav);
-    m_scr = m_clock.previous;
-    AdvanceScr(m_scr, 1);
-    item.size = SECTOR;
-    m_queue.push_back(item);
+    m_queue.push_back(std::unique_ptr<CVobuWriteItem>(new CVobuWriteItem(std::move(pNav))));
     m_nQueuedBytes += SECTOR;
     while (WriteNextVobu(log, false))
     {
@@ -376,25 +274,34 @@ bool CDiskVobFile::QueueVobu(CDvdLog& log, const BYTE* pNav)
     return !log.IsCancelled() && !log.HasError();
 }
 
-bool CDiskVobFile::AddData(CDvdLog& log, const CDataRange& range)
+void CDiskVobFile::AddData(const CDataRange& range)
 {
     if (m_queue.empty() || range.GetLength() == 0 || range.GetFile() == nullptr)
-        return true;
-    if (!Put(log, nullptr, range.GetFile(), range.GetOffset(), range.GetLength(), true))
-        return false;
-    m_queue.back().size += range.GetLength();
+        return;
+    m_queue.back()->AddRange(range);
     m_nQueuedBytes += range.GetLength();
-    return true;
 }
 
 bool CDiskVobFile::AddSector(CDvdLog& log, const BYTE* pSector)
 {
     if (m_queue.empty())
         return true;
-    if (!Put(log, pSector, nullptr, 0, SECTOR, true))
+    const uint32_t nAt = m_nMadeBytes;
+    if (!m_made.IsOpen() ? !m_made.CreateTemp(&log, nAt + SECTOR, true) : !m_made.SetSize(&log, nAt + SECTOR, true))
+    {
+        // A temporary file whose name could not be made says so only in a
+        // message box.
+        if (!log.HasError())
+            log.ReportError("Can't create a temporary file", DVD_LOCATION);
         return false;
-    m_queue.back().size += SECTOR;
-    m_nQueuedBytes += SECTOR;
+    }
+    if (m_made.WriteAt(pSector, nAt, SECTOR) != SECTOR)
+    {
+        log.ReportError(FormatString("Can't write %s", m_made.GetName()), DVD_LOCATION);
+        return false;
+    }
+    m_nMadeBytes += SECTOR;
+    AddData(CDataRange(&m_made, nAt, SECTOR));
     return true;
 }
 
@@ -409,11 +316,6 @@ void CDiskVobFile::AddRemovedRange(DWORD dwFirst, DWORD dwLast, DWORD nKept)
 
 bool CDiskVobFile::Flush(CDvdLog& log)
 {
-    return FlushQueue(log) && WriteOut(log);
-}
-
-bool CDiskVobFile::FlushQueue(CDvdLog& log)
-{
     while (WriteNextVobu(log, true))
     {
     }
@@ -423,40 +325,77 @@ bool CDiskVobFile::FlushQueue(CDvdLog& log)
         return false;
     }
     m_map.Reset();
-    return true;
+    return WriteOut(log);
 }
 
 bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
 {
     if (m_queue.empty())
         return false;
-    const CVobuWriteItem& item = m_queue.front();
-    m_map.SetPosition(item.dwSource);
+    const CVobuWriteItem& item = *m_queue.front();
+    PciPacket pci;
+    pci.ReadFromSector(item.nav.get());
+    DsiPacket dsi;
+    dsi.ReadFromSector(item.nav.get());
+    m_map.SetPosition(pci.GetNvPckLbn());
     if (!bFlushing)
     {
         // Source sectors after this NAV pack that are already accounted for:
         // queued for output or recorded as removed.
-        uint64_t nSeen = uint64_t(m_map.GetRemovedAfter()) + SectorsIn(m_nQueuedBytes);
+        const uint64_t nSeen = uint64_t(m_map.GetRemovedAfter()) + SectorsIn(m_nQueuedBytes);
         if (m_queue.size() == 1 || item.reach > nSeen)
             return false;
     }
+    // The item keeps its NAV pack as prepared until it is written whole.
     BYTE nav[SECTOR];
-    if (!TransferNav(log, item, nav, false))
-        return false;
-    PciPacket pci;
-    pci.ReadFromSector(nav);
-    DsiPacket dsi;
-    dsi.ReadFromSector(nav);
-    pci.SetNvPckLbn(item.dwSector);
-    dsi.SetNvPckLbn(item.dwSector);
+    std::memcpy(nav, item.nav.get(), SECTOR);
+    const DWORD dwSector = DWORD(SectorsIn(m_nDomainBytes));
+    pci.SetNvPckLbn(dwSector);
+    dsi.SetNvPckLbn(dwSector);
     UpdateNsmlAgli(pci, m_map);
     UpdateDsi(dsi, m_map);
     pci.WriteToSector(nav);
     dsi.WriteToSector(nav);
-    if (!TransferNav(log, item, nav, true))
+
+    uint64_t previous = GetPackScr(nav);
+    uint64_t scr = previous;
+    bool bStamping = false;
+    if (Write(log, nav, SECTOR) != SECTOR)
         return false;
-    m_nQueuedBytes -= item.size;
+    AdvanceScr(scr, 1);
+    uint64_t nSize = SECTOR;
+    for (uint32_t r = 0; r < item.ranges.GetSize(); ++r)
+    {
+        if (!WriteRange(log, *item.ranges[r], scr, previous, bStamping))
+            return false;
+        nSize += item.ranges[r]->GetLength();
+    }
+    m_nQueuedBytes -= nSize;
     m_queue.pop_front();
+    return true;
+}
+
+bool CDiskVobFile::WriteRange(CDvdLog& log, const CDataRange& range, uint64_t& scr, uint64_t& previous, bool& bStamping)
+{
+    CDataFile* pFile = range.GetFile();
+    for (uint32_t nDone = 0; nDone < range.GetLength();)
+    {
+        const uint32_t nChunk = std::min(range.GetLength() - nDone, READ_SECTORS * SECTOR);
+        if (pFile->ReadAt(m_read.get(), range.GetOffset() + nDone, nChunk) != nChunk)
+        {
+            log.ReportError(FormatString("Can't read %s", pFile->GetName()), DVD_LOCATION);
+            return false;
+        }
+        for (uint32_t s = 0; s < nChunk; s += SECTOR)
+        {
+            const uint32_t n = std::min(SECTOR, nChunk - s);
+            if (n == SECTOR)
+                StampClock(m_read.get() + s, scr, previous, bStamping);
+            if (Write(log, m_read.get() + s, n) != n)
+                return false;
+        }
+        nDone += nChunk;
+    }
     return true;
 }
 
@@ -470,32 +409,24 @@ bool CDiskVobFile::TransferSector(CDvdLog& log, DWORD dwSector, BYTE* pSector, b
     size_t nFile = m_fileStarts.size();
     while (nFile > 1 && m_fileStarts[nFile - 1] > dwSector)
         --nFile;
-    CVobuWriteItem item;
-    item.dwSector = dwSector;
-    item.nFile = BYTE(nFile);
-    item.nFileOffset = uint64_t(dwSector - m_fileStarts[nFile - 1]) * SECTOR;
-    return TransferNav(log, item, pSector, bWrite);
-}
-
-bool CDiskVobFile::TransferNav(CDvdLog& log, const CVobuWriteItem& item, BYTE* pNav, bool bWrite)
-{
-    // Mostly the NAV pack is still in the buffer or in the current file.
+    const uint64_t nFileOffset = uint64_t(dwSector - m_fileStarts[nFile - 1]) * SECTOR;
+    // Mostly the sector is still in the buffer or in the current file.
     const uint64_t nBufferStart = m_nFileBytes - m_nOut;
-    if (item.nFile == m_nFiles && m_file.IsOpen() && item.nFileOffset >= nBufferStart)
+    if (nFile == m_nFiles && m_file.IsOpen() && nFileOffset >= nBufferStart)
     {
-        BYTE* pPlace = m_out.get() + (item.nFileOffset - nBufferStart);
-        std::memcpy(bWrite ? pPlace : pNav, bWrite ? pNav : pPlace, SECTOR);
+        BYTE* pPlace = m_out.get() + (nFileOffset - nBufferStart);
+        std::memcpy(bWrite ? pPlace : pSector, bWrite ? pSector : pPlace, SECTOR);
         return true;
     }
     kx::PlatformFile* pFile = &m_file;
-    if (item.nFile != m_nFiles || !m_file.IsOpen())
+    if (nFile != m_nFiles || !m_file.IsOpen())
     {
-        if (m_nEarlier != item.nFile || !m_earlier.IsOpen())
+        if (m_nEarlier != nFile || !m_earlier.IsOpen())
         {
             kx::FileOpenOptions options;
             options.access = kx::kFileReadWrite;
-            const std::string name = GetFileName(m_folder, m_nVts, m_bMenu != 0, item.nFile);
-            m_nEarlier = item.nFile;
+            const std::string name = GetFileName(m_folder, m_nVts, m_bMenu != 0, uint32_t(nFile));
+            m_nEarlier = BYTE(nFile);
             if (!m_earlier.Open(name.c_str(), options))
             {
                 CPlainString reason = GetLastErrorText();
@@ -506,8 +437,8 @@ bool CDiskVobFile::TransferNav(CDvdLog& log, const CVobuWriteItem& item, BYTE* p
         pFile = &m_earlier;
     }
     const int64_t nEnd = pFile->Tell();
-    const bool bDone = pFile->Seek(int64_t(item.nFileOffset)) == int64_t(item.nFileOffset) &&
-                       (bWrite ? pFile->Write(pNav, SECTOR) : pFile->Read(pNav, SECTOR)) == int64_t(SECTOR);
+    const bool bDone = pFile->Seek(int64_t(nFileOffset)) == int64_t(nFileOffset) &&
+                       (bWrite ? pFile->Write(pSector, SECTOR) : pFile->Read(pSector, SECTOR)) == int64_t(SECTOR);
     if (pFile->Seek(nEnd) != nEnd || !bDone)
     {
         log.ReportError(GetLastErrorText(), DVD_LOCATION);

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +44,21 @@ protected:
     // sectors [nFirst, nFirst + nCount) after it.
     bool Queue(uint32_t nNav, uint32_t nFirst, uint32_t nCount)
     {
-        bool ok = writer.QueueVobu(log, SourceSector(nNav));
+        if (!QueueNav(nNav))
+            return false;
         for (uint32_t s = nFirst; s < nFirst + nCount; ++s)
-            ok = writer.AddData(log, CDataRange(&file, s * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE)) && ok;
+            writer.AddData(CDataRange(&file, s * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
+        return true;
+    }
+
+    // Queues a copy of source sector nNav as a VOBU's NAV pack; the writer
+    // takes the copy.
+    bool QueueNav(uint32_t nNav)
+    {
+        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
+        std::memcpy(nav.get(), SourceSector(nNav), VOB_SECTOR_SIZE);
+        const bool ok = writer.QueueVobu(log, nav);
+        EXPECT_EQ(nav, nullptr);
         return ok;
     }
 
@@ -132,12 +143,14 @@ INSTANTIATE_TEST_SUITE_P(Limits, DiskVobFileRollover,
                          ::testing::Values(RolloverCase{9, {9}}, RolloverCase{8, {8, 1}}, RolloverCase{4, {4, 4, 1}},
                                            RolloverCase{3, {3, 3, 3}}));
 
-TEST_F(DiskVobFileTest, BatchesNeverStraddleALimitThatIsNotASectorMultiple)
+TEST_F(DiskVobFileTest, AWriteThatWouldPassTheLimitStartsTheNextFile)
 {
-    std::vector<BYTE> data(5 * VOB_SECTOR_SIZE, 0x5A);
+    std::vector<BYTE> sector(VOB_SECTOR_SIZE, 0x5A);
     writer.SetFileSizeLimit(2 * VOB_SECTOR_SIZE + 100);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 2, false));
-    EXPECT_EQ(writer.Write(log, data.data(), uint32_t(data.size())), data.size());
+    for (int k = 0; k < 5; ++k)
+        ASSERT_EQ(writer.Write(log, sector.data(), VOB_SECTOR_SIZE), VOB_SECTOR_SIZE) << k;
+    EXPECT_EQ(writer.GetWrittenSize(), 5u * VOB_SECTOR_SIZE);
     writer.Close();
     EXPECT_EQ(Output("VTS_02_1.VOB").size(), 2 * VOB_SECTOR_SIZE);
     EXPECT_EQ(Output("VTS_02_2.VOB").size(), 2 * VOB_SECTOR_SIZE);
@@ -270,7 +283,7 @@ TEST_F(DiskVobFileTest, RemovedSectorsPullAddressesBack)
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
     ASSERT_TRUE(Queue(0, 1, 1));
     writer.AddRemovedRange(2, 2, 0);
-    writer.AddData(log, CDataRange(&file, 3 * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
+    writer.AddData(CDataRange(&file, 3 * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
     ASSERT_TRUE(Queue(4, 5, 1));
     ASSERT_TRUE(writer.Flush(log));
     EXPECT_EQ(writer.GetSectorMap().GetRangeCount(), 0); // reset by the complete flush
@@ -339,34 +352,29 @@ TEST_F(DiskVobFileTest, StartDomainFlushesThePreviousDomain)
     EXPECT_TRUE(kx::FileExists(folder + "VTS_01_1.VOB"));
 }
 
-// VOBUs of several megabytes written through the output buffer. Read the
-// way the export reads them (through the writer, a block at a time, every
-// pack looked at before it is queued), the source bytes are written from
-// where they were read: the test spoils the source file behind the reads,
-// and nothing of that may reach the output, not even behind a VOBU whose
-// NAV pack waits for more than the buffer holds. Whatever breaks a run (a
-// removed pack, a VOBU from another file, a jump between blocks, the end of
-// an output file or of the buffer) must leave every byte where a
-// sector-by-sector copy puts it, read ahead or not.
-struct ReadAheadCase
+// VOBUs of several megabytes written through the output buffer: whatever
+// breaks a run of packs (a removed pack, a VOBU from another file, a jump
+// between blocks, the end of an output file or of the buffer, a queue longer
+// than the buffer) must leave every byte where a sector-by-sector copy puts
+// it.
+struct CopyCase
 {
     const char* name;
     uint32_t nFileLimit;  // output sectors per file
     uint32_t nGapEvery;   // every n-th VOBU loses its second pack (0: none)
     bool bJump;           // blocks of VOBUs in the order 0, 2, 1
     uint32_t nOtherEvery; // every n-th VOBU takes its packs from another file
-    bool bExportReads;    // the source is read through the writer first
     uint32_t nPacks;      // packs per VOBU behind its NAV pack
     uint32_t nFirstReach; // how far the first VOBU's NAV pack points (0: next VOBU)
 };
 
-class DiskVobFileReadAhead : public DiskVobFileTest, public ::testing::WithParamInterface<ReadAheadCase>
+class DiskVobFileCopy : public DiskVobFileTest, public ::testing::WithParamInterface<CopyCase>
 {
 };
 
-TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
+TEST_P(DiskVobFileCopy, EveryByteLandsWhereACopyPutsIt)
 {
-    const ReadAheadCase& c = GetParam();
+    const CopyCase& c = GetParam();
     const uint32_t nVobus = 300;
     const uint32_t nPacks = c.nPacks;
     for (uint32_t v = 0; v < nVobus; ++v)
@@ -395,42 +403,25 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
 
     writer.SetFileSizeLimit(c.nFileLimit * VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
-    std::fstream spoiler(scratch.File("source.bin"), std::ios::in | std::ios::out | std::ios::binary);
-    ASSERT_TRUE(spoiler.is_open());
-    const std::vector<char> spoilt((nPacks + 1) * VOB_SECTOR_SIZE, 0x55);
     std::vector<const BYTE*> expected; // the source of each output data sector; null for NAV
-    uint32_t nBlockEnd = 0;
     auto queueVobu = [&](uint32_t v)
     {
         const uint32_t nNav = v * (nPacks + 1);
-        if (c.bExportReads)
-        {
-            for (uint32_t s = nNav; s <= nNav + nPacks; ++s)
-            {
-                const BYTE* p = writer.ReadSource(log, CDataRange(&file, s * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE),
-                                                  (nBlockEnd - s) * VOB_SECTOR_SIZE);
-                ASSERT_NE(p, nullptr) << "sector " << s;
-                ASSERT_EQ(0, std::memcmp(p, SourceSector(s), VOB_SECTOR_SIZE)) << "sector " << s;
-            }
-            spoiler.seekp(std::streamoff(nNav) * VOB_SECTOR_SIZE);
-            spoiler.write(spoilt.data(), std::streamsize(spoilt.size()));
-            spoiler.flush();
-        }
-        ASSERT_TRUE(writer.QueueVobu(log, SourceSector(nNav)));
+        ASSERT_TRUE(QueueNav(nNav));
         expected.push_back(nullptr);
         for (uint32_t k = 0; k < nPacks; ++k)
         {
             const uint32_t s = nNav + 1 + k;
             if (c.nOtherEvery != 0 && v % c.nOtherEvery == 1)
             {
-                writer.AddData(log, CDataRange(&otherFile, k * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
+                writer.AddData(CDataRange(&otherFile, k * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
                 expected.push_back(other.bytes.data() + size_t(k) * VOB_SECTOR_SIZE);
             }
             else if (c.nGapEvery != 0 && v % c.nGapEvery == 2 && k == 1)
                 writer.AddRemovedRange(s, s, 0);
             else
             {
-                writer.AddData(log, CDataRange(&file, s * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
+                writer.AddData(CDataRange(&file, s * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
                 expected.push_back(SourceSector(s));
             }
         }
@@ -438,10 +429,9 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
     const uint32_t nBlock = nVobus / 3;
     for (uint32_t b : c.bJump ? std::vector<uint32_t>{0, 2, 1} : std::vector<uint32_t>{0, 1, 2})
     {
-        nBlockEnd = (b + 1) * nBlock * (nPacks + 1) - 1;
         for (uint32_t v = b * nBlock; v < (b + 1) * nBlock; ++v)
             queueVobu(v);
-        ASSERT_TRUE(writer.FlushQueue(log)) << log.Dump();
+        ASSERT_TRUE(writer.Flush(log)) << log.Dump();
     }
     ASSERT_TRUE(writer.Flush(log)) << log.Dump();
     writer.Close();
@@ -466,20 +456,17 @@ TEST_P(DiskVobFileReadAhead, EveryByteLandsWhereACopyPutsIt)
     EXPECT_EQ(log.Count('E'), 0) << log.Dump();
 }
 
-INSTANTIATE_TEST_SUITE_P(Runs, DiskVobFileReadAhead,
-                         ::testing::Values(ReadAheadCase{"Plain", 0x7FFFF, 0, false, 0, false, 4, 0},
-                                           ReadAheadCase{"FileLimits", 777, 0, false, 0, false, 4, 0},
-                                           ReadAheadCase{"RemovedPacks", 0x7FFFF, 7, false, 0, false, 4, 0},
-                                           ReadAheadCase{"JumpsBetweenBlocks", 0x7FFFF, 0, true, 0, false, 4, 0},
-                                           ReadAheadCase{"OtherFiles", 500, 0, true, 9, false, 4, 0},
-                                           ReadAheadCase{"ReadOnce", 0x7FFFF, 0, false, 0, true, 4, 0},
-                                           ReadAheadCase{"ReadOnceAcrossFileLimits", 777, 0, false, 0, true, 4, 0},
-                                           ReadAheadCase{"ReadOnceWithRemovedPacks", 0x7FFFF, 7, false, 0, true, 4, 0},
-                                           ReadAheadCase{"ReadOnceWithJumps", 500, 3, true, 9, true, 4, 0},
+INSTANTIATE_TEST_SUITE_P(Runs, DiskVobFileCopy,
+                         ::testing::Values(CopyCase{"Plain", 0x7FFFF, 0, false, 0, 4, 0},
+                                           CopyCase{"FileLimits", 777, 0, false, 0, 4, 0},
+                                           CopyCase{"RemovedPacks", 0x7FFFF, 7, false, 0, 4, 0},
+                                           CopyCase{"JumpsBetweenBlocks", 0x7FFFF, 0, true, 0, 4, 0},
+                                           CopyCase{"OtherFiles", 500, 0, true, 9, 4, 0},
+                                           CopyCase{"EverythingAtOnce", 500, 3, true, 9, 4, 0},
                                            // A queue longer than the output buffer.
-                                           ReadAheadCase{"FarReach", 0x7FFFF, 0, false, 0, false, 9, 2900},
-                                           ReadAheadCase{"ReadOnceBehindAFarReach", 1000, 5, false, 0, true, 9, 2900}),
-                         [](const ::testing::TestParamInfo<ReadAheadCase>& info) { return info.param.name; });
+                                           CopyCase{"FarReach", 0x7FFFF, 0, false, 0, 9, 2900},
+                                           CopyCase{"FarReachAcrossFileLimits", 1000, 5, false, 0, 9, 2900}),
+                         [](const ::testing::TestParamInfo<CopyCase>& info) { return info.param.name; });
 
 TEST_F(DiskVobFileTest, AFailedWriteStopsTheDomain)
 {
@@ -488,16 +475,20 @@ TEST_F(DiskVobFileTest, AFailedWriteStopsTheDomain)
     SaveSource();
     writer.SetFileSizeLimit(VOB_SECTOR_SIZE);
     ASSERT_TRUE(writer.Open(log, folder.c_str(), 0, true));
-    ASSERT_TRUE(writer.QueueVobu(log, SourceSector(0)));
-    // The menu file is full: its pack has nowhere to go.
-    EXPECT_FALSE(writer.AddData(log, CDataRange(&file, VOB_SECTOR_SIZE, VOB_SECTOR_SIZE)));
+    ASSERT_TRUE(Queue(0, 1, 1));
+    // The menu file is full after the NAV pack: the VOBU's pack has nowhere
+    // to go, and the VOBU stays queued.
+    EXPECT_FALSE(writer.Flush(log));
     EXPECT_TRUE(log.Has('E', "Bad index"));
+    EXPECT_TRUE(log.Has('E', "Not all vobus are written")) << log.Dump();
+    EXPECT_EQ(writer.GetQueueCount(), 1u);
     EXPECT_FALSE(Queue(0, 1, 1)); // the log holds an error
 }
 
-// A NAV pack that waits longer than its file takes is written where it
-// went once its addresses are known; so is one still in the buffer.
-TEST_F(DiskVobFileTest, AWaitingNavPackIsWrittenInAnEarlierFile)
+// A VOBU waits whole: nothing of it is written, and no file is started,
+// until the sectors its NAV pack reaches are accounted for; then its packs
+// are read and written, across the files they fill.
+TEST_F(DiskVobFileTest, AWaitingVobuIsWrittenWholeWhenItLeavesTheQueue)
 {
     src.Nav(1, 1, 0, nullptr, [](DsiPacket& dsi) { dsi.SetSri(SRI_FWD_FIRST, 10); });
     for (int v = 0; v < 5; ++v)
@@ -511,9 +502,13 @@ TEST_F(DiskVobFileTest, AWaitingNavPackIsWrittenInAnEarlierFile)
     for (uint32_t v = 0; v < 5; ++v)
         ASSERT_TRUE(Queue(v * 2, v * 2 + 1, 1));
     EXPECT_EQ(writer.GetQueueCount(), 5u); // the first waits for sector 10
-    EXPECT_EQ(writer.GetFileCount(), 4u);
+    EXPECT_EQ(writer.GetQueuedSize(), 10u * VOB_SECTOR_SIZE);
+    EXPECT_EQ(writer.GetWrittenSize(), 0u);
+    EXPECT_EQ(writer.GetFileCount(), 1u);
     ASSERT_TRUE(Queue(10, 11, 0));
     EXPECT_EQ(writer.GetQueueCount(), 1u);
+    EXPECT_EQ(writer.GetWrittenSize(), 10u * VOB_SECTOR_SIZE);
+    EXPECT_EQ(writer.GetFileCount(), 4u);
     ASSERT_TRUE(writer.Flush(log)) << log.Dump();
     writer.Close();
     std::vector<BYTE> all;
@@ -528,6 +523,34 @@ TEST_F(DiskVobFileTest, AWaitingNavPackIsWrittenInAnEarlierFile)
     DsiPacket first;
     first.ReadFromSector(all.data());
     EXPECT_EQ(first.GetSri(SRI_FWD_FIRST) & SRI_OFFSET_MASK, 10u);
+}
+
+// A sector the export makes (a damaged sector's stand-in) waits with its
+// VOBU like a source pack and comes out between the packs around it.
+TEST_F(DiskVobFileTest, AMadeSectorIsWrittenInItsPlace)
+{
+    src.Nav(1, 1);
+    src.Pes(0xE0);
+    src.Pes(0xC0);
+    src.Nav(1, 1);
+    src.Pes(0xE0);
+    SaveSource();
+    ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
+    ASSERT_TRUE(QueueNav(0));
+    writer.AddData(CDataRange(&file, 1 * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
+    std::vector<BYTE> made(VOB_SECTOR_SIZE, 0xA7);
+    ASSERT_TRUE(writer.AddSector(log, made.data()));
+    writer.AddData(CDataRange(&file, 2 * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
+    EXPECT_EQ(writer.GetTotalSize(), 4u * VOB_SECTOR_SIZE);
+    ASSERT_TRUE(Queue(3, 4, 1));
+    ASSERT_TRUE(writer.Flush(log)) << log.Dump();
+    writer.Close();
+    std::vector<BYTE> out = Output("VTS_01_1.VOB");
+    ASSERT_EQ(out.size(), 6u * VOB_SECTOR_SIZE);
+    EXPECT_EQ(0, std::memcmp(out.data() + 2 * VOB_SECTOR_SIZE, made.data(), VOB_SECTOR_SIZE));
+    // The clock aside.
+    EXPECT_EQ(0, std::memcmp(out.data() + 3 * VOB_SECTOR_SIZE + 14, SourceSector(2) + 14, VOB_SECTOR_SIZE - 14));
+    EXPECT_EQ(OutputLbn(out, 4), 4u);
 }
 
 } // namespace

@@ -362,25 +362,21 @@ uint32_t FindVobu(const CGrowArray<DWORD>& vobus, DWORD dwSector)
     return uint32_t(found);
 }
 
-// Sector dwSector of the set as the writer reads it for the export, read
-// together with the sectors behind it up to dwRunLast when it is not held
-// yet; range becomes where it lies in its file. Null when it does not lie
-// whole inside the files or the writer failed (the log then says why).
-const BYTE* ReadSourceSector(CDvdLog& log, CDiskVobFile& writer, const CVobData& set, DWORD dwSector, DWORD dwRunLast,
-                             CDataRange& range)
+// Sector dwSector of the set, read into pSector; range becomes where it lies
+// in its file. False when it does not lie whole inside the files or cannot
+// be read.
+bool ReadSourceSector(const CVobData& set, DWORD dwSector, BYTE* pSector, CDataRange& range)
 {
     range = set.GetFiles().Locate(uint64_t(dwSector) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE);
-    if (range.GetLength() != VOB_SECTOR_SIZE)
-        return nullptr;
-    const uint64_t nFollowing = dwRunLast > dwSector ? uint64_t(dwRunLast - dwSector) * VOB_SECTOR_SIZE : 0;
-    return writer.ReadSource(log, range, uint32_t(std::min<uint64_t>(nFollowing, 0xFFFFF800)));
+    return range.GetLength() == VOB_SECTOR_SIZE &&
+           range.GetFile()->ReadAt(pSector, range.GetOffset(), VOB_SECTOR_SIZE) == VOB_SECTOR_SIZE;
 }
 
 // The lookahead over a still VOBU's packs: the PTS of its first picture and
 // how many of its video packs the picture replaces (the last of them sets
 // VOBU_1STREF_EA).
-void MeasureStillVobu(CDvdLog& log, CDiskVobFile& writer, const CVobData& set, DWORD dwNav, DWORD dwLast,
-                      DWORD dwPictureSectors, DWORD& dwPts, DWORD& dwSeen, DWORD& dwRefEnd)
+void MeasureStillVobu(const CVobData& set, DWORD dwNav, DWORD dwLast, DWORD dwPictureSectors, DWORD& dwPts,
+                      DWORD& dwSeen, DWORD& dwRefEnd)
 {
     bool bPts = false;
     dwSeen = 0;
@@ -388,8 +384,8 @@ void MeasureStillVobu(CDvdLog& log, CDiskVobFile& writer, const CVobData& set, D
     for (DWORD s = dwNav + 1; s <= dwLast && dwSeen < dwPictureSectors; ++s)
     {
         CDataRange range;
-        const BYTE* sector = ReadSourceSector(log, writer, set, s, dwLast, range);
-        if (sector == nullptr)
+        BYTE sector[VOB_SECTOR_SIZE];
+        if (!ReadSourceSector(set, s, sector, range))
             break;
         const size_t nPacket = FindVideoPacket(sector);
         if (nPacket == 0)
@@ -522,16 +518,15 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
             return 0;
         }
         // The VOBU's other sectors end at the next VOBU, the ILVU's last
-        // range, and this piece. The writer reads the piece in long runs,
-        // each sector once, and every pack is looked at where it was read.
+        // range, and this piece.
         DWORD dwLast = i + 1 < nVobus ? sourceVobus[int32_t(i + 1)] - 1 : dwRangesLast;
         dwLast = std::min(dwLast, piece.m_dwLastSector);
         CDataRange navRange;
-        const BYTE* pNavSector = ReadSourceSector(log, writer, *pSet, dwSource, piece.m_dwLastSector, navRange);
-        if (pNavSector == nullptr)
+        BYTE source[VOB_SECTOR_SIZE];
+        const BYTE* pNavSector = source;
+        if (!ReadSourceSector(*pSet, dwSource, source, navRange))
         {
-            if (!log.HasError())
-                log.ReportError(FormatString("Can't read the NAV pack at sector %u", unsigned(dwSource)), DVD_LOCATION);
+            log.ReportError(FormatString("Can't read the NAV pack at sector %u", unsigned(dwSource)), DVD_LOCATION);
             return 0;
         }
         BYTE mended[VOB_SECTOR_SIZE];
@@ -552,12 +547,12 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
             dwSegmentBase = first.GetVobuSPtm();
             nSegmentCached = int32_t(nSegment);
         }
-        BYTE nav[VOB_SECTOR_SIZE];
-        std::memcpy(nav, pNavSector, VOB_SECTOR_SIZE);
+        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
+        std::memcpy(nav.get(), pNavSector, VOB_SECTOR_SIZE);
         PciPacket pci;
-        pci.ReadFromSector(nav);
+        pci.ReadFromSector(nav.get());
         DsiPacket dsi;
-        dsi.ReadFromSector(nav);
+        dsi.ReadFromSector(nav.get());
         pci.SetNvPckLbn(dwSource);
         dsi.SetNvPckLbn(dwSource);
         // A source cut short ends inside a VOBU whose NAV pack still
@@ -620,8 +615,8 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
             {
                 DWORD dwPts = pci.GetVobuSPtm();
                 DWORD dwRefEnd = 0;
-                MeasureStillVobu(log, writer, *pSet, dwSource, dwLast, pStill->GetPictureSectorCount(), dwPts,
-                                 still.dwVideoSeen, dwRefEnd);
+                MeasureStillVobu(*pSet, dwSource, dwLast, pStill->GetPictureSectorCount(), dwPts, still.dwVideoSeen,
+                                 dwRefEnd);
                 std::vector<BYTE> picture;
                 if (!WriteStillPicture(*pStill, dwPts, picture))
                 {
@@ -653,10 +648,10 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         dsi.SetVobVEPtm(ilvu.GetCellEndPtm());
         outStart[int32_t(i)] = pci.GetVobuSPtm();
         outEnd[int32_t(i)] = pci.GetVobuEPtm();
-        pci.WriteToSector(nav);
-        dsi.WriteToSector(nav);
+        pci.WriteToSector(nav.get());
+        dsi.WriteToSector(nav.get());
         // A damaged sector takes the clock on from the pack before it.
-        uint64_t scr = GetPackScr(nav);
+        uint64_t scr = GetPackScr(nav.get());
         if (!writer.QueueVobu(log, nav))
             return 0;
         nBytes += VOB_SECTOR_SIZE;
@@ -665,11 +660,10 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         for (DWORD s = dwSource + 1; s <= dwLast && s != 0; ++s)
         {
             CDataRange range;
-            const BYTE* sector = ReadSourceSector(log, writer, *pSet, s, piece.m_dwLastSector, range);
-            if (sector == nullptr)
+            BYTE sector[VOB_SECTOR_SIZE];
+            if (!ReadSourceSector(*pSet, s, sector, range))
             {
-                if (!log.HasError())
-                    log.ReportError(FormatString("Can't read sector %u", unsigned(s)), DVD_LOCATION);
+                log.ReportError(FormatString("Can't read sector %u", unsigned(s)), DVD_LOCATION);
                 return 0;
             }
             BYTE nStream = 0;
@@ -713,8 +707,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
                         writer.AddRemovedRange(s, s, n);
                     CDataRange picture = still.pPicture->GetFiles().Locate(
                         uint64_t(still.dwPlaced + 1) * VOB_SECTOR_SIZE, n * VOB_SECTOR_SIZE);
-                    if (!writer.AddData(log, picture))
-                        return 0;
+                    writer.AddData(picture);
                     still.dwPlaced += n;
                     nBytes += uint64_t(n) * VOB_SECTOR_SIZE;
                     nDropped += 1 - int64_t(n);
@@ -724,8 +717,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
             }
             else
             {
-                if (!writer.AddData(log, range))
-                    return 0;
+                writer.AddData(range);
                 nBytes += VOB_SECTOR_SIZE;
             }
             if (bRemove)
@@ -1047,7 +1039,7 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
         ++next[nChosen];
     }
     // Every NAV pack of the run is written before its units are fitted.
-    if (!writer.FlushQueue(log))
+    if (!writer.Flush(log))
         return false;
     for (int32_t b = 0; b < run.GetSize(); ++b)
         if (run[b]->IsInterleaved() && !FitUnitNavigation(log, writer, *run[b]))
@@ -1085,7 +1077,7 @@ bool WriteVobsKeeping(CAngleBlockList& domain, BYTE nKeptAudio, DWORD dwKeptSubp
         if (run[0]->IsInterleaved())
             while (b < nBlocks && domain.GetBlock(b)->IsInterleaved())
                 run.Add(domain.GetBlock(b++));
-        if (!writer.FlushQueue(log))
+        if (!writer.Flush(log))
             return false;
         if (!WriteBlockRun(log, run, nKeptAudio, dwKeptSubpictures, writer, cells, vobus, pProgress))
             return false;

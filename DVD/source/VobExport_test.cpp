@@ -1031,8 +1031,10 @@ TEST(StillFromFixture, DecodesToTheSourceIFrameWithRisingClocks)
     {
         CDiskVobFile writer;
         ASSERT_TRUE(writer.Open(log, folder.c_str(), 0, true));
-        ASSERT_TRUE(writer.QueueVobu(log, picture.data()));
-        ASSERT_TRUE(writer.AddData(log, CDataRange(&source, 0, uint32_t(picture.size() - VOB_SECTOR_SIZE))));
+        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
+        std::memcpy(nav.get(), picture.data(), VOB_SECTOR_SIZE);
+        ASSERT_TRUE(writer.QueueVobu(log, nav));
+        writer.AddData(CDataRange(&source, 0, uint32_t(picture.size() - VOB_SECTOR_SIZE)));
         ASSERT_TRUE(writer.Flush(log)) << log.Dump();
     }
     const std::string stillPath = folder + "VIDEO_TS.VOB";

@@ -115,7 +115,10 @@ const double kAliasC[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142,
 
 struct Tables
 {
-    float window[512];
+    // The window twice over: the newest history block meets row 0 of the
+    // window, so walking the history blocks in storage order reads the
+    // window from row 16 - newest on, without wrapping.
+    float window[2 * 512];
     float matrix[64][32]; // cos((16 + i)(2k + 1) pi / 64)
     float scale[64];      // 2 x 2^(-i/3); index 63 is not a valid code and gives 0
     // Layer III
@@ -143,8 +146,8 @@ std::once_flag g_tablesOnce;
 void BuildTables()
 {
     const double pi = 3.14159265358979323846;
-    for (int i = 0; i < 512; i++)
-        g_tables.window[i] = float(kWindow[i] / 65536.0);
+    for (int i = 0; i < 2 * 512; i++)
+        g_tables.window[i] = float(kWindow[i % 512] / 65536.0);
     for (int i = 0; i < 64; i++)
         for (int k = 0; k < 32; k++)
             g_tables.matrix[i][k] = float(std::cos((16 + i) * (2 * k + 1) * pi / 64));
@@ -1369,15 +1372,14 @@ void CDecoder::Synthesise(int ch, const float* subbands, int block)
         v[96 - i] = v[i];
     }
     v[48] = row(48);
-    const float* d = g_tables.window;
+    // History block b is window row (b - cur) mod 16; even rows take the
+    // first half of their block, odd rows the second.
+    const float* d = g_tables.window + 32 * (16 - cur);
     for (int j = 0; j < 32; j++)
     {
         float sum = 0;
-        for (int i = 0; i < 8; i++)
-        {
-            sum += d[64 * i + j] * m_history[ch][(cur + 2 * i) % 16][j];
-            sum += d[64 * i + 32 + j] * m_history[ch][(cur + 2 * i + 1) % 16][32 + j];
-        }
+        for (int b = 0; b < 16; b++)
+            sum += d[32 * b + j] * m_history[ch][b][((b - cur) & 1) * 32 + j];
         // Clamped before rounding: a damaged Layer III gain can take the sum
         // far beyond what a 32-bit long holds.
         int16_t s = int16_t(std::lround(std::clamp(sum * 32768.0f, -32768.0f, 32767.0f)));
