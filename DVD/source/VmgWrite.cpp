@@ -381,6 +381,10 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
         PutBE32(pMat + kMenuCellAddresses, dwCells);
         PutBE32(pMat + kMenuVobuMap, dwVobus);
     }
+    if (m_menuDomain.GetStreams().IsCutForExport())
+        log.ReportWarning("The VMG menus list more than one audio or sub-picture stream: only the first of each is "
+                          "written, as players take one",
+                          DVD_LOCATION);
     m_menuDomain.GetStreams().WriteExportIfo(pMat + kMenuAttributes);
 
     const std::string folder(pszFolder);
