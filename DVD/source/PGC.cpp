@@ -1396,6 +1396,13 @@ bool CPgc::IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrE
             bDangling = true;
         }
     }
+    // A jump to a title of the current title set from the First Play or a
+    // VMG menu, where no title set is current (a damaged command): no player
+    // can run it, though the domain check alone keeps unknown commands.
+    const int nPlace = group.GetDomainCode() & 15;
+    if (!strError.IsEmpty() && decoded.GetType() == NAV_TYPE_JUMP &&
+        (nCode == NAV_JUMP_VTS_TITLE || nCode == NAV_JUMP_VTS_TITLE_CHAPTER) && (nPlace == 1 || nPlace == 4))
+        bDangling = true;
     if (pstrError != nullptr)
         *pstrError = strError;
     return bDangling;

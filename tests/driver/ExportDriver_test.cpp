@@ -1414,6 +1414,11 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"twovts", "VTS_02_0", "3001000000000000", "3003000000050000",
          "write: warning: Post command 1 of a PGC can't be run (Reference to Title 5 while there are only 1 "
          "Title(s) available in the VTS.): written as a command that does nothing"},
+        // A VMG menu's jump to disc title 2 became one to title 2 of the
+        // current title set, which the VMG does not have.
+        {"ntscmenu", "VIDEO_TS", "73000002000100003002000000020000", "73000002000100003003000000020000",
+         "write: warning: Post command 11 of a PGC can't be run (Invalid command format or command is not allowed in "
+         "this domain): written as a command that does nothing"},
         // A call of VMG menu 10: the VMG has only its title menu.
         {"ntscmenu", "VTS_01_0", "3008000001420000", "30080000014a0000",
          "write: warning: Post command 2 of a PGC names a VMG menu other than the title menu: written with the title "
