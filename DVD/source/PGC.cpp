@@ -1126,7 +1126,17 @@ bool CPgc::ReadIfo(CDvdLog& log, const CPgcCategory& category, CAngleBlockList* 
     m_nStillTime = p[GI_STILL_TIME];
     memcpy(m_colours.colours, p + GI_COLOURS, sizeof(m_colours.colours));
 
-    const size_t nCommandsOffset = GetBE16(p + GI_COMMANDS_OFFSET);
+    size_t nCommandsOffset = GetBE16(p + GI_COMMANDS_OFFSET);
+    if (nCommandsOffset != 0 && nCommandsOffset < PGC_GI_SIZE)
+    {
+        // The tables follow the general information, the command table
+        // first: an offset into the information is damaged, and read as it
+        // stands it would take the PGC's own fields for commands.
+        log.ReportWarning(FormatString("PGC Commands Table offset %u lies inside the PGC information: read at %u",
+                                       unsigned(nCommandsOffset), unsigned(PGC_GI_SIZE)),
+                          DVD_LOCATION);
+        nCommandsOffset = PGC_GI_SIZE;
+    }
     if (nCommandsOffset != 0)
     {
         WORD wPre = 0, wPost = 0, wCell = 0, wEnd = 0;

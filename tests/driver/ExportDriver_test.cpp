@@ -1444,8 +1444,11 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"pal1", "VIDEO_TS", "000004fb00000400", "000004fb00000000",
          "read: warning: The disc has no First Play PGC: one that jumps to title 1 is given to it"},
         // The First Play's command-table offset points 6 bytes early, into
-        // the general information: no commands are read.
+        // the general information: the table is read where it lies.
         {"pal1", "VIDEO_TS", "00ec00000000000000010000", "00e600000000000000010000",
+         "read: warning: PGC Commands Table offset 230 lies inside the PGC information: read at 236"},
+        // The First Play lost its one command.
+        {"pal1", "VIDEO_TS", "00ec000000000000000100000000000f", "00ec0000000000000000000000000007",
          "read: warning: The disc's First Play PGC leads nowhere: a jump to title 1 is given to it"},
         // The title table lists no title.
         {"pal1", "VIDEO_TS", "00010000000000133c0100030000010100000020", "00000000000000133c0100030000010100000020",
