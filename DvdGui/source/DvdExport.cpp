@@ -185,14 +185,26 @@ bool FolderExists(const CString& folder)
     return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// The process's current folder, as it was when the keeper was made, back
+// when it goes: the folder picker may change it.
+class CCurrentFolderKeeper
+{
+public:
+    CCurrentFolderKeeper() { ::GetCurrentDirectoryA(sizeof(m_szFolder), m_szFolder); }
+    ~CCurrentFolderKeeper() { ::SetCurrentDirectoryA(m_szFolder); }
+    CCurrentFolderKeeper(const CCurrentFolderKeeper&) = delete;
+    CCurrentFolderKeeper& operator=(const CCurrentFolderKeeper&) = delete;
+
+private:
+    char m_szFolder[2048] = "";
+};
+
 // The folder picker, with the process's current folder kept as it was.
 CString ChooseFolder(LPCTSTR lpszTitle, const CString& start)
 {
-    char szCurrentDir[2048] = "";
-    ::GetCurrentDirectoryA(sizeof(szCurrentDir), szCurrentDir);
+    const CCurrentFolderKeeper keeper;
     CString folder;
     SelectFolder(folder, lpszTitle, start);
-    ::SetCurrentDirectoryA(szCurrentDir);
     return folder;
 }
 
@@ -216,7 +228,12 @@ CString OptionFolderOr(const CString& option, const CString& fallback)
 void CDvdDoc::OnExportDvd()
 {
     PausePreviewPlayer();
-    const CString folder = ChooseFolder("Select directory for DVD export", ExportStartFolder(m_strExportFolder));
+    CString folder;
+    {
+        const CCurrentFolderKeeper keeper;
+        const CString start = ExportStartFolder(m_strExportFolder);
+        SelectFolder(folder, "Select directory for DVD export", start);
+    }
     if (folder.IsEmpty())
         return;
     m_strExportFolder = folder;
