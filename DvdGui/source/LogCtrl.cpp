@@ -237,15 +237,27 @@ void CLogCtrl::DrainPending()
         }
         if (batch.empty())
             break;
+        // Texts drained together are shown with the redrawing off around
+        // all of them: each switch back on lays the whole pane out again.
+        m_bBatch = batch.size() > 1;
+        if (m_bBatch)
+            SetRedraw(FALSE);
         for (const PendingText& item : batch)
             ShowText(item);
+        if (m_bBatch)
+        {
+            SetRedraw(TRUE);
+            Invalidate(TRUE);
+        }
+        m_bBatch = false;
     }
     m_bDraining = false;
 }
 
 void CLogCtrl::ShowText(const PendingText& item)
 {
-    SetRedraw(FALSE);
+    if (!m_bBatch)
+        SetRedraw(FALSE);
     const int nFirstVisible = GetFirstVisibleLine();
     CHARRANGE before;
     GetSel(before);
@@ -293,8 +305,11 @@ void CLogCtrl::ShowText(const PendingText& item)
         SetSel(nEnd, nEnd);
         SendMessage(EM_SCROLLCARET);
     }
-    SetRedraw(TRUE);
-    Invalidate(TRUE);
+    if (!m_bBatch)
+    {
+        SetRedraw(TRUE);
+        Invalidate(TRUE);
+    }
 }
 
 void CLogCtrl::OnSize(UINT nType, int cx, int cy)

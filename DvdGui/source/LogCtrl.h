@@ -81,4 +81,7 @@ private:
     std::deque<PendingText> m_pending;
     bool m_bDrainPosted = false;
     bool m_bDraining = false;
+    // Several texts are being shown together: the drain switches the
+    // redrawing off and on around them.
+    bool m_bBatch = false;
 };
