@@ -205,15 +205,17 @@ void CLogCtrl::ShowSummary(bool bShowBox)
 {
     if (OnWindowThread())
         DrainPending();
+    // The thumbnail thread may be adding an entry right now; it never waits
+    // for the lock while the box is open.
     bool bProblems;
     {
-        // the thumbnail thread may be adding an entry right now
         CSingleLock lock(&m_lock, TRUE);
         bProblems = HasError() || HasWarning();
-        CDvdLog::Finish();
     }
     if (bShowBox && bProblems)
         AfxMessageBox("There were problems performing the operation. Please examine the log for details.", MB_OK);
+    CSingleLock lock(&m_lock, TRUE);
+    CDvdLog::Finish();
 }
 
 LRESULT CLogCtrl::OnDrainPending(WPARAM, LPARAM)

@@ -247,6 +247,23 @@ TEST_F(LogCtrlTest, FinishShowsTheSummaryBoxOnlyAfterProblems)
     EXPECT_NE(PaneText().find("first attempt"), std::string::npos);
 }
 
+TEST_F(LogCtrlTest, TheRecordIsClearedAfterTheSummaryBox)
+{
+    bool bWarningWhileShown = false;
+    kxgui::DialogAnswerer answerer(
+        [&](HWND)
+        {
+            bWarningWhileShown = m_log->HasWarning();
+            return IDOK;
+        });
+    g_pLog->ReportWarning("careful", nullptr);
+    g_pLog->Finish();
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_TRUE(bWarningWhileShown);
+    EXPECT_FALSE(m_log->HasWarning());
+    EXPECT_EQ(m_log->GetEntries().GetSize(), 0u);
+}
+
 TEST_F(LogCtrlTest, CopyingAndClearing)
 {
     m_log->AppendText("alpha\r\n", 0, false);
