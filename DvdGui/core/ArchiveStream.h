@@ -8,7 +8,8 @@
 class CArchiveReader : public CProjectReader
 {
 public:
-    // The length is the archive file's, taken now, in full.
+    // The length is the archive file's, taken now, in full: a file of 4 GiB
+    // or more keeps its true length.
     explicit CArchiveReader(CArchive& ar);
 
     uint32_t Read(void* pBuffer, uint32_t nBytes) override;
