@@ -1414,6 +1414,10 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"twovts", "VTS_02_0", "3001000000000000", "3003000000050000",
          "write: warning: Post command 1 of a PGC can't be run (Reference to Title 5 while there are only 1 "
          "Title(s) available in the VTS.): written as a command that does nothing"},
+        // A call of VMG menu 10: the VMG has only its title menu.
+        {"ntscmenu", "VTS_01_0", "3008000001420000", "30080000014a0000",
+         "write: warning: Post command 2 of a PGC names a VMG menu other than the title menu: written with the title "
+         "menu"},
         // A call of menu 0 of the title set, with bits set that the call does
         // not use.
         {"ntscmenu", "VTS_01_0", "3008000101c00000", "3008000101800000",
