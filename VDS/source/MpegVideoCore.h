@@ -236,7 +236,10 @@ private:
     void FormPredictions(int mbx, int mby);
     void Predict(const MpegFrameStore& ref, int nSrcField, int nDstField, int x, int y, int h, int mvx, int mvy,
                  bool bAverage);
-    void AddBlocks(int mbx, int mby);
+    // Places a transformed block at (x, y) of its component (lines of the
+    // field for a field picture), every second line when dct_type is 1:
+    // the value + 128 for an intra block, else added to the prediction.
+    void AddBlock(const short* pBlock, int nComponent, int x, int y, bool bDctType, bool bAdd);
 
     // bit reader
     const uint8_t* m_pBuffer;

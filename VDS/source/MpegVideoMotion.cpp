@@ -237,54 +237,23 @@ void CMpegVideoCore::FormPredictions(int mbx, int mby)
     }
 }
 
-void CMpegVideoCore::AddBlocks(int mbx, int mby)
+void CMpegVideoCore::AddBlock(const short* pBlock, int nComponent, int x, int y, bool bDctType, bool bAdd)
 {
     const MpegFrameStore& cur = m_store[m_nCurrent];
-    int width = m_nMbWidth * 16;
-    bool bIntra = m_nMbType & MB_INTRA;
-    bool bFrame = m_nPictureStructure == MPEG_FRAME_PICTURE;
-    int nField = m_nPictureStructure == MPEG_BOTTOM_FIELD ? 1 : 0;
-    for (int b = 0; b < 6; b++)
+    uint8_t* plane = nComponent == 0 ? cur.pY : (nComponent == 1 ? cur.pCb : cur.pCr);
+    const ptrdiff_t pw = nComponent == 0 ? m_nMbWidth * 16 : m_nMbWidth * 8;
+    uint8_t* d;
+    ptrdiff_t ds;
+    if (m_nPictureStructure == MPEG_FRAME_PICTURE)
     {
-        uint8_t* d;
-        ptrdiff_t ds;
-        if (b < 4)
-        {
-            if (bFrame)
-            {
-                d = cur.pY + ptrdiff_t(mby) * 16 * width + mbx * 16 + (b & 1) * 8;
-                if (m_bDctType)
-                {
-                    d += (b >> 1) * width;
-                    ds = 2 * width;
-                }
-                else
-                {
-                    d += (b >> 1) * 8 * width;
-                    ds = width;
-                }
-            }
-            else
-            {
-                ds = 2 * width;
-                d = cur.pY + nField * width + ptrdiff_t(mby) * 16 * ds + (b >> 1) * 8 * ds + mbx * 16 + (b & 1) * 8;
-            }
-        }
-        else
-        {
-            uint8_t* plane = b == 4 ? cur.pCb : cur.pCr;
-            int cw = width / 2;
-            if (bFrame)
-            {
-                ds = cw;
-                d = plane + ptrdiff_t(mby) * 8 * ds + mbx * 8;
-            }
-            else
-            {
-                ds = 2 * cw;
-                d = plane + nField * cw + ptrdiff_t(mby) * 8 * ds + mbx * 8;
-            }
-        }
-        PutBlock(d, ds, m_block[b], bIntra);
+        // A field-coded block of a frame picture takes every second line.
+        ds = bDctType ? 2 * pw : pw;
+        d = plane + y * pw + x;
     }
+    else
+    {
+        ds = 2 * pw;
+        d = plane + (m_nPictureStructure == MPEG_BOTTOM_FIELD ? pw : 0) + y * ds + x;
+    }
+    PutBlock(d, ds, pBlock, !bAdd);
 }

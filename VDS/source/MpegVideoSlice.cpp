@@ -650,11 +650,23 @@ void CMpegVideoCore::Reconstruct(int nAddress)
         FormPredictions(mbx, mby);
     // Every block goes through the transform and into the store; one that
     // was not coded is all zero.
+    const bool bAdd = !(m_nMbType & MB_INTRA);
+    const bool bFieldDct = m_bDctType && m_nPictureStructure == MPEG_FRAME_PICTURE;
     for (int b = 0; b < 6; b++)
     {
         if (!(m_nCodedBlocks & (32 >> b)))
             std::memset(m_block[b], 0, sizeof(m_block[b]));
         m_pfnIdct(m_block[b]);
+        if (b < 4)
+        {
+            // Luma blocks 2 and 3 lie below 0 and 1, or on the bottom field's
+            // lines of a field-coded macroblock.
+            const int y = mby * 16 + (bFieldDct ? (b >> 1) : (b >> 1) * 8);
+            AddBlock(m_block[b], 0, mbx * 16 + (b & 1) * 8, y, bFieldDct, bAdd);
+        }
+        else
+        {
+            AddBlock(m_block[b], b - 3, mbx * 8, mby * 8, false, bAdd);
+        }
     }
-    AddBlocks(mbx, mby);
 }
