@@ -372,19 +372,13 @@ void CExtComboBox::PaintCombo(bool bPressed, bool bHover)
     DrawComboFrame(bPressed, bHover, &dc);
 }
 
-void CExtComboBox::DrawComboFrame(bool bPressed, bool bHover, CDC* pDC)
+void CExtComboBox::SettleFrameStates(bool& bPressed, bool& bHover) const
 {
     if (CExtMouseCaptureSink::GetCapture() != nullptr)
         bHover = false;
-    CDC* pOwnDC = nullptr;
-    if (pDC == nullptr)
-        pDC = pOwnDC = GetDC();
-    if (pDC == nullptr)
-        return;
     if (GetDroppedState())
         bPressed = true;
-    const bool bEnabled = IsWindowEnabled() != FALSE;
-    if (!bEnabled)
+    if (!IsWindowEnabled())
         bPressed = bHover = false;
     else if (IsPopupTrackingActive())
         bHover = false;
@@ -394,15 +388,20 @@ void CExtComboBox::DrawComboFrame(bool bPressed, bool bHover, CDC* pDC)
         if (hWndFocus != nullptr && (hWndFocus == m_hWnd || ::IsChild(m_hWnd, hWndFocus)))
             bHover = true;
     }
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    CExtPaintManager::ComboFrameParams params(this, rcClient, bHover, bPressed, bEnabled);
-    PaintComboFrameParams(*pDC, params);
-    if (pOwnDC != nullptr)
-        ReleaseDC(pOwnDC);
 }
 
-void CExtComboBox::PaintComboFrameParams(CDC& dc, CExtPaintManager::ComboFrameParams& params)
+void CExtComboBox::DrawComboFrame(bool bPressed, bool bHover, CDC* pDC)
 {
-    g_PaintManager->PaintComboFrame(dc, params);
+    SettleFrameStates(bPressed, bHover);
+    CDC* pOwnDC = nullptr;
+    if (pDC == nullptr)
+        pDC = pOwnDC = GetDC();
+    if (pDC == nullptr)
+        return;
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    CExtPaintManager::ComboFrameParams params(this, rcClient, bHover, bPressed, IsWindowEnabled() != FALSE);
+    g_PaintManager->PaintComboFrame(*pDC, params);
+    if (pOwnDC != nullptr)
+        ReleaseDC(pOwnDC);
 }
