@@ -753,6 +753,14 @@ bool CAngleBlockList::RetargetButtonCommands(int nKind, int nStart, int nDelta, 
     return bChanged;
 }
 
+bool CAngleBlockList::RetargetButtonCommands(const CCommandOperation& operation)
+{
+    bool bChanged = false;
+    for (uint32_t i = 0; i < m_blocks.GetSize(); ++i)
+        bChanged = m_blocks[i]->AdjustButtonCommandsForMerge(operation) || bChanged;
+    return bChanged;
+}
+
 bool CAngleBlockList::CheckButtonCommands(const CCommandOperation& operation) const
 {
     for (uint32_t i = 0; i < m_blocks.GetSize(); ++i)

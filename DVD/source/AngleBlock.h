@@ -270,6 +270,9 @@ public:
 
     // ---- Button commands ----------------------------------------------------------
     bool RetargetButtonCommands(int nKind, int nStart, int nDelta, int nLimit);
+    // The merge operation on every block's button commands; true when any
+    // changed.
+    bool RetargetButtonCommands(const CCommandOperation& operation);
     // False at the first block whose commands the operation cannot take.
     bool CheckButtonCommands(const CCommandOperation& operation) const;
     WORD GetUsedRegisters() const;

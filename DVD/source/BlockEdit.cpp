@@ -5,7 +5,7 @@
 // moved cells right with a reference collector.
 #include "DVD/source/AngleBlock.h"
 
-#include "DVD/source/BlockCollector.h"
+#include "DVD/source/RefCollector.h"
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/StockCells.h"
@@ -27,7 +27,7 @@ void NotifyOwner(CAngleBlock* pBlock, int nCode, intptr_t a, intptr_t b)
 // count becomes nAngles, and shifts the button commands that link to them.
 void CollectAngleReferences(CAngleBlock* pBlock, uint32_t nAngles)
 {
-    CBlockReferenceCollector collector;
+    CReferenceCollector collector(RETARGET_IFO_CELL);
     NotifyOwner(pBlock, DVDNOTICE_COLLECT_ANGLE_REFS, intptr_t(nAngles), reinterpret_cast<intptr_t>(&collector));
     collector.Collect();
     collector.Resolve(nullptr, nullptr);
@@ -143,7 +143,7 @@ bool CAngleBlock::SplitAt(uint32_t nVobu)
     CAngleBlockArray blocks;
     blocks.Add(this);
     {
-        CBlockReferenceCollector collector;
+        CReferenceCollector collector(RETARGET_IFO_CELL);
         NotifyOwner(this, DVDNOTICE_COLLECT_SPLIT_REFS, reinterpret_cast<intptr_t>(&collector), 0);
         collector.Collect();
         if (collector.HasOverlaps(this))

@@ -416,14 +416,27 @@ bool CDvd::Read(CDvdLog& log, const char* pszFolder, CDvdProgress* pProgress)
 
     // A disc whose First Play was lost (its offset zeroed) starts nowhere:
     // players and readers find no cell to play. It gets one that jumps to
-    // title 1.
-    if (m_vmg.GetFirstPlayPgc() == nullptr && titles.GetEntryCount() > 0)
+    // title 1. So does a First Play that lost its commands (a damaged
+    // command-table offset) and has no cell to play and no VMG menu to end
+    // in.
+    CPgc* pFirstPlay = m_vmg.GetFirstPlayPgc();
+    if (pFirstPlay == nullptr && titles.GetEntryCount() > 0)
     {
         m_vmg.CreateFirstPlayPgc();
         BYTE jump[PGC_COMMAND_SIZE];
         WriteFirstTitleJump(jump);
         m_vmg.GetFirstPlayPgc()->m_preCommands.Add(jump);
         log.ReportWarning("The disc has no First Play PGC: one that jumps to title 1 is given to it", DVD_LOCATION);
+    }
+    else if (pFirstPlay != nullptr && titles.GetEntryCount() > 0 && pFirstPlay->m_preCommands.GetCount() == 0 &&
+             pFirstPlay->m_postCommands.GetCount() == 0 && pFirstPlay->m_cellCommands.GetCount() == 0 &&
+             pFirstPlay->GetCellCount() == 0 && pFirstPlay->m_wNextPgc == 0 &&
+             m_vmg.GetLanguageUnits().GetUnitCount() == 0)
+    {
+        BYTE jump[PGC_COMMAND_SIZE];
+        WriteFirstTitleJump(jump);
+        pFirstPlay->m_preCommands.Add(jump);
+        log.ReportWarning("The disc's First Play PGC leads nowhere: a jump to title 1 is given to it", DVD_LOCATION);
     }
 
     RemoveOrphanBlocks();

@@ -42,15 +42,18 @@ bool OpenDomainContent(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMen
         OpenDomainVobData(log, nullptr, pszFolder, nVts, bMenu, &streams, cells, vobus, true, pProgress, false);
     if (log.IsCancelled())
         return false;
-    domain.RemoveAll();
+    // The set itself decides whether it can be used: one that its recovery
+    // repaired keeps its content although the first attempt logged errors.
     if (pSet == nullptr)
     {
         // The PGCs still read: their cells find no block and play blanks.
-        domain.SetStreams(streams);
         log.ClearError();
+        domain.RemoveAll();
+        domain.SetStreams(streams);
         log.ReportWarning(pszWarning, DVD_LOCATION);
         return true;
     }
+    domain.RemoveAll();
     pSet->GetBlocks(domain);
     return true;
 }

@@ -12,7 +12,6 @@
 #include "Shared/source/dataAccess/DataFile.h"
 
 #include <algorithm>
-#include <map>
 
 BYTE* CIfoLayout::Place(uint64_t nBytes, DWORD& dwSector)
 {
@@ -37,9 +36,14 @@ void CollectPgcs(const CPgcTable& table, std::vector<const CPgc*>& pgcs)
 
 void PrepareDomainExport(CAngleBlockList& domain, const std::vector<const CPgc*>& pgcs)
 {
+    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+    {
+        const CAngleBlock* pBlock = domain.GetBlock(b);
+        for (uint32_t a = 0; a < pBlock->GetIlvuCount(); ++a)
+            pBlock->GetIlvu(a)->SetEndlessHighlight(0);
+    }
     // The longest still time of the cells that play each ILVU; an ILVU is
     // only ever held by cells of its own domain.
-    std::map<CVobCell*, BYTE> stills;
     for (const CPgc* pPgc : pgcs)
     {
         for (uint32_t c = 0; c < pPgc->GetCellCount(); ++c)
@@ -50,19 +54,9 @@ void PrepareDomainExport(CAngleBlockList& domain, const std::vector<const CPgc*>
                 continue;
             for (uint32_t a = 0; a < pBlock->GetIlvuCount(); ++a)
             {
-                BYTE& nStill = stills[pBlock->GetIlvu(a)];
-                nStill = std::max(nStill, pCell->m_nStillTime);
+                CVobCell* pIlvu = pBlock->GetIlvu(a);
+                pIlvu->SetEndlessHighlight(std::max(pIlvu->GetEndlessHighlight(), pCell->m_nStillTime));
             }
-        }
-    }
-    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
-    {
-        const CAngleBlock* pBlock = domain.GetBlock(b);
-        for (uint32_t a = 0; a < pBlock->GetIlvuCount(); ++a)
-        {
-            CVobCell* pIlvu = pBlock->GetIlvu(a);
-            const auto it = stills.find(pIlvu);
-            pIlvu->SetEndlessHighlight(it == stills.end() ? 0 : it->second);
         }
     }
     // The angle addresses of the units name the angles as the PGCs play
@@ -85,7 +79,7 @@ void PrepareDomainExport(CAngleBlockList& domain, const std::vector<const CPgc*>
 
 VobExportResult ExportDomainVobs(CDvdLog& log, CAngleBlockList& domain, const char* pszFolder, BYTE nVts, bool bMenu,
                                  CDvdProgress* pProgress, const char* pszText, CCellAddressList& cells,
-                                 CVobuAddressList& vobus, uint64_t& nBytes)
+                                 CVobuAddressList& vobus, uint64_t& nBytes, bool bGoOnAfterCancel)
 {
     nBytes = 0;
     // A writer that fails is dropped with whatever it still holds: its
@@ -96,13 +90,14 @@ VobExportResult ExportDomainVobs(CDvdLog& log, CAngleBlockList& domain, const ch
         return VobExportResult::OpenFailed;
     if (pProgress != nullptr)
         pProgress->SetText(pszText);
-    if (!domain.WriteVobs(log, writer, cells, vobus, pProgress))
+    const bool bWritten = domain.WriteVobs(log, writer, cells, vobus, pProgress);
+    if (!bWritten && !(bGoOnAfterCancel && log.IsCancelled()))
         return VobExportResult::WriteFailed;
     nBytes = writer.GetTotalSize();
     if (!writer.Flush(log))
         return VobExportResult::FlushFailed;
     writer.Close();
-    return VobExportResult::Written;
+    return bWritten ? VobExportResult::Written : VobExportResult::WriteCancelled;
 }
 
 bool PlaceAddressTables(CDvdLog& log, CIfoLayout& layout, const CAngleBlockList& domain, CCellAddressList& cells,

@@ -60,15 +60,20 @@ enum class VobExportResult
     Written,
     OpenFailed,
     WriteFailed,
+    // Stopped by the user's cancel; what was written up to then is flushed
+    // and counted.
+    WriteCancelled,
     FlushFailed,
 };
 
 // Writes the domain into its new VOB files (nVts 0 is the VMG), filling the
 // address tables; nBytes is the size of the VOB data. The progress shows
-// pszText once the first file is open.
+// pszText once the first file is open. With bGoOnAfterCancel a write that
+// the user cancelled is flushed and closed as a finished one is, and
+// answers WriteCancelled; without it, it is a failed write.
 VobExportResult ExportDomainVobs(CDvdLog& log, CAngleBlockList& domain, const char* pszFolder, BYTE nVts, bool bMenu,
                                  CDvdProgress* pProgress, const char* pszText, CCellAddressList& cells,
-                                 CVobuAddressList& vobus, uint64_t& nBytes);
+                                 CVobuAddressList& vobus, uint64_t& nBytes, bool bGoOnAfterCancel);
 
 // The address tables of a domain into their reserved sectors. False, with
 // an error in the log, when a table holds more entries than were reserved

@@ -1235,9 +1235,14 @@ void CNavCommand::SetType(BYTE nType)
 
     m_nType = nType;
     m_set.SetRules(RULES_ANY);
+    m_set.SetImmediate(true);
     m_compare.SetRules(RULES_ANY);
+    m_compare.SetImmediate(true);
     m_instruction.SetGroup(GroupForType(nType));
-    ApplyCompareRules(nType, m_compare);
+    // The jumps and system sets lay their compare out without an immediate
+    // flag: an immediate kept there would be written as a register number.
+    if (nType == NAV_TYPE_JUMP || nType == NAV_TYPE_SYSTEM_SET)
+        m_compare.SetRules(RULES_REGISTERS_ONLY);
     KeepOperandForm(m_compare, bCompareImmediate);
     KeepOperandForm(m_set, bSetImmediate);
     if ((nType == NAV_TYPE_COMPARE_SET_LINK || nType == NAV_TYPE_COMPARE_SET_ALWAYS_LINK) && m_set.IsImmediate() &&

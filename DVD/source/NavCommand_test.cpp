@@ -524,6 +524,30 @@ TEST(NavCommand, SetTypeKeepsOperandFormsTheTypeAllows)
 
     command.SetType(NAV_TYPE_SPECIAL);
     EXPECT_EQ(NAV_GROUP_SPECIAL, command.GetInstruction().GetGroup());
+
+    // A compare-then-set command with a register set keeps an immediate
+    // compare, which its layout writes with its flag.
+    command.GetCompare().SetImmediate(true);
+    command.GetSet().SetImmediate(false);
+    command.SetType(NAV_TYPE_COMPARE_SET_LINK);
+    EXPECT_TRUE(command.GetCompare().IsImmediate());
+    EXPECT_EQ(7, command.GetCompare().GetRules());
+    EXPECT_FALSE(command.GetSet().IsImmediate());
+    command.GetCompare().SetOperator(2);
+    command.GetCompare().SetLeft(3);
+    command.GetCompare().SetRight(0x1234);
+    command.GetSet().SetOperator(1);
+    command.GetSet().SetLeft(1);
+    command.GetSet().SetRight(2);
+    BYTE out[NAV_COMMAND_SIZE];
+    command.Encode(out);
+    bool bDecoded = false;
+    const CNavCommand decoded = CNavCommand::FromBytes(DVDDOMAIN_TITLE, out, &bDecoded);
+    EXPECT_TRUE(bDecoded) << ToHex(out);
+    EXPECT_TRUE(decoded.GetCompare().IsImmediate());
+    EXPECT_EQ(0x1234, decoded.GetCompare().GetRight());
+    EXPECT_FALSE(decoded.GetSet().IsImmediate());
+    EXPECT_EQ(2, decoded.GetSet().GetRight());
 }
 
 TEST(NavCommand, BuildsACommandFromParts)

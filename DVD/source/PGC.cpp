@@ -1,7 +1,6 @@
 #include "DVD/source/PGC.h"
 
 #include "DVD/source/AngleBlock.h"
-#include "DVD/source/BlockCollector.h"
 #include "DVD/source/DVD.h"
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/NavRetarget.h"
@@ -731,7 +730,7 @@ uint32_t CPgc::InsertCell(uint32_t nCell, bool bBefore, CAngleBlock* pBlock, boo
     {
         // Buttons of the blocks this PGC plays may link to the entries that
         // move up by one.
-        CBlockReferenceCollector collector;
+        CReferenceCollector collector(RETARGET_IFO_CELL);
         for (uint32_t i = 0; i < nCount; ++i)
             AddMovedEntries(collector, m_cells[i], nNew + 1, nCount, 1, 0);
         collector.Collect();
@@ -1406,6 +1405,25 @@ void CPgc::WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex
 {
     const BYTE* pCommand = group.GetCommand(nIndex);
     memcpy(pDest, pCommand, PGC_COMMAND_SIZE);
+    static const char* const kGroups[] = {"Pre", "Post", "Cell"};
+    const CNavCommand decoded = CNavCommand::FromBytes(group.GetDomainCode(), pCommand);
+    const BYTE nCode = decoded.GetInstruction().GetCode();
+    if (decoded.GetType() == NAV_TYPE_JUMP && (nCode == NAV_JUMP_VMG_TITLE_MENU || nCode == NAV_CALL_VMG_TITLE_MENU))
+    {
+        // The VMG has only a title menu, and this program reads every jump
+        // or call to a VMG menu as one to it; players take the menu field as
+        // it stands and stop at a menu a damaged field names.
+        BYTE known[PGC_COMMAND_SIZE];
+        decoded.Encode(known);
+        if (memcmp(known, pCommand, PGC_COMMAND_SIZE) != 0)
+        {
+            memcpy(pDest, known, PGC_COMMAND_SIZE);
+            log.ReportWarning(FormatString("%s command %u of a PGC names a VMG menu other than the title menu: "
+                                           "written with the title menu",
+                                           kGroups[group.GetGroup() - 1], unsigned(nIndex + 1)),
+                              DVD_LOCATION);
+        }
+    }
     CString strError;
     const bool bDangling = IsDangling(group, nIndex, &strError);
     // A command this program does not read completely may still be one
@@ -1430,7 +1448,6 @@ void CPgc::WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex
         written.Encode(pDest);
         pszWritten = "the command without its link";
     }
-    static const char* const kGroups[] = {"Pre", "Post", "Cell"};
     log.ReportWarning(FormatString("%s command %u of a PGC can't be run (%s): written as %s",
                                    kGroups[group.GetGroup() - 1], unsigned(nIndex + 1), LPCSTR(strError), pszWritten),
                       DVD_LOCATION);

@@ -370,7 +370,6 @@ void CheckDisc(const char* pszFixture)
         CPgcTable table(0, nullptr);
         table.SetDomain(&domain);
         table.SetTitles(&titles);
-        titles.SetPgcTable(&table);
         const CIfoView pgcit = TableAt(ifo, 0xCC);
         ASSERT_TRUE(table.ReadIfo(log, &domain, pgcit)) << log.Dump();
         EXPECT_EQ(0, log.Count('W')) << log.Dump();

@@ -51,7 +51,6 @@ protected:
     {
         table.SetDomain(&domain);
         table.SetTitles(&titles);
-        titles.SetPgcTable(&table);
     }
 
     std::vector<BYTE> Map(const CPgc& pgc, CDvdProgress* pProgress = nullptr)

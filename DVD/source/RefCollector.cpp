@@ -163,6 +163,21 @@ void CReferenceCollector::CollectPlayingCells(CAngleBlock* pBlock, CPgcCellArray
     CollectCellsPlaying(pBlock, cells);
 }
 
+bool CReferenceCollector::ButtonsReferTo(const CAngleBlock* pBlock, BYTE nKind, int nFirst, int nLast) const
+{
+    return pBlock && pBlock->ButtonsReferTo(nKind, nFirst, nLast);
+}
+
+bool CReferenceCollector::RetargetButtonCommands(CAngleBlock* pBlock, BYTE nKind, int nStart, int nDelta, int nLimit)
+{
+    return pBlock && pBlock->RetargetButtonCommands(nKind, nStart, nDelta, nLimit);
+}
+
+CAngleBlock* CReferenceCollector::DuplicateBlock(CPgcCell* pCell)
+{
+    return pCell ? pCell->GetBlockDuplicate() : nullptr;
+}
+
 // ---- Overlaps ------------------------------------------------------------------------
 
 std::vector<uint32_t> CReferenceCollector::FindOverlaps(const CReferenceList& list) const

@@ -62,6 +62,8 @@ DWORD CSectorMap::GetRemovedAfter() const
 DWORD CSectorMap::MapForwardOffset(DWORD n) const
 {
     DWORD target = m_nCurrent + n;
+    if (m_nCursor >= (DWORD)m_ranges.GetSize())
+        return n;
     DWORD removed = 0;
     for (int32_t i = (int32_t)m_nCursor; i < m_ranges.GetSize() && m_ranges[i].first <= target; i++)
     {
@@ -76,6 +78,8 @@ DWORD CSectorMap::MapForwardOffset(DWORD n) const
 DWORD CSectorMap::MapBackwardOffset(DWORD n) const
 {
     DWORD target = m_nCurrent - n;
+    if (m_nCursor == 0)
+        return n;
     DWORD removed = 0;
     for (int32_t i = (int32_t)m_nCursor - 1; i >= 0 && m_ranges[i].last >= target; i--)
     {

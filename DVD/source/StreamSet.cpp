@@ -202,6 +202,28 @@ void CStreamSet::WriteExportIfo(BYTE* pBlock) const
     for (size_t i = 0; !m_bMenu && i < sizeof(m_multichannel.bytes) / sizeof(kMultichannelBits); i++)
         KeepBits(pBlock + BLOCK_MULTICHANNEL + sizeof(kMultichannelBits) * i, kMultichannelBits,
                  sizeof(kMultichannelBits));
+    if (!m_bMenu)
+        return;
+    // A damaged menu header can list more; the entries beyond the first
+    // stay 0 like the reserved bytes around them.
+    if (m_audio.GetSize() > uint32_t(MAX_EXPORTED_MENU_STREAMS))
+    {
+        PutBE16(pBlock + BLOCK_AUDIO_COUNT, WORD(MAX_EXPORTED_MENU_STREAMS));
+        memset(pBlock + BLOCK_AUDIO + BLOCK_AUDIO_ENTRY * MAX_EXPORTED_MENU_STREAMS, 0,
+               BLOCK_AUDIO_ENTRY * (m_audio.GetSize() - MAX_EXPORTED_MENU_STREAMS));
+    }
+    if (m_subpictures.GetSize() > uint32_t(MAX_EXPORTED_MENU_STREAMS))
+    {
+        PutBE16(pBlock + BLOCK_SUBPICTURE_COUNT, WORD(MAX_EXPORTED_MENU_STREAMS));
+        memset(pBlock + BLOCK_SUBPICTURE + sizeof(kSubpictureBits) * MAX_EXPORTED_MENU_STREAMS, 0,
+               sizeof(kSubpictureBits) * (m_subpictures.GetSize() - MAX_EXPORTED_MENU_STREAMS));
+    }
+}
+
+bool CStreamSet::IsCutForExport() const
+{
+    return m_bMenu && (m_audio.GetSize() > uint32_t(MAX_EXPORTED_MENU_STREAMS) ||
+                       m_subpictures.GetSize() > uint32_t(MAX_EXPORTED_MENU_STREAMS));
 }
 
 bool CStreamSet::Store(CProjectWriter& writer) const

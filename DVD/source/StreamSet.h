@@ -20,6 +20,9 @@ const size_t STREAM_BLOCK_SIZE = 768;
 const int MAX_AUDIO_STREAMS = 8;
 const int MAX_SUBPICTURE_STREAMS = 32;
 const int MAX_MENU_SUBPICTURE_STREAMS = 28;
+// A menu domain as written for a player lists at most one audio and one
+// sub-picture stream.
+const int MAX_EXPORTED_MENU_STREAMS = 1;
 
 // Audio coding modes.
 enum : BYTE
@@ -123,6 +126,9 @@ public:
     // multichannel audio, karaoke or surround modes: its audio entries
     // reserve those bits as well.
     void WriteExportIfo(BYTE* pBlock) const;
+    // True for a menu set of more audio or sub-picture streams than the
+    // export writes: players and readers take one of each in a menu domain.
+    bool IsCutForExport() const;
 
     bool Store(CProjectWriter& writer) const;
     bool Load(CDvdLog& log, CProjectReader& reader);

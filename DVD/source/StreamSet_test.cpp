@@ -115,15 +115,21 @@ TEST(StreamSet, ExportClearsReservedBits)
         ASSERT_TRUE(set.ReadIfo(block.data(), c.bMenu));
         std::vector<BYTE> out(STREAM_BLOCK_SIZE, 0);
         set.WriteExportIfo(out.data());
+        // A menu is written with its first audio and sub-picture stream
+        // only, the entries behind them cleared.
+        const BYTE none[8] = {};
         for (int i = 0; i < 2; i++)
         {
-            EXPECT_EQ(0, memcmp(out.data() + 4 + 8 * i, c.audio, 7)) << c.bMenu << " audio " << i;
-            EXPECT_EQ(0, memcmp(out.data() + 86 + 6 * i, c.subpicture, 6)) << c.bMenu << " sub-picture " << i;
+            const bool bCut = c.bMenu && i > 0;
+            EXPECT_EQ(0, memcmp(out.data() + 4 + 8 * i, bCut ? none : c.audio, 7)) << c.bMenu << " audio " << i;
+            EXPECT_EQ(0, memcmp(out.data() + 86 + 6 * i, bCut ? none : c.subpicture, 6))
+                << c.bMenu << " sub-picture " << i;
         }
         // The held values and the rest of the block are those of WriteIfo.
         EXPECT_EQ(block[0], out[0]);
-        EXPECT_EQ(2, GetBE16(out.data() + 2));
-        EXPECT_EQ(2, GetBE16(out.data() + 84));
+        EXPECT_EQ(c.bMenu ? 1 : 2, GetBE16(out.data() + 2));
+        EXPECT_EQ(c.bMenu ? 1 : 2, GetBE16(out.data() + 84));
+        EXPECT_EQ(c.bMenu, set.IsCutForExport());
         EXPECT_EQ(0xFF, set.GetAudio(1)->bytes[6]) << "the set itself keeps what it read";
         // Each multichannel entry keeps the guide flags in the low bits of
         // its first five bytes; a menu writes no such table.

@@ -29,7 +29,6 @@ CVts::CVts(const CVts& src, CDvdObject* pParent)
 
 void CVts::Connect()
 {
-    m_titles.SetPgcTable(&m_pgcTable);
     m_pgcTable.SetTitles(&m_titles);
     m_pgcTable.SetDomain(&m_titleDomain);
     m_languageUnits.SetDomain(&m_menuDomain);

@@ -3,6 +3,8 @@
 #include "DVD/source/DVD.h"
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/NavPack.h"
+#include "DVD/source/StockCells.h"
+#include "DVD/source/StreamSet.h"
 #include "DVD/source/VTS.h"
 #include "tests/support/HexBytes.h"
 #include "tests/support/Fixtures.h"
@@ -202,6 +204,40 @@ TEST(Vmg, MenuBlockThatOnlyFirstPlayPlaysIsKept)
     EXPECT_EQ(menus.GetBlock(nRead), pFirstPlayBlock);
 }
 
+TEST(Vmg, BlankMenusLeftAfterOrphansKeepTheDomainsStreams)
+{
+    // Menus whose source VOB could not be opened are blanks of the IFO's
+    // standard; dropping an orphan among them must not leave the domain
+    // without the video its IFO states.
+    CDvd dvd;
+    CVmg& vmg = dvd.GetVmg();
+    CAngleBlockList& menus = vmg.GetMenuDomain();
+    CStreamSet streams(nullptr, true);
+    const CVideoAttributes pal = {{0x50, 0x00}};
+    streams.SetVideo(pal);
+    menus.SetStreams(streams);
+    CAngleBlock* pPlayed = CPgc::CreateBlankBlock(&menus, 1, 1, nullptr);
+    CPgc::CreateBlankBlock(&menus, 2, 1, nullptr);
+    CPgc* pMenu = AddPgcPlaying(*vmg.GetLanguageUnits().AddUnit(), {pPlayed});
+
+    vmg.RemoveOrphanMenuBlocks();
+    ASSERT_EQ(menus.GetBlockCount(), 1u);
+    EXPECT_EQ(menus.GetBlock(0), pPlayed);
+    EXPECT_EQ(menus.GetStreams().GetVideo().bytes[0], 0x50);
+    EXPECT_TRUE(menus.IsPal());
+    EXPECT_EQ(pMenu->m_audio[0].bEnabled, 1);
+
+    // Without any block left the domain states no streams, and no menu can
+    // select one.
+    vmg.GetLanguageUnits().RemoveAll();
+    CPgc* pEmptyMenu = AddPgcPlaying(*vmg.GetLanguageUnits().AddUnit(), {});
+    vmg.RemoveOrphanMenuBlocks();
+    EXPECT_EQ(menus.GetBlockCount(), 0u);
+    EXPECT_FALSE(menus.GetStreams().GetVideo().IsStated());
+    EXPECT_EQ(pEmptyMenu->m_audio[0].bEnabled, 0);
+    EXPECT_EQ(pEmptyMenu->m_subpictures[3].bEnabled, 0);
+}
+
 // A block of nAngles ILVUs; with bAnnounced its first packs name the angles.
 CAngleBlock* AddAngleBlock(CAngleBlockList& domain, BYTE nCellId, int nAngles, bool bAnnounced)
 {
@@ -228,6 +264,27 @@ CAngleBlock* AddAngleBlock(CAngleBlockList& domain, BYTE nCellId, int nAngles, b
         }
     }
     return pBlock;
+}
+
+TEST(Vmg, MenusToStillLeaveBlocksOfSeveralAnglesAlone)
+{
+    ASSERT_TRUE(CreateStockCells());
+    CDvd dvd;
+    CVmg& vmg = dvd.GetVmg();
+    CAngleBlockList& menus = vmg.GetMenuDomain();
+    CAngleBlock* pAngles = AddAngleBlock(menus, 1, 2, false);
+    CAngleBlock* pTransition = AddAngleBlock(menus, 2, 1, false);
+    const CVobCell* pFirstAngle = pAngles->GetIlvu(0);
+    ASSERT_FALSE(pTransition->GetIlvu(0)->IsBlank());
+
+    vmg.ConvertMenusToStill();
+    ASSERT_EQ(pAngles->GetIlvuCount(), 2u);
+    EXPECT_EQ(pAngles->GetIlvu(0), pFirstAngle);
+    EXPECT_FALSE(pAngles->GetIlvu(1)->IsBlank());
+    // A single picture sequence without buttons is a transition: blanked.
+    ASSERT_EQ(pTransition->GetIlvuCount(), 1u);
+    EXPECT_TRUE(pTransition->GetIlvu(0)->IsBlank());
+    EXPECT_EQ(pTransition->GetIlvu(0)->GetCellId(), 2);
 }
 
 TEST(Vts, AngleBlocksAndTheIlvusOfEachAngle)

@@ -59,8 +59,7 @@ bool CVmg::RetargetCommands(const CCommandOperation& operation)
 {
     bool bChanged = false;
     if (operation.nOperation != COMMANDOP_BYPASS)
-        for (uint32_t i = 0; i < m_menuDomain.GetBlockCount(); ++i)
-            bChanged = m_menuDomain.GetBlock(i)->AdjustButtonCommandsForMerge(operation) || bChanged;
+        bChanged = m_menuDomain.RetargetButtonCommands(operation);
     if (m_pFirstPlay)
         bChanged = m_pFirstPlay->RetargetCommands(operation) || bChanged;
     return m_languageUnits.RetargetCommands(operation) || bChanged;

@@ -264,21 +264,21 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
     if (bMenus && bModifiedOnly && !m_menuDomain.IsModified())
     {
         m_menuDomain.BuildAddressTables(cells, vobus);
-        nVobBytes = m_menuDomain.GetExportedSize();
+        nVobBytes = GetMenuExportedSize();
         if (pProgress != nullptr)
             pProgress->Advance(nVobBytes);
     }
     else if (bMenus)
     {
         switch (ExportDomainVobs(log, m_menuDomain, pszFolder, 0, true, pProgress, "Writing VMG vob file.", cells,
-                                 vobus, nVobBytes))
+                                 vobus, nVobBytes, true))
         {
         case VobExportResult::Written: break;
+        // A cancel reports nothing more here: the write goes on and its
+        // result is 0.
+        case VobExportResult::WriteCancelled: break;
         case VobExportResult::OpenFailed: log.ReportInfo("Can't open VIDEO_TS.VOB", DVD_LOCATION); return 0;
-        case VobExportResult::WriteFailed:
-            if (!log.IsCancelled())
-                log.ReportInfo("Can't write VIDEO_TS.VOB", DVD_LOCATION);
-            return 0;
+        case VobExportResult::WriteFailed: log.ReportInfo("Can't write VIDEO_TS.VOB", DVD_LOCATION); return 0;
         case VobExportResult::FlushFailed: return 0;
         }
     }
@@ -294,6 +294,9 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
         return log.IsCancelled() ? 0 : nTotal;
     }
 
+    // The tables are laid out in a zeroed image of the whole file, which goes
+    // to disk once every table is in place: a table that fails leaves no
+    // VIDEO_TS.IFO behind that would look like a finished one.
     std::vector<BYTE> ifo(size_t(nIfoSize), 0);
     BYTE* pMat = ifo.data();
     memcpy(pMat, kVmgIdentifier, strlen(kVmgIdentifier));
@@ -378,6 +381,10 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
         PutBE32(pMat + kMenuCellAddresses, dwCells);
         PutBE32(pMat + kMenuVobuMap, dwVobus);
     }
+    if (m_menuDomain.GetStreams().IsCutForExport())
+        log.ReportWarning("The VMG menus list more than one audio or sub-picture stream: only the first of each is "
+                          "written, as players take one",
+                          DVD_LOCATION);
     m_menuDomain.GetStreams().WriteExportIfo(pMat + kMenuAttributes);
 
     const std::string folder(pszFolder);

@@ -9,6 +9,7 @@
 #include "DVD/source/VMG.h"
 #include "DVD/source/VTS.h"
 #include "Shared/platform/PlatformPath.h"
+#include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
 
@@ -173,6 +174,48 @@ TEST(VmgWrite, AttributeTableEntryRepeatsTheTitleSetsAttributes)
     }
 }
 
+// A damaged menu header may list up to 8 audio and 28 sub-picture streams,
+// and the model keeps them; players and readers take one of each in a menu
+// domain, so the VMG and title-set menus are written with the first of each
+// and a warning, the entries behind it cleared.
+TEST(VmgWrite, MenusAreWrittenWithOneAudioAndOneSubpictureStream)
+{
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    CDvd dvd;
+    BYTE block[STREAM_BLOCK_SIZE] = {};
+    block[0] = 0x43;
+    PutBE16(block + 2, 3);
+    for (int i = 0; i < 3; ++i)
+        block[4 + 8 * i + 2] = BYTE('a' + i);
+    PutBE16(block + 84, 17);
+    for (int i = 0; i < 17; ++i)
+        block[86 + 6 * i + 2] = BYTE('A' + i);
+    CStreamSet streams(nullptr, true);
+    ASSERT_TRUE(streams.ReadIfo(block, true));
+    EXPECT_TRUE(streams.IsCutForExport());
+    dvd.GetVmg().GetMenuDomain().SetStreams(streams);
+    dvd.GetVts(0)->GetMenuDomain().SetStreams(streams);
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(dvd.Write(log, scratch.Path().c_str(), false, nullptr, true)) << log.Dump();
+    EXPECT_TRUE(log.Has('W', "The VMG menus list more than one audio or sub-picture stream")) << log.Dump();
+    EXPECT_TRUE(log.Has('W', "The menus of VTS 1 list more than one audio or sub-picture stream")) << log.Dump();
+
+    for (const char* name : {"VIDEO_TS.IFO", "VTS_01_0.IFO"})
+    {
+        const auto ifo = ReadWholeFile(scratch.File(name));
+        ASSERT_GE(ifo.size(), 0x200u) << name;
+        EXPECT_EQ(Be16(ifo, 0x102), 1) << name;
+        EXPECT_EQ(ifo[0x104 + 2], 'a') << name;
+        EXPECT_EQ(Be16(ifo, 0x154), 1) << name;
+        EXPECT_EQ(ifo[0x156 + 2], 'A') << name;
+        for (size_t at = 0x10C; at < 0x154; ++at)
+            EXPECT_EQ(ifo[at], 0) << name << " audio entry byte " << at;
+        for (size_t at = 0x15C; at < 0x200; ++at)
+            EXPECT_EQ(ifo[at], 0) << name << " sub-picture entry byte " << at;
+    }
+}
+
 TEST(VmgWrite, TitleEntriesPointAtTheTitleSetsAsWritten)
 {
     kxtest::ScratchFolder scratch;
@@ -204,6 +247,9 @@ TEST(VmgWrite, TitleEntriesPointAtTheTitleSetsAsWritten)
     EXPECT_EQ(Be32(ifo, tt + 8 + 8), vmgSectors + vts1Sectors);
     // Title 2: VTS 1, one chapter, right behind the VMG.
     EXPECT_EQ(Be16(ifo, tt + 20 + 2), 1);
+    // The PGCs play no cell yet; each title still plays one angle.
+    EXPECT_EQ(ifo[tt + 8 + 1], 1);
+    EXPECT_EQ(ifo[tt + 20 + 1], 1);
     EXPECT_EQ(ifo[tt + 20 + 6], 1);
     EXPECT_EQ(ifo[tt + 20 + 7], 1);
     EXPECT_EQ(Be32(ifo, tt + 20 + 8), vmgSectors);
@@ -258,6 +304,27 @@ TEST(VmgWrite, ACancelledLogWritesNoBrokenIfoAndAnswersZero)
         EXPECT_FALSE(log.Has('I', "VMG: Can't write table of titles"));
         EXPECT_EQ(ReadWholeFile(scratch.File("VIDEO_TS.IFO")).empty(), bBadEntry);
     }
+}
+
+TEST(VmgWrite, ACancelDuringTheMenuVobGoesOnAndAnswersZero)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    kxtest::RecordingLog readLog;
+    CDvd dvd;
+    ASSERT_TRUE(dvd.Read(readLog, kxtest::FixturePath("ntscmenu", "VIDEO_TS").c_str(), nullptr)) << readLog.Dump();
+    ASSERT_GT(dvd.GetVmg().GetMenuDomain().GetBlockCount(), 0u);
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    kxtest::RecordingLog log;
+    log.ReportCancel();
+    EXPECT_EQ(dvd.GetVmg().Write(log, Folder(scratch).c_str(), false, dvd.GetTitleSets(), nullptr, true), 0u);
+    EXPECT_FALSE(log.Has('I', "Can't write VIDEO_TS.VOB")) << log.Dump();
+    // The tables are still written, for the menu VOB as far as it went.
+    const std::vector<uint8_t> ifo = ReadWholeFile(scratch.File("VIDEO_TS.IFO"));
+    ASSERT_FALSE(ifo.empty());
+    EXPECT_EQ(ifo, ReadWholeFile(scratch.File("VIDEO_TS.BUP")));
+    EXPECT_EQ(Be32(ifo, 0xC0), DWORD(ifo.size() / 2048));
+    EXPECT_NE(Be32(ifo, 0xD8), 0u);
 }
 
 TEST(VmgWrite, TitleTableRoomCoversTheLargerCount)

@@ -49,9 +49,8 @@ bool CVts::RetargetCommands(const CCommandOperation& operation)
     bool bChanged = false;
     if (operation.nOperation != COMMANDOP_BYPASS)
     {
-        for (CAngleBlockList* pDomain : {&m_titleDomain, &m_menuDomain})
-            for (uint32_t i = 0; i < pDomain->GetBlockCount(); ++i)
-                bChanged = pDomain->GetBlock(i)->AdjustButtonCommandsForMerge(operation) || bChanged;
+        bChanged = m_titleDomain.RetargetButtonCommands(operation);
+        bChanged = m_menuDomain.RetargetButtonCommands(operation) || bChanged;
     }
     bChanged = m_pgcTable.RetargetCommands(operation) || bChanged;
     return m_languageUnits.RetargetCommands(operation) || bChanged;

@@ -73,7 +73,7 @@ bool ExportTitleSetDomain(CDvdLog& log, CAngleBlockList& domain, const char* psz
     }
     const CString strText =
         FormatString(bMenu ? "Writing VTS %d menu vob file." : "Writing VTS %d vob files.", int(nNumber));
-    return ExportDomainVobs(log, domain, pszFolder, nNumber, bMenu, pProgress, strText, cells, vobus, nBytes) ==
+    return ExportDomainVobs(log, domain, pszFolder, nNumber, bMenu, pProgress, strText, cells, vobus, nBytes, false) ==
            VobExportResult::Written;
 }
 
@@ -226,6 +226,11 @@ uint64_t CVts::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, ui
         PutBE32(pMat + kTitleCellAddresses, dwCells);
         PutBE32(pMat + kTitleVobuMap, dwVobus);
     }
+    if (m_menuDomain.GetStreams().IsCutForExport())
+        log.ReportWarning(FormatString("The menus of VTS %d list more than one audio or sub-picture stream: only the "
+                                       "first of each is written, as players take one",
+                                       int(nNumber)),
+                          DVD_LOCATION);
     m_menuDomain.GetStreams().WriteExportIfo(pMat + kVtsMenuAttributes);
     m_titleDomain.GetStreams().WriteExportIfo(pMat + kTitleAttributes);
 

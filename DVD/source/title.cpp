@@ -3,6 +3,7 @@
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/ProjectStream.h"
+#include "DVD/source/VTS.h"
 #include "DVD/source/Validator.h"
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
@@ -14,6 +15,16 @@ namespace
 const size_t PTT_HEADER_SIZE = 8;
 const size_t CHAPTER_SIZE = 4;
 const BYTE TITLE_RECORD_VERSION = 1;
+
+// The title PGCs whose programs the chapters name: those of the title set
+// that owns the node, or none for titles outside a title set.
+CPgcTable* GetTitleSetPgcs(const CDvdObject& node)
+{
+    CDvdObject* pOwner = node.GetDomainOwner();
+    if (pOwner == nullptr || pOwner->GetKind() != DVDNODE_VTS)
+        return nullptr;
+    return &static_cast<CVts*>(pOwner)->GetPgcTable();
+}
 
 } // namespace
 
@@ -49,8 +60,7 @@ bool CVtsTitle::ReadIfo(uint32_t nCount, const CIfoView& bytes)
 
 bool CVtsTitle::WriteIfo(CDvdLog& log, BYTE* pDest, uint32_t nTitle) const
 {
-    const CVtsTitles* pTitles = static_cast<const CVtsTitles*>(GetParent());
-    const CPgcTable* pTable = pTitles != nullptr ? pTitles->GetPgcTable() : nullptr;
+    const CPgcTable* pTable = GetTitleSetPgcs(*this);
     bool bStandIn = false;
     CChapterEntry standIn;
     for (uint32_t i = 0; i < m_chapters.GetSize(); ++i)
@@ -94,8 +104,8 @@ bool CVtsTitle::WriteIfo(CDvdLog& log, BYTE* pDest, uint32_t nTitle) const
 
 bool CVtsTitle::FindStandIn(uint32_t nChapter, uint32_t nTitle, CChapterEntry& standIn) const
 {
-    const CPgcTable* pTable = static_cast<const CVtsTitles*>(GetParent())->GetPgcTable();
-    for (uint32_t p = 0; p < pTable->GetPgcCount(); ++p)
+    const CPgcTable* pTable = GetTitleSetPgcs(*this);
+    for (uint32_t p = 0; pTable != nullptr && p < pTable->GetPgcCount(); ++p)
         if (pTable->GetPgc(p)->GetTitleNumber() == nTitle + 1 && pTable->GetPgc(p)->GetProgramCount() > 0)
         {
             standIn.m_wPgc = WORD(p);
@@ -131,8 +141,8 @@ uint32_t CVtsTitle::AddChapter(const CChapterEntry& chapter)
 bool CVtsTitle::UpdatePgcTitleNumber(uint32_t nPgc, bool bEntry, bool bForce)
 {
     const CVtsTitles* pTitles = static_cast<const CVtsTitles*>(GetParent());
-    CPgcTable* pTable = pTitles ? pTitles->GetPgcTable() : nullptr;
-    if (!pTable || nPgc >= pTable->GetPgcCount())
+    CPgcTable* pTable = GetTitleSetPgcs(*this);
+    if (!pTable || !pTitles || nPgc >= pTable->GetPgcCount())
         return false;
     CPgc* pPgc = pTable->GetPgc(nPgc);
     BYTE nCategory = pPgc->m_nCategory;
@@ -161,8 +171,7 @@ CDvdReference CVtsTitle::ResolveChapter(uint32_t nChapter, CString& strMessage) 
         strMessage = "Reference to invalid PGC. Was it deleted?";
         return CDvdReference();
     }
-    const CVtsTitles* pTitles = static_cast<const CVtsTitles*>(GetParent());
-    const CPgcTable* pTable = pTitles ? pTitles->GetPgcTable() : nullptr;
+    const CPgcTable* pTable = GetTitleSetPgcs(*this);
     const uint32_t nPgcs = pTable ? pTable->GetPgcCount() : 0;
     if (pChapter->m_wPgc >= nPgcs)
     {
@@ -294,13 +303,14 @@ CDvdReference CVtsTitles::GetEntryPgc(uint32_t nTitle, CString& strMessage) cons
                                   int(m_titles.GetSize()));
         return CDvdReference();
     }
+    const CPgcTable* pTable = GetTitleSetPgcs(*this);
     CGrowArray<WORD> pgcs;
-    if (m_pPgcTable)
-        m_pPgcTable->GetPgcsOfTitle(nTitle, pgcs);
+    if (pTable)
+        pTable->GetPgcsOfTitle(nTitle, pgcs);
     CPgc* pEntry = nullptr;
     for (int32_t i = 0; i < pgcs.GetSize(); ++i)
     {
-        CPgc* pPgc = m_pPgcTable->GetPgc(pgcs[i]);
+        CPgc* pPgc = pTable->GetPgc(pgcs[i]);
         if (!pPgc->IsEntry())
             continue;
         if (pEntry)
@@ -388,7 +398,7 @@ bool CVtsTitles::WriteIfo(CDvdLog& log, BYTE* pDest) const
 
 void CVtsTitles::GiveChaptersToEmptyTitles(CDvdLog& log, uint32_t nVts)
 {
-    if (m_pPgcTable == nullptr)
+    if (GetTitleSetPgcs(*this) == nullptr)
         return;
     for (uint32_t t = 0; t < m_titles.GetSize(); ++t)
     {

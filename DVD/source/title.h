@@ -93,11 +93,6 @@ public:
     // Deletes every title.
     void RemoveAll() { m_titles.RemoveAll(); }
 
-    // The title PGCs whose programs the chapters name; the title set that
-    // owns both tables gives it.
-    CPgcTable* GetPgcTable() const { return m_pPgcTable; }
-    void SetPgcTable(CPgcTable* pPgcTable) { m_pPgcTable = pPgcTable; }
-
     // VTS_PTT_SRPT. The reader fails, with an error in the log, when a title's
     // chapter list does not lie inside the table.
     bool ReadIfo(CDvdLog& log, const CIfoView& bytes);
@@ -122,5 +117,4 @@ public:
 
 private:
     CDvdObjectArray<CVtsTitle> m_titles;
-    CPgcTable* m_pPgcTable = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "DVD/source/title.h"
 
 #include "DVD/source/PgcTable.h"
+#include "DVD/source/VTS.h"
 
 #include "tests/support/MemoryProjectStream.h"
 #include "tests/support/TestSinks.h"
@@ -139,24 +140,23 @@ TEST(VtsTitles, CopyKeepsIds)
 namespace
 {
 
-// A title table of nPgcs PGCs of two programs each, tied to the titles.
+// A title set of nPgcs title PGCs of two programs each.
 struct PgcsTitleSet
 {
     explicit PgcsTitleSet(int nPgcs)
     {
-        titles.SetPgcTable(&pgcs);
-        pgcs.SetTitles(&titles);
         for (int i = 0; i < nPgcs; ++i)
         {
-            CPgc* pPgc = new CPgc(0, nullptr);
+            CPgc* pPgc = new CPgc(0, &pgcs);
             pPgc->AddProgram(0);
             pPgc->AddProgram(0);
             pgcs.AddPgc(pPgc);
         }
     }
 
-    CPgcTable pgcs{0, nullptr};
-    CVtsTitles titles{nullptr};
+    CVts vts{nullptr};
+    CPgcTable& pgcs = vts.GetPgcTable();
+    CVtsTitles& titles = vts.GetTitles();
 };
 
 CChapterEntry Chapter(WORD wPgc, WORD wProgram)

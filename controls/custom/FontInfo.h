@@ -73,6 +73,15 @@ public:
     INT_PTR DoModal() override;
     CString GetCaption() const { return m_strCaption; }
 
+private:
+    // The template's labels, "Effects" group and buttons, drawn by the
+    // toolkit.
+    CExtLabel m_labels[5];
+    CExtGroupBox m_groupEffects;
+    CExtButton m_buttonOK;
+    CExtButton m_buttonCancel;
+
+public:
     CString m_strFace;
     int m_nFilter = 0;
     CString m_strCaption = "Font";
@@ -96,9 +105,4 @@ private:
     bool GetSelectedFaceMetrics(TEXTMETRICA& tm);
     bool IsFaceFiltered(const TEXTMETRICA& tm) const;
     void ShowMonospacedMark();
-
-    CExtLabel m_labels[5];
-    CExtGroupBox m_groupEffects;
-    CExtButton m_buttonOK;
-    CExtButton m_buttonCancel;
 };

@@ -189,6 +189,9 @@ void CProgressDlg::PumpMessages(bool bEscapeAllowed)
 {
     if (m_hWnd == nullptr)
         return;
+    // Focus on one of the dialog's buttons is left there: taking it back on
+    // every call would drop a click or key press on Cancel or Pause that
+    // spans two calls.
     if (m_bModal && ::GetFocus() != m_hWnd && !IsChild(CWnd::GetFocus()))
         SetFocus();
     const bool bEscapeCancels = bEscapeAllowed && m_bCancelButton;

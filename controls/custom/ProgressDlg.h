@@ -44,9 +44,6 @@ public:
     bool IsPaused() const { return m_bPaused; }
     int GetPercentShown() const { return m_nPercent; }
 
-    bool m_bRememberPosition = true;
-    int m_nStatusLines = 1;
-
 protected:
     afx_msg void OnCancel();
     afx_msg void OnPause();
@@ -62,11 +59,21 @@ protected:
     bool m_bCancelButton = true;
     bool m_bCancelled = false;
     bool m_bModal = false;
+
+public:
+    bool m_bRememberPosition = true;
+
+protected:
     int m_nPos = -1;
     int m_nPercent = -1;
     int m_nStep = 1;
     int m_nUpper = 100;
     int m_nLower = 0;
+
+public:
+    int m_nStatusLines = 1;
+
+protected:
     CExtLabel m_wndStatus;
     CProgressCtrl m_wndProgress;
     CExtButton m_btnCancel;

@@ -149,6 +149,20 @@ TEST_F(ProgressDlgTest, EscapeCancelsOnlyWithACancelButton)
     EXPECT_TRUE(m_dlg.IsCancelled());
 }
 
+TEST_F(ProgressDlgTest, AKeyboardUserKeepsTheFocusOnCancelWhileTheOperationPumps)
+{
+    ASSERT_TRUE(m_dlg.Create("Exporting DVD ... ", true, true, true));
+    ASSERT_TRUE(kxgui::Activate(m_dlg.m_hWnd));
+    const HWND hCancel = ::GetDlgItem(m_dlg.m_hWnd, CProgressDlg::IDC_PROGRESS_CANCEL);
+    ::SetFocus(hCancel);
+    m_dlg.PumpMessages(true);
+    ASSERT_EQ(::GetFocus(), hCancel);
+    // Space on the focused button, the operation pumping as it works
+    kxgui::InputScript input;
+    input.Key(VK_SPACE).Send();
+    EXPECT_TRUE(kxgui::PumpUntil([this] { return m_dlg.IsCancelled(); }, 5000, [this] { m_dlg.PumpMessages(true); }));
+}
+
 TEST_F(ProgressDlgTest, TheOwnerIsDisabledWhileTheDialogLives)
 {
     ASSERT_TRUE(m_main.IsWindowEnabled());

@@ -166,4 +166,36 @@ TEST_F(SplitterBarTest, AReleaseWithoutMovingReportsNoDistanceAndTheSameEdge)
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
+// Counts the track line's drawings: an odd count leaves it on the screen.
+class CCountingSplitterBar : public CSplitterBar
+{
+public:
+    void DrawTrackLine(CDC* pDC, int x, int y) override
+    {
+        ++m_nDrawn;
+        CSplitterBar::DrawTrackLine(pDC, x, y);
+    }
+    int m_nDrawn = 0;
+};
+
+TEST_F(SplitterBarTest, ADragCutShortByAnotherWindowTakingTheMouseMovesNothing)
+{
+    CCountingSplitterBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(100, 20, 104, 320), &m_parent, kBarId));
+    bar.SetRange(60, 150);
+    const CPoint centre = BarRect(bar).CenterPoint();
+    kxgui::InputScript input;
+    input.MoveTo(m_parent.m_hWnd, centre).ButtonDown().MoveTo(m_parent.m_hWnd, CPoint(centre.x + 30, centre.y)).Send();
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(::GetCapture(), bar.m_hWnd);
+    ASSERT_EQ(bar.m_nDrawn % 2, 1) << "the track line is on the screen";
+    ::SetCapture(m_hHost);
+    input.ButtonUp().Send();
+    kxgui::PumpUntilIdle();
+    ::ReleaseCapture();
+    EXPECT_EQ(bar.m_nDrawn % 2, 0) << "the track line is taken off the screen";
+    EXPECT_TRUE(m_parent.moves.empty());
+    EXPECT_EQ(BarRect(bar).left, 100);
+}
+
 } // namespace

@@ -1386,7 +1386,8 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 // Values of a damaged IFO that a player can't use. A jump to a title the
 // disc does not have is written as a command that does nothing; a First Play
 // of no cells whose one jump is damaged gets a jump to title 1 in its place,
-// so that the disc plays, as does a disc that lost its First Play. A title
+// so that the disc plays, as does a disc that lost its First Play or one
+// whose First Play lost its commands and leads nowhere. A title
 // table of no titles lists the title sets' titles. A PGC whose program count
 // was lost gets one program at its first cell; one whose count grew past its
 // cells keeps a program per cell, the chapter of a dropped one played by the
@@ -1413,6 +1414,10 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"twovts", "VTS_02_0", "3001000000000000", "3003000000050000",
          "write: warning: Post command 1 of a PGC can't be run (Reference to Title 5 while there are only 1 "
          "Title(s) available in the VTS.): written as a command that does nothing"},
+        // A call of VMG menu 10: the VMG has only its title menu.
+        {"ntscmenu", "VTS_01_0", "3008000001420000", "30080000014a0000",
+         "write: warning: Post command 2 of a PGC names a VMG menu other than the title menu: written with the title "
+         "menu"},
         // A call of menu 0 of the title set, with bits set that the call does
         // not use.
         {"ntscmenu", "VTS_01_0", "3008000101c00000", "3008000101800000",
@@ -1433,6 +1438,10 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         // The First Play's offset is lost.
         {"pal1", "VIDEO_TS", "000004fb00000400", "000004fb00000000",
          "read: warning: The disc has no First Play PGC: one that jumps to title 1 is given to it"},
+        // The First Play's command-table offset points 6 bytes early, into
+        // the general information: no commands are read.
+        {"pal1", "VIDEO_TS", "00ec00000000000000010000", "00e600000000000000010000",
+         "read: warning: The disc's First Play PGC leads nowhere: a jump to title 1 is given to it"},
         // The title table lists no title.
         {"pal1", "VIDEO_TS", "00010000000000133c0100030000010100000020", "00000000000000133c0100030000010100000020",
          "read: warning: The disc's title table lists no title: the title sets' 1 title(s) are listed in their order"},

@@ -116,9 +116,8 @@ void CExtBarColorButton::ShowCustomButton(bool bOn)
         static_cast<BYTE>(bOn ? m_nPopupOptions | ShowCustomColorButton : m_nPopupOptions & ~ShowCustomColorButton);
 }
 
-CExtPopupColorMenuWnd* CExtBarColorButton::NewColorPopup() const
+void CExtBarColorButton::SetupColorPopup(CExtPopupColorMenuWnd* pPopup) const
 {
-    auto* pPopup = new CExtPopupColorMenuWnd;
     pPopup->m_lParamCookie = m_lNotifyParam;
     pPopup->m_nButtons = static_cast<BYTE>((IsDefaultButtonShown() ? CExtPopupColorMenuWnd::BUTTON_DEFAULT : 0) |
                                            (IsCustomButtonShown() ? CExtPopupColorMenuWnd::BUTTON_CUSTOM : 0));
@@ -128,7 +127,6 @@ CExtPopupColorMenuWnd* CExtBarColorButton::NewColorPopup() const
         pPopup->m_sBtnTextColorDefault = m_sDefaultButtonText;
     if (!m_sCustomButtonText.IsEmpty())
         pPopup->m_sBtnTextColorCustom = m_sCustomButtonText;
-    return pPopup;
 }
 
 int CExtBarColorButton::TrackDropDownMenu(CPoint point, bool bSelectFirst, bool bExtraFlag)
@@ -141,13 +139,15 @@ int CExtBarColorButton::TrackDropDownMenu(CPoint point, bool bSelectFirst, bool 
         return -1;
     BringFloatingFrameForward();
     CWnd* pTarget = GetCommandTarget();
-    CExtPopupColorMenuWnd* pPopup = NewColorPopup();
-    pPopup->m_hWndNotifyColorChanged = pTarget != nullptr ? pTarget->GetSafeHwnd() : nullptr;
-    if (!pPopup->CreatePopupMenu(pTarget != nullptr ? pTarget->GetSafeHwnd() : nullptr))
+    const HWND hWndTarget = pTarget != nullptr ? pTarget->GetSafeHwnd() : nullptr;
+    auto* pPopup = new CExtPopupColorMenuWnd;
+    if (!pPopup->CreatePopupMenu(hWndTarget))
     {
         delete pPopup;
         return -1;
     }
+    SetupColorPopup(pPopup);
+    pPopup->m_hWndNotifyColorChanged = hWndTarget;
     CExtToolControlBar::g_bMenuTracking = bWasTracking;
     CRect rcExclude;
     const DWORD dwFlags = PrepareTracking(point, rcExclude,
@@ -165,7 +165,8 @@ bool CExtBarColorButton::AddToPopupMenu(CExtPopupMenuWnd* pPopup)
     const CString sText = pItem != nullptr ? pItem->m_sMenuText : CString();
     CExtCmdIcon* pIcon = GetCmdIcon();
     const HICON hIcon = pIcon != nullptr && !pIcon->IsEmpty() ? pIcon->GetIcon() : nullptr;
-    CExtPopupColorMenuWnd* pColorPopup = NewColorPopup();
+    auto* pColorPopup = new CExtPopupColorMenuWnd;
+    SetupColorPopup(pColorPopup);
     CWnd* pTarget = GetCommandTarget();
     pColorPopup->m_hWndNotifyColorChanged = pTarget != nullptr ? pTarget->GetSafeHwnd() : nullptr;
     if (!pPopup->ItemInsertSpecPopup(pColorPopup, -1, sText, hIcon))

@@ -169,19 +169,7 @@ void CExtBarSliderButton::PaintSliderPart(CDC* pDC, int nPart, bool bHorz)
             pDC->FillRect(&rc, &pm.FillBrushes[bHover && bActive ? PM::BrushLight80 : PM::BrushLight50]);
             return;
         }
-        // a groove of 2 or 3 pixels along the track's centre line
-        if (bHorz)
-        {
-            rc.top += rc.Height() / 2;
-            rc.bottom = rc.top + rc.Height() % 2;
-            rc.InflateRect(0, 1);
-        }
-        else
-        {
-            rc.left += rc.Width() / 2;
-            rc.right = rc.left + rc.Width() % 2;
-            rc.InflateRect(1, 0);
-        }
+        rc = kxtoolbar::GetSliderGrooveRect(rc, bHorz);
         if (bActive && bHover)
         {
             pDC->FillSolidRect(&rc, pm.GetColor(COLOR_3DDKSHADOW, this));

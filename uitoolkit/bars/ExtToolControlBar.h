@@ -222,11 +222,9 @@ public:
     LRESULT DeliverCommand() override;
     int HelpHitTest(CPoint) override { return static_cast<int>(GetCmdID(true)); }
 
-    int m_nIconKind = IconColorSample;
-
 protected:
-    // A colour popup set up with this button's colours, options and texts.
-    class CExtPopupColorMenuWnd* NewColorPopup() const;
+    // Gives a colour popup this button's colours, options and texts.
+    void SetupColorPopup(class CExtPopupColorMenuWnd* pPopup) const;
 
     COLORREF m_clrSelected;
     COLORREF m_clrDefault;
@@ -234,6 +232,10 @@ protected:
     BYTE m_nPopupOptions = ShowDefaultColorButton | ShowCustomColorButton;
     CString m_sDefaultButtonText;
     CString m_sCustomButtonText;
+
+public:
+    // No operation sets it: the button's owner does.
+    int m_nIconKind = IconColorSample;
 };
 
 // The chevron at the end of a tool bar: a menu of the buttons that do not fit.
@@ -436,9 +438,6 @@ public:
     // 0: select the first item).
     static const UINT g_nMsgContinueTrackMenu;
 
-    BYTE m_nToolBarOptions = TbOptDefault;
-    BYTE m_nTbFlags = TbFlagFloatingBordersAreCaption;
-
 protected:
     friend class CExtBarButton;
 
@@ -473,6 +472,11 @@ protected:
 
     CExtBarContentExpandButton* m_pChevron = nullptr;
     CArray<CExtBarButton*, CExtBarButton*> m_arrButtons; // owned
+
+public:
+    BYTE m_nToolBarOptions = TbOptDefault;
+
+protected:
     OuterPositionData_t m_posOuter;
     BYTE m_nLayoutFlags = 0;
     int m_nBtnIdxMenuTracking = -1;
@@ -480,6 +484,9 @@ protected:
     int m_nBtnIdxHover = -1;
     bool m_bTipsSuspended = false;
     CRect m_rcLastTip;
+
+public:
+    BYTE m_nTbFlags = TbFlagFloatingBordersAreCaption;
 };
 
 // The menu bar, which the tool bar and the themes tell apart from other bars.

@@ -387,6 +387,9 @@ TEST_F(ExtToolControlBarTest, HoverShowsTheTipOfTheButton)
 TEST_F(ExtToolControlBarTest, DropDownMenusAndSeparatedDropDowns)
 {
     LoadAndDock();
+    auto* pColour = static_cast<CExtBarColorButton*>(m_bar.GetButton(4));
+    pColour->ShowCustomButton(false);
+    pColour->SetDefaultButtonText("Automatic");
     // a plain drop-down opens on the press
     kxgui::Click(m_bar.m_hWnd, Centre(3));
     kxgui::PumpUntilIdle();
@@ -408,6 +411,12 @@ TEST_F(ExtToolControlBarTest, DropDownMenusAndSeparatedDropDowns)
     CExtPopupMenuWnd* pTop = CExtPopupMenuWnd::GetTracker().GetTopPopup();
     ASSERT_NE(pTop, nullptr);
     EXPECT_TRUE(pTop->IsKindOf(RUNTIME_CLASS(CExtPopupColorMenuWnd)));
+    // set up from the button once started: colours, notify value, buttons
+    const auto* pColourPopup = static_cast<CExtPopupColorMenuWnd*>(pTop);
+    EXPECT_EQ(pColourPopup->m_clrInitial, RGB(255, 0, 0));
+    EXPECT_EQ(pColourPopup->m_lParamCookie, 77);
+    EXPECT_EQ(pColourPopup->m_nButtons, CExtPopupColorMenuWnd::BUTTON_DEFAULT);
+    EXPECT_STREQ(pColourPopup->m_sBtnTextColorDefault, "Automatic");
     // cancelling ends every bar's tracking
     CExtToolControlBar::CancelTrackingInAllBars();
     kxgui::PumpUntilIdle();

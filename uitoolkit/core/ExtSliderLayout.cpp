@@ -33,6 +33,26 @@ UINT GetSliderScrollableRange(const SliderState& state, bool bHorz)
     return state.nTotalRange - state.nPageSize;
 }
 
+CRect GetSliderGrooveRect(const CRect& rcTrack, bool bHorz)
+{
+    CRect rc = rcTrack;
+    if (bHorz)
+    {
+        const int nThickness = rc.Height();
+        rc.top += nThickness / 2;
+        rc.bottom = rc.top + nThickness % 2;
+        rc.InflateRect(0, 1);
+    }
+    else
+    {
+        const int nThickness = rc.Width();
+        rc.left += nThickness / 2;
+        rc.right = rc.left + nThickness % 2;
+        rc.InflateRect(1, 0);
+    }
+    return rc;
+}
+
 void CalcSliderParts(const SliderState& state, const CRect& rcButton, bool bHorz, CRect (&parts)[SliderPartCount])
 {
     const int nExtent = state.Extent(bHorz);

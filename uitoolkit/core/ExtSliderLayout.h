@@ -58,6 +58,10 @@ enum SliderPart
 UINT GetSliderScrollableRange(const SliderState& state, bool bHorz);
 // The parts of a button lying at rcButton.
 void CalcSliderParts(const SliderState& state, const CRect& rcButton, bool bHorz, CRect (&parts)[SliderPartCount]);
+// The slider-mode groove: the track collapsed across the bar to its centre
+// line (one pixel for an odd thickness, none for an even one) and widened by
+// a pixel on each side, so that it stays centred.
+CRect GetSliderGrooveRect(const CRect& rcTrack, bool bHorz);
 // The button's size from its face; an unregistered command keeps the
 // pre-calculated size, which is otherwise no minimum.
 CSize MeasureSliderFace(const ButtonFace& face, const SliderState& state, CSize sizePreCalc, bool bHorz);

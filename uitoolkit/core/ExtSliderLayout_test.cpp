@@ -197,6 +197,25 @@ TEST(ExtSliderLayout, PressesStepsAndThumbDrags)
     EXPECT_FALSE(DragSliderThumb(45, 3, 0, 90, nNew));
 }
 
+TEST(ExtSliderLayout, TheGrooveLiesOnTheTracksCentreLine)
+{
+    struct Case
+    {
+        CRect track;
+        bool bHorz;
+        CRect groove;
+    };
+    const Case cases[] = {
+        {CRect(22, 0, 72, 22), true, CRect(22, 10, 72, 12)}, // even: two pixels about the middle
+        {CRect(22, 0, 72, 21), true, CRect(22, 9, 72, 12)},  // odd: the middle row and one each side
+        {CRect(22, 4, 72, 22), true, CRect(22, 12, 72, 14)}, // 18 high, whose half is odd
+        {CRect(5, 30, 12, 80), false, CRect(7, 30, 10, 80)}, // 7 wide
+        {CRect(5, 30, 15, 80), false, CRect(9, 30, 11, 80)}, // 10 wide
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetSliderGrooveRect(c.track, c.bHorz), c.groove) << c.track.left << "," << c.track.top;
+}
+
 TEST(ExtSliderLayout, TotalRangeLowersThePositionFirst)
 {
     SliderState state;

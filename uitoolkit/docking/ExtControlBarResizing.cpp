@@ -389,6 +389,8 @@ void CExtControlBar::ContinueInRowResizing()
     }
     else
     {
+        // The line is the bar's own leading edge: the bars before it keep
+        // their minimal extents, the bar its own through the high bound.
         nLow = bHorz ? rcDockBar.left : rcDockBar.top;
         for (INT_PTR i = 0; i < nSelf; ++i)
             if (arrRow[i]->IsVisible())

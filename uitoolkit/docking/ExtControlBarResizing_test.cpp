@@ -3,23 +3,30 @@
 // a press on a strip gives the pane the focus unless it resizes the row.
 #include "framework/win/FrameWnd.h"
 #include "tests/gui/GuiHarness.h"
+#include "uitoolkit/bars/ExtToolControlBar.h"
+#include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 
 namespace control_bar_resizing_test
 {
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 74;
+const UINT kIdTool = AFX_IDW_CONTROLBAR_FIRST + 79;
 
-// Counts the tracking lines it draws, for input that waits on them.
+// Counts the tracking lines it draws, for input that waits on them, and
+// when asked shoots the frame with each in-row line it draws.
 class CLinePane : public CExtControlBar
 {
 public:
     std::atomic<int> m_nLinesDrawn{0};
+    bool m_bShootLines = false;
+    kxgui::PixelBuffer m_lastLineShot;
 
 protected:
     void DrawRowResizingLine(bool bErase) override
@@ -31,6 +38,8 @@ protected:
     {
         CExtControlBar::DrawInRowResizingLine(bErase);
         m_nLinesDrawn += bErase ? 0 : 1;
+        if (m_bShootLines && !bErase)
+            m_lastLineShot = kxgui::CaptureScreen(GetParentFrame()->m_hWnd, false);
     }
 };
 
@@ -173,6 +182,109 @@ TEST_F(ExtControlBarResizingTest, InRowStripStopsAtTheNeighboursMinimum)
     EXPECT_EQ(Extent(m_panes[1]), m_panes[1].GetMinimalWidth());
     EXPECT_EQ(Extent(m_panes[0]) + Extent(m_panes[1]), nFirst + nSecond);
     EXPECT_FALSE(m_panes[0].IsInRowResizing());
+}
+
+// A pane after a tool bar after another pane has a strip at its leading
+// edge. Dragged far towards the row's start, its line stops where the pane's
+// edge lands on release: the pane before it squeezed to its minimal extent,
+// the tool bar between them as long as it was.
+TEST_F(ExtControlBarResizingTest, TheLeadingLineStopsWhereTheEdgeLands)
+{
+    // Captions and buttons, for a screenshot that shows where things are.
+    const char* const kProfile = "in-row-resizing-test";
+    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
+    struct ProfileReset
+    {
+        const char* pszProfile;
+        ~ProfileReset() { g_CmdManager->ResetProfile(pszProfile); }
+    } profileReset{kProfile};
+    CExtToolControlBar tool;
+    ASSERT_TRUE(tool.Create("Tools", &m_frame, kIdTool, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    ASSERT_TRUE(tool.LoadToolBarResource(128));
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    CLinePane first, pane;
+    ASSERT_TRUE(first.Create("First", &m_frame, kIdPane + 2, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    ASSERT_TRUE(pane.Create("Second", &m_frame, kIdPane + 3, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    for (CLinePane* p : {&first, &pane})
+    {
+        p->EnableDocking(CBRS_ALIGN_ANY);
+        p->m_sizeDockedH = CSize(300, 150);
+        p->m_sizeDockedV = CSize(150, 250);
+    }
+    struct Case
+    {
+        const char* pszSide;
+        UINT nSide;
+        bool bHorz;
+        UINT nHitTest;
+    } const cases[] = {
+        {"top", AFX_IDW_DOCKBAR_TOP, true, HTLEFT},
+        {"right", AFX_IDW_DOCKBAR_RIGHT, false, HTTOP},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszSide);
+        CExtDockBar* pDockBar = static_cast<CExtDockBar*>(m_frame.GetControlBar(c.nSide))->GetCircleDockBar(1);
+        for (CControlBar* pBar :
+             {static_cast<CControlBar*>(&first), static_cast<CControlBar*>(&tool), static_cast<CControlBar*>(&pane)})
+            pDockBar->DockControlBarAtEdge(pBar, false);
+        Layout();
+        auto start = [&c](CWnd& wnd)
+        {
+            CRect rc;
+            wnd.GetWindowRect(&rc);
+            return c.bHorz ? rc.left : rc.top;
+        };
+        auto end = [&c](CWnd& wnd)
+        {
+            CRect rc;
+            wnd.GetWindowRect(&rc);
+            return c.bHorz ? rc.right : rc.bottom;
+        };
+        CArray<CControlBar*, CControlBar*> arrRow;
+        pane.CollectRowBars(arrRow);
+        ASSERT_EQ(arrRow.GetSize(), 3);
+        ASSERT_EQ(arrRow[0], &first);
+        ASSERT_EQ(arrRow[1], &tool);
+        ASSERT_EQ(arrRow[2], &pane);
+        ASSERT_EQ(pane.GetRowNeighbour(false, true, true), &first);
+        ASSERT_FALSE(pane.m_rectLeadingSplitter.IsRectEmpty());
+        CRect rcWindow;
+        pane.GetWindowRect(&rcWindow);
+        const CPoint ptStrip = rcWindow.TopLeft() + pane.m_rectLeadingSplitter.CenterPoint();
+        ASSERT_EQ(pane.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(ptStrip.x, ptStrip.y)),
+                  static_cast<LRESULT>(c.nHitTest));
+        const int nMinFirst = c.bHorz ? first.GetMinimalWidth() : first.GetMinimalHeight();
+        ASSERT_GT(end(first) - start(first), nMinFirst);
+        const int nTool = end(tool) - start(tool);
+        const int nEnd = end(pane);
+
+        // well past the row's start
+        const int nPast = start(pane) - start(*pDockBar) + 60;
+        m_frame.m_arrTrackedAreas.clear();
+        pane.m_bShootLines = true;
+        DragStrip(pane, pane.m_rectLeadingSplitter, c.bHorz ? -nPast : 0, c.bHorz ? 0 : -nPast, false);
+        pane.m_bShootLines = false;
+        kxgui::SaveArtifact(pane.m_lastLineShot, std::string("in-row-leading-line-") + c.pszSide + ".png");
+        kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd, false),
+                            std::string("in-row-leading-released-") + c.pszSide + ".png");
+        CRect rcLine;
+        rcLine.SetRectEmpty();
+        for (const CTestDockFrame::TrackedAreaRecord& rec : m_frame.m_arrTrackedAreas)
+            if (rec.pBar == &pane && (rec.nFlags & 1) == 0)
+                rcLine = rec.rc;
+        ASSERT_FALSE(rcLine.IsRectEmpty()) << "a line drawn";
+        CRect rcFrame;
+        m_frame.GetWindowRect(&rcFrame);
+        rcLine.OffsetRect(rcFrame.TopLeft());
+        const int nLine = c.bHorz ? rcLine.CenterPoint().x : rcLine.CenterPoint().y;
+
+        EXPECT_EQ(end(first) - start(first), nMinFirst);
+        EXPECT_EQ(end(tool) - start(tool), nTool);
+        EXPECT_EQ(end(pane), nEnd);
+        EXPECT_EQ(start(pane), nLine) << "the line stopped where the pane's edge landed";
+        EXPECT_FALSE(pane.IsInRowResizing());
+    }
 }
 
 // A strip dragged away and back: the line returns to where it started, as a

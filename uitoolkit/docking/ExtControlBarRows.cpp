@@ -192,9 +192,12 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
         }
         else
         {
-            CRect rc;
-            pBar->GetWindowRect(&rc);
-            pane.nExtent = bHorz ? rc.Width() : rc.Height();
+            // The length the dock bar gives it, not its window's: a bar docked
+            // but not yet laid out has no width, the panes would share the
+            // whole row, and the dock bar would then push the last pane past
+            // the row's end, where it keeps a zero width.
+            const CSize size = pBar->CalcDynamicLayout(-1, CExtDockBar::LayoutModeFor(pBar->m_dwStyle));
+            pane.nExtent = bHorz ? size.cx : size.cy;
         }
         arrVisible.push_back(pBar);
         arrPanes.push_back(pane);

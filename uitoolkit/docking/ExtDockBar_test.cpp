@@ -266,6 +266,44 @@ TEST_F(ExtDockBarTest, AHiddenFirstPaneLeavesTheRowToTheNext)
     EXPECT_EQ(Extent(pB), rcClient.Width()) << DumpDockLayout(&m_frame);
 }
 
+// A tool bar docked between two panes counts in their row with the length
+// the dock bar gives it, also before it was ever laid out: the row's bars lie
+// side by side inside the dock bar, and laying out again changes nothing.
+TEST_F(ExtDockBarTest, AToolBarBetweenPanesCountsWithItsOwnLength)
+{
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    CExtControlBar* pA = NewPane(300);
+    CExtToolControlBar* pTool = NewToolBar(150);
+    CExtControlBar* pB = NewPane(300);
+    for (CControlBar* pBar :
+         {static_cast<CControlBar*>(pA), static_cast<CControlBar*>(pTool), static_cast<CControlBar*>(pB)})
+        pTop->DockControlBarAtEdge(pBar, false);
+    Layout();
+    ASSERT_NE(DumpDockLayout(&m_frame).find("circle 1 CExtDockBar\n  row 59460 59480 59461\n"), std::string::npos)
+        << DumpDockLayout(&m_frame);
+    CRect rcDock, rcA, rcTool, rcB;
+    pTop->GetWindowRect(&rcDock);
+    pA->GetWindowRect(&rcA);
+    pTool->GetWindowRect(&rcTool);
+    pB->GetWindowRect(&rcB);
+    EXPECT_EQ(rcA.left, rcDock.left);
+    EXPECT_EQ(rcTool.left, rcA.right);
+    EXPECT_EQ(rcTool.Width(), 150);
+    EXPECT_EQ(rcB.left, rcTool.right);
+    EXPECT_EQ(rcB.right, rcDock.right);
+    EXPECT_GT(rcB.Width(), pB->GetMinimalWidth());
+
+    Layout();
+    for (const auto& bar :
+         {std::make_pair(static_cast<CWnd*>(pA), rcA), std::make_pair(static_cast<CWnd*>(pTool), rcTool),
+          std::make_pair(static_cast<CWnd*>(pB), rcB)})
+    {
+        CRect rc;
+        bar.first->GetWindowRect(&rc);
+        EXPECT_EQ(rc, bar.second);
+    }
+}
+
 TEST_F(ExtDockBarTest, RowQueries)
 {
     CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);

@@ -47,6 +47,21 @@ CRect WindowRectOf(const CWnd* pWnd)
     return rc;
 }
 
+// Lays the bar's row out again as its panes share it: the row's first pane
+// lays out the whole row. A row of fixed-size bars only has no pane sharing
+// it; its dock bar alone places them.
+void LayOutRowOf(CExtControlBar* pBar)
+{
+    CArray<CExtControlBar*, CExtControlBar*> arrPanes;
+    pBar->CollectRowToolkitBars(arrPanes, true);
+    for (INT_PTR i = 0; i < arrPanes.GetSize(); ++i)
+        if (arrPanes[i]->IsVisible())
+        {
+            arrPanes[i]->CalcDynamicLayout(-1, CExtDockBar::LayoutModeFor(arrPanes[i]->m_dwStyle));
+            return;
+        }
+}
+
 } // namespace
 
 void CExtControlBar::ApplyOuterPosition()
@@ -174,6 +189,8 @@ bool CExtControlBar::InternalDraggingState_t::TryDockFixedBar(CPoint ptScreen, C
         const CRect rc(Offset(ptScreen, ptGrab), size);
         pBar->ResetOuterPosition();
         pDockBar->DockControlBar(pBar, &rc, true);
+        if (pBar->DefersWindowUpdate() && !pBar->IsAloneInRow(false, false))
+            LayOutRowOf(pBar);
         pBar->ApplyOuterPosition();
         pDockSite->RecalcLayout(TRUE);
         return true;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -75,6 +76,35 @@ public:
 private:
     static uint64_t Pack(CPoint pt) { return uint64_t(uint32_t(pt.x)) << 32 | uint32_t(pt.y); }
     std::atomic<uint64_t> m_nReached{~uint64_t(0)};
+};
+
+// A pane that notes each layout of its row: whether the watched bar shared
+// the row then, and whether the frame's layout asked for it.
+class CRowPane : public CExtControlBar
+{
+public:
+    struct RowLayout
+    {
+        bool bWithWatched;
+        bool bInFrameLayout;
+    };
+    CSize CalcDynamicLayout(int nLength, DWORD nMode) override
+    {
+        if (nLength < 0 && (nMode & (LM_HORZDOCK | LM_VERTDOCK)) != 0 && m_pDockBar != nullptr && m_pWatched != nullptr)
+            m_arrLayouts.push_back({SharesRowWith(m_pWatched), m_pDockSite->m_bInRecalcLayout != FALSE});
+        return CExtControlBar::CalcDynamicLayout(nLength, nMode);
+    }
+    bool SharesRowWith(CControlBar* pBar) const
+    {
+        CArray<CControlBar*, CControlBar*> arrRow;
+        CollectRowBars(arrRow);
+        for (INT_PTR i = 0; i < arrRow.GetSize(); ++i)
+            if (arrRow[i] == pBar)
+                return true;
+        return false;
+    }
+    CControlBar* m_pWatched = nullptr;
+    std::vector<RowLayout> m_arrLayouts;
 };
 
 class ExtDockFixedDropTest : public ::testing::Test
@@ -300,6 +330,39 @@ TEST_F(ExtDockFixedDropTest, ADeferringBarSwapsRowsInsteadOfJoining)
     const CRect rcBravo = WindowRect(&m_tools[1]);
     ASSERT_TRUE(Drag(charlie, {ptGrip + CSize(4, 0), CPoint(rcBravo.right + 30, rcBravo.CenterPoint().y)}));
     EXPECT_EQ(TopRows(), "row 59454\nrow 59452 59453\n");
+}
+
+// A bar that defers its window updates, dragged onto another side into a
+// pane's row, has that row laid out again as soon as it joins it, before the
+// frame lays itself out.
+TEST_F(ExtDockFixedDropTest, ADeferringBarJoiningAPanesRowHasTheRowLaidOut)
+{
+    // tall enough for the pane and the bar in one column
+    m_frame.MoveWindow(0, 0, 700, 700);
+    CRowPane pane;
+    ASSERT_TRUE(pane.Create("Pane", &m_frame, kIdTool + 5, WS_CHILD | WS_VISIBLE | CBRS_LEFT));
+    pane.EnableDocking(CBRS_ALIGN_ANY);
+    pane.m_sizeDockedV = CSize(120, 200);
+    static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_LEFT))->DockControlBar(&pane, nullptr);
+    Layout();
+    ASSERT_NE(DumpDockLayout(&m_frame).find("left 59420 circle 0 CExtDockOuterBar\n  row 59457\n"), std::string::npos)
+        << DumpDockLayout(&m_frame);
+    CDragToolBar& charlie = m_tools[2];
+    charlie.m_bDefersUpdate = true;
+    pane.m_pWatched = &charlie;
+    const CRect rcPane = WindowRect(&pane);
+    ASSERT_TRUE(Drag(charlie, {GripperPoint(charlie) + CSize(4, 0), rcPane.CenterPoint()}));
+    ASSERT_TRUE(pane.SharesRowWith(&charlie)) << DumpDockLayout(&m_frame);
+    // the pane, then the bar, down to the dock bar's end
+    const CRect rcDock = WindowRect(m_frame.GetControlBar(AFX_IDW_DOCKBAR_LEFT));
+    EXPECT_EQ(WindowRect(&pane).top, rcDock.top);
+    EXPECT_EQ(WindowRect(&charlie).top, WindowRect(&pane).bottom);
+    EXPECT_EQ(WindowRect(&charlie).bottom, rcDock.bottom);
+    const auto joined = std::find_if(pane.m_arrLayouts.begin(), pane.m_arrLayouts.end(),
+                                     [](const CRowPane::RowLayout& layout) { return layout.bWithWatched; });
+    ASSERT_NE(joined, pane.m_arrLayouts.end());
+    EXPECT_FALSE(joined->bInFrameLayout) << "the row laid out when the bar joined it";
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "tool-bar-drag-deferring-into-pane-row.png");
 }
 
 TEST_F(ExtDockFixedDropTest, DraggingOntoAFullRowSwapsTheRows)
