@@ -94,24 +94,14 @@ void CSkinEdit::DrawEditFrame(const RECT& rc, CDC* pDC)
 
 void CSkinComboBox::DrawComboFrame(bool bPressed, bool bHover, CDC* pDC)
 {
-    SettleFrameStates(bPressed, bHover);
-    CDC* pOwnDC = nullptr;
-    if (pDC == nullptr)
-        pDC = pOwnDC = GetDC();
-    if (pDC == nullptr)
-        return;
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    CExtPaintManager::ComboFrameParams params(this, rcClient, bHover, bPressed, IsWindowEnabled() != FALSE);
+    CExtPaintManager::ComboFrameParams params = MakeFrameParams(bPressed, bHover);
     // the classic frame always looks highlighted, the others take the hot
     // border colour
     if (g_PaintManager->GetThemeId() == 1)
         params.Hover = true;
     else
         params.FrameColor = g_PaintManager->GetColor(2004, this);
-    g_PaintManager->PaintComboFrame(*pDC, params);
-    if (pOwnDC != nullptr)
-        ReleaseDC(pOwnDC);
+    PaintFrameParams(pDC, params);
 }
 
 void CPreviewButton::PaintFace(CDC& dc, bool bTransparentBackground, bool)

@@ -372,13 +372,14 @@ void CExtComboBox::PaintCombo(bool bPressed, bool bHover)
     DrawComboFrame(bPressed, bHover, &dc);
 }
 
-void CExtComboBox::SettleFrameStates(bool& bPressed, bool& bHover) const
+CExtPaintManager::ComboFrameParams CExtComboBox::MakeFrameParams(bool bPressed, bool bHover)
 {
     if (CExtMouseCaptureSink::GetCapture() != nullptr)
         bHover = false;
     if (GetDroppedState())
         bPressed = true;
-    if (!IsWindowEnabled())
+    const bool bEnabled = IsWindowEnabled() != FALSE;
+    if (!bEnabled)
         bPressed = bHover = false;
     else if (IsPopupTrackingActive())
         bHover = false;
@@ -388,20 +389,25 @@ void CExtComboBox::SettleFrameStates(bool& bPressed, bool& bHover) const
         if (hWndFocus != nullptr && (hWndFocus == m_hWnd || ::IsChild(m_hWnd, hWndFocus)))
             bHover = true;
     }
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    return CExtPaintManager::ComboFrameParams(this, rcClient, bHover, bPressed, bEnabled);
 }
 
-void CExtComboBox::DrawComboFrame(bool bPressed, bool bHover, CDC* pDC)
+void CExtComboBox::PaintFrameParams(CDC* pDC, CExtPaintManager::ComboFrameParams& params)
 {
-    SettleFrameStates(bPressed, bHover);
     CDC* pOwnDC = nullptr;
     if (pDC == nullptr)
         pDC = pOwnDC = GetDC();
     if (pDC == nullptr)
         return;
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    CExtPaintManager::ComboFrameParams params(this, rcClient, bHover, bPressed, IsWindowEnabled() != FALSE);
     g_PaintManager->PaintComboFrame(*pDC, params);
     if (pOwnDC != nullptr)
         ReleaseDC(pOwnDC);
+}
+
+void CExtComboBox::DrawComboFrame(bool bPressed, bool bHover, CDC* pDC)
+{
+    CExtPaintManager::ComboFrameParams params = MakeFrameParams(bPressed, bHover);
+    PaintFrameParams(pDC, params);
 }

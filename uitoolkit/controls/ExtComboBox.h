@@ -90,11 +90,15 @@ public:
     UINT m_nHoverTimerPeriod = 50;
 
 protected:
-    // The states the frame is drawn in: no hover while the mouse is
-    // captured; the dropped list counts as pressed; a disabled combo is
-    // neither pressed nor hovered; no hover while a popup menu is tracked,
-    // else the focus on the combo or one of its children counts as hover.
-    void SettleFrameStates(bool& bPressed, bool& bHover) const;
+    // The frame record over the client rectangle in the states the frame is
+    // drawn in: no hover while the mouse is captured; the dropped list
+    // counts as pressed; a disabled combo is neither pressed nor hovered; no
+    // hover while a popup menu is tracked, else the focus on the combo or
+    // one of its children counts as hover.
+    CExtPaintManager::ComboFrameParams MakeFrameParams(bool bPressed, bool bHover);
+    // Hands the record to the theme on pDC, or on the control's own device
+    // context when null.
+    void PaintFrameParams(CDC* pDC, CExtPaintManager::ComboFrameParams& params);
     void StartHoverTimer();
     void OnHoverTimer();
     void OnClick();
