@@ -1126,7 +1126,17 @@ bool CPgc::ReadIfo(CDvdLog& log, const CPgcCategory& category, CAngleBlockList* 
     m_nStillTime = p[GI_STILL_TIME];
     memcpy(m_colours.colours, p + GI_COLOURS, sizeof(m_colours.colours));
 
-    const size_t nCommandsOffset = GetBE16(p + GI_COMMANDS_OFFSET);
+    size_t nCommandsOffset = GetBE16(p + GI_COMMANDS_OFFSET);
+    if (nCommandsOffset != 0 && nCommandsOffset < PGC_GI_SIZE)
+    {
+        // The tables follow the general information, the command table
+        // first: an offset into the information is damaged, and read as it
+        // stands it would take the PGC's own fields for commands.
+        log.ReportWarning(FormatString("PGC Commands Table offset %u lies inside the PGC information: read at %u",
+                                       unsigned(nCommandsOffset), unsigned(PGC_GI_SIZE)),
+                          DVD_LOCATION);
+        nCommandsOffset = PGC_GI_SIZE;
+    }
     if (nCommandsOffset != 0)
     {
         WORD wPre = 0, wPost = 0, wCell = 0, wEnd = 0;
@@ -1396,6 +1406,13 @@ bool CPgc::IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrE
             bDangling = true;
         }
     }
+    // A jump to a title of the current title set from the First Play or a
+    // VMG menu, where no title set is current (a damaged command): no player
+    // can run it, though the domain check alone keeps unknown commands.
+    const int nPlace = group.GetDomainCode() & 15;
+    if (!strError.IsEmpty() && decoded.GetType() == NAV_TYPE_JUMP &&
+        (nCode == NAV_JUMP_VTS_TITLE || nCode == NAV_JUMP_VTS_TITLE_CHAPTER) && (nPlace == 1 || nPlace == 4))
+        bDangling = true;
     if (pstrError != nullptr)
         *pstrError = strError;
     return bDangling;

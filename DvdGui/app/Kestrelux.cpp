@@ -1,7 +1,9 @@
 // The program's process-wide objects, in the order they are built: the one
 // application object, then the global preview player, whose threads run
 // before the framework's entry takes over. Static destruction stops the
-// player first, while the application object is still there.
+// player first, while the application object is still there. The player
+// is made here rather than with the preview window's code, which the test
+// programs link too and which start and stop the player around each test.
 #include "DvdGui/source/DvdGuiApp.h"
 #include "VDS/source/PreviewPlayer.h"
 

@@ -8,11 +8,14 @@
 class CArchiveReader : public CProjectReader
 {
 public:
-    // The length is the archive file's, taken now.
+    // The length is the archive file's, taken now, in full: a file of 4 GiB
+    // or more keeps its true length.
     explicit CArchiveReader(CArchive& ar);
 
     uint32_t Read(void* pBuffer, uint32_t nBytes) override;
-    uint64_t GetSize() const override { return m_nLength; }
+    // The stream's size is the length of the archive's file.
+    uint64_t GetSize() const override { return GetLength(); }
+    uint64_t GetLength() const { return m_nLength; }
 
 private:
     CArchive& m_archive;

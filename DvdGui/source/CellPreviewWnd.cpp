@@ -245,12 +245,10 @@ void CCellPreviewWnd::UpdatePictureRect()
 
 void CCellPreviewWnd::OnEnableChanged(BOOL bEnabled)
 {
-    m_slider.EnableWindow(bEnabled);
+    // a unit of one VOBU keeps its slider disabled: there is nowhere to move
+    m_slider.EnableWindow(bEnabled && m_pUnit != nullptr && m_pUnit->GetVobuCount() > 1);
     m_tabs.EnableWindow(bEnabled);
     m_splitter.EnableWindow(bEnabled);
-    // a single-VOBU unit keeps its slider disabled
-    if (bEnabled)
-        UpdateControls();
 }
 
 CPreviewButton& CCellPreviewWnd::GetTransportButton(UINT nId)
@@ -391,6 +389,8 @@ void CCellPreviewWnd::OpenPlayer()
 {
     ClosePlayer();
     CPreviewPlayer* pPlayer = Player();
+    // Without a unit there is nothing to play, and the process's one player
+    // may be another preview's: it is left alone.
     if (pPlayer == nullptr || m_pUnit == nullptr)
         return;
     CClut clut;
@@ -428,6 +428,8 @@ void CCellPreviewWnd::SeekToVobu(int nVobu)
         return;
     const uint32_t v = std::min(uint32_t(std::max(nVobu, 0)), nCount - 1);
     const int64_t nPosition = m_stream.SourceToStreamPosition(uint64_t(m_pUnit->GetSourceVobus()[v]) * 2048);
+    // The slider is the current VOBU: a state read back before the player's
+    // picture arrives reports the VOBU sought.
     if (m_slider.IsWindowEnabled())
         SetSliderPosition(int(v));
     Player()->Seek(uint64_t(std::max<int64_t>(nPosition, 0)));
@@ -956,6 +958,7 @@ void CCellPreviewWnd::OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags)
         return;
     default: CCustomWnd::OnKeyDown(nChar, nRepCnt, nFlags); return;
     }
+    m_nMenuButton = m_nCurrentButton;
     const CButtonSegment* pSegment = GetCurrentSegment();
     if (pSegment != nullptr && m_nCurrentGroup >= 0 && m_nCurrentButton >= 0 &&
         uint32_t(m_nCurrentButton) < pSegment->GetButtonCount())

@@ -159,10 +159,6 @@ protected:
     int HitTestButton(CPoint point) const;
     void UpdateHotButton(CPoint point);
 
-    // The last right-click point and the button a button menu was opened for.
-    CPoint m_ptRightClick;
-    int m_nMenuButton = -1;
-
 private:
     // Runs an edit of the shown unit unless the window is read-only; the
     // window takes the focus when it ran.
@@ -195,6 +191,9 @@ private:
     int m_nHotButton = -1;
     int m_nCurrentButton = 0;
     int m_nSplitPosition = 180;
+    // The last right-click point and the button a button menu was opened for.
+    CPoint m_ptRightClick;
+    int m_nMenuButton = -1;
     CExtScrollBar m_slider;
     CTabStripCtrl m_tabs;
     CSplitterBar m_splitter;
@@ -218,12 +217,13 @@ private:
     CPictureScaler m_scaler;
     std::unique_ptr<CPlayerCallback<CCellPreviewWnd>> m_pCallback;
     BYTE m_audio[2] = {0, 0};
-    // The same pair as the player reads it (stream id low, sub-stream id
-    // high); the player's audio thread reads it after the call.
-    WORD m_wAudioSelection = 0;
-    BYTE m_nSubpictureId = 0x20;
     DWORD m_dwAudioValue = 0;
     int m_nSubpicture = -1;
     DWORD m_dwSubpictureValue = 0;
+    // The two choices as the player reads them (the audio pair with the
+    // stream id low, the sub-picture's sub-stream id): its threads read
+    // them after the call.
+    WORD m_wAudioSelection = 0;
+    BYTE m_nSubpictureId = 0x20;
     mutable kx::RecursiveLock m_lock;
 };

@@ -224,6 +224,13 @@ TEST_F(CellPreviewTest, ControlsFollowTheUnit)
         EXPECT_FALSE(Enabled(nId)) << nId;
     ASSERT_EQ(1, m_preview->GetSegmentTabs().GetTabCount());
     EXPECT_EQ(CString("set 1 (3 buttons)"), m_preview->GetSegmentTabs().GetTab(0)->m_strText);
+    // disabled and enabled again: the same tabs, the slider still disabled
+    m_preview->EnableWindow(FALSE);
+    EXPECT_FALSE(m_preview->GetSegmentTabs().IsWindowEnabled());
+    m_preview->EnableWindow(TRUE);
+    EXPECT_TRUE(m_preview->GetSegmentTabs().IsWindowEnabled());
+    EXPECT_EQ(1, m_preview->GetSegmentTabs().GetTabCount());
+    EXPECT_FALSE(m_preview->GetSlider().IsWindowEnabled());
 
     // a title cell: every transport button, its one segment without buttons
     Show(pTitle);
@@ -237,6 +244,10 @@ TEST_F(CellPreviewTest, ControlsFollowTheUnit)
         EXPECT_TRUE(Enabled(nId)) << nId;
     ASSERT_EQ(1, m_preview->GetSegmentTabs().GetTabCount());
     EXPECT_EQ(CString("set 1 (0 buttons)"), m_preview->GetSegmentTabs().GetTab(0)->m_strText);
+    m_preview->EnableWindow(FALSE);
+    EXPECT_FALSE(m_preview->GetSlider().IsWindowEnabled());
+    m_preview->EnableWindow(TRUE);
+    EXPECT_TRUE(m_preview->GetSlider().IsWindowEnabled());
 
     // a still: one seekable VOBU, no scanning
     ASSERT_TRUE(pTitle->ConvertToStill());

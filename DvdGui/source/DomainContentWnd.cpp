@@ -9,6 +9,7 @@ CString CDomainContentWnd::s_strClassName;
 BEGIN_MESSAGE_MAP(CDomainContentWnd, CWnd)
 ON_WM_CREATE()
 ON_WM_SIZE()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CDomainContentWnd::CDomainContentWnd() : m_strip(false, true)
@@ -64,6 +65,13 @@ void CDomainContentWnd::OnSize(UINT nType, int cx, int cy)
     if (m_cellView.m_hWnd != nullptr)
         RecalcLayout();
     Invalidate();
+}
+
+// The host shows and hides the window as the selected node changes; the
+// panes in their bars follow their bars, not this window.
+void CDomainContentWnd::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    CWnd::OnShowWindow(bShow, nStatus);
 }
 
 void CDomainContentWnd::RecalcLayout()

@@ -184,31 +184,31 @@ void CDvdDoc::Serialize(CArchive& ar)
 {
     PausePreviewPlayer();
     CLogCtrl& log = GetLogPane();
+    // A failure leaves through the exception: the adapter and the progress
+    // window go as it passes, the adapter first.
     CDvdProgressWnd progress;
-    bool bOk;
     if (ar.IsStoring())
     {
         log.AppendText("\r\nSaving project...\r\n", RGB(0, 0, 0), true);
         progress.Create("Saving project ... ", true, false, false, AfxGetMainWnd());
-        {
-            CArchiveWriter writer(ar);
-            bOk = GetCurrentDvd().Store(log, writer, &progress);
-        }
+        CArchiveWriter writer(ar);
+        const bool bOk = GetCurrentDvd().Store(log, writer, &progress);
         log.Finish();
-        if (bOk)
-            static_cast<CMainFrame*>(AfxGetMainWnd())->InvalidateProjectTabs();
+        if (!bOk)
+            AfxThrowArchiveException(CArchiveException::genericException);
+        static_cast<CMainFrame*>(AfxGetMainWnd())->InvalidateProjectTabs();
     }
     else
     {
         log.AppendText("\r\nReading project...\r\n", RGB(0, 0, 0), true);
         progress.Create("Reading project ... ", true, true, true, AfxGetMainWnd());
         CArchiveReader reader(ar);
-        bOk = GetCurrentDvd().Load(log, reader, &progress);
+        const bool bOk = GetCurrentDvd().Load(log, reader, &progress);
         log.Finish();
+        if (!bOk)
+            AfxThrowArchiveException(CArchiveException::genericException);
     }
     progress.DestroyWindow();
-    if (!bOk)
-        AfxThrowArchiveException(CArchiveException::genericException);
 }
 
 void CDvdDoc::ReportSaveLoadException(LPCTSTR, CException*, BOOL bSaving, UINT)

@@ -13,6 +13,7 @@
 #include "framework/win/MessageBox.h"
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -185,11 +186,13 @@ bool FolderExists(const CString& folder)
     return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The folder picker, with the process's current folder kept as it was.
-CString ChooseFolder(LPCTSTR lpszTitle, const CString& start)
+// The folder picker, started where startFolder says, with the process's
+// current folder kept as it was from before the start is found.
+CString ChooseFolder(LPCTSTR lpszTitle, const std::function<CString()>& startFolder)
 {
     char szCurrentDir[2048] = "";
     ::GetCurrentDirectoryA(sizeof(szCurrentDir), szCurrentDir);
+    const CString start = startFolder();
     CString folder;
     SelectFolder(folder, lpszTitle, start);
     ::SetCurrentDirectoryA(szCurrentDir);
@@ -216,7 +219,8 @@ CString OptionFolderOr(const CString& option, const CString& fallback)
 void CDvdDoc::OnExportDvd()
 {
     PausePreviewPlayer();
-    const CString folder = ChooseFolder("Select directory for DVD export", ExportStartFolder(m_strExportFolder));
+    const CString folder =
+        ChooseFolder("Select directory for DVD export", [this] { return ExportStartFolder(m_strExportFolder); });
     if (folder.IsEmpty())
         return;
     m_strExportFolder = folder;
@@ -242,8 +246,8 @@ void CDvdDoc::OnUpdateExport()
 void CDvdDoc::OnExportModified()
 {
     PausePreviewPlayer();
-    const CString folder = ChooseFolder("Select directory for modified files export",
-                                        OptionFolderOr(GetOptionModifiedExportFolder(), m_strExportFolder));
+    const CString folder = ChooseFolder("Select directory for modified files export", [this]
+                                        { return OptionFolderOr(GetOptionModifiedExportFolder(), m_strExportFolder); });
     if (folder.IsEmpty() || !CheckExportFolder(folder, GetCurrentDvd().GetOutputSize(), true))
         return;
     // Without an export to differ from, every file differs.
@@ -253,8 +257,8 @@ void CDvdDoc::OnExportModified()
 void CDvdDoc::OnExportTestDvd()
 {
     PausePreviewPlayer();
-    const CString folder =
-        ChooseFolder("Select directory for test DVD export", OptionFolderOr(GetOptionTestExportFolder(), CString()));
+    const CString folder = ChooseFolder("Select directory for test DVD export",
+                                        [] { return OptionFolderOr(GetOptionTestExportFolder(), CString()); });
     if (folder.IsEmpty() || !CheckExportFolder(folder, GetCurrentDvd().GetOutputSize(), true))
         return;
     RunExport(folder, ExportForm::Test, false);
@@ -266,8 +270,8 @@ void CDvdDoc::OnExportAll()
     CDocTemplate* pTemplate = GetDocTemplate();
     if (pTemplate == nullptr)
         return;
-    CString parent =
-        ChooseFolder("Select parent directory for exporting all projects", ExportStartFolder(m_strExportFolder));
+    CString parent = ChooseFolder("Select parent directory for exporting all projects",
+                                  [this] { return ExportStartFolder(m_strExportFolder); });
     if (parent.IsEmpty())
         return;
     if (!FolderExists(parent))

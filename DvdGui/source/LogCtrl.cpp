@@ -6,7 +6,6 @@
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 
 #include <cstring>
-#include <vector>
 #include <utility>
 
 namespace
@@ -23,12 +22,12 @@ const COLORREF kTextColor = RGB(0, 0, 0);
 
 BEGIN_MESSAGE_MAP(CLogCtrl, CRichEditCtrl)
 ON_WM_CREATE()
-ON_WM_SIZE()
 ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
 ON_COMMAND(ID_LOG_COPY, CopyLog)
 ON_WM_RBUTTONUP()
 ON_COMMAND(ID_LOG_CLEAR, ClearLog)
+ON_WM_SIZE()
 ON_MESSAGE(WM_LOG_DRAIN, OnDrainPending)
 END_MESSAGE_MAP()
 
@@ -189,7 +188,7 @@ void CLogCtrl::ReportCancel()
 {
     {
         CSingleLock lock(&m_lock, TRUE);
-        WriteFileLineLocked("Operation canceled.", nullptr);
+        WriteFileLineLocked("Operation canceled", nullptr);
         QueueLocked("Operation canceled.\r\n", kTextColor, true);
         CDvdLog::ReportCancel();
     }
@@ -206,15 +205,17 @@ void CLogCtrl::ShowSummary(bool bShowBox)
 {
     if (OnWindowThread())
         DrainPending();
+    // The thumbnail thread may be adding an entry right now; it never waits
+    // for the lock while the box is open.
     bool bProblems;
     {
-        // the thumbnail thread may be adding an entry right now
         CSingleLock lock(&m_lock, TRUE);
         bProblems = HasError() || HasWarning();
-        CDvdLog::Finish();
     }
     if (bShowBox && bProblems)
         AfxMessageBox("There were problems performing the operation. Please examine the log for details.", MB_OK);
+    CSingleLock lock(&m_lock, TRUE);
+    CDvdLog::Finish();
 }
 
 LRESULT CLogCtrl::OnDrainPending(WPARAM, LPARAM)
@@ -238,60 +239,27 @@ void CLogCtrl::DrainPending()
         }
         if (batch.empty())
             break;
-        ShowTexts(batch);
+        // Texts drained together are shown with the redrawing off around
+        // all of them: each switch back on lays the whole pane out again.
+        m_bBatch = batch.size() > 1;
+        if (m_bBatch)
+            SetRedraw(FALSE);
+        for (const PendingText& item : batch)
+            ShowText(item);
+        if (m_bBatch)
+        {
+            SetRedraw(TRUE);
+            Invalidate(TRUE);
+        }
+        m_bBatch = false;
     }
     m_bDraining = false;
 }
 
-std::vector<CLogCtrl::PendingText> CLogCtrl::MergeAndTrim(const std::deque<PendingText>& texts, int nMaxLines)
+void CLogCtrl::ShowText(const PendingText& item)
 {
-    std::vector<PendingText> runs;
-    for (const PendingText& item : texts)
-    {
-        if (!runs.empty() && runs.back().color == item.color && runs.back().bold == item.bold)
-            runs.back().text += item.text;
-        else
-            runs.push_back(item);
-    }
-    if (nMaxLines <= 0)
-        return runs;
-    int nBreaks = 0;
-    for (const PendingText& run : runs)
-        for (int i = 0; i < run.text.GetLength(); ++i)
-            nBreaks += run.text[i] == '\n';
-    // more lines than the pane keeps: everything up to the first kept line
-    // would go again straight away
-    int nSkip = nBreaks - nMaxLines;
-    size_t nRun = 0;
-    for (; nSkip > 0 && nRun < runs.size(); ++nRun)
-    {
-        CString& text = runs[nRun].text;
-        int i = 0;
-        for (; i < text.GetLength() && nSkip > 0; ++i)
-            nSkip -= text[i] == '\n';
-        if (nSkip == 0)
-        {
-            text = text.Mid(i);
-            break;
-        }
-    }
-    runs.erase(runs.begin(), runs.begin() + nRun);
-    return runs;
-}
-
-int CLogCtrl::HeldLineCount() const
-{
-    // a text that ends with a line break shows an empty last line, which
-    // holds nothing
-    const int nLines = GetLineCount();
-    if (nLines > 1 && LineLength(LineIndex(nLines - 1)) == 0)
-        return nLines - 1;
-    return nLines;
-}
-
-void CLogCtrl::ShowTexts(const std::deque<PendingText>& texts)
-{
-    SetRedraw(FALSE);
+    if (!m_bBatch)
+        SetRedraw(FALSE);
     const int nFirstVisible = GetFirstVisibleLine();
     CHARRANGE before;
     GetSel(before);
@@ -303,19 +271,16 @@ void CLogCtrl::ShowTexts(const std::deque<PendingText>& texts)
     // the caret at the end with nothing selected: the pane follows the text
     const bool bFollow = before.cpMin == end.cpMin && before.cpMax == end.cpMax;
 
-    // Texts reported together go in as few inserts as their formats allow,
-    // each typed at the end in its own format. What the line limit would cut
-    // again at once is never inserted: a worker's burst stays cheap.
-    for (const PendingText& run : MergeAndTrim(texts, m_nMaxLines))
-    {
-        CHARFORMATA cf = {};
-        cf.cbSize = sizeof(cf);
-        cf.dwMask = CFM_COLOR | CFM_BOLD;
-        cf.dwEffects = run.bold ? CFE_BOLD : 0;
-        cf.crTextColor = run.color;
-        SetSelectionCharFormat(cf);
-        ReplaceSel(run.text);
-    }
+    ReplaceSel(item.text);
+    CHARRANGE inserted;
+    GetSel(inserted);
+    SetSel(end.cpMin, inserted.cpMax);
+    CHARFORMATA cf = {};
+    cf.cbSize = sizeof(cf);
+    cf.dwMask = CFM_COLOR | CFM_BOLD;
+    cf.dwEffects = item.bold ? CFE_BOLD : 0;
+    cf.crTextColor = item.color;
+    SetSelectionCharFormat(cf);
 
     if (!bFollow)
     {
@@ -323,15 +288,12 @@ void CLogCtrl::ShowTexts(const std::deque<PendingText>& texts)
         LineScroll(nFirstVisible - GetFirstVisibleLine());
     }
 
-    // A text of several lines may bring the pane more than one line over its
-    // limit: the oldest lines go until it is within it again, and the
-    // selection moves with the text it covered.
-    const int nHeld = HeldLineCount();
-    if (m_nMaxLines > 0 && nHeld > m_nMaxLines)
+    if (m_nMaxLines > 0 && GetLineCount() > m_nMaxLines)
     {
-        const long nCut = LineIndex(nHeld - m_nMaxLines);
+        const long nCut = LineIndex(1);
         CHARRANGE sel;
         GetSel(sel);
+        // a selection within the first line goes with it, to the start
         sel.cpMin = sel.cpMin > nCut ? sel.cpMin - nCut : 0;
         sel.cpMax = sel.cpMax > nCut ? sel.cpMax - nCut : 0;
         SetSel(0, nCut);
@@ -345,8 +307,11 @@ void CLogCtrl::ShowTexts(const std::deque<PendingText>& texts)
         SetSel(nEnd, nEnd);
         SendMessage(EM_SCROLLCARET);
     }
-    SetRedraw(TRUE);
-    Invalidate(TRUE);
+    if (!m_bBatch)
+    {
+        SetRedraw(TRUE);
+        Invalidate(TRUE);
+    }
 }
 
 void CLogCtrl::OnSize(UINT nType, int cx, int cy)

@@ -18,7 +18,6 @@
 
 #include <cstdio>
 #include <deque>
-#include <vector>
 
 class CLogCtrl : public CRichEditCtrl, public CDvdLog
 {
@@ -72,11 +71,9 @@ private:
     bool OnWindowThread() const;
     // Window thread only: shows every queued text.
     void DrainPending();
-    void ShowTexts(const std::deque<PendingText>& texts);
-    // Neighbours of one format joined; with a line limit, the lines that
-    // would be cut again at once left out.
-    static std::vector<PendingText> MergeAndTrim(const std::deque<PendingText>& texts, int nMaxLines);
-    int HeldLineCount() const;
+    // One text at the end of the pane in its format; with the line limit
+    // passed, the first line goes.
+    void ShowText(const PendingText& item);
 
     std::FILE* m_logFile;
     int m_nMaxLines;
@@ -84,4 +81,7 @@ private:
     std::deque<PendingText> m_pending;
     bool m_bDrainPosted = false;
     bool m_bDraining = false;
+    // Several texts are being shown together: the drain switches the
+    // redrawing off and on around them.
+    bool m_bBatch = false;
 };

@@ -105,14 +105,6 @@ protected:
         ::SetClipboardData(CF_TEXT, h);
         ::CloseClipboard();
     }
-    int TextLines() const
-    {
-        const std::string text = PaneText();
-        int n = 0;
-        for (size_t i = text.find("\r\n"); i != std::string::npos; i = text.find("\r\n", i + 2))
-            ++n;
-        return n;
-    }
 
     kxtest::ScratchFolder m_scratch;
     char m_oldDir[MAX_PATH] = {};
@@ -140,7 +132,7 @@ TEST_F(LogCtrlTest, EachSinkCallShowsAndWritesItsMessage)
          -1},
         {"bare error", [](CLogCtrl&) { g_pLog->ReportError("e", nullptr); }, "e\r\n", "e\r\n", RGB(200, 0, 0), false,
          -1},
-        {"cancel", [](CLogCtrl&) { g_pLog->ReportCancel(); }, "Operation canceled.\r\n", "Operation canceled.\r\n",
+        {"cancel", [](CLogCtrl&) { g_pLog->ReportCancel(); }, "Operation canceled.\r\n", "Operation canceled\r\n",
          RGB(0, 0, 0), true, -1},
         {"heading", [](CLogCtrl& l) { l.AppendText("\r\nImporting DVD...\r\n", RGB(0, 0, 0), true); },
          "\r\nImporting DVD...\r\n", "", RGB(0, 0, 0), true, -1},
@@ -171,24 +163,37 @@ TEST_F(LogCtrlTest, EachSinkCallShowsAndWritesItsMessage)
 
 TEST_F(LogCtrlTest, TheLineLimitDropsTheOldestLinesAndKeepsTheUsersPlace)
 {
-    for (int i = 1; i <= 400; ++i)
+    // the empty line after the last line break counts: 399 lines of text
+    // and that one make the 400
+    for (int i = 1; i <= 399; ++i)
         m_log->AppendText(("line " + std::to_string(i) + "\r\n").c_str(), 0, false);
-    EXPECT_EQ(TextLines(), 400);
+    EXPECT_EQ(m_log->GetLineCount(), 400);
     EXPECT_EQ(PaneText().rfind("line 1\r\n", 0), 0u);
 
     // the user selected a line: it stays selected as the text moves up
     const long nAt = long(PaneText().find("line 200\r\n"));
     m_log->SetSel(nAt, nAt + 8);
-    m_log->AppendText("line 401\r\n", 0, false);
-    EXPECT_EQ(TextLines(), 400);
+    m_log->AppendText("line 400\r\n", 0, false);
+    EXPECT_EQ(m_log->GetLineCount(), 400);
     EXPECT_EQ(PaneText().rfind("line 2\r\n", 0), 0u);
     EXPECT_STREQ(m_log->GetSelText(), "line 200");
 
-    // several lines at once still end within the limit
+    // one line goes per append, however many lines it brought
     m_log->AppendText("a\r\nb\r\nc\r\n", 0, false);
-    EXPECT_EQ(TextLines(), 400);
-    EXPECT_EQ(PaneText().rfind("line 5\r\n", 0), 0u);
+    EXPECT_EQ(m_log->GetLineCount(), 402);
+    EXPECT_EQ(PaneText().rfind("line 3\r\n", 0), 0u);
     EXPECT_STREQ(m_log->GetSelText(), "line 200");
+    m_log->AppendText("d", 0, false);
+    EXPECT_EQ(m_log->GetLineCount(), 401);
+    EXPECT_EQ(PaneText().rfind("line 4\r\n", 0), 0u);
+
+    // a selection in the first line moves to the start as the line goes
+    m_log->SetSel(2, 4);
+    m_log->AppendText("e\r\n", 0, false);
+    long nFrom = -1, nTo = -1;
+    m_log->GetSel(nFrom, nTo);
+    EXPECT_EQ(nFrom, 0);
+    EXPECT_EQ(nTo, 0);
 }
 
 TEST_F(LogCtrlTest, ThePaneFollowsOnlyWhenTheCaretIsAtTheEnd)
@@ -240,6 +245,23 @@ TEST_F(LogCtrlTest, FinishShowsTheSummaryBoxOnlyAfterProblems)
     EXPECT_EQ(answerer.Seen().size(), 1u);
     // the pane keeps its text
     EXPECT_NE(PaneText().find("first attempt"), std::string::npos);
+}
+
+TEST_F(LogCtrlTest, TheRecordIsClearedAfterTheSummaryBox)
+{
+    bool bWarningWhileShown = false;
+    kxgui::DialogAnswerer answerer(
+        [&](HWND)
+        {
+            bWarningWhileShown = m_log->HasWarning();
+            return IDOK;
+        });
+    g_pLog->ReportWarning("careful", nullptr);
+    g_pLog->Finish();
+    ASSERT_EQ(answerer.Seen().size(), 1u);
+    EXPECT_TRUE(bWarningWhileShown);
+    EXPECT_FALSE(m_log->HasWarning());
+    EXPECT_EQ(m_log->GetEntries().GetSize(), 0u);
 }
 
 TEST_F(LogCtrlTest, CopyingAndClearing)

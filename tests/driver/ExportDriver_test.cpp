@@ -1414,6 +1414,11 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"twovts", "VTS_02_0", "3001000000000000", "3003000000050000",
          "write: warning: Post command 1 of a PGC can't be run (Reference to Title 5 while there are only 1 "
          "Title(s) available in the VTS.): written as a command that does nothing"},
+        // A VMG menu's jump to disc title 2 became one to title 2 of the
+        // current title set, which the VMG does not have.
+        {"ntscmenu", "VIDEO_TS", "73000002000100003002000000020000", "73000002000100003003000000020000",
+         "write: warning: Post command 11 of a PGC can't be run (Invalid command format or command is not allowed in "
+         "this domain): written as a command that does nothing"},
         // A call of VMG menu 10: the VMG has only its title menu.
         {"ntscmenu", "VTS_01_0", "3008000001420000", "30080000014a0000",
          "write: warning: Post command 2 of a PGC names a VMG menu other than the title menu: written with the title "
@@ -1439,8 +1444,11 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"pal1", "VIDEO_TS", "000004fb00000400", "000004fb00000000",
          "read: warning: The disc has no First Play PGC: one that jumps to title 1 is given to it"},
         // The First Play's command-table offset points 6 bytes early, into
-        // the general information: no commands are read.
+        // the general information: the table is read where it lies.
         {"pal1", "VIDEO_TS", "00ec00000000000000010000", "00e600000000000000010000",
+         "read: warning: PGC Commands Table offset 230 lies inside the PGC information: read at 236"},
+        // The First Play lost its one command.
+        {"pal1", "VIDEO_TS", "00ec000000000000000100000000000f", "00ec0000000000000000000000000007",
          "read: warning: The disc's First Play PGC leads nowhere: a jump to title 1 is given to it"},
         // The title table lists no title.
         {"pal1", "VIDEO_TS", "00010000000000133c0100030000010100000020", "00000000000000133c0100030000010100000020",
