@@ -1441,6 +1441,27 @@ void CPgc::WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex
                               DVD_LOCATION);
         }
     }
+    else if (decoded.GetType() == NAV_TYPE_JUMP && nCode == NAV_JUMP_VTS_MENU && GetDvd() != nullptr)
+    {
+        // A jump to a title set's menu also names a title of that set, which
+        // players take as the current title; a damaged one that the set does
+        // not have is written as its first title.
+        const CDvd& dvd = *GetDvd();
+        const unsigned nSet = decoded.GetInstruction().GetParam(0);
+        const unsigned nTitle = decoded.GetInstruction().GetParam(2);
+        const CVts* pVts = nSet >= 1 && nSet <= dvd.GetVtsCount() ? dvd.GetVts(nSet - 1) : nullptr;
+        const unsigned nTitles = pVts != nullptr ? unsigned(pVts->GetTitles().GetTitleCount()) : 0;
+        if (nTitles > 0 && (nTitle == 0 || nTitle > nTitles))
+        {
+            CNavCommand fixed = decoded;
+            fixed.GetInstruction().SetParam(2, 1);
+            fixed.Encode(pDest);
+            log.ReportWarning(FormatString("%s command %u of a PGC names title %u of VTS %u, which has %u: written "
+                                           "with title 1",
+                                           kGroups[group.GetGroup() - 1], unsigned(nIndex + 1), nTitle, nSet, nTitles),
+                              DVD_LOCATION);
+        }
+    }
     CString strError;
     const bool bDangling = IsDangling(group, nIndex, &strError);
     // A command this program does not read completely may still be one
