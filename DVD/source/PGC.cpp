@@ -1391,11 +1391,11 @@ bool CPgc::IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrE
     bool bDecoded = false;
     const CNavCommand decoded = CNavCommand::FromBytes(group.GetDomainCode(), pCommand, &bDecoded);
     const BYTE nCode = decoded.GetInstruction().GetCode();
-    if (!bDecoded && decoded.GetType() == NAV_TYPE_JUMP && (nCode == NAV_JUMP_VTS_MENU || nCode == NAV_CALL_VTS_MENU))
+    if (!bDecoded && (decoded.GetType() == NAV_TYPE_JUMP || decoded.GetType() == NAV_TYPE_LINK) && nCode != 0)
     {
-        // A jump to a title set's menu with bits set that it does not use
-        // (a damaged source): players take its menu from the fields this
-        // program reads, so a menu that does not exist is found all the same.
+        // A jump or link with bits set that it does not use (a damaged
+        // source): players take its target from the fields this program
+        // reads, so a target that does not exist is found all the same.
         BYTE known[PGC_COMMAND_SIZE];
         decoded.Encode(known);
         CString strKnown;
