@@ -1391,11 +1391,11 @@ bool CPgc::IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrE
     bool bDecoded = false;
     const CNavCommand decoded = CNavCommand::FromBytes(group.GetDomainCode(), pCommand, &bDecoded);
     const BYTE nCode = decoded.GetInstruction().GetCode();
-    if (!bDecoded && decoded.GetType() == NAV_TYPE_JUMP && (nCode == NAV_JUMP_VTS_MENU || nCode == NAV_CALL_VTS_MENU))
+    if (!bDecoded && (decoded.GetType() == NAV_TYPE_JUMP || decoded.GetType() == NAV_TYPE_LINK) && nCode != 0)
     {
-        // A jump to a title set's menu with bits set that it does not use
-        // (a damaged source): players take its menu from the fields this
-        // program reads, so a menu that does not exist is found all the same.
+        // A jump or link with bits set that it does not use (a damaged
+        // source): players take its target from the fields this program
+        // reads, so a target that does not exist is found all the same.
         BYTE known[PGC_COMMAND_SIZE];
         decoded.Encode(known);
         CString strKnown;
@@ -1438,6 +1438,27 @@ void CPgc::WriteCommand(CDvdLog& log, const CPgcCommands& group, uint32_t nIndex
             log.ReportWarning(FormatString("%s command %u of a PGC names a VMG menu other than the title menu: "
                                            "written with the title menu",
                                            kGroups[group.GetGroup() - 1], unsigned(nIndex + 1)),
+                              DVD_LOCATION);
+        }
+    }
+    else if (decoded.GetType() == NAV_TYPE_JUMP && nCode == NAV_JUMP_VTS_MENU && GetDvd() != nullptr)
+    {
+        // A jump to a title set's menu also names a title of that set, which
+        // players take as the current title; a damaged one that the set does
+        // not have is written as its first title.
+        const CDvd& dvd = *GetDvd();
+        const unsigned nSet = decoded.GetInstruction().GetParam(0);
+        const unsigned nTitle = decoded.GetInstruction().GetParam(2);
+        const CVts* pVts = nSet >= 1 && nSet <= dvd.GetVtsCount() ? dvd.GetVts(nSet - 1) : nullptr;
+        const unsigned nTitles = pVts != nullptr ? unsigned(pVts->GetTitles().GetTitleCount()) : 0;
+        if (nTitles > 0 && (nTitle == 0 || nTitle > nTitles))
+        {
+            CNavCommand fixed = decoded;
+            fixed.GetInstruction().SetParam(2, 1);
+            fixed.Encode(pDest);
+            log.ReportWarning(FormatString("%s command %u of a PGC names title %u of VTS %u, which has %u: written "
+                                           "with title 1",
+                                           kGroups[group.GetGroup() - 1], unsigned(nIndex + 1), nTitle, nSet, nTitles),
                               DVD_LOCATION);
         }
     }

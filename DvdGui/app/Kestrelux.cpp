@@ -1,21 +1,5 @@
-// The program's process-wide objects, in the order they are built: the one
-// application object, then the global preview player, whose threads run
-// before the framework's entry takes over. Static destruction stops the
-// player first, while the application object is still there. The player
-// is made here rather than with the preview window's code, which the test
-// programs link too and which start and stop the player around each test.
+// The program's one application object. The preview player, the other
+// process-wide object, is built with the preview window's code.
 #include "DvdGui/source/DvdGuiApp.h"
-#include "VDS/source/PreviewPlayer.h"
 
 CDvdGuiApp theApp;
-
-namespace
-{
-
-struct CGlobalPreviewPlayer
-{
-    CGlobalPreviewPlayer() { CPreviewPlayer::StartGlobal(); }
-    ~CGlobalPreviewPlayer() { CPreviewPlayer::StopGlobal(); }
-} thePreviewPlayer;
-
-} // namespace

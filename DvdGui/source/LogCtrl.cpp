@@ -129,6 +129,9 @@ void CLogCtrl::WriteFileLineLocked(const char* text, const char* location)
         std::fprintf(m_logFile, " (%s)", location);
     std::fputc('\n', m_logFile);
     std::fflush(m_logFile);
+    // Once more after the line: it is on disc when the sink call returns,
+    // whatever the stream held before it.
+    std::fflush(m_logFile);
 }
 
 void CLogCtrl::AppendText(LPCSTR pszText, COLORREF crColor, bool bBold)

@@ -92,13 +92,16 @@ void CSkinEdit::DrawEditFrame(const RECT& rc, CDC* pDC)
         ReleaseDC(pOwnDC);
 }
 
-void CSkinComboBox::PaintComboFrameParams(CDC& dc, CExtPaintManager::ComboFrameParams& params)
+void CSkinComboBox::DrawComboFrame(bool bPressed, bool bHover, CDC* pDC)
 {
+    CExtPaintManager::ComboFrameParams params = MakeFrameParams(bPressed, bHover);
+    // the classic frame always looks highlighted, the others take the hot
+    // border colour
     if (g_PaintManager->GetThemeId() == 1)
         params.Hover = true;
     else
         params.FrameColor = g_PaintManager->GetColor(2004, this);
-    CExtComboBox::PaintComboFrameParams(dc, params);
+    PaintFrameParams(pDC, params);
 }
 
 void CPreviewButton::PaintFace(CDC& dc, bool bTransparentBackground, bool)

@@ -50,8 +50,8 @@ public:
 
 class CSkinComboBox : public CExtComboBox
 {
-protected:
-    void PaintComboFrameParams(CDC& dc, CExtPaintManager::ComboFrameParams& params) override;
+public:
+    void DrawComboFrame(bool bPressed, bool bHover, CDC* pDC = nullptr) override;
 };
 
 class CPreviewButton : public CExtButton

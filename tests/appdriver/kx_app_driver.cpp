@@ -1079,6 +1079,9 @@ void Panes(Program& program, const std::string& work, const std::string& source)
     if (hStrip == nullptr)
         return;
     WaitStill(program, hStrip);
+    // The cell preview below it paints the title set's first block too.
+    if (const HWND hPreview = program.Child(1089))
+        WaitStill(program, hPreview);
     ScreenShot("app_panes_title.png");
     kxgui::Click(hStrip, POINT{30, 30});
     WaitStill(program, hStrip);

@@ -1419,6 +1419,15 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"ntscmenu", "VIDEO_TS", "73000002000100003002000000020000", "73000002000100003003000000020000",
          "write: warning: Post command 11 of a PGC can't be run (Invalid command format or command is not allowed in "
          "this domain): written as a command that does nothing"},
+        // A VMG menu's jump to the root menu of title set 1 names its title
+        // 9 of 2.
+        {"ntscmenu", "VIDEO_TS", "710000010c0000003006000101830000", "710000010c0000003006000901830000",
+         "write: warning: Post command 13 of a PGC names title 9 of VTS 1, which has 2: written with title 1"},
+        // A VMG menu's jump to disc title 2 with a bit set beyond the title
+        // field names title 6 of 2.
+        {"ntscmenu", "VIDEO_TS", "73000002000100003002000000020000", "73000002000100003002000000860000",
+         "write: warning: Post command 11 of a PGC can't be run (Reference to VMG Title 6 while there are only 2 "
+         "Title(s) available in the VMG.): written as a command that does nothing"},
         // A call of VMG menu 10: the VMG has only its title menu.
         {"ntscmenu", "VTS_01_0", "3008000001420000", "30080000014a0000",
          "write: warning: Post command 2 of a PGC names a VMG menu other than the title menu: written with the title "

@@ -170,6 +170,8 @@ bool CExtCmdProfile::SetCommandIcon(UINT nCmdID, CExtCmdIcon* pIcon, bool bAdopt
         pItem->m_nIconIdx = (int)m_icons.Add(bAdopt ? pIcon : new CExtCmdIcon(*pIcon));
         return true;
     }
+    // The command's own icon handed back: adopting it would delete it, and
+    // assigning it to itself changes nothing.
     if (m_icons[nIconIdx] == pIcon)
         return true;
     if (bAdopt)

@@ -124,6 +124,10 @@ TEST(ExtCmdProfile, IconsAreOwnedAndRenumbered)
     EXPECT_TRUE(profile.SetCommandIcon(101, gray.get(), false));
     EXPECT_EQ(profile.GetCommandIcon(101), pKept);
     EXPECT_EQ(CornerOf(pKept), RGB(128, 128, 128));
+    // the command's own icon handed back stays in place, alive
+    EXPECT_TRUE(profile.SetCommandIcon(101, pKept, true));
+    EXPECT_EQ(profile.GetCommandIcon(101), pKept);
+    EXPECT_EQ(CornerOf(pKept), RGB(128, 128, 128));
 
     // removing the command at index 0 moves the others down
     EXPECT_TRUE(profile.RemoveCommand(100));

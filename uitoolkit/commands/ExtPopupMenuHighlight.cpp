@@ -77,7 +77,7 @@ bool CExtPopupMenuWnd::SendCoveringNotice(int nCode, int nIndex, BYTE nFlags)
 
 void CExtPopupMenuWnd::ShowStatusText(UINT nCmdID)
 {
-    HWND hWndOwner = ::GetWindow(GetSafeHwnd(), GW_OWNER);
+    HWND hWndOwner = m_hWndOwner;
     if (hWndOwner == nullptr)
         hWndOwner = ::GetParent(GetSafeHwnd());
     CExtControlBar::ShowCommandStatusText(CWnd::FromHandle(hWndOwner), CExtPopupMenuNavigation::StatusTextID(nCmdID));
@@ -307,6 +307,8 @@ void CExtPopupMenuWnd::OnItemCommand(UINT nCmdID, HWND hWndDeliverTo)
     const HWND hWndRoot = pRoot != nullptr ? pRoot->GetSafeHwnd() : nullptr;
     if (hWndDeliverTo == nullptr)
         hWndDeliverTo = m_hWndCmdReceiver;
+    // The window under the menus: a menu window is a popup, its own top
+    // level; the command target's top-level window is the frame it covers.
     const HWND hWndTopParent = ::GetAncestor(m_hWndCmdReceiver, GA_ROOT);
     const bool bNoHooks = IsNoHookTracking();
 

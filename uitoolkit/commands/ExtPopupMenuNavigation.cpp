@@ -52,7 +52,7 @@ void CExtPopupMenuWnd::CloseTree(bool bKeepWindow)
     m_nLastMousePick = m_nCurIndex = -1;
     if (bKeepWindow || !IsLiveWindow(hWnd))
         return;
-    const bool bRoot = m_pWndParentMenu == nullptr;
+    const bool bRoot = IsRoot();
     ShowWindow(SW_HIDE);
     if (!bNoHooks)
     {

@@ -372,15 +372,10 @@ void CExtComboBox::PaintCombo(bool bPressed, bool bHover)
     DrawComboFrame(bPressed, bHover, &dc);
 }
 
-void CExtComboBox::DrawComboFrame(bool bPressed, bool bHover, CDC* pDC)
+CExtPaintManager::ComboFrameParams CExtComboBox::MakeFrameParams(bool bPressed, bool bHover)
 {
     if (CExtMouseCaptureSink::GetCapture() != nullptr)
         bHover = false;
-    CDC* pOwnDC = nullptr;
-    if (pDC == nullptr)
-        pDC = pOwnDC = GetDC();
-    if (pDC == nullptr)
-        return;
     if (GetDroppedState())
         bPressed = true;
     const bool bEnabled = IsWindowEnabled() != FALSE;
@@ -396,13 +391,23 @@ void CExtComboBox::DrawComboFrame(bool bPressed, bool bHover, CDC* pDC)
     }
     CRect rcClient;
     GetClientRect(&rcClient);
-    CExtPaintManager::ComboFrameParams params(this, rcClient, bHover, bPressed, bEnabled);
-    PaintComboFrameParams(*pDC, params);
+    return CExtPaintManager::ComboFrameParams(this, rcClient, bHover, bPressed, bEnabled);
+}
+
+void CExtComboBox::PaintFrameParams(CDC* pDC, CExtPaintManager::ComboFrameParams& params)
+{
+    CDC* pOwnDC = nullptr;
+    if (pDC == nullptr)
+        pDC = pOwnDC = GetDC();
+    if (pDC == nullptr)
+        return;
+    g_PaintManager->PaintComboFrame(*pDC, params);
     if (pOwnDC != nullptr)
         ReleaseDC(pOwnDC);
 }
 
-void CExtComboBox::PaintComboFrameParams(CDC& dc, CExtPaintManager::ComboFrameParams& params)
+void CExtComboBox::DrawComboFrame(bool bPressed, bool bHover, CDC* pDC)
 {
-    g_PaintManager->PaintComboFrame(dc, params);
+    CExtPaintManager::ComboFrameParams params = MakeFrameParams(bPressed, bHover);
+    PaintFrameParams(pDC, params);
 }

@@ -84,15 +84,21 @@ public:
     virtual void PaintCombo(bool bPressed, bool bHover);
     // A null device context means the control's own.
     virtual void DrawComboFrame(bool bPressed, bool bHover, CDC* pDC = nullptr);
-    // Hands the frame record, its states settled, to the theme; a subclass
-    // may restyle the record first.
-    virtual void PaintComboFrameParams(CDC& dc, CExtPaintManager::ComboFrameParams& params);
 
     BYTE m_bHoverState = 0;
     UINT m_nHoverTimerID = 10;
     UINT m_nHoverTimerPeriod = 50;
 
 protected:
+    // The frame record over the client rectangle in the states the frame is
+    // drawn in: no hover while the mouse is captured; the dropped list
+    // counts as pressed; a disabled combo is neither pressed nor hovered; no
+    // hover while a popup menu is tracked, else the focus on the combo or
+    // one of its children counts as hover.
+    CExtPaintManager::ComboFrameParams MakeFrameParams(bool bPressed, bool bHover);
+    // Hands the record to the theme on pDC, or on the control's own device
+    // context when null.
+    void PaintFrameParams(CDC* pDC, CExtPaintManager::ComboFrameParams& params);
     void StartHoverTimer();
     void OnHoverTimer();
     void OnClick();

@@ -161,13 +161,19 @@ bool CExtPaintManager::IsLunaSchemeUsed()
 {
     return false;
 }
+// The XP theme and the native XP theme answer alike: any detected scheme
+// counts while the visual styles are on.
+static bool IsXpFamilyLunaSchemeUsed(CExtPaintManager& pm)
+{
+    return g_PaintManager.VisualStyles.IsAppThemed() && pm.GetLunaScheme() != CExtPaintManagerHolder::LunaNone;
+}
 bool CExtPaintManagerXP::IsLunaSchemeUsed()
 {
-    return g_PaintManager.VisualStyles.IsAppThemed() && GetLunaScheme() != CExtPaintManagerHolder::LunaNone;
+    return IsXpFamilyLunaSchemeUsed(*this);
 }
 bool CExtPaintManagerNativeXP::IsLunaSchemeUsed()
 {
-    return g_PaintManager.VisualStyles.IsAppThemed() && GetLunaScheme() != CExtPaintManagerHolder::LunaNone;
+    return IsXpFamilyLunaSchemeUsed(*this);
 }
 bool CExtPaintManagerOffice2003::IsLunaSchemeUsed()
 {

@@ -1,6 +1,8 @@
 // Popup-menu items and separators: the classic look (also the native
 // theme's) with its embossed disabled text and framed icon cells, and the XP
-// family's gutter, flat selection frame and hover-shadowed icons.
+// family's gutter, flat selection frame and hover-shadowed icons. System
+// colours are read from the theme's table too, so a theme that retints its
+// faces and shadows retints its menus with them.
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/core/ExtGlyphBitmap.h"
 #include "uitoolkit/paint/ExtCmdIcon.h"
@@ -52,6 +54,7 @@ CRect PlaceMenuIcon(const PM::MenuItemParams& p, bool bRTL, int nCenterAdjust)
 // when disabled), the XP family with DrawText in the text colour.
 void PaintItemTexts(PM& pm, CDC& dc, const PM::MenuItemParams& p, CRect rcText, bool bRTL, bool bXp, int nAccelInset)
 {
+    auto color = [&](int n) { return pm.GetColor(n, p.Owner, p.LParam); };
     CFont* pFont = p.Font != nullptr ? CFont::FromHandle(p.Font) : &pm.FontNormal;
     const UINT nFormat = bRTL ? (DT_RTLREADING | DT_RIGHT) : 0;
     CFont* pOldFont = dc.SelectObject(pFont);
@@ -64,9 +67,9 @@ void PaintItemTexts(PM& pm, CDC& dc, const PM::MenuItemParams& p, CRect rcText, 
                 const COLORREF clrText = dc.GetTextColor();
                 CRect rcShadow(rc);
                 rcShadow.OffsetRect(1, 1);
-                dc.SetTextColor(PM::SysColor(COLOR_3DHILIGHT));
+                dc.SetTextColor(color(COLOR_3DHILIGHT));
                 dc.DrawText(sText, &rcShadow, nFormat | DT_SINGLELINE);
-                dc.SetTextColor(PM::SysColor(COLOR_3DSHADOW));
+                dc.SetTextColor(color(COLOR_3DSHADOW));
                 dc.DrawText(sText, &rc, nFormat | DT_SINGLELINE);
                 dc.SetTextColor(clrText);
             }
@@ -121,8 +124,7 @@ void PaintSubmenuArrow(PM& pm, CDC& dc, const PM::MenuItemParams& p, const CRect
     auto color = [&](int n) { return pm.GetColor(n, p.Owner, p.LParam); };
     if (p.GlyphArrow)
     {
-        const COLORREF colors[2] = {0,
-                                    bXp || !p.Selected ? color(PM::TC_TEXT_NORMAL) : PM::SysColor(COLOR_HIGHLIGHTTEXT)};
+        const COLORREF colors[2] = {0, bXp || !p.Selected ? color(PM::TC_TEXT_NORMAL) : color(COLOR_HIGHLIGHTTEXT)};
         pm.PaintGlyphCentered(
             dc, rcArrow, p.SplitPopup ? CExtGlyphBitmap::GlyphSubmenuArrowSplit : CExtGlyphBitmap::GlyphSubmenuArrow,
             colors);
@@ -145,7 +147,7 @@ void PaintSubmenuArrow(PM& pm, CDC& dc, const PM::MenuItemParams& p, const CRect
                 dc.FillSolidRect(&rcPart, color(PM::TC_XP_PRESSED_FACE));
                 const int x = bRTL ? rcPart.right - 1 : rcPart.left;
                 dc.FillSolidRect(x, rcPart.top, 1, rcPart.Height(), color(PM::TC_XP_HOT_BORDER));
-                clrArrow = PM::SysColor(COLOR_HIGHLIGHTTEXT);
+                clrArrow = color(COLOR_HIGHLIGHTTEXT);
             }
             else
             {
@@ -153,7 +155,7 @@ void PaintSubmenuArrow(PM& pm, CDC& dc, const PM::MenuItemParams& p, const CRect
                     dc.FillRect(&rcPart, &pm.FillBrushes[PM::BrushLight50Sys]);
                 else
                     dc.FillSolidRect(&rcPart, color(PM::TC_FACE_NORMAL));
-                clrArrow = PM::SysColor(COLOR_BTNTEXT);
+                clrArrow = color(COLOR_BTNTEXT);
             }
         }
         else
@@ -179,7 +181,7 @@ void PaintInPlaceControl(PM& pm, CDC& dc, const PM::MenuItemParams& p, bool bXp)
     const int w = ::GetSystemMetrics(SM_CXHTHUMB);
     CRect rc(p.InPlaceRect);
     CRect rcText;
-    const COLORREF clrFill = PM::SysColor(p.Enabled ? COLOR_WINDOW : COLOR_3DFACE);
+    const COLORREF clrFill = color(p.Enabled ? COLOR_WINDOW : COLOR_3DFACE);
     if (!bXp)
     {
         rc.InflateRect(2, 2, 2, 3);
@@ -200,8 +202,8 @@ void PaintInPlaceControl(PM& pm, CDC& dc, const PM::MenuItemParams& p, bool bXp)
             {
                 CRect rcFrame(rc);
                 rcFrame.DeflateRect(2, 2);
-                dc.Draw3dRect(&rcFrame, PM::SysColor(COLOR_WINDOW), PM::SysColor(COLOR_WINDOW));
-                const COLORREF colors[2] = {0, PM::SysColor(COLOR_BTNTEXT)};
+                dc.Draw3dRect(&rcFrame, color(COLOR_WINDOW), color(COLOR_WINDOW));
+                const COLORREF colors[2] = {0, color(COLOR_BTNTEXT)};
                 pm.PaintGlyphCentered(dc, CRect(rc.right - w, rc.top, rc.right, rc.bottom),
                                       *CExtGlyphBitmap::g_GlyphTable[CExtGlyphBitmap::GlyphSmallArrowDown], colors);
             }
@@ -211,19 +213,19 @@ void PaintInPlaceControl(PM& pm, CDC& dc, const PM::MenuItemParams& p, bool bXp)
         }
         else if (p.Enabled)
         {
-            dc.Draw3dRect(&rc, PM::SysColor(COLOR_3DFACE), PM::SysColor(COLOR_3DFACE));
+            dc.Draw3dRect(&rc, color(COLOR_3DFACE), color(COLOR_3DFACE));
             rcText = rc;
             rcText.DeflateRect(1, 1);
             if (p.Selected)
-                dc.Draw3dRect(&rcText, PM::SysColor(COLOR_3DSHADOW), PM::SysColor(COLOR_3DHILIGHT));
+                dc.Draw3dRect(&rcText, color(COLOR_3DSHADOW), color(COLOR_3DHILIGHT));
             else
-                dc.Draw3dRect(&rcText, PM::SysColor(COLOR_3DFACE), PM::SysColor(COLOR_3DFACE));
+                dc.Draw3dRect(&rcText, color(COLOR_3DFACE), color(COLOR_3DFACE));
         }
         else
         {
             CRect rcFrame(rc);
             rcFrame.DeflateRect(2, 2);
-            dc.Draw3dRect(&rcFrame, PM::SysColor(COLOR_WINDOW), PM::SysColor(COLOR_WINDOW));
+            dc.Draw3dRect(&rcFrame, color(COLOR_WINDOW), color(COLOR_WINDOW));
             rcText = rc;
         }
         rcText.DeflateRect(5, 2, 2, 2);
@@ -250,12 +252,12 @@ void PaintInPlaceControl(PM& pm, CDC& dc, const PM::MenuItemParams& p, bool bXp)
             {
                 CRect rcFace(rcButton);
                 rcFace.DeflateRect(2, 2);
-                dc.FillSolidRect(&rcFace, PM::SysColor(COLOR_3DFACE));
+                dc.FillSolidRect(&rcFace, color(COLOR_3DFACE));
             }
             dc.Draw3dRect(&rc, clrFrame, clrFrame);
-            const COLORREF colors[2] = {0, !p.Enabled                            ? PM::SysColor(COLOR_3DSHADOW)
+            const COLORREF colors[2] = {0, !p.Enabled                            ? color(COLOR_3DSHADOW)
                                            : p.Selected && p.InPlaceButtonPushed ? color(PM::TC_XP_HOT_TEXT)
-                                                                                 : PM::SysColor(COLOR_BTNTEXT)};
+                                                                                 : color(COLOR_BTNTEXT)};
             pm.PaintGlyphCentered(dc, rcButton, *CExtGlyphBitmap::g_GlyphTable[CExtGlyphBitmap::GlyphSmallArrowDown],
                                   colors);
             rcText.right = rcButton.left;
@@ -271,7 +273,7 @@ void PaintInPlaceControl(PM& pm, CDC& dc, const PM::MenuItemParams& p, bool bXp)
     if (p.InPlaceText.IsEmpty())
         return;
     CFont* pOldFont = dc.SelectObject(p.Font != nullptr ? CFont::FromHandle(p.Font) : &pm.FontNormal);
-    const COLORREF clrOld = dc.SetTextColor(PM::SysColor(p.Enabled ? COLOR_BTNTEXT : COLOR_3DSHADOW));
+    const COLORREF clrOld = dc.SetTextColor(color(p.Enabled ? COLOR_BTNTEXT : COLOR_3DSHADOW));
     const int nOldMode = dc.SetBkMode(TRANSPARENT);
     const UINT nFormat = OwnerIsRightToLeft(p.Owner) ? (DT_RTLREADING | DT_RIGHT) : 0;
     dc.DrawText(p.InPlaceText, &rcText, nFormat | DT_SINGLELINE | DT_NOPREFIX);
@@ -298,16 +300,16 @@ void CExtPaintManager::PaintMenuItem(CDC& dc, MenuItemParams& p)
     dc.FillSolidRect(&p.RowRect, clrBack);
     if (p.Selected)
     {
-        clrBack = SysColor(COLOR_HIGHLIGHT);
-        clrText = SysColor(COLOR_HIGHLIGHTTEXT);
+        clrBack = color(COLOR_HIGHLIGHT);
+        clrText = color(COLOR_HIGHLIGHTTEXT);
     }
     if (p.Rarely)
     {
         dc.FillRect(&p.RowRect, &FillBrushes[BrushLight50Sys]);
         if (!p.RarelyPrev)
-            dc.FillSolidRect(p.RowRect.left, p.RowRect.top, p.RowRect.Width(), 1, SysColor(COLOR_3DSHADOW));
+            dc.FillSolidRect(p.RowRect.left, p.RowRect.top, p.RowRect.Width(), 1, color(COLOR_3DSHADOW));
         if (!p.RarelyNext)
-            dc.FillSolidRect(p.RowRect.left, p.RowRect.bottom - 1, p.RowRect.Width(), 1, SysColor(COLOR_3DHILIGHT));
+            dc.FillSolidRect(p.RowRect.left, p.RowRect.bottom - 1, p.RowRect.Width(), 1, color(COLOR_3DHILIGHT));
     }
     const bool bIconArea = HasIcon(p) || p.Checked || p.Radio;
     const bool bFill = !p.Rarely || p.Selected;
@@ -421,7 +423,7 @@ void CExtPaintManagerXP::PaintMenuItem(CDC& dc, MenuItemParams& p)
         return;
     const bool bRTL = p.IsRightToLeft();
     auto color = [&](int n) { return GetColor(n, p.Owner, p.LParam); };
-    const COLORREF clrText = p.Enabled ? color(TC_TEXT_NORMAL) : SysColor(COLOR_3DSHADOW);
+    const COLORREF clrText = p.Enabled ? color(TC_TEXT_NORMAL) : color(COLOR_3DSHADOW);
     const COLORREF clrMarkBack = color(p.Selected ? TC_XP_PRESSED_FACE : TC_FACE_ACTIVE);
     const COLORREF clrFrame = color(TC_XP_HOT_BORDER);
 

@@ -105,6 +105,36 @@ TEST_F(MenuItems, SmallIconsSitInSquareCells)
     }
 }
 
+// A theme that retints a system entry of its table (as the Office 2003 Luna
+// colours do with the faces and shadows) retints its menu items with it.
+TEST_F(MenuItems, SystemColoursComeFromTheThemesTable)
+{
+    const COLORREF kTint = RGB(1, 130, 7);
+    const struct
+    {
+        const char* name;
+        bool bXp;
+        int nEntry;
+        bool bSelected, bEnabled, bRarely;
+        RECT probe; // where the entry's colour must show
+    } cases[] = {
+        {"classic selection", false, COLOR_HIGHLIGHT, true, true, false, {30, 1, 190, 21}},
+        {"classic rarely-used band", false, COLOR_3DSHADOW, false, true, true, {0, 0, 200, 1}},
+        {"xp disabled text", true, COLOR_3DSHADOW, false, false, false, {28, 3, 120, 19}},
+    };
+    for (const auto& c : cases)
+    {
+        CExtPaintManager* pTheme = c.bXp ? new CExtPaintManagerXP : new CExtPaintManager;
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
+        pTheme->InstallColor(kTint, c.nEntry);
+        kxgui::DibCanvas canvas(200, 22);
+        PM::MenuItemParams p(nullptr, CRect(0, 0, 200, 22), CRect(0, 0, 200, 22), 24, "&Item", "", nullptr, false,
+                             c.bSelected, false, false, false, c.bEnabled, c.bRarely, false, false, 0, nullptr);
+        g_PaintManager->PaintMenuItem(*CDC::FromHandle(canvas.Dc()), p);
+        EXPECT_GT(canvas.Pixels().CountColor(kTint, c.probe), 0) << c.name;
+    }
+}
+
 TEST_F(MenuItems, Office2003GutterRunsThroughItsThreeColours)
 {
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerOffice2003));
