@@ -62,15 +62,6 @@ int TransportIndex(UINT nId)
     return 2;
 }
 
-// The process-wide preview player, built by a static initialiser when the
-// program starts (its threads run from then on) and destroyed at exit. The
-// test programs stop it and start it again around each test.
-struct CGlobalPreviewPlayer
-{
-    CGlobalPreviewPlayer() { CPreviewPlayer::StartGlobal(); }
-    ~CGlobalPreviewPlayer() { CPreviewPlayer::StopGlobal(); }
-} thePreviewPlayer;
-
 CPreviewPlayer* Player()
 {
     return CPreviewPlayer::GetGlobal();
