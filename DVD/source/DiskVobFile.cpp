@@ -41,24 +41,24 @@ uint64_t SectorsIn(uint64_t nBytes)
 // before its clock: those are stamped on as well, each at least one pack's
 // transfer time after the one before, so that the clock rises from pack to
 // pack. VOBUs without a still keep their packs untouched.
-void StampClock(BYTE* pSector, uint64_t& scr, uint64_t& previous, bool& bStamping)
+void StampClock(BYTE* pSector, CVobuClock& clock)
 {
     BYTE* pField = GetPackScrField(pSector);
     const bool bPack = GetBE32(pSector) == 0x000001BA;
     if (FindVideoPacket(pSector) != 0 && DecodeScr(pField) == 0)
     {
-        previous = std::max(scr, previous + SCR_TICKS_PER_PACK);
-        EncodeScr(previous, pField);
-        bStamping = true;
+        clock.previous = std::max(clock.next, clock.previous + SCR_TICKS_PER_PACK);
+        EncodeScr(clock.previous, pField);
+        clock.stamping = true;
     }
-    else if (bPack && bStamping && GetPackScr(pSector) < previous + SCR_TICKS_PER_PACK)
+    else if (bPack && clock.stamping && GetPackScr(pSector) < clock.previous + SCR_TICKS_PER_PACK)
     {
-        previous += SCR_TICKS_PER_PACK;
-        EncodeScr(previous, pField);
+        clock.previous += SCR_TICKS_PER_PACK;
+        EncodeScr(clock.previous, pField);
     }
     else if (bPack)
-        previous = GetPackScr(pSector);
-    AdvanceScr(scr, 1);
+        clock.previous = GetPackScr(pSector);
+    AdvanceScr(clock.next, 1);
 }
 
 } // namespace
@@ -357,16 +357,16 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
     pci.WriteToSector(nav);
     dsi.WriteToSector(nav);
 
-    uint64_t previous = GetPackScr(nav);
-    uint64_t scr = previous;
-    bool bStamping = false;
+    CVobuClock clock;
+    clock.previous = GetPackScr(nav);
+    clock.next = clock.previous;
     if (Write(log, nav, SECTOR) != SECTOR)
         return false;
-    AdvanceScr(scr, 1);
+    AdvanceScr(clock.next, 1);
     uint64_t nSize = SECTOR;
     for (uint32_t r = 0; r < item.ranges.GetSize(); ++r)
     {
-        if (!WriteRange(log, *item.ranges[r], scr, previous, bStamping))
+        if (!WriteRange(log, *item.ranges[r], clock))
             return false;
         nSize += item.ranges[r]->GetLength();
     }
@@ -375,7 +375,7 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
     return true;
 }
 
-bool CDiskVobFile::WriteRange(CDvdLog& log, const CDataRange& range, uint64_t& scr, uint64_t& previous, bool& bStamping)
+bool CDiskVobFile::WriteRange(CDvdLog& log, const CDataRange& range, CVobuClock& clock)
 {
     CDataFile* pFile = range.GetFile();
     for (uint32_t nDone = 0; nDone < range.GetLength();)
@@ -390,7 +390,7 @@ bool CDiskVobFile::WriteRange(CDvdLog& log, const CDataRange& range, uint64_t& s
         {
             const uint32_t n = std::min(SECTOR, nChunk - s);
             if (n == SECTOR)
-                StampClock(m_read.get() + s, scr, previous, bStamping);
+                StampClock(m_read.get() + s, clock);
             if (Write(log, m_read.get() + s, n) != n)
                 return false;
         }

@@ -51,6 +51,14 @@ struct CVobuWriteItem
     DWORD reach = 0;
 };
 
+// The clock of the packs of the VOBU being written.
+struct CVobuClock
+{
+    uint64_t next = 0;     // 27 MHz clock of the next pack
+    uint64_t previous = 0; // that of the last pack written
+    bool stamping = false; // a still picture's packs were placed
+};
+
 class CDiskVobFile
 {
 public:
@@ -123,7 +131,7 @@ private:
     // Writes the oldest VOBU unless, when not flushing, it must still wait.
     bool WriteNextVobu(CDvdLog& log, bool bFlushing);
     // Reads the packs of a range and writes them with their clocks set.
-    bool WriteRange(CDvdLog& log, const CDataRange& range, uint64_t& scr, uint64_t& previous, bool& bStamping);
+    bool WriteRange(CDvdLog& log, const CDataRange& range, CVobuClock& clock);
 
     kx::PlatformFile m_file;
     std::string m_folder; // ends with a separator
