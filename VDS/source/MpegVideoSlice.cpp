@@ -649,13 +649,20 @@ void CMpegVideoCore::Reconstruct(int nAddress)
     if (!(m_nMbType & MB_INTRA))
         FormPredictions(mbx, mby);
     // Every block goes through the transform and into the store; one that
-    // was not coded is all zero.
+    // was not coded is all zero. Every transform gives zeros for zeros
+    // (tested for each), and zeros added to the prediction leave it as it
+    // is: such a block of a predicted macroblock is passed over, which spares
+    // the six transforms of every skipped macroblock.
     const bool bAdd = !(m_nMbType & MB_INTRA);
     const bool bFieldDct = m_bDctType && m_nPictureStructure == MPEG_FRAME_PICTURE;
     for (int b = 0; b < 6; b++)
     {
         if (!(m_nCodedBlocks & (32 >> b)))
+        {
+            if (bAdd)
+                continue;
             std::memset(m_block[b], 0, sizeof(m_block[b]));
+        }
         m_pfnIdct(m_block[b]);
         if (b < 4)
         {
