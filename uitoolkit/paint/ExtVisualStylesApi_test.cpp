@@ -117,6 +117,42 @@ TEST_F(VisualStylesTest, OverlongListIsNeverReused)
     EXPECT_EQ(g_fake.lastClassList, longList);
 }
 
+// A platform CloseThemeData that faults: it writes through a null pointer.
+HRESULT WINAPI FaultingClose(HTHEME hTheme)
+{
+    g_fake.closed.push_back(hTheme);
+    int* volatile pNowhere = nullptr;
+    *pNowhere = 1;
+    return S_OK;
+}
+
+TEST_F(VisualStylesTest, FaultInThePlatformsCloseIsCaughtAndAnsweredAsOne)
+{
+    HWND hWnd = kxgui::CreateTestWindow(50, 50);
+    ASSERT_NE(m_api.OpenThemeData(hWnd, L"BUTTON"), nullptr);
+    m_api.m_pfnCloseThemeData = FaultingClose;
+    EXPECT_EQ(m_api.CloseThemeHandle(m_api.m_hTheme), 1);
+    ASSERT_EQ(g_fake.closed.size(), 1u);
+
+    // closing the open data faults too: the handle is still let go
+    EXPECT_EQ(m_api.CloseThemeData(), 1);
+    EXPECT_EQ(g_fake.closed.size(), 2u);
+    EXPECT_EQ(m_api.m_hTheme, nullptr);
+    EXPECT_EQ(m_api.m_hWndTheme, nullptr);
+
+    // and the wrapper goes on working, faults included
+    m_api.m_pfnCloseThemeData = FakeClose;
+    const HTHEME hTheme = m_api.OpenThemeData(hWnd, L"BUTTON");
+    EXPECT_NE(hTheme, nullptr);
+    EXPECT_EQ(g_fake.nOpened, 2);
+    EXPECT_EQ(m_api.CloseThemeData(), S_OK);
+    EXPECT_EQ(g_fake.closed.back(), hTheme);
+    m_api.OpenThemeData(hWnd, L"BUTTON");
+    m_api.m_pfnCloseThemeData = FaultingClose;
+    EXPECT_EQ(m_api.CloseThemeData(), 1);
+    ::DestroyWindow(hWnd);
+}
+
 TEST_F(VisualStylesTest, MissingEntryPointsAnswerNeutrally)
 {
     CExtVisualStylesApi none;
