@@ -3,7 +3,6 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 
 #include <cwchar>
-#include <cwctype>
 #include <vector>
 
 namespace
@@ -15,16 +14,11 @@ void Lookup(HMODULE hModule, const char* name, Fn& pfn)
     pfn = reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(hModule, name)));
 }
 
-// Whether the remembered list starts with the one asked for: the data of
-// "BUTTON;EDIT" are those of "BUTTON". Class names ignore case.
+// Whether the remembered list starts with the one asked for, compared over
+// the asked list's length: the data of "BUTTON;EDIT" are those of "BUTTON".
 bool StartsWithClassList(LPCWSTR lpszRemembered, LPCWSTR lpszAsked)
 {
-    for (; *lpszAsked != 0; ++lpszRemembered, ++lpszAsked)
-    {
-        if (std::towlower(*lpszRemembered) != std::towlower(*lpszAsked))
-            return false;
-    }
-    return true;
+    return std::wcsncmp(lpszRemembered, lpszAsked, std::wcslen(lpszAsked)) == 0;
 }
 
 // A trap for processor faults around one call into the platform: the

@@ -78,7 +78,7 @@ TEST_F(VisualStylesTest, ReusesDataOfAListThatStartsWithTheOneAskedForTheSameLiv
     HWND hWnd = kxgui::CreateTestWindow(50, 50);
     const HTHEME h1 = m_api.OpenThemeData(hWnd, L"BUTTON");
     ASSERT_NE(h1, nullptr);
-    EXPECT_EQ(m_api.OpenThemeData(hWnd, L"button"), h1);
+    EXPECT_EQ(m_api.OpenThemeData(hWnd, L"BUTTON"), h1);
     EXPECT_EQ(g_fake.nOpened, 1);
 
     // a longer list is opened anew; asking for its start then reuses it
@@ -87,6 +87,14 @@ TEST_F(VisualStylesTest, ReusesDataOfAListThatStartsWithTheOneAskedForTheSameLiv
     EXPECT_EQ(m_api.OpenThemeData(hWnd, L"BUTTON"), h2);
     EXPECT_EQ(g_fake.nOpened, 2);
     EXPECT_EQ(g_fake.closed, std::vector<HTHEME>{h1});
+
+    // the lists are compared as they are spelt
+    const HTHEME hLower = m_api.OpenThemeData(hWnd, L"button");
+    EXPECT_NE(hLower, h2);
+    EXPECT_EQ(g_fake.nOpened, 3);
+    EXPECT_EQ(g_fake.closed, (std::vector<HTHEME>{h1, h2}));
+    EXPECT_NE(m_api.OpenThemeData(hWnd, L"BUTTON;TASKBAND"), hLower);
+    EXPECT_EQ(g_fake.nOpened, 4);
 
     // another window opens its own
     HWND hOther = kxgui::CreateTestWindow(50, 50);
