@@ -12,8 +12,14 @@ namespace
 const int kFaultSignals[] = {SIGILL, SIGSEGV, SIGBUS, SIGFPE};
 const int kFaultSignalCount = sizeof(kFaultSignals) / sizeof(kFaultSignals[0]);
 
+struct Trap
+{
+    sigjmp_buf jump;
+    volatile int signal; // the one that was caught
+};
+
 // The trap set on this thread, innermost first.
-thread_local sigjmp_buf* t_trap = nullptr;
+thread_local Trap* t_trap = nullptr;
 
 // The handlers are the process's; they stay installed while any thread has a
 // trap set, and what was installed before takes the faults of other threads.
@@ -23,8 +29,11 @@ struct sigaction s_previous[kFaultSignalCount];
 
 void OnFault(int number, siginfo_t* info, void* context)
 {
-    if (t_trap)
-        siglongjmp(*t_trap, number);
+    if (Trap* trap = t_trap)
+    {
+        trap->signal = number;
+        siglongjmp(trap->jump, 1);
+    }
     for (int i = 0; i < kFaultSignalCount; ++i)
     {
         if (kFaultSignals[i] != number)
@@ -66,7 +75,7 @@ void Uninstall()
 class TrapScope
 {
 public:
-    explicit TrapScope(sigjmp_buf* trap) : m_outer(t_trap)
+    explicit TrapScope(Trap* trap) : m_outer(t_trap)
     {
         Install();
         t_trap = trap;
@@ -80,20 +89,20 @@ public:
     TrapScope& operator=(const TrapScope&) = delete;
 
 private:
-    sigjmp_buf* m_outer;
+    Trap* m_outer;
 };
 
 } // namespace
 
 ProcessorFault RunTrappingFaults(void (*routine)(void*), void* argument)
 {
-    sigjmp_buf trap;
+    Trap trap;
+    trap.signal = 0;
     TrapScope scope(&trap);
-    const int caught = sigsetjmp(trap, 1);
-    if (caught == 0)
+    if (sigsetjmp(trap.jump, 1) == 0)
     {
         routine(argument);
         return ProcessorFault::None;
     }
-    return caught == SIGILL ? ProcessorFault::IllegalInstruction : ProcessorFault::Other;
+    return trap.signal == SIGILL ? ProcessorFault::IllegalInstruction : ProcessorFault::Other;
 }

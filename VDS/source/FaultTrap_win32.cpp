@@ -11,7 +11,7 @@ namespace
 struct Trap
 {
     void* jump[5]; // for __builtin_setjmp
-    ProcessorFault fault;
+    volatile ProcessorFault fault;
     Trap* outer;
 };
 
