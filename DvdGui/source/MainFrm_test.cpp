@@ -35,6 +35,15 @@ protected:
     void TearDown() override { m_stage.Stop(); }
 
     CMainFrame& Frame() { return m_stage.Frame(); }
+    // The frame restored at the screen's corner with the size, laid out.
+    CMainFrame& RestoredFrame(int cx, int cy)
+    {
+        CMainFrame& frame = Frame();
+        frame.ShowWindow(SW_RESTORE);
+        frame.SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER);
+        kxtest::EditorStage::Pump();
+        return frame;
+    }
     void Command(UINT nID)
     {
         Frame().SendMessage(WM_COMMAND, nID);
@@ -84,10 +93,7 @@ TEST_F(MainFrameTest, FirstStartHasTheDefaultBarsThemeAndAnimation)
 
 TEST_F(MainFrameTest, HistoryAndLogStartAsTabsOfTheRightStripAndSlideOut)
 {
-    CMainFrame& frame = Frame();
-    frame.ShowWindow(SW_RESTORE);
-    frame.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
-    kxtest::EditorStage::Pump();
+    CMainFrame& frame = RestoredFrame(800, 600);
     auto* pRight = static_cast<CExtDockBar*>(frame.GetControlBar(AFX_IDW_DOCKBAR_RIGHT));
     ASSERT_NE(pRight, nullptr);
     CExtDynAutoHideArea* pArea = pRight->GetAutoHideArea();
@@ -120,10 +126,7 @@ TEST_F(MainFrameTest, HistoryAndLogStartAsTabsOfTheRightStripAndSlideOut)
 // its text painted, without a click into it.
 TEST_F(MainFrameTest, TheLogPaneSlidesOutWithItsText)
 {
-    CMainFrame& frame = Frame();
-    frame.ShowWindow(SW_RESTORE);
-    frame.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
-    kxtest::EditorStage::Pump();
+    CMainFrame& frame = RestoredFrame(800, 600);
     CLogCtrl& log = GetLogPane();
     for (int i = 0; i < 120; ++i)
         log.ReportInfo(FormatString("line %d of the log, long enough to be seen", i), nullptr);
@@ -155,10 +158,7 @@ TEST_F(MainFrameTest, TheLogPaneSlidesOutWithItsText)
 // while the focus is in a floating pane or nowhere.
 TEST_F(MainFrameTest, ViewLogSlidesTheLogOutFromAFloatingPaneOrWithoutFocus)
 {
-    CMainFrame& frame = Frame();
-    frame.ShowWindow(SW_RESTORE);
-    frame.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
-    kxtest::EditorStage::Pump();
+    CMainFrame& frame = RestoredFrame(800, 600);
     CExtControlBar& history = frame.GetHistoryBar();
     ASSERT_TRUE(history.SetAutoHideMode(false, 0, true, true));
     frame.FloatControlBar(&history, CPoint(300, 300));
@@ -192,9 +192,7 @@ TEST_F(MainFrameTest, ViewLogSlidesTheLogOutFromAFloatingPaneOrWithoutFocus)
 // tab in the projects bar.
 TEST_F(MainFrameTest, AClickIntoAnotherProjectSelectsItsTab)
 {
-    CMainFrame& frame = Frame();
-    frame.ShowWindow(SW_RESTORE);
-    frame.SetWindowPos(nullptr, 0, 0, 900, 650, SWP_NOZORDER);
+    CMainFrame& frame = RestoredFrame(900, 650);
     for (int i = 0; i < 2; ++i)
         ASSERT_NE(m_stage.app.GetDocTemplate()->OpenDocumentFile(nullptr, TRUE), nullptr);
     frame.MDITile(MDITILE_VERTICAL);
@@ -472,10 +470,7 @@ TEST_F(MainFrameTest, ACancelledCloseStoresTheSettingsAndKeepsTheLog)
 
 TEST_F(MainFrameTest, AClickOnAToolBarButtonRunsItsCommand)
 {
-    CMainFrame& frame = Frame();
-    frame.ShowWindow(SW_RESTORE);
-    frame.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
-    kxtest::EditorStage::Pump();
+    CMainFrame& frame = RestoredFrame(800, 600);
     CMainFrameToolBar& tools = frame.GetToolBar();
     int nSkip = -1;
     for (int i = 0; i < tools.GetButtonsCount(); ++i)
