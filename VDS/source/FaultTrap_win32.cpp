@@ -22,8 +22,8 @@ ProcessorFault FaultOf(DWORD code)
 {
     switch (code)
     {
-    case EXCEPTION_ILLEGAL_INSTRUCTION:
-    case EXCEPTION_PRIV_INSTRUCTION: return ProcessorFault::IllegalInstruction;
+    case EXCEPTION_ILLEGAL_INSTRUCTION: return ProcessorFault::IllegalInstruction;
+    case EXCEPTION_PRIV_INSTRUCTION:
     case EXCEPTION_ACCESS_VIOLATION:
     case EXCEPTION_DATATYPE_MISALIGNMENT:
     case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
