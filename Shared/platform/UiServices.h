@@ -33,8 +33,8 @@ enum class MessageResult
 };
 
 // Who owns a message box: the editor's main window while there is one, as
-// the framework's own message boxes have it, or no window at all (a box
-// that any thread may show without waiting on the main window).
+// the framework's own message boxes have it, or no window at all (a box that
+// leaves the main window usable while it shows).
 enum class MessageOwner
 {
     MainWindow,
