@@ -140,7 +140,7 @@ CString IlvuPath(const CVobCell& ilvu)
 }
 // A button segment is numbered among its ILVU's segments: the ILVU's child
 // index belongs to its VOBUs, not to its segments.
-CString SegmentPath(const CButtonSegment& segment)
+CString SegmentPath(const CDvdObject& segment)
 {
     const CDvdObject* pParent = segment.GetParent();
     int nNumber = NodeNumber(segment);
@@ -150,7 +150,7 @@ CString SegmentPath(const CButtonSegment& segment)
         const CVobCell& ilvu = *static_cast<const CVobCell*>(pParent);
         for (uint32_t i = 0; i < ilvu.GetSegmentCount(); ++i)
         {
-            if (ilvu.GetSegment(i) == &segment)
+            if (static_cast<const CDvdObject*>(ilvu.GetSegment(i)) == &segment)
             {
                 nNumber = int(i) + 1;
                 break;
@@ -190,7 +190,7 @@ CString GetPath(const CDvdObject* pNode)
     case DVDNODE_ANGLE_BLOCK_LIST:
         return GetPath(pParent) + (IsInMenuDomain(*pNode) ? "/menu blocks" : "/movie blocks");
     case DVDNODE_VOB_CELL: return IlvuPath(*static_cast<const CVobCell*>(pNode));
-    case DVDNODE_BUTTON_SEGMENT: return SegmentPath(*static_cast<const CButtonSegment*>(pNode));
+    case DVDNODE_BUTTON_SEGMENT: return SegmentPath(*pNode);
     case DVDNODE_PGC_COMMANDS: return CommandTablePath(*static_cast<const CPgcCommands*>(pNode));
     case DVDNODE_PGC_CELL: return PgcCellPath(*static_cast<const CPgcCell*>(pNode));
     default: break;
