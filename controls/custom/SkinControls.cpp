@@ -123,6 +123,7 @@ void CPreviewButton::PaintFace(CDC& dc, bool bTransparentBackground, bool)
                                               bHover, bPushed, false, IsEnabled(), (m_bState & STATE_DRAW_BORDER) != 0,
                                               bFocus, IsDefaultButton(), m_nTextAlign, GetButtonFont(),
                                               HasDropDownMenu(), 0, bTransparentBackground);
+    SetArrowPartLook(params);
     params.TextDisabledColor = m_clrTextDisabled;
     params.TextNormalColor = m_clrTextNormal;
     params.TextHoverColor = m_clrTextHover;

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace
+{
+
+// How far a column drop zone reaches from a boundary at least, and beyond
+// either end of the header.
+const int kColumnDropReach = 16;
+
+} // namespace
+
 CTreeListCore::CTreeListCore()
 {
     m_pRootItem = new CTreeListItem(1);
@@ -286,11 +295,11 @@ bool CTreeListCore::ClickItem(CTreeListItem* pItem, int nColumn, bool bCtrl, boo
     return !m_bClickLost;
 }
 
-CTreeListItem* CTreeListCore::ToggleClicked(CTreeListItem* pItem, int nColumn)
+CTreeListItem* CTreeListCore::ToggleClicked(CTreeListItem* pItem)
 {
     CItemWatch watch(*this, pItem);
     if (pItem)
-        ExpandItem(pItem, TLE_TOGGLE, nColumn);
+        Expand(pItem, TLE_TOGGLE);
     return watch.m_pItem;
 }
 
@@ -303,11 +312,11 @@ CTreeListItem* CTreeListCore::DoubleClickItem(CTreeListItem* pItem, int nColumn,
         if (!pItem)
             return nullptr;
         if (ClickItem(pItem, nColumn, false, false))
-            return bToggle ? ToggleClicked(pItem, nColumn) : pItem;
+            return bToggle ? ToggleClicked(pItem) : pItem;
     }
     m_bClickLost = false;
     pItem = m_pFocusItem;
-    return bToggle ? ToggleClicked(pItem, nColumn) : pItem;
+    return bToggle ? ToggleClicked(pItem) : pItem;
 }
 
 void CTreeListCore::DestroySubtree(CTreeListItem* pItem)
@@ -1004,7 +1013,7 @@ int CTreeListCore::HoverScrollDirection(int nRow, int nTopRow, int nAreaHeight, 
     return 0;
 }
 
-bool CTreeListCore::GetColumnDropPosition(int x, int& nAfter) const
+bool CTreeListCore::GetColumnDropPosition(int x, int y, int nBandHeight, int& nAfter) const
 {
     bool bFound = false;
     int nBest = 0;
@@ -1017,11 +1026,12 @@ bool CTreeListCore::GetColumnDropPosition(int x, int& nAfter) const
             nAfter = nColumn;
         }
     };
-    if (m_arShows.empty())
+    // Only within the header's band, 16 pixels longer at either end: a
+    // column let go anywhere else stays where it was.
+    if (m_arShows.empty() || y < 0 || y >= nBandHeight)
         return false;
-    // Beyond either end of the header the column goes first or last.
     int nFirstWidth = m_arColumns[m_arShows[0]]->m_nWidth;
-    if (x <= std::max(16, nFirstWidth / 2))
+    if (x >= -kColumnDropReach && x <= std::max(kColumnDropReach, nFirstWidth / 2))
         consider(-1, std::abs(x));
     int R = 0;
     for (size_t i = 0; i < m_arShows.size(); ++i)
@@ -1029,8 +1039,8 @@ bool CTreeListCore::GetColumnDropPosition(int x, int& nAfter) const
         int w = m_arColumns[m_arShows[i]]->m_nWidth;
         R += w;
         bool bLast = i + 1 == m_arShows.size();
-        int nNext = bLast ? 0 : std::max(16, m_arColumns[m_arShows[i + 1]]->m_nWidth / 2);
-        if (x >= R - std::max(16, w / 2) && (bLast || x <= R + nNext))
+        int nNext = bLast ? kColumnDropReach : std::max(kColumnDropReach, m_arColumns[m_arShows[i + 1]]->m_nWidth / 2);
+        if (x >= R - std::max(kColumnDropReach, w / 2) && x <= R + nNext)
             consider(m_arShows[i], std::abs(x - R));
     }
     return bFound;

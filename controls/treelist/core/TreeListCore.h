@@ -239,10 +239,12 @@ public:
     // Where a drag hovering on a row scrolls: -1 up, 1 down, 0 stop. The
     // bottom row is the last one reaching into the item area.
     static int HoverScrollDirection(int nRow, int nTopRow, int nAreaHeight, int nRowHeight);
-    // The place a column dropped at x (list coordinates) goes: after the
-    // returned column, or before the first displayed column for -1. False
-    // when x is outside every drop zone.
-    bool GetColumnDropPosition(int x, int& nAfter) const;
+    // The place a column dropped at (x, y) goes, x in list coordinates and y
+    // in the header's: after the returned column, or before the first
+    // displayed column for -1. False outside every drop zone, which lie in
+    // the header's band (nBandHeight high) and reach 16 pixels beyond it at
+    // either end.
+    bool GetColumnDropPosition(int x, int y, int nBandHeight, int& nAfter) const;
     // Moves a displayed column right after nAfter (-1: to the front).
     void MoveColumn(int nColumn, int nAfter);
 
@@ -334,9 +336,10 @@ private:
     };
     CItemWatch* m_pWatches = nullptr;
     bool m_bClickLost = false; // the last click's selection removed its row
-    // Expands or collapses an item unless it is gone; the item, or null
-    // when the expansion's notices removed it.
-    CTreeListItem* ToggleClicked(CTreeListItem* pItem, int nColumn);
+    // Expands or collapses an item unless it is gone (the notices name the
+    // focus column); the item, or null when the expansion's notices removed
+    // it.
+    CTreeListItem* ToggleClicked(CTreeListItem* pItem);
 
     CTreeListItem* m_pEditItem = nullptr;
     int m_nEditColumn = -1;

@@ -176,6 +176,10 @@ private:
 
     void DrawBackground(CDC* pDC);
     void DrawRows(CDC* pDC);
+    // Up to nCount rows from nRow on, the first at ptFirst, then the closing
+    // grid line and the empty rows down to rcArea's bottom; grid lines that
+    // continue to the right end at rcArea's right edge.
+    void DrawRowRange(CDC* pDC, int nRow, int nCount, CPoint ptFirst, const CRect& rcArea);
     void DrawItem(CDC* pDC, CTreeListItem* pItem, const CRect& rcRow);
     void DrawTreeCell(CDC* pDC, CTreeListItem* pItem, const CRect& rcCell);
     void DrawFlatCell(CDC* pDC, CTreeListItem* pItem, const CRect& rcCell);
