@@ -764,12 +764,13 @@ bool CTreeListCore::BeginEdit(CTreeListItem* pItem, int nColumn)
 {
     // A request from inside a conclusion's notices would start a second
     // edit over the one still being concluded.
-    if ((m_dwStyle & TLC_READONLY) || m_bConcluding || !pItem || !GetColumn(nColumn))
+    if ((m_dwStyle & TLC_READONLY) || IsConcluding() || !pItem || !GetColumn(nColumn))
         return false;
     if (!m_pEditItem)
     {
         m_pEditItem = pItem;
         m_nEditColumn = nColumn;
+        m_dwStatus |= kEditing;
         m_pEditBackup = new CTreeListItem(GetColumnCount());
         for (int c = 0; c < GetColumnCount(); ++c)
         {
@@ -798,7 +799,7 @@ bool CTreeListCore::BeginEdit(CTreeListItem* pItem, int nColumn)
 
 bool CTreeListCore::EndEdit()
 {
-    if (m_bConcluding)
+    if (IsConcluding())
         return true;
     if (!m_pEditItem)
         return false;
@@ -813,19 +814,19 @@ bool CTreeListCore::EndEdit()
 
 bool CTreeListCore::CancelEdit()
 {
-    if (m_bConcluding)
+    if (IsConcluding())
         return true;
     if (!m_pEditItem)
         return false;
     // Hiding the editor moves the focus, which asks for a cancel again.
-    m_bConcluding = true;
+    SetConcluding(true);
     HideEditor();
     if (m_pEditItem)
     {
         RestoreEditTexts();
         FinishEdit(true);
     }
-    m_bConcluding = false;
+    SetConcluding(false);
     Redraw();
     return true;
 }
@@ -871,7 +872,15 @@ void CTreeListCore::ResetEdit()
     m_pEditBackup = nullptr;
     m_pEditItem = nullptr;
     m_nEditColumn = -1;
-    m_bConcluding = false;
+    m_dwStatus &= ~(kEditing | kConcluding);
+}
+
+void CTreeListCore::SetConcluding(bool bConcluding)
+{
+    if (bConcluding)
+        m_dwStatus |= kConcluding;
+    else
+        m_dwStatus &= ~kConcluding;
 }
 
 void CTreeListCore::FinishEdit(bool bUnchanged)
@@ -887,13 +896,13 @@ void CTreeListCore::FinishEdit(bool bUnchanged)
 // edit), so each is followed by a look at whether the edit still exists.
 bool CTreeListCore::ConcludeEdit()
 {
-    m_bConcluding = true;
+    SetConcluding(true);
     HideEditor();
     if (!m_pEditItem)
         return true;
     if (IsEditColumnChanged(m_nEditColumn) && Notify(TLN_TEXTCHANGING, m_pEditItem, m_nEditColumn) < 0)
     {
-        m_bConcluding = false;
+        SetConcluding(false);
         return !m_pEditItem;
     }
     if (!m_pEditItem)
@@ -901,40 +910,40 @@ bool CTreeListCore::ConcludeEdit()
     int nChanged = GetFirstChangedColumn();
     if (nChanged >= 0 && Notify(TLN_ITEMCHANGING, m_pEditItem, 0) < 0)
     {
-        m_bConcluding = false;
+        SetConcluding(false);
         return !m_pEditItem;
     }
     if (m_pEditItem)
         FinishEdit(nChanged < 0);
-    m_bConcluding = false;
+    SetConcluding(false);
     return true;
 }
 
 bool CTreeListCore::ConcludeColumn()
 {
-    if (m_bConcluding || !m_pEditItem)
+    if (IsConcluding() || !m_pEditItem)
         return true;
-    m_bConcluding = true;
+    SetConcluding(true);
     HideEditor();
     if (m_pEditItem && IsEditColumnChanged(m_nEditColumn) && Notify(TLN_TEXTCHANGING, m_pEditItem, m_nEditColumn) < 0 &&
         m_pEditItem)
     {
         RestoreEditColumn(m_nEditColumn);
-        m_bConcluding = false;
+        SetConcluding(false);
         return false;
     }
-    m_bConcluding = false;
+    SetConcluding(false);
     // an edit whose item went with a notice has nothing left to move
     return m_pEditItem != nullptr;
 }
 
 bool CTreeListCore::ConcludeForNewItem()
 {
-    if (m_bConcluding)
+    if (IsConcluding())
         return true;
     if (!m_pEditItem)
         return false;
-    m_bConcluding = true;
+    SetConcluding(true);
     HideEditor();
     bool bAccepted = true;
     bool bUnchanged = false;
@@ -956,7 +965,7 @@ bool CTreeListCore::ConcludeForNewItem()
     }
     if (m_pEditItem)
         FinishEdit(bUnchanged);
-    m_bConcluding = false;
+    SetConcluding(false);
     Redraw();
     return bAccepted;
 }

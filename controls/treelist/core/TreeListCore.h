@@ -225,7 +225,7 @@ public:
     bool EndEdit();
     // Puts the texts back as they were when the edit began.
     bool CancelEdit();
-    bool IsEditing() const { return m_pEditItem != nullptr; }
+    bool IsEditing() const { return (m_dwStatus & kEditing) != 0; }
     CTreeListItem* GetEditItem() const { return m_pEditItem; }
     int GetEditColumn() const { return m_nEditColumn; }
     // The displayed column after (or before) the given one whose editor is
@@ -289,6 +289,19 @@ protected:
     void SetFocusColumn(int nColumn) { m_nFocusColumn = nColumn; }
     void DeleteEveryItem(); // without the redraw switch
 
+    // The internal flags: the core keeps the editing bits, the window the
+    // others.
+    enum : DWORD
+    {
+        kChildrenMade = 0x1, // the header, tooltip and editors exist
+        kOffscreen = 0x2,    // paint through an off-screen bitmap
+        kHasFocus = 0x4,
+        kDragCapture = 0x8, // the mouse is captured for an item drag
+        kEditing = 0x10,
+        kConcluding = 0x20, // an edit is being concluded: nested requests answer at once
+        kDragging = 0x40,
+    };
+    DWORD m_dwStatus = kOffscreen;
     DWORD m_dwStyle = 0;
     DWORD m_dwExStyle = 0;
     int m_nRowHeight = 0;
@@ -344,7 +357,8 @@ private:
     CTreeListItem* m_pEditItem = nullptr;
     int m_nEditColumn = -1;
     CTreeListItem* m_pEditBackup = nullptr; // the texts before the edit
-    bool m_bConcluding = false;
+    bool IsConcluding() const { return (m_dwStatus & kConcluding) != 0; }
+    void SetConcluding(bool bConcluding);
 
     void DeleteOne(CTreeListItem* pItem);
     void DestroySubtree(CTreeListItem* pItem);

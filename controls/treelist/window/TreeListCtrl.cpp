@@ -700,7 +700,7 @@ void CTreeListCtrl::VLine(CDC* pDC, int x, int y1, int y2)
 
 void CTreeListCtrl::FillRow(CDC* pDC, const CRect& rcRow, int nRow)
 {
-    if ((m_dwStyle & TLC_BKGNDIMAGE) || (m_dwStatus & kSnapshot))
+    if ((m_dwStyle & TLC_BKGNDIMAGE) || m_bSnapshot)
         return;
     bool bEnabled = IsWindowEnabled() != FALSE;
     int nColor;
@@ -781,7 +781,7 @@ void CTreeListCtrl::DrawItem(CDC* pDC, CTreeListItem* pItem, const CRect& rcRow)
         rcFill.right -= 1;
     COLORREF crFill = kNoColor;
     bool bSelectionFill = false;
-    if (m_dwStatus & kSnapshot)
+    if (m_bSnapshot)
     {
         if (pItem->IsSelected())
         {
@@ -802,7 +802,7 @@ void CTreeListCtrl::DrawItem(CDC* pDC, CTreeListItem* pItem, const CRect& rcRow)
         bSelectionFill = crFill != kNoColor;
     }
     COLORREF crOwn = pItem->GetBkColor(0);
-    if (crOwn != kNoColor && !(m_dwStatus & kSnapshot))
+    if (crOwn != kNoColor && !m_bSnapshot)
     {
         crFill = crOwn;
         bSelectionFill = false;
@@ -866,7 +866,7 @@ void CTreeListCtrl::DrawItem(CDC* pDC, CTreeListItem* pItem, const CRect& rcRow)
         bool bAlt = (m_dwStyle & (TLC_BKGNDIMAGE | TLC_BKGNDCOLOR)) != 0;
         pDC->SetTextColor(m_crColors[16]);
         int nBack = bEnabled ? (bAlt ? 0 : 1) : (bAlt ? 4 : 5);
-        pDC->SetBkColor(m_crColors[(m_dwStatus & kSnapshot) ? 0 : nBack]);
+        pDC->SetBkColor(m_crColors[m_bSnapshot ? 0 : nBack]);
         pDC->DrawFocusRect(&rcFill);
     }
 }
@@ -928,7 +928,7 @@ void CTreeListCtrl::DrawIcons(CDC* pDC, CTreeListItem* pItem, const CRect& rcCel
 {
     int y = rcCell.top + (m_nRowHeight - 16) / 2;
     UINT nStyle = ILD_TRANSPARENT;
-    if ((pItem == m_pTargetItem || pItem == m_pHoverItem) && !(m_dwStatus & kSnapshot))
+    if ((pItem == m_pTargetItem || pItem == m_pHoverItem) && !m_bSnapshot)
         nStyle |= ILD_BLEND25;
     if (layout.xCheck >= 0)
         m_imgCheck.Draw(pDC, pItem->GetCheck(), CPoint(layout.xCheck, y), nStyle);
@@ -1829,10 +1829,10 @@ void CTreeListCtrl::DrawSnapshot(CDC* pDC, CPoint ptList, int nSize)
     int xOrigin = nSize / 2 - ptList.x;
     int yOrigin = nSize / 2 - ptList.y;
     int nRow = std::max(0, -yOrigin / m_nRowHeight);
-    m_dwStatus |= kSnapshot;
+    m_bSnapshot = true;
     DrawRowRange(pDC, nRow, nSize / m_nRowHeight + 2, CPoint(xOrigin, yOrigin + nRow * m_nRowHeight),
                  CRect(0, 0, nSize, nSize));
-    m_dwStatus &= ~kSnapshot;
+    m_bSnapshot = false;
 }
 
 // ---- dragging: the target side -------------------------------------------------------

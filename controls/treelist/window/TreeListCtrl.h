@@ -205,16 +205,6 @@ private:
     BOOL MakeEditBox(DWORD dwAlign);
     void OnDragTimer(UINT_PTR nIDEvent);
 
-    enum : DWORD
-    {
-        kChildrenMade = 0x1,
-        kOffscreen = 0x2,
-        kHasFocus = 0x4,
-        kDragCapture = 0x8,
-        kDragging = 0x40,
-        kSnapshot = 0x80, // painting the drag image: no row fill, no blending
-    };
-
     COLORREF m_crColors[20];
     CFont m_font;
     CPalette* m_pPalette;
@@ -244,7 +234,7 @@ private:
     CImageList m_imgLock;
     CImageList m_imgTree;
     CImageList* m_pImageList = nullptr;
-    DWORD m_dwStatus = kOffscreen;
+    bool m_bSnapshot = false;            // painting the drag image: no row fill, no blending
     CTreeListItem* m_pTipItem = nullptr; // the item the tooltip shows a text of
     int m_nRedrawOff = 0;                // redraw switched off by the tree
     bool m_bInScrollUpdate = false;
