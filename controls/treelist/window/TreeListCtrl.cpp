@@ -1342,7 +1342,7 @@ void CTreeListCtrl::OnTimer(UINT_PTR nIDEvent)
         return;
     CPoint pt;
     ::GetCursorPos(&pt);
-    // An opaque tooltip (no compositor) is itself the window under a mouse
+    // An opaque tooltip (no layered windows) is itself the window under a mouse
     // resting on the cell it shows; it hands the mouse on to the control.
     const HWND hWndUnder = ::WindowFromPoint(pt);
     if (m_wndTip.IsWindowVisible() && hWndUnder != m_hWnd && hWndUnder != m_wndTip.m_hWnd)
