@@ -1302,6 +1302,57 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
     }
 }
 
+// Garbage over a NAV pack, alone or with the sectors behind it: the packs
+// the export makes in their place (a NAV pack made anew, padding packs)
+// carry clocks that keep every pack of the cell's unit above the one before
+// it, from the VOBU before them on, also where the source's packs lie far
+// less than a pack's transfer time apart (vmpeg1).
+TEST(DamagedSource, PacksMadeForGarbageKeepTheUnitsClockRising)
+{
+    KX_REQUIRE_IFODUMP();
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    const struct
+    {
+        const char* fixture;
+        const char* file;
+        size_t nVobu;  // of the file, from 0
+        size_t nFirst; // sector of the VOBU, 0 its NAV pack
+        size_t nCount;
+        const char* warning;
+    } cases[] = {
+        {"pal1", "VTS_01_1.VOB", 0, 0, 2, "written as a NAV pack made anew"},
+        {"pal1", "VTS_01_1.VOB", 2, 0, 3, "written as a NAV pack made anew"},
+        {"vmpeg1", "VTS_01_1.VOB", 1, 0, 1, "written as a NAV pack made anew"},
+        {"vmpeg1", "VTS_01_1.VOB", 1, 0, 3, "written as a NAV pack made anew"},
+        {"vmpeg1", "VTS_01_1.VOB", 0, 28, 2, "is not a pack: written as a padding pack"},
+        {"ntscmenu", "VTS_01_0.VOB", 1, 0, 2, "written as a NAV pack made anew"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.file + " VOBU " + std::to_string(c.nVobu) + " sector " +
+                     std::to_string(c.nFirst));
+        KX_REQUIRE_FIXTURE(dir, c.fixture);
+        DriverRun run;
+        const std::string source = CopyDisc(dir, run);
+        const std::string vob = source + "/" + c.file;
+        std::vector<unsigned char> bytes = ReadAll(vob);
+        const std::vector<size_t> navs = NavSectors(bytes);
+        ASSERT_GT(navs.size(), c.nVobu);
+        const size_t nEnd = c.nVobu + 1 < navs.size() ? navs[c.nVobu + 1] : bytes.size() / kSector;
+        ASSERT_LE(navs[c.nVobu] + c.nFirst + c.nCount, nEnd);
+        std::mt19937 random(7);
+        for (size_t b = 0; b < c.nCount * kSector; ++b)
+            bytes[(navs[c.nVobu] + c.nFirst) * kSector + b] = (unsigned char)random();
+        WriteAll(vob, bytes);
+
+        ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+        EXPECT_NE(run.log.find(c.warning), std::string::npos) << run.log;
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << "invalid: " << r.Get("cause") << " sector " << r.Get("sector") << " scr " << r.Get("scr")
+                          << " before " << r.Get("before");
+    }
+}
+
 // Values a damaged IFO can hold that the format forbids: the reserved bits of
 // the VMG menu's audio entry, a volume set of no volumes, disc side 7, a First Play
 // command that jumps to title set 5
@@ -1383,8 +1434,9 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         Select(kxtest::IfoDump(dir), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"));
 }
 
-// Values of a damaged IFO that a player can't use. A jump to a title the
-// disc does not have is written as a command that does nothing; a First Play
+// Values of a damaged IFO that a player can't use. A goto to a line its
+// group does not have is read as what players make of it; a jump to a title
+// the disc does not have is written as a command that does nothing; a First Play
 // of no cells whose one jump is damaged gets a jump to title 1 in its place,
 // so that the disc plays, as does a disc that lost its First Play or one
 // whose First Play lost its commands and leads nowhere. A title
@@ -1408,6 +1460,14 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
     KX_REQUIRE_IFODUMP();
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
     const BadIfoCase cases[] = {
+        // A goto to line 0 (lines count from 1) and one past the end of its
+        // group: players go on with the next command, or leave the group.
+        {"ntscmenu", "VIDEO_TS", "00a1000e00010007", "00a1000e00010000",
+         "read: warning: Post command 3 of a PGC goes to line 0 of 13: read as a command that does nothing, as "
+         "players take it"},
+        {"ntscmenu", "VTS_01_0", "00a1000500010003", "00a1000500010004",
+         "read: warning: Pre command 1 of a PGC goes to line 4 of 3: read as a break, which leaves the commands "
+         "there as players do"},
         {"ntscmenu", "VIDEO_TS", "3002000000010000", "3002000000090000",
          "write: warning: Post command 8 of a PGC can't be run (Reference to VMG Title 9 while there are only 2 "
          "Title(s) available in the VMG.): written as a command that does nothing"},
