@@ -1586,10 +1586,14 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
 
 // ---- Exports over earlier ones ---------------------------------------------------------
 
-// An export into the folder of an earlier one whose disc had more files (a
-// menu VOB, a second title set) leaves the folder as an export into an empty
-// one would, each file it removed named; files of other names stay.
-TEST(DriverExport, AnExportOverAnEarlierOneRemovesTheFilesTheNewDiscLacks)
+// An export into the folder of an earlier one, whose old files the user
+// chose to keep (No to "Remove these files?"): the leftovers inside the new
+// disc's VMG and title set (a menu VOB it has no menus for, a title VOB
+// behind its own) are removed, each named, as they would be read as part of
+// it; the files of title sets beyond the new disc's and files of other
+// names stay. The files of the new disc are those of an export into an
+// empty folder.
+TEST(DriverExport, AnExportOverAnEarlierOneRemovesOnlyTheLeftoversOfItsOwnTitleSets)
 {
     KX_REQUIRE_FIXTURE(twovts, "twovts");
     KX_REQUIRE_FIXTURE(ntscmenu, "ntscmenu");
@@ -1597,48 +1601,60 @@ TEST(DriverExport, AnExportOverAnEarlierOneRemovesTheFilesTheNewDiscLacks)
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
     DriverRun fresh;
     ASSERT_TRUE(fresh.Run("'" + pal1 + "' --export '" + fresh.out + "'")) << fresh.log;
+    const std::vector<std::string> written = SortedFiles(fresh.out);
     for (const std::string& earlier : {twovts, ntscmenu})
     {
         SCOPED_TRACE(earlier);
         DriverRun run;
         ASSERT_TRUE(run.Run("'" + earlier + "' --export '" + run.out + "'")) << run.log;
-        const std::vector<std::string> before = SortedFiles(run.out);
-        WriteAll(run.out + "/notes.txt", {'x'});
-        WriteAll(run.out + "/VTS_01_0.TXT", {'x'});
+        const std::vector<std::string> others = {"VTS_09_1.VOB", "notes.txt", "VTS_01_0.TXT"};
+        for (const std::string& name : others)
+            WriteAll(run.out + "/" + name, {'x'});
+        WriteAll(run.out + "/VTS_01_3.VOB", {'x'});
+        std::vector<std::string> before = SortedFiles(run.out);
         ASSERT_TRUE(run.Run("'" + pal1 + "' --export '" + run.out + "'")) << run.log;
-        std::vector<std::string> after = SortedFiles(run.out);
-        after.erase(std::remove(after.begin(), after.end(), "notes.txt"), after.end());
-        after.erase(std::remove(after.begin(), after.end(), "VTS_01_0.TXT"), after.end());
-        EXPECT_EQ(after, SortedFiles(fresh.out));
-        EXPECT_TRUE(Exists(run.out + "/notes.txt") && Exists(run.out + "/VTS_01_0.TXT"));
+
+        std::set<std::string> expected(written.begin(), written.end());
+        expected.insert(others.begin(), others.end());
         for (const std::string& name : before)
-            if (std::find(after.begin(), after.end(), name) == after.end())
+            if (name.compare(0, 4, "VTS_") == 0 && name.compare(0, 6, "VTS_01") != 0)
+                expected.insert(name);
+        const std::vector<std::string> after = SortedFiles(run.out);
+        EXPECT_EQ(after, std::vector<std::string>(expected.begin(), expected.end()));
+        for (const std::string& name : before)
+            if (expected.count(name) == 0)
             {
                 EXPECT_NE(run.log.find("write: info: Removed " + name + ", which the written disc does not have"),
                           std::string::npos)
                     << run.log;
             }
-        kx::RemoveFile(run.out + "/notes.txt");
-        kx::RemoveFile(run.out + "/VTS_01_0.TXT");
-        ExpectSameExport(run.out, fresh.out);
+        for (const std::string& name : written)
+            EXPECT_TRUE(ReadAll(run.out + "/" + name) == ReadAll(fresh.out + "/" + name)) << name;
     }
 }
 
-// An export that fails part way leaves no disc behind: the files it wrote
-// before the failure are removed. Here the VMG's IFO cannot be written,
-// last of all, as a folder holds its name.
-TEST(DriverExport, AFailedExportLeavesNoDiscFiles)
+// An export that fails part way removes no file: neither those of an
+// earlier disc the user chose to keep nor those it wrote. It says what
+// failed at once. Here the VMG's IFO cannot be written, last of all, as a
+// folder holds its name.
+TEST(DriverExport, AFailedExportRemovesNoFile)
 {
     KX_REQUIRE_FIXTURE(dir, "twovts");
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
     DriverRun run;
     kx::CreateFolder(run.out);
     kx::CreateFolder(run.out + "/VIDEO_TS.IFO");
-    WriteAll(run.out + "/notes.txt", {'x'});
+    for (const char* name : {"notes.txt", "VTS_05_0.IFO", "VTS_05_1.VOB"})
+        WriteAll(run.out + "/" + name, {'x'});
     EXPECT_FALSE(run.Run("'" + dir + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_NE(run.log.find("write: info: Can't write VMG."), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("write: failed"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("Removed VTS_02_1.VOB"), std::string::npos) << run.log;
-    EXPECT_EQ(SortedFiles(run.out), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(run.log.find("Removed "), std::string::npos) << run.log;
+    const std::vector<std::string> after = SortedFiles(run.out);
+    for (const char* name : {"notes.txt", "VTS_05_0.IFO", "VTS_05_1.VOB", "VTS_01_0.IFO", "VTS_02_1.VOB"})
+        EXPECT_NE(std::find(after.begin(), after.end(), name), after.end()) << name;
+    for (const char* name : {"VTS_05_0.IFO", "VTS_05_1.VOB"})
+        EXPECT_EQ(ReadAll(run.out + "/" + name), std::vector<unsigned char>{'x'}) << name;
     kx::RemoveFolder(run.out + "/VIDEO_TS.IFO");
 }
 
