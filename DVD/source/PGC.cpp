@@ -576,10 +576,12 @@ void CPgc::Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b)
                 // cells after the entry move.
                 const int nStart = int(GetFirstIfoCell(i)) + 1 + (nNew < nOld ? nNew : nOld);
                 RetargetReferences(RETARGET_IFO_CELL, nStart, nNew - nOld, RETARGET_NO_LIMIT);
-                pCell->m_angles.SetSize(1);
-                pCell->m_angles[0] = 0;
-                pCell->SetModified();
             }
+            // An entry that listed one angle other than the first names an
+            // ILVU the block no longer has: it plays the block's only one.
+            pCell->m_angles.SetSize(1);
+            pCell->m_angles[0] = 0;
+            pCell->SetModified();
         }
         break;
     }
