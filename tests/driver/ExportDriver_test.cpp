@@ -1321,11 +1321,13 @@ TEST(DamagedSource, PacksMadeForGarbageKeepTheUnitsClockRising)
         const char* warning;
     } cases[] = {
         {"pal1", "VTS_01_1.VOB", 0, 0, 2, "written as a NAV pack made anew"},
-        {"pal1", "VTS_01_1.VOB", 2, 0, 3, "written as a NAV pack made anew"},
         {"vmpeg1", "VTS_01_1.VOB", 1, 0, 1, "written as a NAV pack made anew"},
         {"vmpeg1", "VTS_01_1.VOB", 1, 0, 3, "written as a NAV pack made anew"},
         {"vmpeg1", "VTS_01_1.VOB", 0, 28, 2, "is not a pack: written as a padding pack"},
-        {"ntscmenu", "VTS_01_0.VOB", 1, 0, 2, "written as a NAV pack made anew"},
+        {"ntscmenu", "VTS_01_0.VOB", 2, 0, 2, "written as a NAV pack made anew"},
+        // The last pack of a VOBU, and the NAV pack and the pack behind it of
+        // the next.
+        {"ntscmenu", "VIDEO_TS.VOB", 0, 10, 3, "written as a NAV pack made anew"},
     };
     for (const auto& c : cases)
     {
@@ -1338,8 +1340,7 @@ TEST(DamagedSource, PacksMadeForGarbageKeepTheUnitsClockRising)
         std::vector<unsigned char> bytes = ReadAll(vob);
         const std::vector<size_t> navs = NavSectors(bytes);
         ASSERT_GT(navs.size(), c.nVobu);
-        const size_t nEnd = c.nVobu + 1 < navs.size() ? navs[c.nVobu + 1] : bytes.size() / kSector;
-        ASSERT_LE(navs[c.nVobu] + c.nFirst + c.nCount, nEnd);
+        ASSERT_LE(navs[c.nVobu] + c.nFirst + c.nCount, bytes.size() / kSector);
         std::mt19937 random(7);
         for (size_t b = 0; b < c.nCount * kSector; ++b)
             bytes[(navs[c.nVobu] + c.nFirst) * kSector + b] = (unsigned char)random();
