@@ -125,6 +125,10 @@ TEST_F(PopupMenuInplaceEditTest, TheRepeatFilterSpansTreesButNeverHoldsBackTheEd
     after(15);
     EXPECT_EQ(CExtPopupMenuTracker::KeyboardHookProc(HC_ACTION, VK_DOWN, 1), 1);
     EXPECT_EQ(m_pMenu->m_nKeys, 1);
+    // a clock that went back (wrapped, or another clock) holds nothing back
+    after(-100);
+    EXPECT_EQ(CExtPopupMenuTracker::KeyboardHookProc(HC_ACTION, VK_UP, 1), 1);
+    EXPECT_EQ(m_pMenu->m_nKeys, 2);
 
     m_pMenu->ItemFocusSet(1, false, true);
     pEdit->ShowWindow(SW_SHOW);
@@ -133,7 +137,8 @@ TEST_F(PopupMenuInplaceEditTest, TheRepeatFilterSpansTreesButNeverHoldsBackTheEd
     ASSERT_EQ(::GetFocus(), pEdit->GetSafeHwnd());
     after(10);
     CExtPopupMenuTracker::KeyboardHookProc(HC_ACTION, 'A', 1);
-    EXPECT_EQ(m_pMenu->m_nKeys, 2);
+    EXPECT_EQ(m_pMenu->m_nKeys, 3);
+    after(1000);
     ExtTestHooks().pfnClock = nullptr;
 }
 
