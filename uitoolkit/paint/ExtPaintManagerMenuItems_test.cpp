@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace paint_manager_menu_items_test
 {
@@ -355,6 +358,103 @@ TEST_F(MenuItems, SplitLineCheckBoxMarkAndXpAccelerator)
             xLast = x;
     EXPECT_LT(xLast, 197 - 5 - 16);
     EXPECT_GE(xLast, 197 - 5 - 16 - 4);
+}
+
+// The character groups of a painted line of text (runs of columns with ink,
+// on the rows above rowBelow) and the run of ink on the lowest row with ink:
+// the mnemonic's underline.
+struct InkLine
+{
+    std::vector<std::pair<int, int>> glyphs;
+    std::pair<int, int> underline{-1, -1};
+};
+
+InkLine FindInk(const kxgui::PixelBuffer& px, const CRect& rc)
+{
+    const COLORREF clrBack = px.At(rc.right - 2, rc.top + 2);
+    auto ink = [&](int x, int y)
+    {
+        const COLORREF c = px.At(x, y);
+        auto luma = [](COLORREF v) { return GetRValue(v) * 3 + GetGValue(v) * 6 + GetBValue(v); };
+        return luma(c) + 500 < luma(clrBack);
+    };
+    InkLine line;
+    int yUnder = -1;
+    for (int y = rc.bottom - 1; y >= rc.top && yUnder < 0; --y)
+        for (int x = rc.left; x < rc.right; ++x)
+            if (ink(x, y))
+            {
+                yUnder = y;
+                break;
+            }
+    if (yUnder < 0)
+        return line;
+    for (int x = rc.left; x < rc.right; ++x)
+        if (ink(x, yUnder))
+        {
+            if (line.underline.first < 0)
+                line.underline.first = x;
+            line.underline.second = x;
+        }
+    for (int x = rc.left; x < rc.right; ++x)
+    {
+        bool bInk = false;
+        for (int y = rc.top; y < yUnder - 1; ++y)
+            bInk = bInk || ink(x, y);
+        if (!bInk)
+            continue;
+        if (!line.glyphs.empty() && line.glyphs.back().second == x - 1)
+            line.glyphs.back().second = x;
+        else
+            line.glyphs.push_back({x, x});
+    }
+    return line;
+}
+
+TEST_F(MenuItems, TheMnemonicsUnderlineLiesUnderItsCharacter)
+{
+    const struct
+    {
+        const char* text;
+        int fromEnd; // the underlined character, counted from the last
+    } texts[] = {{"MS Office &2000", 3}, {"MS Office 200&3", 0}, {"Visual Studio 200&5", 0}, {"&Tile", 3}};
+    const struct
+    {
+        const char* name;
+        CExtPaintManager* (*make)();
+        bool enabled;
+    } themes[] = {{"classic", [] { return new CExtPaintManager; }, true},
+                  {"classic, disabled", [] { return new CExtPaintManager; }, false},
+                  {"xp", []() -> CExtPaintManager* { return new CExtPaintManagerXP; }, true},
+                  {"office2003", []() -> CExtPaintManager* { return new CExtPaintManagerOffice2003; }, true}};
+    for (const auto& t : themes)
+    {
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(t.make()));
+        for (const auto& c : texts)
+        {
+            const CRect rc(0, 0, 200, 22);
+            kxgui::DibCanvas canvas(200, 22);
+            PM::MenuItemParams p(nullptr, rc, rc, 24, c.text, "", nullptr, false, false, false, false, false, t.enabled,
+                                 false, false, false, 0, nullptr);
+            g_PaintManager->PaintMenuItem(*CDC::FromHandle(canvas.Dc()), p);
+            const InkLine line = FindInk(canvas.Pixels(), CRect(26, 0, 196, 22));
+            const std::string what = std::string(t.name) + ": " + c.text;
+            ASSERT_GE(line.glyphs.size(), static_cast<size_t>(c.fromEnd + 1)) << what;
+            const std::pair<int, int> glyph = line.glyphs[line.glyphs.size() - 1 - c.fromEnd];
+            std::vector<std::pair<int, int>> under;
+            for (const auto& g : line.glyphs)
+                if (g.second >= line.underline.first && g.first <= line.underline.second)
+                    under.push_back(g);
+            EXPECT_EQ(under.size(), 1u) << what << ": the underline runs from " << line.underline.first << " to "
+                                        << line.underline.second;
+            if (under.size() == 1)
+            {
+                EXPECT_EQ(under[0], glyph) << what;
+            }
+            // from the character's first column on
+            EXPECT_LE(line.underline.first, glyph.first) << what;
+        }
+    }
 }
 
 // ---- the gallery ----
