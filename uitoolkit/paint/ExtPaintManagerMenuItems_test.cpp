@@ -10,12 +10,12 @@
 #include "uitoolkit/paint/ExtPaintRecords.h"
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace paint_manager_menu_items_test
@@ -360,57 +360,6 @@ TEST_F(MenuItems, SplitLineCheckBoxMarkAndXpAccelerator)
     EXPECT_GE(xLast, 197 - 5 - 16 - 4);
 }
 
-// The character groups of a painted line of text (runs of columns with ink,
-// on the rows above rowBelow) and the run of ink on the lowest row with ink:
-// the mnemonic's underline.
-struct InkLine
-{
-    std::vector<std::pair<int, int>> glyphs;
-    std::pair<int, int> underline{-1, -1};
-};
-
-InkLine FindInk(const kxgui::PixelBuffer& px, const CRect& rc)
-{
-    const COLORREF clrBack = px.At(rc.right - 2, rc.top + 2);
-    auto ink = [&](int x, int y)
-    {
-        const COLORREF c = px.At(x, y);
-        auto luma = [](COLORREF v) { return GetRValue(v) * 3 + GetGValue(v) * 6 + GetBValue(v); };
-        return luma(c) + 500 < luma(clrBack);
-    };
-    InkLine line;
-    int yUnder = -1;
-    for (int y = rc.bottom - 1; y >= rc.top && yUnder < 0; --y)
-        for (int x = rc.left; x < rc.right; ++x)
-            if (ink(x, y))
-            {
-                yUnder = y;
-                break;
-            }
-    if (yUnder < 0)
-        return line;
-    for (int x = rc.left; x < rc.right; ++x)
-        if (ink(x, yUnder))
-        {
-            if (line.underline.first < 0)
-                line.underline.first = x;
-            line.underline.second = x;
-        }
-    for (int x = rc.left; x < rc.right; ++x)
-    {
-        bool bInk = false;
-        for (int y = rc.top; y < yUnder - 1; ++y)
-            bInk = bInk || ink(x, y);
-        if (!bInk)
-            continue;
-        if (!line.glyphs.empty() && line.glyphs.back().second == x - 1)
-            line.glyphs.back().second = x;
-        else
-            line.glyphs.push_back({x, x});
-    }
-    return line;
-}
-
 TEST_F(MenuItems, TheMnemonicsUnderlineLiesUnderItsCharacter)
 {
     const struct
@@ -437,22 +386,12 @@ TEST_F(MenuItems, TheMnemonicsUnderlineLiesUnderItsCharacter)
             PM::MenuItemParams p(nullptr, rc, rc, 24, c.text, "", nullptr, false, false, false, false, false, t.enabled,
                                  false, false, false, 0, nullptr);
             g_PaintManager->PaintMenuItem(*CDC::FromHandle(canvas.Dc()), p);
-            const InkLine line = FindInk(canvas.Pixels(), CRect(26, 0, 196, 22));
+            const std::vector<kxtest::TextInk> lines = kxtest::FindTextLines(canvas.Pixels(), CRect(26, 0, 196, 22));
             const std::string what = std::string(t.name) + ": " + c.text;
-            ASSERT_GE(line.glyphs.size(), static_cast<size_t>(c.fromEnd + 1)) << what;
-            const std::pair<int, int> glyph = line.glyphs[line.glyphs.size() - 1 - c.fromEnd];
-            std::vector<std::pair<int, int>> under;
-            for (const auto& g : line.glyphs)
-                if (g.second >= line.underline.first && g.first <= line.underline.second)
-                    under.push_back(g);
-            EXPECT_EQ(under.size(), 1u) << what << ": the underline runs from " << line.underline.first << " to "
-                                        << line.underline.second;
-            if (under.size() == 1)
-            {
-                EXPECT_EQ(under[0], glyph) << what;
-            }
-            // from the character's first column on
-            EXPECT_LE(line.underline.first, glyph.first) << what;
+            ASSERT_EQ(lines.size(), 1u) << what;
+            EXPECT_EQ(kxtest::UnderlinedFromEnd(lines[0]), c.fromEnd)
+                << what << ": the underline runs from " << lines[0].underline.first << " to "
+                << lines[0].underline.second;
         }
     }
 }
