@@ -26,8 +26,6 @@ constexpr uint8_t kDvdRecordVersion = 2;
 constexpr uint8_t kDvdRecordMarker = 1;
 // A disc holds at most 99 title sets.
 constexpr uint16_t kMaxTitleSets = 99;
-// The smallest title-set record: its version and flags bytes.
-constexpr uint32_t kMinVtsRecordBytes = 2;
 // The folder of a read or a write, with its separator, is held in a buffer
 // of this many bytes, its NUL included. A longer one is refused rather than
 // cut: a project stores the folder of every source VOB set in as many bytes,
@@ -665,13 +663,6 @@ bool CDvd::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
         Reset();
         return false;
     }
-    if (!reader.CanHold(nTitleSets, kMinVtsRecordBytes))
-    {
-        log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
-        Reset();
-        return false;
-    }
-
     m_titleSets.SetSize(nTitleSets);
     for (uint16_t i = 0; i < nTitleSets; ++i)
     {
