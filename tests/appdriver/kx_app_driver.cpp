@@ -1503,7 +1503,7 @@ void Controls(Program& program, const std::string& work, const std::string& sour
     ResetRegistry(work + "\\export", source);
     // menus open at once, without animation
     SetSetting(kSettingsKey, "MF_MA", DWORD(0));
-    if (!program.Start(source) || !program.WaitImport("project1"))
+    if (!program.StartOn(source, "project1"))
     {
         Check(false, "project1 is imported");
         return;
@@ -1605,7 +1605,7 @@ void Frames(Program& program, const std::string& work, const std::string& source
 {
     ResetRegistry(work + "\\export", source);
     SetSetting(kSettingsKey, "MF_MA", DWORD(0));
-    if (!program.Start(source) || !program.WaitImport("project1"))
+    if (!program.StartOn(source, "project1"))
     {
         Check(false, "project1 is imported");
         return;
