@@ -1654,7 +1654,19 @@ void Frames(Program& program, const std::string& work, const std::string& source
         Check(std::abs(pt.x - ptMain.x) <= 2 && std::abs(pt.y - ptMain.y) <= 2,
               std::string(box.what) + " open centred over the main window (centre " + std::to_string(pt.x) + ", " +
                   std::to_string(pt.y) + ")");
-        WaitStill(program, hBox);
+        // painted before it is taken; the About box's credits never stand
+        // still, so this wait is short
+        std::vector<uint32_t> before = ScreenPixels(hBox);
+        WaitBriefly(
+            [&]
+            {
+                Sleep(100);
+                std::vector<uint32_t> now = ScreenPixels(hBox);
+                const bool bStill = now == before;
+                before = std::move(now);
+                return bStill;
+            },
+            2000);
         ScreenShot(box.shot);
         PostMessageA(hBox, WM_COMMAND, box.close, 0);
         Check(WaitBriefly([&] { return !IsWindow(hBox) || !IsWindowVisible(hBox); }), std::string(box.what) + " close");
