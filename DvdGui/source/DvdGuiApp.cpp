@@ -28,17 +28,17 @@ namespace
 const char kLastImportFolder[] = "MF_ID";
 
 // The engine's prompts as the editor's own dialogs, owned by the main
-// window.
+// window unless a message box asks for none.
 class CEditorUiServices : public kx::UiServices
 {
 public:
-    kx::MessageResult ShowMessage(void*, const char* text, const char* caption, kx::MessageButtons buttons,
-                                  kx::MessageIcon icon) override
+    kx::MessageResult ShowMessage(kx::MessageOwner owner, const char* text, const char* caption,
+                                  kx::MessageButtons buttons, kx::MessageIcon icon) override
     {
         static const UINT kButtons[] = {MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL};
         static const UINT kIcons[] = {0, MB_ICONINFORMATION, MB_ICONEXCLAMATION, MB_ICONERROR, MB_ICONQUESTION};
         const UINT nType = kButtons[int(buttons)] | kIcons[int(icon)];
-        CWnd* pMain = AfxGetMainWnd();
+        CWnd* pMain = owner == kx::MessageOwner::MainWindow ? AfxGetMainWnd() : nullptr;
         const int nResult = pMain && pMain->m_hWnd ? pMain->MessageBox(text, caption, nType)
                                                    : ::MessageBoxA(nullptr, text, caption, nType);
         switch (nResult)

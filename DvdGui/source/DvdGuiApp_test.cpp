@@ -15,6 +15,8 @@
 #include "DvdGui/source/MainFrm.h"
 #include "DvdGui/source/Resource.h"
 #include "framework/win/DocManager.h"
+#include "Shared/platform/UiServices.h"
+#include "Shared/source/SystemError.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/DiscTestSupport.h"
 #include "tests/support/Fixtures.h"
@@ -179,6 +181,41 @@ TEST_F(AppTest, StoredLayoutsOfOtherVersionsAreDropped)
         EXPECT_EQ(m_app.GetProfileInt("Settings", "CF_RVER", 0), 2u);
         ::RegDeleteTreeA(HKEY_CURRENT_USER, key.c_str());
     }
+}
+
+// The file layer's system error box belongs to no window: the main window
+// stays usable while it shows. The engine's other boxes are the main
+// window's, as the framework's are.
+TEST_F(AppTest, TheSystemErrorBoxHasNoOwner)
+{
+    const HWND hMain = m_app.m_pMainWnd->GetSafeHwnd();
+    ASSERT_NE(hMain, nullptr);
+    struct Shown
+    {
+        HWND owner = nullptr;
+        bool mainEnabled = false;
+    };
+    std::vector<Shown> shown;
+    {
+        kxgui::DialogAnswerer answerer(
+            [&](HWND h)
+            {
+                shown.push_back({::GetWindow(h, GW_OWNER), ::IsWindowEnabled(hMain) != FALSE});
+                return IDOK;
+            });
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
+        ShowLastError("");
+        kx::GetUiServices().ShowMessage(kx::MessageOwner::MainWindow, "owned", "Kestrelux", kx::MessageButtons::Ok,
+                                        kx::MessageIcon::Information);
+        ASSERT_EQ(answerer.Seen().size(), 2u);
+        EXPECT_EQ(answerer.Seen()[0].rfind("Error|", 0), 0u) << answerer.Seen()[0];
+        EXPECT_GT(answerer.Seen()[0].size(), strlen("Error|")) << "no system text";
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].owner, nullptr);
+    EXPECT_TRUE(shown[0].mainEnabled);
+    EXPECT_EQ(shown[1].owner, hMain);
+    EXPECT_FALSE(shown[1].mainEnabled);
 }
 
 TEST_F(AppTest, AboutOpensTheAboutBox)

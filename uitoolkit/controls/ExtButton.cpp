@@ -790,6 +790,17 @@ void CExtButton::PrepareFaceLook(CExtCmdIcon& icon, bool bHover, bool& bFocus, b
         }
 }
 
+void CExtButton::SetArrowPartLook(CExtPaintManager::PushButtonParams& params) const
+{
+    params.SeparateDropDown = (m_bState & STATE_SPLIT_ARROW) != 0;
+    // a press on the arrow part pushes only the arrow part
+    if (params.SeparateDropDown && m_nPressedPart == PART_ARROW && params.Pushed)
+    {
+        params.Pushed = false;
+        params.DropDownPushed = true;
+    }
+}
+
 void CExtButton::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMirroring)
 {
     CRect rcClient;
@@ -830,13 +841,7 @@ void CExtButton::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMir
 
 void CExtButton::CompleteFaceRecord(CExtPaintManager::PushButtonParams& params, bool bHonourMirroring) const
 {
-    params.SeparateDropDown = (m_bState & STATE_SPLIT_ARROW) != 0;
-    // a press on the arrow part pushes only the arrow part
-    if (params.SeparateDropDown && m_nPressedPart == PART_ARROW && params.Pushed)
-    {
-        params.Pushed = false;
-        params.DropDownPushed = true;
-    }
+    SetArrowPartLook(params);
     params.BackgroundColor = m_clrBackground;
     params.TextDisabledColor = m_clrTextDisabled;
     params.TextNormalColor = m_clrTextNormal;
