@@ -38,7 +38,11 @@ public:
 
 struct EditProject
 {
-    EditProject() : list(&recorder) { recorder.list = &list; }
+    EditProject()
+    {
+        list.Reset(&recorder, "created");
+        recorder.list = &list;
+    }
     bool Import(const std::string& folder)
     {
         kxtest::RecordingLog log;

@@ -33,8 +33,7 @@ bool CLocationHistory::SetPosition(int nIndex)
 void CLocationHistory::SetEditPlace(const CViewLocation& place, bool bReplaceLast)
 {
     CViewLocation entry = Named(place, LOCATION_PRE_EDIT_NAME);
-    // Entry 0 is where the revision was entered; it is never replaced.
-    if (bReplaceLast && m_entries.size() > 1)
+    if (bReplaceLast)
         m_entries.back() = std::move(entry);
     else
         m_entries.push_back(std::move(entry));

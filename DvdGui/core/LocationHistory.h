@@ -43,8 +43,9 @@ public:
     bool SetPosition(int nIndex);
 
     // The place at which an edit was made: it replaces the last entry when
-    // bReplaceLast (the entry a discarded edit left there) and is appended
-    // otherwise; the position moves to it.
+    // bReplaceLast (the entry a discarded edit left there, or entry 0 of a
+    // history that was made without one) and is appended otherwise; the
+    // position moves to it.
     void SetEditPlace(const CViewLocation& place, bool bReplaceLast);
 
 private:

@@ -526,7 +526,8 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
         GTEST_SKIP() << kxtest::MissingFixtureMessage("pal1");
     CreateStockCells();
     Revisions revisions;
-    CRevisionList list(&revisions);
+    CRevisionList list;
+    list.Reset(&revisions, "created");
     revisions.list = &list;
     ASSERT_TRUE(list.GetCurrentDvd().Read(m_log, kxtest::FixturePath("pal1", "VIDEO_TS").c_str(), nullptr));
     CAngleBlockList& titles = list.GetCurrentDvd().GetVts(0)->GetTitleDomain();

@@ -747,6 +747,51 @@ TEST_F(AppTest, MergingTwoProjectsMakesAnUntitledUnmodifiedProject)
     EXPECT_EQ(pMerged->GetCurrentDvd().GetVtsCount(), 2 * nTitleSets + 1);
 }
 
+// The model decides what merges: one project chosen in both lists is a pair
+// it accepts, and the merge makes a disc of two copies of it.
+TEST_F(AppTest, OneProjectChosenInBothListsMergesWithItself)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    CDvdDoc* pProject = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
+    ASSERT_NE(pProject, nullptr);
+    const unsigned nTitleSets = pProject->GetCurrentDvd().GetVtsCount();
+    bool bEnabledAlone = true, bEnabledTwice = false;
+    std::string statusAlone, statusTwice;
+    const auto status = [](HWND hDlg)
+    {
+        char text[256] = "";
+        ::GetDlgItemTextA(hDlg, IDC_MERGE_STATUS, text, sizeof(text));
+        return std::string(text);
+    };
+    kxgui::DialogAnswerer answerer(
+        [&](HWND hDlg)
+        {
+            if (::GetDlgItem(hDlg, IDC_MERGE_DISK2) == nullptr)
+                return 0;
+            bEnabledAlone = ::IsWindowEnabled(::GetDlgItem(hDlg, IDOK)) != FALSE;
+            statusAlone = status(hDlg);
+            HWND hSecond = ::GetDlgItem(hDlg, IDC_MERGE_DISK2);
+            ::SendMessageA(hSecond, CB_SETCURSEL, 0, 0);
+            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_MERGE_DISK2, CBN_SELCHANGE), LPARAM(hSecond));
+            bEnabledTwice = ::IsWindowEnabled(::GetDlgItem(hDlg, IDOK)) != FALSE;
+            statusTwice = status(hDlg);
+            return bEnabledTwice ? IDOK : IDCANCEL;
+        });
+    m_app.OnCmdMsg(ID_MERGE_DVDS, CN_COMMAND, nullptr, nullptr);
+    kxgui::PumpUntilIdle();
+
+    EXPECT_FALSE(bEnabledAlone) << "the second list starts without a choice";
+    EXPECT_EQ(statusAlone, "Select two disks for merger.\r\n");
+    EXPECT_TRUE(bEnabledTwice);
+    EXPECT_EQ(statusTwice.find("Select two disks"), std::string::npos) << statusTwice;
+    ASSERT_EQ(OpenCount(), 2);
+    auto* pMerged =
+        dynamic_cast<CDvdDoc*>(static_cast<CMDIFrameWnd*>(m_app.m_pMainWnd)->MDIGetActive()->GetActiveDocument());
+    ASSERT_NE(pMerged, nullptr);
+    EXPECT_NE(pMerged, pProject);
+    EXPECT_EQ(pMerged->GetCurrentDvd().GetVtsCount(), 2 * nTitleSets + 1);
+}
+
 TEST_F(AppTest, TheMergeDialogReopensWhereItWasLeft)
 {
     CRect rcLeft, rcReopened;
