@@ -30,7 +30,7 @@ public:
     {
         changes.push_back(change);
         if (change.nKind == DVDCHANGE_ACTION)
-            list->BeginAction(change, 10);
+            list->BeginAction(change, 10, this);
     }
     CRevisionList* list = nullptr;
     std::vector<CDvdChange> changes;

@@ -45,7 +45,7 @@ struct HistoryProject
         CDvdChange change;
         change.nKind = DVDCHANGE_ACTION;
         change.strAction = pszAction;
-        const int nDropped = list.BeginAction(change, limit);
+        const int nDropped = list.BeginAction(change, limit, nullptr);
         histories.OnRevisionAdded(list.GetCurrentIndex(), nDropped);
     }
     // Undo and redo show the place the revision's history is at.

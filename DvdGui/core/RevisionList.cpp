@@ -18,7 +18,7 @@ int CRevisionList::ClampLimit(int nLimit)
     return nLimit < 0 ? REVISION_LIMIT_DEFAULT : nLimit;
 }
 
-int CRevisionList::BeginAction(const CDvdChange& change, int nLimit)
+int CRevisionList::BeginAction(const CDvdChange& change, int nLimit, CDvdObserver* pObserver)
 {
     nLimit = ClampLimit(nLimit);
 
@@ -59,7 +59,7 @@ int CRevisionList::BeginAction(const CDvdChange& change, int nLimit)
     if (nLimit > 0)
     {
         CDvdRevision* pBefore = new CDvdRevision{live.m_dvd, strOldDescription, strOldPath};
-        pBefore->m_dvd.SetObserver(live.m_dvd.GetObserver());
+        pBefore->m_dvd.SetObserver(pObserver);
         const uint32_t nSize = m_revisions.GetSize();
         m_revisions.SetSize(nSize + 1);
         CDvdRevision** ppData = m_revisions.GetData();

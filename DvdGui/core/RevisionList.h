@@ -34,7 +34,7 @@ public:
     CRevisionList& operator=(const CRevisionList&) = delete;
 
     // Drops every revision and starts again with one empty disc that carries
-    // the observer; every copy the edits make carries it from there.
+    // the observer.
     void Reset(CDvdObserver* pObserver, const char* pszDescription);
 
     int GetSize() const { return int(m_revisions.GetSize()); }
@@ -54,9 +54,10 @@ public:
 
     // The begin notice of an edit: drops the redo tail, keeps at most nLimit
     // revisions before the live one, describes the live one by the change and
-    // (with a limit above 0) inserts the copy of the state before it. Answers
-    // how many revisions were dropped from the front.
-    int BeginAction(const CDvdChange& change, int nLimit);
+    // (with a limit above 0) inserts the copy of the state before it, which
+    // gets the observer. Answers how many revisions were dropped from the
+    // front.
+    int BeginAction(const CDvdChange& change, int nLimit, CDvdObserver* pObserver);
 
     bool CanUndo() const { return m_nCurrentRevision > 0; }
     bool CanRedo() const { return m_nCurrentRevision + 1 < GetSize(); }

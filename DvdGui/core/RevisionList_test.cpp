@@ -27,7 +27,7 @@ public:
     {
         kinds.push_back(int(change.nKind));
         if (change.nKind == DVDCHANGE_ACTION)
-            dropped.push_back(list->BeginAction(change, limit));
+            dropped.push_back(list->BeginAction(change, limit, this));
     }
     int limit;
     CRevisionList* list = nullptr;

@@ -510,7 +510,7 @@ public:
         if (change.nKind == DVDCHANGE_ACTION)
         {
             actions.push_back(LPCSTR(change.strAction));
-            list->BeginAction(change, 10);
+            list->BeginAction(change, 10, this);
         }
     }
     CRevisionList* list = nullptr;

@@ -50,7 +50,7 @@ public:
         if (change.nKind == DVDCHANGE_ACTION)
         {
             actions.push_back(LPCSTR(change.strAction));
-            list->BeginAction(change, 10);
+            list->BeginAction(change, 10, this);
         }
     }
     CRevisionList* list = nullptr;
@@ -66,6 +66,7 @@ protected:
         InitRefIdct();
         g_pfnIdct = RefIdct;
         g_rowNotices.clear();
+        m_list.Reset(&m_revisions, "created");
         m_revisions.list = &m_list;
     }
     void TearDown() override
@@ -130,7 +131,7 @@ protected:
     CPoint TileCentre(int n) const { return m_strip->GetStrip().PictureRect(n).CenterPoint(); }
 
     RowRevisions m_revisions;
-    CRevisionList m_list{&m_revisions};
+    CRevisionList m_list;
     std::vector<CAngleBlock*> m_blocks;
     HWND m_hHost = nullptr;
     std::unique_ptr<CAngleBlockListView> m_strip;

@@ -125,7 +125,7 @@ void CDvdDoc::OnDvdNotify(const CDvdChange& change)
             HCURSOR hPrevious = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
             if (!m_hSavedCursor)
                 m_hSavedCursor = hPrevious;
-            const int nDropped = m_revisions.BeginAction(change, g_nRevisionLimit);
+            const int nDropped = m_revisions.BeginAction(change, g_nRevisionLimit, m_pObserver.get());
             const int nCurrent = m_revisions.GetCurrentIndex();
             ForEachView([&](CDvdViewNotices& view) { view.OnRevisionAdded(nCurrent, nDropped); });
             RefreshHistory();

@@ -12,6 +12,7 @@
 #include "DvdGui/core/EditGuard.h"
 #include "DvdGui/source/DvdDoc.h"
 #include "DvdGui/source/DvdProgressWnd.h"
+#include "DvdGui/source/DvdView.h"
 #include "DvdGui/source/MainFrm.h"
 #include "DvdGui/source/Resource.h"
 #include "framework/win/DocManager.h"
@@ -832,6 +833,48 @@ TEST_F(AppTest, AFailedMergeSaysSoAndLeavesNothingButTheNextNumber)
     EXPECT_EQ(boxes, std::vector<std::string>{"Kestrelux|Merge failed."});
     EXPECT_EQ(OpenCount(), 0);
     EXPECT_EQ(m_app.GetDocTemplate()->m_nUntitledCount, 1u);
+}
+
+// View > Layout > "Reset ": every project window's panes go back to their
+// default places, the stored layout goes, and the main window comes back in
+// front of the window that was.
+TEST_F(AppTest, ResettingTheLayoutRestoresEveryProjectsPanesAndShowsTheMainWindow)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    std::vector<CMyExtBarHostFrame*> frames;
+    for (int i = 0; i < 2; ++i)
+    {
+        CDvdDoc* pDoc = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
+        ASSERT_NE(pDoc, nullptr);
+        POSITION pos = pDoc->GetFirstViewPosition();
+        auto* pView = dynamic_cast<CDvdView*>(pDoc->GetNextView(pos));
+        ASSERT_NE(pView, nullptr);
+        pView->GetContentPanes().ShowNode(pDoc->GetCurrentDvd().GetVts(0), 0);
+        frames.push_back(pView->GetContentPanes().GetHostFrame());
+    }
+    kxgui::PumpUntilIdle();
+    for (CMyExtBarHostFrame* pFrame : frames)
+    {
+        CExtControlBar* pBar = pFrame->GetPaneBar(0);
+        ASSERT_TRUE(pBar->SetAutoHideMode(true, 0, false, true));
+        ASSERT_TRUE(pFrame->SaveBarState());
+    }
+    HWND hOther = kxgui::CreateTestWindow(200, 100, "another program");
+    ASSERT_TRUE(kxgui::Activate(hOther));
+
+    m_app.OnCmdMsg(ID_LAYOUT_RESET, CN_COMMAND, nullptr, nullptr);
+    kxgui::PumpUntilIdle();
+    for (CMyExtBarHostFrame* pFrame : frames)
+        EXPECT_FALSE(pFrame->GetPaneBar(0)->IsAutoHideMode());
+    HKEY hKey = nullptr;
+    const LONG nOpened =
+        ::RegOpenKeyExA(HKEY_CURRENT_USER, CMyExtBarHostFrame::MakeProfilePath("CFRMPRGR0"), 0, KEY_READ, &hKey);
+    if (nOpened == ERROR_SUCCESS)
+        ::RegCloseKey(hKey);
+    EXPECT_NE(nOpened, ERROR_SUCCESS) << "the stored layout is gone";
+    EXPECT_TRUE(m_app.m_pMainWnd->IsWindowVisible());
+    EXPECT_EQ(::GetForegroundWindow(), m_app.m_pMainWnd->m_hWnd);
+    ::DestroyWindow(hOther);
 }
 
 TEST_F(AppTest, ClosingAProjectReleasesItsSourceSets)
