@@ -235,7 +235,7 @@ void CBlockThumbnailThread::PictureStep(Work& work)
     CThumbnailTile& tile = *m_tiles[size_t(work.nTile)];
     CVobCell* pUnit = FirstUnit(tile.pBlock);
     CVideoPicture* pPicture = nullptr;
-    if (m_bSkipBlank)
+    if (m_pSink->SkipsBlankFrames())
     {
         if (work.pPrevious != nullptr)
             work.pPrevious->Release();

@@ -39,6 +39,10 @@ public:
     virtual void OnThumbnailPassStarted() = 0;
     // The pass ended, paused (bFinished false) or with every tile done.
     virtual void OnThumbnailPassEnded(bool bFinished) = 0;
+    // Whether blank pictures at the start of a block are skipped (the
+    // option "SB" as last applied), asked at every picture tried, so that
+    // the user's toggle reaches a pass that is under way.
+    virtual bool SkipsBlankFrames() = 0;
 };
 
 // The coded picture size of the first tile whose unit has a sequence
@@ -73,8 +77,6 @@ public:
 
     // Where the strip is scrolled to: the thread starts from there.
     std::atomic<float> m_fFirstVisible{0.0f};
-    // Skip blank pictures at the start of a block (the option "SB").
-    std::atomic<bool> m_bSkipBlank{false};
 
 protected:
     uint32_t Run() override;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +36,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         ++nStarted;
+        if (bSkipFromPassStart)
+            bSkipBlank = true;
     }
     void OnThumbnailPassEnded(bool bFinished) override
     {
@@ -42,6 +45,7 @@ public:
         ++(bFinished ? nFinished : nPaused);
         m_changed.notify_all();
     }
+    bool SkipsBlankFrames() override { return bSkipBlank; }
     bool WaitFinished(int n)
     {
         std::unique_lock<std::mutex> lock(m_lock);
@@ -52,6 +56,10 @@ public:
     int nStarted = 0;
     int nFinished = 0;
     int nPaused = 0;
+    // The option "SB" as the thread reads it, and a user who turns it on
+    // once the pass has started.
+    std::atomic<bool> bSkipBlank{false};
+    std::atomic<bool> bSkipFromPassStart{false};
 
 private:
     std::mutex m_lock;
@@ -240,7 +248,7 @@ TEST_F(BlockThumbnailThreadTest, ASkippedToThumbnailMatchesFfmpegsFrameAtItsVobu
     pUnit->SetThumbnailVobu(0);
     CRecordingStrip strip;
     CBlockThumbnailThread thread(&strip);
-    thread.m_bSkipBlank = true;
+    strip.bSkipBlank = true;
     thread.SetTiles(blocks);
     thread.StartPass(720, 576, false);
     ASSERT_TRUE(strip.WaitFinished(1));
@@ -288,7 +296,7 @@ TEST_F(BlockThumbnailThreadTest, ARememberedVobuBeyondACutStartsAtZero)
     thread.SetTiles(blocks);
     EXPECT_EQ(thread.GetTile(0).nVobu, 0u);
     EXPECT_EQ(pUnit->GetThumbnailVobu(), 0u);
-    thread.m_bSkipBlank = true;
+    strip.bSkipBlank = true;
     thread.StartPass(720, 576, false);
     ASSERT_TRUE(strip.WaitFinished(1));
     EXPECT_TRUE(thread.GetTile(0).thumbnail.IsValid());
@@ -335,7 +343,7 @@ TEST_F(BlockThumbnailThreadTest, SkippingBlankPicturesOnTheDarkStartDisc)
         pLate->SetThumbnailVobu(0);
         CRecordingStrip strip;
         CBlockThumbnailThread thread(&strip);
-        thread.m_bSkipBlank = c.bSkip;
+        strip.bSkipBlank = c.bSkip;
         thread.SetTiles(blocks);
         thread.StartPass(720, 576, false);
         ASSERT_TRUE(strip.WaitFinished(1));
@@ -353,6 +361,28 @@ TEST_F(BlockThumbnailThreadTest, SkippingBlankPicturesOnTheDarkStartDisc)
         else
             EXPECT_LT(ColourSpread(late.thumbnail), 16);
     }
+}
+
+// The option is read at every picture tried, not once per pass: turned on
+// while the pass runs, it takes the tile that starts black past its first
+// VOBU.
+TEST_F(BlockThumbnailThreadTest, SkippingTurnedOnDuringThePassTakesEffect)
+{
+    KX_REQUIRE_FIXTURE(dir, "darkstart");
+    std::vector<CAngleBlock*> blocks = TitleBlocks("darkstart");
+    ASSERT_EQ(blocks.size(), 2u);
+    blocks.erase(blocks.begin());
+    CVobCell* pLate = blocks[0]->GetIlvu(0);
+    pLate->SetThumbnailVobu(0);
+    CRecordingStrip strip;
+    strip.bSkipFromPassStart = true;
+    CBlockThumbnailThread thread(&strip);
+    thread.SetTiles(blocks);
+    ASSERT_FALSE(strip.bSkipBlank);
+    thread.StartPass(720, 576, false);
+    ASSERT_TRUE(strip.WaitFinished(1));
+    EXPECT_GT(thread.GetTile(0).nVobu, 0u);
+    EXPECT_GT(ColourSpread(thread.GetTile(0).thumbnail), 128);
 }
 
 // A unit without a sequence header is a grey tile, not an error: nothing is

@@ -158,10 +158,8 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
         SetTimer(kStripWatchTimer, 500, nullptr);
     }
     // The thread makes thumbnails of the probed size (an unknown one gets
-    // its own default width), skipping blank pictures as the options last
-    // applied say.
+    // its own default width).
     ++m_nPass;
-    m_bSkipBlank = g_bSkipBlankFrames;
     StartPass(nFrameWidth, nFrameHeight, bWideScreen);
     if (m_bThreadActive)
         SetTimer(kRepaintTimer, 200, nullptr);
@@ -198,6 +196,11 @@ void CAngleBlockListExView::OnThumbnailPassEnded(bool bFinished)
     HWND hWnd = m_hThreadTarget;
     if (bFinished && hWnd != nullptr && ::IsWindow(hWnd))
         ::PostMessage(hWnd, WM_BLOCKLIST_THUMBNAILS_DONE, m_nPass, 0);
+}
+
+bool CAngleBlockListExView::SkipsBlankFrames()
+{
+    return g_bSkipBlankFrames;
 }
 
 LRESULT CAngleBlockListExView::OnThumbnailsDone(WPARAM wParam, LPARAM)

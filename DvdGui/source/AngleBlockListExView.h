@@ -124,6 +124,7 @@ private:
     // The thumbnail thread's reports, on that thread.
     void OnThumbnailPassStarted() override;
     void OnThumbnailPassEnded(bool bFinished) override;
+    bool SkipsBlankFrames() override;
 
     void PaintVisibleFrames();
     void DrawThumbnail(CDC& dc, const CVideoPicture& picture, const CRect& rect);
