@@ -45,6 +45,11 @@ ON_COMMAND(ID_BLOCK_HIDE_AFTER, OnHideBlocksAfter)
 ON_COMMAND(ID_BLOCK_RESTORE, OnRestoreBlock)
 END_MESSAGE_MAP()
 
+CAngleBlockListView::BlockItem::BlockItem(CAngleBlock* pBlock) : pBlock(pBlock)
+{
+    picture.SetFormat(0, 0, kPicRgb32, kPicProgressive);
+}
+
 CAngleBlockListView::BlockItem::~BlockItem()
 {
     if (bStarted)
@@ -89,13 +94,9 @@ void CAngleBlockListView::OnDestroy()
 void CAngleBlockListView::SetFont(CFont* pFont, BOOL bRedraw)
 {
     if (pFont == nullptr)
-    {
-        CWnd* pParent = GetParent();
-        HFONT hFont = pParent != nullptr ? reinterpret_cast<HFONT>(pParent->SendMessage(WM_GETFONT)) : nullptr;
-        if (hFont == nullptr)
-            hFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-        pFont = CFont::FromHandle(hFont);
-    }
+        pFont = GetParentFont(*this);
+    if (pFont == nullptr)
+        return;
     CCustomWnd::SetFont(pFont, bRedraw);
     m_captionFont.CopyFrom(*pFont);
     m_captionFont.Grow(-2);
@@ -325,11 +326,12 @@ void CAngleBlockListView::PaintBackground()
     try
     {
         CBufferedDC dc(this, FALSE);
+        NotifyParentDraw(CWN_STAGE_BACKGROUND, &dc);
         CRect rc;
         GetClientRect(&rc);
         if (m_bScrollBarNeeded)
             rc.bottom -= GetSystemMetrics(SM_CYHSCROLL);
-        dc.FillSolidRect(&rc, RGB(255, 255, 255));
+        dc.PatBlt(rc.left, rc.top, rc.Width(), rc.Height(), PATCOPY);
         const CTileStrip strip = GetStrip();
         int nPos = 0;
         for (int n = strip.FirstDrawn(); n >= 0 && n < strip.nTiles && nPos < rc.Width() - strip.DrawOffset();
@@ -437,8 +439,13 @@ void CAngleBlockListView::OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
     info.nPos = si.nPos;
     info.nTrackPos = si.nTrackPos;
     const int nPos = ScrollTilePosition(int(nSBCode), info, m_nTileWidth);
-    if (nPos != si.nPos)
-        ScrollTo(FirstVisibleAtPosition(nPos, m_nTileWidth));
+    if (nPos == si.nPos)
+        return;
+    // The bar takes the position itself: the next step starts from there.
+    m_hScroll.SetScrollPos(nPos, TRUE);
+    m_fFirstVisible = FirstVisibleAtPosition(nPos, m_nTileWidth);
+    PaintBackground();
+    Invalidate();
 }
 
 void CAngleBlockListView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)

@@ -24,7 +24,7 @@ class CAngleBlockListView : public CCustomWnd
 public:
     struct BlockItem
     {
-        explicit BlockItem(CAngleBlock* pBlock) : pBlock(pBlock) {}
+        explicit BlockItem(CAngleBlock* pBlock);
         ~BlockItem();
         BlockItem(const BlockItem&) = delete;
         BlockItem& operator=(const BlockItem&) = delete;
@@ -62,6 +62,7 @@ public:
     int GetHotItem() const { return m_nHot; }
     // The tiles as laid out now.
     CTileStrip GetStrip() const;
+    const CFontInfo& GetCaptionFont() const { return m_captionFont; }
     // What the popups give the strip: a row of tiles and its scroll bar.
     static int GetPreferredHeight();
 
