@@ -97,10 +97,13 @@ CBlockThumbnailThread::~CBlockThumbnailThread()
 void CBlockThumbnailThread::SetTiles(const std::vector<CAngleBlock*>& blocks)
 {
     Pause();
-    m_tiles.clear();
-    m_tiles.shrink_to_fit();
+    m_tiles.RemoveAll();
     for (CAngleBlock* pBlock : blocks)
-        m_tiles.push_back(std::make_unique<CThumbnailTile>(pBlock));
+    {
+        auto pTile = std::make_unique<CThumbnailTile>(pBlock);
+        m_tiles.Add(pTile.get());
+        pTile.release();
+    }
 }
 
 void CBlockThumbnailThread::StartPass(int nFrameWidth, int nFrameHeight, bool bWideScreen)
@@ -182,15 +185,15 @@ void CBlockThumbnailThread::OnStartPass(Work& work)
 
 void CBlockThumbnailThread::ChooseTile(Work& work)
 {
-    int nTile = ChooseThumbnailTile(int(m_tiles.size()), m_fFirstVisible,
-                                    [this](int n) { return m_tiles[size_t(n)]->bDone.load(); });
+    int nTile = ChooseThumbnailTile(int(m_tiles.GetSize()), m_fFirstVisible,
+                                    [this](int n) { return m_tiles[uint32_t(n)]->bDone.load(); });
     if (nTile < 0)
     {
         m_bActive = false;
         m_pSink->OnThumbnailPassEnded(true);
         return;
     }
-    CThumbnailTile& tile = *m_tiles[size_t(nTile)];
+    CThumbnailTile& tile = *m_tiles[uint32_t(nTile)];
     CVobCell* pUnit = FirstUnit(tile.pBlock);
     work.nTile = nTile;
     work.nPreviousVobu = tile.nVobu;
@@ -233,7 +236,7 @@ void CBlockThumbnailThread::ChooseTile(Work& work)
 
 void CBlockThumbnailThread::PictureStep(Work& work)
 {
-    CThumbnailTile& tile = *m_tiles[size_t(work.nTile)];
+    CThumbnailTile& tile = *m_tiles[uint32_t(work.nTile)];
     CVobCell* pUnit = FirstUnit(tile.pBlock);
     CVideoPicture* pPicture = nullptr;
     if (m_pSink->SkipsBlankFrames())
@@ -276,7 +279,7 @@ void CBlockThumbnailThread::PictureStep(Work& work)
 
 void CBlockThumbnailThread::Accept(Work& work, CVideoPicture* pPicture)
 {
-    CThumbnailTile& tile = *m_tiles[size_t(work.nTile)];
+    CThumbnailTile& tile = *m_tiles[uint32_t(work.nTile)];
     if (pPicture != nullptr && work.scaler.Scale(*pPicture, work.picture))
     {
         tile.thumbnail.SetFormat(work.picture.GetWidth(), work.picture.GetHeight(), kPicRgb32, kPicProgressive);

@@ -3,6 +3,7 @@
 // start of a block, and leaves each in the tile's record for the painting.
 #pragma once
 
+#include "Shared/source/DvdArray.h"
 #include "Shared/source/WorkerThread.h"
 #include "VDS/source/VideoPicture.h"
 
@@ -18,16 +19,21 @@ class CVobCell;
 struct CClut;
 
 // One tile's record. The thread writes the thumbnail before it sets the done
-// flag; the painting draws a thumbnail only once the flag is set.
+// flag; the painting draws a thumbnail only once the flag is set. The
+// selected flag is the strip's alone: only the GUI thread reads and writes
+// it.
 struct CThumbnailTile
 {
     explicit CThumbnailTile(CAngleBlock* pBlock);
+    CThumbnailTile(const CThumbnailTile&) = delete;
+    CThumbnailTile& operator=(const CThumbnailTile&) = delete;
 
     CAngleBlock* pBlock; // not owned
     CVideoPicture thumbnail;
     std::atomic<bool> bDone{false};
     // The VOBU of the block's first unit being searched or found.
     std::atomic<uint32_t> nVobu{0};
+    BYTE bSelected = 0;
 };
 
 // What the thread tells its strip window; called on the thread.
@@ -71,9 +77,10 @@ public:
     void StartPass(int nFrameWidth, int nFrameHeight, bool bWideScreen);
     void StopThumbnails() { Pause(); }
 
-    // Read by the painting; the records change only through SetTiles.
-    size_t GetTileCount() const { return m_tiles.size(); }
-    const CThumbnailTile& GetTile(size_t n) const { return *m_tiles[n]; }
+    // Read by the painting; the records come and go only through SetTiles.
+    size_t GetTileCount() const { return m_tiles.GetSize(); }
+    const CThumbnailTile& GetTile(size_t n) const { return *m_tiles[uint32_t(n)]; }
+    CThumbnailTile& GetTile(size_t n) { return *m_tiles[uint32_t(n)]; }
 
     // Where the strip is scrolled to: the thread starts from there.
     std::atomic<float> m_fFirstVisible{0.0f};
@@ -93,7 +100,7 @@ private:
     void ReleasePictures(Work& work);
 
     CThumbnailSink* m_pSink;
-    std::vector<std::unique_ptr<CThumbnailTile>> m_tiles;
+    CDvdPtrArray<CThumbnailTile> m_tiles;
     // Set by the GUI thread only while the thread is paused.
     std::atomic<int> m_nFrameWidth{0};
     std::atomic<int> m_nFrameHeight{0};
