@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DvdGui/core/CellDataStream.h"
+#include "Shared/source/DvdArray.h"
 #include "DvdGui/source/AngleBlockListExView.h"
 #include "VDS/source/MpegVideoDecoder.h"
 #include "VDS/source/VideoPicture.h"
@@ -57,8 +58,8 @@ public:
     void SelectItem(int nItem);
     int GetSelectedItem() const { return m_nSelected; }
     CAngleBlock* GetSelectedBlock() const;
-    int GetItemCount() const { return int(m_items.size()); }
-    const BlockItem& GetItem(int nItem) const { return *m_items[size_t(nItem)]; }
+    int GetItemCount() const { return int(m_items.GetSize()); }
+    const BlockItem& GetItem(int nItem) const { return *m_items[uint32_t(nItem)]; }
     int GetHotItem() const { return m_nHot; }
     // The tiles as laid out now.
     CTileStrip GetStrip() const;
@@ -103,7 +104,7 @@ private:
     // when it ran.
     void RunEdit(const std::function<bool()>& edit);
 
-    std::vector<std::unique_ptr<BlockItem>> m_items;
+    CDvdPtrArray<BlockItem> m_items;
     CDvd* m_pDvd = nullptr;
     int m_nFrameWidth = 720;
     int m_nFrameHeight = 480;

@@ -946,7 +946,7 @@ TEST_F(PreviewEditTest, HiddenBlockShowsItsOriginalAndIsRestored)
                           nShownVobus = pShown != nullptr ? pShown->GetVobuCount() : 0;
                           EXPECT_FALSE(
                               kxgui::SaveArtifact(kxgui::CaptureScreen(hWnd, false), "original_preview.png").empty());
-                          CButton& ok = pDialog->GetConfirmButton();
+                          CButton& ok = pDialog->GetOKButton();
                           CRect rc;
                           ok.GetClientRect(&rc);
                           kxgui::Click(ok.m_hWnd, rc.CenterPoint());
