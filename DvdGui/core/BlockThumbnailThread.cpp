@@ -8,6 +8,7 @@
 #include "DvdGui/core/CellDataStream.h"
 #include "DvdGui/core/ThumbnailSearch.h"
 #include "Shared/source/DvdFormat.h"
+#include "VDS/source/FaultTrap.h"
 #include "VDS/source/MpegVideoDecoder.h"
 #include "VDS/source/PictureScaler.h"
 
@@ -69,6 +70,19 @@ void ProbeFrameSize(const std::vector<CAngleBlock*>& blocks, int& nWidth, int& n
         decoder.Stop();
     }
 }
+
+// The opening of a tile's decoder: each step names itself before it runs,
+// so that a failure is reported as the step it happened in.
+struct CBlockThumbnailThread::Opening
+{
+    CBlockThumbnailThread* pThread;
+    Work* pWork;
+    CVobCell* pUnit;
+    const CClut* pPalette;
+    uint32_t nVobu;
+    const char* pszError;
+    CString location;
+};
 
 struct CBlockThumbnailThread::Work
 {
@@ -207,31 +221,44 @@ void CBlockThumbnailThread::ChooseTile(Work& work)
     work.stream.Open(pUnit, 0);
     CClut palette;
     pUnit->GetPalette(palette);
-    const char* pError = "videoDecoder.Init failed";
-    CString location = THUMBNAIL_LOCATION;
+    Opening opening{this, &work, pUnit, &palette, tile.nVobu, "videoDecoder.Init failed", THUMBNAIL_LOCATION};
     try
     {
-        // A decoder that found no sequence header yields no pictures: the
-        // picture step then ends the tile empty.
-        InitDecoder(work.decoder, work.stream, &palette);
-        const uint64_t nPosition = VobuPosition(work.stream, *pUnit, tile.nVobu);
-        work.decoder.Start(false, true, nPosition);
-        pError = "videoDecoder Stop";
-        location = THUMBNAIL_LOCATION;
-        work.decoder.Stop();
-        pError = "videoDecoder Start 2";
-        location = THUMBNAIL_LOCATION;
-        work.decoder.Start(false, true, nPosition);
-        return;
+        // A processor fault in the decoder leaves it where it stood and is
+        // answered here, as a C++ exception is.
+        if (RunTrappingFaults(&CBlockThumbnailThread::OpenTile, &opening) == ProcessorFault::None)
+            return;
     }
     catch (const std::exception&)
     {
-        LogError(pError, location);
     }
+    LogError(opening.pszError, opening.location);
     // A decoder that broke down would break down on every try: the tile
     // ends empty instead of being chosen again at once, which would repeat
     // the error without end.
     Accept(work, nullptr);
+}
+
+void CBlockThumbnailThread::OpenTile(void* pArgument)
+{
+    Opening& opening = *static_cast<Opening*>(pArgument);
+    Work& work = *opening.pWork;
+    // A decoder that found no sequence header yields no pictures: the
+    // picture step then ends the tile empty.
+    opening.pThread->InitTileDecoder(work.decoder, work.stream, opening.pPalette);
+    const uint64_t nPosition = VobuPosition(work.stream, *opening.pUnit, opening.nVobu);
+    work.decoder.Start(false, true, nPosition);
+    opening.pszError = "videoDecoder Stop";
+    opening.location = THUMBNAIL_LOCATION;
+    work.decoder.Stop();
+    opening.pszError = "videoDecoder Start 2";
+    opening.location = THUMBNAIL_LOCATION;
+    work.decoder.Start(false, true, nPosition);
+}
+
+bool CBlockThumbnailThread::InitTileDecoder(CMpegVideoDecoder& decoder, CCellDataStream& stream, const CClut* pPalette)
+{
+    return InitDecoder(decoder, stream, pPalette);
 }
 
 void CBlockThumbnailThread::PictureStep(Work& work)

@@ -87,9 +87,17 @@ public:
 
 protected:
     uint32_t Run() override;
+    // Opens the decoder of a tile on its stream (InitDecoder), under the
+    // trap for processor faults. A subclass that overrides it stops the
+    // thread in its own destructor.
+    virtual bool InitTileDecoder(CMpegVideoDecoder& decoder, CCellDataStream& stream, const CClut* pPalette);
 
 private:
     struct Work;
+    struct Opening;
+
+    // Init, Stop and the second Start of a tile's decoder; run under the trap.
+    static void OpenTile(void* pOpening);
 
     void OnPause(Work& work);
     void OnStartPass(Work& work);

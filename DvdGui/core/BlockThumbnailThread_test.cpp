@@ -10,6 +10,7 @@
 #include "DvdGui/core/CellDataStream.h"
 #include "VDS/source/Idct.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/IllegalInstruction.h"
 #include "tests/support/TestSinks.h"
 #include "tests/support/TwoRangeUnit.h"
 
@@ -22,6 +23,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -384,6 +386,57 @@ TEST_F(BlockThumbnailThreadTest, SkippingTurnedOnDuringThePassTakesEffect)
     EXPECT_GT(thread.GetTile(0).nVobu, 0u);
     EXPECT_GT(ColourSpread(thread.GetTile(0).thumbnail), 128);
 }
+
+#ifdef KX_HAS_UNDEFINED_INSTRUCTION
+// A thread whose first decoder opening runs an instruction no processor has.
+class CFaultingThread : public CBlockThumbnailThread
+{
+public:
+    explicit CFaultingThread(CThumbnailSink* pSink) : CBlockThumbnailThread(pSink) {}
+    ~CFaultingThread() override
+    {
+        Pause();
+        Stop();
+    }
+
+protected:
+    bool InitTileDecoder(CMpegVideoDecoder& decoder, CCellDataStream& stream, const CClut* pPalette) override
+    {
+        if (m_nOpenings++ == 0)
+            kxtest::ExecuteUndefinedInstruction();
+        return CBlockThumbnailThread::InitTileDecoder(decoder, stream, pPalette);
+    }
+
+private:
+    int m_nOpenings = 0;
+};
+
+// A processor fault while a tile's decoder opens is reported as the step it
+// happened in; that tile ends empty and the pass makes the others.
+TEST_F(BlockThumbnailThreadTest, AFaultInTheDecodersOpeningEndsOnlyItsTile)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    std::vector<CAngleBlock*> blocks = TitleBlocks("pal1");
+    ASSERT_GE(blocks.size(), 3u);
+    blocks.resize(3);
+    kxtest::RecordingLog log;
+    g_pLog = &log;
+    CRecordingStrip strip;
+    {
+        CFaultingThread thread(&strip);
+        thread.SetTiles(blocks);
+        thread.StartPass(720, 576, false);
+        ASSERT_TRUE(strip.WaitFinished(1));
+        EXPECT_TRUE(thread.GetTile(0).bDone);
+        EXPECT_FALSE(thread.GetTile(0).thumbnail.IsValid());
+        for (size_t n = 1; n < 3; ++n)
+            EXPECT_TRUE(thread.GetTile(n).thumbnail.IsValid()) << n;
+    }
+    g_pLog = nullptr;
+    ASSERT_EQ(log.lines, std::vector<std::string>{"E:videoDecoder.Init failed"});
+    EXPECT_NE(log.locations[0].find("AngleBlockListExView.cpp"), std::string::npos) << log.locations[0];
+}
+#endif
 
 // A unit without a sequence header is a grey tile, not an error: nothing is
 // logged, on the first pass or on the passes after it, so the next operation
