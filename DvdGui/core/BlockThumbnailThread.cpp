@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <exception>
+#include <memory>
 
 // The location of an error in the strip's thread, as its log shows it.
 #define THUMBNAIL_LOCATION FormatLocation("AngleBlockListExView.cpp", __LINE__)
