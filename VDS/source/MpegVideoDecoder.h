@@ -17,6 +17,7 @@ struct MpegVideoInitAttributes
 {
     CByteStream* pStream = nullptr; // not owned; must outlive the opening
     DWORD nVideoStreamId = kPsFirstVideoStream;
+    DWORD nSubstream = 0xFF;    // a sub-stream the callers name (0xFF: none); no decoding step reads it
     int nSubpictureStream = -1; // sub-stream id 0x20..0x3F, or -1
     DWORD palette[16] = {};     // the program chain's colours, bytes 0, Y, Cr, Cb
 };
