@@ -159,7 +159,9 @@ public:
     virtual bool CanMoveItem(int /*nFrom*/, int /*nTo*/) const { return true; }
     virtual void OnItemMoved(int /*nFrom*/, int /*nTo*/) {}
     virtual int GetSizeParentPadding(int nOrientation) const { return nOrientation >= 0 && nOrientation <= 3 ? 6 : 0; }
-    virtual CExtPopupMenuTipWnd* GetSharedTipWindow() const { return nullptr; }
+    // The popup tracker's tip window, which the tool bars and the status bar
+    // show their tips in too.
+    virtual CExtPopupMenuTipWnd* GetSharedTipWindow() const;
     virtual void ShowItemTip(CExtPopupMenuTipWnd* pTip, const CRect& rcScreen, const CString& sText);
 
     bool OnSelectionChange(int nOld, int nNew, bool bBefore) override;
