@@ -96,7 +96,7 @@ TEST_F(ExtPanelControlBarTest, WithoutChildMeasuresMarginsAndPaintsOnlyItsBackgr
     EXPECT_EQ(m_panel.CalcFixedLayout(FALSE, TRUE), CSize(12, 12));
     EXPECT_EQ(PanelSize(), CSize(12, 12));
     EXPECT_EQ(m_panel.GetChevron(), nullptr);
-    EXPECT_EQ(m_panel.HelpHitTest(CPoint(1, 1)), -1);
+    EXPECT_EQ(m_panel.GetNcHelpId(CPoint(1, 1)), -1);
 
     m_panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     kxgui::PumpUntilIdle();

@@ -48,6 +48,7 @@ public:
     std::vector<UINT> m_arrCommands;
     std::vector<COLORREF> m_arrColours;
     std::map<UINT, State> m_states;
+    bool m_bSuppressTips = false; // the answer to a bar button's covering notice
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
     {
@@ -78,6 +79,13 @@ protected:
         if (message == CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally)
         {
             m_arrColours.push_back(static_cast<COLORREF>(wParam));
+            return 0;
+        }
+        if (message == CExtPopupMenuWnd::g_nMsgItemCoveringNotification && m_bSuppressTips)
+        {
+            auto* pNotice = reinterpret_cast<CExtPopupMenuWnd::ItemCoveringNotice*>(wParam);
+            if (pNotice->m_pBarButton != nullptr)
+                pNotice->m_nFlags |= CExtPopupMenuWnd::ItemCoveringNotice::SUPPRESS_TIPS;
             return 0;
         }
         return CTestDockFrame::WindowProc(message, wParam, lParam);
@@ -384,6 +392,95 @@ TEST_F(ExtToolControlBarTest, HoverShowsTheTipOfTheButton)
     tip.Hide();
 }
 
+// The frame's answer to a button's covering notice suspends the bar's tips,
+// its own and those of its caption buttons, until a hover change that the
+// frame does not suppress.
+TEST_F(ExtToolControlBarTest, TheFrameMaySuspendTheBarsTips)
+{
+    LoadAndDock();
+    CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    tip.Hide();
+    CPoint pt = Centre(6);
+    m_bar.ClientToScreen(&pt);
+    const CPoint ptAway(pt.x, pt.y + 200);
+    kxgui::MoveMouseTo(ptAway);
+    kxgui::PumpUntilIdle();
+
+    m_frame.m_bSuppressTips = true;
+    kxgui::MoveMouseTo(pt);
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), 6);
+    EXPECT_NE(m_bar.m_bNoNcButtonTips, 0);
+    EXPECT_EQ(m_bar.GetNcButtonsTipWnd(), nullptr);
+    EXPECT_TRUE(tip.m_rcExcludeArea.IsRectEmpty()) << "no tip for the button";
+    EXPECT_EQ(m_bar.OnToolHitTest(Centre(6), nullptr), -1);
+    kxgui::MoveMouseTo(ptAway);
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), -1);
+    EXPECT_EQ(m_bar.GetNcButtonsTipWnd(), nullptr);
+
+    m_frame.m_bSuppressTips = false;
+    kxgui::MoveMouseTo(pt);
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), 6);
+    EXPECT_EQ(m_bar.m_bNoNcButtonTips, 0);
+    EXPECT_EQ(m_bar.GetNcButtonsTipWnd(), &tip);
+    EXPECT_STREQ(LPCTSTR(tip.m_sText), "Print");
+    EXPECT_FALSE(tip.m_rcExcludeArea.IsRectEmpty());
+    tip.Hide();
+}
+
+// A button that shows the hand cursor over itself.
+class CHandButton : public CExtBarButton
+{
+public:
+    using CExtBarButton::CExtBarButton;
+    bool OnCursorQuery(CPoint) override
+    {
+        ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+        return true;
+    }
+};
+
+TEST_F(ExtToolControlBarTest, AButtonMaySetItsOwnCursor)
+{
+    LoadAndDock();
+    ASSERT_TRUE(m_bar.InsertSpecButton(7, new CHandButton(&m_bar, kRecent), true));
+    Layout();
+    const CRect rc = m_bar.GetButton(7)->GetRect();
+    kxgui::InputScript onto;
+    onto.MoveTo(m_bar.m_hWnd, CPoint(rc.left + 3, rc.top + 3)).Send();
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), 7);
+    // a move that changes no hover goes on to the pane's cursor choice
+    kxgui::InputScript within;
+    within.MoveTo(m_bar.m_hWnd, rc.CenterPoint()).Send();
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), 7);
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_HAND));
+    // any other button leaves the cursor to the pane
+    within.MoveTo(m_bar.m_hWnd, Centre(6)).Send();
+    kxgui::PumpUntilIdle();
+    within.MoveTo(m_bar.m_hWnd, Centre(6) + CPoint(1, 1)).Send();
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
+}
+
+// The help hit test of the framework asks the bar's: a command button's id,
+// nothing for a separator, the bar's own id off the buttons.
+TEST_F(ExtToolControlBarTest, HelpHitTestAnswersTheButtonUnderThePoint)
+{
+    LoadAndDock();
+    const auto helpAt = [this](CPoint pt)
+    { return static_cast<int>(m_bar.SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(pt.x, pt.y))); };
+    EXPECT_EQ(helpAt(Centre(6)), 0x10000 + static_cast<int>(kPrint));
+    ASSERT_TRUE(m_bar.GetButton(5)->IsSeparator());
+    EXPECT_EQ(helpAt(Centre(5)), -1);
+    const CPoint ptOff(m_bar.GetButton(7)->GetRect().right + 2, Centre(7).y);
+    ASSERT_EQ(m_bar.HitTest(ptOff), -1);
+    EXPECT_EQ(helpAt(ptOff), static_cast<int>(kIdBar));
+}
+
 TEST_F(ExtToolControlBarTest, DropDownMenusAndSeparatedDropDowns)
 {
     LoadAndDock();
@@ -510,8 +607,8 @@ TEST_F(ExtToolControlBarTest, ContextHelp)
 {
     LoadAndDock();
     // outside help mode a drop-down answers -3 and a plain button its id
-    EXPECT_EQ(m_bar.HelpHitTest(Centre(3)), -3);
-    EXPECT_EQ(m_bar.HelpHitTest(Centre(6)), static_cast<int>(kPrint));
+    EXPECT_EQ(m_bar.GetNcHelpId(Centre(3)), -3);
+    EXPECT_EQ(m_bar.GetNcHelpId(Centre(6)), static_cast<int>(kPrint));
     EXPECT_EQ(CExtToolControlBar::ContextHelpLoop(&m_bar), -3);
     // in help mode a loop runs until a command comes; a second one answers
     // -3 at once
