@@ -327,6 +327,8 @@ public:
     // calculation.
     bool IsMarkerDockingStyle() const override { return true; }
     bool IsPaneDocking() const override { return false; }
+    // A tool bar never becomes a page of a tabbed container.
+    bool CanDockAsTabWith(CExtControlBar*) const override { return false; }
 
     // ---- own virtual operations ----
     virtual void GetButtonRect(int nIndex, RECT* pRect) const;

@@ -698,11 +698,85 @@ TEST_F(ExtToolControlBarTest, MultiRowBarWrapsInsteadOfDroppingButtons)
     bar.DestroyWindow();
 }
 
+// A bar that counts its wrap and size steps; it may also wrap nothing.
+class CCountingBar : public CExtToolControlBar
+{
+public:
+    int m_nWraps = 0, m_nSizes = 0;
+    bool m_bNoWraps = false;
+    int WrapToolBar(int nWidth, int nHeight) override
+    {
+        ++m_nWraps;
+        if (!m_bNoWraps)
+            return CExtToolControlBar::WrapToolBar(nWidth, nHeight);
+        for (int i = 0; i < GetButtonsCount(); ++i)
+            GetButton(i)->SetWrapAfter(GetLayoutKind(), false);
+        return 1;
+    }
+    CSize CalcSize(bool bVertical) override
+    {
+        ++m_nSizes;
+        return CExtToolControlBar::CalcSize(bVertical);
+    }
+};
+
+// The sizing runs every wrap and size through the bar's own steps.
+TEST_F(ExtToolControlBarTest, SizingGoesThroughTheBarsWrapAndSizeSteps)
+{
+    CCountingBar bar;
+    ASSERT_TRUE(bar.Create("Counted", &m_frame, kIdBar + 5, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    bar.SetOwner(&m_frame);
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    ASSERT_TRUE(bar.LoadToolBarResource(128));
+    m_frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    bar.m_nWraps = bar.m_nSizes = 0;
+    bar.CalcFixedLayout(FALSE, TRUE);
+    EXPECT_GT(bar.m_nWraps, 0) << "docked";
+    EXPECT_GT(bar.m_nSizes, 0) << "docked";
+
+    CRect rcFrame;
+    m_frame.GetWindowRect(&rcFrame);
+    m_frame.FloatControlBar(&bar, CPoint(rcFrame.left + 100, rcFrame.top + 150));
+    Layout();
+    ASSERT_TRUE(bar.IsFloating());
+    bar.m_nWraps = bar.m_nSizes = 0;
+    const CSize sizeWrapped = bar.CalcLayout(LM_HORZ, 60);
+    EXPECT_GT(bar.m_nWraps, 1) << "floating";
+    EXPECT_GT(bar.m_nSizes, 1) << "floating";
+    // a bar that wraps nothing stays in one row however narrow it is asked
+    bar.m_bNoWraps = true;
+    const CSize sizeOneRow = bar.CalcLayout(LM_HORZ, 60);
+    EXPECT_LT(sizeOneRow.cy, sizeWrapped.cy);
+    EXPECT_GT(sizeOneRow.cx, sizeWrapped.cx);
+    bar.DestroyWindow();
+}
+
+// Tool bars, menu bars and panels never join a tabbed container, whatever
+// the docking style lets a resizable pane do.
+TEST_F(ExtToolControlBarTest, BarsNeverJoinATabGroup)
+{
+    const int nOldStyle = CExtControlBar::g_nDockingStyle;
+    CExtControlBar::g_nDockingStyle = 1;
+    CExtControlBar pane;
+    ASSERT_TRUE(pane.Create("Pane", &m_frame, kIdBar + 6, WS_CHILD | WS_VISIBLE | CBRS_LEFT));
+    EXPECT_TRUE(pane.CanDockAsTabWith(&pane));
+    CExtMenuControlBar menu;
+    CExtPanelControlBar panel;
+    EXPECT_FALSE(m_bar.CanDockAsTabWith(&pane));
+    EXPECT_FALSE(menu.CanDockAsTabWith(&pane));
+    EXPECT_FALSE(panel.CanDockAsTabWith(&pane));
+    CExtControlBar::g_nDockingStyle = nOldStyle;
+    pane.DestroyWindow();
+}
+
 TEST_F(ExtToolControlBarTest, BarInADialogOffersItsChevronOnlyForHiddenButtons)
 {
+    // owned by the frame, whose titled bar a bars menu would list
     CWnd host;
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Kestrelux dialog bar test", WS_POPUP | WS_VISIBLE,
-                              CRect(100, 100, 500, 200), nullptr, 0));
+                              CRect(100, 100, 500, 200), &m_frame, 0));
+    m_frame.m_kind = CTestDockFrame::Kind::PlainFrame; // the toolkit builds every bars menu
     ASSERT_TRUE(g_CmdManager->AttachWindowToProfile(kProfile, host.m_hWnd));
     {
         CExtToolControlBar bar;
@@ -732,6 +806,9 @@ TEST_F(ExtToolControlBarTest, BarInADialogOffersItsChevronOnlyForHiddenButtons)
         const DWORD dwLoose = bar.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY);
         bar.SetBarStyle(dwLoose | CBRS_ALIGN_LEFT);
         EXPECT_EQ(bar.GetButton(0)->GetTrackAlignment(), 1u);
+        bar.SetBarStyle(dwLoose | CBRS_ALIGN_BOTTOM);
+        EXPECT_EQ(bar.GetButton(0)->GetTrackAlignment(), 6u);
+        EXPECT_EQ(bar.GetChevron()->GetTrackAlignment() & 0x0F, 6u);
         bar.SetBarStyle(dwLoose | CBRS_ALIGN_TOP);
         EXPECT_EQ(bar.GetButton(0)->GetTrackAlignment(), 4u);
 
@@ -743,12 +820,16 @@ TEST_F(ExtToolControlBarTest, BarInADialogOffersItsChevronOnlyForHiddenButtons)
         ASSERT_NE(pMenu, nullptr);
         ASSERT_GT(pMenu->ItemGetCount(), 0);
         EXPECT_FALSE(pMenu->GetItemAt(pMenu->ItemGetCount() - 1).IsSeparator());
+        EXPECT_EQ(pMenu->ItemFindByText("&Show/hide panels"), -1);
+        for (int i = 0; i < pMenu->ItemGetCount(); ++i)
+            EXPECT_FALSE(pMenu->GetItemAt(i).IsPopup() && pMenu->GetItemAt(i).m_sItemText == "&Show/hide panels") << i;
         CExtToolControlBar::CancelTrackingInAllBars();
         kxgui::PumpUntilIdle();
         bar.DestroyWindow();
     }
     g_CmdManager->DetachWindowFromProfile(host.m_hWnd);
     host.DestroyWindow();
+    m_frame.m_kind = CTestDockFrame::Kind::MainFrame;
 }
 
 // Three bars in one frame: docked at the top with a checked, a disabled, a
