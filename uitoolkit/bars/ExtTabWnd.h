@@ -116,7 +116,8 @@ public:
     CToolTipCtrl& GetToolTipCtrl() { return m_wndToolTip; }
 
     // ---- the virtual operations ----
-    virtual bool IsScrollAvailable() const { return CExtTabCore::IsScrollAvailable(); }
+    // (IsScrollAvailable, IsDualFontMeasure and IsMultiRow are the core's,
+    // which its layout asks.)
     virtual bool IsSmoothScrolling() const { return m_nSmoothRemainder != 0; }
     virtual CFont* GetTabFont(bool bSelected, int nOrientation = -1);
     virtual void MoveItemImpl(int nFrom, int nTo);
@@ -125,8 +126,6 @@ public:
     virtual CRect GetLayoutRect() const;
     virtual bool OnMouseButton(POINT pt, bool bPressed, int nButton, UINT nFlags);
     virtual void HandleMouseMove(UINT nFlags, POINT pt);
-    virtual bool IsDualFontMeasure() const { return (GetTabWndStyle() & StyleDualFont) != 0; }
-    virtual bool IsMultiRow() const { return (GetTabWndStyle() & StyleMultiRow) != 0; }
     virtual void SyncVisibility() {}
     virtual bool StartPushTracking(int nButton, int nCode);
     virtual void StopPushTracking(bool bReleaseCapture);
