@@ -104,13 +104,17 @@ bool CExtButton::SetButtonCursor(int nCursorId)
         ::DestroyCursor(m_hCursor);
     m_hCursor = nullptr;
     if (nCursorId == -1)
+    {
+        RepaintNow();
         return true;
+    }
     m_hCursor =
         static_cast<HCURSOR>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nCursorId), IMAGE_CURSOR, 0, 0, 0));
     // a shared system cursor must not be destroyed, so keep a copy of it
     if (m_hCursor == nullptr)
         if (const HCURSOR hSystem = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(nCursorId)))
             m_hCursor = static_cast<HCURSOR>(::CopyImage(hSystem, IMAGE_CURSOR, 0, 0, 0));
+    RepaintNow();
     return m_hCursor != nullptr;
 }
 
@@ -176,12 +180,14 @@ void CExtButton::SetTooltipText(LPCTSTR lpszText, bool bActivate)
     const CString sText(lpszText);
     m_wndToolTip.SetMaxTipWidth(sText.Find('\r') >= 0 ? GetTooltipMaxWidth(sText) : -1);
     m_wndToolTip.Activate(bActivate);
+    RepaintNow();
 }
 
 void CExtButton::ActivateTooltip(bool bActivate)
 {
     if (m_wndToolTip.GetSafeHwnd() != nullptr && m_wndToolTip.GetToolCount() != 0)
         m_wndToolTip.Activate(bActivate);
+    RepaintNow();
 }
 
 bool CExtButton::IsDefaultButton() const
@@ -784,13 +790,23 @@ void CExtButton::PrepareFaceLook(CExtCmdIcon& icon, bool bHover, bool& bFocus, b
         }
 }
 
+void CExtButton::SetArrowPartLook(CExtPaintManager::PushButtonParams& params) const
+{
+    params.SeparateDropDown = (m_bState & STATE_SPLIT_ARROW) != 0;
+    // a press on the arrow part pushes only the arrow part
+    if (params.SeparateDropDown && m_nPressedPart == PART_ARROW && params.Pushed)
+    {
+        params.Pushed = false;
+        params.DropDownPushed = true;
+    }
+}
+
 void CExtButton::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMirroring)
 {
     CRect rcClient;
     GetClientRect(&rcClient);
     CString sText;
     GetButtonText(sText);
-    const DWORD dwStyle = GetStyle();
     bool bFocus = ::GetFocus() == m_hWnd && (m_bState & STATE_DRAW_FOCUS) != 0;
     const bool bDefault = IsDefaultButton();
     bool bPushed = (m_bState & STATE_PUSHED) != 0;
@@ -819,19 +835,18 @@ void CExtButton::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMir
                                               bHover, bPushed, false, bEnabled, (m_bState & STATE_DRAW_BORDER) != 0,
                                               bFocus, bDefault, m_nTextAlign, font, HasDropDownMenu(), 0,
                                               bTransparentBackground);
-    params.SeparateDropDown = (m_bState & STATE_SPLIT_ARROW) != 0;
-    // a press on the arrow part pushes only the arrow part
-    if (params.SeparateDropDown && m_nPressedPart == PART_ARROW && bPushed)
-    {
-        params.Pushed = false;
-        params.DropDownPushed = true;
-    }
+    CompleteFaceRecord(params, bHonourMirroring);
+    g_PaintManager->PaintPushButton(dc, params);
+}
+
+void CExtButton::CompleteFaceRecord(CExtPaintManager::PushButtonParams& params, bool bHonourMirroring) const
+{
+    SetArrowPartLook(params);
     params.BackgroundColor = m_clrBackground;
     params.TextDisabledColor = m_clrTextDisabled;
     params.TextNormalColor = m_clrTextNormal;
     params.TextHoverColor = m_clrTextHover;
     params.TextPushedColor = m_clrTextPressed;
     params.ForceRightToLeft = bHonourMirroring && (GetExStyle() & WS_EX_LAYOUTRTL) != 0;
-    params.WordBreak = (dwStyle & BS_MULTILINE) != 0;
-    g_PaintManager->PaintPushButton(dc, params);
+    params.WordBreak = (GetStyle() & BS_MULTILINE) != 0;
 }
