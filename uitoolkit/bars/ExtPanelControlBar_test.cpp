@@ -73,6 +73,13 @@ protected:
         m_panel.GetWindowRect(&rc);
         return rc.Size();
     }
+    // What the screen shows of a window once the panel has painted again.
+    kxgui::PixelBuffer RepaintAndCapture(HWND hWnd)
+    {
+        m_panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        kxgui::PumpUntilIdle();
+        return kxgui::CaptureScreen(hWnd);
+    }
     // The child's window rectangle in the panel's client coordinates.
     CRect ChildRect(HWND hChild) const
     {
@@ -98,9 +105,7 @@ TEST_F(ExtPanelControlBarTest, WithoutChildMeasuresMarginsAndPaintsOnlyItsBackgr
     EXPECT_EQ(m_panel.GetChevron(), nullptr);
     EXPECT_EQ(m_panel.GetNcHelpId(CPoint(1, 1)), -1);
 
-    m_panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    kxgui::PumpUntilIdle();
-    const kxgui::PixelBuffer image = kxgui::CaptureScreen(m_frame.m_hWnd);
+    const kxgui::PixelBuffer image = RepaintAndCapture(m_frame.m_hWnd);
     ASSERT_FALSE(image.IsEmpty());
     CRect rcClient;
     m_panel.GetClientRect(&rcClient);
@@ -118,9 +123,7 @@ TEST_F(ExtPanelControlBarTest, InheritsTheBackgroundWhereTheThemeDoes)
     ASSERT_TRUE(g_PaintManager->IsBackgroundInherited(&m_panel, 0)) << "the screen has more than 8 bits per pixel";
     ASSERT_TRUE(CreateChild(200, 60) != nullptr);
     Layout();
-    m_panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    kxgui::PumpUntilIdle();
-    const kxgui::PixelBuffer shown = kxgui::CaptureScreen(m_panel.m_hWnd);
+    const kxgui::PixelBuffer shown = RepaintAndCapture(m_panel.m_hWnd);
     ASSERT_FALSE(shown.IsEmpty());
 
     CRect rcClient;

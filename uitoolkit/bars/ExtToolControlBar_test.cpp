@@ -135,6 +135,16 @@ protected:
         m_frame.RecalcLayout();
         kxgui::PumpUntilIdle();
     }
+    // A second bar of the test resource, docked at the top.
+    void CreateDocked(CExtToolControlBar& bar, LPCTSTR lpszTitle, UINT nId)
+    {
+        ASSERT_TRUE(bar.Create(lpszTitle, &m_frame, nId, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+        bar.SetOwner(&m_frame);
+        bar.EnableDocking(CBRS_ALIGN_ANY);
+        ASSERT_TRUE(bar.LoadToolBarResource(128));
+        m_frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+        Layout();
+    }
     CPoint Centre(int nIndex) { return m_bar.GetButton(nIndex)->GetRect().CenterPoint(); }
     void IdleUpdate()
     {
@@ -669,12 +679,7 @@ TEST_F(ExtToolControlBarTest, MultiRowBarWrapsInsteadOfDroppingButtons)
 {
     m_frame.SetWindowPos(nullptr, 0, 0, 140, 300, SWP_NOMOVE | SWP_NOZORDER);
     CMultiRowBar bar;
-    ASSERT_TRUE(bar.Create("Rows", &m_frame, kIdBar + 3, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
-    bar.SetOwner(&m_frame);
-    bar.EnableDocking(CBRS_ALIGN_ANY);
-    ASSERT_TRUE(bar.LoadToolBarResource(128));
-    m_frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
-    Layout();
+    CreateDocked(bar, "Rows", kIdBar + 3);
     EXPECT_TRUE(bar.IsMultiRowLayout());
     EXPECT_FALSE(m_bar.IsMultiRowLayout()) << "a plain tool bar";
     EXPECT_TRUE(bar.OccupiesWholeRow()) << "wrapped into rows";
@@ -724,12 +729,7 @@ public:
 TEST_F(ExtToolControlBarTest, SizingGoesThroughTheBarsWrapAndSizeSteps)
 {
     CCountingBar bar;
-    ASSERT_TRUE(bar.Create("Counted", &m_frame, kIdBar + 5, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
-    bar.SetOwner(&m_frame);
-    bar.EnableDocking(CBRS_ALIGN_ANY);
-    ASSERT_TRUE(bar.LoadToolBarResource(128));
-    m_frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
-    Layout();
+    CreateDocked(bar, "Counted", kIdBar + 5);
     bar.m_nWraps = bar.m_nSizes = 0;
     bar.CalcFixedLayout(FALSE, TRUE);
     EXPECT_GT(bar.m_nWraps, 0) << "docked";
