@@ -165,7 +165,7 @@ LRESULT CExtToolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         // asked before every mouse move: the button's cursor would
         // otherwise give way to the class cursor until the move
         CPoint pt;
-        if (::GetCursorPos(&pt) && !IsBusyWithPane())
+        if (::GetCursorPos(&pt))
         {
             ScreenToClient(&pt);
             if (ButtonSetsCursor(pt))
@@ -493,8 +493,7 @@ bool CExtToolControlBar::ButtonSetsCursor(CPoint ptClient)
 
 void CExtToolControlBar::SetCursorForPoint(const POINT& ptClient)
 {
-    // a drag or a resize keeps the pane's cursor over the buttons
-    if (IsBusyWithPane() || !ButtonSetsCursor(ptClient))
+    if (!ButtonSetsCursor(ptClient))
         CExtControlBar::SetCursorForPoint(ptClient);
 }
 

@@ -468,6 +468,11 @@ TEST_F(ExtToolControlBarTest, AButtonMaySetItsOwnCursor)
     kxgui::PumpUntilIdle();
     ASSERT_EQ(m_bar.GetHoverButton(), 7);
     EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_HAND));
+    // and the cursor query before each move keeps it, not the class cursor
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_TRUE(
+        m_bar.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_bar.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_HAND));
     // any other button leaves the cursor to the pane
     within.MoveTo(m_bar.m_hWnd, Centre(6)).Send();
     kxgui::PumpUntilIdle();
