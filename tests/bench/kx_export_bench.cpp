@@ -223,9 +223,10 @@ int ExportChild(const std::string& disc, const std::string& out, bool bCold)
     if (bCold)
         DropFromCache(videoTs);
     start = std::chrono::steady_clock::now();
-    // The program writes a copy of the document's disc, reporting to its
-    // progress window.
+    // The program writes a copy of the document's disc, with hidden parts
+    // bypassed (the option's default), reporting to its progress window.
     CDvd copy(dvd);
+    copy.BypassHiddenParts();
     kxtest::RecordingProgress progress;
     if (!copy.Write(log, out.c_str(), false, &progress, true))
         Fail("the export failed");
