@@ -229,14 +229,16 @@ bool CDvd::Merge(const CDvdDiscArray& discs, CDvdProgress* pProgress)
         return false;
     const int n = discs.GetSize();
     const CDvd& first = *discs[0];
-    CStreamSet menuStreams(nullptr, true);
-    const bool bPal = first.GetVmg().GetMenuDomain().GetSourceStreams(menuStreams, nullptr)
-                          ? menuStreams.GetVideo().GetStandard() == 1
-                          : first.IsPal();
+    // Which chooser the merged disc gets is known only once its menus are in
+    // place; either must have a button for every disc before anything is
+    // merged, so that a refused merge leaves the disc reset.
     CreateStockCells();
-    const CVobCell* pStock = GetStockCell(bPal ? STOCK_MERGE_2_PAL : STOCK_MERGE_2_NTSC);
-    if (pStock == nullptr || pStock->GetSegmentCount() == 0 || pStock->GetSegment(0)->GetButtonCount() < uint32_t(n))
-        return false;
+    for (int nStock : {STOCK_MERGE_2_PAL, STOCK_MERGE_2_NTSC})
+    {
+        const CVobCell* pCell = GetStockCell(nStock);
+        if (pCell == nullptr || pCell->GetSegmentCount() == 0 || pCell->GetSegment(0)->GetButtonCount() < uint32_t(n))
+            return false;
+    }
 
     if (pProgress)
     {
@@ -285,6 +287,13 @@ bool CDvd::Merge(const CDvdDiscArray& discs, CDvdProgress* pProgress)
 
     if (pProgress)
         pProgress->SetText("Finalizing");
+    // The merged disc's standard: that of the VMG menus it now holds, from
+    // every disc, else the disc's own (the new set below states none).
+    CStreamSet menuStreams(nullptr, true);
+    const bool bPal = m_vmg.GetMenuDomain().GetSourceStreams(menuStreams, nullptr)
+                          ? menuStreams.GetVideo().GetStandard() == 1
+                          : IsPal();
+    const CVobCell* pStock = GetStockCell(bPal ? STOCK_MERGE_2_PAL : STOCK_MERGE_2_NTSC);
     CVts* pChooserSet = AddVtsCopy(CVts(nullptr));
     const int nChooserSet = int(GetVtsCount());
     // Stock cells bring no streams of their own: the new set's domains take

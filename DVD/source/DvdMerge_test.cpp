@@ -210,6 +210,27 @@ TEST(DvdMerge, ADiscMergedWithItselfHasIndependentNodes)
     EXPECT_FALSE(pFirst->GetCell(0)->GetBlock()->GetIlvu(0)->IsStock());
 }
 
+// The chooser follows the merged disc's VMG menus, which may all come from
+// the second disc: a first disc with a PAL title set and no VMG menus and a
+// second with NTSC VMG menus give the NTSC chooser.
+TEST(DvdMerge, TheChooserHasTheStandardOfTheMergedVmgMenus)
+{
+    CreateStockCells();
+    kxtest::FixtureDisc first("pal1");
+    kxtest::FixtureDisc second("ntscmenu");
+    if (!first.ok || !second.ok)
+        GTEST_SKIP() << "fixtures pal1 and ntscmenu not generated";
+    ASSERT_EQ(first.dvd.GetVmg().GetMenuDomain().GetBlockCount(), 0u);
+    ASSERT_TRUE(first.dvd.IsPal());
+    CDvd merged;
+    ASSERT_TRUE(merged.Merge(Discs({&first.dvd, &second.dvd}), nullptr));
+    const CVts& chooserSet = *merged.GetVts(merged.GetVtsCount() - 1);
+    const CAngleBlockList& menus = chooserSet.GetMenuDomain();
+    ASSERT_EQ(menus.GetBlockCount(), 1u);
+    EXPECT_EQ(menus.GetBlock(0)->GetIlvu(0)->GetVobData(), GetStockCell(STOCK_MERGE_2_NTSC)->GetVobData());
+    EXPECT_EQ(menus.GetStreams().GetVideo().GetStandard(), 0); // 525/60
+}
+
 TEST(DvdMerge, MergedDiscOfTwoFixtures)
 {
     CreateStockCells();

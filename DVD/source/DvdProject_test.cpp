@@ -235,9 +235,9 @@ TEST(DvdProject, At99TitleSetsTheLimitHolds)
     }
 }
 
-TEST(DvdProject, CountsBeyondTheStreamAreRefusedBeforeAllocating)
+TEST(DvdProject, TheFirstMissingTitleSetIsNamed)
 {
-    // 50 title sets announced, 2 present.
+    // 50 title sets announced, 2 present: the third fails its own load.
     const StoredLayout layout;
     std::vector<uint8_t> bytes = ShellWithTitleSets(2, 2);
     bytes[layout.head.size()] = 50;
@@ -245,7 +245,8 @@ TEST(DvdProject, CountsBeyondTheStreamAreRefusedBeforeAllocating)
     RecordingLog log;
     MemoryProjectReader reader(bytes);
     EXPECT_FALSE(loaded.Load(log, reader, nullptr));
-    EXPECT_TRUE(log.Has('E', "Unexpected archive content")) << log.Dump();
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(), "I:Can't read VTS 3.") << log.Dump();
     ExpectResetDisc(loaded);
 }
 

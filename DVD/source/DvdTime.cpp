@@ -40,7 +40,7 @@ void CDvdTime::ToBytes(BYTE* p) const
 
 bool CDvdTime::IsUndefined() const
 {
-    return hours == 0x99 && minutes == 0x59 && seconds == 0x59;
+    return hours == 0x99 && minutes == 0x59 && seconds == 0x59 && (frames & ~DVDTIME_RATE_MASK) == 0;
 }
 
 double CDvdTime::GetDvdTimeFrameRate() const

@@ -65,6 +65,9 @@ TEST(DvdTime, FramesAndTicks)
         {Time(0, 0, 2, 0x05), 65, RoundToInt(65 * 3003.0), DVDTIME_NTSC_RATE},
         {Time(0, 0, 2, 0x85), 65, RoundToInt(65 * 3003.0), DVDTIME_NTSC_RATE},
         {Time(0x99, 0x59, 0x59, 0x40), 359999 * 25, -1, 25.0},
+        {Time(0x99, 0x59, 0x59, 0xC0), 359999 * 30, -1, DVDTIME_NTSC_RATE},
+        // With frames, 99:59:59 is a time like any other.
+        {Time(0x99, 0x59, 0x59, 0x45), 359999 * 25 + 5, int64_t(359999 * 25 + 5) * 3600, 25.0},
     };
     for (const FrameCase& c : cases)
     {

@@ -201,13 +201,11 @@ const SetLayout S3 = {{1, 4, 4}, {2, 0, 16}, {2, 0, 8}};
 const BYTE RULES_ANY = CNavOperation::RULE_IMMEDIATE | CNavOperation::RULE_REGISTER | CNavOperation::RULE_GENERAL_LEFT;
 const BYTE RULES_REGISTERS_ONLY = CNavOperation::RULE_REGISTER | CNavOperation::RULE_GENERAL_LEFT;
 
-// An absent compare (operator 0) reads no operand: a stray bit in its fields
-// then makes the decode fail instead of vanishing at the next encode.
+// An absent part (operator 0) still reads its operands: their bits belong to
+// the layout, so they never make the decode fail, and the encode drops them.
 void ReadCompare(CCommandBits& bits, const CompareLayout& layout, CNavCompare& compare)
 {
     compare.SetOperator((BYTE)Read(bits, F_COMPARE_OPERATOR));
-    if (!compare.IsPresent())
-        return;
     if (layout.immediate.nWidth)
         compare.SetImmediate(Read(bits, layout.immediate) != 0);
     compare.SetLeft((BYTE)Read(bits, layout.left));
@@ -228,8 +226,6 @@ void WriteCompare(BYTE* pCommand, const CompareLayout& layout, const CNavCompare
 void ReadSet(CCommandBits& bits, const SetLayout& layout, CNavSetOperation& set)
 {
     set.SetOperator((BYTE)Read(bits, F_SET_OPERATOR));
-    if (!set.IsPresent())
-        return;
     set.SetImmediate(Read(bits, F_DIRECT) != 0);
     set.SetLeft((BYTE)Read(bits, layout.destination));
     set.SetRight((WORD)Read(bits, set.IsImmediate() ? layout.immediateSource : layout.registerSource));

@@ -367,13 +367,32 @@ TEST(NavCommand, StrayBitsFailButKeepTheFields)
     BYTE out[NAV_COMMAND_SIZE];
     command.Encode(out);
     EXPECT_EQ("2001000000000009", ToHex(out));
+}
 
-    // An absent compare reads none of its operands.
-    EXPECT_EQ("2001000000000009", Reencode("2001000500000009", &bDecoded));
-    EXPECT_FALSE(bDecoded);
-    // Nor does an absent set read its immediate flag.
-    EXPECT_EQ("6001000000000009", Reencode("7001000000000009", &bDecoded));
-    EXPECT_FALSE(bDecoded);
+// The fields of an absent compare or set are read with their layout, so bits
+// there are no stray bits; the encode drops them with the part.
+TEST(NavCommand, AbsentPartsReadTheirFields)
+{
+    const struct
+    {
+        const char* pszBytes;
+        const char* pszEncoded;
+    } cases[] = {
+        {"2001000500000009", "2001000000000009"}, // link without compare, left operand 5
+        {"2081000000070009", "2001000000000009"}, // immediate flag and right operand
+        {"7001000000000009", "6001000000000009"}, // set without operator, immediate flag
+        {"6001000312340009", "6001000000000009"}, // set without operator, operands
+    };
+    for (const auto& c : cases)
+    {
+        bool bDecoded = false;
+        EXPECT_EQ(c.pszEncoded, Reencode(c.pszBytes, &bDecoded)) << c.pszBytes;
+        EXPECT_TRUE(bDecoded) << c.pszBytes;
+    }
+    const Bytes bytes = FromHex("2001000500000009");
+    const CNavCommand command = CNavCommand::FromBytes(DVDDOMAIN_ANY, bytes.data());
+    EXPECT_FALSE(command.GetCompare().IsPresent());
+    EXPECT_EQ(0, command.GetGeneralRegisters()); // R[5] of the absent compare is not used
 }
 
 TEST(NavCommand, TitleMenuJumpsAlwaysNameTheTitleMenu)
@@ -397,10 +416,13 @@ TEST(NavCommand, EncodeCutsValuesToTheirFields)
     EXPECT_EQ("20070000000004ff", ToHex(out));
 }
 
+// The operands of an absent part carry nothing.
 bool SameOperation(const CNavOperation& a, const CNavOperation& b)
 {
-    return a.GetOperator() == b.GetOperator() && a.GetLeft() == b.GetLeft() && a.GetRight() == b.GetRight() &&
-           a.IsImmediate() == b.IsImmediate() && a.GetRules() == b.GetRules();
+    if (a.GetOperator() != b.GetOperator() || a.GetRules() != b.GetRules())
+        return false;
+    return !a.IsPresent() ||
+           (a.GetLeft() == b.GetLeft() && a.GetRight() == b.GetRight() && a.IsImmediate() == b.IsImmediate());
 }
 
 bool SameFields(const CNavCommand& a, const CNavCommand& b)
@@ -418,14 +440,15 @@ bool SameFields(const CNavCommand& a, const CNavCommand& b)
 }
 
 // Over a million 8-byte values: a command that decodes encodes to the same
-// bytes; one that fails only because of bits no field reads encodes without
-// exactly those bits.
+// bytes, less the operands of its absent parts; one that fails only because
+// of bits no field reads encodes without exactly those bits.
 TEST(NavCommand, RandomSweep)
 {
     std::mt19937_64 rng(0x4b5844564443ull);
     std::set<int> typesDecoded;
     int nDecoded = 0;
     int nStray = 0;
+    int nAbsentOperands = 0;
     for (int i = 0; i < 1000000; i++)
     {
         // Sparser values, which decode far more often, in three of four.
@@ -450,9 +473,29 @@ TEST(NavCommand, RandomSweep)
 
         if (bDecoded)
         {
-            ASSERT_EQ(ToHex(expected), ToHex(y)) << "decoded " << ToHex(x);
             typesDecoded.insert(command.GetType());
             nDecoded++;
+            if (memcmp(expected, y, sizeof(y)) == 0)
+                continue;
+            // Each dropped bit was read, and on its own changes no field of a
+            // present part.
+            nAbsentOperands++;
+            bool bAgainDecodes = false;
+            const CNavCommand again = CNavCommand::FromBytes(DVDDOMAIN_ANY, y, &bAgainDecodes);
+            ASSERT_TRUE(bAgainDecodes && SameFields(command, again)) << "decoded " << ToHex(x);
+            for (int bit = 0; bit < 64; bit++)
+            {
+                const BYTE mask = (BYTE)(0x80 >> (bit & 7));
+                ASSERT_FALSE(y[bit >> 3] & mask & ~expected[bit >> 3]) << "encoding added bits to " << ToHex(x);
+                if (!(expected[bit >> 3] & mask) || (y[bit >> 3] & mask))
+                    continue;
+                BYTE one[NAV_COMMAND_SIZE];
+                memcpy(one, y, sizeof(one));
+                one[bit >> 3] |= mask;
+                bool bOneDecodes = false;
+                const CNavCommand withBit = CNavCommand::FromBytes(DVDDOMAIN_ANY, one, &bOneDecodes);
+                ASSERT_TRUE(bOneDecodes && SameFields(again, withBit)) << "bit " << bit << " of " << ToHex(x);
+            }
             continue;
         }
 
@@ -466,8 +509,10 @@ TEST(NavCommand, RandomSweep)
         nStray++;
         for (int b = 0; b < NAV_COMMAND_SIZE; b++)
             ASSERT_EQ(0, y[b] & ~expected[b]) << "encoding added bits to " << ToHex(x);
-        // Each dropped bit on its own makes the command fail and changes no
-        // field: it was not read.
+        // Each dropped bit on its own changes no field of a present part: it
+        // was not read, and makes the command fail, or it is an operand of an
+        // absent part. At least one was not read.
+        bool bUnreadBit = false;
         for (int bit = 0; bit < 64; bit++)
         {
             const BYTE mask = (BYTE)(0x80 >> (bit & 7));
@@ -478,13 +523,15 @@ TEST(NavCommand, RandomSweep)
             one[bit >> 3] |= mask;
             bool bOneDecodes = true;
             const CNavCommand withBit = CNavCommand::FromBytes(DVDDOMAIN_ANY, one, &bOneDecodes);
-            ASSERT_FALSE(bOneDecodes) << "bit " << bit << " of " << ToHex(x) << " was read but dropped";
+            bUnreadBit = bUnreadBit || !bOneDecodes;
             ASSERT_TRUE(SameFields(again, withBit)) << "bit " << bit << " of " << ToHex(x);
         }
+        ASSERT_TRUE(bUnreadBit) << ToHex(x) << " failed with every bit read";
     }
     EXPECT_EQ(8u, typesDecoded.size());
     EXPECT_GT(nDecoded, 0);
     EXPECT_GT(nStray, 0);
+    EXPECT_GT(nAbsentOperands, 0);
 }
 
 // ---- Types and their defaults ------------------------------------------------------

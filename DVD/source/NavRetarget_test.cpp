@@ -283,6 +283,16 @@ TEST(RetargetCommand, CommandThatDoesNotDecodeIsLeftAlone)
     EXPECT_EQ(original, bytes);
 }
 
+TEST(RetargetCommand, OperandsOfAnAbsentCompareAreDropped)
+{
+    // Link PGC 3 without a compare, but with a left operand in byte 3.
+    CommandBytes bytes = Make({1, NAV_LINK_PGC, 3});
+    bytes[3] = 0x05;
+    EXPECT_TRUE(RetargetCommand(bytes.data(), RETARGET_PGC, 2, -1, RETARGET_NO_LIMIT));
+    EXPECT_EQ(Make({1, NAV_LINK_PGC, 2}), bytes);
+    EXPECT_EQ(0, bytes[3]);
+}
+
 // Inserting number s and deleting it again gives every command of the
 // fixtures back byte for byte, whatever it refers to.
 TEST(RetargetCommand, InsertThenDeleteRestoresFixtureCommands)

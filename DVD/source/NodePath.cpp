@@ -28,7 +28,6 @@ const NodePathRule kNodePathRules[] = {
     {DVDNODE_VTS_TITLES, true, "/Titles"},
     {DVDNODE_VTS_TITLE, true, "/Title %d"},
     {DVDNODE_BUTTON, true, "/BTN %d"},
-    {DVDNODE_BUTTON_SEGMENT, true, "/BTN SEG %d"},
     {DVDNODE_PGC_BLOCK_LIST, true, "/blocks"},
     {DVDNODE_VMG_TITLES, true, "/Titles"},
     {DVDNODE_STREAM_SET, true, "/streams"},
@@ -139,6 +138,27 @@ CString IlvuPath(const CVobCell& ilvu)
         strPath += FormatString("/ILVU %d", NodeNumber(ilvu));
     return strPath;
 }
+// A button segment is numbered among its ILVU's segments: the ILVU's child
+// index belongs to its VOBUs, not to its segments.
+CString SegmentPath(const CDvdObject& segment)
+{
+    const CDvdObject* pParent = segment.GetParent();
+    int nNumber = NodeNumber(segment);
+    if (pParent != nullptr && pParent->GetKind() == DVDNODE_VOB_CELL)
+    {
+        nNumber = 0;
+        const CVobCell& ilvu = *static_cast<const CVobCell*>(pParent);
+        for (uint32_t i = 0; i < ilvu.GetSegmentCount(); ++i)
+        {
+            if (static_cast<const CDvdObject*>(ilvu.GetSegment(i)) == &segment)
+            {
+                nNumber = int(i) + 1;
+                break;
+            }
+        }
+    }
+    return GetPath(pParent) + FormatRuleText("/BTN SEG %d", nNumber);
+}
 } // namespace
 
 CString GetPath(const CDvdObject* pNode)
@@ -170,6 +190,7 @@ CString GetPath(const CDvdObject* pNode)
     case DVDNODE_ANGLE_BLOCK_LIST:
         return GetPath(pParent) + (IsInMenuDomain(*pNode) ? "/menu blocks" : "/movie blocks");
     case DVDNODE_VOB_CELL: return IlvuPath(*static_cast<const CVobCell*>(pNode));
+    case DVDNODE_BUTTON_SEGMENT: return SegmentPath(*pNode);
     case DVDNODE_PGC_COMMANDS: return CommandTablePath(*static_cast<const CPgcCommands*>(pNode));
     case DVDNODE_PGC_CELL: return PgcCellPath(*static_cast<const CPgcCell*>(pNode));
     default: break;

@@ -14,7 +14,9 @@
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/button.h"
+#include "tests/support/RecordTestSupport.h"
 #include "tests/support/TestNodes.h"
+#include "tests/support/TestSinks.h"
 
 using kxtest::TestNode;
 
@@ -282,4 +284,52 @@ TEST(NodePath, PathsOfNodesThatAskTheirClass)
     };
     for (const auto& f : fields)
         EXPECT_STREQ(GetReferenceFieldName(f.ref), f.name) << f.name;
+}
+
+namespace
+{
+
+// A stored ILVU of two button segments, of 3 and 1 buttons.
+kxtest::RecordBytes IlvuOfTwoSegments()
+{
+    kxtest::RecordBytes record;
+    record.U8(10).U8(0).U16(0).U16(1).U8(1).U32(12).U8(0); // set 0, vob 1, cell 1
+    record.U16(0).U16(0);                                  // no VOBUs, no ranges
+    record.U16(2);
+    for (int buttons : {3, 1})
+    {
+        record.U8(3).U8(0).U32(13).U32(0).U32(1).U16(buttons);
+        for (int b = 0; b < buttons; ++b)
+            record.U8(1).U8(0).U32(1).Fill(3 * 52);
+        record.Fill(24).U32(0).U32(0).U32(0).U32(0).U32(0).U32(0xFFFFFFFF).U32(0xFFFFFFFF);
+    }
+    record.U32(0).U32(0).U32(0).U16(1).U8(0); // user operations, cuts, serial, no still
+    return record;
+}
+
+} // namespace
+
+TEST(NodePath, ButtonSegmentsAreNumberedInTheirIlvu)
+{
+    CDvd dvd;
+    CAngleBlockList& menus = dvd.GetVts(0)->GetMenuDomain();
+    AddBlock(menus, 1);
+    CGrowArray<CVobData*> sets;
+    sets.Add(nullptr);
+    const kxtest::RecordBytes record = IlvuOfTwoSegments();
+    auto reader = kxtest::ReaderOf(record);
+    kxtest::RecordingLog log;
+    CVobCell* ilvu = CVobCell::Load(log, reader, sets, nullptr);
+    ASSERT_NE(ilvu, nullptr) << log.Dump();
+    auto* block = new CAngleBlock(ilvu, nullptr, &menus);
+    menus.AddBlock(block);
+    ilvu->SetParent(block);
+    ASSERT_EQ(ilvu->GetSegmentCount(), 2u);
+
+    EXPECT_STREQ(GetPath(ilvu->GetSegment(0)), "VTS 1/menu blocks/menu block 2/BTN SEG 1");
+    EXPECT_STREQ(GetPath(ilvu->GetSegment(1)), "VTS 1/menu blocks/menu block 2/BTN SEG 2");
+    EXPECT_STREQ(GetPath(ilvu->GetSegment(0)->GetButton(2)), "VTS 1/menu blocks/menu block 2/BTN SEG 1/BTN 3");
+    EXPECT_STREQ(GetPath(ilvu->GetSegment(1)->GetButton(0)), "VTS 1/menu blocks/menu block 2/BTN SEG 2/BTN 1");
+    EXPECT_STREQ(GetReferenceFieldName({ilvu->GetSegment(1), 1, 0}),
+                 "VTS 1/menu blocks/menu block 2/BTN SEG 2:force select button");
 }

@@ -289,20 +289,24 @@ BYTE GetAudioStreamId(BYTE nCodingMode, BYTE nStream)
     case AUDIO_CODING_LPCM:
     case AUDIO_CODING_DTS:
     case AUDIO_CODING_SDDS: return 0xBD;
-    case AUDIO_CODING_MPEG1: return (BYTE)(0xC0 + (nStream & 7));
-    case AUDIO_CODING_MPEG2EXT: return (BYTE)(0xD0 + (nStream & 7));
+    case AUDIO_CODING_MPEG1: return (BYTE)(0xC0 + nStream);
+    case AUDIO_CODING_MPEG2EXT: return (BYTE)(0xD0 + nStream);
     default: return 0;
     }
 }
 
+// The sums wrap in 8 bits: the editor's "no stream" (255) names no stream.
+// DTS and SDDS numbers above 7 would wrap onto another format's streams
+// (255 onto AC-3 stream 7 and DTS stream 7), so they name none at all.
 BYTE GetAudioSubstreamId(BYTE nCodingMode, BYTE nStream)
 {
+    const BYTE kNoSubstream = 0xFF;
     switch (nCodingMode)
     {
-    case AUDIO_CODING_AC3: return (BYTE)(0x80 + (nStream & 7));
-    case AUDIO_CODING_LPCM: return (BYTE)(0xA0 + (nStream & 7));
-    case AUDIO_CODING_DTS: return (BYTE)(0x88 + (nStream & 7));
-    case AUDIO_CODING_SDDS: return (BYTE)(0x90 + (nStream & 7));
+    case AUDIO_CODING_AC3: return (BYTE)(0x80 + nStream);
+    case AUDIO_CODING_LPCM: return (BYTE)(0xA0 + nStream);
+    case AUDIO_CODING_DTS: return nStream < 8 ? (BYTE)(0x88 + nStream) : kNoSubstream;
+    case AUDIO_CODING_SDDS: return nStream < 8 ? (BYTE)(0x90 + nStream) : kNoSubstream;
     default: return 0;
     }
 }
@@ -319,7 +323,7 @@ CString FormatAudioStreamId(BYTE nCodingMode, BYTE nStream)
 
 BYTE GetSubpictureSubstreamId(BYTE nStream)
 {
-    return (BYTE)(0x20 + (nStream & 31));
+    return (BYTE)(0x20 + nStream);
 }
 
 CString FormatSubpictureStreamId(BYTE nStream)

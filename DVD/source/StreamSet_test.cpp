@@ -320,10 +320,23 @@ TEST(StreamSet, StreamIdsAndTexts)
         const char* formatted;
     };
     const Case cases[] = {
-        {0, 2, "AC3", 0xBD, 0x82, "0xBD:0x82"}, {2, 1, "Mpeg-1", 0xC1, 0, "0xC1"},
-        {3, 7, "Mpeg-2ext", 0xD7, 0, "0xD7"},   {4, 0, "LPCM", 0xBD, 0xA0, "0xBD:0xA0"},
-        {6, 3, "DTS", 0xBD, 0x8B, "0xBD:0x8B"}, {7, 5, "SDDS", 0xBD, 0x95, "0xBD:0x95"},
-        {1, 0, "", 0, 0, "0xBD:0x00"},          {5, 0, "", 0, 0, "0xBD:0x00"},
+        {0, 2, "AC3", 0xBD, 0x82, "0xBD:0x82"},
+        {2, 1, "Mpeg-1", 0xC1, 0, "0xC1"},
+        {3, 7, "Mpeg-2ext", 0xD7, 0, "0xD7"},
+        {4, 0, "LPCM", 0xBD, 0xA0, "0xBD:0xA0"},
+        {6, 3, "DTS", 0xBD, 0x8B, "0xBD:0x8B"},
+        {7, 5, "SDDS", 0xBD, 0x95, "0xBD:0x95"},
+        {1, 0, "", 0, 0, "0xBD:0x00"},
+        {5, 0, "", 0, 0, "0xBD:0x00"},
+        // The editor's "no stream" names no stream of any format.
+        {0, 255, "AC3", 0xBD, 0x7F, "0xBD:0x7F"},
+        {2, 255, "Mpeg-1", 0xBF, 0, "0xBF"},
+        {3, 255, "Mpeg-2ext", 0xCF, 0, "0xCF"},
+        {4, 255, "LPCM", 0xBD, 0x9F, "0xBD:0x9F"},
+        {6, 255, "DTS", 0xBD, 0xFF, "0xBD:0xFF"},
+        {7, 255, "SDDS", 0xBD, 0xFF, "0xBD:0xFF"},
+        {6, 8, "DTS", 0xBD, 0xFF, "0xBD:0xFF"},
+        {7, 7, "SDDS", 0xBD, 0x97, "0xBD:0x97"},
     };
     for (const Case& c : cases)
     {
@@ -334,6 +347,7 @@ TEST(StreamSet, StreamIdsAndTexts)
     }
     EXPECT_STREQ("", GetAudioCodingName(9));
     EXPECT_EQ(0x3F, GetSubpictureSubstreamId(31));
+    EXPECT_EQ(0x1F, GetSubpictureSubstreamId(255));
     EXPECT_STREQ("0xBD:0x25", (const char*)FormatSubpictureStreamId(5));
 
     EXPECT_STREQ("for visually impaired", GetAudioCodeExtensionText(2));

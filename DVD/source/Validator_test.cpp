@@ -314,7 +314,7 @@ TEST(StructureValidator, BrokenReferencesOfTheModel)
              CDvdButton* pButton = dvd.GetVmg().GetMenuDomain().GetBlock(0)->GetIlvu(0)->GetSegment(0)->GetButton(0);
              pButton->GetGroup(0).neighbours[BTNDIR_DOWN] = 5;
          },
-         "VMG/menu blocks/menu block 1/BTN SEG 0/BTN 1:GRP 1: link down >> Reference to Button 6 while there are only "
+         "VMG/menu blocks/menu block 1/BTN SEG 1/BTN 1:GRP 1: link down >> Reference to Button 6 while there are only "
          "3 "
          "Button(s) in this menu."},
         {"force-select button past the count",
@@ -325,7 +325,7 @@ TEST(StructureValidator, BrokenReferencesOfTheModel)
              hli.SetFoslBtnn(5);
              dvd.GetVmg().GetMenuDomain().GetBlock(0)->GetIlvu(0)->GetSegment(0)->SetFromHli(hli, 0);
          },
-         "VMG/menu blocks/menu block 1/BTN SEG 0:force select button >> Force select button is 5 while there are only "
+         "VMG/menu blocks/menu block 1/BTN SEG 1:force select button >> Force select button is 5 while there are only "
          "3 "
          "Button(s) in this menu."},
         {"audio control beyond the streams",

@@ -239,16 +239,15 @@ bool CVmg::ReadIfo(CDvdLog& log, const char* pszFolder, uint16_t& nTitleSets, CP
         pszFailed = "first_play_pgc < vmgi_last_byte";
     else if (!(vmgm_vobs == 0 || (vmgm_vobs > vmgi_last_sector && vmgm_vobs < vmg_last_sector)))
         pszFailed = "vmgm_vobs == 0 || (vmgm_vobs > vmgi_last_sector && vmgm_vobs < vmg_last_sector)";
+    // The checks hold the tables to the header, not to the file: a table past
+    // the file's end fails its own read below, with that table's message.
     for (const VmgTableField& table : kVmgTables)
     {
         if (pszFailed != nullptr)
             break;
-        const DWORD dwSector = VmgField32(ifo, table.nOffset);
-        if (dwSector > vmgi_last_sector || (dwSector != 0 && !image.HoldsSector(dwSector)))
+        if (VmgField32(ifo, table.nOffset) > vmgi_last_sector)
             pszFailed = table.pszCheck;
     }
-    if (pszFailed == nullptr && first_play_pgc >= ifo.GetSize())
-        pszFailed = "first_play_pgc < vmgi_last_byte";
     if (pszFailed != nullptr)
     {
         log.ReportError(pszFailed, DVD_LOCATION);

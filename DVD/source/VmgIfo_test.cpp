@@ -70,18 +70,37 @@ const DamagedVmg kDamagedVmgs[] = {
     {"pal1", "txtdt_mgi <= vmgi_last_sector", [](Bytes& b) { kxtest::PutBig32(b, 0xD4, 3); }},
     {"pal1", "vmgm_c_adt <= vmgi_last_sector", [](Bytes& b) { kxtest::PutBig32(b, 0xD8, 3); }},
     {"pal1", "vmgm_vobu_admap <= vmgi_last_sector", [](Bytes& b) { kxtest::PutBig32(b, 0xDC, 3); }},
-    // Sectors the header allows but the file does not hold.
-    {"pal1", "tt_srpt <= vmgi_last_sector",
+    // Sectors the header allows but the file does not hold: each table's
+    // read fails with its own message.
+    {"pal1", "VMG: error reading title table",
      [](Bytes& b)
      {
          kxtest::PutBig32(b, 0x1C, 10);
          kxtest::PutBig32(b, 0xC4, 9);
      }},
-    {"pal1", "txtdt_mgi <= vmgi_last_sector",
+    {"pal1", "can't read text data",
      [](Bytes& b)
      {
          kxtest::PutBig32(b, 0x1C, 10);
          kxtest::PutBig32(b, 0xD4, 3);
+     }},
+    {"pal1", "VMG: error reading parental management table",
+     [](Bytes& b)
+     {
+         kxtest::PutBig32(b, 0x1C, 10);
+         kxtest::PutBig32(b, 0xCC, 4);
+     }},
+    {"pal1", "VMG: error reading cell address table",
+     [](Bytes& b)
+     {
+         kxtest::PutBig32(b, 0x1C, 10);
+         kxtest::PutBig32(b, 0xD8, 5);
+     }},
+    {"pal1", "VMG: error reading admap",
+     [](Bytes& b)
+     {
+         kxtest::PutBig32(b, 0x1C, 10);
+         kxtest::PutBig32(b, 0xDC, 6);
      }},
     // Counts and end addresses inside the tables that run past the file.
     {"pal1", "VMG: error reading title table", [](Bytes& b) { kxtest::PutBig16(b, 2048, 0xFFFF); }},
@@ -102,6 +121,66 @@ TEST(VmgIfo, DamagedHeadersAndTablesFailWithTheirCheck)
         ASSERT_TRUE(disc.Write("VIDEO_TS.IFO", ifo));
         CDvd dvd;
         ExpectFailedRead(dvd, disc.Folder(), test.error);
+    }
+}
+
+// The first-play PGC and the menu units past the file's end fail their own
+// reads, whose messages the step's information follows; the VTS attribute
+// table is never read, so a sector past the end is no failure.
+TEST(VmgIfo, TablesPastTheEndFailTheirOwnReads)
+{
+    kxtest::ScratchFolder scratch;
+    const struct
+    {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        std::vector<std::string> lastLines; // empty: the disc reads
+    } cases[] = {
+        {"first play",
+         [](Bytes& b)
+         {
+             kxtest::PutBig32(b, 0x1C, 10);
+             kxtest::PutBig32(b, 0x80, 8 * 2048);
+             kxtest::PutBig32(b, 0x84, 7 * 2048);
+         },
+         {"E:PGC information is cut short", "I:VMG: can't read first play pgc", "I:can't load VMG."}},
+        {"menus",
+         [](Bytes& b)
+         {
+             kxtest::PutBig32(b, 0x1C, 10);
+             kxtest::PutBig32(b, 0xC8, 7);
+         },
+         {"E:Language unit table is cut short", "I:VMG: can't read menu", "I:can't load VMG."}},
+        {"VTS attributes",
+         [](Bytes& b)
+         {
+             kxtest::PutBig32(b, 0x1C, 10);
+             kxtest::PutBig32(b, 0xD0, 3);
+         },
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        KX_REQUIRE_DISC_COPY(disc, scratch, "pal1");
+        Bytes ifo = disc.Read("VIDEO_TS.IFO");
+        ASSERT_EQ(ifo.size(), 3u * 2048);
+        c.damage(ifo);
+        ASSERT_TRUE(disc.Write("VIDEO_TS.IFO", ifo));
+        CDvd dvd;
+        kxtest::RecordingLog log;
+        const bool bRead = dvd.Read(log, disc.Folder().c_str(), nullptr);
+        EXPECT_EQ(bRead, c.lastLines.empty()) << log.Dump();
+        if (bRead)
+        {
+            EXPECT_FALSE(log.HasError()) << log.Dump();
+            EXPECT_EQ(dvd.GetVtsCount(), 1u);
+            EXPECT_NE(dvd.GetVmg().GetFirstPlayPgc(), nullptr);
+            continue;
+        }
+        ASSERT_GE(log.lines.size(), c.lastLines.size()) << log.Dump();
+        const std::vector<std::string> last(log.lines.end() - c.lastLines.size(), log.lines.end());
+        EXPECT_EQ(last, c.lastLines) << log.Dump();
     }
 }
 

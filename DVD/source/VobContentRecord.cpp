@@ -29,7 +29,7 @@ constexpr uint8_t kStillConstant = 1; // written for earlier readers, not read b
 
 // ILVU record versions and what each added.
 constexpr uint8_t kIlvuRecordVersion = 10;
-constexpr uint8_t kIlvuStockVersion = 2;     // the stock flag counts
+constexpr uint8_t kIlvuNoStockVersion = 1;   // its stock byte means nothing
 constexpr uint8_t kIlvuUopsVersion = 3;      // the user operations mask
 constexpr uint8_t kIlvuSegmentsVersion = 4;  // usable button segments
 constexpr uint8_t kIlvuNoPlayerVersion = 5;  // no more decoder records
@@ -208,7 +208,7 @@ CVobCell* CVobCell::Load(CDvdLog& log, CProjectReader& reader, const CVobDataLis
     CVobCell* pIlvu = new CVobCell(sets[nSet], pParent);
     pIlvu->m_wVobId = wVobId;
     pIlvu->m_nCellId = nCellId;
-    pIlvu->m_bStock = nVersion >= kIlvuStockVersion ? bStock : 0;
+    pIlvu->m_bStock = nVersion == kIlvuNoStockVersion ? 0 : bStock;
 
     uint16_t nCount = 0;
     bOk = ReadWord(reader, nCount) && reader.CanHold(nCount, 4);

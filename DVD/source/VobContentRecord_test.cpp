@@ -165,14 +165,14 @@ TEST(VobContentRecord, IlvuBeyondTheRecordsCountsIsNotStored)
 
 // An ILVU record of an older version for cell 2 of the source: its two
 // VOBUs, one range and one segment of version 1 without times.
-RecordBytes OldIlvu(const Source& s, uint8_t version)
+RecordBytes OldIlvu(const Source& s, uint8_t version, uint8_t stock = 0)
 {
     const CVobCell& cell = *s.Pristine(1);
     RecordBytes record;
     record.U8(version);
     if (version >= 10)
         record.U8(0);
-    record.U16(0).U16(cell.GetVobId()).U8(cell.GetCellId()).U32(12).U8(0);
+    record.U16(0).U16(cell.GetVobId()).U8(cell.GetCellId()).U32(12).U8(stock);
     record.U16(2).U32(cell.GetSourceVobus()[0]).U32(cell.GetSourceVobus()[1]);
     record.U16(1).U32(cell.GetSourcePieces()[0]->m_dwFirstSector).U32(cell.GetSourcePieces()[0]->m_dwLastSector);
     record.U16(1).U8(1).U32(13).U32(0).U32(2).U16(0).Fill(24, 0x5A);
@@ -214,6 +214,30 @@ TEST(VobContentRecord, OlderIlvuVersionsLoad)
         EXPECT_EQ(segment.GetForcedSelect(), 0);
         EXPECT_EQ(segment.GetColorTable()[0], 0x5A);
         EXPECT_EQ(segment.GetButtonCount(), 0u);
+    }
+}
+
+// Only version 1 wrote a stock byte without meaning; every other version
+// keeps the flag, the first one too.
+TEST(VobContentRecord, StockFlagIsDroppedOnlyInVersion1)
+{
+    Source s;
+    ASSERT_TRUE(s.set->IsUsable()) << s.log.Dump();
+    const struct
+    {
+        uint8_t version;
+        bool stock;
+    } cases[] = {{0, true}, {1, false}, {2, true}, {4, true}, {10, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.version));
+        const RecordBytes record = OldIlvu(s, c.version, 1);
+        auto reader = kxtest::ReaderOf(record);
+        kxtest::RecordingLog log;
+        std::unique_ptr<CVobCell> loaded(CVobCell::Load(log, reader, s.sets, nullptr));
+        ASSERT_NE(loaded, nullptr) << log.Dump();
+        EXPECT_EQ(reader.GetTransferred(), record.Size());
+        EXPECT_EQ(c.stock, loaded->IsStock());
     }
 }
 

@@ -122,8 +122,8 @@ std::string PromptForMovedFile(const char* pszPath)
     CString text = FormatString("File %s is not found. Would you like to browse for its new location?", pszPath);
     // No caption of its own: the editor's message box shows the program's
     // name.
-    if (ui.ShowMessage(nullptr, text, nullptr, kx::MessageButtons::YesNo, kx::MessageIcon::Warning) !=
-        kx::MessageResult::Yes)
+    if (ui.ShowMessage(kx::MessageOwner::MainWindow, text, nullptr, kx::MessageButtons::YesNo,
+                       kx::MessageIcon::Warning) != kx::MessageResult::Yes)
         return std::string();
     const std::string name = kx::PathStem(pszPath);
     const std::string extension = kx::PathExtension(pszPath);

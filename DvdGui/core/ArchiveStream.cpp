@@ -21,7 +21,8 @@ CArchiveWriter::~CArchiveWriter()
     }
     catch (CException* e)
     {
-        // The store has already failed or the archive's close reports it.
+        // A destructor may not throw: the store has failed already, or its
+        // caller flushed the archive itself and met the failure there.
         e->Delete();
     }
 }

@@ -26,7 +26,8 @@ class CArchiveWriter : public CProjectWriter
 {
 public:
     explicit CArchiveWriter(CArchive& ar) : m_archive(ar) {}
-    // Flushes the archive; a failure there is the archive's to report.
+    // Flushes the archive and drops a failure there: a caller whose store
+    // succeeded flushes first, so that a failed last write fails the store.
     ~CArchiveWriter() override;
 
     // A failed write raises the framework's file exception.

@@ -234,6 +234,10 @@ TEST_F(CellPreviewTest, ControlsFollowTheUnit)
 
     // a title cell: every transport button, its one segment without buttons
     Show(pTitle);
+    // no sub-picture chosen: the player shows none, and the info names the
+    // id that no stream carries
+    ASSERT_TRUE(m_preview->IsPlayerOpen());
+    EXPECT_EQ(0x1F, CPreviewPlayer::GetGlobal()->GetSubpictureStream());
     EXPECT_TRUE(m_preview->GetSlider().IsWindowEnabled());
     int nMin = -1, nMax = -1;
     m_preview->GetSlider().GetScrollRange(&nMin, &nMax);

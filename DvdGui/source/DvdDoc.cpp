@@ -196,6 +196,10 @@ void CDvdDoc::Serialize(CArchive& ar)
         log.Finish();
         if (!bOk)
             AfxThrowArchiveException(CArchiveException::genericException);
+        // The archive still holds the project's last bytes (all of a small
+        // project): written here, a failure fails the save, which the
+        // writer's flush on its way out could only drop.
+        ar.Flush();
         static_cast<CMainFrame*>(AfxGetMainWnd())->InvalidateProjectTabs();
     }
     else

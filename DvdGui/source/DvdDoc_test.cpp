@@ -10,11 +10,15 @@
 #include "framework/win/View.h"
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/EditorStage.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/FullDiskDoc.h"
 #include "tests/support/TestSinks.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -243,6 +247,72 @@ TEST_F(DvdDocTest, AnEditThatBreaksALinkLogsTheValidatorsLine)
     EXPECT_EQ(log.lines.size(), 1u);
     Command(ID_EDIT_REDO);
     EXPECT_EQ(log.lines, (std::vector<std::string>{kLine, kLine}));
+}
+
+// A save whose last write fails, on a disk that fills up just before the
+// end of the project or at its first byte (a project smaller than the
+// archive's buffer reaches the file in that last write alone): the save
+// says so, keeps the earlier file and leaves the project modified.
+class DvdDocSaveTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_stage.Start()); }
+    void TearDown() override { m_stage.Stop(); }
+
+    kxtest::EditorStage m_stage;
+    kxtest::ScratchFolder m_scratch;
+};
+
+TEST_F(DvdDocSaveTest, ASaveWhoseLastWriteFailsIsReportedAndKeepsTheEarlierFile)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    CDvdDoc* pImported = m_stage.Import("pal1");
+    ASSERT_NE(pImported, nullptr);
+    const std::string measured = m_scratch.File("measured.kxp");
+    const std::string path = m_scratch.File("a.kxp");
+    const auto storedSize = [&](CDvdDoc& doc)
+    {
+        kxgui::DialogAnswerer answerer(IDOK);
+        EXPECT_TRUE(doc.OnSaveDocument(measured.c_str()));
+        return UINT(kxtest::ReadWholeFile(measured).size());
+    };
+    CDvdDoc empty;
+    empty.m_bAutoDelete = FALSE;
+    const UINT nImportedSize = storedSize(*pImported);
+    const UINT nEmptySize = storedSize(empty);
+    ASSERT_GT(nImportedSize, 4096u);
+    ASSERT_GT(nEmptySize, 0u);
+    ASSERT_LT(nEmptySize, 4096u);
+
+    const struct
+    {
+        CDvdDoc* pProject;
+        UINT nLimit;
+    } cases[] = {{pImported, nImportedSize - 3}, {&empty, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nLimit);
+        {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << "the earlier project";
+        }
+        kxtest::CFullDiskDoc full(c.nLimit);
+        full.m_bAutoDelete = FALSE;
+        full.GetCurrentDvd() = c.pProject->GetCurrentDvd();
+        full.SetModifiedFlag(TRUE);
+        std::vector<std::string> boxes;
+        {
+            kxgui::DialogAnswerer answerer(IDOK);
+            EXPECT_FALSE(full.OnSaveDocument(path.c_str()));
+            boxes = answerer.Seen();
+        }
+        EXPECT_EQ(boxes, std::vector<std::string>{"Kestrelux|Error saving project"});
+        EXPECT_TRUE(full.IsModified());
+        const std::vector<uint8_t> bytes = kxtest::ReadWholeFile(path);
+        EXPECT_TRUE(std::string(bytes.begin(), bytes.end()) == "the earlier project")
+            << "the file holds " << bytes.size() << " bytes";
+        full.DeleteContents();
+    }
+    empty.DeleteContents();
 }
 
 } // namespace

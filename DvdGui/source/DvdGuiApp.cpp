@@ -28,17 +28,17 @@ namespace
 const char kLastImportFolder[] = "MF_ID";
 
 // The engine's prompts as the editor's own dialogs, owned by the main
-// window.
+// window unless a message box asks for none.
 class CEditorUiServices : public kx::UiServices
 {
 public:
-    kx::MessageResult ShowMessage(void*, const char* text, const char* caption, kx::MessageButtons buttons,
-                                  kx::MessageIcon icon) override
+    kx::MessageResult ShowMessage(kx::MessageOwner owner, const char* text, const char* caption,
+                                  kx::MessageButtons buttons, kx::MessageIcon icon) override
     {
         static const UINT kButtons[] = {MB_OK, MB_OKCANCEL, MB_YESNO, MB_YESNOCANCEL};
         static const UINT kIcons[] = {0, MB_ICONINFORMATION, MB_ICONEXCLAMATION, MB_ICONERROR, MB_ICONQUESTION};
         const UINT nType = kButtons[int(buttons)] | kIcons[int(icon)];
-        CWnd* pMain = AfxGetMainWnd();
+        CWnd* pMain = owner == kx::MessageOwner::MainWindow ? AfxGetMainWnd() : nullptr;
         const int nResult = pMain && pMain->m_hWnd ? pMain->MessageBox(text, caption, nType)
                                                    : ::MessageBoxA(nullptr, text, caption, nType);
         switch (nResult)
@@ -135,18 +135,6 @@ BOOL CDvdGuiApp::InitInstance()
     EnableShellOpen();
     RegisterShellFileTypes(FALSE);
 
-    // Shown before a path on the command line is opened: the first project
-    // window would show it half-way through anyway (an MDI child's
-    // activation shows its hidden frame), and the import then minimises and
-    // restores a window that is already in place. Shown through its
-    // activation, which puts the window where the stored bar layout last
-    // left it (maximised too) and then forgets that placement, so that a
-    // later activation does not move the window back there.
-    if (GetProfileInt(kSettingsSection, "MF_MX", 0) != 0)
-        m_nCmdShow = SW_SHOWMAXIMIZED;
-    pMainFrame->ActivateFrame(m_nCmdShow);
-    pMainFrame->UpdateWindow();
-
     // No empty project at start, and no other shell command either: only a
     // path on the command line opens or imports. A failed import has said
     // why and leaves the program running.
@@ -155,6 +143,15 @@ BOOL CDvdGuiApp::InitInstance()
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)
         ProcessShellCommand(cmdInfo);
     ApplyOptions();
+
+    // Shown through its activation, which puts the window where the stored
+    // bar layout last left it (maximised too) and then forgets that
+    // placement, so that a later activation does not move the window back
+    // there.
+    if (GetProfileInt(kSettingsSection, "MF_MX", 0) != 0)
+        m_nCmdShow = SW_SHOWMAXIMIZED;
+    pMainFrame->ActivateFrame(m_nCmdShow);
+    pMainFrame->UpdateWindow();
     return TRUE;
 }
 

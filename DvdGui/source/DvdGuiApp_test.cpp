@@ -14,16 +14,19 @@
 #include "DvdGui/source/DvdProgressWnd.h"
 #include "DvdGui/source/MainFrm.h"
 #include "DvdGui/source/Resource.h"
-#include "framework/core/CFile.h"
 #include "framework/win/DocManager.h"
+#include "Shared/platform/UiServices.h"
+#include "Shared/source/SystemError.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/DiscTestSupport.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/FullDiskDoc.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -39,37 +42,6 @@ std::string ReadBytes(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-// A file that takes a few bytes and then fails, as a full disk would.
-class CBreakingFile : public CFile
-{
-public:
-    void Write(const void* lpBuf, UINT nCount) override
-    {
-        if (m_nWritten + nCount > 64)
-            AfxThrowFileException(CFileException::diskFull, -1, GetFilePath());
-        m_nWritten += nCount;
-        CFile::Write(lpBuf, nCount);
-    }
-
-private:
-    UINT m_nWritten = 0;
-};
-
-class CBreakingDoc : public CDvdDoc
-{
-public:
-    CFile* GetFile(LPCTSTR lpszFileName, UINT nOpenFlags, CFileException* pError) override
-    {
-        auto* pFile = new CBreakingFile;
-        if (!pFile->Open(lpszFileName, nOpenFlags, pError))
-        {
-            delete pFile;
-            return nullptr;
-        }
-        return pFile;
-    }
-};
 
 class AppTest : public ::testing::Test
 {
@@ -211,6 +183,41 @@ TEST_F(AppTest, StoredLayoutsOfOtherVersionsAreDropped)
     }
 }
 
+// The file layer's system error box belongs to no window: the main window
+// stays usable while it shows. The engine's other boxes are the main
+// window's, as the framework's are.
+TEST_F(AppTest, TheSystemErrorBoxHasNoOwner)
+{
+    const HWND hMain = m_app.m_pMainWnd->GetSafeHwnd();
+    ASSERT_NE(hMain, nullptr);
+    struct Shown
+    {
+        HWND owner = nullptr;
+        bool mainEnabled = false;
+    };
+    std::vector<Shown> shown;
+    {
+        kxgui::DialogAnswerer answerer(
+            [&](HWND h)
+            {
+                shown.push_back({::GetWindow(h, GW_OWNER), ::IsWindowEnabled(hMain) != FALSE});
+                return IDOK;
+            });
+        ::SetLastError(ERROR_FILE_NOT_FOUND);
+        ShowLastError("");
+        kx::GetUiServices().ShowMessage(kx::MessageOwner::MainWindow, "owned", "Kestrelux", kx::MessageButtons::Ok,
+                                        kx::MessageIcon::Information);
+        ASSERT_EQ(answerer.Seen().size(), 2u);
+        EXPECT_EQ(answerer.Seen()[0].rfind("Error|", 0), 0u) << answerer.Seen()[0];
+        EXPECT_GT(answerer.Seen()[0].size(), strlen("Error|")) << "no system text";
+    }
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0].owner, nullptr);
+    EXPECT_TRUE(shown[0].mainEnabled);
+    EXPECT_EQ(shown[1].owner, hMain);
+    EXPECT_FALSE(shown[1].mainEnabled);
+}
+
 TEST_F(AppTest, AboutOpensTheAboutBox)
 {
     EXPECT_TRUE(Enabled(m_app.m_pMainWnd, ID_APP_ABOUT));
@@ -236,38 +243,112 @@ TEST_F(AppTest, TheFirstProjectWindowOpensMaximizedAsTheLastOneClosed)
     }
 }
 
+// Calls back when the main window is first shown.
+class MainWindowShowWatch
+{
+public:
+    explicit MainWindowShowWatch(std::function<void()> shown) : m_shown(std::move(shown))
+    {
+        s_pWatch = this;
+        m_hook = ::SetWindowsHookExA(WH_CALLWNDPROC, Proc, nullptr, ::GetCurrentThreadId());
+    }
+    ~MainWindowShowWatch()
+    {
+        ::UnhookWindowsHookEx(m_hook);
+        s_pWatch = nullptr;
+    }
+    MainWindowShowWatch(const MainWindowShowWatch&) = delete;
+    MainWindowShowWatch& operator=(const MainWindowShowWatch&) = delete;
+
+private:
+    static LRESULT CALLBACK Proc(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        CWnd* pMain = AfxGetMainWnd();
+        // Shown by ShowWindow or, maximised, by a move that shows it.
+        const bool bShowing = (pMsg->message == WM_SHOWWINDOW && pMsg->wParam != 0) ||
+                              (pMsg->message == WM_WINDOWPOSCHANGING &&
+                               (reinterpret_cast<const WINDOWPOS*>(pMsg->lParam)->flags & SWP_SHOWWINDOW) != 0);
+        if (nCode == HC_ACTION && s_pWatch != nullptr && s_pWatch->m_shown && bShowing && pMain != nullptr &&
+            pMsg->hwnd == pMain->m_hWnd)
+        {
+            s_pWatch->m_shown();
+            s_pWatch->m_shown = nullptr;
+        }
+        return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+    }
+
+    static MainWindowShowWatch* s_pWatch;
+    std::function<void()> m_shown;
+    HHOOK m_hook = nullptr;
+};
+MainWindowShowWatch* MainWindowShowWatch::s_pWatch = nullptr;
+
 // The window comes back where it was closed, maximised or not, and stays
-// where the user then puts it when it is activated again.
+// where the user then puts it when it is activated again. A disc named on
+// the command line is imported before the window appears.
 TEST_F(AppTest, TheMainWindowStartsWhereItWasClosed)
 {
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
     const auto text = [](const RECT& rc)
     {
         return std::to_string(rc.left) + "," + std::to_string(rc.top) + " " + std::to_string(rc.right - rc.left) + "x" +
                std::to_string(rc.bottom - rc.top);
     };
+    const std::string quoted = "\"" + kxtest::FixturePath("ntscmenu", "VIDEO_TS") + "\"";
+    std::vector<char> commandLine(quoted.begin(), quoted.end());
+    commandLine.push_back('\0');
     const CRect rcNormal(60, 50, 760, 590);
-    for (const UINT nShow : {UINT(SW_SHOWNORMAL), UINT(SW_SHOWMAXIMIZED)})
+    const struct
     {
+        UINT nShow;
+        bool bPath;
+    } cases[] = {{SW_SHOWNORMAL, false}, {SW_SHOWMAXIMIZED, false}, {SW_SHOWNORMAL, true}, {SW_SHOWMAXIMIZED, true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.nShow) + (c.bPath ? " with a path" : ""));
         WINDOWPLACEMENT wp = {};
         wp.length = sizeof(wp);
-        wp.showCmd = nShow;
+        wp.showCmd = c.nShow;
         wp.rcNormalPosition = rcNormal;
         ASSERT_TRUE(m_app.m_pMainWnd->SetWindowPlacement(&wp));
-        m_app.m_pMainWnd->SendMessage(WM_CLOSE);
+        {
+            kxgui::DialogAnswerer answerer(IDNO);
+            m_app.m_pMainWnd->SendMessage(WM_CLOSE);
+        }
         ASSERT_EQ(m_app.m_pMainWnd, nullptr);
         m_app.ExitInstance();
         kxgui::PumpUntilIdle();
         m_app.m_nCmdShow = SW_SHOWNORMAL;
-        ASSERT_TRUE(m_app.InitInstance());
+        m_app.m_lpCmdLine = c.bPath ? commandLine.data() : nullptr;
+        int nTitleSetsWhenShown = -1;
+        {
+            MainWindowShowWatch watch(
+                [&]
+                {
+                    CMDIChildWnd* pChild = static_cast<CMDIFrameWnd*>(m_app.m_pMainWnd)->MDIGetActive();
+                    auto* pDoc = pChild != nullptr ? dynamic_cast<CDvdDoc*>(pChild->GetActiveDocument()) : nullptr;
+                    nTitleSetsWhenShown = pDoc != nullptr ? int(pDoc->GetCurrentDvd().GetVtsCount()) : 0;
+                });
+            EXPECT_TRUE(Answering(IDOK, [&] { ASSERT_TRUE(m_app.InitInstance()); }).empty());
+        }
+        m_app.m_lpCmdLine = nullptr;
+        ASSERT_NE(m_app.m_pMainWnd, nullptr);
         kxgui::PumpUntilIdle();
+        EXPECT_EQ(OpenCount(), c.bPath ? 1 : 0);
+        if (c.bPath)
+        {
+            EXPECT_EQ(nTitleSetsWhenShown, 1) << "the window shows once the disc is read";
+        }
 
         auto* pFrame = static_cast<CFrameWnd*>(m_app.m_pMainWnd);
         EXPECT_TRUE(pFrame->IsWindowVisible());
-        EXPECT_EQ(::IsZoomed(pFrame->m_hWnd) != FALSE, nShow == SW_SHOWMAXIMIZED) << nShow;
+        EXPECT_FALSE(pFrame->IsIconic());
+        EXPECT_EQ(::IsZoomed(pFrame->m_hWnd) != FALSE, c.nShow == SW_SHOWMAXIMIZED);
         ASSERT_TRUE(pFrame->GetWindowPlacement(&wp));
         // a maximised window keeps the toolkit's normal place for it, the
         // work area
-        if (nShow == SW_SHOWNORMAL)
+        if (c.nShow == SW_SHOWNORMAL)
         {
             EXPECT_EQ(text(wp.rcNormalPosition), "60,50 700x540");
         }
@@ -277,7 +358,7 @@ TEST_F(AppTest, TheMainWindowStartsWhereItWasClosed)
         pFrame->ActivateFrame();
         CRect rcNow;
         pFrame->GetWindowRect(&rcNow);
-        EXPECT_EQ(text(rcNow), "30,20 700x500") << nShow;
+        EXPECT_EQ(text(rcNow), "30,20 700x500");
     }
 }
 
@@ -634,7 +715,8 @@ TEST_F(AppTest, AStoreThatBreaksOffIsReportedAndLeavesTheOldFile)
     const std::string path = m_scratch.File("a.kxp");
     std::ofstream(path, std::ios::binary) << "the old project";
 
-    CBreakingDoc breaking;
+    // the disk is full after 64 bytes
+    kxtest::CFullDiskDoc breaking(64);
     breaking.GetCurrentDvd() = pDoc->GetCurrentDvd();
     const std::vector<std::string> boxes =
         Answering(IDOK, [&] { EXPECT_FALSE(breaking.OnSaveDocument(path.c_str())); });

@@ -29,11 +29,14 @@ void SelectFolder(CString& strResult, LPCTSTR lpszTitle, LPCTSTR lpszStartFolder
 
 WINDOWPLACEMENT MinimizeMainWindow()
 {
+    // Without a placement (its length 0) the restore does nothing.
     WINDOWPLACEMENT placement = {};
-    placement.length = sizeof(placement);
     CWnd* pMain = AfxGetMainWnd();
-    if (!pMain || !pMain->m_hWnd)
+    // A window not shown yet (a path on the command line is opened before
+    // the program's window appears) stays hidden.
+    if (!pMain || !pMain->m_hWnd || !pMain->IsWindowVisible())
         return placement;
+    placement.length = sizeof(placement);
     ::GetWindowPlacement(pMain->m_hWnd, &placement);
     WINDOWPLACEMENT minimized = placement;
     minimized.showCmd = SW_SHOWMINIMIZED;

@@ -30,7 +30,8 @@ CFont* GetParentFont(CWnd& wnd);
 // The chosen folder, or an empty text when the user cancelled.
 void SelectFolder(CString& strResult, LPCTSTR lpszTitle, LPCTSTR lpszStartFolder);
 
-// Minimises the main window and answers its placement as it was.
+// Minimises the main window and answers its placement as it was; a hidden
+// main window stays as it is.
 WINDOWPLACEMENT MinimizeMainWindow();
 void RestoreMainWindow(const WINDOWPLACEMENT& placement);
 

@@ -83,6 +83,12 @@ TEST_F(GuiHelpersTest, TheMainWindowComesBackAsItWas)
     EXPECT_TRUE(::IsIconic(m_main.m_hWnd));
     RestoreMainWindow(before);
     EXPECT_FALSE(::IsIconic(m_main.m_hWnd));
+
+    // not shown yet, it is not shown by the pair
+    m_main.ShowWindow(SW_HIDE);
+    RestoreMainWindow(MinimizeMainWindow());
+    EXPECT_FALSE(m_main.IsWindowVisible());
+    EXPECT_FALSE(::IsIconic(m_main.m_hWnd));
 }
 
 TEST_F(GuiHelpersTest, ContextMenusCarryTheirEntriesStates)

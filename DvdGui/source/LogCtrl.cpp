@@ -199,6 +199,12 @@ void CLogCtrl::ReportCancel()
         DrainPending();
 }
 
+void CLogCtrl::ClearError()
+{
+    CSingleLock lock(&m_lock, TRUE);
+    CDvdLog::ClearError();
+}
+
 void CLogCtrl::Finish()
 {
     ShowSummary(true);

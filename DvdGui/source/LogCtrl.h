@@ -39,6 +39,7 @@ public:
     void ReportError(const char* text, const char* location) override;
     void ReportWarning(const char* text, const char* location) override;
     void ReportInfo(const char* text, const char* location) override;
+    void ClearError() override;
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL PreTranslateMessage(MSG* pMsg) override;

@@ -247,6 +247,39 @@ TEST_F(LogCtrlTest, FinishShowsTheSummaryBoxOnlyAfterProblems)
     EXPECT_NE(PaneText().find("first attempt"), std::string::npos);
 }
 
+// The import clears the error of a step it repaired while the thumbnail
+// thread may be reporting into the same pane.
+TEST_F(LogCtrlTest, TheErrorIsClearedWhileAWorkerReports)
+{
+    const int kReports = 2000;
+    g_pLog->ReportWarning("careful", nullptr);
+    std::atomic<bool> done{false};
+    std::thread worker(
+        [&]
+        {
+            for (int i = 0; i < kReports; ++i)
+                LogError("thumbnail", "1:t.cpp");
+            done = true;
+        });
+    CDvdLog& log = *g_pLog;
+    const DWORD start = ::GetTickCount();
+    while (!done && ::GetTickCount() - start < 60000)
+    {
+        log.ClearError();
+        kxgui::PumpUntilIdle();
+    }
+    const bool bFinished = done;
+    worker.join();
+    ASSERT_TRUE(bFinished) << "the worker did not finish";
+    log.ClearError();
+    EXPECT_FALSE(m_log->HasError());
+    // only the error flag: the warning and every entry stay
+    EXPECT_TRUE(m_log->HasWarning());
+    EXPECT_EQ(m_log->GetEntries().GetSize(), uint32_t(kReports + 1));
+    kxgui::DialogAnswerer answerer(IDOK);
+    g_pLog->Finish();
+}
+
 TEST_F(LogCtrlTest, TheRecordIsClearedAfterTheSummaryBox)
 {
     bool bWarningWhileShown = false;

@@ -164,9 +164,8 @@ void CMainFrame::ActivateFrame(int nCmdShow)
         return;
     }
     // The stored placement, with its show command, is used once, at the
-    // first activation. It is forgotten first: placing and showing the window
-    // activates a project window, whose activation activates this window
-    // again.
+    // first activation, which shows the window: a later activation leaves it
+    // where the user has put it.
     const WINDOWPLACEMENT placement = m_wpStored;
     m_wpStored.showCmd = 0;
     SetWindowPlacement(&placement);

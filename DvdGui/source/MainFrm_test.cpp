@@ -35,6 +35,15 @@ protected:
     void TearDown() override { m_stage.Stop(); }
 
     CMainFrame& Frame() { return m_stage.Frame(); }
+    // The frame restored at the screen's corner with the size, laid out.
+    CMainFrame& RestoredFrame(int cx, int cy)
+    {
+        CMainFrame& frame = Frame();
+        frame.ShowWindow(SW_RESTORE);
+        frame.SetWindowPos(nullptr, 0, 0, cx, cy, SWP_NOZORDER);
+        kxtest::EditorStage::Pump();
+        return frame;
+    }
     void Command(UINT nID)
     {
         Frame().SendMessage(WM_COMMAND, nID);
@@ -84,10 +93,7 @@ TEST_F(MainFrameTest, FirstStartHasTheDefaultBarsThemeAndAnimation)
 
 TEST_F(MainFrameTest, HistoryAndLogStartAsTabsOfTheRightStripAndSlideOut)
 {
-    CMainFrame& frame = Frame();
-    frame.ShowWindow(SW_RESTORE);
-    frame.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
-    kxtest::EditorStage::Pump();
+    CMainFrame& frame = RestoredFrame(800, 600);
     auto* pRight = static_cast<CExtDockBar*>(frame.GetControlBar(AFX_IDW_DOCKBAR_RIGHT));
     ASSERT_NE(pRight, nullptr);
     CExtDynAutoHideArea* pArea = pRight->GetAutoHideArea();
@@ -120,10 +126,7 @@ TEST_F(MainFrameTest, HistoryAndLogStartAsTabsOfTheRightStripAndSlideOut)
 // its text painted, without a click into it.
 TEST_F(MainFrameTest, TheLogPaneSlidesOutWithItsText)
 {
-    CMainFrame& frame = Frame();
-    frame.ShowWindow(SW_RESTORE);
-    frame.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
-    kxtest::EditorStage::Pump();
+    CMainFrame& frame = RestoredFrame(800, 600);
     CLogCtrl& log = GetLogPane();
     for (int i = 0; i < 120; ++i)
         log.ReportInfo(FormatString("line %d of the log, long enough to be seen", i), nullptr);
@@ -149,6 +152,69 @@ TEST_F(MainFrameTest, TheLogPaneSlidesOutWithItsText)
     EXPECT_LT(nFirst, 120);
     EXPECT_EQ(log.GetScrollPos(SB_HORZ), 0);
     pSlider->SlideBar(&frame.GetLogBar(), false, false);
+}
+
+// View > Log slides the pinned log out and puts the caret into it, also
+// while the focus is in a floating pane or nowhere.
+TEST_F(MainFrameTest, ViewLogSlidesTheLogOutFromAFloatingPaneOrWithoutFocus)
+{
+    CMainFrame& frame = RestoredFrame(800, 600);
+    CExtControlBar& history = frame.GetHistoryBar();
+    ASSERT_TRUE(history.SetAutoHideMode(false, 0, true, true));
+    frame.FloatControlBar(&history, CPoint(300, 300));
+    kxtest::EditorStage::Pump();
+    ASSERT_TRUE(history.IsFloating());
+    CWnd* pTree = history.GetDlgItem(IDC_HISTORY_PANE);
+    ASSERT_NE(pTree, nullptr);
+    auto* pRight = static_cast<CExtDockBar*>(frame.GetControlBar(AFX_IDW_DOCKBAR_RIGHT));
+    ASSERT_NE(pRight, nullptr);
+    CExtDynAutoHideSlider* pSlider = pRight->GetAutoHideArea()->GetSlider();
+    const struct
+    {
+        const char* where;
+        HWND hFocus;
+    } cases[] = {{"in the floating history", pTree->m_hWnd}, {"nowhere", nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        ::SetFocus(c.hFocus);
+        ASSERT_EQ(::GetFocus(), c.hFocus);
+        Command(ID_VIEW_LOG);
+        EXPECT_TRUE(pSlider->IsWindowVisible());
+        EXPECT_EQ(pSlider->GetShownBar(), &frame.GetLogBar());
+        EXPECT_EQ(::GetFocus(), GetLogPane().m_hWnd);
+        pSlider->SlideBar(&frame.GetLogBar(), false, false);
+        kxtest::EditorStage::Pump();
+    }
+}
+
+// With two projects side by side, a click into the other one selects its
+// tab in the projects bar.
+TEST_F(MainFrameTest, AClickIntoAnotherProjectSelectsItsTab)
+{
+    CMainFrame& frame = RestoredFrame(900, 650);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_NE(m_stage.app.GetDocTemplate()->OpenDocumentFile(nullptr, TRUE), nullptr);
+    frame.MDITile(MDITILE_VERTICAL);
+    kxtest::EditorStage::Pump();
+    CExtTabMdiWnd& tabs = frame.GetProjectTabs();
+    ASSERT_EQ(tabs.GetItemCount(), 2);
+    CMDIChildWnd* pActive = frame.MDIGetActive();
+    ASSERT_NE(pActive, nullptr);
+    ASSERT_FALSE(::IsZoomed(pActive->m_hWnd));
+    const auto selected = [&] { return reinterpret_cast<HWND>(tabs.GetSelectedItem()->m_lParam); };
+    ASSERT_EQ(selected(), pActive->m_hWnd);
+    HWND hOther = ::GetWindow(pActive->m_hWnd, GW_HWNDNEXT);
+    ASSERT_NE(hOther, nullptr);
+
+    CRect rc;
+    ::GetClientRect(hOther, &rc);
+    kxgui::Click(hOther, rc.CenterPoint());
+    ASSERT_TRUE(
+        kxgui::PumpUntil([&] { return frame.MDIGetActive()->m_hWnd == hOther; }, 5000, kxtest::EditorStage::Pump))
+        << "the click activates the other project";
+    kxtest::EditorStage::Pump();
+    EXPECT_EQ(selected(), hOther);
 }
 
 // Under a visual style the Office 2003 and Studio 2005 themes take their
@@ -404,10 +470,7 @@ TEST_F(MainFrameTest, ACancelledCloseStoresTheSettingsAndKeepsTheLog)
 
 TEST_F(MainFrameTest, AClickOnAToolBarButtonRunsItsCommand)
 {
-    CMainFrame& frame = Frame();
-    frame.ShowWindow(SW_RESTORE);
-    frame.SetWindowPos(nullptr, 0, 0, 800, 600, SWP_NOZORDER);
-    kxtest::EditorStage::Pump();
+    CMainFrame& frame = RestoredFrame(800, 600);
     CMainFrameToolBar& tools = frame.GetToolBar();
     int nSkip = -1;
     for (int i = 0; i < tools.GetButtonsCount(); ++i)

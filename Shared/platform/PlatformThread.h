@@ -25,12 +25,14 @@ public:
     PlatformThread(const PlatformThread&) = delete;
     PlatformThread& operator=(const PlatformThread&) = delete;
 
-    // Starts body on a new thread; false when a thread is already held or the
-    // system refused to create one.
-    bool Start(std::function<void()> body);
-    // Waits without limit for the thread to end and releases it. Returns at
-    // once when no thread is held. Must not be called from the thread itself.
-    void Join();
+    // Starts body on a new thread, which ends with the body's result as its
+    // exit code; false when a thread is already held or the system refused
+    // to create one.
+    bool Start(std::function<uint32_t()> body);
+    // Waits without limit for the thread to end, releases it and answers its
+    // exit code. Returns 0 at once when no thread is held. Must not be called
+    // from the thread itself.
+    uint32_t Join();
     bool IsStarted() const;
 
     // Best effort: where the system does not let this process change the

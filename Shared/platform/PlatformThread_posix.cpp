@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace kx
@@ -16,7 +17,7 @@ struct PlatformThread::Impl
 {
     pthread_t thread{};
     bool started = false;
-    std::function<void()> body;
+    std::function<uint32_t()> body;
     std::atomic<pid_t> tid{0};
 };
 
@@ -27,8 +28,7 @@ void* ThreadEntry(void* arg)
 {
     auto* impl = static_cast<PlatformThread::Impl*>(arg);
     impl->tid.store(static_cast<pid_t>(::syscall(SYS_gettid)));
-    impl->body();
-    return nullptr;
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(impl->body()));
 }
 
 // Linux schedules each thread by its own nice value.
@@ -57,7 +57,7 @@ PlatformThread::~PlatformThread()
     delete impl_;
 }
 
-bool PlatformThread::Start(std::function<void()> body)
+bool PlatformThread::Start(std::function<uint32_t()> body)
 {
     if (impl_->started || !body)
         return false;
@@ -72,13 +72,15 @@ bool PlatformThread::Start(std::function<void()> body)
     return true;
 }
 
-void PlatformThread::Join()
+uint32_t PlatformThread::Join()
 {
     if (!impl_->started)
-        return;
-    ::pthread_join(impl_->thread, nullptr);
+        return 0;
+    void* result = nullptr;
+    ::pthread_join(impl_->thread, &result);
     impl_->started = false;
     impl_->body = nullptr;
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(result));
 }
 
 bool PlatformThread::IsStarted() const

@@ -9,7 +9,7 @@ namespace kx
 struct PlatformThread::Impl
 {
     HANDLE thread = nullptr;
-    std::function<void()> body;
+    std::function<uint32_t()> body;
 };
 
 namespace
@@ -17,8 +17,7 @@ namespace
 
 unsigned __stdcall ThreadEntry(void* arg)
 {
-    static_cast<PlatformThread::Impl*>(arg)->body();
-    return 0;
+    return static_cast<PlatformThread::Impl*>(arg)->body();
 }
 
 int WindowsPriority(ThreadPriority priority)
@@ -46,7 +45,7 @@ PlatformThread::~PlatformThread()
     delete impl_;
 }
 
-bool PlatformThread::Start(std::function<void()> body)
+bool PlatformThread::Start(std::function<uint32_t()> body)
 {
     if (impl_->thread != nullptr || !body)
         return false;
@@ -63,14 +62,18 @@ bool PlatformThread::Start(std::function<void()> body)
     return true;
 }
 
-void PlatformThread::Join()
+uint32_t PlatformThread::Join()
 {
     if (impl_->thread == nullptr)
-        return;
+        return 0;
     ::WaitForSingleObject(impl_->thread, INFINITE);
+    DWORD code = 0;
+    if (!::GetExitCodeThread(impl_->thread, &code))
+        code = 0;
     ::CloseHandle(impl_->thread);
     impl_->thread = nullptr;
     impl_->body = nullptr;
+    return code;
 }
 
 bool PlatformThread::IsStarted() const

@@ -230,16 +230,22 @@ TEST(PlatformThread, RunsJoinsAndRefusesSecondStart)
             go.Wait();
             workerId = PlatformThread::CurrentThreadId();
             ++runs;
+            return 0xC0DE7u;
         }));
     EXPECT_TRUE(t.IsStarted());
-    EXPECT_FALSE(t.Start([&] { ++runs; }));
+    EXPECT_FALSE(t.Start(
+        [&]
+        {
+            ++runs;
+            return 0u;
+        }));
     t.SetPriority(ThreadPriority::BelowNormal); // best effort, may be refused
     go.Set();
-    t.Join();
+    EXPECT_EQ(t.Join(), 0xC0DE7u); // the body's result is the thread's exit code
     EXPECT_FALSE(t.IsStarted());
     EXPECT_EQ(runs, 1);
     EXPECT_NE(workerId.load(), mainId);
-    t.Join(); // nothing held: returns at once
+    EXPECT_EQ(t.Join(), 0u); // nothing held: returns at once
 }
 
 TEST(PlatformTime, ClockDoesNotGoBack)
@@ -254,7 +260,7 @@ struct ScriptedUi : UiServices
 {
     MessageResult answer = MessageResult::Yes;
     std::string lastText;
-    MessageResult ShowMessage(void*, const char* text, const char*, MessageButtons, MessageIcon) override
+    MessageResult ShowMessage(MessageOwner, const char* text, const char*, MessageButtons, MessageIcon) override
     {
         lastText = text;
         return answer;
@@ -270,9 +276,11 @@ struct ScriptedUi : UiServices
 TEST(UiServices, HeadlessDeclinesAndScriptedAnswersAreUsed)
 {
     UiServices& headless = GetUiServices();
-    EXPECT_EQ(headless.ShowMessage(nullptr, "Delete?", "Kestrelux", MessageButtons::YesNo, MessageIcon::Question),
+    EXPECT_EQ(headless.ShowMessage(MessageOwner::MainWindow, "Delete?", "Kestrelux", MessageButtons::YesNo,
+                                   MessageIcon::Question),
               MessageResult::No);
-    EXPECT_EQ(headless.ShowMessage(nullptr, "Go?", "Kestrelux", MessageButtons::OkCancel, MessageIcon::Question),
+    EXPECT_EQ(headless.ShowMessage(MessageOwner::MainWindow, "Go?", "Kestrelux", MessageButtons::OkCancel,
+                                   MessageIcon::Question),
               MessageResult::Cancel);
     std::string chosen;
     EXPECT_FALSE(headless.PromptOpenFile(nullptr, "Open", "*.vob", "vob", "", chosen));
@@ -280,7 +288,8 @@ TEST(UiServices, HeadlessDeclinesAndScriptedAnswersAreUsed)
 
     ScriptedUi scripted;
     UiServices* before = SetUiServices(&scripted);
-    EXPECT_EQ(GetUiServices().ShowMessage(nullptr, "Delete?", "", MessageButtons::YesNo, MessageIcon::Question),
+    EXPECT_EQ(GetUiServices().ShowMessage(MessageOwner::MainWindow, "Delete?", "", MessageButtons::YesNo,
+                                          MessageIcon::Question),
               MessageResult::Yes);
     EXPECT_EQ(scripted.lastText, "Delete?");
     SetUiServices(before);

@@ -28,8 +28,8 @@ std::atomic<UiServices*>& Installed()
 
 } // namespace
 
-MessageResult HeadlessUiServices::ShowMessage(void*, const char* text, const char* caption, MessageButtons buttons,
-                                              MessageIcon)
+MessageResult HeadlessUiServices::ShowMessage(MessageOwner, const char* text, const char* caption,
+                                              MessageButtons buttons, MessageIcon)
 {
     std::fprintf(stderr, "[%s] %s\n", Text(caption), Text(text));
     switch (buttons)

@@ -32,13 +32,22 @@ enum class MessageResult
     No
 };
 
+// Who owns a message box: the editor's main window while there is one, as
+// the framework's own message boxes have it, or no window at all (a box that
+// leaves the main window usable while it shows).
+enum class MessageOwner
+{
+    MainWindow,
+    None
+};
+
 class UiServices
 {
 public:
     virtual ~UiServices() = default;
-    // owner: an opaque window of the editor, or nullptr for none.
-    virtual MessageResult ShowMessage(void* owner, const char* text, const char* caption, MessageButtons buttons,
+    virtual MessageResult ShowMessage(MessageOwner owner, const char* text, const char* caption, MessageButtons buttons,
                                       MessageIcon icon) = 0;
+    // owner: an opaque window of the editor, or nullptr for the main window.
     // Asks for an existing file; filter in the "Text|*.ext|...||" form, the
     // default extension (without its dot) added to a name typed without one,
     // nullptr title or extension for none. False when the user gave none.
@@ -52,7 +61,7 @@ public:
 class HeadlessUiServices : public UiServices
 {
 public:
-    MessageResult ShowMessage(void* owner, const char* text, const char* caption, MessageButtons buttons,
+    MessageResult ShowMessage(MessageOwner owner, const char* text, const char* caption, MessageButtons buttons,
                               MessageIcon icon) override;
     bool PromptOpenFile(void* owner, const char* title, const char* filter, const char* defaultExt,
                         const std::string& initialPath, std::string& chosen) override;

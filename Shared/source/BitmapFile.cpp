@@ -18,12 +18,13 @@ void Put32(unsigned char* p, uint32_t v)
     Put16(p + 2, v >> 16);
 }
 
-// Creates the file for writing, replacing one of that name, at its final
-// size. The system's OpenFile would cut a path to the 128 bytes of its
+// Creates the file for writing, empty, replacing one of that name: the
+// writes grow it, so that a disk too full for them fails the writes and not
+// the create. The system's OpenFile would cut a path to the 128 bytes of its
 // OFSTRUCT; this takes any path the file layer takes.
-bool OpenFile(CDataFile& file, const char* path, uint32_t size)
+bool OpenFile(CDataFile& file, const char* path)
 {
-    return file.Create(nullptr, path, size, false);
+    return file.Create(nullptr, path, 0, false);
 }
 
 } // namespace
@@ -61,10 +62,10 @@ bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const cha
     Put32(h + 36, info.clrImportant);
 
     CDataFile file;
-    if (!OpenFile(file, path, fileSize))
+    if (!OpenFile(file, path))
     {
-        kx::GetUiServices().ShowMessage(nullptr, "Can't open file", "Kestrelux", kx::MessageButtons::Ok,
-                                        kx::MessageIcon::Warning);
+        kx::GetUiServices().ShowMessage(kx::MessageOwner::MainWindow, "Can't open file", "Kestrelux",
+                                        kx::MessageButtons::Ok, kx::MessageIcon::Warning);
         if (pReported != nullptr)
             *pReported = true;
         return false;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 #include <string>
 #include <vector>
 
@@ -126,5 +132,34 @@ TEST(SaveBitmapFile, RefusalsAndUncreatableFile)
     EXPECT_TRUE(SaveBitmapFile(TwoByTwo(), kPixels, dir.File("c.bmp").c_str(), &bReported));
     EXPECT_FALSE(bReported);
 }
+
+#ifndef _WIN32
+// A disk that takes the file but not all of its bytes: the save fails
+// without the box that only a failed create shows. The child process that
+// meets the size limit answers with its exit code.
+TEST(SaveBitmapFile, AFullDiskFailsTheWritesNotTheCreate)
+{
+    kxtest::ScratchFolder dir;
+    const std::string path = dir.File("full.bmp");
+    const pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0)
+    {
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {60, 60};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            ::_exit(10);
+        kxtest::ScriptedUi ui;
+        bool bReported = true;
+        const bool bSaved = SaveBitmapFile(TwoByTwo(), kPixels, path.c_str(), &bReported);
+        ::_exit(bSaved ? 11 : bReported ? 12 : !ui.messages.empty() ? 13 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no limit, 11: saved, 12: reported, 13: a box";
+    EXPECT_EQ(ReadAll(path).size(), 60u); // the create made it, the writes filled what the disk took
+}
+#endif
 
 } // namespace

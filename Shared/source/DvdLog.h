@@ -57,8 +57,9 @@ public:
     virtual void ReportInfo(const char* text, const char* location);
 
     // An inner step that repaired what it reported (a VOB set replaced by
-    // blanks) keeps its messages but no longer counts as a failure.
-    void ClearError() { m_bError = false; }
+    // blanks) keeps its messages but no longer counts as a failure. Virtual
+    // so that a log shared by several threads takes its lock around it too.
+    virtual void ClearError() { m_bError = false; }
 
     bool IsCancelled() const { return m_bCancelled; }
     bool HasError() const { return m_bError; }

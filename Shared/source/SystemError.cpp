@@ -17,5 +17,6 @@ void ShowLastError(const char* prefix)
 {
     CPlainString text(prefix);
     text.Append(GetLastErrorText());
-    kx::GetUiServices().ShowMessage(nullptr, text, "Error", kx::MessageButtons::Ok, kx::MessageIcon::Information);
+    kx::GetUiServices().ShowMessage(kx::MessageOwner::None, text, "Error", kx::MessageButtons::Ok,
+                                    kx::MessageIcon::Information);
 }

@@ -19,27 +19,24 @@ CWorkerThread::~CWorkerThread()
 bool CWorkerThread::Start()
 {
     kx::ScopedLock guard(m_threadLock);
-    std::lock_guard<std::mutex> handle(m_handleLock);
-    if (m_thread)
+    if (m_thread.load() != nullptr)
         return false;
+    m_bAccepting = true;
     auto thread = std::make_unique<kx::PlatformThread>();
-    {
-        kx::ScopedLock queue(m_queueLock);
-        m_bAccepting = true;
-    }
     if (!thread->Start(
             [this]
             {
-                Run();
+                const uint32_t nExitCode = Run();
                 // Whatever is still queued will never be taken: answer its senders,
                 // and answer at once whoever sends before the thread is joined.
                 StopAccepting();
                 m_finished.Set();
+                return nExitCode;
             }))
     {
         return false;
     }
-    m_thread = std::move(thread);
+    m_thread.store(thread.release());
     return true;
 }
 
@@ -48,7 +45,7 @@ void CWorkerThread::Join()
     std::unique_ptr<kx::PlatformThread> thread;
     {
         std::lock_guard<std::mutex> handle(m_handleLock);
-        thread = std::move(m_thread);
+        thread.reset(m_thread.exchange(nullptr));
     }
     if (thread)
         thread->Join();
@@ -56,11 +53,8 @@ void CWorkerThread::Join()
 
 void CWorkerThread::Stop()
 {
-    {
-        std::lock_guard<std::mutex> handle(m_handleLock);
-        if (!m_thread)
-            return;
-    }
+    if (m_thread.load() == nullptr)
+        return;
     SendMessage(kQuit, 0);
     Join();
 }
@@ -72,14 +66,14 @@ bool CWorkerThread::WaitForFinish(uint32_t timeoutMs)
 
 bool CWorkerThread::IsRunning()
 {
-    std::lock_guard<std::mutex> handle(m_handleLock);
-    return m_thread != nullptr;
+    return m_thread.load() != nullptr;
 }
 
 bool CWorkerThread::SetPriority(kx::ThreadPriority priority)
 {
     std::lock_guard<std::mutex> handle(m_handleLock);
-    return m_thread && m_thread->SetPriority(priority);
+    kx::PlatformThread* pThread = m_thread.load();
+    return pThread != nullptr && pThread->SetPriority(priority);
 }
 
 void CWorkerThread::Enqueue(Message&& message)
@@ -106,10 +100,9 @@ void CWorkerThread::Enqueue(Message&& message)
 
 void CWorkerThread::StopAccepting()
 {
-    {
-        kx::ScopedLock guard(m_queueLock);
-        m_bAccepting = false;
-    }
+    // A sender that saw the flag still set has queued its message by the time
+    // the queue is cleared below.
+    m_bAccepting = false;
     ClearMessages();
 }
 

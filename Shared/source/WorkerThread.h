@@ -6,6 +6,7 @@
 // Reply and return. Command numbers from 2 up belong to the derived classes
 // (2 and 3 being pause and resume by convention).
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -20,6 +21,12 @@
 
 class CWorkerThread
 {
+protected:
+    // The thread's body: wait for messages, take them in order with
+    // GetMessage, act, Reply to each sent one, return on kQuit. The result is
+    // the thread's exit code.
+    virtual uint32_t Run() = 0;
+
 public:
     enum : uint32_t
     {
@@ -75,10 +82,6 @@ public:
     kx::RecursiveLock& GetLock() { return m_threadLock; }
 
 protected:
-    // The thread's body: wait for messages, take them in order with
-    // GetMessage, act, Reply to each sent one, return on kQuit.
-    virtual uint32_t Run() = 0;
-
     // Takes the oldest message; false when the queue is empty.
     bool GetMessage(Message& message);
     // Waits until a message has been queued since the last wait, or until the
@@ -91,8 +94,10 @@ private:
     void Enqueue(Message&& message);
     void StopAccepting();
 
-    std::unique_ptr<kx::PlatformThread> m_thread;
-    std::mutex m_handleLock; // guards m_thread alone, never held while waiting
+    // Owned; taken and left empty in one exchange by Join, so that no lock
+    // of Start is held around it.
+    std::atomic<kx::PlatformThread*> m_thread{nullptr};
+    std::mutex m_handleLock; // keeps the thread alive while its priority changes
     kx::RecursiveLock m_threadLock;
     kx::RecursiveLock m_queueLock;
     kx::AutoResetEvent m_messageAvailable;
@@ -100,5 +105,7 @@ private:
     std::deque<Message> m_queue;
     // Messages queue up before the first Start too (a worker may be primed
     // before it runs); once its Run has returned, senders are answered 0.
-    bool m_bAccepting = true;
+    // Read under the queue lock; set without it, so that Start takes no lock
+    // inside another.
+    std::atomic<bool> m_bAccepting{true};
 };

@@ -162,4 +162,48 @@ TEST(CWorkerThread, SendAfterTheWorkerEndedIsAnswered)
     EXPECT_EQ(worker.SendMessage(5, 1), 0u);
 }
 
+#ifdef _WIN32
+// The thread ends with what Run returned, as its exit code.
+class ExitCodeWorker : public CWorkerThread
+{
+public:
+    HANDLE self = nullptr; // the worker's own thread, opened by itself
+    ~ExitCodeWorker() override
+    {
+        Stop();
+        if (self != nullptr)
+            ::CloseHandle(self);
+    }
+
+protected:
+    uint32_t Run() override
+    {
+        self = ::OpenThread(THREAD_QUERY_INFORMATION | SYNCHRONIZE, FALSE, ::GetCurrentThreadId());
+        for (;;)
+        {
+            WaitForMessage();
+            Message m;
+            while (GetMessage(m))
+            {
+                Reply(m, 0);
+                if (m.command == kQuit)
+                    return uint32_t(m.parameter);
+            }
+        }
+    }
+};
+
+TEST(CWorkerThread, TheThreadEndsWithTheResultOfRun)
+{
+    ExitCodeWorker worker;
+    ASSERT_TRUE(worker.Start());
+    worker.PostMessage(CWorkerThread::kQuit, 7);
+    worker.Join();
+    ASSERT_NE(worker.self, nullptr);
+    DWORD code = 0;
+    ASSERT_TRUE(::GetExitCodeThread(worker.self, &code));
+    EXPECT_EQ(code, 7u);
+}
+#endif
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "VDS/source/CpuFeatures.h"
+#include "VDS/source/FaultTrap.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -62,7 +63,7 @@ DWORD CpuFeaturesFromCpuid(CpuidFunction cpuid)
 }
 
 #if defined(__i386__) || defined(__x86_64__)
-// Without a prologue, so that a trap may resume at its return address.
+// In assembly, so that the one instruction is there as written.
 asm(".text\n"
     ".globl ExecuteSseInstruction\n"
     "ExecuteSseInstruction:\n"
@@ -73,6 +74,12 @@ extern "C" void ExecuteSseInstruction()
 {
 }
 #endif
+
+bool RaisesIllegalInstruction(ProbeInstruction instruction)
+{
+    return RunTrappingFaults([](void* probe) { (*static_cast<ProbeInstruction*>(probe))(); }, &instruction) ==
+           ProcessorFault::IllegalInstruction;
+}
 
 DWORD ProbeSseSupport(ProbeInstruction instruction)
 {

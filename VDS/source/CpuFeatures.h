@@ -40,8 +40,8 @@ typedef void (*ProbeInstruction)();
 // One SSE instruction: ANDPS of a register with itself.
 extern "C" void ExecuteSseInstruction();
 
-// Calls the routine under a trap; true when the system stopped it as an
-// illegal instruction (any other fault is not caught). Platform code.
+// Calls the routine under the trap for processor faults; true when the
+// system stopped it as an illegal instruction.
 bool RaisesIllegalInstruction(ProbeInstruction instruction);
 
 // The SSE probe of GetCpuFeatures: when the instruction is illegal here,

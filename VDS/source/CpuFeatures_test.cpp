@@ -1,5 +1,7 @@
 #include "VDS/source/CpuFeatures.h"
 
+#include "tests/support/IllegalInstruction.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -81,14 +83,7 @@ TEST(CpuFeatures, StartupFlagsFollowTheWord)
 }
 
 #if defined(__x86_64__)
-// A routine whose one instruction no system runs (UD2), without a prologue
-// like the SSE routine.
-extern "C" void ExecuteUndefinedInstruction();
-asm(".text\n"
-    ".globl ExecuteUndefinedInstruction\n"
-    "ExecuteUndefinedInstruction:\n"
-    "\tud2\n"
-    "\tret\n");
+using kxtest::ExecuteUndefinedInstruction;
 
 TEST(CpuFeatures, SseProbeTakesOutSseWhereTheInstructionIsIllegal)
 {

@@ -2,6 +2,7 @@
 
 #include "Shared/platform/PlatformTime.h"
 #include "VDS/source/CpuFeatures.h"
+#include "VDS/source/FaultTrap.h"
 
 #include <cstdlib>
 #include <mutex>
@@ -97,33 +98,56 @@ void FillIdctBenchmarkBlocks(int16_t* coefficients)
     }
 }
 
+namespace
+{
+
+// One descriptor's benchmark run: init, the timed transforms, cleanup.
+struct IdctRun
+{
+    const IdctDescriptor* descriptor;
+    int16_t* coefficients;
+    IdctCounterFunction counter;
+    uint64_t start, end;
+};
+
+void TimeIdct(void* argument)
+{
+    IdctRun& run = *static_cast<IdctRun*>(argument);
+    const IdctDescriptor& d = *run.descriptor;
+    if (d.init)
+        d.init();
+    run.start = run.counter();
+    for (int block = 0; block < kIdctBenchmarkBlocks; ++block)
+        for (int n = 0; n < 64; ++n)
+            d.transform(run.coefficients + 64 * block);
+    run.end = run.counter();
+    if (d.cleanup)
+        d.cleanup();
+}
+
+} // namespace
+
 int32_t ChooseIdct(const CGrowArray<IdctDescriptor>& registry, int16_t* coefficients, IdctCounterFunction counter)
 {
     int64_t bestTime = INT64_MAX;
     int32_t best = -1;
     for (int32_t i = 0; coefficients && i < registry.GetSize(); ++i)
     {
-        const IdctDescriptor& d = registry[i];
-        uint64_t start, end;
+        // An implementation that faults here (an instruction this processor
+        // or system does not run) or throws is not timed.
+        IdctRun run = {&registry[i], coefficients, counter, 0, 0};
         try
         {
-            if (d.init)
-                d.init();
-            start = counter();
-            for (int block = 0; block < kIdctBenchmarkBlocks; ++block)
-                for (int n = 0; n < 64; ++n)
-                    d.transform(coefficients + 64 * block);
-            end = counter();
-            if (d.cleanup)
-                d.cleanup();
+            if (RunTrappingFaults(TimeIdct, &run) != ProcessorFault::None)
+                continue;
         }
         catch (...)
         {
             continue;
         }
-        if (end == 0)
+        if (run.end == 0)
             break;
-        int64_t elapsed = int64_t(end - start);
+        int64_t elapsed = int64_t(run.end - run.start);
         if (elapsed < bestTime)
         {
             bestTime = elapsed;

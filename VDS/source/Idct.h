@@ -74,6 +74,8 @@ void FillIdctBenchmarkBlocks(int16_t* coefficients);
 // Times every registered transform on the coefficients (none: the buffer
 // could not be had) and answers the index to install: the fastest, the first
 // on equal times; without timing the first that needs MMX, else the first.
+// One whose init, transform or cleanup faults (a processor fault or a C++
+// exception) is skipped.
 int32_t ChooseIdct(const CGrowArray<IdctDescriptor>& registry, int16_t* coefficients, IdctCounterFunction counter);
 // Benchmarks the registry of this processor and installs its choice, unless a
 // transform is installed already.

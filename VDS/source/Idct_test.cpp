@@ -1,6 +1,8 @@
 #include "VDS/source/Idct.h"
 #include "VDS/source/CpuFeatures.h"
 
+#include "tests/support/IllegalInstruction.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -316,15 +318,64 @@ TEST(IdctRegistry, SelectionByTiming)
     EXPECT_EQ(0, Choose(plain, {10, 0}));
 }
 
-TEST(IdctRegistry, FaultingTransformIsSkipped)
+#if defined(KX_HAS_UNDEFINED_INSTRUCTION)
+void IllegalTransform(int16_t*)
 {
+    kxtest::ExecuteUndefinedInstruction();
+}
+void IllegalStep()
+{
+    kxtest::ExecuteUndefinedInstruction();
+}
+#endif
+int g_cleanups;
+void CountCleanup()
+{
+    ++g_cleanups;
+}
+
+// A descriptor whose init, transform or cleanup faults - an instruction the
+// processor does not run, or a C++ exception - is skipped: not timed, its
+// cleanup not called when the fault came before it, and the benchmark goes
+// on with the next one, which is installed.
+TEST(IdctRegistry, FaultingDescriptorIsSkippedAndTheNextTimed)
+{
+    struct Case
+    {
+        const char* what;
+        IdctDescriptor bad;
+        std::vector<uint64_t> readings; // the bad one's first: had it been timed, it would win
+    };
+    std::vector<Case> cases = {
+        {"C++ exception in the transform", {"bad", nullptr, Faulting, CountCleanup, kIdctClassAny}, {1, 50, 60}},
+#if defined(KX_HAS_UNDEFINED_INSTRUCTION)
+        {"illegal instruction in the init", {"bad", IllegalStep, CountA, CountCleanup, kIdctClassAny}, {50, 60}},
+        {"illegal instruction in the transform",
+         {"bad", nullptr, IllegalTransform, CountCleanup, kIdctClassAny},
+         {1, 50, 60}},
+        {"illegal instruction in the cleanup", {"bad", nullptr, CountB, IllegalStep, kIdctClassAny}, {1, 2, 50, 60}},
+#endif
+    };
+    for (const Case& c : cases)
+    {
+        CGrowArray<IdctDescriptor> registry;
+        IdctDescriptor a = {"A", nullptr, CountA, nullptr, kIdctClassAny};
+        RegisterIdct(registry, &c.bad, 0);
+        RegisterIdct(registry, &a, 0);
+        g_cleanups = 0;
+        EXPECT_EQ(1, Choose(registry, c.readings)) << c.what;
+        EXPECT_EQ(kIdctBenchmarkCoefficients, g_calls[0]) << c.what << ": the next one timed whole";
+        EXPECT_EQ(0, g_cleanups) << c.what << ": the bad one's cleanup after its fault";
+    }
+#if defined(KX_HAS_UNDEFINED_INSTRUCTION)
+    // All of them fault: the fallback, as without a counter.
     CGrowArray<IdctDescriptor> registry;
-    IdctDescriptor bad = {"bad", nullptr, Faulting, nullptr, kIdctClassAny};
-    IdctDescriptor a = {"A", nullptr, CountA, nullptr, kIdctClassAny};
-    RegisterIdct(registry, &bad, 0);
-    RegisterIdct(registry, &a, 0);
-    // The faulting one reads the counter once, then the good one is timed.
-    EXPECT_EQ(1, Choose(registry, {1, 50, 60}));
+    IdctDescriptor plain = {"plain", nullptr, IllegalTransform, nullptr, kIdctClassAny};
+    IdctDescriptor mmx = {"mmx", nullptr, IllegalTransform, nullptr, kIdctClassAny | kIdctNeedsMmx};
+    RegisterIdct(registry, &plain, 0);
+    RegisterIdct(registry, &mmx, kCpuMmx);
+    EXPECT_EQ(1, Choose(registry, {1, 2, 3, 4}));
+#endif
 }
 
 TEST(IdctRegistry, InstalledTransformIsNotBenchmarkedAgain)

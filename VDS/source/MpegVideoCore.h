@@ -84,6 +84,9 @@ public:
     // the buffer before.
     ptrdiff_t GetBufferPosition() const { return (m_pRead - m_pBuffer) - m_nBitCount / 8; }
     bool IsEndOfData() const { return m_bEndOfData; }
+    // GetHeader has read the next picture header already (after a field
+    // that had no second field); the next call answers it at once.
+    bool IsHeaderPending() const { return m_bHeaderPending; }
 
     // ---- headers ------------------------------------------------------------
     // 1 after a picture header, 0 at a sequence_end_code.

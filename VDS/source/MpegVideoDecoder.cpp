@@ -77,6 +77,12 @@ void CMpegVideoDecoder::Reset()
     m_bFlushed = false;
     m_subpicture.Clear();
     m_nSubpictureStream = -1;
+    // The sub-picture reader holds a clone of the last cell's stream, which
+    // may keep the cell's VOB set alive: nothing of a closed cell stays.
+    m_subDemux.Attach(nullptr);
+    m_subSource.reset();
+    m_bSubpicturesEnded = false;
+    m_qwSubpictureClock = 0;
 }
 
 bool CMpegVideoDecoder::Init(const MpegVideoInitAttributes& attributes)
@@ -471,6 +477,10 @@ bool CMpegVideoDecoder::DecodeStep()
 {
     for (;;)
     {
+        // Where reading this picture begins: the first byte after the
+        // picture before it (the headers before an I picture included), or
+        // the start code of a header already read after a lone field.
+        const uint64_t position = IsHeaderPending() ? GetPictureStart() : GetPosition();
         int header = GetHeader();
         if (header != 1)
         {
@@ -485,7 +495,7 @@ bool CMpegVideoDecoder::DecodeStep()
             m_display = m_recLastReference;
             return true;
         }
-        m_qwPicturePosition = GetPictureStart();
+        m_qwPicturePosition = position;
         int type = m_nPictureCodingType;
         int display = DecodePicture();
         NoteDecoded(type);
@@ -496,6 +506,12 @@ bool CMpegVideoDecoder::DecodeStep()
         m_nDisplayFrame = display;
         m_display = type == MPEG_PICTURE_B ? m_recLastDecoded : m_recPreviousReference;
         m_display.nCodingType = type;
+        // Only what comes before the first picture shown after a seek is
+        // hidden: a reference decoded before the position that follows it in
+        // display order is shown in its turn. Playing on from the pack of the
+        // last decoded picture depends on it, that reference being next.
+        for (bool& before : m_bBeforeStart)
+            before = false;
         return true;
     }
 }

@@ -84,7 +84,8 @@ private:
     bool m_bFilm;
     bool m_bFlushed; // the last reference picture has been shown
     // Stores holding a picture whose data start before the seek position:
-    // decoded only to predict from, never shown.
+    // decoded to predict from, and not shown while they come before the
+    // first picture shown after the seek.
     bool m_bBeforeStart[3];
     // Stores holding a picture whose references were all decoded: a
     // prediction from a missing reference (one before the start of the

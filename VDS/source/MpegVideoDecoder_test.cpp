@@ -4,6 +4,7 @@
 #include "VDS/source/Idct.h"
 #include "tests/support/ByteStreams.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/FrameDigests.h"
 #include "tests/support/ProgramStreamWriter.h"
 
 #include <gtest/gtest.h>
@@ -338,6 +339,20 @@ constexpr int kSeeks = 10;
 constexpr int kSeeks = 20;
 #endif
 
+// The sector where the second group of pictures starts, whose first I
+// picture a later cell starts at.
+bool SecondGroupSector(const std::vector<std::map<std::string, std::string>>& frames, uint64_t* sector)
+{
+    size_t intra = 0;
+    for (const auto& frame : frames)
+        if (frame.at("pict_type") == "I" && ++intra == 2)
+        {
+            *sector = std::stoull(frame.at("pkt_pos")) / 2048;
+            return true;
+        }
+    return false;
+}
+
 // After a seek to a sector, the first picture handed out is the first in
 // display order whose data start at or after it; the reference pictures
 // before the sector are decoded first, so every picture shown matches the
@@ -356,13 +371,9 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
     uint64_t cellStart = 0;
     if (laterCell)
     {
-        size_t second = 0, intra = 0;
-        for (size_t i = 0; i < frames.size() && intra < 2; i++)
-            if (frames[i].at("pict_type") == "I" && ++intra == 2)
-                second = i;
-        ASSERT_EQ(intra, 2u) << "a second group of pictures";
-        cellStart = position(second) / 2048 * 2048;
+        ASSERT_TRUE(SecondGroupSector(frames, &cellStart));
     }
+    cellStart *= 2048;
     // The reference before each frame in display order, whose data a B
     // picture needs.
     std::vector<uint64_t> olderReference(frames.size(), 0);
@@ -382,15 +393,16 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
     for (int k = 0; k < kSeeks; k++)
     {
         uint64_t seek = sectors * uint64_t(k) / kSeeks * 2048;
-        // Frames whose data start before the position are not shown, even
-        // when they come later in display order than one that is; the
-        // fields of those that are pair up as from a start there.
+        // Frames whose data start before the position are not shown while
+        // they come before the first frame that is: a reference decoded
+        // before the position that comes later in display order is shown in
+        // its turn. The fields of those shown pair up as from a start there.
         std::vector<std::map<std::string, std::string>> kept;
         std::vector<int> index;
         std::vector<DWORD> types;
         for (size_t i = 0; i < frames.size(); i++)
         {
-            if (position(i) < cellStart + seek)
+            if (position(i) < cellStart + seek && kept.empty())
                 continue;
             if (!isReference(i) && olderReference[i] < cellStart)
             {
@@ -440,6 +452,58 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
     if (laterCell && anyB)
     {
         EXPECT_GT(leadingHidden, 0u) << "the cell starts with an open group of pictures";
+    }
+}
+
+// The player shows a picture after a seek, or plays and pauses, and then
+// plays on from the pack at or before the last decoded picture's position:
+// the pictures go on from where they stood without one left out (one may be
+// shown again). Each picture is found among those of a decode of the whole
+// cell by its frame.
+TEST_P(SeekFixtures, RestartAtThePackOfTheLastDecodedPictureLeavesNoGap)
+{
+    const char* name = std::get<0>(GetParam());
+    const bool laterCell = std::get<1>(GetParam());
+    KX_REQUIRE_FIXTURE(dir, name);
+    uint64_t cellStart = 0;
+    if (laterCell)
+    {
+        ASSERT_TRUE(SecondGroupSector(ReadFrameList(kxtest::FixturePath(name, "frames.txt")), &cellStart));
+    }
+    cellStart *= 2048;
+    DecoderFixture fx(name, cellStart / 2048);
+    // Frames are told apart by their bits, which any transform gives alike
+    // to the whole decode and the seeks: the fast one.
+    InitFastIdct();
+    g_pfnIdct = FastIdct;
+    kxtest::SectorExtentStream whole(
+        std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), cellStart / 2048, -1}});
+    const std::map<uint64_t, int> frames = kxtest::WholeCellFrames(whole);
+    ASSERT_GT(frames.size(), 5u);
+    ASSERT_TRUE(fx.Open());
+    auto framesOf = [&](const std::vector<DecodedPicture>& pictures)
+    {
+        std::vector<int> found;
+        for (const DecodedPicture& d : pictures)
+            found.push_back(kxtest::FrameOf(
+                frames, kxtest::BottomFieldDigest(d.y.data(), size_t(d.stride), d.y.size() / size_t(d.stride))));
+        return found;
+    };
+    const uint64_t sectors = fx.decoder.GetDemuxer().GetSize() / 2048;
+    for (int k = 0; k < kSeeks; k++)
+    {
+        // Seek (one picture), Play and Pause after five, Play again.
+        const uint64_t seek = sectors * uint64_t(k) / kSeeks * 2048;
+        std::vector<std::vector<int>> runs = {framesOf(fx.DecodeAll(false, true, seek, 1))};
+        for (size_t most : {size_t(5), size_t(6)})
+        {
+            if (runs.back().empty())
+                break; // the end of the cell
+            const uint64_t pack = fx.decoder.GetDemuxer().SeekToPack(fx.decoder.GetPicturePosition());
+            runs.push_back(framesOf(fx.DecodeAll(false, true, pack, most)));
+            ASSERT_FALSE(runs.back().empty()) << "sector " << seek / 2048 << ", then " << pack / 2048;
+        }
+        EXPECT_EQ("", kxtest::FindGap(runs)) << "sector " << seek / 2048;
     }
 }
 
@@ -640,12 +704,16 @@ namespace
 {
 // vprog's video in packets of its own, each picture start code split after
 // its first two bytes, so that the reader meets every picture header with
-// the code's start in the packet before. Each picture's position, as the
-// decoder reports it, is where its start code begins in the stream, not in
-// the header bytes of the packet where it ends.
-TEST(DecoderPositions, PictureStartsSplitBetweenPacketsArePlacedInTheFirst)
+// the code's start in the packet before. The position of each decoded
+// picture, as the decoder reports it, is where reading that picture began:
+// the first byte after the picture before it (the sequence and GOP headers
+// before an I picture, else its own start code), placed in the packet that
+// holds that byte, not in the header bytes of the packet where the code ends.
+TEST(DecoderPositions, PicturePositionIsWhereReadingThePictureBegan)
 {
     KX_REQUIRE_FIXTURE(dir, "vprog");
+    InitRefIdct();
+    g_pfnIdct = RefIdct;
     kxtest::SectorExtentStream vob(
         std::vector<kxtest::SectorExtent>{{kxtest::FixturePath("vprog", "VIDEO_TS/VTS_01_1.VOB"), 0, -1}});
     CPsDemuxer demux;
@@ -656,14 +724,37 @@ TEST(DecoderPositions, PictureStartsSplitBetweenPacketsArePlacedInTheFirst)
     while (demux.ReadPacket(&payload, &info))
         if (info.streamId == kPsFirstVideoStream)
             video.insert(video.end(), payload, payload + info.payloadLength);
-    std::vector<size_t> starts;
+    // Where each picture is read from: the first picture from the start of
+    // the video, every other from the first start code after the last slice
+    // of the picture before.
+    std::vector<size_t> starts, readFrom;
+    bool afterSlice = false;
     for (size_t i = 0; i + 4 <= video.size(); i++)
-        if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0)
+    {
+        if (video[i] != 0 || video[i + 1] != 0 || video[i + 2] != 1)
+            continue;
+        const BYTE code = video[i + 3];
+        const bool slice = code >= 0x01 && code <= 0xAF;
+        if (readFrom.empty())
+            readFrom.push_back(0);
+        else if (afterSlice && !slice && code != 0xB7)
+            readFrom.push_back(i);
+        afterSlice = slice;
+        if (code == 0)
             starts.push_back(i);
+    }
     ASSERT_GT(starts.size(), 10u);
+    ASSERT_EQ(readFrom.size(), starts.size());
+    ASSERT_LT(std::mismatch(readFrom.begin(), readFrom.end(), starts.begin()).first, readFrom.end())
+        << "an I picture with headers before it";
 
     kxtest::ProgramStreamWriter w;
-    std::vector<uint64_t> placed; // stream position of each picture start
+    struct Piece
+    {
+        size_t from;
+        uint64_t at; // stream position of the payload's first byte
+    };
+    std::vector<Piece> pieces;
     size_t next = 0, from = 0;
     while (from < video.size())
     {
@@ -673,16 +764,20 @@ TEST(DecoderPositions, PictureStartsSplitBetweenPacketsArePlacedInTheFirst)
         if (next < starts.size() && starts[next] + 2 < to)
             to = starts[next] + 2;
         w.Pack(0, 25200);
-        const uint64_t at = w.Position() + 9; // after the PES header without PTS
-        for (size_t k = next; k < starts.size() && starts[k] < to; k++)
-            if (starts[k] >= from)
-                placed.push_back(at + (starts[k] - from));
+        pieces.push_back({from, w.Position() + 9}); // after the PES header without PTS
         w.Packet({kPsFirstVideoStream, -1, 0,
                   std::vector<BYTE>(video.begin() + std::ptrdiff_t(from), video.begin() + std::ptrdiff_t(to))});
         w.PadSector();
         from = to;
     }
-    ASSERT_EQ(placed.size(), starts.size());
+    std::vector<uint64_t> placed; // stream position where each picture is read from
+    for (size_t offset : readFrom)
+    {
+        auto piece = std::prev(std::upper_bound(pieces.begin(), pieces.end(), offset,
+                                                [](size_t o, const Piece& p) { return o < p.from; }));
+        placed.push_back(piece->at + (offset - piece->from));
+    }
+    std::sort(placed.begin(), placed.end());
 
     kxtest::MemoryByteStream stream(w.Bytes());
     CMpegVideoDecoder decoder;

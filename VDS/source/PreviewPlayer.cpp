@@ -121,11 +121,14 @@ bool CVideoThread::Open(const MpegVideoInitAttributes& attributes, bool bFilm)
 bool CVideoThread::Close()
 {
     Pause();
-    // The stream is the client's and may go once closed.
+    // The stream is the client's and may go once closed: the thread is idle,
+    // and nothing of the decoder reads it again (a Play on a closed player
+    // asks the demultiplexer for a pack, which then answers 0).
     m_bOpen = false;
     m_nPictureWidth = 0;
     m_nPictureHeight = 0;
     m_decoder.Reset();
+    m_decoder.GetDemuxer().Attach(nullptr);
     Send(kPlayerClosed);
     return true;
 }

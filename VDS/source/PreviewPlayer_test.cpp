@@ -1,7 +1,10 @@
 #include "VDS/source/PreviewPlayer.h"
 
+#include "VDS/source/Idct.h"
+
 #include "tests/support/ByteStreams.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/FrameDigests.h"
 #include "tests/support/VobTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +203,93 @@ TEST(PreviewPlayer, EventSequencesWhileIdleAndOnClose)
     player.Seek(0); // closed: nothing happens
     player.Play();
     EXPECT_EQ(Codes{}, second.Codes());
+}
+
+// Closing lets go of the client's stream: no clone of it is left (a still
+// cell's stream holds its VOB set), and the client may delete it, since
+// nothing the editor can ask of a closed player reads it again.
+TEST(PreviewPlayer, CloseLetsGoOfTheStream)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    auto watch = std::make_shared<kxtest::WatchedByteStream::Watch>();
+    kxtest::WatchedByteStream stream(new kxtest::SectorExtentStream(Vob("pal1", 1)), watch);
+    Recorder client;
+    {
+        CPreviewPlayer player(1);
+        ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
+        player.Seek(100 * 2048);
+        client.WaitFor(kPlayerPicture);
+        EXPECT_GT(watch->living, 1) << "the player reads the cell through clones";
+        EXPECT_TRUE(player.Close());
+        EXPECT_EQ(1, watch->living) << "clones of the stream left after Close";
+        watch->gone = true;
+        player.Play();
+        player.SetAudioStream(&kAc3);
+        player.SetSubpictureStream(&kSecondSubpicture);
+        player.Seek(0);
+        player.Pause();
+        player.Play();
+        // Destroyed here: its threads take what was posted before they end.
+    }
+    EXPECT_EQ(0, watch->callsWhenGone) << "calls on the stream after Close";
+}
+
+// Play after a Seek, and Play after a Pause, go on from the picture shown
+// last without leaving one out (it may be shown again). Each picture is
+// found among the frames of a decode of the whole cell.
+TEST(PreviewPlayer, PlayAfterSeekAndAfterPauseLeavesNoPictureOut)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    InitFastIdct();
+    g_pfnIdct = FastIdct;
+    kxtest::SectorExtentStream whole(Vob("pal1", 1));
+    const std::map<uint64_t, int> frames = kxtest::WholeCellFrames(whole);
+    ASSERT_GT(frames.size(), 100u);
+
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    kxtest::SectorExtentStream stream(Vob("pal1", 1));
+    Recorder client;
+    CPreviewPlayer player(1);
+    client.player = &player;
+    std::mutex mutex;
+    std::vector<int> shown; // the frame of each picture
+    client.onPicture = [&](CVideoPicture* picture, Recorded& r)
+    {
+        // The manual clock follows the pictures: none of them waits.
+        player.GetClock().SetTime(r.due + r.period);
+        const int frame = kxtest::FrameOf(frames, kxtest::BottomFieldDigest(picture));
+        std::lock_guard<std::mutex> hold(mutex);
+        shown.push_back(frame);
+    };
+    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
+    // Without sub-pictures, which are drawn by the time line that each Play
+    // starts afresh.
+    player.SetSubpictureStream(&kNoSubpicture);
+    client.WaitFor(kPlayerSubpictureSet);
+    player.Seek(100 * 2048);
+    client.WaitFor(kPlayerPicture);
+    // The pictures of each turn: the Seek's, then those of each Play up to
+    // its Pause (Pause returns once the video thread has stopped).
+    std::vector<std::vector<int>> turns;
+    auto endTurn = [&]
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        turns.push_back(shown);
+        shown.clear();
+    };
+    endTurn();
+    for (size_t pictures : {5, 7, 3, 8, 4, 6})
+    {
+        player.Play();
+        client.WaitFor(kPlayerPicture, client.CountOf(kPlayerPicture) + pictures);
+        player.Pause();
+        endTurn();
+    }
+    player.Close();
+    EXPECT_EQ("", kxtest::FindGap(turns));
 }
 
 TEST(PreviewPlayer, SeekWhilePlayingStopsAndShowsOnePicture)

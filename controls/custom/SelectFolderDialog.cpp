@@ -33,7 +33,7 @@ void MoveChild(HWND hDialog, int nID, const RECT& rect)
 CSelectFolderDialog::CSelectFolderDialog(BOOL bOpen, LPCTSTR lpszInitialFolder, DWORD dwFlags, LPCTSTR lpszFilter,
                                          CWnd* pParentWnd)
     : CFileDialog(bOpen, nullptr, bOpen ? (lpszFilter ? nullptr : "*.*") : "*..*", dwFlags, lpszFilter, pParentWnd),
-      m_bOpen(bOpen)
+      m_bOpen(bOpen != FALSE)
 {
     if (lpszInitialFolder)
     {

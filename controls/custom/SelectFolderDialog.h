@@ -28,7 +28,7 @@ protected:
     void OnFolderChange() override;
     DECLARE_MESSAGE_MAP()
 
-    BOOL m_bOpen;
+    bool m_bOpen;
     CEdit* m_pFolderEdit = nullptr;
     CString m_strTitle = "Select folder";
     CString m_strFolder;

@@ -54,10 +54,11 @@ bool CSkinCheckBox::DrawBox(CDC& dc, const CRect& rcGlyph, int nStateIndex)
     if (nBitmapID == 0)
         return CExtCheckBox::DrawBox(dc, rcGlyph, nStateIndex);
     const int nImage = nStateIndex >= 0 && nStateIndex < kSkinImageCount ? nStateIndex : 0;
-    // built for every drawing: the skin may change with the theme at any time
+    // Built for every drawing: the skin may change with the theme at any
+    // time. A list that could not be filled has nothing to draw, and the
+    // drawing's failure is the answer.
     CImageList images;
-    if (!LoadMaskedImageList(images, nBitmapID, kSkinMask, kSkinImageSize))
-        return false;
+    LoadMaskedImageList(images, nBitmapID, kSkinMask, kSkinImageSize);
     return ImageList_Draw(images.m_hImageList, nImage, dc.GetSafeHdc(), rcGlyph.left, rcGlyph.top, ILD_NORMAL) != FALSE;
 }
 
@@ -123,6 +124,7 @@ void CPreviewButton::PaintFace(CDC& dc, bool bTransparentBackground, bool)
                                               bHover, bPushed, false, IsEnabled(), (m_bState & STATE_DRAW_BORDER) != 0,
                                               bFocus, IsDefaultButton(), m_nTextAlign, GetButtonFont(),
                                               HasDropDownMenu(), 0, bTransparentBackground);
+    SetArrowPartLook(params);
     params.TextDisabledColor = m_clrTextDisabled;
     params.TextNormalColor = m_clrTextNormal;
     params.TextHoverColor = m_clrTextHover;

@@ -315,6 +315,9 @@ public:
         m_bRightToLeft = params.ForceRightToLeft;
         m_bWordBreak = params.WordBreak;
         m_bTransparent = params.TransparentBackground;
+        m_bSeparateDropDown = params.SeparateDropDown;
+        m_bPushed = params.Pushed;
+        m_bDropDownPushed = params.DropDownPushed;
     }
     int m_nCalls = 0;
     HFONT m_hFont = nullptr;
@@ -323,6 +326,9 @@ public:
     bool m_bRightToLeft = true;
     bool m_bWordBreak = true;
     bool m_bTransparent = true;
+    bool m_bSeparateDropDown = false;
+    bool m_bPushed = false;
+    bool m_bDropDownPushed = false;
 };
 
 // Over a parent that paints its children's background the toolkit button
@@ -369,6 +375,48 @@ TEST_F(SkinControls, PreviewButtonFillsWithItsOwnColour)
     EXPECT_TRUE(pTheme->m_bTransparent);
     button.DestroyWindow();
     plain.DestroyWindow();
+}
+
+// A split button pressed on its arrow part hands the theme a pushed arrow
+// part and a face that is not pushed, the preview button as the toolkit's.
+TEST_F(SkinControls, PreviewButtonShowsItsArrowPartPressed)
+{
+    auto* pTheme = new CRecordingTheme;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
+    CExtButton& plain = AddButton<CExtButton>("Menu", BS_PUSHBUTTON, 10, 10, 120, 24);
+    CPreviewButton& preview = AddButton<CPreviewButton>("Menu", BS_PUSHBUTTON, 10, 50, 120, 24);
+    for (CExtButton* pButton : {&plain, static_cast<CExtButton*>(&preview)})
+    {
+        SCOPED_TRACE(pButton == &plain ? "toolkit button" : "preview button");
+        CMenu popup;
+        ASSERT_TRUE(popup.CreatePopupMenu());
+        popup.AppendMenu(MF_STRING, 0x7A40, "First");
+        ASSERT_TRUE(pButton->m_menu.CreateMenu());
+        pButton->m_menu.AppendMenu(MF_POPUP, reinterpret_cast<UINT_PTR>(popup.Detach()), "Menu");
+        pButton->m_bState |= CExtButton::STATE_SPLIT_ARROW;
+        CRect rcMain, rcArrow;
+        pButton->GetButtonRects(rcMain, rcArrow);
+        ASSERT_FALSE(rcArrow.IsRectEmpty());
+
+        // pressed on the face, the face is pushed; on the arrow part, only
+        // the arrow part is; each let go away from the button, so no click
+        const struct
+        {
+            CPoint point;
+            bool bFacePushed;
+        } presses[] = {{rcMain.CenterPoint(), true}, {rcArrow.CenterPoint(), false}};
+        for (const auto& press : presses)
+        {
+            kxgui::InputScript().MoveTo(pButton->m_hWnd, press.point).ButtonDown().Send();
+            kxgui::PumpUntilIdle();
+            Face(*pButton);
+            EXPECT_TRUE(pTheme->m_bSeparateDropDown);
+            EXPECT_EQ(pTheme->m_bPushed, press.bFacePushed);
+            EXPECT_EQ(pTheme->m_bDropDownPushed, !press.bFacePushed);
+            kxgui::InputScript().MoveTo(m_stage.Parent().m_hWnd, CPoint(300, 250)).ButtonUp().Send();
+            kxgui::PumpUntilIdle();
+        }
+    }
 }
 
 TEST_F(SkinControls, EditIsCreatableByItsClassName)

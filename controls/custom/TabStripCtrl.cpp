@@ -294,9 +294,21 @@ int CTabStripCtrl::SetCurSel(int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetTabCount())
         return -1;
+    InvalidateTab(m_nSelected);
     m_nSelected = nIndex;
-    Invalidate(FALSE);
+    InvalidateTab(nIndex);
     return nIndex;
+}
+
+void CTabStripCtrl::InvalidateTab(int nIndex)
+{
+    CTabStripItem* pTab = GetTab(nIndex);
+    if (!pTab || !m_hWnd)
+        return;
+    CRect rc = pTab->m_rect;
+    int nShift = GetScrollShift();
+    rc.OffsetRect(IsHorizontal() ? -nShift : 0, IsHorizontal() ? 0 : -nShift);
+    InvalidateRect(&rc, FALSE);
 }
 
 int CTabStripCtrl::SelectTab(int nIndex)

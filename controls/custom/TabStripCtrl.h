@@ -127,6 +127,8 @@ protected:
     BOOL IsHorizontal() const { return (m_dwFlags & TSF_HORIZONTAL) != 0; }
     // How far the tabs are shifted back along the strip by scrolling.
     int GetScrollShift() const;
+    // Invalidates where tab nIndex is drawn; nothing for an index of no tab.
+    void InvalidateTab(int nIndex);
     void LayoutTabs();
     void DrawTab(CDC* pDC, CTabStripItem* pTab, BOOL bSelected);
     void Notify(UINT nCode, int nTab, POINT ptScreen = POINT{0, 0});

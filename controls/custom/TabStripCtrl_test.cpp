@@ -136,6 +136,48 @@ TEST_F(TabStripTest, TheSelectedTabIsDrawnOverItsNeighbours)
     EXPECT_EQ(shot.At(200, Thickness() + 3), ::GetSysColor(COLOR_BTNFACE));
 }
 
+// A new selection repaints the tab it leaves and the tab it takes, where
+// scrolling has put them, and nothing else.
+TEST_F(TabStripTest, SelectingRepaintsOnlyTheOldAndTheNewTab)
+{
+    CTestStrip strip;
+    ASSERT_TRUE(strip.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 410, 30), &m_parent, kStripId, TSF_BUTTONS));
+    for (const char* text : {"One", "Two", "Three", "Four", "Five"})
+        strip.AddTab(text);
+    // scrolled by one tab: tab 1 starts right after the buttons
+    strip.SendMessage(WM_COMMAND, MAKEWPARAM(3, BN_CLICKED), 0);
+    ASSERT_EQ(strip.GetFirstVisible(), 1);
+    int nShift = strip.GetTab(1)->m_rect.left - strip.ButtonsExtent();
+    strip.SetCurSel(1);
+    Show(strip);
+    ASSERT_FALSE(strip.GetUpdateRect(nullptr, FALSE));
+
+    auto shown = [&](int i)
+    {
+        CRect rc = strip.GetTab(i)->m_rect;
+        rc.OffsetRect(-nShift, 0);
+        return rc;
+    };
+    CRgn update;
+    update.CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(strip.SetCurSel(2), 2);
+    strip.GetUpdateRgn(&update, FALSE);
+    for (int i : {1, 2})
+    {
+        CRect rc = shown(i);
+        EXPECT_TRUE(update.PtInRegion(rc.left + 12, rc.CenterPoint().y)) << "tab " << i;
+        EXPECT_TRUE(update.PtInRegion(rc.right - 12, rc.CenterPoint().y)) << "tab " << i;
+    }
+    EXPECT_FALSE(update.RectInRegion(shown(4))) << "tab 4";
+    EXPECT_FALSE(update.PtInRegion(shown(4).right + 5, 5)) << "beyond the tabs";
+    Show(strip);
+
+    // an index of no tab: -1 and nothing repainted
+    EXPECT_EQ(strip.SetCurSel(5), -1);
+    EXPECT_FALSE(strip.GetUpdateRect(nullptr, FALSE));
+    EXPECT_EQ(strip.GetCurSel(), 2);
+}
+
 TEST_F(TabStripTest, LeftClicksNotifyOnlyANewSelectionAndRightClicksAlwaysNotify)
 {
     CTestStrip strip;

@@ -392,13 +392,11 @@ void CMDIChildWnd::ActivateFrame(int nCmdShow)
         ShowWindow(nCmdShow);
     MDIActivate();
     BringWindowToTop();
+    // A hidden frame stays hidden: the application shows it once it is
+    // ready, after opening a document named on its command line, say.
     CMDIFrameWnd* pFrame = GetMDIFrame();
     if (pFrame)
-    {
         pFrame->OnUpdateFrameTitle(TRUE);
-        if (!pFrame->IsWindowVisible())
-            pFrame->ActivateFrame();
-    }
 }
 
 void CMDIChildWnd::OnUpdateFrameMenu(HMENU hMenuAlt)

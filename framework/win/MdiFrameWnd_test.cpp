@@ -223,6 +223,20 @@ protected:
     std::string m_pathA, m_pathB;
 };
 
+// A project opened before the application shows its window (one named on
+// the command line) leaves the window hidden; shown, it holds the project.
+TEST_F(MdiAppTest, AProjectOpenedInAHiddenFrameLeavesItHidden)
+{
+    m_app.m_pFrame->ShowWindow(SW_HIDE);
+    Command(ID_FILE_NEW);
+    Idle();
+    CMDIChildWnd* pChild = m_app.m_pFrame->MDIGetActive();
+    ASSERT_NE(pChild, nullptr);
+    EXPECT_FALSE(m_app.m_pFrame->IsWindowVisible());
+    m_app.m_pFrame->ShowWindow(SW_SHOW);
+    EXPECT_TRUE(pChild->IsWindowVisible());
+}
+
 TEST_F(MdiAppTest, NewProjectsGetNumberedTitlesTheTemplateMenuAndAnActiveView)
 {
     HMENU hFrameMenu = ::GetMenu(m_app.m_pFrame->m_hWnd);

@@ -130,7 +130,22 @@ public:
     Program(const std::string& exe, const std::string& workFolder) : m_exe(exe), m_work(workFolder) {}
     ~Program() { End(); }
 
-    bool Start(const std::string& argument)
+    // Starts the program, on the path when one is given, and waits until its
+    // main window shows or, before it, a message box of the path's opening.
+    bool Start(const std::string& argument) { return Launch(argument) && WaitMainWindow(); }
+
+    // Starts the program on a path that opens as the project with the title:
+    // false unless the main window shows with that project in it, and only
+    // then.
+    bool StartOn(const std::string& path, const std::string& title)
+    {
+        bool bOpened = false;
+        return Launch(path) && WaitMainWindow(title, &bOpened) && bOpened;
+    }
+
+    // Starts the program and returns at once, so that what it does first is
+    // seen.
+    bool Launch(const std::string& argument)
     {
         std::string commandLine = "\"" + m_exe + "\"";
         if (!argument.empty())
@@ -139,10 +154,26 @@ public:
         si.cb = sizeof(si);
         std::vector<char> buffer(commandLine.begin(), commandLine.end());
         buffer.push_back('\0');
-        if (!CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, m_work.c_str(), &si, &m_pi))
-            return false;
-        WaitForInputIdle(m_pi.hProcess, kPatienceMs);
-        return WaitUntil([&] { return MainWindow() != nullptr; });
+        return CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, m_work.c_str(), &si,
+                              &m_pi) != FALSE;
+    }
+
+    // Waits until the main window shows or a message box comes; with
+    // pbOpened, notes whether the window showed only once the path the
+    // program was started on had been opened: no progress window of the
+    // opening left, the project window (with the title) in it.
+    bool WaitMainWindow(const std::string& title = std::string(), bool* pbOpened = nullptr)
+    {
+        return WaitUntil(
+            [&]
+            {
+                if (MainWindow() == nullptr)
+                    return MessageBoxWindow() != nullptr;
+                if (pbOpened)
+                    *pbOpened = !ProgressWindow("Importing DVD ... ") && !ProgressWindow("Reading project ... ") &&
+                                HasProjectWindow(title);
+                return true;
+            });
     }
 
     // Waits on the program's handle in steps, so that its exit ends the wait
@@ -513,8 +544,7 @@ void ImportExport(Program& program, const std::string& work, const std::string& 
 {
     const std::string out = work + "\\export";
     ResetRegistry(out, "");
-    Check(program.Start(path), "the program starts on " + path);
-    Check(program.WaitImport("project1"), "project1 is imported");
+    Check(program.StartOn(path, "project1"), "the program shows its window once " + path + " is imported as project1");
     const std::string log = program.LogText();
     Check(Contains(log, "Importing DVD..."), "the log shows the import heading");
     Check(Contains(log, "Attempt import from VIDEO_TS subdirectory...") == bViaParent,
@@ -529,8 +559,7 @@ void ImportExport(Program& program, const std::string& work, const std::string& 
 void ExportToSource(Program& program, const std::string& work, const std::string& source)
 {
     ResetRegistry(source, "");
-    Check(program.Start(source), "the program starts on the source");
-    Check(program.WaitImport("project1"), "project1 is imported");
+    Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1");
     program.Command(ID_EXPORT_DVD);
     Check(program.SelectFolder("Select directory for DVD export"), "the export folder is chosen");
     program.AnswerMessageBox("Can't export disk to source directory.", IDOK);
@@ -542,8 +571,7 @@ void Merge(Program& program, const std::string& work, const std::string& source)
 {
     const std::string out = work + "\\merged";
     ResetRegistry(out, source);
-    Check(program.Start(source), "the program starts on the source");
-    Check(program.WaitImport("project1"), "project1 is imported");
+    Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1");
 
     // one project: nothing to merge
     program.Command(ID_MERGE_DVDS);
@@ -664,8 +692,7 @@ void Edit(Program& program, const std::string& work, const std::string& source)
     ResetRegistry(out, "");
     // the hidden block is exported, not bypassed
     SetSetting(kOptionsKey, "ABP", DWORD(0));
-    Check(program.Start(source), "the program starts on the source");
-    Check(program.WaitImport("project1"), "project1 is imported");
+    Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1");
     // maximised, the content panes leave the cell view room to show
     MaximiseMainWindow(program);
     SetForegroundWindow(program.MainWindow());
@@ -699,8 +726,7 @@ void Projects(Program& program, const std::string& work, const std::string& sour
 {
     const std::string project = work + "\\a.kxp";
     ResetRegistry(work + "\\export1", "");
-    Check(program.Start(source), "the program starts on the source");
-    Check(program.WaitImport("project1"), "project1 is imported");
+    Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1");
     Check(ExportActive(program, work + "\\export1"), "the import exports");
     program.Command(ID_FILE_SAVE);
     Check(program.AnswerFileDialog(project), "the project is saved as a.kxp");
@@ -724,7 +750,8 @@ void Projects(Program& program, const std::string& work, const std::string& sour
     CloseHandle(hFile);
     Check(program.Start(truncated), "the program starts on the truncated copy");
     Check(program.AnswerMessageBoxesUntil("Error loading project"), "a truncated project: \"Error loading project\"");
-    Check(program.WaitUntil([&] { return program.ProjectWindows().empty(); }), "a truncated project opens no window");
+    Check(program.WaitUntil([&] { return program.MainWindow() != nullptr; }) && program.ProjectWindows().empty(),
+          "a truncated project opens no window");
     program.Close();
 
     const std::string folder = source.substr(0, source.find_last_of('\\'));
@@ -734,6 +761,7 @@ void Projects(Program& program, const std::string& work, const std::string& sour
     Check(program.Start(project), "the program starts on the project");
     std::string text;
     Check(program.WaitUntil([&] { return program.MessageBoxWindow(&text) != nullptr; }), "a question comes");
+    Check(program.MainWindow() == nullptr, "the main window is not shown while the project opens");
     const std::string prefix = "File ", suffix = " is not found. Would you like to browse for its new location?";
     const bool bAsked = text.rfind(prefix, 0) == 0 && text.size() > prefix.size() + suffix.size() &&
                         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
@@ -744,7 +772,9 @@ void Projects(Program& program, const std::string& work, const std::string& sour
         program.AnswerMessageBox(text, IDYES);
         Check(program.AnswerFileDialog(moved + "\\VIDEO_TS" + missing.substr(missing.find_last_of('\\'))),
               "the moved file is chosen");
-        Check(program.WaitProject("Reading project ... ", "a.kxp"), "the project opens from the moved source");
+        bool bOpened = false;
+        Check(program.WaitMainWindow("a.kxp", &bOpened) && bOpened,
+              "the main window shows once the project has opened from the moved source");
         Check(ExportActive(program, work + "\\export3"), "the project with its moved source exports");
     }
     program.Close();
@@ -757,8 +787,7 @@ void Stored(Program& program, const std::string& work)
 {
     const std::string project = work + "\\edited.kxp";
     ResetRegistry(work + "\\export", "");
-    Check(program.Start(project), "the program starts on edited.kxp");
-    Check(program.WaitProject("Reading project ... ", "edited.kxp"), "edited.kxp opens");
+    Check(program.StartOn(project, "edited.kxp"), "the program shows its window once edited.kxp is open");
     Check(ExportActive(program, work + "\\export"), "the edited project exports");
     program.CloseAnswering("Save changes to " + project + "?", IDNO);
 }
@@ -1067,7 +1096,7 @@ void Panes(Program& program, const std::string& work, const std::string& source)
 {
     ResetRegistry(work + "\\export", source);
     SetSetting(kSettingsKey, "MF_MA", DWORD(0));
-    if (!program.Start(source) || !program.WaitImport("project1"))
+    if (!program.StartOn(source, "project1"))
     {
         Check(false, "project1 is imported");
         return;
@@ -1303,8 +1332,7 @@ void Exports(Program& program, const std::string& work, const std::string& sourc
         Check(bOk, what);
         return bOk;
     };
-    if (!step(program.Start(source), "the program starts on the source") ||
-        !step(program.WaitImport("project1"), "project1 is imported"))
+    if (!step(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
         return;
     Check(!Contains(program.LogText(), " >> "), "a clean import leaves no structure message");
     MaximiseMainWindow(program);
@@ -1418,10 +1446,7 @@ void Exports(Program& program, const std::string& work, const std::string& sourc
 void QuickCheck(Program& program, const std::string& work, const std::string& path)
 {
     ResetRegistry("", "");
-    Check(program.Start(path), "the program starts on " + path);
-    // The import of the command line may be over before the driver looks:
-    // the project window it leaves is what is waited for.
-    Check(program.WaitProject("Importing DVD ... ", "project1"), "project1 is imported without a problem");
+    Check(program.StartOn(path, "project1"), "the program starts on " + path + ", imported as project1");
     const std::string log = program.LogText();
     Check(Contains(log, "Importing DVD..."), "the log shows the import heading");
     if (FILE* f = std::fopen((work + "\\log-pane.txt").c_str(), "wb"))

@@ -14,6 +14,7 @@
 #include "VDS/source/PsDemuxer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -137,6 +138,49 @@ private:
     std::vector<Piece> m_pieces;
     uint64_t m_size = 0;
     uint64_t m_position = 0;
+};
+
+// A stream over another's bytes that keeps watch over itself and every clone
+// made from it: how many of them live, and how many calls they took once the
+// test declared the stream gone (as a client deletes its stream, whose
+// readers must not touch it from then on).
+class WatchedByteStream : public CByteStream
+{
+public:
+    struct Watch
+    {
+        std::atomic<int> living{0};
+        std::atomic<bool> gone{false};
+        std::atomic<int> callsWhenGone{0};
+    };
+
+    WatchedByteStream(CByteStream* inner, std::shared_ptr<Watch> watch) : m_inner(inner), m_watch(std::move(watch))
+    {
+        ++m_watch->living;
+    }
+    ~WatchedByteStream() override { --m_watch->living; }
+
+    CByteStream* Clone(DWORD mode) override
+    {
+        return Note() ? nullptr : new WatchedByteStream(m_inner->Clone(mode), m_watch);
+    }
+    int32_t Read(void* buffer, DWORD count) override { return Note() ? 0 : m_inner->Read(buffer, count); }
+    bool Seek(uint64_t position) override { return Note() || m_inner->Seek(position); }
+    uint64_t GetPosition() override { return Note() ? 0 : m_inner->GetPosition(); }
+    uint64_t GetSize() override { return Note() ? 0 : m_inner->GetSize(); }
+
+private:
+    // Counts a call made once the stream is gone, which then reads nothing.
+    bool Note()
+    {
+        if (!m_watch->gone)
+            return false;
+        ++m_watch->callsWhenGone;
+        return true;
+    }
+
+    std::unique_ptr<CByteStream> m_inner;
+    std::shared_ptr<Watch> m_watch;
 };
 
 } // namespace kxtest

@@ -127,10 +127,11 @@ public:
     ScriptedUi(const ScriptedUi&) = delete;
     ScriptedUi& operator=(const ScriptedUi&) = delete;
 
-    kx::MessageResult ShowMessage(void*, const char* text, const char* caption, kx::MessageButtons buttons,
-                                  kx::MessageIcon icon) override
+    kx::MessageResult ShowMessage(kx::MessageOwner owner, const char* text, const char* caption,
+                                  kx::MessageButtons buttons, kx::MessageIcon icon) override
     {
         messages.emplace_back(text != nullptr ? text : "");
+        owners.push_back(owner);
         captions.emplace_back(caption != nullptr ? caption : "");
         icons.push_back(icon);
         if (!answers.empty())
@@ -159,6 +160,7 @@ public:
     std::vector<std::string> messages;
     std::vector<std::string> captions;
     std::vector<kx::MessageIcon> icons;
+    std::vector<kx::MessageOwner> owners;
     std::vector<std::string> prompts;
     // What each file prompt was given.
     struct FileDialog

@@ -642,7 +642,7 @@ UINT CExtBarButton::GetTrackAlignment() const
         default: return 4;
         }
     }
-    if ((m_pBar->m_nBarOptions & CExtControlBar::BarOptDockedLook) != 0)
+    if (m_pBar->IsDialogHosted())
     {
         if (m_pBar->IsDockedAtRight())
             return 3;

@@ -269,7 +269,7 @@ int CExtBarContentExpandButton::TrackDropDownMenu(CPoint point, bool bSelectFirs
             pPopup->ItemRemoveAllSeparators();
             pPopup->WrapPaletteItems(true, 0, -1);
         }
-        const bool bOwnAlignment = (m_pBar->m_nBarOptions & CExtControlBar::BarOptDockedLook) != 0;
+        const bool bOwnAlignment = m_pBar->IsDialogHosted();
         const bool bBarsMenu = (m_pBar->m_nToolBarOptions & CExtToolControlBar::TbOptDefault) != 0;
         if (bAdded && !bOwnAlignment && bBarsMenu)
             pPopup->ItemInsert(CExtPopupMenuWnd::CMD_SEPARATOR, -1);

@@ -361,6 +361,31 @@ TEST_F(ExtMenuControlBarTest, TheTabStripFollowsTheChildren)
     ASSERT_TRUE(PumpUntil([&] { return !tabs.IsWindowVisible(); }));
 }
 
+// A child activated by a click into it tells the client only by setting its
+// menu, which the menu bar, hooked first, takes: the strip sees it all the
+// same, and the clicked child's tab is selected.
+TEST_F(ExtMenuControlBarTest, AClickIntoAnotherChildSelectsItsTab)
+{
+    CExtTabMdiWnd& tabs = g_pFrame->m_wndTabs;
+    CMDIChildWnd* pFirst = OpenDocument(g_pAlpha);
+    CMDIChildWnd* pSecond = OpenDocument(g_pBeta);
+    ASSERT_NE(pFirst, nullptr);
+    ASSERT_NE(pSecond, nullptr);
+    g_pFrame->MDITile(MDITILE_VERTICAL);
+    ASSERT_TRUE(PumpUntil([&] { return tabs.GetItemCount() == 2 && tabs.GetSelectedItem() != nullptr; }));
+    ASSERT_EQ(g_pFrame->MDIGetActive(), pSecond);
+    ASSERT_FALSE(::IsZoomed(pFirst->m_hWnd));
+    const auto selected = [&] { return reinterpret_cast<HWND>(tabs.GetSelectedItem()->m_lParam); };
+    ASSERT_EQ(selected(), pSecond->m_hWnd);
+
+    CView* pView = pFirst->GetActiveView();
+    ASSERT_NE(pView, nullptr);
+    kxgui::Click(pView->m_hWnd, POINT{20, 20});
+    ASSERT_TRUE(PumpUntil([&] { return g_pFrame->MDIGetActive() == pFirst; })) << "the click activates its child";
+    Pump();
+    EXPECT_EQ(selected(), pFirst->m_hWnd);
+}
+
 TEST_F(ExtMenuControlBarTest, AltHighlightsTheFirstMenuAndAltOrEscapeRemovesIt)
 {
     Key(VK_MENU);

@@ -630,6 +630,24 @@ TEST_F(ExtToolControlBarTest, BarInADialogOffersItsChevronOnlyForHiddenButtons)
         kxgui::PumpUntilIdle();
         EXPECT_GT(bar.GetChevron()->GetHiddenButtons().GetSize(), 0);
         EXPECT_FALSE(bar.GetChevron()->IsDisabled());
+
+        // its buttons' menus open by the side its own alignment names
+        const DWORD dwLoose = bar.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY);
+        bar.SetBarStyle(dwLoose | CBRS_ALIGN_LEFT);
+        EXPECT_EQ(bar.GetButton(0)->GetTrackAlignment(), 1u);
+        bar.SetBarStyle(dwLoose | CBRS_ALIGN_TOP);
+        EXPECT_EQ(bar.GetButton(0)->GetTrackAlignment(), 4u);
+
+        // its chevron menu holds the hidden buttons and no trailing separator
+        kxgui::Click(bar.m_hWnd, bar.GetChevron()->GetRect().CenterPoint());
+        kxgui::PumpUntilIdle();
+        ASSERT_TRUE(IsPopupTrackingActive());
+        CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+        ASSERT_NE(pMenu, nullptr);
+        ASSERT_GT(pMenu->ItemGetCount(), 0);
+        EXPECT_FALSE(pMenu->GetItemAt(pMenu->ItemGetCount() - 1).IsSeparator());
+        CExtToolControlBar::CancelTrackingInAllBars();
+        kxgui::PumpUntilIdle();
         bar.DestroyWindow();
     }
     g_CmdManager->DetachWindowFromProfile(host.m_hWnd);

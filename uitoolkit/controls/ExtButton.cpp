@@ -784,6 +784,17 @@ void CExtButton::PrepareFaceLook(CExtCmdIcon& icon, bool bHover, bool& bFocus, b
         }
 }
 
+void CExtButton::SetArrowPartLook(CExtPaintManager::PushButtonParams& params) const
+{
+    params.SeparateDropDown = (m_bState & STATE_SPLIT_ARROW) != 0;
+    // a press on the arrow part pushes only the arrow part
+    if (params.SeparateDropDown && m_nPressedPart == PART_ARROW && params.Pushed)
+    {
+        params.Pushed = false;
+        params.DropDownPushed = true;
+    }
+}
+
 void CExtButton::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMirroring)
 {
     CRect rcClient;
@@ -819,13 +830,7 @@ void CExtButton::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMir
                                               bHover, bPushed, false, bEnabled, (m_bState & STATE_DRAW_BORDER) != 0,
                                               bFocus, bDefault, m_nTextAlign, font, HasDropDownMenu(), 0,
                                               bTransparentBackground);
-    params.SeparateDropDown = (m_bState & STATE_SPLIT_ARROW) != 0;
-    // a press on the arrow part pushes only the arrow part
-    if (params.SeparateDropDown && m_nPressedPart == PART_ARROW && bPushed)
-    {
-        params.Pushed = false;
-        params.DropDownPushed = true;
-    }
+    SetArrowPartLook(params);
     params.BackgroundColor = m_clrBackground;
     params.TextDisabledColor = m_clrTextDisabled;
     params.TextNormalColor = m_clrTextNormal;

@@ -9,6 +9,7 @@
 #include "framework/win/Controls.h"
 #include "framework/win/Menu.h"
 #include "uitoolkit/commands/ExtHookSink.h"
+#include "uitoolkit/paint/ExtPaintManager.h"
 
 class CExtCmdIcon;
 class CExtPopupMenuWnd;
@@ -129,6 +130,9 @@ protected:
     // The face's icon for the hover state, and the focus, flat and pushed
     // looks as the button's kind and a bar parent change them.
     void PrepareFaceLook(CExtCmdIcon& icon, bool bHover, bool& bFocus, bool& bFlat, bool& bPushed);
+    // The face record's arrow part: its own with STATE_SPLIT_ARROW, and
+    // pushed instead of the face while a press on it holds.
+    void SetArrowPartLook(CExtPaintManager::PushButtonParams& params) const;
 
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);

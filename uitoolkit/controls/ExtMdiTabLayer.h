@@ -73,8 +73,11 @@ public:
     {
         if (!TTabWnd::Create(pParentWnd, rcWnd, nDlgCtrlID, dwWindowStyle, dwTabStyle, pContext))
             return FALSE;
+        // First in the client's chain: a sink hooked before it (the menu
+        // bar's) takes WM_MDISETMENU, the only news of a child activated by
+        // a click into it; the strip lets every such message go on.
         const HWND hWndClient = GetMdiClientHwnd();
-        if (hWndClient != nullptr && !IsSinkOfWindow(hWndClient) && !SetupHookWndSink(hWndClient))
+        if (hWndClient != nullptr && !IsSinkOfWindow(hWndClient) && !SetupHookWndSink(hWndClient, false, true))
             return FALSE;
         this->SetTimer(TimerSync, SyncDelay);
         return TRUE;

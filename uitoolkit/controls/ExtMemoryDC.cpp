@@ -19,7 +19,22 @@ Fn Gdi32Function(const char* name)
 
 CExtMemoryDC::~CExtMemoryDC()
 {
-    FlushAndRelease(true);
+    // A painter may have cleared the source to have nothing copied back; the
+    // surface is still deselected and borrowed handles still forgotten, so
+    // that neither the bitmap nor the target's own context is lost with us.
+    if (m_pDC != nullptr)
+        FlushAndRelease(true);
+    if (m_pOldBitmap != nullptr)
+    {
+        SelectObject(m_pOldBitmap);
+        m_pOldBitmap = nullptr;
+    }
+    if (m_bBorrowed)
+    {
+        m_hDC = nullptr;
+        m_hAttribDC = nullptr;
+        m_bBorrowed = false;
+    }
     m_bitmap.DeleteObject();
 }
 
@@ -28,6 +43,7 @@ void CExtMemoryDC::Init(CDC* pDC, const RECT* pRect, DWORD dwFlags)
     m_pDC = pDC;
     m_pOldBitmap = nullptr;
     m_bSurface = false;
+    m_bBorrowed = false;
     m_bMemDC = (dwFlags & MDC_OFFSCREEN) != 0 && !pDC->IsPrinting();
     if (pRect != nullptr)
         m_rect = *pRect;
@@ -78,6 +94,13 @@ void CExtMemoryDC::Init(CDC* pDC, const RECT* pRect, DWORD dwFlags)
         }
         else
             hBitmap = ::CreateCompatibleBitmap(pDC->m_hDC, cx, cy);
+        if (hBitmap == nullptr)
+        {
+            // No off-screen bitmap: the handle is null and callers draw on
+            // the source directly.
+            DeleteDC();
+            return;
+        }
         m_bitmap.Attach(hBitmap);
         m_pOldBitmap = SelectObject(&m_bitmap);
         m_bSurface = true;
@@ -97,6 +120,7 @@ void CExtMemoryDC::Init(CDC* pDC, const RECT* pRect, DWORD dwFlags)
         m_bPrinting = pDC->m_bPrinting;
         m_hDC = pDC->m_hDC;
         m_hAttribDC = pDC->m_hAttribDC;
+        m_bBorrowed = true;
     }
     if (dwFlags & MDC_COPY_SOURCE)
     {
@@ -124,10 +148,11 @@ void CExtMemoryDC::FlushAndRelease(bool bCopyBack)
         if (m_pOldBitmap != nullptr)
             SelectObject(m_pOldBitmap);
     }
-    else
+    else if (m_bBorrowed)
     {
         m_hDC = nullptr;
         m_hAttribDC = nullptr;
+        m_bBorrowed = false;
     }
     m_pOldBitmap = nullptr;
     m_pDC = nullptr;

@@ -41,4 +41,7 @@ public:
 private:
     // The surface was made and selected: copy-back has a picture to give.
     bool m_bSurface = false;
+    // m_hDC and m_hAttribDC are the source's (a printing target, or no
+    // off-screen option): forgotten, never deleted, on release.
+    bool m_bBorrowed = false;
 };

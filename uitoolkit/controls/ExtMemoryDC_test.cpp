@@ -122,4 +122,51 @@ TEST(ExtMemoryDC, FailedDibSectionLeavesTheTarget)
     EXPECT_EQ(t.canvas.Pixels().CountColor(RGB(255, 255, 255), CRect(0, 0, 60, 40)), 60 * 40);
 }
 
+TEST(ExtMemoryDC, FailedBitmapLeavesNoContextAndTheTarget)
+{
+    for (DWORD dwFlags : {DWORD(CExtMemoryDC::MDC_OFFSCREEN | CExtMemoryDC::MDC_FILL_BACKGROUND),
+                          DWORD(CExtMemoryDC::MDC_OFFSCREEN | CExtMemoryDC::MDC_MONOCHROME)})
+    {
+        Target t;
+        t.dc.SetBkColor(RGB(0, 0, 0));
+        {
+            // far too large for a bitmap: callers see a null handle and draw
+            // on the source directly
+            CExtMemoryDC mem(&t.dc, CRect(0, 0, 1000000, 1000000), dwFlags);
+            EXPECT_EQ(mem.GetSafeHdc(), nullptr) << dwFlags;
+        }
+        EXPECT_EQ(t.canvas.Pixels().CountColor(RGB(255, 255, 255), CRect(0, 0, 60, 40)), 60 * 40) << dwFlags;
+    }
+}
+
+TEST(ExtMemoryDC, ClearedSourceStillReleasesByTheObjectsState)
+{
+    {
+        // borrowed handles are forgotten, not deleted with the object
+        Target t;
+        t.dc.m_bPrinting = TRUE;
+        {
+            CExtMemoryDC mem(&t.dc, CRect(0, 0, 60, 40));
+            ASSERT_FALSE(mem.m_bMemDC);
+            mem.m_pDC = nullptr;
+        }
+        EXPECT_EQ(::GetObjectType(t.dc.m_hDC), static_cast<DWORD>(OBJ_MEMDC));
+    }
+    {
+        // the surface is deselected before it is deleted, and nothing is
+        // copied back
+        Target t;
+        HBITMAP hSurface = nullptr;
+        {
+            CExtMemoryDC mem(&t.dc, CRect(0, 0, 60, 40));
+            mem.FillSolidRect(0, 0, 60, 40, RGB(0, 0, 0));
+            hSurface = static_cast<HBITMAP>(mem.m_bitmap.GetSafeHandle());
+            ASSERT_NE(hSurface, nullptr);
+            mem.m_pDC = nullptr;
+        }
+        EXPECT_EQ(::GetObjectType(hSurface), 0u);
+        EXPECT_EQ(t.canvas.Pixels().CountColor(RGB(255, 255, 255), CRect(0, 0, 60, 40)), 60 * 40);
+    }
+}
+
 } // namespace

@@ -452,9 +452,12 @@ void CExtBitmap::DibWriteBMP(const BITMAPINFOHEADER* pBIH, CArchive& ar, bool bU
     const DWORD nOffBits = kFileHeaderBytes + kInfoHeaderBytes + nMaskBytes + 4 * nTable;
     WriteFileHeader(ar, nOffBits + nImageBytes, nOffBits);
 
+    // The info header is the block's own, image size 0, except that an RLE8
+    // stream must say how long its compressed data is.
     const DWORD nCompression = nBPP == 16 ? BI_BITFIELDS : bRLE ? BI_RLE8 : BI_RGB;
     ar << kInfoHeaderBytes << (LONG)pBIH->biWidth << (LONG)pBIH->biHeight << (WORD)1 << nBPP << nCompression
-       << nImageBytes << (LONG)pBIH->biXPelsPerMeter << (LONG)pBIH->biYPelsPerMeter << (DWORD)nTable << (DWORD)nTable;
+       << (DWORD)(bRLE ? nImageBytes : 0) << (LONG)pBIH->biXPelsPerMeter << (LONG)pBIH->biYPelsPerMeter << (DWORD)nTable
+       << (DWORD)nTable;
     if (nBPP == 16)
     {
         const DWORD* pMasks = DibMasks(pBIH);
@@ -535,18 +538,11 @@ BITMAPINFOHEADER* CExtBitmap::DibConvertTo32(const BITMAPINFOHEADER* pBIH)
 
 bool CExtBitmap::LoadBMP(CArchive& ar, bool bMake32, bool bEnableThrowException, bool bNoFileHeader)
 {
+    // The archive's own errors (a truncated stream, an unknown palette
+    // compression) go to the caller whatever the throw flag says; the flag
+    // only turns a failed conversion into an exception.
     Empty();
-    try
-    {
-        Attach(DibReadBMP(ar, bNoFileHeader));
-    }
-    catch (CException* e)
-    {
-        if (bEnableThrowException)
-            throw;
-        e->Delete();
-        return false;
-    }
+    Attach(DibReadBMP(ar, bNoFileHeader));
     if (IsEmpty())
         return false;
     return !bMake32 || Make32(bEnableThrowException);
@@ -562,17 +558,7 @@ bool CExtBitmap::SaveBMP(CArchive& ar, bool bMake32, bool bEnableThrowException,
     }
     if (bMake32 && !Make32(bEnableThrowException))
         return false;
-    try
-    {
-        DibWriteBMP(m_pBIH, ar, bUseRLE);
-    }
-    catch (CException* e)
-    {
-        if (bEnableThrowException)
-            throw;
-        e->Delete();
-        return false;
-    }
+    DibWriteBMP(m_pBIH, ar, bUseRLE);
     return true;
 }
 

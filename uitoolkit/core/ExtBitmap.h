@@ -71,10 +71,14 @@ public:
     void Empty();
 
     // Without bNoFileHeader the stream starts with the 14-byte file header.
-    // A damaged or truncated stream gives false and an empty bitmap; with
-    // bEnableThrowException the archive's exception is thrown on instead.
+    // A stream whose header describes no image the codec can hold gives false
+    // and an empty bitmap; the archive's own exceptions (a truncated stream,
+    // an unknown palette compression) pass to the caller, the bitmap left
+    // empty. bEnableThrowException only makes a failed Make32 throw.
     bool LoadBMP(CArchive& ar, bool bMake32 = false, bool bEnableThrowException = false, bool bNoFileHeader = false);
-    // RLE applies to 8-bit images only; others are written raw.
+    // RLE applies to 8-bit images only; others are written raw. Write errors
+    // are the archive's exceptions; bEnableThrowException makes an empty
+    // bitmap or a failed Make32 throw the user exception.
     bool SaveBMP(CArchive& ar, bool bMake32 = false, bool bEnableThrowException = false, bool bUseRLE = false);
     bool Make32(bool bEnableThrowException = false);
 

@@ -149,6 +149,12 @@ TEST_P(RawRoundTrip, ReadsWritesAndReadsBackTheSamePixels)
     {
         const Bytes saved = Save(bmp, rle);
         EXPECT_EQ(Get32(saved, 2), saved.size()); // the file size is the real one
+        // an uncompressed stream (bit fields included) leaves the info
+        // header's image size 0; only RLE8 carries its compressed size
+        if (!rle || bpp != 8)
+        {
+            EXPECT_EQ(Get32(saved, 34), 0u) << rle;
+        }
         CExtBitmap back;
         ASSERT_TRUE(Load(back, saved)) << rle;
         EXPECT_EQ(Pixels(back), s.pixels) << rle;
@@ -323,78 +329,156 @@ TEST(ExtBitmap, HonoursLargerHeadersAndThePixelOffset)
     EXPECT_EQ(Pixel32(bmp, 0, 0), 0xFFFF0000u);
 }
 
-TEST(ExtBitmap, RefusesDamagedStreams)
+BmpSpec DamageBase()
 {
-    auto base = []()
-    {
-        BmpSpec s;
-        s.width = 4;
-        s.height = 2;
-        s.bpp = 8;
-        s.table = GreyTable(256);
-        s.pixels = Bytes(8, 1);
-        return s;
-    };
+    BmpSpec s;
+    s.width = 4;
+    s.height = 2;
+    s.bpp = 8;
+    s.table = GreyTable(256);
+    s.pixels = Bytes(8, 1);
+    return s;
+}
+
+// What a stream's header says it is cannot be held: false and an empty
+// bitmap, no exception.
+TEST(ExtBitmap, RefusesHeadersItCannotHold)
+{
     std::vector<Bytes> streams;
-    BmpSpec s = base();
+    BmpSpec s = DamageBase();
     s.bpp = 1;
     s.compression = 1; // RLE8 on a 1-bit header
     s.table = GreyTable(2);
     s.pixels = {4, 1, 0, 1};
     streams.push_back(MakeBmp(s));
-    s = base();
+    s = DamageBase();
     s.compression = 2; // RLE4 on an 8-bit header
     s.pixels = {4, 1, 0, 1};
     streams.push_back(MakeBmp(s));
-    s = base();
-    s.compression = 7;
+    s = DamageBase();
+    s.bpp = 24;
+    s.compression = 1; // RLE8 on a 24-bit header
+    s.table.clear();
     streams.push_back(MakeBmp(s));
-    s = base();
+    s = DamageBase();
     s.width = 0x7FFFFFFF;
     streams.push_back(MakeBmp(s));
-    s = base();
+    s = DamageBase();
     s.width = 0;
     streams.push_back(MakeBmp(s));
-    s = base();
+    s = DamageBase();
     s.width = -4;
     streams.push_back(MakeBmp(s));
-    s = base();
+    s = DamageBase();
     s.height = 0;
     streams.push_back(MakeBmp(s));
-    s = base();
+    s = DamageBase();
     s.height = 0x7FFFFFFF;
     streams.push_back(MakeBmp(s));
-    s = base();
+    s = DamageBase();
     s.bpp = 2;
     streams.push_back(MakeBmp(s));
-    s = base();
+    s = DamageBase();
     s.infoSize = 12;
     streams.push_back(MakeBmp(s));
-    s = base();
+    s = DamageBase();
     s.compression = 1;
     s.height = -2; // run-length images are bottom-up only
     s.pixels = {4, 1, 0, 1};
     streams.push_back(MakeBmp(s));
-    Bytes truncated = MakeBmp(base());
-    truncated.resize(truncated.size() - 1);
-    streams.push_back(truncated);
-    s = base();
-    s.compression = 1;
-    s.pixels = {0, 9, 1, 2, 3}; // an absolute run cut short
-    streams.push_back(MakeBmp(s));
-    s = base();
-    s.compression = 1;
-    s.pixels = {4, 1, 0, 0}; // no end of bitmap, rows left
-    streams.push_back(MakeBmp(s));
-    truncated = MakeBmp(base());
-    truncated.resize(14 + 40 + 100); // inside the colour table
-    streams.push_back(truncated);
 
     for (size_t i = 0; i < streams.size(); ++i)
     {
-        CExtBitmap bmp;
-        EXPECT_FALSE(Load(bmp, streams[i])) << i;
-        EXPECT_TRUE(bmp.IsEmpty()) << i;
+        for (bool bThrow : {false, true})
+        {
+            CMemFile file(streams[i].data(), (UINT)streams[i].size());
+            CArchive ar(&file, CArchive::load);
+            CExtBitmap bmp;
+            EXPECT_FALSE(bmp.LoadBMP(ar, false, bThrow)) << i;
+            EXPECT_TRUE(bmp.IsEmpty()) << i;
+        }
+    }
+}
+
+// The cause of the archive exception a load raised, -1 for none, -2 for
+// another exception.
+int LoadCause(const Bytes& stream, bool bThrow)
+{
+    CMemFile file(stream.data(), (UINT)stream.size());
+    CArchive ar(&file, CArchive::load);
+    CExtBitmap bmp;
+    int cause = -1;
+    try
+    {
+        bmp.LoadBMP(ar, false, bThrow);
+    }
+    catch (CException* e)
+    {
+        cause = e->IsKindOf(RUNTIME_CLASS(CArchiveException)) ? static_cast<CArchiveException*>(e)->m_cause : -2;
+        e->Delete();
+    }
+    EXPECT_TRUE(bmp.IsEmpty());
+    return cause;
+}
+
+// Errors of the archive itself reach the caller as the archive's
+// exceptions, whatever the throw flag says.
+TEST(ExtBitmap, ArchiveErrorsReachTheCallerWhateverTheThrowFlag)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes stream;
+        int cause;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"file header only", {'B', 'M', 0, 0}, CArchiveException::endOfFile});
+    Bytes truncated = MakeBmp(DamageBase());
+    truncated.resize(truncated.size() - 1);
+    cases.push_back({"last pixel missing", truncated, CArchiveException::endOfFile});
+    truncated = MakeBmp(DamageBase());
+    truncated.resize(14 + 40 + 100);
+    cases.push_back({"inside the colour table", truncated, CArchiveException::endOfFile});
+    BmpSpec s = DamageBase();
+    s.compression = 1;
+    s.pixels = {0, 9, 1, 2, 3};
+    cases.push_back({"absolute run cut short", MakeBmp(s), CArchiveException::endOfFile});
+    s.pixels = {4, 1, 0, 0};
+    cases.push_back({"no end of bitmap, rows left", MakeBmp(s), CArchiveException::endOfFile});
+    s = DamageBase();
+    s.compression = 7;
+    cases.push_back({"palette image of an unknown compression", MakeBmp(s), CArchiveException::genericException});
+    for (const Case& c : cases)
+    {
+        for (bool bThrow : {false, true})
+            EXPECT_EQ(LoadCause(c.stream, bThrow), c.cause) << c.what << " throw flag " << bThrow;
+    }
+}
+
+TEST(ExtBitmap, WriteErrorsReachTheCallerWhateverTheThrowFlag)
+{
+    BmpSpec s = DamageBase();
+    CExtBitmap bmp;
+    ASSERT_TRUE(Load(bmp, MakeBmp(s)));
+    for (bool bThrow : {false, true})
+    {
+        // a fixed 20-byte file, and an archive buffer smaller than the stream,
+        // so the stream reaches the file while it is written
+        BYTE buffer[20] = {};
+        CMemFile file(buffer, sizeof(buffer));
+        CArchive ar(&file, CArchive::store, 16);
+        bool thrown = false;
+        try
+        {
+            bmp.SaveBMP(ar, false, bThrow);
+        }
+        catch (CException* e)
+        {
+            thrown = !e->IsKindOf(RUNTIME_CLASS(CUserException));
+            e->Delete();
+        }
+        EXPECT_TRUE(thrown) << bThrow;
+        ar.Abort();
     }
 }
 
@@ -416,51 +500,6 @@ TEST(ExtBitmap, EmptyBitmapsFailQuietlyOrThrowWhenAsked)
         e->Delete();
     }
     EXPECT_TRUE(thrown);
-}
-
-TEST(ExtBitmap, ArchiveErrorsAreThrownOnWhenAsked)
-{
-    const Bytes stream = {'B', 'M', 0, 0};
-    CMemFile file(stream.data(), (UINT)stream.size());
-    CArchive ar(&file, CArchive::load);
-    CExtBitmap bmp;
-    bool thrown = false;
-    try
-    {
-        bmp.LoadBMP(ar, false, true);
-    }
-    catch (CException* e)
-    {
-        thrown = e->IsKindOf(RUNTIME_CLASS(CArchiveException));
-        e->Delete();
-    }
-    EXPECT_TRUE(thrown);
-    EXPECT_TRUE(bmp.IsEmpty());
-
-    // a palette image of an unknown compression is the archive's error too
-    BmpSpec spec;
-    spec.width = 4;
-    spec.height = 2;
-    spec.bpp = 8;
-    spec.table = GreyTable(256);
-    spec.pixels = Bytes(8, 1);
-    spec.compression = 7;
-    const Bytes unknown = MakeBmp(spec);
-    CMemFile unknownFile(unknown.data(), (UINT)unknown.size());
-    CArchive unknownAr(&unknownFile, CArchive::load);
-    thrown = false;
-    try
-    {
-        bmp.LoadBMP(unknownAr, false, true);
-    }
-    catch (CException* e)
-    {
-        thrown = e->IsKindOf(RUNTIME_CLASS(CArchiveException)) &&
-                 static_cast<CArchiveException*>(e)->m_cause == CArchiveException::genericException;
-        e->Delete();
-    }
-    EXPECT_TRUE(thrown);
-    EXPECT_TRUE(bmp.IsEmpty());
 }
 
 } // namespace

@@ -47,7 +47,7 @@ void CExtColorMath::RgbToHls(COLORREF c, double* pHue, double* pSaturation, doub
             h = 2.0 + (b - r) / delta;
         else
             h = 4.0 + (r - g) / delta;
-        h *= 0.16666666666666666;
+        h /= 6.0;
         if (h < 0.0)
             h += 1.0;
     }

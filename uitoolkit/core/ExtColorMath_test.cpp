@@ -57,6 +57,17 @@ TEST(ExtColorMath, AdjustColorHlsRoundTripsAndMoves)
     EXPECT_NEAR(s, 1.0, 1e-9);
 }
 
+// The hue is divided by six, not multiplied by its rounded reciprocal: the
+// last bit decides which way HlsToRgb truncates a channel.
+TEST(ExtColorMath, HueIsTheRawHueDividedBySix)
+{
+    double h = 0, s = 0, l = 0;
+    CExtColorMath::RgbToHls(RGB(0, 3, 6), &h, &s, &l);
+    EXPECT_EQ(h, 3.5 / 6.0);
+    EXPECT_EQ(CExtColorMath::AdjustColorHls(RGB(10, 36, 106), 0, 0, 0), RGB(9, 35, 105));
+    EXPECT_EQ(CExtColorMath::AdjustColorHls(RGB(224, 223, 227), 0, -0.6, 0.5), RGB(66, 42, 138));
+}
+
 TEST(ExtColorMath, BlendsInPercentAndTenths)
 {
     const COLORREF a = RGB(200, 100, 0), b = RGB(0, 100, 200);

@@ -10,7 +10,8 @@
 namespace
 {
 
-// Maps every index of a list to one entry.
+// Install maps every index of a list to one new entry (the rules that say
+// "one entry"); InstallEach gives each index a new entry of its own.
 struct TableWriter
 {
     CExtColorArray& colors;
@@ -22,6 +23,11 @@ struct TableWriter
         const int nEntry = CExtColorTable::InstallColorIn(colors, color);
         for (int nIndex : indices)
             map.SetAt(nIndex, nEntry);
+    }
+    void InstallEach(std::initializer_list<int> indices, COLORREF color) const
+    {
+        for (int nIndex : indices)
+            map.SetAt(nIndex, CExtColorTable::InstallColorIn(colors, color));
     }
     void Entry(std::initializer_list<int> indices, int nEntry) const
     {
@@ -132,9 +138,9 @@ void InitLunaRules(const TableWriter& w, int nScheme, COLORREF b, COLORREF k)
 
     w.Install({T::TC_WINDOW_NORMAL}, c[7]);
     w.Install({T::TC_WINDOW_ACTIVE}, c[8]);
-    w.Install({T::TC_WINDOWTEXT_NORMAL, T::TC_WINDOWTEXT_ACTIVE, T::TC_SELTEXT_NORMAL, T::TC_SELTEXT_ACTIVE}, c[9]);
-    w.Install({T::TC_ACCENT_FACE_1, T::TC_ACCENT_SEL_2}, c[10]);
-    w.Install({T::TC_ACCENT_SEL_1, T::TC_ACCENT_FACE_2}, kSchemeSel[nScheme - 1]);
+    w.InstallEach({T::TC_WINDOWTEXT_NORMAL, T::TC_WINDOWTEXT_ACTIVE, T::TC_SELTEXT_NORMAL, T::TC_SELTEXT_ACTIVE}, c[9]);
+    w.InstallEach({T::TC_ACCENT_FACE_1, T::TC_ACCENT_SEL_2}, c[10]);
+    w.InstallEach({T::TC_ACCENT_SEL_1, T::TC_ACCENT_FACE_2}, kSchemeSel[nScheme - 1]);
 
     // Every painter that reads the system faces and edges follows the scheme.
     CExtColorTable::InstallColorIn(w.colors, b, T::kColor3dFace);
@@ -168,9 +174,9 @@ void InitSystemRules(const TableWriter& w)
     w.Install({T::TC_2003_TOOLBAR2_LIGHT}, M::BlendColors(w.T(T::kColorWindow), w.T(T::TC_XP_FACE), 500));
     w.Install({T::TC_2003_TOOLBAR2_MID}, H(w.T(T::TC_2003_TOOLBAR_DARK), 0, 0.3, 0));
     w.Install({T::TC_2003_TOOLBAR2_DARK}, H(w.T(T::TC_2003_TOOLBAR_DARK), 0, -0.04, 0));
-    w.Install({T::TC_2003_SHADOW_A, T::TC_2003_SHADOW_B}, w.T(T::kColor3dShadow));
-    w.Install({T::TC_2003_LIGHT_A, T::TC_2003_LIGHT_B, T::TC_2003_LIGHT_C}, w.T(T::kColor3dLight));
-    w.Install({T::TC_2003_HILIGHT_B, T::TC_2003_HILIGHT_C}, w.T(T::kColor3dHilight));
+    w.InstallEach({T::TC_2003_SHADOW_A, T::TC_2003_SHADOW_B}, w.T(T::kColor3dShadow));
+    w.InstallEach({T::TC_2003_LIGHT_A, T::TC_2003_LIGHT_B, T::TC_2003_LIGHT_C}, w.T(T::kColor3dLight));
+    w.InstallEach({T::TC_2003_HILIGHT_B, T::TC_2003_HILIGHT_C}, w.T(T::kColor3dHilight));
     w.Install({T::TC_2003_ALT_LIGHT}, w.T(T::TC_XP_LIGHT_FACE));
     w.Install({T::TC_2003_ALT_DARK}, M::BlendColors(w.T(T::kColorWindow), w.T(T::kColor3dFace), 550));
     w.Install({T::TC_WINDOW_NORMAL}, M::BlendColors(w.T(T::kColor3dFace), w.T(T::kColorWindow), 50));
@@ -227,9 +233,10 @@ void InitStudio2005BlueRules(const TableWriter& w, COLORREF b, COLORREF k)
     w.Install({T::TC_2003_TOOLBAR2_MID}, RGB(222, 222, 209));
     w.Install({T::TC_2003_TOOLBAR2_DARK}, RGB(165, 165, 127));
     w.Install({T::TC_XP_GRIPPER}, RGB(138, 134, 122));
-    w.Install({T::TC_2003_HOT_FROM, T::TC_2003_HOT_TO}, H(k, 0, 0.7, 0));
-    w.Install({T::TC_2003_PRESSED_FROM, T::TC_2003_PRESSED_TO, T::TC_2003_HOT_PRESSED_FROM, T::TC_2003_HOT_PRESSED_TO},
-              H(k, 0, 0.5, 0));
+    w.InstallEach({T::TC_2003_HOT_FROM, T::TC_2003_HOT_TO}, H(k, 0, 0.7, 0));
+    w.InstallEach(
+        {T::TC_2003_PRESSED_FROM, T::TC_2003_PRESSED_TO, T::TC_2003_HOT_PRESSED_FROM, T::TC_2003_HOT_PRESSED_TO},
+        H(k, 0, 0.5, 0));
     InstallLunaEdgeRules(w, b);
     w.Install({T::TC_2003_ALT_LIGHT}, w.T(T::TC_2003_TOOLBAR_LIGHT));
     w.Install({T::TC_2003_ALT_DARK}, w.T(T::TC_2003_TOOLBAR_DARK));

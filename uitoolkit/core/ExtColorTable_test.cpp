@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <set>
+
 namespace
 {
 
@@ -181,6 +184,61 @@ void Office2003SystemTable(Table& t)
     CExtColorTable::RefreshSystemColors(t.colors, FakeSysColor);
     CExtColorTable::InitXpColors(t.colors, t.map, FakeSysColor, 32);
     CExtColorTable::InitOffice2003Colors(t.colors, t.map, 32, 0, 0, 0);
+}
+
+int EntryOf(const Table& t, int nIndex)
+{
+    int nEntry = -1;
+    t.map.Lookup(nIndex, nEntry);
+    return nEntry;
+}
+
+// How many distinct entries a group of indices is mapped to, each holding
+// the group's one colour.
+int EntriesOfOneColour(const Table& t, std::initializer_list<int> indices)
+{
+    std::set<int> entries;
+    for (int n : indices)
+    {
+        entries.insert(EntryOf(t, n));
+        EXPECT_EQ(t.Get(n), t.Get(*indices.begin())) << n;
+    }
+    return (int)entries.size();
+}
+
+// Each index of a rule gets an entry of its own, unless the rule says its
+// indices share one.
+TEST(ExtColorTable, Office2003EntriesAreSharedOnlyWhereARuleSaysSo)
+{
+    Table sys;
+    Office2003SystemTable(sys);
+    EXPECT_EQ(EntriesOfOneColour(sys, {3027, 3029}), 2);
+    EXPECT_EQ(EntriesOfOneColour(sys, {3028, 3031, 3033}), 3);
+    EXPECT_EQ(EntriesOfOneColour(sys, {3030, 3032}), 2);
+    EXPECT_EQ(EntriesOfOneColour(sys, {3006, 3007}), 1);
+    EXPECT_EQ(EntriesOfOneColour(sys, {3008, 3009}), 1);
+    EXPECT_EQ(EntriesOfOneColour(sys, {1018, 1021}), 1);
+    EXPECT_EQ(EntriesOfOneColour(sys, {1019, 1020}), 1);
+
+    Table blue;
+    CExtColorTable::RefreshSystemColors(blue.colors, FakeSysColor);
+    CExtColorTable::InitXpColors(blue.colors, blue.map, FakeSysColor, 32);
+    CExtColorTable::InitOffice2003Colors(blue.colors, blue.map, 32, 1, RGB(158, 190, 245), RGB(255, 200, 80));
+    EXPECT_EQ(EntriesOfOneColour(blue, {1014, 1015, 1016, 1017}), 4);
+    EXPECT_EQ(EntriesOfOneColour(blue, {1018, 1021}), 2);
+    EXPECT_EQ(EntriesOfOneColour(blue, {1019, 1020}), 2);
+    EXPECT_EQ(EntriesOfOneColour(blue, {1002, 1003, 1004, 1005, 1006, 1007, 1008, 1009}), 1);
+
+    // the Studio 2005 blue rules lay their button colours over it the same way
+    const COLORREF b = RGB(225, 225, 210), k = RGB(49, 106, 197);
+    Table studio;
+    CExtColorTable::RefreshSystemColors(studio.colors, FakeSysColor);
+    CExtColorTable::InitXpColors(studio.colors, studio.map, FakeSysColor, 32);
+    CExtColorTable::InitOffice2003Colors(studio.colors, studio.map, 32, 1, b, k);
+    CExtColorTable::InitStudio2005Colors(studio.colors, studio.map, 32, 1, b, k);
+    EXPECT_EQ(EntriesOfOneColour(studio, {3021, 3022}), 2);
+    EXPECT_EQ(EntriesOfOneColour(studio, {3023, 3024, 3025, 3026}), 4);
+    EXPECT_EQ(EntriesOfOneColour(studio, {1014, 1016}), 1);
 }
 
 TEST(ExtColorTable, Studio2005OliveKeepsTheSystemPathButItsCaptions)

@@ -556,8 +556,10 @@ void CExtGlyphBitmap::Rotate(int nAngle)
                 pTurned[(size_t)(w - 1 - x) * h + y] = v;
         }
     }
-    delete[] m_pData;
-    m_pData = pTurned;
+    // The turned indices go back into the glyph's own block, so a pointer
+    // taken from GetData() before the turn stays valid.
+    memcpy(const_cast<UINT*>(m_pData), pTurned, (size_t)w * h * sizeof(UINT));
+    delete[] pTurned;
     if (nAngle != 180)
     {
         m_nWidth = h;

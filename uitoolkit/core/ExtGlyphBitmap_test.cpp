@@ -40,6 +40,20 @@ TEST(ExtGlyphBitmap, RotationTurnsClockwise)
     EXPECT_EQ(Pixels(copy), Pixels(source));
 }
 
+TEST(ExtGlyphBitmap, RotationKeepsTheGlyphsOwnBlock)
+{
+    CExtGlyphBitmap copy;
+    ASSERT_TRUE(copy.CopyFrom(*CExtGlyphBitmap::g_GlyphTable[CExtGlyphBitmap::GlyphSmallArrowUp]));
+    const UINT* pBefore = copy.GetData();
+    copy.Rotate(90);
+    EXPECT_EQ(copy.GetData(), pBefore);
+    EXPECT_EQ(copy.GetSize().cx, 3);
+    EXPECT_EQ(copy.GetSize().cy, 5);
+    // the point of the upward arrow (top row) turns into the right column
+    EXPECT_EQ(std::vector<UINT>(pBefore, pBefore + 15),
+              (std::vector<UINT>{1, 0, 0, 1, 1, 0, 1, 1, 1, 1, 1, 0, 1, 0, 0}));
+}
+
 TEST(ExtGlyphBitmap, EmptyCopiesAndResets)
 {
     const CExtGlyphBitmap empty;

@@ -93,14 +93,6 @@ class CExtControlBar : public CControlBar, public CExtMouseCaptureSink
 {
     DECLARE_DYNCREATE(CExtControlBar)
 public:
-    // Option bits of m_nBarOptions.
-    enum e_bar_option : BYTE
-    {
-        BarOptHorzCaption = 0x01,  // caption at the top whatever the side
-        BarOptDockedLook = 0x04,   // sized and painted as docked outside a dock bar
-        BarOptFloatingLook = 0x40, // answered by the floating-frame query
-    };
-
     // The position of a fixed-size bar in its frame edge's outer dock bar.
     using OuterPositionData_t = kxdock::OuterPositionData;
 
@@ -445,9 +437,6 @@ public:
     // kind says who asks (own caption, floating frame, tab, auto-hide tab...).
     virtual void GetBarText(int nKind, CString& sText) const;
     virtual int GetNcHelpId(CPoint) const { return -1; }
-    // Whether a floating frame draws this bar without its edge, dotted
-    // outline and trimmed caption.
-    virtual bool IsFloatingLookWanted() const { return (m_nBarOptions & BarOptFloatingLook) != 0; }
     // An item for the bar's command at the end of the menu, unless the bar
     // keeps out of bar menus or every bar is locked.
     virtual bool PutToPopupMenu(CExtPopupMenuWnd* pPopup);
@@ -635,8 +624,6 @@ public:
     CPoint m_ptLastDrag{-1, -1};
     int m_nAuxValue = 0;
     CArray<CExtBarNcAreaButton*, CExtBarNcAreaButton*> m_arrNcButtons; // owned
-
-    BYTE m_nBarOptions = 0;
 
     // ---- process-wide ----
     static CArray<CExtControlBar*, CExtControlBar*> g_AllBars;

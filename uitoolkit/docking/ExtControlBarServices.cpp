@@ -364,8 +364,27 @@ bool CExtControlBar::ToggleVisibilityByCommand(bool bAllowHide)
         if (pSlider == nullptr || pSlider->GetSafeHwnd() == nullptr)
             return true;
         if (!pSlider->IsShowingBar() || pSlider->GetShownBar() != this)
+        {
+            // The strip slides a pane out only for a frame that holds the
+            // focus: with the focus in a floating pane, or nowhere, it goes
+            // into the strip's frame first.
+            if (CFrameWnd* pAreaFrame = pArea->GetParentFrame(); pAreaFrame != nullptr)
+            {
+                const HWND hFocus = ::GetFocus();
+                if (hFocus == nullptr || (hFocus != pAreaFrame->m_hWnd && !::IsChild(pAreaFrame->m_hWnd, hFocus)))
+                {
+                    CFrameWnd* pActiveFrame = pAreaFrame->GetActiveFrame();
+                    CView* pView = pActiveFrame != nullptr ? pActiveFrame->GetActiveView() : nullptr;
+                    if (pView != nullptr && pView->GetSafeHwnd() != nullptr)
+                        pView->SetFocus();
+                    else
+                        pAreaFrame->SetFocus();
+                }
+            }
             pArea->SelectItem(nItem, true, true);
-        pSlider->SetFocus();
+        }
+        if (pSlider->IsShowingBar() && pSlider->GetShownBar() == this)
+            pSlider->SetFocus();
         return true;
     }
     CFrameWnd* pParentFrame = GetParentFrame();

@@ -194,6 +194,39 @@ TEST_F(ExtDynAutoHideSliderTest, ThePanesViewCommandSlidesItOutAndFocusesItsCont
     }
 }
 
+// The command brings the focus back to the pane's frame first when it is
+// in a floating pane or nowhere: the strip slides out only for a frame that
+// holds the focus.
+TEST_F(ExtDynAutoHideSliderTest, ThePanesViewCommandSlidesItOutFromAFloatingPaneOrWithoutFocus)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Dock(1, AFX_IDW_DOCKBAR_LEFT);
+    Layout();
+    m_frame.FloatControlBar(&m_panes[1], CPoint(500, 300));
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    ASSERT_TRUE(m_panes[1].IsFloating());
+    const struct
+    {
+        const char* where;
+        HWND hFocus;
+    } cases[] = {{"in a floating pane", m_panes[1].m_child.m_hWnd}, {"nowhere", nullptr}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.where);
+        ASSERT_FALSE(Slider()->IsWindowVisible());
+        ::SetFocus(c.hFocus);
+        ASSERT_EQ(::GetFocus(), c.hFocus);
+        ASSERT_TRUE(CExtControlBar::ToggleFrameBarByCommand(&m_frame, kIdPane, true));
+        EXPECT_TRUE(IsShownInSlider(&m_panes[0]));
+        EXPECT_EQ(Area(AFX_IDW_DOCKBAR_TOP)->GetSelectedIndex(), 0);
+        EXPECT_EQ(::GetFocus(), m_panes[0].m_child.m_hWnd);
+        Slider()->SlideBar(&m_panes[0], false, false);
+        Pump();
+    }
+}
+
 TEST_F(ExtDynAutoHideSliderTest, DestroyingTheFrameWhileTheSliderResizesLeavesNoHook)
 {
     PinTopPaneByButton();

@@ -357,9 +357,12 @@ bool CExtCmdIcon::ExtractBitmap(HBITMAP& hBitmap, COLORREF& clrKey, CArray<COLOR
         if (ppPixels != nullptr && !CExtCmdIconColors::ChooseKeyColor(
                                        std::vector<COLORREF>(used.GetData(), used.GetData() + used.GetSize()), &key))
             return false;
-        hBitmap = CExtPaintManager::CloneBitmap(m_bitmap.m_hBitmap, nullptr, ppPixels != nullptr ? &pPixels : nullptr);
+        void* pCopyBits = nullptr;
+        hBitmap =
+            CExtPaintManager::CloneBitmap(m_bitmap.m_hBitmap, nullptr, ppPixels != nullptr ? &pCopyBits : nullptr);
         if (hBitmap == nullptr)
             return false;
+        pPixels = static_cast<COLORREF*>(pCopyBits);
         if (key != m_bitmap.m_clrTransparent)
         {
             const DWORD pxFrom = CExtBitmapRoutines::ColorRefToPixel(m_bitmap.m_clrTransparent);
@@ -399,11 +402,12 @@ bool CExtCmdIcon::ExtractBitmap(HBITMAP& hBitmap, COLORREF& clrKey, CArray<COLOR
         {
             // Drawing leaves the key's colour mixed into pixels the mask
             // keeps transparent; put the key back there.
-            COLORREF* pMask = nullptr;
+            void* pMaskBits = nullptr;
             const RECT rcMask = {0, 0, cx, cy};
-            HBITMAP hMaskCopy = CExtPaintManager::CloneBitmap(ii.hbmMask, &rcMask, &pMask);
+            HBITMAP hMaskCopy = CExtPaintManager::CloneBitmap(ii.hbmMask, &rcMask, &pMaskBits);
             if (hMaskCopy != nullptr)
             {
+                const DWORD* pMask = static_cast<const DWORD*>(pMaskBits);
                 for (size_t i = 0; i < nPixels; ++i)
                 {
                     if ((pMask[i] & 0xFFFFFF) == 0xFFFFFF)

@@ -103,7 +103,7 @@ public:
     virtual void LoadTreeBoxIcon(CExtCmdIcon& icon, bool bExpanded);
     virtual void PaintGlyph(CDC& dc, int x, int y, const CExtGlyphBitmap& glyph, const COLORREF* pColors);
     virtual void PaintGlyphCentered(CDC& dc, const RECT& rc, const CExtGlyphBitmap& glyph, const COLORREF* pColors);
-    virtual void PaintToolBarRowBackground(CDC& dc, CExtToolControlBar* pBar, int nLastButtonInRow, const RECT& rcRow);
+    virtual void PaintToolBarRowBackground(CDC& dc, CObject* pBar, int nLastButtonInRow, const RECT& rcRow);
     virtual void PaintToolBarExpandButton(CDC& dc, const RECT& rc, bool bHorz, bool bBarCompletelyVisible,
                                           bool bEnabled, bool bPushed, bool bHover, CObject* pHelperSrc, LPARAM lParam,
                                           bool bTransparentBackground);
@@ -272,8 +272,9 @@ public:
     // A bottom-up 32-bit DIB section; ppBits (may be null) receives its pixels.
     static HBITMAP CreateDibSection32(int cx, int cy, COLORREF** ppBits);
     // A copy of the bitmap (or of pRect of it); with ppBits a 32-bit DIB
-    // section whose pixels (0x00RRGGBB, bottom row first) *ppBits receives.
-    static HBITMAP CloneBitmap(HBITMAP hSrc, const RECT* pRect = nullptr, COLORREF** ppBits = nullptr);
+    // section whose pixels *ppBits receives: 32-bit values 0x00RRGGBB (not
+    // COLORREFs), bottom row first.
+    static HBITMAP CloneBitmap(HBITMAP hSrc, const RECT* pRect = nullptr, void** ppBits = nullptr);
     static HICON CreateIconFromBitmap(HBITMAP hSrc, COLORREF clrTransparent, const RECT* pRect = nullptr,
                                       bool bReplaceSysColors = false);
     // The bits per pixel of the source, 0 on failure.
@@ -409,7 +410,7 @@ public:
     int GetToolBarRowGap(CExtToolControlBar* pBar) override;
     bool HasToolBarRowBackground(CExtToolControlBar* pBar) override;
     void InitColorTable() override;
-    void PaintToolBarRowBackground(CDC& dc, CExtToolControlBar* pBar, int nLastButtonInRow, const RECT& rcRow) override;
+    void PaintToolBarRowBackground(CDC& dc, CObject* pBar, int nLastButtonInRow, const RECT& rcRow) override;
     void PaintToolBarExpandButton(CDC& dc, const RECT& rc, bool bHorz, bool bBarCompletelyVisible, bool bEnabled,
                                   bool bPushed, bool bHover, CObject* pHelperSrc, LPARAM lParam,
                                   bool bTransparentBackground) override;
@@ -449,8 +450,8 @@ public:
     void PaintTrackedButtonBackground(CDC& dc, CExtBarButton* pButton, LPARAM lParam) override;
     // Added by the Office 2003 family.
     virtual bool GetLunaBaseColors(COLORREF* pClrFill, COLORREF* pClrAccent);
-    virtual void PaintGradientBackground(CDC& dc, RECT rc, bool bHorz, CExtControlBar* pBar, LPARAM lParam,
-                                         COLORREF clrLeft, COLORREF clrRight);
+    virtual void PaintGradientBackground(CDC& dc, RECT rc, bool bHorz, CObject* pBar, LPARAM lParam, COLORREF clrLeft,
+                                         COLORREF clrRight);
 
     // The dots of the grippers of this family: a dot's size, the offset of
     // its light square and the gap before the next dot; one set for the

@@ -385,9 +385,8 @@ bool CExtPaintManagerOffice2003::PaintToolBarBackground(CDC& dc, const RECT& rc,
     PaintInheritedBackground(true, dc, pBar, 0);
     if (IsMenuOrPanelBar(pBar))
         return true;
-    const bool bOwnGradient =
-        (pBar->m_pDockSite != nullptr && (pBar->m_nBarOptions & CExtControlBar::BarOptDockedLook) == 0) ||
-        HasToolBarOption(pBar, CExtToolControlBar::TbOptGradientUndocked);
+    const bool bOwnGradient = (pBar->m_pDockSite != nullptr && !pBar->IsDialogHosted()) ||
+                              HasToolBarOption(pBar, CExtToolControlBar::TbOptGradientUndocked);
     if (!bOwnGradient)
         return true;
 
@@ -438,8 +437,8 @@ bool CExtPaintManagerOffice2003::PaintToolBarBackground(CDC& dc, const RECT& rc,
     return true;
 }
 
-void CExtPaintManagerOffice2003::PaintGradientBackground(CDC& dc, RECT rc, bool bHorz, CExtControlBar* pBar,
-                                                         LPARAM lParam, COLORREF clrLeft, COLORREF clrRight)
+void CExtPaintManagerOffice2003::PaintGradientBackground(CDC& dc, RECT rc, bool bHorz, CObject* pBar, LPARAM lParam,
+                                                         COLORREF clrLeft, COLORREF clrRight)
 {
     const COLORREF kNone = static_cast<COLORREF>(-1);
     if (clrLeft != kNone && clrRight != kNone)
@@ -451,11 +450,11 @@ void CExtPaintManagerOffice2003::PaintGradientBackground(CDC& dc, RECT rc, bool 
 }
 
 // Only the Office 2003 family gives tool-bar rows a background of their own.
-void CExtPaintManager::PaintToolBarRowBackground(CDC&, CExtToolControlBar*, int, const RECT&)
+void CExtPaintManager::PaintToolBarRowBackground(CDC&, CObject*, int, const RECT&)
 {
 }
 
-void CExtPaintManagerOffice2003::PaintToolBarRowBackground(CDC& dc, CExtToolControlBar* pBar, int, const RECT& rcRow)
+void CExtPaintManagerOffice2003::PaintToolBarRowBackground(CDC& dc, CObject* pBar, int, const RECT& rcRow)
 {
     PaintGradientRect(dc, rcRow, GetColor(TC_2003_TOOLBAR_DARK, pBar, 0), GetColor(TC_2003_ROW_LIGHT, pBar, 0), true,
                       256);

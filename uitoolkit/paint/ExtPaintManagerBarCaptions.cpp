@@ -37,13 +37,14 @@ void PaintCaptionGradient(CDC& dc, const RECT& rc, COLORREF clrFirst, COLORREF c
         CExtPaintManager::PaintGradientRect(dc, rc, clrFirst, clrSecond, false, 256);
 }
 
-// Whether a floating frame shows its bar with the trimmed, unellipsised caption.
+// Whether a floating frame shows its bar with the trimmed, unellipsised
+// caption: the frame of a fixed-size bar.
 bool IsFloatingLookFrame(CObject* pObject)
 {
     if (!IsBarOfKind(pObject, RUNTIME_CLASS(CExtMiniDockFrameWnd)))
         return false;
     const CExtControlBar* pBar = static_cast<CExtMiniDockFrameWnd*>(pObject)->GetFloatingExtBar();
-    return pBar != nullptr && pBar->IsFloatingLookWanted();
+    return pBar != nullptr && pBar->IsFixedMode();
 }
 
 void PaintCaptionText(CExtPaintManager& pm, CDC& dc, const CExtPaintManager::BarCaptionParams& p, COLORREF clrText,
@@ -172,7 +173,7 @@ void PaintXpGripperPattern(CExtPaintManager& pm, CDC& dc, const CExtPaintManager
     const CRect& rc = p.CaptionRect;
     const bool bSide = p.SideCaption;
     CBitmap bmp;
-    if (CExtPaintManager::GetDcBitsPerPixel(dc) <= 8)
+    if (CExtPaintManager::GetScreenBitsPerPixel() <= 8)
     {
         WORD bits[8];
         for (int i = 0; i < 8; ++i)
@@ -296,7 +297,7 @@ void CExtPaintManager::PaintBarCaption(CDC& dc, BarCaptionParams& p)
         {
             const COLORREF clrFirst =
                 GetColor(bActiveLook ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION, p.Bar, p.LParam);
-            if (GetDcBitsPerPixel(dc) <= 8)
+            if (GetScreenBitsPerPixel() <= 8)
                 dc.FillSolidRect(&rc, clrFirst);
             else
                 PaintCaptionGradient(dc, rc, clrFirst,
@@ -390,7 +391,7 @@ void CExtPaintManagerStudio2005::PaintBarCaption(CDC& dc, BarCaptionParams& p)
         return;
     }
     const CRect rc = CaptionToClientTop(p);
-    if (GetDcBitsPerPixel(dc) > 8)
+    if (GetScreenBitsPerPixel() > 8)
     {
         if (p.Active)
         {
@@ -467,7 +468,7 @@ void CExtPaintManagerXP::PaintBarFrame(CDC& dc, BarFrameParams& p)
         const COLORREF clrEdge = GetColor(COLOR_3DFACE, p.Bar, p.LParam);
         dc.Draw3dRect(&rc, clrEdge, clrEdge);
     }
-    if (!p.NoDottedOutline && GetDcBitsPerPixel(dc) <= 8)
+    if (!p.NoDottedOutline && GetScreenBitsPerPixel() <= 8)
         PaintDottedOutline(*this, dc, rc, XpFlags.XpFrameOutline, p.Bar, p.LParam);
     dc.SetBkColor(clrOldBk);
     dc.SelectClipRgn(nullptr);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace paint_manager_bar_docking_test
 {
@@ -235,6 +236,53 @@ TEST_F(BarChromeDocked, Office2003DockedPaneFrameByDepth)
         dc.Detach();
         EXPECT_EQ(canvas.Pixels().At(rc.Width() / 2, kBand / 2) == kBack, nBits == 32) << nBits;
     }
+}
+
+// The caption of the floating frame of a fixed-size bar is cut a character
+// at a time until it fits, without an ellipsis; the frame of a resizable
+// bar ends its caption in one.
+TEST_F(BarChromeDocked, FloatingCaptionOfAFixedSizeBarIsCutWithoutEllipsis)
+{
+    CExtPaintManager* pm = Install(new CExtPaintManager);
+    m_frame.FloatControlBar(&m_gripper, CPoint(300, 300));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(m_gripper.IsFloating());
+    CFrameWnd* pMiniFrame = m_gripper.GetParentFrame();
+    ASSERT_TRUE(pMiniFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    ASSERT_EQ(static_cast<CExtMiniDockFrameWnd*>(pMiniFrame)->GetFloatingExtBar(), &m_gripper);
+
+    const CRect rcCaption(0, 0, 80, 16), rcText(2, 0, 50, 16);
+    // a floating frame's caption: a flat fill and the small bold font
+    auto paint = [&](CObject* pBar, LPCTSTR lpszText)
+    {
+        kxgui::DibCanvas canvas(rcCaption.Width(), rcCaption.Height(), kBack);
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        CExtPaintManager::BarCaptionParams p(pBar, rcCaption, rcText, false, true, false, false, lpszText, false);
+        pm->PaintBarCaption(dc, p);
+        dc.Detach();
+        return canvas.Pixels().pixels;
+    };
+    const CString sTitle = "Toolbar with a long title";
+    CString sFit = sTitle;
+    {
+        kxgui::DibCanvas canvas(10, 10);
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        while (!sFit.IsEmpty() && CExtPaintManager::MeasureTextWidth(dc, pm->FontSmallBold, sFit) > rcText.Width())
+            sFit = sFit.Left(sFit.GetLength() - 1);
+        dc.Detach();
+    }
+    ASSERT_FALSE(sFit.IsEmpty());
+    ASSERT_LT(sFit.GetLength(), sTitle.GetLength());
+
+    m_gripper.m_bFixedMode = true;
+    EXPECT_EQ(paint(pMiniFrame, sTitle), paint(nullptr, sFit)) << "the widest prefix that fits, no ellipsis";
+    m_gripper.m_bFixedMode = false;
+    const std::vector<uint32_t> ellipsis = paint(pMiniFrame, sTitle);
+    EXPECT_EQ(ellipsis, paint(nullptr, sTitle));
+    EXPECT_NE(ellipsis, paint(nullptr, sFit));
+    m_gripper.m_bFixedMode = true;
 }
 
 class BarChromeDockedGallery : public BarChromeDocked, public ::testing::WithParamInterface<int>

@@ -31,7 +31,9 @@ class PixelCopy
 public:
     PixelCopy(HBITMAP hSrc, const RECT* pRect)
     {
-        m_hBitmap = CExtPaintManager::CloneBitmap(hSrc, pRect, &m_pBits);
+        void* pBits = nullptr;
+        m_hBitmap = CExtPaintManager::CloneBitmap(hSrc, pRect, &pBits);
+        m_pBits = static_cast<DWORD*>(pBits);
         BITMAP bm = {};
         if (QueryBitmap(m_hBitmap, bm))
         {
@@ -55,14 +57,14 @@ public:
         m_hBitmap = nullptr;
         return h;
     }
-    COLORREF* Bits() const { return m_pBits; }
+    DWORD* Bits() const { return m_pBits; }
     int Width() const { return m_cx; }
     int Height() const { return m_cy; }
     size_t Count() const { return static_cast<size_t>(m_cx) * m_cy; }
 
 private:
     HBITMAP m_hBitmap = nullptr;
-    COLORREF* m_pBits = nullptr;
+    DWORD* m_pBits = nullptr;
     int m_cx = 0;
     int m_cy = 0;
 };
@@ -180,7 +182,7 @@ void CExtPaintManager::DispatchPendingPaint(bool bNcPaint, bool bEraseBkgnd, boo
     }
 }
 
-HBITMAP CExtPaintManager::CloneBitmap(HBITMAP hSrc, const RECT* pRect, COLORREF** ppBits)
+HBITMAP CExtPaintManager::CloneBitmap(HBITMAP hSrc, const RECT* pRect, void** ppBits)
 {
     if (ppBits != nullptr)
         *ppBits = nullptr;
@@ -194,8 +196,9 @@ HBITMAP CExtPaintManager::CloneBitmap(HBITMAP hSrc, const RECT* pRect, COLORREF*
     CExtBitmapDC dcSrc(hSrc);
     if (!dcSrc.IsValid())
         return nullptr;
+    COLORREF* pBits = nullptr;
     HBITMAP hCopy =
-        ppBits != nullptr ? CreateDibSection32(cx, cy, ppBits) : ::CreateCompatibleBitmap(dcSrc.GetSafeHdc(), cx, cy);
+        ppBits != nullptr ? CreateDibSection32(cx, cy, &pBits) : ::CreateCompatibleBitmap(dcSrc.GetSafeHdc(), cx, cy);
     if (hCopy == nullptr)
         return nullptr;
     bool bCopied;
@@ -207,11 +210,11 @@ HBITMAP CExtPaintManager::CloneBitmap(HBITMAP hSrc, const RECT* pRect, COLORREF*
     if (!bCopied)
     {
         ::DeleteObject(hCopy);
-        if (ppBits != nullptr)
-            *ppBits = nullptr;
         return nullptr;
     }
     ::GdiFlush();
+    if (ppBits != nullptr)
+        *ppBits = pBits;
     return hCopy;
 }
 
@@ -223,7 +226,7 @@ HICON CExtPaintManager::CreateIconFromBitmap(HBITMAP hSrc, COLORREF clrTranspare
     PixelCopy copy(hSrc, pRect);
     if (!copy.IsValid())
         return nullptr;
-    COLORREF* pBits = copy.Bits();
+    DWORD* pBits = copy.Bits();
     const HBITMAP hCopy = copy.Handle();
     const int cx = copy.Width(), cy = copy.Height();
     const size_t nPixels = copy.Count();
@@ -320,7 +323,7 @@ int CExtPaintManager::CollectBitmapColors(HBITMAP hSrc, std::map<COLORREF, int>&
     PixelCopy copy(hSrc, nullptr);
     if (!copy.IsValid())
         return 0;
-    CExtBitmapRoutines::CountColors(reinterpret_cast<const DWORD*>(copy.Bits()), copy.Count(), histogram);
+    CExtBitmapRoutines::CountColors(copy.Bits(), copy.Count(), histogram);
     return bm.bmPlanes * bm.bmBitsPixel;
 }
 
@@ -520,7 +523,7 @@ HBITMAP CExtPaintManager::AdjustBitmapColorsHls(HBITMAP hSrc, COLORREF clrKeyLow
     if (hSrc == nullptr || (dH == 0.0 && dL == 0.0 && dS == 0.0))
         return nullptr;
     PixelCopy copy(hSrc, nullptr);
-    COLORREF* pBits = copy.Bits();
+    DWORD* pBits = copy.Bits();
     for (size_t i = 0; i < copy.Count(); ++i)
     {
         const COLORREF clr = CExtBitmapRoutines::PixelToColorRef(pBits[i]);
@@ -660,7 +663,7 @@ HRGN CExtPaintManager::CreateRegionFromBitmap(HBITMAP hBitmap, COLORREF clrKeyLo
     // rows top to bottom in image order; the DIB holds the bottom row first
     for (int y = 0; y < cy; ++y)
     {
-        const DWORD* pRow = reinterpret_cast<const DWORD*>(copy.Bits()) + static_cast<size_t>(cy - 1 - y) * cx;
+        const DWORD* pRow = copy.Bits() + static_cast<size_t>(cy - 1 - y) * cx;
         for (RECT rc : CExtBitmapRoutines::CollectRegionRuns(pRow, cx, 1, cx, clrKeyLow, clrKeyRange))
         {
             rc.top = y;

@@ -144,8 +144,9 @@ TEST(ExtPaintBitmaps, CloneCopiesTheRectangle)
     HBITMAP hBitmap = SolidBitmap(10, 10, RGB(1, 2, 3), &pBits);
     pBits[9 * 10 + 2] = CExtBitmapRoutines::ColorRefToPixel(RGB(200, 100, 50)); // (2, 0) from the top
     const CRect rc(2, 0, 6, 3);
-    COLORREF* pCopy = nullptr;
-    HBITMAP hCopy = CExtPaintManager::CloneBitmap(hBitmap, &rc, &pCopy);
+    void* pCopyBits = nullptr;
+    HBITMAP hCopy = CExtPaintManager::CloneBitmap(hBitmap, &rc, &pCopyBits);
+    const DWORD* pCopy = static_cast<const DWORD*>(pCopyBits);
     ASSERT_NE(hCopy, nullptr);
     BITMAP bm = {};
     ::GetObjectA(hCopy, sizeof(bm), &bm);
@@ -239,11 +240,12 @@ TEST(ExtPaintBitmaps, BitmapHandlesRoundTripThroughStreamsAtEveryDepth)
             CArchive ar(&file, CArchive::load);
             ASSERT_TRUE(CExtPaintManager::SerializeBitmapHandle(ar, hLoaded, false));
         }
-        COLORREF *pA = nullptr, *pB = nullptr;
-        HBITMAP hA = CExtPaintManager::CloneBitmap(hBitmap, nullptr, &pA);
-        HBITMAP hB = CExtPaintManager::CloneBitmap(hLoaded, nullptr, &pB);
+        void *pvA = nullptr, *pvB = nullptr;
+        HBITMAP hA = CExtPaintManager::CloneBitmap(hBitmap, nullptr, &pvA);
+        HBITMAP hB = CExtPaintManager::CloneBitmap(hLoaded, nullptr, &pvB);
         ASSERT_TRUE(hA != nullptr && hB != nullptr);
-        EXPECT_EQ(std::vector<COLORREF>(pA, pA + 13 * 7), std::vector<COLORREF>(pB, pB + 13 * 7)) << nBPP;
+        const DWORD *pA = static_cast<const DWORD*>(pvA), *pB = static_cast<const DWORD*>(pvB);
+        EXPECT_EQ(std::vector<DWORD>(pA, pA + 13 * 7), std::vector<DWORD>(pB, pB + 13 * 7)) << nBPP;
         for (HBITMAP h : {hA, hB, hLoaded, hBitmap})
             ::DeleteObject(h);
     }

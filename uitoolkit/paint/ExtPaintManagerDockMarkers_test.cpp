@@ -38,8 +38,9 @@ std::vector<int> ChildKinds(const DockMarkerBase& marker)
 // The pixels of a bitmap as COLORREFs, top row first.
 std::vector<COLORREF> BitmapPixels(HBITMAP hBitmap, int cx, int cy)
 {
-    COLORREF* pBits = nullptr; // 0x00RRGGBB, the bottom row first
-    HBITMAP hCopy = CExtPaintManager::CloneBitmap(hBitmap, nullptr, &pBits);
+    void* pCopyBits = nullptr;
+    HBITMAP hCopy = CExtPaintManager::CloneBitmap(hBitmap, nullptr, &pCopyBits);
+    const DWORD* pBits = static_cast<const DWORD*>(pCopyBits); // 0x00RRGGBB, the bottom row first
     std::vector<COLORREF> out;
     for (int y = cy - 1; y >= 0; --y)
         for (int x = 0; x < cx; ++x)

@@ -151,8 +151,7 @@ CExtToolControlBar* GradientExpandBar(PM& pm, CDC& dc, bool bEnabled, CObject* p
     if ((pBar->m_nToolBarOptions & CExtToolControlBar::TbOptXpExpandButton) != 0 || pBar->IsFloating() ||
         pBar->IsKindOf(RUNTIME_CLASS(CExtMenuControlBar)) || pBar->IsKindOf(RUNTIME_CLASS(CExtPanelControlBar)))
         return nullptr;
-    const bool bDockedLook =
-        pBar->m_pDockSite != nullptr && (pBar->m_nBarOptions & CExtControlBar::BarOptDockedLook) == 0;
+    const bool bDockedLook = pBar->m_pDockSite != nullptr && !pBar->IsDialogHosted();
     return bDockedLook || (pBar->m_nToolBarOptions & CExtToolControlBar::TbOptGradientUndocked) != 0 ? pBar : nullptr;
 }
 
@@ -327,7 +326,7 @@ void CExtPaintManagerOffice2003::PaintMenuExpandButton(CDC& dc, const RECT& rc, 
         else
             rg.right -= 1;
     }
-    if (GetDcBitsPerPixel(dc) <= 8)
+    if (GetScreenBitsPerPixel() <= 8)
     {
         CExtPaintManagerXP::PaintMenuExpandButton(dc, rc, bHover, bPushed, pHelperSrc, lParam);
         return;

@@ -28,7 +28,7 @@ void CExtPaintManager::PaintResizingGripper(CDC& dc, const RECT& rc, CObject* pH
 
 void CExtPaintManagerOffice2003::PaintResizingGripper(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
-    if (GetDcBitsPerPixel(dc) <= 8)
+    if (GetScreenBitsPerPixel() <= 8)
     {
         CExtPaintManagerXP::PaintResizingGripper(dc, rc, pHelperSrc, lParam);
         return;

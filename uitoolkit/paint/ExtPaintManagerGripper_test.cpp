@@ -78,4 +78,40 @@ TEST(GripperDots, ClassicLinesInShadowAndWindowColours)
     g_PaintManager.InstallPaintManager(nullptr);
 }
 
+// The themes' decisions about more than 8 bits per pixel ask the screen,
+// not the device context they paint into: a 32-bit canvas on a 256-colour
+// screen gets the 256-colour look, a monochrome or printer DC on a true-colour
+// screen the true-colour one.
+TEST(ScreenDepth, DecidesTheLookWhateverTheCanvas)
+{
+    ExtTestHooks() = ExtPaintTestHooks();
+    ExtTestHooks().nScreenBitsPerPixel = 32;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerOffice2003));
+    const COLORREF shadow = g_PaintManager->GetColor(COLOR_3DSHADOW);
+    const COLORREF light = g_PaintManager->GetColor(CExtPaintManager::TC_2003_GRIPPER_LIGHT);
+    CExtPaintManagerXP xp;
+    xp.UpdateSystemFonts();
+    xp.InitColorTable();
+    const COLORREF face = xp.GetColor(CExtPaintManager::TC_XP_FACE);
+    const COLORREF lightFace = xp.GetColor(CExtPaintManager::TC_XP_LIGHT_FACE);
+    ASSERT_NE(face, lightFace);
+    const CRect rcTabs(0, 0, 30, 10);
+    for (int nScreen : {8, 32})
+    {
+        ExtTestHooks().nScreenBitsPerPixel = nScreen;
+        ExtTestHooks().nDcBitsPerPixel = nScreen == 8 ? 32 : 8;
+        Canvas c;
+        g_PaintManager->PaintResizingGripper(c.dc, CRect(5, 5, 25, 25), nullptr, 0);
+        xp.PaintTabClientArea(c.dc, rcTabs, rcTabs, CRect(0, 8, 30, 10), 0, true, nullptr, 0);
+        const kxgui::PixelBuffer p = c.canvas.Pixels();
+        // the classic lines start at (23, 24) and leave (24, 24); the Office
+        // 2003 corner dot's light square covers both
+        EXPECT_EQ(p.At(23, 24), nScreen == 8 ? shadow : light) << nScreen;
+        EXPECT_EQ(p.At(24, 24), nScreen == 8 ? kBack : light) << nScreen;
+        EXPECT_EQ(p.At(15, 5), nScreen == 8 ? face : lightFace) << nScreen;
+    }
+    ExtTestHooks() = ExtPaintTestHooks();
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
 } // namespace

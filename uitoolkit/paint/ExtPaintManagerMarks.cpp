@@ -61,7 +61,7 @@ void CExtPaintManager::PaintDragOutline(CDC& dc, const RECT& rc)
 {
     if (!dc.RectVisible(&rc))
         return;
-    const COLORREF clr = SysColor(COLOR_BTNTEXT);
+    const COLORREF clr = GetColor(COLOR_BTNTEXT, nullptr, 0);
     CRect r(rc);
     dc.Draw3dRect(&r, clr, clr);
     r.DeflateRect(1, 1);
@@ -70,7 +70,7 @@ void CExtPaintManager::PaintDragOutline(CDC& dc, const RECT& rc)
 
 void CExtPaintManager::PaintInsertMark(CDC& dc, const RECT& rc, bool bLeadingEdge, bool bHorizontal)
 {
-    const COLORREF clr = SysColor(COLOR_BTNTEXT);
+    const COLORREF clr = GetColor(COLOR_BTNTEXT, nullptr, 0);
     // An I-beam: a two-pixel bar on the chosen edge with serifs at its ends,
     // six pixels wide on the end row and four on the two end rows.
     if (bHorizontal)

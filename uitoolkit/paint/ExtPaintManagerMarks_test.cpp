@@ -79,6 +79,27 @@ TEST(ExtPaintMarks, FrameWithoutCornersAndDragOutline)
     EXPECT_EQ(p.CountColor(kWhite, CRect(6, 6, 12, 10)), 6 * 4);
 }
 
+// Both marks take the button-text colour from the theme's table, which a
+// theme or a caller may have changed from the live system colour.
+TEST(ExtPaintMarks, MarksReadTheThemesButtonTextColour)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(nullptr));
+    const COLORREF clrOwn = RGB(1, 2, 3);
+    const COLORREF clrLive = CExtPaintManager::SysColor(COLOR_BTNTEXT);
+    ASSERT_NE(clrOwn, clrLive);
+    g_PaintManager->InstallColor(clrOwn, COLOR_BTNTEXT);
+    Canvas c;
+    g_PaintManager->PaintDragOutline(c.dc, CRect(2, 2, 12, 10));
+    g_PaintManager->PaintInsertMark(c.dc, CRect(16, 4, 19, 16), true, true);
+    const kxgui::PixelBuffer p = c.canvas.Pixels();
+    EXPECT_EQ(p.CountColor(clrOwn, CRect(2, 2, 12, 10)), 10 * 8 - 6 * 4);
+    EXPECT_EQ(p.CountColor(clrOwn, CRect(12, 0, 20, 20)), 2 * 14 + 2 * (4 + 2));
+    EXPECT_EQ(p.CountColor(clrLive, CRect(0, 0, 20, 20)), 0);
+    // the table's system entries come back with the next rebuild
+    g_PaintManager->OnSysColorChange();
+    EXPECT_EQ(g_PaintManager->GetColor(COLOR_BTNTEXT), clrLive);
+}
+
 TEST(ExtPaintMarks, InsertMarkIsAnIBeamOnTheChosenEdge)
 {
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(nullptr));

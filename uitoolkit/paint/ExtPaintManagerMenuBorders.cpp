@@ -141,7 +141,7 @@ bool CExtPaintManagerOffice2003::HasToolBarRowBackground(CExtToolControlBar* pBa
         pBar->m_pDockBar == nullptr || IsMenuBar(pBar) || pBar->IsKindOf(RUNTIME_CLASS(CExtPanelControlBar)) ||
         !pBar->IsFloating() || GetScreenBitsPerPixel() <= 8)
         return false;
-    return (pBar->m_pDockSite != nullptr && (pBar->m_nBarOptions & CExtControlBar::BarOptDockedLook) == 0) ||
+    return (pBar->m_pDockSite != nullptr && !pBar->IsDialogHosted()) ||
            (pBar->m_nToolBarOptions & CExtToolControlBar::TbOptGradientUndocked) != 0;
 }
 
@@ -279,8 +279,7 @@ void CExtPaintManagerOffice2003::PaintMenuCombinedArea(CDC& dc, const RECT& rcOu
     CExtBarButton* pTracked = pBar != nullptr ? pBar->GetButton(pBar->GetMenuTrackingButton()) : nullptr;
     if (pBar != nullptr)
     {
-        const bool bLooseBar =
-            pBar->m_pDockSite == nullptr || (pBar->m_nBarOptions & CExtControlBar::BarOptDockedLook) != 0;
+        const bool bLooseBar = pBar->m_pDockSite == nullptr || pBar->IsDialogHosted();
         if (bLooseBar && (pBar->m_nToolBarOptions & CExtToolControlBar::TbOptGradientUndocked) == 0)
         {
             CExtPaintManagerXP::PaintMenuCombinedArea(dc, rcOuter, rcInner, nEdge, pPopup, lParam);

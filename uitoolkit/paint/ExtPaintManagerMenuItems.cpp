@@ -407,7 +407,7 @@ void PaintXpGutter(CExtPaintManagerXP& pm, CDC& dc, const CRect& rcGutter, bool 
 {
     dc.FillSolidRect(&rcGutter, pm.GetColor(bRarely ? PM::TC_XP_DARK_FACE : PM::TC_FACE_NORMAL, pOwner, lParam));
     const int* pTriple = pm.GutterColorIndices + (bRarely ? 3 : 0);
-    if (bNoIconArea || PM::GetDcBitsPerPixel(dc) <= 8 || pTriple[0] < 0 || pTriple[1] < 0 || pTriple[2] < 0)
+    if (bNoIconArea || PM::GetScreenBitsPerPixel() <= 8 || pTriple[0] < 0 || pTriple[1] < 0 || pTriple[2] < 0)
         return;
     // stored as first, third, second
     PM::PaintThreeColorGradient(dc, rcGutter, pm.GetColor(pTriple[0], pOwner, lParam),

@@ -81,7 +81,7 @@ void PaintTabContent(CExtPaintManager& pm, CDC& dc, const CRect& rcContent, cons
         rcText.left += sizeIcon.cx > 0 ? sizeIcon.cx + 3 : sizeIcon.cx;
     else
     {
-        rcText.top += sizeIcon.cy > 0 ? sizeIcon.cy + 3 : sizeIcon.cy;
+        rcText.top += sizeIcon.cy + 3;
         const int nWidth = rcContent.Width() + 6;
         if (look.BottomUpText)
             rcText.left = rcText.right - nWidth;
@@ -439,7 +439,7 @@ void CExtPaintManagerXP::PaintTabClientArea(CDC& dc, const CRect& rcClient, cons
                                             const CRect& rcTabNearBorderArea, DWORD dwOrientation, bool bGrouped,
                                             CExtTabWnd* pTabWnd, LPARAM lParam)
 {
-    dc.FillSolidRect(&rcClient, GetColor(GetDcBitsPerPixel(dc) > 8 ? TC_XP_LIGHT_FACE : TC_XP_FACE, pTabWnd, lParam));
+    dc.FillSolidRect(&rcClient, GetColor(GetScreenBitsPerPixel() > 8 ? TC_XP_LIGHT_FACE : TC_XP_FACE, pTabWnd, lParam));
     if (bGrouped)
         return;
     dc.FillSolidRect(&rcTabNearBorderArea, GetColor(TC_XP_FACE, pTabWnd, lParam));

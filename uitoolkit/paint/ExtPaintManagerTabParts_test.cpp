@@ -160,6 +160,39 @@ TEST_F(TabParts, IconSitsOnePixelInsideTheContent)
     }
 }
 
+// In a vertical strip the text starts 3 pixels below the icon, and also 3
+// pixels below the content's top when there is no icon: the top-down text
+// of a tab without an icon starts 3 + 4 rows into the content.
+TEST_F(TabParts, VerticalTextWithoutAnIconKeepsTheGapBelowTheContentTop)
+{
+    const COLORREF kText = RGB(250, 0, 0);
+    const struct
+    {
+        int nTheme;
+        int nContentTop; // of a tab at (10, 10, 31, 70)
+    } cases[] = {
+        {0, 12}, // the item deflated by 2
+        {3, 13}, // the left shape's bounds less 3 at the top of a vertical strip
+    };
+    for (const auto& t : cases)
+    {
+        CExtPaintManager* pm = Install(NewExtTestTheme(t.nTheme));
+        kxtest::FakeTabWnd tabs(0, 2, 1);
+        Canvas c;
+        const CRect rcItem(10, 10, 31, 70);
+        pm->PaintTabItem(c.dc, CRect(), true, false, false, false, false, false, false, rcItem, CSize(12, 13), 13,
+                         &pm->FontNormalVert, "W", nullptr, &tabs, 0, kText, kNone, kNone, kNone, kNone);
+        const kxgui::PixelBuffer px = c.canvas.Pixels();
+        EXPECT_FALSE(
+            kxgui::SaveArtifact(px, std::string("tab-vertical-text-") + ExtTestThemeName(t.nTheme) + ".png").empty());
+        const int nBody = rcItem.Width() * (rcItem.Height() - 4);
+        const CRect rcAbove(rcItem.left, 0, rcItem.right, t.nContentTop + 7);
+        EXPECT_EQ(px.CountColor(kBack, rcAbove), rcAbove.Width() * rcAbove.Height()) << ExtTestThemeName(t.nTheme);
+        EXPECT_LT(px.CountColor(kBack, CRect(rcItem.left, rcItem.top, rcItem.right, rcItem.bottom - 4)), nBody)
+            << "the text is drawn, " << ExtTestThemeName(t.nTheme);
+    }
+}
+
 // Tab strips of every side with icons, texts and lone icons, one picture
 // per theme.
 class TabGallery : public ::testing::TestWithParam<int>

@@ -3,7 +3,6 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 
 #include <cwchar>
-#include <cwctype>
 #include <vector>
 
 namespace
@@ -15,16 +14,81 @@ void Lookup(HMODULE hModule, const char* name, Fn& pfn)
     pfn = reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(hModule, name)));
 }
 
-// Whether the remembered list starts with the one asked for: the data of
-// "BUTTON;EDIT" are those of "BUTTON". Class names ignore case.
+// Whether the remembered list starts with the one asked for, compared over
+// the asked list's length: the data of "BUTTON;EDIT" are those of "BUTTON".
 bool StartsWithClassList(LPCWSTR lpszRemembered, LPCWSTR lpszAsked)
 {
-    for (; *lpszAsked != 0; ++lpszRemembered, ++lpszAsked)
+    return std::wcsncmp(lpszRemembered, lpszAsked, std::wcslen(lpszAsked)) == 0;
+}
+
+// A trap for processor faults around one call into the platform: the
+// thread that raised the fault is sent back to the point after the call,
+// which then answers as a failed call. Only the arming thread is trapped,
+// and only while the call runs.
+struct FaultTrap
+{
+    void* jump[5] = {}; // __builtin_setjmp's buffer
+    DWORD dwThreadId = 0;
+};
+FaultTrap* volatile g_pTrap = nullptr;
+
+bool IsProcessorFault(DWORD dwCode)
+{
+    switch (dwCode)
     {
-        if (std::towlower(*lpszRemembered) != std::towlower(*lpszAsked))
-            return false;
+    case EXCEPTION_ACCESS_VIOLATION:
+    case EXCEPTION_IN_PAGE_ERROR:
+    case EXCEPTION_DATATYPE_MISALIGNMENT:
+    case EXCEPTION_ARRAY_BOUNDS_EXCEEDED:
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW: return true;
+    default: return false;
     }
-    return true;
+}
+
+// Entered in place of the faulting instruction, on the faulting thread's
+// stack: leaves the platform's frames for the trap's.
+[[noreturn]] void ResumeAtTrap()
+{
+    __builtin_longjmp(g_pTrap->jump, 1);
+}
+
+LONG CALLBACK OnFault(EXCEPTION_POINTERS* info)
+{
+    FaultTrap* pTrap = g_pTrap;
+    if (pTrap == nullptr || pTrap->dwThreadId != ::GetCurrentThreadId() ||
+        !IsProcessorFault(info->ExceptionRecord->ExceptionCode))
+        return EXCEPTION_CONTINUE_SEARCH;
+    CONTEXT* context = info->ContextRecord;
+    // A fresh frame below the faulting one, aligned as after a call.
+#if defined(_WIN64)
+    context->Rsp = ((context->Rsp - 256) & ~static_cast<DWORD64>(15)) - 8;
+    context->Rip = reinterpret_cast<DWORD64>(&ResumeAtTrap);
+#else
+    context->Esp = ((context->Esp - 256) & ~static_cast<DWORD>(15)) - 4;
+    context->Eip = reinterpret_cast<DWORD>(&ResumeAtTrap);
+#endif
+    return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+// The platform's CloseThemeData under the trap: its result, or 1 when it
+// faulted.
+__attribute__((noinline)) HRESULT CloseThemeDataGuarded(CExtVisualStylesApi::CloseThemeDataFn pfn, HTHEME hTheme)
+{
+    FaultTrap trap;
+    trap.dwThreadId = ::GetCurrentThreadId();
+    void* pHandler = ::AddVectoredExceptionHandler(1, OnFault);
+    if (pHandler == nullptr)
+        return pfn(hTheme);
+    volatile HRESULT hr = 1;
+    g_pTrap = &trap;
+    if (__builtin_setjmp(trap.jump) == 0)
+        hr = pfn(hTheme);
+    g_pTrap = nullptr;
+    ::RemoveVectoredExceptionHandler(pHandler);
+    return hr;
 }
 
 } // namespace
@@ -150,10 +214,11 @@ HRESULT CExtVisualStylesApi::CloseThemeData()
 HRESULT CExtVisualStylesApi::CloseThemeHandle(HTHEME hTheme)
 {
     // The platform may fault on data whose window is gone: such a handle is
-    // dropped without asking it.
+    // dropped without asking it, and a fault it raises all the same is
+    // caught and answered as 1.
     if (hTheme == nullptr || m_pfnCloseThemeData == nullptr || !::IsWindow(m_hWndTheme))
         return 0;
-    return m_pfnCloseThemeData(hTheme);
+    return CloseThemeDataGuarded(m_pfnCloseThemeData, hTheme);
 }
 
 HRESULT CExtVisualStylesApi::DrawThemeBackground(HDC hDC, int nPart, int nState, const RECT* pRect, const RECT* pClip)

@@ -78,7 +78,7 @@ TEST_F(VisualStylesTest, ReusesDataOfAListThatStartsWithTheOneAskedForTheSameLiv
     HWND hWnd = kxgui::CreateTestWindow(50, 50);
     const HTHEME h1 = m_api.OpenThemeData(hWnd, L"BUTTON");
     ASSERT_NE(h1, nullptr);
-    EXPECT_EQ(m_api.OpenThemeData(hWnd, L"button"), h1);
+    EXPECT_EQ(m_api.OpenThemeData(hWnd, L"BUTTON"), h1);
     EXPECT_EQ(g_fake.nOpened, 1);
 
     // a longer list is opened anew; asking for its start then reuses it
@@ -87,6 +87,14 @@ TEST_F(VisualStylesTest, ReusesDataOfAListThatStartsWithTheOneAskedForTheSameLiv
     EXPECT_EQ(m_api.OpenThemeData(hWnd, L"BUTTON"), h2);
     EXPECT_EQ(g_fake.nOpened, 2);
     EXPECT_EQ(g_fake.closed, std::vector<HTHEME>{h1});
+
+    // the lists are compared as they are spelt
+    const HTHEME hLower = m_api.OpenThemeData(hWnd, L"button");
+    EXPECT_NE(hLower, h2);
+    EXPECT_EQ(g_fake.nOpened, 3);
+    EXPECT_EQ(g_fake.closed, (std::vector<HTHEME>{h1, h2}));
+    EXPECT_NE(m_api.OpenThemeData(hWnd, L"BUTTON;TASKBAND"), hLower);
+    EXPECT_EQ(g_fake.nOpened, 4);
 
     // another window opens its own
     HWND hOther = kxgui::CreateTestWindow(50, 50);
@@ -115,6 +123,42 @@ TEST_F(VisualStylesTest, OverlongListIsNeverReused)
     const HTHEME h2 = m_api.OpenThemeData(::GetDesktopWindow(), longList.c_str());
     EXPECT_NE(h1, h2);
     EXPECT_EQ(g_fake.lastClassList, longList);
+}
+
+// A platform CloseThemeData that faults: it writes through a null pointer.
+HRESULT WINAPI FaultingClose(HTHEME hTheme)
+{
+    g_fake.closed.push_back(hTheme);
+    int* volatile pNowhere = nullptr;
+    *pNowhere = 1;
+    return S_OK;
+}
+
+TEST_F(VisualStylesTest, FaultInThePlatformsCloseIsCaughtAndAnsweredAsOne)
+{
+    HWND hWnd = kxgui::CreateTestWindow(50, 50);
+    ASSERT_NE(m_api.OpenThemeData(hWnd, L"BUTTON"), nullptr);
+    m_api.m_pfnCloseThemeData = FaultingClose;
+    EXPECT_EQ(m_api.CloseThemeHandle(m_api.m_hTheme), 1);
+    ASSERT_EQ(g_fake.closed.size(), 1u);
+
+    // closing the open data faults too: the handle is still let go
+    EXPECT_EQ(m_api.CloseThemeData(), 1);
+    EXPECT_EQ(g_fake.closed.size(), 2u);
+    EXPECT_EQ(m_api.m_hTheme, nullptr);
+    EXPECT_EQ(m_api.m_hWndTheme, nullptr);
+
+    // and the wrapper goes on working, faults included
+    m_api.m_pfnCloseThemeData = FakeClose;
+    const HTHEME hTheme = m_api.OpenThemeData(hWnd, L"BUTTON");
+    EXPECT_NE(hTheme, nullptr);
+    EXPECT_EQ(g_fake.nOpened, 2);
+    EXPECT_EQ(m_api.CloseThemeData(), S_OK);
+    EXPECT_EQ(g_fake.closed.back(), hTheme);
+    m_api.OpenThemeData(hWnd, L"BUTTON");
+    m_api.m_pfnCloseThemeData = FaultingClose;
+    EXPECT_EQ(m_api.CloseThemeData(), 1);
+    ::DestroyWindow(hWnd);
 }
 
 TEST_F(VisualStylesTest, MissingEntryPointsAnswerNeutrally)

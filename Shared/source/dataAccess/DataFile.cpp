@@ -37,7 +37,8 @@ CDataFile::~CDataFile()
 
 bool CDataFile::AcceptPath(CDvdLog* log, const char* path, bool report, int line)
 {
-    if (path == nullptr || *path == '\0')
+    // An empty name goes on to the system, which says why it has no file.
+    if (path == nullptr)
     {
         ReportAt(log, report, "No file name given", line);
         return false;

@@ -160,6 +160,18 @@ TEST(CDataFile, FailuresAreReportedWhenAsked)
     // A failed open keeps the name it was given.
     EXPECT_EQ(std::string(file.GetName()), dir.File("missing.ifo"));
 
+    // An empty name fails as the system opens it, with the system's text.
+    kxtest::RecordingLog empty;
+    EXPECT_FALSE(file.Open(&empty, "", true, true));
+    EXPECT_FALSE(file.Create(&empty, "", 0, true));
+    ASSERT_EQ(empty.Count('E'), 2) << empty.Dump();
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(empty.lines[i], "E:" + kx::SystemErrorText(2));
+        EXPECT_NE(empty.locations[i].find(":DataFile.cpp"), std::string::npos) << empty.locations[i];
+    }
+    EXPECT_FALSE(file.IsOpen());
+
     // A path must fit the name's 2,048 bytes with its NUL: a longer one is
     // refused with an error, never cut or overrun; one that fits reaches the
     // system, which has its own reason to refuse a missing file.

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace
+{
+
+// How far a column drop zone reaches from a boundary at least, and beyond
+// either end of the header.
+const int kColumnDropReach = 16;
+
+} // namespace
+
 CTreeListCore::CTreeListCore()
 {
     m_pRootItem = new CTreeListItem(1);
@@ -286,11 +295,11 @@ bool CTreeListCore::ClickItem(CTreeListItem* pItem, int nColumn, bool bCtrl, boo
     return !m_bClickLost;
 }
 
-CTreeListItem* CTreeListCore::ToggleClicked(CTreeListItem* pItem, int nColumn)
+CTreeListItem* CTreeListCore::ToggleClicked(CTreeListItem* pItem)
 {
     CItemWatch watch(*this, pItem);
     if (pItem)
-        ExpandItem(pItem, TLE_TOGGLE, nColumn);
+        Expand(pItem, TLE_TOGGLE);
     return watch.m_pItem;
 }
 
@@ -303,11 +312,11 @@ CTreeListItem* CTreeListCore::DoubleClickItem(CTreeListItem* pItem, int nColumn,
         if (!pItem)
             return nullptr;
         if (ClickItem(pItem, nColumn, false, false))
-            return bToggle ? ToggleClicked(pItem, nColumn) : pItem;
+            return bToggle ? ToggleClicked(pItem) : pItem;
     }
     m_bClickLost = false;
     pItem = m_pFocusItem;
-    return bToggle ? ToggleClicked(pItem, nColumn) : pItem;
+    return bToggle ? ToggleClicked(pItem) : pItem;
 }
 
 void CTreeListCore::DestroySubtree(CTreeListItem* pItem)
@@ -755,12 +764,13 @@ bool CTreeListCore::BeginEdit(CTreeListItem* pItem, int nColumn)
 {
     // A request from inside a conclusion's notices would start a second
     // edit over the one still being concluded.
-    if ((m_dwStyle & TLC_READONLY) || m_bConcluding || !pItem || !GetColumn(nColumn))
+    if ((m_dwStyle & TLC_READONLY) || IsConcluding() || !pItem || !GetColumn(nColumn))
         return false;
     if (!m_pEditItem)
     {
         m_pEditItem = pItem;
         m_nEditColumn = nColumn;
+        m_dwStatus |= kEditing;
         m_pEditBackup = new CTreeListItem(GetColumnCount());
         for (int c = 0; c < GetColumnCount(); ++c)
         {
@@ -789,7 +799,7 @@ bool CTreeListCore::BeginEdit(CTreeListItem* pItem, int nColumn)
 
 bool CTreeListCore::EndEdit()
 {
-    if (m_bConcluding)
+    if (IsConcluding())
         return true;
     if (!m_pEditItem)
         return false;
@@ -804,19 +814,19 @@ bool CTreeListCore::EndEdit()
 
 bool CTreeListCore::CancelEdit()
 {
-    if (m_bConcluding)
+    if (IsConcluding())
         return true;
     if (!m_pEditItem)
         return false;
     // Hiding the editor moves the focus, which asks for a cancel again.
-    m_bConcluding = true;
+    SetConcluding(true);
     HideEditor();
     if (m_pEditItem)
     {
         RestoreEditTexts();
         FinishEdit(true);
     }
-    m_bConcluding = false;
+    SetConcluding(false);
     Redraw();
     return true;
 }
@@ -862,7 +872,15 @@ void CTreeListCore::ResetEdit()
     m_pEditBackup = nullptr;
     m_pEditItem = nullptr;
     m_nEditColumn = -1;
-    m_bConcluding = false;
+    m_dwStatus &= ~(kEditing | kConcluding);
+}
+
+void CTreeListCore::SetConcluding(bool bConcluding)
+{
+    if (bConcluding)
+        m_dwStatus |= kConcluding;
+    else
+        m_dwStatus &= ~kConcluding;
 }
 
 void CTreeListCore::FinishEdit(bool bUnchanged)
@@ -878,13 +896,13 @@ void CTreeListCore::FinishEdit(bool bUnchanged)
 // edit), so each is followed by a look at whether the edit still exists.
 bool CTreeListCore::ConcludeEdit()
 {
-    m_bConcluding = true;
+    SetConcluding(true);
     HideEditor();
     if (!m_pEditItem)
         return true;
     if (IsEditColumnChanged(m_nEditColumn) && Notify(TLN_TEXTCHANGING, m_pEditItem, m_nEditColumn) < 0)
     {
-        m_bConcluding = false;
+        SetConcluding(false);
         return !m_pEditItem;
     }
     if (!m_pEditItem)
@@ -892,40 +910,40 @@ bool CTreeListCore::ConcludeEdit()
     int nChanged = GetFirstChangedColumn();
     if (nChanged >= 0 && Notify(TLN_ITEMCHANGING, m_pEditItem, 0) < 0)
     {
-        m_bConcluding = false;
+        SetConcluding(false);
         return !m_pEditItem;
     }
     if (m_pEditItem)
         FinishEdit(nChanged < 0);
-    m_bConcluding = false;
+    SetConcluding(false);
     return true;
 }
 
 bool CTreeListCore::ConcludeColumn()
 {
-    if (m_bConcluding || !m_pEditItem)
+    if (IsConcluding() || !m_pEditItem)
         return true;
-    m_bConcluding = true;
+    SetConcluding(true);
     HideEditor();
     if (m_pEditItem && IsEditColumnChanged(m_nEditColumn) && Notify(TLN_TEXTCHANGING, m_pEditItem, m_nEditColumn) < 0 &&
         m_pEditItem)
     {
         RestoreEditColumn(m_nEditColumn);
-        m_bConcluding = false;
+        SetConcluding(false);
         return false;
     }
-    m_bConcluding = false;
+    SetConcluding(false);
     // an edit whose item went with a notice has nothing left to move
     return m_pEditItem != nullptr;
 }
 
 bool CTreeListCore::ConcludeForNewItem()
 {
-    if (m_bConcluding)
+    if (IsConcluding())
         return true;
     if (!m_pEditItem)
         return false;
-    m_bConcluding = true;
+    SetConcluding(true);
     HideEditor();
     bool bAccepted = true;
     bool bUnchanged = false;
@@ -947,7 +965,7 @@ bool CTreeListCore::ConcludeForNewItem()
     }
     if (m_pEditItem)
         FinishEdit(bUnchanged);
-    m_bConcluding = false;
+    SetConcluding(false);
     Redraw();
     return bAccepted;
 }
@@ -1004,7 +1022,7 @@ int CTreeListCore::HoverScrollDirection(int nRow, int nTopRow, int nAreaHeight, 
     return 0;
 }
 
-bool CTreeListCore::GetColumnDropPosition(int x, int& nAfter) const
+bool CTreeListCore::GetColumnDropPosition(int x, int y, int nBandHeight, int& nAfter) const
 {
     bool bFound = false;
     int nBest = 0;
@@ -1017,11 +1035,12 @@ bool CTreeListCore::GetColumnDropPosition(int x, int& nAfter) const
             nAfter = nColumn;
         }
     };
-    if (m_arShows.empty())
+    // Only within the header's band, 16 pixels longer at either end: a
+    // column let go anywhere else stays where it was.
+    if (m_arShows.empty() || y < 0 || y >= nBandHeight)
         return false;
-    // Beyond either end of the header the column goes first or last.
     int nFirstWidth = m_arColumns[m_arShows[0]]->m_nWidth;
-    if (x <= std::max(16, nFirstWidth / 2))
+    if (x >= -kColumnDropReach && x <= std::max(kColumnDropReach, nFirstWidth / 2))
         consider(-1, std::abs(x));
     int R = 0;
     for (size_t i = 0; i < m_arShows.size(); ++i)
@@ -1029,8 +1048,8 @@ bool CTreeListCore::GetColumnDropPosition(int x, int& nAfter) const
         int w = m_arColumns[m_arShows[i]]->m_nWidth;
         R += w;
         bool bLast = i + 1 == m_arShows.size();
-        int nNext = bLast ? 0 : std::max(16, m_arColumns[m_arShows[i + 1]]->m_nWidth / 2);
-        if (x >= R - std::max(16, w / 2) && (bLast || x <= R + nNext))
+        int nNext = bLast ? kColumnDropReach : std::max(kColumnDropReach, m_arColumns[m_arShows[i + 1]]->m_nWidth / 2);
+        if (x >= R - std::max(kColumnDropReach, w / 2) && x <= R + nNext)
             consider(m_arShows[i], std::abs(x - R));
     }
     return bFound;

@@ -225,7 +225,7 @@ public:
     bool EndEdit();
     // Puts the texts back as they were when the edit began.
     bool CancelEdit();
-    bool IsEditing() const { return m_pEditItem != nullptr; }
+    bool IsEditing() const { return (m_dwStatus & kEditing) != 0; }
     CTreeListItem* GetEditItem() const { return m_pEditItem; }
     int GetEditColumn() const { return m_nEditColumn; }
     // The displayed column after (or before) the given one whose editor is
@@ -239,10 +239,12 @@ public:
     // Where a drag hovering on a row scrolls: -1 up, 1 down, 0 stop. The
     // bottom row is the last one reaching into the item area.
     static int HoverScrollDirection(int nRow, int nTopRow, int nAreaHeight, int nRowHeight);
-    // The place a column dropped at x (list coordinates) goes: after the
-    // returned column, or before the first displayed column for -1. False
-    // when x is outside every drop zone.
-    bool GetColumnDropPosition(int x, int& nAfter) const;
+    // The place a column dropped at (x, y) goes, x in list coordinates and y
+    // in the header's: after the returned column, or before the first
+    // displayed column for -1. False outside every drop zone, which lie in
+    // the header's band (nBandHeight high) and reach 16 pixels beyond it at
+    // either end.
+    bool GetColumnDropPosition(int x, int y, int nBandHeight, int& nAfter) const;
     // Moves a displayed column right after nAfter (-1: to the front).
     void MoveColumn(int nColumn, int nAfter);
 
@@ -287,6 +289,19 @@ protected:
     void SetFocusColumn(int nColumn) { m_nFocusColumn = nColumn; }
     void DeleteEveryItem(); // without the redraw switch
 
+    // The internal flags: the core keeps the editing bits, the window the
+    // others.
+    enum : DWORD
+    {
+        kChildrenMade = 0x1, // the header, tooltip and editors exist
+        kOffscreen = 0x2,    // paint through an off-screen bitmap
+        kHasFocus = 0x4,
+        kDragCapture = 0x8, // the mouse is captured for an item drag
+        kEditing = 0x10,
+        kConcluding = 0x20, // an edit is being concluded: nested requests answer at once
+        kDragging = 0x40,
+    };
+    DWORD m_dwStatus = kOffscreen;
     DWORD m_dwStyle = 0;
     DWORD m_dwExStyle = 0;
     int m_nRowHeight = 0;
@@ -334,14 +349,16 @@ private:
     };
     CItemWatch* m_pWatches = nullptr;
     bool m_bClickLost = false; // the last click's selection removed its row
-    // Expands or collapses an item unless it is gone; the item, or null
-    // when the expansion's notices removed it.
-    CTreeListItem* ToggleClicked(CTreeListItem* pItem, int nColumn);
+    // Expands or collapses an item unless it is gone (the notices name the
+    // focus column); the item, or null when the expansion's notices removed
+    // it.
+    CTreeListItem* ToggleClicked(CTreeListItem* pItem);
 
     CTreeListItem* m_pEditItem = nullptr;
     int m_nEditColumn = -1;
     CTreeListItem* m_pEditBackup = nullptr; // the texts before the edit
-    bool m_bConcluding = false;
+    bool IsConcluding() const { return (m_dwStatus & kConcluding) != 0; }
+    void SetConcluding(bool bConcluding);
 
     void DeleteOne(CTreeListItem* pItem);
     void DestroySubtree(CTreeListItem* pItem);

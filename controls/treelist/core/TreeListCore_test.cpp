@@ -674,6 +674,21 @@ TEST(TreeListCore, ClicksOnAListThatStays)
     EXPECT_TRUE(top->IsExpanded());
     EXPECT_EQ(tree.DoubleClickItem(top, 0, false), top);
     EXPECT_TRUE(top->IsExpanded());
+
+    // the expansion of a double click names the focus column, whichever
+    // column was clicked
+    tree.InsertColumn("Size");
+    tree.notices.clear();
+    EXPECT_EQ(tree.DoubleClickItem(top, 1, true), top);
+    EXPECT_FALSE(top->IsExpanded());
+    std::vector<int> columns;
+    for (const Notice& n : tree.notices)
+    {
+        if (n.code == TLN_ITEMEXPANDING || n.code == TLN_ITEMEXPANDED)
+            columns.push_back(n.column);
+    }
+    EXPECT_EQ(columns, (std::vector<int>{tree.GetFocusColumn(), tree.GetFocusColumn()}));
+    EXPECT_EQ(tree.GetFocusColumn(), -1);
 }
 
 } // namespace

@@ -405,22 +405,39 @@ TEST(TreeListDrag, ColumnDropPositions)
     CEditingTree tree;
     for (int width : {100, 40, 60}) // columns 0, 1, 2
         tree.InsertColumn("c", TLF_DEFAULT, width);
-    // boundaries at 0, 100, 140, 200
+    // boundaries at 0, 100, 140, 200; the header's band 20 pixels high
     struct Case
     {
-        int x;
+        int x, y;
         bool found;
         int after;
     };
     const Case cases[] = {
-        {-40, true, -1}, {10, true, -1}, {49, true, -1}, {51, true, 0},  {99, true, 0},
-        {116, true, 0},  {125, true, 1}, {139, true, 1}, {171, true, 2}, {500, true, 2},
+        {-16, 5, true, -1},
+        {10, 5, true, -1},
+        {49, 5, true, -1},
+        {51, 5, true, 0},
+        {99, 5, true, 0},
+        {116, 5, true, 0},
+        {125, 5, true, 1},
+        {139, 5, true, 1},
+        {171, 5, true, 2},
+        {216, 0, true, 2},
+        {216, 19, true, 2},
+        // beyond the band: no place, so the column stays
+        {-17, 5, false, -9},
+        {217, 5, false, -9},
+        {240, 5, false, -9},
+        {500, 5, false, -9},
+        {100, -1, false, -9},
+        {100, 20, false, -9},
+        {100, 50, false, -9},
     };
     for (const Case& c : cases)
     {
         int after = -9;
-        EXPECT_EQ(tree.GetColumnDropPosition(c.x, after), c.found) << c.x;
-        EXPECT_EQ(after, c.after) << c.x;
+        EXPECT_EQ(tree.GetColumnDropPosition(c.x, c.y, 20, after), c.found) << c.x << ", " << c.y;
+        EXPECT_EQ(after, c.after) << c.x << ", " << c.y;
     }
     struct Move
     {

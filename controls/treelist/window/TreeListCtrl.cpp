@@ -24,6 +24,13 @@ const COLORREF kDefaultColors[20] = {
 // The control's window class, registered on the first construction.
 CString g_strTreeListClass;
 
+// A copy of the control's own, destroyed with the control.
+HCURSOR LoadOwnCursor(UINT nId)
+{
+    return static_cast<HCURSOR>(
+        ::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nId), IMAGE_CURSOR, 0, 0, LR_DEFAULTSIZE));
+}
+
 enum ButtonKind
 {
     kNoButton,
@@ -63,12 +70,12 @@ CTreeListCtrl::CTreeListCtrl()
 {
     std::copy(std::begin(kDefaultColors), std::end(kDefaultColors), m_crColors);
     m_pPalette = CPalette::FromHandle(static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE)));
-    m_hButton = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_TREELIST_BUTTON));
-    m_hCheck = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_TREELIST_CHECK));
-    m_hLock = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_TREELIST_LOCK));
+    m_hButton = LoadOwnCursor(IDC_TREELIST_BUTTON);
+    m_hCheck = LoadOwnCursor(IDC_TREELIST_CHECK);
+    m_hLock = LoadOwnCursor(IDC_TREELIST_LOCK);
     m_hArrow = ::LoadCursor(nullptr, IDC_ARROW);
-    m_hDropAllowed = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_TREELIST_DROP));
-    m_hDropRefused = ::LoadCursorA(AfxGetResourceHandle(), MAKEINTRESOURCEA(IDC_TREELIST_NODROP));
+    m_hDropAllowed = LoadOwnCursor(IDC_TREELIST_DROP);
+    m_hDropRefused = LoadOwnCursor(IDC_TREELIST_NODROP);
     if (g_strTreeListClass.IsEmpty())
     {
         try
@@ -89,6 +96,11 @@ CTreeListCtrl::~CTreeListCtrl()
     if (m_hWnd)
         DestroyWindow();
     DestroyDragWindows();
+    for (HCURSOR hCursor : {m_hButton, m_hCheck, m_hLock, m_hDropAllowed, m_hDropRefused})
+    {
+        if (hCursor)
+            ::DestroyCursor(hCursor);
+    }
 }
 
 BOOL CTreeListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
@@ -688,7 +700,7 @@ void CTreeListCtrl::VLine(CDC* pDC, int x, int y1, int y2)
 
 void CTreeListCtrl::FillRow(CDC* pDC, const CRect& rcRow, int nRow)
 {
-    if (m_dwStyle & TLC_BKGNDIMAGE)
+    if ((m_dwStyle & TLC_BKGNDIMAGE) || m_bSnapshot)
         return;
     bool bEnabled = IsWindowEnabled() != FALSE;
     int nColor;
@@ -703,32 +715,34 @@ void CTreeListCtrl::DrawRows(CDC* pDC)
 {
     if ((GetItemCount() == 0 && !(m_dwExStyle & TLC_EX_EMPTYROWS)) || m_nRowHeight <= 0)
         return;
+    int xLeft = m_rcTreeList.left - GetScrollPos(SB_HORZ);
+    DrawRowRange(pDC, GetScrollPos(SB_VERT), GetRowsFit() + 2, CPoint(xLeft, m_rcTreeList.top), m_rcClient);
+}
+
+void CTreeListCtrl::DrawRowRange(CDC* pDC, int nRow, int nCount, CPoint ptFirst, const CRect& rcArea)
+{
     CPen pen(PS_SOLID, 1, m_crColors[18]);
     CPen* pOldPen = pDC->SelectObject(&pen);
     CFont* pOldFont = pDC->SelectObject(&m_font);
     pDC->SetBkMode(TRANSPARENT);
 
-    int nTotalWidth = GetTotalWidth();
-    int nRow = GetScrollPos(SB_VERT);
-    int nMaxRows = GetRowsFit() + 1;
     int nRows = GetRowCount();
-    int xLeft = m_rcTreeList.left - GetScrollPos(SB_HORZ);
-    CRect rcRow(xLeft, m_rcTreeList.top, xLeft + nTotalWidth, m_rcTreeList.top + m_nRowHeight);
+    CRect rcRow(ptFirst.x, ptFirst.y, ptFirst.x + GetTotalWidth(), ptFirst.y + m_nRowHeight);
     int nDrawn = 0;
-    for (CTreeListItem* pItem = GetItemAtRow(nRow); pItem && nDrawn <= nMaxRows && nRow < nRows;
+    for (CTreeListItem* pItem = GetItemAtRow(nRow); pItem && nDrawn < nCount && nRow < nRows;
          pItem = GetNextVisibleItem(pItem, true), ++nRow, ++nDrawn)
     {
         FillRow(pDC, rcRow, nRow);
         DrawItem(pDC, pItem, rcRow);
-        if ((m_dwStyle & TLC_HGRID_FULL) && rcRow.right < m_rcClient.right)
-            HLine(pDC, rcRow.right, m_rcClient.right, rcRow.bottom - 1);
+        if ((m_dwStyle & TLC_HGRID_FULL) && rcRow.right < rcArea.right)
+            HLine(pDC, rcRow.right, rcArea.right, rcRow.bottom - 1);
         rcRow.OffsetRect(0, m_nRowHeight);
     }
     if (nDrawn > 0 && (m_dwStyle & TLC_HGRID) && !(m_dwStyle & (TLC_HGRID_EXT | TLC_VGRID_EXT)))
         HLine(pDC, rcRow.left, rcRow.right - 1, rcRow.top - 1);
     if (!(m_dwExStyle & TLC_EX_NOEMPTYAREA))
     {
-        for (; rcRow.top < m_rcClient.bottom; rcRow.OffsetRect(0, m_nRowHeight), ++nRow)
+        for (; rcRow.top < rcArea.bottom; rcRow.OffsetRect(0, m_nRowHeight), ++nRow)
         {
             FillRow(pDC, rcRow, nRow);
             int x = rcRow.left;
@@ -742,8 +756,8 @@ void CTreeListCtrl::DrawRows(CDC* pDC)
                 bool bBottom = (m_dwStyle & TLC_HGRID_EXT) && (nColumn != 0 || (m_dwStyle & TLC_TGRID));
                 DrawCellGrid(pDC, rcCell, bBottom, (m_dwStyle & TLC_VGRID_EXT) != 0);
             }
-            if ((m_dwStyle & TLC_HGRID_EXT) && (m_dwStyle & TLC_HGRID_FULL) && rcRow.right < m_rcClient.right)
-                HLine(pDC, rcRow.right, m_rcClient.right, rcRow.bottom - 1);
+            if ((m_dwStyle & TLC_HGRID_EXT) && (m_dwStyle & TLC_HGRID_FULL) && rcRow.right < rcArea.right)
+                HLine(pDC, rcRow.right, rcArea.right, rcRow.bottom - 1);
         }
     }
     pDC->SelectObject(pOldFont);
@@ -767,7 +781,7 @@ void CTreeListCtrl::DrawItem(CDC* pDC, CTreeListItem* pItem, const CRect& rcRow)
         rcFill.right -= 1;
     COLORREF crFill = kNoColor;
     bool bSelectionFill = false;
-    if (m_dwStatus & kSnapshot)
+    if (m_bSnapshot)
     {
         if (pItem->IsSelected())
         {
@@ -788,7 +802,7 @@ void CTreeListCtrl::DrawItem(CDC* pDC, CTreeListItem* pItem, const CRect& rcRow)
         bSelectionFill = crFill != kNoColor;
     }
     COLORREF crOwn = pItem->GetBkColor(0);
-    if (crOwn != kNoColor && !(m_dwStatus & kSnapshot))
+    if (crOwn != kNoColor && !m_bSnapshot)
     {
         crFill = crOwn;
         bSelectionFill = false;
@@ -852,7 +866,7 @@ void CTreeListCtrl::DrawItem(CDC* pDC, CTreeListItem* pItem, const CRect& rcRow)
         bool bAlt = (m_dwStyle & (TLC_BKGNDIMAGE | TLC_BKGNDCOLOR)) != 0;
         pDC->SetTextColor(m_crColors[16]);
         int nBack = bEnabled ? (bAlt ? 0 : 1) : (bAlt ? 4 : 5);
-        pDC->SetBkColor(m_crColors[(m_dwStatus & kSnapshot) ? 0 : nBack]);
+        pDC->SetBkColor(m_crColors[m_bSnapshot ? 0 : nBack]);
         pDC->DrawFocusRect(&rcFill);
     }
 }
@@ -914,7 +928,7 @@ void CTreeListCtrl::DrawIcons(CDC* pDC, CTreeListItem* pItem, const CRect& rcCel
 {
     int y = rcCell.top + (m_nRowHeight - 16) / 2;
     UINT nStyle = ILD_TRANSPARENT;
-    if ((pItem == m_pTargetItem || pItem == m_pHoverItem) && !(m_dwStatus & kSnapshot))
+    if ((pItem == m_pTargetItem || pItem == m_pHoverItem) && !m_bSnapshot)
         nStyle |= ILD_BLEND25;
     if (layout.xCheck >= 0)
         m_imgCheck.Draw(pDC, pItem->GetCheck(), CPoint(layout.xCheck, y), nStyle);
@@ -1328,7 +1342,7 @@ void CTreeListCtrl::OnTimer(UINT_PTR nIDEvent)
         return;
     CPoint pt;
     ::GetCursorPos(&pt);
-    // An opaque tooltip (no compositor) is itself the window under a mouse
+    // An opaque tooltip (no layered windows) is itself the window under a mouse
     // resting on the cell it shows; it hands the mouse on to the control.
     const HWND hWndUnder = ::WindowFromPoint(pt);
     if (m_wndTip.IsWindowVisible() && hWndUnder != m_hWnd && hWndUnder != m_wndTip.m_hWnd)
@@ -1672,7 +1686,13 @@ void CTreeListCtrl::PlaceEditorAgain()
 {
     if (!m_pEditor || !IsEditing())
         return;
-    CRect rc = GetEditorRect(GetEditItem(), GetEditColumn());
+    // Over the cell's text part itself; the drop-down list keeps the room
+    // its list opens into.
+    CRect rc;
+    if (m_pEditor == &m_wndCombo)
+        rc = GetEditorRect(GetEditItem(), GetEditColumn());
+    else if (!GetCellRect(GetEditItem(), GetEditColumn(), &rc, TRUE))
+        rc.SetRectEmpty();
     if (rc.IsRectEmpty())
         return;
     m_pEditor->MoveWindow(&rc);
@@ -1806,27 +1826,13 @@ void CTreeListCtrl::DrawSnapshot(CDC* pDC, CPoint ptList, int nSize)
 {
     if (m_nRowHeight <= 0)
         return;
-    CPen pen(PS_SOLID, 1, m_crColors[18]);
-    CPen* pOldPen = pDC->SelectObject(&pen);
-    CFont* pOldFont = pDC->SelectObject(&m_font);
-    pDC->SetBkMode(TRANSPARENT);
     int xOrigin = nSize / 2 - ptList.x;
     int yOrigin = nSize / 2 - ptList.y;
     int nRow = std::max(0, -yOrigin / m_nRowHeight);
-    int nLast = std::min(GetRowCount(), nRow + nSize / m_nRowHeight + 2);
-    m_dwStatus |= kSnapshot;
-    for (CTreeListItem* pItem = GetItemAtRow(nRow); pItem && nRow < nLast;
-         pItem = GetNextVisibleItem(pItem, true), ++nRow)
-    {
-        int y = yOrigin + nRow * m_nRowHeight;
-        CRect rcRow(xOrigin, y, xOrigin + GetTotalWidth(), y + m_nRowHeight);
-        DrawItem(pDC, pItem, rcRow);
-        if ((m_dwStyle & TLC_HGRID_FULL) && rcRow.right < nSize)
-            HLine(pDC, rcRow.right, nSize, rcRow.bottom - 1);
-    }
-    m_dwStatus &= ~kSnapshot;
-    pDC->SelectObject(pOldFont);
-    pDC->SelectObject(pOldPen);
+    m_bSnapshot = true;
+    DrawRowRange(pDC, nRow, nSize / m_nRowHeight + 2, CPoint(xOrigin, yOrigin + nRow * m_nRowHeight),
+                 CRect(0, 0, nSize, nSize));
+    m_bSnapshot = false;
 }
 
 // ---- dragging: the target side -------------------------------------------------------
@@ -1848,9 +1854,9 @@ int CTreeListCtrl::DragOver(CTreeListCtrl* pSource, CPoint ptScreen, CTreeListIt
         pHover = pItem;
     else if (nResult == TLD_ONITEM)
         pHover = pHighlight = pItem;
-    // The timers run from the moment the mouse comes to an item, not from
-    // its last small move.
-    if (pHover != m_pHoverItem && pHover && (m_dwStyle & TLC_TREELIST))
+    // Every move starts both timers again, so a row that a scroll has
+    // brought under the mouse opens once the mouse rests on it.
+    if ((nResult == TLD_NONE || nResult == TLD_ONITEM) && (m_dwStyle & TLC_TREELIST))
     {
         bool bAllowed = nResult == TLD_ONITEM;
         SetTimer(kScrollTimer, bAllowed ? 200 : 100, nullptr);

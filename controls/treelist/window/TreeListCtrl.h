@@ -176,6 +176,10 @@ private:
 
     void DrawBackground(CDC* pDC);
     void DrawRows(CDC* pDC);
+    // Up to nCount rows from nRow on, the first at ptFirst, then the closing
+    // grid line and the empty rows down to rcArea's bottom; grid lines that
+    // continue to the right end at rcArea's right edge.
+    void DrawRowRange(CDC* pDC, int nRow, int nCount, CPoint ptFirst, const CRect& rcArea);
     void DrawItem(CDC* pDC, CTreeListItem* pItem, const CRect& rcRow);
     void DrawTreeCell(CDC* pDC, CTreeListItem* pItem, const CRect& rcCell);
     void DrawFlatCell(CDC* pDC, CTreeListItem* pItem, const CRect& rcCell);
@@ -200,16 +204,6 @@ private:
     // (Re)creates the edit box with an alignment (ES_LEFT, ES_CENTER, ES_RIGHT).
     BOOL MakeEditBox(DWORD dwAlign);
     void OnDragTimer(UINT_PTR nIDEvent);
-
-    enum : DWORD
-    {
-        kChildrenMade = 0x1,
-        kOffscreen = 0x2,
-        kHasFocus = 0x4,
-        kDragCapture = 0x8,
-        kDragging = 0x40,
-        kSnapshot = 0x80, // painting the drag image: no row fill, no blending
-    };
 
     COLORREF m_crColors[20];
     CFont m_font;
@@ -240,7 +234,7 @@ private:
     CImageList m_imgLock;
     CImageList m_imgTree;
     CImageList* m_pImageList = nullptr;
-    DWORD m_dwStatus = kOffscreen;
+    bool m_bSnapshot = false;            // painting the drag image: no row fill, no blending
     CTreeListItem* m_pTipItem = nullptr; // the item the tooltip shows a text of
     int m_nRedrawOff = 0;                // redraw switched off by the tree
     bool m_bInScrollUpdate = false;

@@ -3,12 +3,14 @@
 // scroll bars, in-place editing, dragging items between controls and
 // columns along the header, and what the control paints.
 #include "controls/treelist/window/TreeListCtrl.h"
+#include "controls/treelist/window/TreeListLayered.h"
 #include "controls/treelist/window/TreeListRes.h"
 #include "tests/gui/GuiHarness.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,6 +93,87 @@ void PastePopup(kxgui::PixelBuffer& shot, HWND hBase, HWND hPopup)
         }
     }
     ::DeleteObject(hRegion);
+}
+
+// The layered-window functions of the tree list's popups, replaced for a
+// test: none (every popup is opaque), or ones that record each call and
+// pass it on to the system's.
+struct LayeredCall
+{
+    HWND hWnd;
+    bool update; // UpdateLayeredWindow, else SetLayeredWindowAttributes
+    BYTE alpha;  // the constant alpha of either
+    COLORREF key;
+    DWORD flags;
+    BOOL result;
+};
+std::vector<LayeredCall> g_layeredCalls;
+treelist::SetLayeredWindowAttributesFn g_pfnSystemSetLayered = nullptr;
+treelist::UpdateLayeredWindowFn g_pfnSystemUpdateLayered = nullptr;
+
+BOOL WINAPI RecordSetLayered(HWND hWnd, COLORREF crKey, BYTE nAlpha, DWORD dwFlags)
+{
+    BOOL bResult = g_pfnSystemSetLayered(hWnd, crKey, nAlpha, dwFlags);
+    g_layeredCalls.push_back({hWnd, false, nAlpha, crKey, dwFlags, bResult});
+    return bResult;
+}
+
+BOOL WINAPI RecordUpdateLayered(HWND hWnd, HDC hdcDest, POINT* pptDest, SIZE* pSize, HDC hdcSource, POINT* pptSource,
+                                COLORREF crKey, BLENDFUNCTION* pBlend, DWORD dwFlags)
+{
+    BOOL bResult =
+        g_pfnSystemUpdateLayered(hWnd, hdcDest, pptDest, pSize, hdcSource, pptSource, crKey, pBlend, dwFlags);
+    g_layeredCalls.push_back({hWnd, true, pBlend ? pBlend->SourceConstantAlpha : BYTE(0), crKey, dwFlags, bResult});
+    return bResult;
+}
+
+class ScopedLayeredFunctions
+{
+public:
+    explicit ScopedLayeredFunctions(bool bRecording)
+    {
+        // looked up now, so that the lookup does not undo the replacement
+        treelist::IsLayeredAvailable();
+        m_pfnSet = g_pfnSystemSetLayered = treelist::g_pfnSetLayeredWindowAttributes;
+        m_pfnUpdate = g_pfnSystemUpdateLayered = treelist::g_pfnUpdateLayeredWindow;
+        g_layeredCalls.clear();
+        treelist::g_pfnSetLayeredWindowAttributes = bRecording && m_pfnSet ? RecordSetLayered : nullptr;
+        treelist::g_pfnUpdateLayeredWindow = bRecording && m_pfnUpdate ? RecordUpdateLayered : nullptr;
+    }
+    ~ScopedLayeredFunctions()
+    {
+        treelist::g_pfnSetLayeredWindowAttributes = m_pfnSet;
+        treelist::g_pfnUpdateLayeredWindow = m_pfnUpdate;
+    }
+    ScopedLayeredFunctions(const ScopedLayeredFunctions&) = delete;
+    ScopedLayeredFunctions& operator=(const ScopedLayeredFunctions&) = delete;
+
+    // The calls made on one window, in order.
+    static std::vector<LayeredCall> CallsOn(HWND hWnd)
+    {
+        std::vector<LayeredCall> calls;
+        for (const LayeredCall& call : g_layeredCalls)
+        {
+            if (call.hWnd == hWnd)
+                calls.push_back(call);
+        }
+        return calls;
+    }
+
+private:
+    treelist::SetLayeredWindowAttributesFn m_pfnSet;
+    treelist::UpdateLayeredWindowFn m_pfnUpdate;
+};
+
+// A part of the screen as the display shows it, popups and all.
+kxgui::PixelBuffer CaptureDisplay(CRect rcScreen)
+{
+    rcScreen.IntersectRect(&rcScreen, CRect(0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)));
+    kxgui::DibCanvas canvas(rcScreen.Width(), rcScreen.Height());
+    HDC hScreen = ::GetDC(nullptr);
+    ::BitBlt(canvas.Dc(), 0, 0, rcScreen.Width(), rcScreen.Height(), hScreen, rcScreen.left, rcScreen.top, SRCCOPY);
+    ::ReleaseDC(nullptr, hScreen);
+    return canvas.Pixels();
 }
 
 class TreeListTest : public ::testing::Test
@@ -405,6 +488,68 @@ TEST_F(TreeListTest, ButtonsAndIconsActWithoutSelecting)
     EXPECT_EQ(child->GetCheck(), 1);
 }
 
+// A double click on an item's cell opens or closes the item, and the
+// expansion notices name the focus column (-1 is sent as 0), not the column
+// under the mouse.
+TEST_F(TreeListTest, ADoubleClickExpandsInTheFocusColumn)
+{
+    Make(TLC_TREELIST | TLC_BUTTON | TLC_HEADER, 0, {120, 100});
+    CTreeListItem* parent = m_tree.InsertItem("parent", TLIS_CHILDRENKNOWN);
+    parent->SetText("size", 1);
+    m_tree.InsertItem("child", TLIS_CHILDRENKNOWN, parent);
+    Pump();
+    auto expansionColumns = []
+    {
+        std::vector<int> columns;
+        for (const Notice& n : g_notices)
+        {
+            if (n.code == TLN_ITEMEXPANDING || n.code == TLN_ITEMEXPANDED)
+                columns.push_back(n.column);
+        }
+        return columns;
+    };
+    auto doubleClick = [this](CPoint point)
+    {
+        g_notices.clear();
+        kxgui::InputScript().Click(m_tree.m_hWnd, point).Click(m_tree.m_hWnd, point).Send();
+        Pump();
+    };
+
+    ASSERT_EQ(m_tree.GetFocusColumn(), -1);
+    doubleClick(RowPoint(0, 160));
+    EXPECT_TRUE(parent->IsExpanded());
+    EXPECT_EQ(expansionColumns(), (std::vector<int>{0, 0}));
+    ASSERT_TRUE(HasCode(TLN_DBLCLK));
+    EXPECT_EQ(g_notices.back().column, 1);
+
+    Key(VK_DOWN); // sets the focus column to 0
+    ASSERT_EQ(m_tree.GetFocusColumn(), 0);
+    doubleClick(RowPoint(0, 160));
+    EXPECT_FALSE(parent->IsExpanded());
+    EXPECT_EQ(expansionColumns(), (std::vector<int>{0, 0}));
+}
+
+// Each control loads its cursors as copies of its own and destroys them
+// with itself.
+TEST_F(TreeListTest, EachControlOwnsItsCursors)
+{
+    auto first = std::make_unique<CTreeListCtrl>();
+    CTreeListCtrl second;
+    HCURSOR hFirst = first->GetDropCursor(true);
+    HCURSOR hSecond = second.GetDropCursor(true);
+    ASSERT_NE(hFirst, nullptr);
+    ASSERT_NE(hSecond, nullptr);
+    EXPECT_NE(hFirst, hSecond);
+    EXPECT_NE(first->GetDropCursor(false), second.GetDropCursor(false));
+    first.reset();
+    ICONINFO info = {};
+    EXPECT_FALSE(::GetIconInfo(hFirst, &info));
+    ASSERT_TRUE(::GetIconInfo(hSecond, &info));
+    ::DeleteObject(info.hbmMask);
+    if (info.hbmColor)
+        ::DeleteObject(info.hbmColor);
+}
+
 TEST_F(TreeListTest, WithoutFullNoticesNothingCanVeto)
 {
     Make(TLC_HEADER, TLC_EX_NOFULLNOTIFY, {200});
@@ -543,20 +688,96 @@ TEST_F(TreeListTest, TooltipShowsTextsThatDoNotFit)
     kxgui::SaveArtifact(kxgui::CaptureScreen(tip.m_hWnd, false), "treelist_tooltip.png");
 
     // the tooltip timer keeps the tooltip while the mouse rests on it, and
-    // hides it once the mouse is over another window
+    // hides it (fading out where it is layered) once the mouse is over
+    // another window
+    auto hidden = [&] { return PumpUntil([&] { return !tip.IsWindowVisible(); }); };
     m_tree.SendMessage(WM_TIMER, CTreeListCtrl::kTipTimer);
     EXPECT_TRUE(tip.IsWindowVisible());
     MoveTo(m_host, CPoint(410, 310));
     ASSERT_TRUE(tip.IsWindowVisible());
     m_tree.SendMessage(WM_TIMER, CTreeListCtrl::kTipTimer);
-    EXPECT_FALSE(tip.IsWindowVisible());
+    EXPECT_TRUE(hidden()) << "the tooltip hidden";
 
     // deleting the item under the tooltip takes the tooltip away
     MoveTo(m_tree.m_hWnd, RowPoint(2, 120 + w + 4 + 5));
     ASSERT_TRUE(tip.IsWindowVisible());
     m_tree.DeleteItem(items[2]);
     Pump();
+    EXPECT_TRUE(hidden()) << "the tooltip hidden";
+}
+
+// Where the system has both layered-window functions the tooltip is layered
+// and lets the mouse through; it fades in from nothing in steps of 10 and
+// stays shown until it has faded out again.
+TEST_F(TreeListTest, TheTooltipFadesWhereLayeredWindowsExist)
+{
+    ASSERT_TRUE(treelist::IsLayeredAvailable());
+    ScopedLayeredFunctions recording(true);
+    Make(TLC_HEADER, 0, {120, 40});
+    std::vector<CTreeListItem*> items = AddRows(2);
+    items[0]->SetText("A text far wider than its cell", 1);
+    ::KillTimer(m_tree.m_hWnd, CTreeListCtrl::kTipTimer);
+    CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
+    EXPECT_TRUE(tip.IsLayered());
+    EXPECT_EQ(tip.GetExStyle() & (WS_EX_LAYERED | WS_EX_TRANSPARENT), DWORD(WS_EX_LAYERED | WS_EX_TRANSPARENT));
+
+    MoveTo(m_tree.m_hWnd, RowPoint(0, 130));
+    ASSERT_TRUE(tip.IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([&] { return tip.GetAlpha() == 255; })) << "the tooltip at full opacity";
+    std::vector<int> alphas;
+    for (const LayeredCall& call : ScopedLayeredFunctions::CallsOn(tip.m_hWnd))
+    {
+        EXPECT_FALSE(call.update);
+        EXPECT_EQ(call.key, RGB(255, 0, 255));
+        EXPECT_EQ(call.flags, DWORD(LWA_ALPHA));
+        alphas.push_back(call.alpha);
+    }
+    std::vector<int> fadeIn;
+    for (int a = 0; a < 255; a += 10)
+        fadeIn.push_back(a);
+    fadeIn.push_back(255);
+    EXPECT_EQ(alphas, fadeIn);
+    // the mouse goes through to the row below
+    CPoint over = RowPoint(0, 130);
+    m_tree.ClientToScreen(&over);
+    EXPECT_EQ(::WindowFromPoint(over), m_tree.m_hWnd);
+
+    // hidden: still shown while it fades out
+    g_layeredCalls.clear();
+    MoveTo(m_host, CPoint(410, 310));
+    m_tree.SendMessage(WM_TIMER, CTreeListCtrl::kTipTimer);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    ASSERT_TRUE(PumpUntil([&] { return !tip.IsWindowVisible(); })) << "the tooltip hidden";
+    EXPECT_EQ(tip.GetAlpha(), 0);
+    std::vector<LayeredCall> fadeOut = ScopedLayeredFunctions::CallsOn(tip.m_hWnd);
+    ASSERT_EQ(fadeOut.size(), 26u);
+    EXPECT_EQ(fadeOut.front().alpha, 245);
+    EXPECT_EQ(fadeOut.back().alpha, 0);
+}
+
+// Without the layered-window functions the tooltip is an opaque popup that
+// shows and hides at once.
+TEST_F(TreeListTest, WithoutLayeredWindowsTheTooltipShowsAndHidesAtOnce)
+{
+    ScopedLayeredFunctions none(false);
+    CTreeListCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_VISIBLE, CRect(0, 0, 300, 200), CWnd::FromHandle(m_host), kTreeId));
+    tree.SetStyle(TLC_HEADER);
+    tree.InsertColumn("Name", TLF_DEFAULT, 120);
+    tree.InsertColumn("Size", TLF_DEFAULT, 40);
+    tree.InsertItem("Row")->SetText("A text far wider than its cell", 1);
+    Pump();
+    ::KillTimer(tree.m_hWnd, CTreeListCtrl::kTipTimer);
+    CTreeListTipCtrl& tip = tree.GetTipCtrl();
+    EXPECT_FALSE(tip.IsLayered());
+    EXPECT_EQ(tip.GetExStyle() & (WS_EX_LAYERED | WS_EX_TRANSPARENT), 0u);
+    CPoint cell(130, tree.GetItemAreaRect().top + tree.GetRowHeight() / 2);
+    MoveTo(tree.m_hWnd, cell);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    MoveTo(m_host, CPoint(410, 310));
+    tree.SendMessage(WM_TIMER, CTreeListCtrl::kTipTimer);
     EXPECT_FALSE(tip.IsWindowVisible());
+    tree.DestroyWindow();
 }
 
 TEST_F(TreeListTest, AnEmptyTreePaintsOnlyItsBackground)
@@ -766,6 +987,11 @@ TEST_F(TreeListEditTest, EnterEscapeAndVetoes)
         {
             EXPECT_TRUE(EditorShown());
             EXPECT_EQ(EditorText(), CString(c.typed));
+            // placed again over the cell's text part itself, off the grid lines
+            CRect rcAgain;
+            m_tree.GetEditorWnd()->GetWindowRect(&rcAgain);
+            m_tree.ScreenToClient(&rcAgain);
+            EXPECT_EQ(rcAgain, rcCell);
             Key(VK_RETURN);
             EXPECT_FALSE(m_tree.IsEditing());
             item->SetText("12", 2);
@@ -1047,6 +1273,8 @@ protected:
 
 TEST_F(TreeListDragTest, BetweenTwoControls)
 {
+    // opaque popups: the drag image is the one-row strip
+    ScopedLayeredFunctions none(false);
     MakeTwo(TLC_TREELIST | TLC_HEADER | TLC_DROP | TLC_DROPROOT);
     CTreeListItem* t0 = m_other.InsertItem("T0", TLIS_CHILDRENKNOWN);
     CTreeListItem* t1 = m_other.InsertItem("T1", TLIS_CHILDRENKNOWN);
@@ -1153,6 +1381,51 @@ TEST_F(TreeListDragTest, BetweenTwoControls)
     g_answer = nullptr;
     EXPECT_EQ(Count(TLN_DRAGENTER, kOtherTreeId), 1);
     EXPECT_EQ(Count(TLN_DROP, kOtherTreeId), 0);
+}
+
+// Where layered windows exist the drag image is a 320-pixel square centred
+// on the mouse, rendered by one UpdateLayeredWindow that fades the snapshot
+// at opacity 160 (an opacity set on the window beforehand would make that
+// update fail, and one set afterwards would replace the picture); the drop
+// arrow gets its opacity when it is shown.
+TEST_F(TreeListDragTest, TheLayeredDragImageIsRenderedInOneUpdate)
+{
+    ASSERT_TRUE(treelist::IsLayeredAvailable());
+    ScopedLayeredFunctions recording(true);
+    MakeTwo(TLC_TREELIST | TLC_HEADER | TLC_DROP);
+    m_other.InsertItem("T0", TLIS_CHILDRENKNOWN);
+    Pump();
+    StartDragOn(m_b, RowPoint(2));
+    MoveOver(m_other.m_hWnd, OtherRow(0));
+    CTreeListDragImage* pImage = m_tree.GetDragImage();
+    ASSERT_NE(pImage, nullptr);
+    EXPECT_TRUE(pImage->IsLayered());
+    EXPECT_TRUE(pImage->IsWindowVisible());
+    EXPECT_EQ(pImage->GetExStyle() & (WS_EX_LAYERED | WS_EX_TRANSPARENT), DWORD(WS_EX_LAYERED | WS_EX_TRANSPARENT));
+    CRect rcImage;
+    pImage->GetWindowRect(&rcImage);
+    CPoint mouse = OtherRow(0);
+    m_other.ClientToScreen(&mouse);
+    EXPECT_EQ(rcImage, CRect(mouse.x - 160, mouse.y - 160, mouse.x + 160, mouse.y + 160));
+
+    std::vector<LayeredCall> calls = ScopedLayeredFunctions::CallsOn(pImage->m_hWnd);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_TRUE(calls[0].update);
+    EXPECT_TRUE(calls[0].result);
+    EXPECT_EQ(calls[0].alpha, 160);
+    EXPECT_EQ(calls[0].flags, DWORD(ULW_ALPHA));
+    std::vector<LayeredCall> arrow = ScopedLayeredFunctions::CallsOn(m_tree.GetDropArrow()->m_hWnd);
+    ASSERT_FALSE(arrow.empty());
+    EXPECT_FALSE(arrow.back().update);
+    EXPECT_EQ(arrow.back().alpha, 160);
+
+    // the picture as the display shows it
+    CRect rcHost;
+    ::GetWindowRect(m_host, &rcHost);
+    rcHost.UnionRect(&rcHost, &rcImage);
+    kxgui::SaveArtifact(CaptureDisplay(rcHost), "treelist_drag_layered.png");
+    Release();
+    EXPECT_EQ(m_tree.GetDragImage(), nullptr);
 }
 
 TEST_F(TreeListDragTest, RefusingTargetsAndEscapes)
@@ -1271,6 +1544,13 @@ TEST_F(TreeListDragTest, HoveringExpandsAndScrollsATreeTarget)
     // the top row scrolls back
     MoveOver(m_other.m_hWnd, OtherRow(0));
     ASSERT_TRUE(PumpUntil([this] { return m_other.GetScrollPos(SB_VERT) == 0; }));
+    // at the top the scrolling stops; resting on the row the scroll brought
+    // under the mouse opens it
+    CTreeListItem* top = m_other.GetItemAtRow(0);
+    ASSERT_EQ(m_other.GetHoverItem(), top);
+    ASSERT_FALSE(top->IsExpanded());
+    MoveOver(m_other.m_hWnd, OtherRow(0, 70));
+    EXPECT_TRUE(PumpUntil([top] { return top->IsExpanded(); })) << "the top row expanded";
     Release();
 }
 
@@ -1299,8 +1579,9 @@ TEST_F(TreeListDragTest, ColumnsDragAlongTheHeader)
     header.ClientToScreen(&imageAt);
     EXPECT_EQ(rcImage.TopLeft(), imageAt); // moved by the mouse, in the header's band
     EXPECT_EQ(rcImage.Width(), 100);
-    // past the header's end: last
-    MoveOver(header.m_hWnd, CPoint(395, y));
+    // just past the last column's edge (240): last
+    MoveOver(header.m_hWnd, CPoint(250, y));
+    EXPECT_TRUE(header.GetColumnMarker()->IsWindowVisible());
     Release();
     EXPECT_EQ(m_tree.GetDisplayOrder(), (std::vector<int>{1, 2, 0}));
     EXPECT_FALSE(header.IsDraggingColumn());
@@ -1313,6 +1594,38 @@ TEST_F(TreeListDragTest, ColumnsDragAlongTheHeader)
     MoveOver(header.m_hWnd, CPoint(60, y));
     Release();
     EXPECT_EQ(m_tree.GetDisplayOrder(), (std::vector<int>{1, 2, 0}));
+
+    // let go outside the header's band, 16 pixels longer at either end: no
+    // marker while there, and the column stays
+    struct Away
+    {
+        const char* name;
+        DWORD style;
+        CPoint point;
+    };
+    const Away aways[] = {
+        {"40 pixels right of the last column", TLC_HEADER | TLC_HEADDRAGDROP, CPoint(280, y)},
+        {"17 pixels left of the first column", TLC_HEADER | TLC_HEADDRAGDROP, CPoint(-17, y)},
+        {"30 pixels below the header, dragged freely", TLC_HEADER | TLC_HEADFULLDRAG,
+         CPoint(100, header.GetHeight() + 30)},
+    };
+    int xPress = 20; // each press away from the last, so that none is a double click
+    for (const Away& a : aways)
+    {
+        SCOPED_TRACE(a.name);
+        m_tree.SetStyle(a.style);
+        Pump();
+        kxgui::InputScript().MoveTo(header.m_hWnd, CPoint(xPress, y)).ButtonDown().Send();
+        xPress += 15;
+        Pump();
+        MoveOver(header.m_hWnd, CPoint(120, y)); // a place first: after "State"
+        ASSERT_NE(header.GetColumnMarker(), nullptr);
+        EXPECT_TRUE(header.GetColumnMarker()->IsWindowVisible());
+        MoveOver(header.m_hWnd, a.point);
+        EXPECT_FALSE(header.GetColumnMarker()->IsWindowVisible());
+        Release();
+        EXPECT_EQ(m_tree.GetDisplayOrder(), (std::vector<int>{1, 2, 0}));
+    }
 }
 
 TEST_F(TreeListDragTest, SnapshotOfTheRowsAroundTheGrabPoint)
@@ -1334,6 +1647,32 @@ TEST_F(TreeListDragTest, SnapshotOfTheRowsAroundTheGrabPoint)
     EXPECT_EQ(shot.At(40, 160), white);          // left of the rows
     EXPECT_EQ(shot.At(160, 160 + 3 * h), white); // below the last row
     EXPECT_LT(shot.CountColor(white, CRect(60, 160 - 2 * h - h / 2, 260, 160 - h - h / 2)), 200 * h); // its text
+
+    // the grid lines under the rows: the closing line under the last row, or
+    // with the grid continued below the rows, the empty rows' lines
+    const COLORREF grid = m_tree.GetColor(18);
+    const int yTop = 160 - (2 * h + h / 2); // row 0
+    struct Grid
+    {
+        const char* name;
+        DWORD style;
+        int yLine;   // a grid line across the column
+        int yNoLine; // none
+    };
+    const Grid grids[] = {
+        {"closing line", TLC_HGRID, yTop + 5 * h - 1, yTop + 6 * h - 1},
+        {"empty rows", TLC_HGRID | TLC_HGRID_EXT | TLC_TGRID, yTop + 6 * h - 1, yTop + 6 * h - 2},
+    };
+    for (const Grid& g : grids)
+    {
+        SCOPED_TRACE(g.name);
+        m_tree.SetStyle(TLC_HEADER | TLC_SHOWSELFULLROWS | g.style);
+        kxgui::DibCanvas gridCanvas(320, 320, white);
+        m_tree.DrawSnapshot(CDC::FromHandle(gridCanvas.Dc()), CPoint(100, 2 * h + h / 2), 320);
+        kxgui::PixelBuffer lines = gridCanvas.Pixels();
+        EXPECT_EQ(lines.CountColor(grid, CRect(60, g.yLine, 259, g.yLine + 1)), 199);
+        EXPECT_EQ(lines.CountColor(grid, CRect(60, g.yNoLine, 259, g.yNoLine + 1)), 0);
+    }
 }
 
 } // namespace

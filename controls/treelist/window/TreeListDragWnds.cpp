@@ -71,15 +71,20 @@ void CTreeListDragWnd::ShowAt(int x, int y)
 
 void CTreeListDragWnd::Show()
 {
-    CRect rc;
-    GetWindowRect(&rc);
-    ShowAt(rc.left, rc.top);
+    Raise(SWP_SHOWWINDOW);
+    if (m_bLayered)
+        treelist::SetLayeredAlpha(m_hWnd, 0, kDragAlpha);
 }
 
 void CTreeListDragWnd::Hide()
 {
+    Raise(SWP_HIDEWINDOW);
+}
+
+void CTreeListDragWnd::Raise(UINT nShowFlag)
+{
     SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_HIDEWINDOW);
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | nShowFlag);
 }
 
 BOOL CTreeListDragWnd::OnEraseBkgnd(CDC*)
@@ -170,7 +175,11 @@ BOOL CTreeListDragImage::Create(const CRect& rcScreen, CTreeListCtrl* pOwner)
 
 void CTreeListDragImage::Show()
 {
-    CTreeListDragWnd::Show();
+    // Once a window has had SetLayeredWindowAttributes, UpdateLayeredWindow
+    // fails on it, and an attribute set after it replaces the rendered
+    // picture by the window's own painting: the image's opacity goes into
+    // the blend of its one update instead.
+    Raise(SWP_SHOWWINDOW);
     if (m_bLayered)
         Render();
 }
@@ -186,8 +195,7 @@ void CTreeListDragImage::Render()
     FadeDragImage(m_pBits, kImageSize);
     CRect rc;
     GetWindowRect(&rc);
-    treelist::UpdateLayeredFrom(m_hWnd, rc.TopLeft(), rc.Size(), m_dcMem.m_hDC);
-    treelist::SetLayeredAlpha(m_hWnd, 0, kDragAlpha);
+    treelist::UpdateLayeredFrom(m_hWnd, rc.TopLeft(), rc.Size(), m_dcMem.m_hDC, kDragAlpha);
 }
 
 void CTreeListDragImage::OnPaint()

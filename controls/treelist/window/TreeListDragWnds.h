@@ -28,6 +28,8 @@ public:
 
 protected:
     explicit CTreeListDragWnd(const char* pszClass);
+    // Topmost where it is, with SWP_SHOWWINDOW or SWP_HIDEWINDOW.
+    void Raise(UINT nShowFlag);
     // A disabled popup of the owner over a screen rectangle.
     BOOL CreatePopup(DWORD dwExStyle, const CRect& rc, CWnd* pOwner);
     // The region of a polygon moved down by dy, alternate fill.
@@ -61,6 +63,8 @@ public:
     ~CTreeListDragImage() override;
     // rcScreen: the 320-pixel square around the mouse.
     BOOL Create(const CRect& rcScreen, CTreeListCtrl* pOwner);
+    // Shown and, when layered, rendered: the snapshot faded per pixel at
+    // opacity 160.
     void Show();
 
 protected:

@@ -493,7 +493,7 @@ void CTreeListHeaderCtrl::TrackColumnDrag(CPoint point)
 
     int nScroll = m_pOwner->GetScrollPos(SB_HORZ);
     int nAfter;
-    if (!m_pOwner->GetColumnDropPosition(point.x + nScroll, nAfter))
+    if (!m_pOwner->GetColumnDropPosition(point.x + nScroll, point.y, GetHeight(), nAfter))
     {
         if (m_pMarker)
             m_pMarker->Hide();
@@ -531,7 +531,7 @@ void CTreeListHeaderCtrl::EndColumnDrag(CPoint point)
     if (GetCapture() == this)
         ::ReleaseCapture();
     int nAfter;
-    if (m_pOwner->GetColumnDropPosition(point.x + m_pOwner->GetScrollPos(SB_HORZ), nAfter))
+    if (m_pOwner->GetColumnDropPosition(point.x + m_pOwner->GetScrollPos(SB_HORZ), point.y, GetHeight(), nAfter))
         m_pOwner->MoveColumn(nColumn, nAfter);
     Invalidate();
     m_pOwner->Invalidate();
