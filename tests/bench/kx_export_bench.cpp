@@ -545,7 +545,11 @@ int main(int argc, char** argv)
                     Median(pairs.ratio));
         for (double r : pairs.ratio)
             std::printf(" %.2f", r);
-        std::printf("\n");
+        // dd's large writes now and then take a slow path of the system
+        // (several times its usual time, all of it system time): its best
+        // run against the export's best says what the export gives away.
+        std::printf("; best against best %.2f\n", *std::min_element(pairs.dd.begin(), pairs.dd.end()) /
+                                                      *std::min_element(pairs.exported.begin(), pairs.exported.end()));
     };
     pairLines(("From a cold page cache (" + std::string(pszDropped) + "), the writes synced inside the timing").c_str(),
               cold);
