@@ -237,7 +237,7 @@ TEST(ViewLocation, RecordsAreEqualPartByPart)
     const Case cases[] = {
         {"the name", [](CViewLocation& l) { l.name = "x"; }, true},
         {"the tree row", [](CViewLocation& l) { l.tree.row = 1; }, false},
-        {"the expanded nodes", [](CViewLocation& l) { l.tree.expandedIds.push_back(1); }, false},
+        {"the expanded nodes", [](CViewLocation& l) { l.tree.expandedIds.Add(1); }, false},
         {"the strip's selection", [](CViewLocation& l) { l.content.strip.positions.Add(0); }, false},
         {"the strip's scroll position", [](CViewLocation& l) { l.content.strip.fFirstVisible = 1.5f; }, false},
         {"the tab's high bytes", [](CViewLocation& l) { l.content.cell.tab = 0x100; }, true},
