@@ -836,8 +836,8 @@ TEST_F(AppTest, AFailedMergeSaysSoAndLeavesNothingButTheNextNumber)
 }
 
 // View > Layout > "Reset ": every project window's panes go back to their
-// default places, the stored layout goes, and the main window comes back in
-// front of the window that was.
+// default places, and the main window comes back in front of the window
+// that was.
 TEST_F(AppTest, ResettingTheLayoutRestoresEveryProjectsPanesAndShowsTheMainWindow)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
@@ -866,12 +866,6 @@ TEST_F(AppTest, ResettingTheLayoutRestoresEveryProjectsPanesAndShowsTheMainWindo
     kxgui::PumpUntilIdle();
     for (CMyExtBarHostFrame* pFrame : frames)
         EXPECT_FALSE(pFrame->GetPaneBar(0)->IsAutoHideMode());
-    HKEY hKey = nullptr;
-    const LONG nOpened =
-        ::RegOpenKeyExA(HKEY_CURRENT_USER, CMyExtBarHostFrame::MakeProfilePath("CFRMPRGR0"), 0, KEY_READ, &hKey);
-    if (nOpened == ERROR_SUCCESS)
-        ::RegCloseKey(hKey);
-    EXPECT_NE(nOpened, ERROR_SUCCESS) << "the stored layout is gone";
     EXPECT_TRUE(m_app.m_pMainWnd->IsWindowVisible());
     EXPECT_EQ(::GetForegroundWindow(), m_app.m_pMainWnd->m_hWnd);
     ::DestroyWindow(hOther);

@@ -11,6 +11,7 @@
 #include "controls/custom/SkinControls.h"
 #include "framework/win/DocManager.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/ControlStage.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/EditorStage.h"
 #include "tests/support/FakeLunaStyle.h"
@@ -22,7 +23,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -193,29 +193,6 @@ TEST_F(MainFrameTest, CtrlInsertInTheLogPaneCopiesItsSelection)
     frame.RecalcLayout();
     kxtest::EditorStage::Pump();
     ASSERT_TRUE(log.IsWindowVisible());
-    const auto setClipboard = [](const char* text)
-    {
-        ASSERT_TRUE(::OpenClipboard(nullptr));
-        ::EmptyClipboard();
-        HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, std::strlen(text) + 1);
-        std::strcpy(static_cast<char*>(::GlobalLock(h)), text);
-        ::GlobalUnlock(h);
-        ::SetClipboardData(CF_TEXT, h);
-        ::CloseClipboard();
-    };
-    const auto clipboard = []
-    {
-        std::string text;
-        if (!::OpenClipboard(nullptr))
-            return std::string("<no clipboard>");
-        if (HANDLE h = ::GetClipboardData(CF_TEXT))
-        {
-            text = static_cast<const char*>(::GlobalLock(h));
-            ::GlobalUnlock(h);
-        }
-        ::CloseClipboard();
-        return text;
-    };
     const struct
     {
         long from, to;
@@ -224,14 +201,14 @@ TEST_F(MainFrameTest, CtrlInsertInTheLogPaneCopiesItsSelection)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.copied);
-        setClipboard("sentinel");
+        ASSERT_TRUE(kxtest::SetClipboardText(nullptr, "sentinel"));
         ASSERT_TRUE(kxgui::Activate(frame.m_hWnd));
         log.SetFocus();
         log.SetSel(c.from, c.to);
         ASSERT_TRUE(kxgui::HasKeyboard(log.m_hWnd));
         kxgui::InputScript().KeyDown(VK_CONTROL).Key(VK_INSERT).KeyUp(VK_CONTROL).Send();
         kxtest::EditorStage::Pump();
-        EXPECT_EQ(clipboard(), c.copied);
+        EXPECT_EQ(kxtest::ClipboardText(), c.copied);
     }
 }
 
