@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -245,6 +246,69 @@ TEST(MpegVideoCore, PictureTakesTheTimeOfThePacketFourBytesPastItsStartCode)
     }
 }
 
+// The stream cut into packets of the given sizes, the last one taking the rest.
+void AddInPackets(PacketCore& core, const std::vector<BYTE>& bytes, const std::vector<size_t>& sizes)
+{
+    size_t at = 0;
+    for (size_t k = 0; at < bytes.size(); k++)
+    {
+        const size_t n = k < sizes.size() ? std::min(sizes[k], bytes.size() - at) : bytes.size() - at;
+        core.Add(std::vector<BYTE>(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + n)));
+        at += n;
+    }
+}
+
+// The reader against the bits of the stream read one at a time: ShowBits ()
+// is always the next 32 bits, whether or not the window holds them all and
+// wherever the packets end, and every bit taken counts once.
+TEST(MpegVideoCore, BitReaderShowsTheNext32BitsAndCountsWhatItConsumes)
+{
+    std::vector<BYTE> bytes;
+    for (int i = 0; i < 32; i++) // 176 bits are read, and 32 shown beyond them
+        bytes.push_back(BYTE(0x35 * i + 0x9C));
+    auto bitsAt = [&](uint64_t position, int n)
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < n; i++, position++)
+            v = v << 1 | ((bytes[size_t(position / 8)] >> (7 - position % 8)) & 1);
+        return v;
+    };
+    enum Op
+    {
+        kGet,
+        kFlush,
+        kGet32,
+        kFlush32
+    };
+    const std::pair<Op, int> ops[] = {{kGet, 5},  {kGet32, 32}, {kGet, 1},  {kFlush, 25},   {kGet, 13},
+                                      {kGet, 32}, {kFlush, 3},  {kGet, 26}, {kFlush32, 32}, {kGet, 7}};
+    const std::vector<std::vector<size_t>> cuts = {
+        {}, {5, 3, 1, 7}, std::vector<size_t>(bytes.size(), 1), {4, 4, 2, 6}, {9, 2}};
+    for (const std::vector<size_t>& sizes : cuts)
+    {
+        PacketCore core;
+        AddInPackets(core, bytes, sizes);
+        core.Begin();
+        uint64_t position = 0;
+        EXPECT_EQ(core.ShowBits(), bitsAt(0, 32));
+        for (const auto& op : ops)
+        {
+            const uint32_t expected = bitsAt(position, op.second);
+            switch (op.first)
+            {
+            case kGet: EXPECT_EQ(core.GetBits(op.second), expected) << "GetBits " << op.second; break;
+            case kGet32: EXPECT_EQ(core.GetBits32(), expected) << "GetBits32"; break;
+            case kFlush: core.FlushBits(op.second); break;
+            case kFlush32: core.FlushBits32(); break;
+            }
+            position += uint64_t(op.second);
+            ASSERT_EQ(core.GetBitsConsumed(), position) << "packets of " << (sizes.empty() ? 0 : sizes[0]);
+            ASSERT_EQ(core.ShowBits(), bitsAt(position, 32)) << "at bit " << position;
+        }
+        EXPECT_EQ(core.GetBitsConsumed(), 5u + 32u + 1u + 25u + 13u + 32u + 3u + 26u + 32u + 7u);
+    }
+}
+
 // One 16 x 16 intra picture whose blocks carry escape-coded coefficients far
 // beyond what the transforms take.
 std::vector<BYTE> LoudIntraPicture()
@@ -307,6 +371,44 @@ TEST(MpegVideoCore, CoefficientsBeyondTheRangeAreSaturatedForEveryTransform)
     for (int32_t i = 0; i < registry.GetSize(); i++)
         for (size_t k = 0; k < ref.size(); k++)
             ASSERT_LE(std::abs(int(pictures[size_t(i)][k]) - int(ref[k])), 1) << registry[i].name << " sample " << k;
+}
+
+// The coefficient loop reads through a copy of the reader's state and gives
+// it back: wherever the packets end, the picture comes out the same and the
+// bits up to the sequence end code count once each.
+TEST(MpegVideoCore, CoefficientsReadAcrossPacketsLeaveTheReaderWhereTheyEnd)
+{
+    const std::vector<BYTE> bytes = LoudIntraPicture();
+    std::vector<BYTE> whole;
+    const std::vector<std::vector<size_t>> cuts = {{},
+                                                   std::vector<size_t>(bytes.size(), 1),
+                                                   {23, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+                                                   {21, 5, 2, 7, 1, 6, 2, 3},
+                                                   {38, 5}};
+    InitRefIdct();
+    for (const std::vector<size_t>& sizes : cuts)
+    {
+        PacketCore core;
+        AddInPackets(core, bytes, sizes);
+        core.Begin();
+        ASSERT_EQ(core.GetHeader(), 1);
+        ASSERT_TRUE(core.AllocateFrameStores());
+        std::vector<BYTE> stores(3 * 384, 0);
+        for (int s = 0; s < 3; s++)
+            core.SetFrameStore(
+                s, {&stores[size_t(s) * 384], &stores[size_t(s) * 384 + 256], &stores[size_t(s) * 384 + 320]});
+        core.SetIdct(RefIdct);
+        core.DecodePicture();
+        ASSERT_GE(core.GetDecodedStore(), 0);
+        const std::vector<BYTE> picture(stores.begin() + core.GetDecodedStore() * 384,
+                                        stores.begin() + core.GetDecodedStore() * 384 + 384);
+        if (whole.empty())
+            whole = picture;
+        EXPECT_EQ(picture, whole) << "packets of " << (sizes.empty() ? 0 : sizes.back());
+        EXPECT_EQ(core.GetHeader(), 0);
+        EXPECT_EQ(core.GetBitsConsumed(), 8 * bytes.size()) << "packets of " << (sizes.empty() ? 0 : sizes.back());
+    }
+    EXPECT_NE(whole, std::vector<BYTE>(384, 0));
 }
 
 // The difference of an intra DC coefficient from its predictor.

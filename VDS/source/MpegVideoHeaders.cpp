@@ -23,6 +23,7 @@ CMpegVideoCore::CMpegVideoCore()
     m_pBuffer = m_pRead = m_pEnd = kSequenceEnd;
     m_nWindow = 0;
     m_nBitCount = 0;
+    m_nBitsConsumed = 0;
     m_bEndOfData = false;
     m_bHeaderPending = false;
     std::memset(m_store, 0, sizeof(m_store));
@@ -70,19 +71,21 @@ void CMpegVideoCore::FillBuffer()
     m_pEnd = kSequenceEnd + sizeof(kSequenceEnd);
 }
 
-void CMpegVideoCore::RefillAcrossBuffers()
+uint32_t CMpegVideoCore::ShowBits()
 {
-    while (m_nBitCount <= 56)
-    {
-        m_nWindow |= uint64_t(NextByte()) << (56 - m_nBitCount);
-        m_nBitCount += 8;
-    }
+    if (m_nBitCount >= 32)
+        return m_nWindow;
+    // The bits the window lacks are the leading bits of the next byte, which
+    // stays unread.
+    if (m_pRead == m_pEnd)
+        FillBuffer();
+    return m_nWindow | uint32_t(*m_pRead) >> (m_nBitCount - 24);
 }
 
 void CMpegVideoCore::NextStartCode()
 {
     FlushBits(m_nBitCount & 7);
-    while (ShowBits(24) != 1)
+    while (PeekBits(24) != 1)
         FlushBits(8);
 }
 
@@ -104,7 +107,8 @@ void CMpegVideoCore::RestartBits(const uint8_t* pData, size_t nLength, size_t nO
     m_bHeaderPending = false;
     m_bEndOfData = false;
     m_nPacketPts = m_nPreviousPacketPts = 0;
-    FlushBits(0);
+    Refill();
+    m_nBitsConsumed = 0;
 }
 
 // ---- headers -------------------------------------------------------------------
@@ -246,7 +250,7 @@ void CMpegVideoCore::ReadExtensionsAndUserData()
     for (;;)
     {
         NextStartCode();
-        uint32_t code = ShowBits(32);
+        uint32_t code = ShowBits();
         if (code == 0x1B2)
         {
             FlushBits32();

@@ -95,7 +95,7 @@ int CMpegVideoCore::GetMacroblockAddressIncrement()
     int inc = 0;
     for (;;)
     {
-        uint32_t code = ShowBits(11);
+        uint32_t code = PeekBits(11);
         const MpegVlc& e = g_mpegVlc.mbaIncrement[code];
         if (e.length == 0)
         {
@@ -114,7 +114,7 @@ int CMpegVideoCore::GetMacroblockAddressIncrement()
 int CMpegVideoCore::DecodeSlice(int nLimit)
 {
     NextStartCode();
-    uint32_t code = ShowBits(32);
+    uint32_t code = ShowBits();
     if (code < 0x101 || code > 0x1AF)
         return -1;
     FlushBits32();
@@ -162,7 +162,7 @@ int CMpegVideoCore::DecodeSlice(int nLimit)
             return -1;
         if (inc == 0)
         {
-            if (ShowBits(23) == 0 || m_bFault)
+            if (PeekBits(23) == 0 || m_bFault)
                 return 0;
             inc = GetMacroblockAddressIncrement();
             if (m_bFault)
@@ -257,7 +257,7 @@ int CMpegVideoCore::DecodeMacroblock()
     case MPEG_PICTURE_B: table = g_mpegVlc.mbTypeB; break;
     default: table = g_mpegVlc.mbTypeI; break; // D pictures: "1" is intra
     }
-    const MpegVlc& t = table[ShowBits(6)];
+    const MpegVlc& t = table[PeekBits(6)];
     if (t.length == 0 || (m_nPictureCodingType == MPEG_PICTURE_D && t.value != MB_INTRA))
     {
         m_bFault = true;
@@ -320,7 +320,7 @@ int CMpegVideoCore::DecodeMacroblock()
     }
     else if (m_nMbType & MB_PATTERN)
     {
-        const MpegVlc& e = g_mpegVlc.codedBlockPattern[ShowBits(9)];
+        const MpegVlc& e = g_mpegVlc.codedBlockPattern[PeekBits(9)];
         if (e.length == 0)
         {
             m_bFault = true;
@@ -397,7 +397,7 @@ void CMpegVideoCore::ReadMotionVector(int r, int s)
 {
     for (int t = 0; t < 2; t++)
     {
-        const MpegVlc& e = g_mpegVlc.motionCode[ShowBits(11)];
+        const MpegVlc& e = g_mpegVlc.motionCode[PeekBits(11)];
         if (e.length == 0)
         {
             m_bFault = true;
@@ -422,7 +422,7 @@ void CMpegVideoCore::ReadMotionVector(int r, int s)
         }
         if (m_bDmv)
         {
-            const MpegVlc& d = g_mpegVlc.dmvector[ShowBits(2)];
+            const MpegVlc& d = g_mpegVlc.dmvector[PeekBits(2)];
             FlushBits(d.length);
             m_dmvector[t] = d.value;
         }
@@ -450,13 +450,13 @@ int CMpegVideoCore::GetDcDiff(int comp)
     int size;
     if (comp == 0)
     {
-        const MpegVlc& e = g_mpegVlc.dcSizeLuma[ShowBits(9)];
+        const MpegVlc& e = g_mpegVlc.dcSizeLuma[PeekBits(9)];
         FlushBits(e.length);
         size = e.value;
     }
     else
     {
-        const MpegVlc& e = g_mpegVlc.dcSizeChroma[ShowBits(10)];
+        const MpegVlc& e = g_mpegVlc.dcSizeChroma[PeekBits(10)];
         FlushBits(e.length);
         size = e.value;
     }
@@ -484,10 +484,12 @@ inline int Dequantise(int level, int weight)
 
 // The run-level codes of one block to the end of block, from coefficient 1
 // of an intra block or 0 of another. Each code with its sign or escape tail
-// takes at most 28 bits, which the window always holds, so the window is
-// refilled once per coefficient. The reader's state lives in locals here and
-// goes back to the members wherever the loop leaves or refills across
-// buffers.
+// takes at most 28 bits, more than the reader's window is sure to hold: the
+// loop reads through a 64-bit copy of it that holds at least 32 bits, refilled
+// once per coefficient, and hands the bits beyond the window's 32 back to the
+// buffer wherever it gives the state back to the reader. Those are bytes of
+// the buffer the reader stands in: a refill of four bytes takes them from
+// there, and one across the end of a buffer leaves at most one byte over.
 template <bool bIntra, bool bMpeg2>
 void CMpegVideoCore::ReadCoefficients(short* blk, const uint8_t* q, int table)
 {
@@ -495,10 +497,13 @@ void CMpegVideoCore::ReadCoefficients(short* blk, const uint8_t* q, int table)
     const int qs = m_nQuantiserScale;
     const MpegDctVlc* shortCodes = g_mpegVlc.dctShort[table];
     const MpegDctVlc* longCodes = g_mpegVlc.dctLong[table];
-    uint64_t window = m_nWindow;
+    uint64_t window = uint64_t(m_nWindow) << 32;
     int count = m_nBitCount;
     const uint8_t* read = m_pRead;
     const uint8_t* end = m_pEnd;
+    // Bytes taken into the copy, to count the bits consumed.
+    uint64_t loaded = 0;
+    const int entryCount = count;
     auto show = [&](int n) { return uint32_t(window >> (64 - n)); };
     auto skip = [&](int n)
     {
@@ -507,7 +512,17 @@ void CMpegVideoCore::ReadCoefficients(short* blk, const uint8_t* q, int table)
     };
     auto save = [&]()
     {
-        m_nWindow = window;
+        m_nBitsConsumed += 8 * loaded + unsigned(entryCount) - unsigned(count);
+        if (count > 32)
+        {
+            const int back = (count - 25) >> 3;
+            read -= back;
+            count -= 8 * back;
+        }
+        uint32_t high = uint32_t(window >> 32);
+        if (count < 32)
+            high &= ~(0xFFFFFFFFu >> count);
+        m_nWindow = high;
         m_nBitCount = count;
         m_pRead = read;
     };
@@ -518,16 +533,21 @@ void CMpegVideoCore::ReadCoefficients(short* blk, const uint8_t* q, int table)
         if (end - read >= 4)
         {
             RefillFour(window, count, read);
+            loaded += 4;
             return;
         }
-        save();
-        RefillAcrossBuffers();
-        window = m_nWindow;
-        count = m_nBitCount;
+        m_pRead = read;
+        while (count < 32)
+        {
+            window |= uint64_t(NextByte()) << (56 - count);
+            count += 8;
+            loaded++;
+        }
         read = m_pRead;
         end = m_pEnd;
     };
 
+    refill();
     int i = bIntra ? 1 : 0;
     if (!bIntra && (window >> 63))
     {
