@@ -555,6 +555,108 @@ TEST(MpegVideoCore, DualPrimePredictsEachFieldFromBothParities)
     }
 }
 
+// The field-coded I picture 48 x 32, then a P picture of zero vectors: in
+// each macroblock row one macroblock, a skipped one and one not coded; the
+// first macroblock codes block 0 alone, with a DC coefficient of 24.
+std::vector<BYTE> PartlyCodedPPicture()
+{
+    BitWriter w;
+    SequenceHeader(w, 48, 32);
+    SequenceExtension(w, false, 1, 48, 32);
+    FieldIntraPicture(w, 3, true);
+    PictureHeader(w, MPEG_PICTURE_P);
+    PictureCodingExtension(w, true, true);
+    for (int row = 1; row <= 2; row++)
+    {
+        SliceStart(w, row);
+        w.Code("1"); // macroblock_address_increment 1
+        if (row == 1)
+        {
+            w.Code("1");    // motion compensated, coded
+            w.Put(2, 2);    // frame motion
+            w.Code("0");    // frame DCT
+            w.Code("11");   // vector (0, 0)
+            w.Code("1010"); // coded_block_pattern 32: block 0
+            w.Code("10");   // (0, 1): 3 x 16 x 16 / 32
+            w.Code("10");   // end of block
+        }
+        else
+        {
+            w.Code("001"); // motion compensated, not coded
+            w.Put(2, 2);
+            w.Code("11");
+        }
+        w.Code("011"); // macroblock_address_increment 2: one skipped
+        w.Code("001");
+        w.Put(2, 2);
+        w.Code("11");
+    }
+    w.StartCode(0xB7);
+    return w.bytes;
+}
+
+int g_nTransforms = 0;
+int g_nZeroTransforms = 0;
+
+void CountingRefIdct(int16_t* block)
+{
+    g_nTransforms++;
+    g_nZeroTransforms += std::all_of(block, block + 64, [](int16_t v) { return v == 0; });
+    RefIdct(block);
+}
+
+// A transform of the caller's that makes something of zeros.
+void CountingRefIdctPlusOne(int16_t* block)
+{
+    CountingRefIdct(block);
+    for (int k = 0; k < 64; k++)
+        block[k]++;
+}
+
+// Every block of every macroblock reaches the installed transform, the
+// blocks that were not coded (all of a skipped macroblock) as zeros, and
+// what it makes of each is added to the prediction.
+TEST(MpegVideoCore, EveryBlockOfAPredictedPictureGoesThroughTheTransform)
+{
+    const struct
+    {
+        MpegIdctFn transform;
+        int offset; // what it adds to every sample
+    } cases[] = {{CountingRefIdct, 0}, {CountingRefIdctPlusOne, 1}};
+    for (const auto& c : cases)
+    {
+        PacketCore core;
+        core.Add(PartlyCodedPPicture());
+        core.Begin();
+        ASSERT_EQ(core.GetHeader(), 1);
+        ASSERT_TRUE(core.AllocateFrameStores());
+        const size_t luma = 48 * 32, size = luma * 3 / 2;
+        std::vector<BYTE> stores(3 * size, 0);
+        for (size_t s = 0; s < 3; s++)
+            core.SetFrameStore(int(s), {&stores[s * size], &stores[s * size + luma], &stores[s * size + luma * 5 / 4]});
+        InitRefIdct();
+        core.SetIdct(CountingRefIdct);
+        core.DecodePicture();
+        const int reference = core.GetDecodedStore();
+        ASSERT_EQ(core.GetHeader(), 1);
+        ASSERT_EQ(core.m_nPictureCodingType, MPEG_PICTURE_P);
+        g_nTransforms = g_nZeroTransforms = 0;
+        core.SetIdct(c.transform);
+        core.DecodePicture();
+        EXPECT_EQ(g_nTransforms, 6 * 6);
+        EXPECT_EQ(g_nZeroTransforms, 6 * 6 - 1);
+        ASSERT_GE(core.GetDecodedStore(), 0);
+        ASSERT_NE(core.GetDecodedStore(), reference);
+        const BYTE* i = &stores[size_t(reference) * size];
+        const BYTE* p = &stores[size_t(core.GetDecodedStore()) * size];
+        for (size_t k = 0; k < size; k++)
+        {
+            const bool bCoded = k < luma && k % 48 < 8 && k / 48 < 8;
+            ASSERT_EQ(int(p[k]), int(i[k]) + c.offset + (bCoded ? 3 : 0)) << "offset " << c.offset << " byte " << k;
+        }
+    }
+}
+
 // The field-coded I picture 48 x 32, then a B picture whose first row has a
 // backward field-predicted macroblock (top field from the top field at
 // (-1, 0), bottom field from the bottom field at (0, 0)), a skipped one and a

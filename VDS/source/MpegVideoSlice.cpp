@@ -19,6 +19,15 @@ inline int Saturate(int v)
     return v < -2048 ? -2048 : (v > 2047 ? 2047 : v);
 }
 
+bool IsZeroBlock(const short* block)
+{
+    uint64_t any = 0;
+    const uint64_t* words = reinterpret_cast<const uint64_t*>(block);
+    for (int i = 0; i < 16; i++)
+        any |= words[i];
+    return any == 0;
+}
+
 }
 
 int CMpegVideoCore::DecodePicture()
@@ -154,8 +163,9 @@ int CMpegVideoCore::DecodeSlice(int nLimit)
     // in a bounded table, every block address lies inside the stores and
     // every vector is held at the edge of its reference. An exception would
     // be a fault of the decoder itself, and going on after it would decode
-    // over memory in an unknown state (nor has the compiler of the Windows
-    // build structured exception handling).
+    // over memory in an unknown state; nor could a trap give back what the
+    // macroblock holds when it faults, as reading it may fetch the next
+    // packet under the decoder's locks.
     for (;;)
     {
         if (nAddress >= nLimit)
@@ -668,22 +678,20 @@ void CMpegVideoCore::Reconstruct(int nAddress)
     int mby = nAddress / m_nMbWidth;
     if (!(m_nMbType & MB_INTRA))
         FormPredictions(mbx, mby);
-    // Every block goes through the transform and into the store; one that
-    // was not coded is all zero. Every transform gives zeros for zeros
-    // (tested for each), and zeros added to the prediction leave it as it
-    // is: such a block of a predicted macroblock is passed over, which spares
-    // the six transforms of every skipped macroblock.
+    // Every block goes through the transform and into the store, one that
+    // was not coded (every block of a skipped macroblock) as all zeros: the
+    // installed transform sees each block of the picture, whatever it makes
+    // of zeros. Zeros added to the prediction would leave it as it is.
     const bool bAdd = !(m_nMbType & MB_INTRA);
     const bool bFieldDct = m_bDctType && m_nPictureStructure == MPEG_FRAME_PICTURE;
     for (int b = 0; b < 6; b++)
     {
-        if (!(m_nCodedBlocks & (32 >> b)))
-        {
-            if (bAdd)
-                continue;
+        const bool bCoded = (m_nCodedBlocks & (32 >> b)) != 0;
+        if (!bCoded)
             std::memset(m_block[b], 0, sizeof(m_block[b]));
-        }
         m_pfnIdct(m_block[b]);
+        if (!bCoded && bAdd && IsZeroBlock(m_block[b]))
+            continue;
         if (b < 4)
         {
             // Luma blocks 2 and 3 lie below 0 and 1, or on the bottom field's
