@@ -474,8 +474,7 @@ TEST_P(SeekFixtures, RestartAtThePackOfTheLastDecodedPictureLeavesNoGap)
     DecoderFixture fx(name, cellStart / 2048);
     // Frames are told apart by their bits, which any transform gives alike
     // to the whole decode and the seeks: the fast one.
-    InitFastIdct();
-    g_pfnIdct = FastIdct;
+    kxtest::InstallFastIdct();
     kxtest::SectorExtentStream whole(
         std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), cellStart / 2048, -1}});
     const std::map<uint64_t, int> frames = kxtest::WholeCellFrames(whole);

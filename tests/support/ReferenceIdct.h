@@ -1,29 +1,37 @@
 #pragma once
-// The reference transform for tests that compare decoded pictures with
-// another decoder's: the samples of Ref_iDCT, with a block of zeros (the
-// decoder hands every uncoded block to the transform) answered without the
-// 1,024 products, which would take most of such a test's time.
+// Transforms for tests that decode whole fixtures: the samples of a built-in
+// transform, with a block of zeros (the decoder hands every uncoded block to
+// the transform, and every transform makes zeros of it) answered without
+// running it, which would take much of such a test's time.
 
 #include "VDS/source/Idct.h"
 
 namespace kxtest
 {
 
-inline void RefIdctSparingZeros(int16_t* block)
+template <void (*Transform)(int16_t*)>
+void SparingZeros(int16_t* block)
 {
     for (int i = 0; i < 64; i++)
         if (block[i] != 0)
         {
-            RefIdct(block);
+            Transform(block);
             return;
         }
 }
 
-// Installs it as the decoder's transform.
+// Ref_iDCT, for pictures compared with another decoder's.
 inline void InstallReferenceIdct()
 {
     InitRefIdct();
-    g_pfnIdct = RefIdctSparingZeros;
+    g_pfnIdct = SparingZeros<RefIdct>;
+}
+
+// FAST_iDCT, where any transform serves.
+inline void InstallFastIdct()
+{
+    InitFastIdct();
+    g_pfnIdct = SparingZeros<FastIdct>;
 }
 
 } // namespace kxtest
