@@ -191,9 +191,10 @@ public:
     bool m_bFault = false;
 
 protected:
+    const uint8_t* BufferEnd() const { return m_pBuffer + m_nBufferLength; }
     uint8_t NextByte()
     {
-        if (m_pRead == m_pEnd)
+        if (m_pRead == BufferEnd())
             FillBuffer();
         return *m_pRead++;
     }
@@ -257,8 +258,8 @@ private:
 
     // bit reader
     const uint8_t* m_pBuffer;
+    size_t m_nBufferLength;
     const uint8_t* m_pRead;
-    const uint8_t* m_pEnd;
     uint32_t m_nWindow;
     int m_nBitCount;
     uint64_t m_nBitsConsumed;

@@ -20,7 +20,8 @@ const uint8_t kDefaultIntraQ[64] = {
 
 CMpegVideoCore::CMpegVideoCore()
 {
-    m_pBuffer = m_pRead = m_pEnd = kSequenceEnd;
+    m_pBuffer = m_pRead = kSequenceEnd;
+    m_nBufferLength = 0;
     m_nWindow = 0;
     m_nBitCount = 0;
     m_nBitsConsumed = 0;
@@ -63,12 +64,12 @@ void CMpegVideoCore::FillBuffer()
         {
             m_nBufferSerial++;
             m_pBuffer = m_pRead = pData;
-            m_pEnd = pData + nLength;
+            m_nBufferLength = nLength;
             return;
         }
     }
     m_pBuffer = m_pRead = kSequenceEnd;
-    m_pEnd = kSequenceEnd + sizeof(kSequenceEnd);
+    m_nBufferLength = sizeof(kSequenceEnd);
 }
 
 uint32_t CMpegVideoCore::ShowBits()
@@ -77,7 +78,7 @@ uint32_t CMpegVideoCore::ShowBits()
         return m_nWindow;
     // The bits the window lacks are the leading bits of the next byte, which
     // stays unread.
-    if (m_pRead == m_pEnd)
+    if (m_pRead == BufferEnd())
         FillBuffer();
     return m_nWindow | uint32_t(*m_pRead) >> (m_nBitCount - 24);
 }
@@ -95,11 +96,12 @@ void CMpegVideoCore::RestartBits(const uint8_t* pData, size_t nLength, size_t nO
     {
         m_pBuffer = pData;
         m_pRead = pData + nOffset;
-        m_pEnd = pData + nLength;
+        m_nBufferLength = nLength;
     }
     else
     {
-        m_pBuffer = m_pRead = m_pEnd = pData;
+        m_pBuffer = m_pRead = pData;
+        m_nBufferLength = 0;
     }
     m_nBufferSerial++;
     m_nWindow = 0;
@@ -188,7 +190,7 @@ void CMpegVideoCore::ReadPictureHeader()
     const ptrdiff_t end = GetBufferPosition(); // below 4: in the buffer before
     m_nPictureStartSerial = m_nBufferSerial;
     m_nPictureStartOffset = end - 4;
-    if (end >= 4 && m_pEnd - m_pBuffer - end >= 4)
+    if (end >= 4 && ptrdiff_t(m_nBufferLength) - end >= 4)
     {
         nPts = m_nPacketPts;
         nScr = m_nPacketScr;

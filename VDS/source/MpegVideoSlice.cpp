@@ -510,7 +510,7 @@ void CMpegVideoCore::ReadCoefficients(short* blk, const uint8_t* q, int table)
     uint64_t window = uint64_t(m_nWindow) << 32;
     int count = m_nBitCount;
     const uint8_t* read = m_pRead;
-    const uint8_t* end = m_pEnd;
+    const uint8_t* end = BufferEnd();
     // Bytes taken into the copy, to count the bits consumed.
     uint64_t loaded = 0;
     const int entryCount = count;
@@ -554,7 +554,7 @@ void CMpegVideoCore::ReadCoefficients(short* blk, const uint8_t* q, int table)
             loaded++;
         }
         read = m_pRead;
-        end = m_pEnd;
+        end = BufferEnd();
     };
 
     refill();
