@@ -390,6 +390,47 @@ TEST_F(Angles, HideOfAnAngleBlockLeavesOneAngle)
     EXPECT_EQ(LinkTarget(pgc->m_postCommands.GetCommand(0)), 3);
 }
 
+// An entry that lists only the block's second angle (an IFO cell that names
+// the second angle's cell outside an angle block): once the block holds one
+// ILVU, by Strip angles or Hide, the entry plays that one, and its IFO cell
+// names the block's VOB and cell ids.
+TEST_F(Angles, AnEntryOfTheSecondAngleAlonePlaysTheOneLeft)
+{
+    struct Case
+    {
+        const char* name;
+        bool (*edit)(CAngleBlock&);
+    };
+    const Case cases[] = {{"KeepAngle(0)", [](CAngleBlock& b) { return b.KeepAngle(0); }},
+                          {"SetBlank", [](CAngleBlock& b) { return b.SetBlank(); }}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Disc own(set);
+        CAngleBlock* angles = own.Block(1);
+        ASSERT_EQ(angles->GetIlvuCount(), 2u);
+        CPgc* pgc = own.AddPgc({{angles, {1}}});
+        pgc->GetCell(0)->ClearModified();
+        ASSERT_TRUE(c.edit(*angles));
+        ASSERT_EQ(angles->GetIlvuCount(), 1u);
+        const CPgcCell* entry = pgc->GetCell(0);
+        ASSERT_EQ(entry->GetAngleCount(), 1);
+        EXPECT_EQ(entry->GetAngle(0), 0);
+        EXPECT_EQ(entry->GetIlvu(0), angles->GetIlvu(0));
+        EXPECT_TRUE(entry->IsModified());
+
+        kxtest::RecordingLog log;
+        own.Domain().AssignVobCellIds();
+        std::vector<BYTE> ifo(pgc->GetIfoSize());
+        ASSERT_TRUE(pgc->WriteIfo(log, ifo.data())) << log.Dump();
+        const size_t nPosition = GetBE16(&ifo[234]);
+        ASSERT_GT(nPosition, 0u);
+        EXPECT_NE(angles->GetIlvu(0)->GetVobId(), 0);
+        EXPECT_EQ(GetBE16(&ifo[nPosition]), angles->GetIlvu(0)->GetVobId());
+        EXPECT_EQ(ifo[nPosition + 3], angles->GetIlvu(0)->GetCellId());
+    }
+}
+
 // The title set of a domain as the edits see it: it records the notices.
 class NoticeRecorder : public CDvdObject
 {

@@ -61,34 +61,37 @@ bool ParseDvdVideoName(const std::string& name, unsigned& nVts, unsigned& nFile,
     return bVob || ext == "IFO" || ext == "BUP";
 }
 
-// The DVD-Video files of the folder that the disc just written does not
-// have (all of them when bWritten is false: a failed export leaves no disc
-// that players would take for whole) are removed, each named in the log.
-// An update export leaves the title VOB files of a domain it did not write
-// as they were: the files numbered without a gap from 1 are the domain's.
-bool RemoveFilesOutsideLayout(CDvdLog& log, const std::string& folder, bool bWritten, bool bVmgMenus,
+// After a whole write, the DVD-Video files of the folder inside the VMG
+// and the title sets the disc has that it does not use (a menu VOB it has
+// no menus for, title VOB files behind its own) are removed, each named in
+// the log: such a leftover of an earlier disc would be taken for part of
+// this one, and would move the sectors of every later title set in an image
+// of the folder. The files of title sets beyond the disc's are another
+// disc's to keep or remove. A file that cannot be removed is a warning. An
+// update export leaves the title VOB files of a domain it did not write as
+// they were: the files numbered without a gap from 1 are the domain's.
+void RemoveFilesOutsideLayout(CDvdLog& log, const std::string& folder, bool bVmgMenus,
                               const std::vector<bool>& vtsMenus)
 {
     std::vector<std::string> names;
     if (!kx::ListFiles(folder, names))
-        return !bWritten;
+        return;
     std::vector<unsigned> titleFiles(vtsMenus.size() + 1, 0);
     for (size_t n = 1; n < titleFiles.size(); ++n)
         while (titleFiles[n] < 9 &&
                kx::FileExists(folder + LPCSTR(FormatString("VTS_%02u_%u.VOB", unsigned(n), titleFiles[n] + 1))))
             ++titleFiles[n];
-    bool bOk = true;
     for (const std::string& name : names)
     {
         unsigned nVts = 0;
         unsigned nFile = 0;
         bool bVob = false;
-        if (!ParseDvdVideoName(name, nVts, nFile, bVob))
+        if (!ParseDvdVideoName(name, nVts, nFile, bVob) || nVts > vtsMenus.size())
             continue;
-        bool bKept = bWritten && nVts <= vtsMenus.size();
-        if (bKept && nFile == 0 && bVob)
+        bool bKept = true;
+        if (nFile == 0 && bVob)
             bKept = nVts == 0 ? bVmgMenus : bool(vtsMenus[nVts - 1]);
-        else if (bKept && nFile > 0)
+        else if (nFile > 0)
             bKept = bVob && nFile <= titleFiles[nVts];
         if (bKept)
             continue;
@@ -96,13 +99,9 @@ bool RemoveFilesOutsideLayout(CDvdLog& log, const std::string& folder, bool bWri
             log.ReportInfo(FormatString("Removed %s, which the written disc does not have", name.c_str()),
                            DVD_LOCATION);
         else
-        {
             log.ReportWarning(FormatString("Can't remove %s, which the written disc does not have", name.c_str()),
                               DVD_LOCATION);
-            bOk = false;
-        }
     }
-    return bOk;
 }
 
 // A domain whose every cell is blank (its VOBs lost, or every block hidden)
@@ -486,34 +485,28 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
         DescribeBlankVideo(log, m_titleSets[i]->GetTitleDomain(), FormatString("the VTS %u titles", unsigned(i + 1)));
         m_titleSets[i]->GetTitles().GiveChaptersToEmptyTitles(log, i + 1);
     }
-    // What failed is said last, behind the files a failed export removed.
-    CString failure;
-    for (uint32_t i = 0; i < m_titleSets.GetSize() && failure.IsEmpty(); ++i)
+    // A failed write leaves every file as it is: those it wrote, and those
+    // of an earlier disc that the user chose to keep.
+    for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
     {
         const unsigned n = i + 1;
         if (m_titleSets[i]->Write(log, folder.c_str(), bModifiedOnly, static_cast<uint8_t>(n), pProgress, bWriteIfo) ==
             0)
-            failure = FormatString("Can't write VTS %d.", int(n));
+        {
+            log.ReportInfo(FormatString("Can't write VTS %d.", int(n)), DVD_LOCATION);
+            return false;
+        }
     }
-    if (failure.IsEmpty() && m_vmg.Write(log, folder.c_str(), bModifiedOnly, m_titleSets, pProgress, bWriteIfo) == 0)
-        failure = "Can't write VMG.";
-    // A failed update leaves the earlier export's files: the domains it did
-    // not reach are still those of a disc.
-    bool bCleared = true;
-    if (failure.IsEmpty() || !bModifiedOnly)
+    if (m_vmg.Write(log, folder.c_str(), bModifiedOnly, m_titleSets, pProgress, bWriteIfo) == 0)
     {
-        std::vector<bool> vtsMenus;
-        for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
-            vtsMenus.push_back(m_titleSets[i]->GetMenuDomain().GetBlockCount() > 0);
-        bCleared = RemoveFilesOutsideLayout(log, folder, failure.IsEmpty(), m_vmg.GetMenuDomain().GetBlockCount() > 0,
-                                            vtsMenus);
-    }
-    if (!failure.IsEmpty())
-    {
-        log.ReportInfo(failure, DVD_LOCATION);
+        log.ReportInfo("Can't write VMG.", DVD_LOCATION);
         return false;
     }
-    return bCleared;
+    std::vector<bool> vtsMenus;
+    for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
+        vtsMenus.push_back(m_titleSets[i]->GetMenuDomain().GetBlockCount() > 0);
+    RemoveFilesOutsideLayout(log, folder, m_vmg.GetMenuDomain().GetBlockCount() > 0, vtsMenus);
+    return true;
 }
 
 uint32_t CDvd::ReportStructureMessages(CDvdLog& log)

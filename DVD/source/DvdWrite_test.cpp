@@ -13,6 +13,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
+#include "tests/support/UnremovableFile.h"
 
 #include <gtest/gtest.h>
 
@@ -434,6 +435,34 @@ TEST(DvdWrite, AVobThatCannotBeCreatedFailsTheExport)
         }
         EXPECT_FALSE(kx::FileExists(kx::JoinPath(folder.path, "VIDEO_TS.IFO")));
     }
+}
+
+// Once both writers succeeded the export is done: a file of an earlier disc
+// that it would remove (a title VOB file behind the new ones) and cannot is
+// a warning, and the written disc stays whole.
+TEST(DvdWrite, AFileThatCannotBeRemovedLeavesTheExportDone)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    const ExportFolder folder(scratch.File("VIDEO_TS"));
+    ASSERT_TRUE(folder.created);
+    const std::string leftover = kx::JoinPath(folder.path, "VTS_01_3.VOB");
+    ASSERT_TRUE(kxtest::WriteWholeFile(leftover, {uint8_t('x')}));
+    const kxtest::UnremovableFile held(leftover);
+    if (!held.Held())
+        GTEST_SKIP() << "no way here to keep a file from being removed";
+    kxtest::RecordingLog log;
+    {
+        CDvd dvd;
+        ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("pal1", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+        EXPECT_TRUE(dvd.Write(log, folder.path.c_str(), false, nullptr, true)) << log.Dump();
+    }
+    PurgeUnusedVobData();
+    EXPECT_TRUE(log.Has('W', "Can't remove VTS_01_3.VOB, which the written disc does not have")) << log.Dump();
+    EXPECT_EQ(log.Count('E'), 0) << log.Dump();
+    EXPECT_TRUE(kx::FileExists(kx::JoinPath(folder.path, "VIDEO_TS.IFO")));
+    EXPECT_TRUE(kx::FileExists(leftover));
 }
 
 TEST(DvdWrite, CancelStopsTheExport)

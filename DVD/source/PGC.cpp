@@ -69,6 +69,34 @@ DWORD GetDuration(const CVobCell* pIlvu)
     return pIlvu->GetLastPci().GetVobuEPtm() - pIlvu->GetFirstPci().GetVobuSPtm();
 }
 
+// Reads command nIndex of a group of nCount read from pSource into pCommand.
+// A goto or Set Parental Level whose line lies outside its group (a damaged
+// source; lines count from 1) is read as what players make of it, with a
+// warning: at line 0 they go on with the next command, beyond the group
+// they leave it.
+void ReadCommand(CDvdLog& log, const CPgcCommands& group, const char* pszGroup, uint32_t nIndex, uint32_t nCount,
+                 const BYTE* pSource, BYTE* pCommand)
+{
+    memcpy(pCommand, pSource, PGC_COMMAND_SIZE);
+    CNavCommand command = CNavCommand::FromBytes(group.GetDomainCode(), pCommand);
+    CNavInstruction& instruction = command.GetInstruction();
+    const BYTE nCode = instruction.GetCode();
+    if (command.GetType() != NAV_TYPE_SPECIAL || (nCode != NAV_GOTO_LINE && nCode != NAV_SET_PARENTAL_LEVEL))
+        return;
+    const unsigned nLine = instruction.GetParam(nCode == NAV_GOTO_LINE ? 0 : 1);
+    if (nLine >= 1 && nLine <= nCount)
+        return;
+    const bool bLeaves = nLine > nCount;
+    instruction.Reset();
+    instruction.SetCode(bLeaves ? NAV_BREAK : NAV_NOP);
+    command.Encode(pCommand);
+    log.ReportWarning(FormatString("%s command %u of a PGC goes to line %u of %u: read as %s", pszGroup,
+                                   unsigned(nIndex + 1), nLine, unsigned(nCount),
+                                   bLeaves ? "a break, which leaves the commands there as players do"
+                                           : "a command that does nothing, as players take it"),
+                      DVD_LOCATION);
+}
+
 } // namespace
 
 // ---- CPgcCommands -----------------------------------------------------------------
@@ -548,10 +576,12 @@ void CPgc::Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b)
                 // cells after the entry move.
                 const int nStart = int(GetFirstIfoCell(i)) + 1 + (nNew < nOld ? nNew : nOld);
                 RetargetReferences(RETARGET_IFO_CELL, nStart, nNew - nOld, RETARGET_NO_LIMIT);
-                pCell->m_angles.SetSize(1);
-                pCell->m_angles[0] = 0;
-                pCell->SetModified();
             }
+            // An entry that listed one angle other than the first names an
+            // ILVU the block no longer has: it plays the block's only one.
+            pCell->m_angles.SetSize(1);
+            pCell->m_angles[0] = 0;
+            pCell->SetModified();
         }
         break;
     }
@@ -1155,13 +1185,20 @@ bool CPgc::ReadIfo(CDvdLog& log, const CPgcCategory& category, CAngleBlockList* 
             log.ReportError("PGC Commands Table lies outside the PGC", DVD_LOCATION);
             return false;
         }
-        const BYTE* pCommand = p + nCommandsOffset + COMMAND_TABLE_HEADER_SIZE;
-        for (WORD i = 0; i < wPre; ++i, pCommand += PGC_COMMAND_SIZE)
-            m_preCommands.Add(pCommand);
-        for (WORD i = 0; i < wPost; ++i, pCommand += PGC_COMMAND_SIZE)
-            m_postCommands.Add(pCommand);
-        for (WORD i = 0; i < wCell; ++i, pCommand += PGC_COMMAND_SIZE)
-            m_cellCommands.Add(pCommand);
+        const BYTE* pSource = p + nCommandsOffset + COMMAND_TABLE_HEADER_SIZE;
+        const struct
+        {
+            CPgcCommands& group;
+            const char* pszName;
+            WORD wCount;
+        } groups[] = {{m_preCommands, "Pre", wPre}, {m_postCommands, "Post", wPost}, {m_cellCommands, "Cell", wCell}};
+        for (const auto& group : groups)
+            for (WORD i = 0; i < group.wCount; ++i, pSource += PGC_COMMAND_SIZE)
+            {
+                BYTE command[PGC_COMMAND_SIZE];
+                ReadCommand(log, group.group, group.pszName, i, group.wCount, pSource, command);
+                group.group.Add(command);
+            }
     }
 
     if (!ReadCells(log, pDomain, bytes))

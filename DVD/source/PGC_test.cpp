@@ -14,6 +14,7 @@
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/HexBytes.h"
 #include "tests/support/TestSinks.h"
 
 #include <gtest/gtest.h>
@@ -133,6 +134,44 @@ TEST_F(PgcRead, CommandTableWarningsKeepTheCommands)
     EXPECT_TRUE(log.Has('W', "Too many commands in PGC (130)"));
     EXPECT_EQ(130u, pgc.m_preCommands.GetCount());
     EXPECT_EQ(0, log.Count('E'));
+}
+
+// A goto or Set Parental Level to a line its group does not have (a damaged
+// source; lines count from 1) is read as what players make of it, its
+// compare kept: at line 0 they go on with the next command, past the group
+// they leave it. A line inside the group stays.
+TEST_F(PgcRead, LinesOutsideTheirGroupAreReadAsPlayersTakeThem)
+{
+    const auto command = [](const std::string& hex)
+    {
+        pgctest::Command c = {};
+        for (size_t i = 0; i < c.size(); ++i)
+            c[i] = BYTE(std::stoi(hex.substr(2 * i, 2), nullptr, 16));
+        return c;
+    };
+    pgctest::PgciRecipe recipe;
+    // if (g14 == 1) goto 0; if (g14 == 1) goto 4; goto 2
+    recipe.pre = {command("00a1000e00010000"), command("00a1000e00010004"), command("0001000000000002")};
+    // Set Parental Level 5, then line 2
+    recipe.post = {command("0003000000000502")};
+    recipe.cell = {command("0001000000000001")};
+    ASSERT_TRUE(Read(recipe)) << log.Dump();
+    const auto hex = [](const CPgcCommands& group, uint32_t i)
+    { return kxtest::HexBytes(group.GetCommand(i), PGC_COMMAND_SIZE); };
+    ASSERT_EQ(3u, pgc.m_preCommands.GetCount());
+    EXPECT_EQ("00a0000e00010000", hex(pgc.m_preCommands, 0));
+    EXPECT_EQ("00a2000e00010000", hex(pgc.m_preCommands, 1));
+    EXPECT_EQ("0001000000000002", hex(pgc.m_preCommands, 2));
+    ASSERT_EQ(1u, pgc.m_postCommands.GetCount());
+    EXPECT_EQ("0002000000000000", hex(pgc.m_postCommands, 0));
+    ASSERT_EQ(1u, pgc.m_cellCommands.GetCount());
+    EXPECT_EQ("0001000000000001", hex(pgc.m_cellCommands, 0));
+    EXPECT_EQ(3, log.Count('W')) << log.Dump();
+    EXPECT_TRUE(log.Has('W', "Pre command 1 of a PGC goes to line 0 of 3: read as a command that does nothing, as "
+                             "players take it"));
+    EXPECT_TRUE(log.Has('W', "Pre command 2 of a PGC goes to line 4 of 3: read as a break, which leaves the "
+                             "commands there as players do"));
+    EXPECT_TRUE(log.Has('W', "Post command 1 of a PGC goes to line 2 of 1: read as a break"));
 }
 
 TEST_F(PgcRead, FoldsAngleCellsIntoEntries)

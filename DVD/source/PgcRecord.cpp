@@ -61,6 +61,10 @@ bool FindBlockNumber(const CBlockIndex& blocks, const CAngleBlock* pBlock, uint1
 
 bool CPgcCommands::Store(CProjectWriter& writer) const
 {
+    // The loader takes at most PGC_MAX_COMMANDS: a larger table (read from a
+    // damaged disc) written here would make a project that does not open.
+    if (GetCount() > uint32_t(PGC_MAX_COMMANDS))
+        return false;
     WriteByte(writer, kCommandsRecordVersion);
     WriteByte(writer, GetFlags());
     WriteWord(writer, uint16_t(GetCount()));
@@ -235,8 +239,23 @@ bool CPgc::Store(CDvdLog& log, CProjectWriter& writer, const CBlockIndex& blocks
     WriteByte(writer, m_nPlaybackMode);
     WriteByte(writer, m_nStillTime);
     TransferBytes(writer, m_colours.colours, sizeof(m_colours.colours));
-    if (!m_preCommands.Store(writer) || !m_postCommands.Store(writer) || !m_cellCommands.Store(writer) ||
-        !m_blockList.Store(log, writer, blocks))
+    const struct
+    {
+        const CPgcCommands& table;
+        const char* pszName;
+    } tables[] = {{m_preCommands, "pre"}, {m_postCommands, "post"}, {m_cellCommands, "cell"}};
+    for (const auto& t : tables)
+    {
+        if (t.table.Store(writer))
+            continue;
+        if (t.table.GetCount() > uint32_t(PGC_MAX_COMMANDS))
+            log.ReportError(FormatString("The %s-command table of a PGC holds %u commands, beyond the %d a project "
+                                         "holds.",
+                                         t.pszName, unsigned(t.table.GetCount()), PGC_MAX_COMMANDS),
+                            DVD_LOCATION);
+        return false;
+    }
+    if (!m_blockList.Store(log, writer, blocks))
         return false;
     WriteWord(writer, uint16_t(GetProgramCount()));
     for (int i = 0; i < GetProgramCount(); ++i)

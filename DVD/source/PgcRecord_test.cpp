@@ -467,6 +467,58 @@ TEST(PgcRecord, StoreRefusesBlocksOutsideTheIndexAndWideProgramStarts)
     }
 }
 
+// A PGC read from a damaged disc may hold more commands in a table than a
+// project takes (the loader refuses more than 128): the store fails with
+// its message rather than write a project that would not open again; a
+// table of 128 is stored and loads again whole.
+TEST(PgcRecord, CommandTablesBeyondWhatAProjectTakesAreNotStored)
+{
+    struct Case
+    {
+        size_t pre, post, cell;
+        const char* error; // none when the PGC is stored
+    };
+    const Case cases[] = {
+        {128, 0, 0, nullptr},
+        {130, 0, 0, "The pre-command table of a PGC holds 130 commands, beyond the 128 a project holds."},
+        {1, 129, 0, "The post-command table of a PGC holds 129 commands, beyond the 128 a project holds."},
+        {0, 0, 255, "The cell-command table of a PGC holds 255 commands, beyond the 128 a project holds."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.pre) + "/" + std::to_string(c.post) + "/" + std::to_string(c.cell));
+        pgctest::PgciRecipe recipe;
+        recipe.pre = std::vector<Command>(c.pre, MakeCommand(0x71));
+        recipe.post = std::vector<Command>(c.post, MakeCommand(0x30, 1));
+        recipe.cell = std::vector<Command>(c.cell, MakeCommand(0x20, 2));
+        const std::vector<BYTE> ifo = pgctest::BuildPgci(recipe);
+        CAngleBlockList domain(nullptr);
+        CPgcTable table(0, nullptr);
+        CPgc* pgc = new CPgc(0, &table);
+        table.AddPgc(pgc);
+        kxtest::RecordingLog log;
+        ASSERT_TRUE(pgc->ReadIfo(log, CPgcCategory(), &domain, pgctest::View(ifo))) << log.Dump();
+        ASSERT_EQ(pgc->GetCommandCount(), c.pre + c.post + c.cell);
+
+        kxtest::MemoryProjectWriter writer;
+        const CBlockIndex blocks;
+        const bool bStored = table.Store(log, writer, blocks);
+        if (c.error != nullptr)
+        {
+            EXPECT_FALSE(bStored);
+            EXPECT_TRUE(log.Has('E', c.error)) << log.Dump();
+            EXPECT_TRUE(log.Has('I', "Can't write PGC (1)")) << log.Dump();
+            continue;
+        }
+        ASSERT_TRUE(bStored) << log.Dump();
+        CPgcTable loaded(0, nullptr);
+        kxtest::MemoryProjectReader reader(writer.bytes);
+        ASSERT_TRUE(loaded.Load(log, reader, blocks, nullptr)) << log.Dump();
+        ASSERT_EQ(loaded.GetPgcCount(), 1u);
+        ExpectSamePgc(*pgc, *loaded.GetPgc(0));
+    }
+}
+
 TEST(PgcRecord, LanguageUnitsRoundTrip)
 {
     IlvuDomain d;

@@ -404,6 +404,84 @@ void MeasureStillVobu(const CVobData& set, DWORD dwNav, DWORD dwLast, DWORD dwPi
 // piece; the rest are counted.
 const uint32_t MAX_DAMAGE_WARNINGS = 10;
 
+// The clock of the packs that an export makes in place of damaged sectors
+// of one source piece (a NAV pack made anew, padding packs). Players and
+// readers take a cell's unit as one stream whose clock rises from pack to
+// pack, and source clocks may lie far less than a pack's transfer time
+// apart: each made pack lies between the pack written before it in the
+// unit and the next whole pack of the piece, the made packs between them
+// spread evenly, at most a pack's transfer time apart.
+class CMadeClock
+{
+public:
+    CMadeClock(const CVobData& set, const CGrowArray<DWORD>& vobus, DWORD dwLast)
+        : m_set(set), m_vobus(vobus), m_dwLast(dwLast)
+    {
+    }
+
+    // A pack of the unit was written with this clock.
+    void Written(uint64_t scr)
+    {
+        m_bWritten = true;
+        m_written = scr;
+    }
+
+    // The clock of the pack made for source sector dwSector; fallback when
+    // the piece gives neither bound.
+    uint64_t Made(DWORD dwSector, uint64_t fallback)
+    {
+        if (dwSector < m_dwSearched || dwSector >= m_dwNext)
+            FindNext(dwSector);
+        const bool bNext = m_dwNext <= m_dwLast;
+        const uint64_t nMade = m_dwNext - dwSector;
+        if (m_bWritten && bNext && m_next > m_written)
+            return m_written + std::max<uint64_t>(1, std::min(SCR_TICKS_PER_PACK, (m_next - m_written) / (nMade + 1)));
+        if (m_bWritten)
+            return m_written + SCR_TICKS_PER_PACK;
+        if (bNext)
+            return m_next - nMade * std::min(SCR_TICKS_PER_PACK, m_next / (nMade + 1));
+        return fallback;
+    }
+
+private:
+    // A whole pack is a pack header; at the start of a VOBU, a NAV pack.
+    bool IsWhole(DWORD dwSector, const BYTE* pSector) const
+    {
+        if (!IsPackHeader(pSector))
+            return false;
+        const uint32_t v = FindVobu(m_vobus, dwSector);
+        return m_vobus.GetSize() == 0 || m_vobus[int32_t(v)] != dwSector || IsNavPackSector(pSector);
+    }
+
+    void FindNext(DWORD dwSector)
+    {
+        m_dwSearched = dwSector;
+        m_dwNext = dwSector + 1;
+        for (; m_dwNext != 0 && m_dwNext <= m_dwLast; ++m_dwNext)
+        {
+            CDataRange range;
+            BYTE sector[VOB_SECTOR_SIZE];
+            if (!ReadSourceSector(m_set, m_dwNext, sector, range))
+                break;
+            if (IsWhole(m_dwNext, sector))
+            {
+                m_next = GetPackScr(sector);
+                return;
+            }
+        }
+        m_dwNext = m_dwLast + 1;
+    }
+
+    const CVobData& m_set;
+    const CGrowArray<DWORD>& m_vobus;
+    const DWORD m_dwLast;
+    bool m_bWritten = false;
+    uint64_t m_written = 0;
+    DWORD m_dwSearched = 1; // the next whole pack behind m_dwSearched is m_dwNext
+    DWORD m_dwNext = 0;
+    uint64_t m_next = 0;
+};
+
 // The NAV pack of VOBU i of the ILVU when the source sector read for it is
 // not one: the set reads the VOBU with a NAV pack made anew, which the
 // export takes, with a warning; null (the log says why) when none could be
@@ -496,6 +574,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
     DWORD dwSegmentBase = 0;
     uint32_t nDamaged = 0;
     CDataRange lastDamaged;
+    CMadeClock madeClock(*pSet, sourceVobus, piece.m_dwLastSector);
 
     for (uint32_t i = FindVobu(sourceVobus, piece.m_dwFirstSector);
          i < nVobus && sourceVobus[int32_t(i)] <= piece.m_dwLastSector; ++i)
@@ -648,10 +727,15 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         dsi.SetVobVEPtm(ilvu.GetCellEndPtm());
         outStart[int32_t(i)] = pci.GetVobuSPtm();
         outEnd[int32_t(i)] = pci.GetVobuEPtm();
+        if (pNavSector == mended)
+        {
+            const uint64_t scr = madeClock.Made(dwSource, GetPackScr(nav.get()));
+            EncodeScr(scr, GetPackScrField(nav.get()));
+            dsi.SetNvPckScr(DWORD(scr / 300));
+        }
+        madeClock.Written(GetPackScr(nav.get()));
         pci.WriteToSector(nav.get());
         dsi.WriteToSector(nav.get());
-        // A damaged sector takes the clock on from the pack before it.
-        uint64_t scr = GetPackScr(nav.get());
         if (!writer.QueueVobu(log, nav))
             return 0;
         nBytes += VOB_SECTOR_SIZE;
@@ -670,10 +754,6 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
             const BYTE nCoding = GetAudioStreamInfo(sector, nStream);
             const int nSubpicture = GetSubpictureStream(sector);
             const bool bPack = IsPackHeader(sector);
-            if (bPack)
-                scr = GetPackScr(sector);
-            else
-                AdvanceScr(scr, 1);
             bool bRemove = false;
             if (!bPack)
             {
@@ -686,7 +766,9 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
                                       DVD_LOCATION);
                 lastDamaged = range;
                 BYTE padding[VOB_SECTOR_SIZE];
+                const uint64_t scr = madeClock.Made(s, 0);
                 MakePaddingPack(padding, scr);
+                madeClock.Written(scr);
                 if (!writer.AddSector(log, padding))
                     return 0;
                 nBytes += VOB_SECTOR_SIZE;
@@ -718,6 +800,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
             else
             {
                 writer.AddData(range);
+                madeClock.Written(GetPackScr(sector));
                 nBytes += VOB_SECTOR_SIZE;
             }
             if (bRemove)

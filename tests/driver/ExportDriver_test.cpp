@@ -1302,6 +1302,58 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
     }
 }
 
+// Garbage over a NAV pack, alone or with the sectors behind it: the packs
+// the export makes in their place (a NAV pack made anew, padding packs)
+// carry clocks that keep every pack of the cell's unit above the one before
+// it, from the VOBU before them on, also where the source's packs lie far
+// less than a pack's transfer time apart (vmpeg1).
+TEST(DamagedSource, PacksMadeForGarbageKeepTheUnitsClockRising)
+{
+    KX_REQUIRE_IFODUMP();
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    const struct
+    {
+        const char* fixture;
+        const char* file;
+        size_t nVobu;  // of the file, from 0
+        size_t nFirst; // sector of the VOBU, 0 its NAV pack
+        size_t nCount;
+        const char* warning;
+    } cases[] = {
+        {"pal1", "VTS_01_1.VOB", 0, 0, 2, "written as a NAV pack made anew"},
+        {"vmpeg1", "VTS_01_1.VOB", 1, 0, 1, "written as a NAV pack made anew"},
+        {"vmpeg1", "VTS_01_1.VOB", 1, 0, 3, "written as a NAV pack made anew"},
+        {"vmpeg1", "VTS_01_1.VOB", 0, 28, 2, "is not a pack: written as a padding pack"},
+        {"ntscmenu", "VTS_01_0.VOB", 2, 0, 2, "written as a NAV pack made anew"},
+        // The last pack of a VOBU, and the NAV pack and the pack behind it of
+        // the next.
+        {"ntscmenu", "VIDEO_TS.VOB", 0, 10, 3, "written as a NAV pack made anew"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.file + " VOBU " + std::to_string(c.nVobu) + " sector " +
+                     std::to_string(c.nFirst));
+        KX_REQUIRE_FIXTURE(dir, c.fixture);
+        DriverRun run;
+        const std::string source = CopyDisc(dir, run);
+        const std::string vob = source + "/" + c.file;
+        std::vector<unsigned char> bytes = ReadAll(vob);
+        const std::vector<size_t> navs = NavSectors(bytes);
+        ASSERT_GT(navs.size(), c.nVobu);
+        ASSERT_LE(navs[c.nVobu] + c.nFirst + c.nCount, bytes.size() / kSector);
+        std::mt19937 random(7);
+        for (size_t b = 0; b < c.nCount * kSector; ++b)
+            bytes[(navs[c.nVobu] + c.nFirst) * kSector + b] = (unsigned char)random();
+        WriteAll(vob, bytes);
+
+        ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+        EXPECT_NE(run.log.find(c.warning), std::string::npos) << run.log;
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << "invalid: " << r.Get("cause") << " sector " << r.Get("sector") << " scr " << r.Get("scr")
+                          << " before " << r.Get("before");
+    }
+}
+
 // Values a damaged IFO can hold that the format forbids: the reserved bits of
 // the VMG menu's audio entry, a volume set of no volumes, disc side 7, a First Play
 // command that jumps to title set 5
@@ -1383,8 +1435,9 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
         Select(kxtest::IfoDump(dir), "attr", {{"dom", "vmgm"}, {"kind", "audio"}, {"index", "0"}}).at(0).Get("raw"));
 }
 
-// Values of a damaged IFO that a player can't use. A jump to a title the
-// disc does not have is written as a command that does nothing; a First Play
+// Values of a damaged IFO that a player can't use. A goto to a line its
+// group does not have is read as what players make of it; a jump to a title
+// the disc does not have is written as a command that does nothing; a First Play
 // of no cells whose one jump is damaged gets a jump to title 1 in its place,
 // so that the disc plays, as does a disc that lost its First Play or one
 // whose First Play lost its commands and leads nowhere. A title
@@ -1408,6 +1461,14 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
     KX_REQUIRE_IFODUMP();
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
     const BadIfoCase cases[] = {
+        // A goto to line 0 (lines count from 1) and one past the end of its
+        // group: players go on with the next command, or leave the group.
+        {"ntscmenu", "VIDEO_TS", "00a1000e00010007", "00a1000e00010000",
+         "read: warning: Post command 3 of a PGC goes to line 0 of 13: read as a command that does nothing, as "
+         "players take it"},
+        {"ntscmenu", "VTS_01_0", "00a1000500010003", "00a1000500010004",
+         "read: warning: Pre command 1 of a PGC goes to line 4 of 3: read as a break, which leaves the commands "
+         "there as players do"},
         {"ntscmenu", "VIDEO_TS", "3002000000010000", "3002000000090000",
          "write: warning: Post command 8 of a PGC can't be run (Reference to VMG Title 9 while there are only 2 "
          "Title(s) available in the VMG.): written as a command that does nothing"},
@@ -1526,10 +1587,14 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
 
 // ---- Exports over earlier ones ---------------------------------------------------------
 
-// An export into the folder of an earlier one whose disc had more files (a
-// menu VOB, a second title set) leaves the folder as an export into an empty
-// one would, each file it removed named; files of other names stay.
-TEST(DriverExport, AnExportOverAnEarlierOneRemovesTheFilesTheNewDiscLacks)
+// An export into the folder of an earlier one, whose old files the user
+// chose to keep (No to "Remove these files?"): the leftovers inside the new
+// disc's VMG and title set (a menu VOB it has no menus for, a title VOB
+// behind its own) are removed, each named, as they would be read as part of
+// it; the files of title sets beyond the new disc's and files of other
+// names stay. The files of the new disc are those of an export into an
+// empty folder.
+TEST(DriverExport, AnExportOverAnEarlierOneRemovesOnlyTheLeftoversOfItsOwnTitleSets)
 {
     KX_REQUIRE_FIXTURE(twovts, "twovts");
     KX_REQUIRE_FIXTURE(ntscmenu, "ntscmenu");
@@ -1537,48 +1602,60 @@ TEST(DriverExport, AnExportOverAnEarlierOneRemovesTheFilesTheNewDiscLacks)
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
     DriverRun fresh;
     ASSERT_TRUE(fresh.Run("'" + pal1 + "' --export '" + fresh.out + "'")) << fresh.log;
+    const std::vector<std::string> written = SortedFiles(fresh.out);
     for (const std::string& earlier : {twovts, ntscmenu})
     {
         SCOPED_TRACE(earlier);
         DriverRun run;
         ASSERT_TRUE(run.Run("'" + earlier + "' --export '" + run.out + "'")) << run.log;
-        const std::vector<std::string> before = SortedFiles(run.out);
-        WriteAll(run.out + "/notes.txt", {'x'});
-        WriteAll(run.out + "/VTS_01_0.TXT", {'x'});
+        const std::vector<std::string> others = {"VTS_09_1.VOB", "notes.txt", "VTS_01_0.TXT"};
+        for (const std::string& name : others)
+            WriteAll(run.out + "/" + name, {'x'});
+        WriteAll(run.out + "/VTS_01_3.VOB", {'x'});
+        std::vector<std::string> before = SortedFiles(run.out);
         ASSERT_TRUE(run.Run("'" + pal1 + "' --export '" + run.out + "'")) << run.log;
-        std::vector<std::string> after = SortedFiles(run.out);
-        after.erase(std::remove(after.begin(), after.end(), "notes.txt"), after.end());
-        after.erase(std::remove(after.begin(), after.end(), "VTS_01_0.TXT"), after.end());
-        EXPECT_EQ(after, SortedFiles(fresh.out));
-        EXPECT_TRUE(Exists(run.out + "/notes.txt") && Exists(run.out + "/VTS_01_0.TXT"));
+
+        std::set<std::string> expected(written.begin(), written.end());
+        expected.insert(others.begin(), others.end());
         for (const std::string& name : before)
-            if (std::find(after.begin(), after.end(), name) == after.end())
+            if (name.compare(0, 4, "VTS_") == 0 && name.compare(0, 6, "VTS_01") != 0)
+                expected.insert(name);
+        const std::vector<std::string> after = SortedFiles(run.out);
+        EXPECT_EQ(after, std::vector<std::string>(expected.begin(), expected.end()));
+        for (const std::string& name : before)
+            if (expected.count(name) == 0)
             {
                 EXPECT_NE(run.log.find("write: info: Removed " + name + ", which the written disc does not have"),
                           std::string::npos)
                     << run.log;
             }
-        kx::RemoveFile(run.out + "/notes.txt");
-        kx::RemoveFile(run.out + "/VTS_01_0.TXT");
-        ExpectSameExport(run.out, fresh.out);
+        for (const std::string& name : written)
+            EXPECT_TRUE(ReadAll(run.out + "/" + name) == ReadAll(fresh.out + "/" + name)) << name;
     }
 }
 
-// An export that fails part way leaves no disc behind: the files it wrote
-// before the failure are removed. Here the VMG's IFO cannot be written,
-// last of all, as a folder holds its name.
-TEST(DriverExport, AFailedExportLeavesNoDiscFiles)
+// An export that fails part way removes no file: neither those of an
+// earlier disc the user chose to keep nor those it wrote. It says what
+// failed at once. Here the VMG's IFO cannot be written, last of all, as a
+// folder holds its name.
+TEST(DriverExport, AFailedExportRemovesNoFile)
 {
     KX_REQUIRE_FIXTURE(dir, "twovts");
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
     DriverRun run;
     kx::CreateFolder(run.out);
     kx::CreateFolder(run.out + "/VIDEO_TS.IFO");
-    WriteAll(run.out + "/notes.txt", {'x'});
+    for (const char* name : {"notes.txt", "VTS_05_0.IFO", "VTS_05_1.VOB"})
+        WriteAll(run.out + "/" + name, {'x'});
     EXPECT_FALSE(run.Run("'" + dir + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_NE(run.log.find("write: info: Can't write VMG."), std::string::npos) << run.log;
     EXPECT_NE(run.log.find("write: failed"), std::string::npos) << run.log;
-    EXPECT_NE(run.log.find("Removed VTS_02_1.VOB"), std::string::npos) << run.log;
-    EXPECT_EQ(SortedFiles(run.out), std::vector<std::string>{"notes.txt"});
+    EXPECT_EQ(run.log.find("Removed "), std::string::npos) << run.log;
+    const std::vector<std::string> after = SortedFiles(run.out);
+    for (const char* name : {"notes.txt", "VTS_05_0.IFO", "VTS_05_1.VOB", "VTS_01_0.IFO", "VTS_02_1.VOB"})
+        EXPECT_NE(std::find(after.begin(), after.end(), name), after.end()) << name;
+    for (const char* name : {"VTS_05_0.IFO", "VTS_05_1.VOB"})
+        EXPECT_EQ(ReadAll(run.out + "/" + name), std::vector<unsigned char>{'x'}) << name;
     kx::RemoveFolder(run.out + "/VIDEO_TS.IFO");
 }
 

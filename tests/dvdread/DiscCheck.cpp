@@ -12,7 +12,8 @@
 //             first or last VOBU is not in the VOBU map, whose sectors are out
 //             of order, or whose cell command does not exist
 //   cmd       a command that jumps, calls or links to a title, title set,
-//             menu, PGC, program or cell that does not exist
+//             menu, PGC, program or cell that does not exist, or goes to a
+//             line outside its own table
 //   title     a VMG title whose title set or title set title does not exist
 //   ptt       a chapter whose PGC or program does not exist
 //   navmap    a VOBU map entry that is not a navigation pack
@@ -28,6 +29,10 @@
 //             nothing outside one)
 //   pack      VOB sectors that do not start with a pack header (one line
 //             per VOB set: the first such sector and how many)
+//   scr       a pack of a cell's unit (an entry of the cell address table)
+//             whose system clock reference does not rise over the pack
+//             before it in the unit (one line per VOB set: the first such
+//             pack and how many)
 //   libdvdread  one of libdvdread's own checks of the tables failed while
 //             it read them (message= its text, spaces as '_')
 #include "tests/dvdread/DiscCheck.h"
@@ -147,6 +152,14 @@ uint32_t AngleAddress(uint32_t from, uint32_t to)
     return to >= from ? to - from : 0x80000000u | (from - to);
 }
 
+// The system clock reference of a pack header, in 27 MHz ticks.
+uint64_t PackScr(const unsigned char* p)
+{
+    const uint64_t base = uint64_t((p[4] >> 3) & 7) << 30 | uint64_t(p[4] & 3) << 28 | uint64_t(p[5]) << 20 |
+                          uint64_t(p[6] >> 3) << 15 | uint64_t(p[6] & 3) << 13 | uint64_t(p[7]) << 5 | (p[8] >> 3);
+    return base * 300 + ((unsigned(p[8] & 3) << 7) | (p[9] >> 1));
+}
+
 bool IsNoAngle(uint32_t address)
 {
     return address == 0 || address == 0x7fffffff;
@@ -198,12 +211,13 @@ private:
                     unsigned subp);
     void CheckMenus(const char* dom, int vts, const pgci_ut_t* ut, const DomainTables& tables, unsigned audio,
                     unsigned subp);
-    void CheckCommand(const CommandPlace& place, const char* kind, int n, const uint8_t* b);
+    void CheckCommand(const CommandPlace& place, const char* kind, int n, int lines, const uint8_t* b);
     void CheckLink(const CommandPlace& place, const std::string& what, unsigned op, const uint8_t* b);
     void CheckTitles();
     // Answers the sectors of the VOB set read (up to the first unreadable
     // one).
-    std::vector<unsigned char> CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, const vobu_admap_t* map);
+    std::vector<unsigned char> CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, const c_adt_t* cadt,
+                                         const vobu_admap_t* map);
     void CheckTitleCells(int vts, const std::vector<unsigned char>& vobs);
     void CheckCellUnits(const std::string& at, const pgc_t* pgc, int n, const PieceMap& pieces,
                         const std::vector<unsigned char>& vobs, const DomainTables& tables);
@@ -291,10 +305,16 @@ void Checker::CheckLink(const CommandPlace& place, const std::string& what, unsi
         Invalid("cmd", place.where, "%s LinkCN %u of %d", what.c_str(), cn, pgc->nr_of_cells);
 }
 
-void Checker::CheckCommand(const CommandPlace& place, const char* kind, int n, const uint8_t* b)
+void Checker::CheckCommand(const CommandPlace& place, const char* kind, int n, int lines, const uint8_t* b)
 {
     const std::string what = std::string("kind=") + kind + " n=" + std::to_string(n);
     const unsigned type = b[0] >> 5, op = b[1] & 0x0f;
+    // Goto and SetTmpPML name a line of their own table.
+    if (type == 0 && (op == 1 || op == 3) && (b[7] < 1 || int(b[7]) > lines))
+    {
+        Invalid("cmd", place.where, "%s %s=%u lines=%d", what.c_str(), op == 1 ? "goto" : "settmppml", b[7], lines);
+        return;
+    }
     if (type == 2)
     {
         CheckLink(place, what, op, b);
@@ -388,7 +408,13 @@ void Checker::CheckPgc(const CommandPlace& place, const DomainTables& tables, un
         if (c.cell_cmd_nr > (ct ? ct->nr_of_cell : 0))
             Invalid("cell", at, "n=%d cmd=%d of %d", i + 1, c.cell_cmd_nr, ct ? ct->nr_of_cell : 0);
     }
-    ForEachCommand(ct, [&](const char* kind, int n, const uint8_t* bytes) { CheckCommand(place, kind, n, bytes); });
+    ForEachCommand(ct,
+                   [&](const char* kind, int n, const uint8_t* bytes)
+                   {
+                       const int lines =
+                           *kind == 'p' ? (kind[1] == 'r' ? ct->nr_of_pre : ct->nr_of_post) : ct->nr_of_cell;
+                       CheckCommand(place, kind, n, lines, bytes);
+                   });
 }
 
 void Checker::CheckPgcit(const char* dom, int vts, int lu, const pgcit_t* pgcit, const DomainTables& tables,
@@ -441,7 +467,7 @@ bool InMap(const std::set<uint32_t>& vobus, uint32_t sector, uint32_t pointer, b
     return vobus.count(forward ? sector + offset : sector - offset) != 0;
 }
 
-std::vector<unsigned char> Checker::CheckVobs(const char* dom, int vts, dvd_read_domain_t domain,
+std::vector<unsigned char> Checker::CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, const c_adt_t* cadt,
                                               const vobu_admap_t* map)
 {
     const size_t count = map ? EntryCount(map->last_byte, VOBU_ADMAP_SIZE, 4) : 0;
@@ -470,6 +496,34 @@ std::vector<unsigned char> Checker::CheckVobs(const char* dom, int vts, dvd_read
             firstBad = s;
     if (bad)
         Invalid("pack", at, "sector=%zu count=%zu", firstBad, bad);
+    // Each unit of a cell is read as one stream: its clock rises from pack
+    // to pack, across the VOBUs of the unit.
+    size_t late = 0, firstLate = 0;
+    uint64_t lateScr = 0, lateBefore = 0;
+    for (size_t i = 0; cadt && i < EntryCount(cadt->last_byte, C_ADT_SIZE, 12); ++i)
+    {
+        const cell_adr_t& a = cadt->cell_adr_table[i];
+        bool bPrevious = false;
+        uint64_t previous = 0;
+        for (size_t s = a.start_sector; s <= a.last_sector && s < sectors; ++s)
+        {
+            const unsigned char* p = &all[s * DVD_VIDEO_LB_LEN];
+            if (std::memcmp(p, kPack, 4) != 0)
+                continue;
+            const uint64_t scr = PackScr(p);
+            if (bPrevious && scr <= previous && late++ == 0)
+            {
+                firstLate = s;
+                lateScr = scr;
+                lateBefore = previous;
+            }
+            bPrevious = true;
+            previous = scr;
+        }
+    }
+    if (late)
+        Invalid("scr", at, "sector=%zu scr=%llu before=%llu count=%zu", firstLate, (unsigned long long)lateScr,
+                (unsigned long long)lateBefore, late);
     std::set<uint32_t> vobus(map->vobu_start_sectors, map->vobu_start_sectors + count);
     for (size_t i = 0; i < count; ++i)
     {
@@ -669,15 +723,15 @@ bool Checker::Run()
             if (ifo->first_play_pgc)
                 CheckPgc(CommandPlace{Where("fp", 0), 0, 0, ifo->first_play_pgc}, menus, 0, 0);
             CheckMenus("vmgm", 0, ifo->pgci_ut, menus, m->nr_of_vmgm_audio_streams, m->nr_of_vmgm_subp_streams);
-            CheckVobs("vmgm", 0, DVD_READ_MENU_VOBS, ifo->menu_vobu_admap);
+            CheckVobs("vmgm", 0, DVD_READ_MENU_VOBS, ifo->menu_c_adt, ifo->menu_vobu_admap);
             continue;
         }
         const vtsi_mat_t* m = ifo->vtsi_mat;
         CheckMenus("vtsm", v, ifo->pgci_ut, menus, m->nr_of_vtsm_audio_streams, m->nr_of_vtsm_subp_streams);
         CheckPgcit("vts", v, 0, ifo->vts_pgcit, Tables(ifo->vts_c_adt, ifo->vts_vobu_admap), m->nr_of_vts_audio_streams,
                    m->nr_of_vts_subp_streams);
-        CheckVobs("vtsm", v, DVD_READ_MENU_VOBS, ifo->menu_vobu_admap);
-        CheckTitleCells(v, CheckVobs("vts", v, DVD_READ_TITLE_VOBS, ifo->vts_vobu_admap));
+        CheckVobs("vtsm", v, DVD_READ_MENU_VOBS, ifo->menu_c_adt, ifo->menu_vobu_admap);
+        CheckTitleCells(v, CheckVobs("vts", v, DVD_READ_TITLE_VOBS, ifo->vts_c_adt, ifo->vts_vobu_admap));
     }
     return ok;
 }
