@@ -337,6 +337,15 @@ std::vector<BYTE> LoudIntraPicture()
     return w.bytes;
 }
 
+// Three frame stores of a width x height picture, in the stores vector.
+void AttachStores(CMpegVideoCore& core, int width, int height, std::vector<BYTE>& stores)
+{
+    const size_t luma = size_t(width) * size_t(height), size = luma * 3 / 2;
+    stores.assign(3 * size, 0);
+    for (size_t s = 0; s < 3; s++)
+        core.SetFrameStore(int(s), {&stores[s * size], &stores[s * size + luma], &stores[s * size + luma * 5 / 4]});
+}
+
 TEST(MpegVideoCore, CoefficientsBeyondTheRangeAreSaturatedForEveryTransform)
 {
     std::vector<BYTE> reference;
@@ -358,10 +367,8 @@ TEST(MpegVideoCore, CoefficientsBeyondTheRangeAreSaturatedForEveryTransform)
         core.Begin();
         ASSERT_EQ(core.GetHeader(), 1);
         ASSERT_TRUE(core.AllocateFrameStores());
-        std::vector<BYTE> stores(3 * 384, 0);
-        for (int s = 0; s < 3; s++)
-            core.SetFrameStore(
-                s, {&stores[size_t(s) * 384], &stores[size_t(s) * 384 + 256], &stores[size_t(s) * 384 + 320]});
+        std::vector<BYTE> stores;
+        AttachStores(core, 16, 16, stores);
         core.SetIdct(d.transform);
         core.DecodePicture();
         pictures[size_t(i)].assign(stores.begin(), stores.begin() + 384);
@@ -393,10 +400,8 @@ TEST(MpegVideoCore, CoefficientsReadAcrossPacketsLeaveTheReaderWhereTheyEnd)
         core.Begin();
         ASSERT_EQ(core.GetHeader(), 1);
         ASSERT_TRUE(core.AllocateFrameStores());
-        std::vector<BYTE> stores(3 * 384, 0);
-        for (int s = 0; s < 3; s++)
-            core.SetFrameStore(
-                s, {&stores[size_t(s) * 384], &stores[size_t(s) * 384 + 256], &stores[size_t(s) * 384 + 320]});
+        std::vector<BYTE> stores;
+        AttachStores(core, 16, 16, stores);
         core.SetIdct(RefIdct);
         core.DecodePicture();
         ASSERT_GE(core.GetDecodedStore(), 0);
@@ -466,17 +471,24 @@ void FieldIntraPicture(BitWriter& w, int nMbWidth, bool topFieldFirst)
     }
 }
 
+// A sequence of nMbWidth macroblocks by two rows, its field-coded I picture,
+// and the headers of an interlaced frame picture of the given type after it.
+void FieldIntraThen(BitWriter& w, int nMbWidth, bool topFieldFirst, int type, bool backward = false)
+{
+    SequenceHeader(w, 16 * nMbWidth, 32);
+    SequenceExtension(w, false, 1, 16 * nMbWidth, 32);
+    FieldIntraPicture(w, nMbWidth, topFieldFirst);
+    PictureHeader(w, type);
+    PictureCodingExtension(w, true, topFieldFirst, backward);
+}
+
 // The field-coded I picture 32 x 32, then a P picture whose first
 // macroblock is dual-prime predicted, vector (1.5, 0) and differential
 // (1, 0), without a residual.
 std::vector<BYTE> DualPrimePictures(bool topFieldFirst)
 {
     BitWriter w;
-    SequenceHeader(w, 32, 32);
-    SequenceExtension(w, false, 1, 32, 32);
-    FieldIntraPicture(w, 2, topFieldFirst);
-    PictureHeader(w, MPEG_PICTURE_P);
-    PictureCodingExtension(w, true, topFieldFirst);
+    FieldIntraThen(w, 2, topFieldFirst, MPEG_PICTURE_P);
     SliceStart(w, 1);
     w.Code("1");     // macroblock_address_increment 1
     w.Code("001");   // motion compensated, not coded
@@ -494,22 +506,21 @@ std::vector<BYTE> DualPrimePictures(bool topFieldFirst)
 // fields' distance (1 or 3 fields, by top_field_first) plus the
 // differential; the fields here differ across columns, so every scale shows.
 // Decodes the I picture of the core's stream and the picture of the given
-// type after it into three frame stores of a width x height picture, with
-// the reference transform.
-void DecodeTwoPictures(PacketCore& core, int width, int height, int secondType, std::vector<BYTE>& stores)
+// type after it into three frame stores of a width x height picture, the
+// first with the reference transform, the second with the given one.
+void DecodeTwoPictures(PacketCore& core, int width, int height, int secondType, std::vector<BYTE>& stores,
+                       MpegIdctFn second = RefIdct)
 {
     core.Begin();
     ASSERT_EQ(core.GetHeader(), 1);
     ASSERT_TRUE(core.AllocateFrameStores());
-    const size_t luma = size_t(width) * size_t(height), size = luma * 3 / 2;
-    stores.assign(3 * size, 0);
-    for (size_t s = 0; s < 3; s++)
-        core.SetFrameStore(int(s), {&stores[s * size], &stores[s * size + luma], &stores[s * size + luma * 5 / 4]});
+    AttachStores(core, width, height, stores);
     InitRefIdct();
     core.SetIdct(RefIdct);
     core.DecodePicture();
     ASSERT_EQ(core.GetHeader(), 1);
     ASSERT_EQ(core.m_nPictureCodingType, secondType);
+    core.SetIdct(second);
     core.DecodePicture();
     ASSERT_GE(core.GetDecodedStore(), 0);
 }
@@ -561,11 +572,7 @@ TEST(MpegVideoCore, DualPrimePredictsEachFieldFromBothParities)
 std::vector<BYTE> PartlyCodedPPicture()
 {
     BitWriter w;
-    SequenceHeader(w, 48, 32);
-    SequenceExtension(w, false, 1, 48, 32);
-    FieldIntraPicture(w, 3, true);
-    PictureHeader(w, MPEG_PICTURE_P);
-    PictureCodingExtension(w, true, true);
+    FieldIntraThen(w, 3, true, MPEG_PICTURE_P);
     for (int row = 1; row <= 2; row++)
     {
         SliceStart(w, row);
@@ -627,26 +634,15 @@ TEST(MpegVideoCore, EveryBlockOfAPredictedPictureGoesThroughTheTransform)
     {
         PacketCore core;
         core.Add(PartlyCodedPPicture());
-        core.Begin();
-        ASSERT_EQ(core.GetHeader(), 1);
-        ASSERT_TRUE(core.AllocateFrameStores());
-        const size_t luma = 48 * 32, size = luma * 3 / 2;
-        std::vector<BYTE> stores(3 * size, 0);
-        for (size_t s = 0; s < 3; s++)
-            core.SetFrameStore(int(s), {&stores[s * size], &stores[s * size + luma], &stores[s * size + luma * 5 / 4]});
-        InitRefIdct();
-        core.SetIdct(CountingRefIdct);
-        core.DecodePicture();
-        const int reference = core.GetDecodedStore();
-        ASSERT_EQ(core.GetHeader(), 1);
-        ASSERT_EQ(core.m_nPictureCodingType, MPEG_PICTURE_P);
+        std::vector<BYTE> stores;
         g_nTransforms = g_nZeroTransforms = 0;
-        core.SetIdct(c.transform);
-        core.DecodePicture();
+        ASSERT_NO_FATAL_FAILURE(DecodeTwoPictures(core, 48, 32, MPEG_PICTURE_P, stores, c.transform));
         EXPECT_EQ(g_nTransforms, 6 * 6);
         EXPECT_EQ(g_nZeroTransforms, 6 * 6 - 1);
-        ASSERT_GE(core.GetDecodedStore(), 0);
+        const int reference = core.GetOlderReference();
+        ASSERT_GE(reference, 0);
         ASSERT_NE(core.GetDecodedStore(), reference);
+        const size_t luma = 48 * 32, size = luma * 3 / 2;
         const BYTE* i = &stores[size_t(reference) * size];
         const BYTE* p = &stores[size_t(core.GetDecodedStore()) * size];
         for (size_t k = 0; k < size; k++)
@@ -664,11 +660,7 @@ TEST(MpegVideoCore, EveryBlockOfAPredictedPictureGoesThroughTheTransform)
 std::vector<BYTE> SkippedAfterFieldMotion()
 {
     BitWriter w;
-    SequenceHeader(w, 48, 32);
-    SequenceExtension(w, false, 1, 48, 32);
-    FieldIntraPicture(w, 3, true);
-    PictureHeader(w, MPEG_PICTURE_B);
-    PictureCodingExtension(w, true, true, true);
+    FieldIntraThen(w, 3, true, MPEG_PICTURE_B, true);
     SliceStart(w, 1);
     w.Code("1");    // macroblock_address_increment 1
     w.Code("010");  // backward, not coded
@@ -714,11 +706,7 @@ TEST(MpegVideoCore, SkippedMacroblockOfABPicturePredictsTheFrame)
 std::vector<BYTE> DamagedSlices()
 {
     BitWriter w;
-    SequenceHeader(w, 32, 32);
-    SequenceExtension(w, false, 1, 32, 32);
-    FieldIntraPicture(w, 2, true);
-    PictureHeader(w, MPEG_PICTURE_P);
-    PictureCodingExtension(w, true, true);
+    FieldIntraThen(w, 2, true, MPEG_PICTURE_P);
     SliceStart(w, 1);
     w.Put(0, 11); // begins no macroblock_address_increment
     SliceStart(w, 2);
