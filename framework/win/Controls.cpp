@@ -209,11 +209,7 @@ BOOL CScrollBar::SetScrollInfo(LPSCROLLINFO lpScrollInfo, BOOL bRedraw)
 
 int CScrollBar::GetScrollLimit()
 {
-    SCROLLINFO info;
-    if (!GetScrollInfo(&info, SIF_RANGE | SIF_PAGE))
-        return 0;
-    int nLimit = info.nMax - (info.nPage ? static_cast<int>(info.nPage) - 1 : 0);
-    return nLimit > info.nMin ? nLimit : info.nMin;
+    return CWnd::GetScrollLimit(SB_CTL);
 }
 
 BOOL CSpinButtonCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)

@@ -1204,6 +1204,17 @@ BOOL CWnd::GetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, UINT nMask)
     return ::GetScrollInfo(m_hWnd, nBar, lpScrollInfo);
 }
 
+int CWnd::GetScrollLimit(int nBar) const
+{
+    SCROLLINFO info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE | SIF_PAGE;
+    if (!::GetScrollInfo(m_hWnd, nBar, &info))
+        return 0;
+    const int nLimit = info.nMax - (info.nPage != 0 ? static_cast<int>(info.nPage) - 1 : 0);
+    return nLimit > info.nMin ? nLimit : info.nMin;
+}
+
 BOOL CWnd::SetScrollInfo(int nBar, LPSCROLLINFO lpScrollInfo, BOOL bRedraw)
 {
     lpScrollInfo->cbSize = sizeof(SCROLLINFO);

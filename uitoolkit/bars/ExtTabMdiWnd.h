@@ -10,6 +10,5 @@ class CExtTabMdiWnd : public CExtTMWI<CExtTabWnd>
     DECLARE_DYNAMIC(CExtTabMdiWnd)
 public:
     CExtTabMdiWnd() = default;
-    bool IsMdiTabWnd() const override { return true; }
     void SyncVisibility() override;
 };

@@ -1,12 +1,15 @@
 // The MDI tab strip of a frame with four children, driven with real clicks:
 // a click on a tab activates its child, and the selected tab follows the
-// active child however it was activated.
+// active child however it was activated; and the strip passes the system's
+// notifications on for a frame without a status bar or dock bars, when it
+// says it does.
 #include "uitoolkit/bars/ExtTabMdiWnd.h"
 
 #include "framework/win/MdiFrameWnd.h"
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/toolkit/ExtTestPump.h"
+#include "uitoolkit/paint/ExtPaintManager.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +18,18 @@
 namespace tab_mdi_wnd_test
 {
 
+// A strip that can refuse to relay the system's notifications.
+class CRelayStrip : public CExtTabMdiWnd
+{
+public:
+    bool m_bRefuseRelay = false;
+    bool IsSysNotifyRelay() const override { return !m_bRefuseRelay && CExtTabMdiWnd::IsSysNotifyRelay(); }
+};
+
 class CStripFrame : public CMDIFrameWnd
 {
 public:
-    CExtTabMdiWnd m_tabs;
+    CRelayStrip m_tabs;
 
 protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs)
@@ -124,6 +135,19 @@ TEST_F(ExtTabMdiWndTest, SelectedTabFollowsTheActiveChild)
         EXPECT_TRUE(PumpUntil([&] { return SelectedChild() == hWndActive; }))
             << c.pszHow << ": the tab of the active child selected";
     }
+}
+
+TEST_F(ExtTabMdiWndTest, TheStripRelaysSystemNotificationsWhenItSaysSo)
+{
+    // no status bar and no outer dock bars: the stock strip alone relays
+    CWnd* pClient = CWnd::FromHandle(m_frame.m_hWndMDIClient);
+    EXPECT_TRUE(CExtPaintManagerHolder::IsSysNotifyRelayWindow(&m_frame.m_tabs));
+    EXPECT_FALSE(CExtPaintManagerHolder::IsSysNotifyRelayWindow(pClient));
+    // a strip that refuses leaves the frame without a relay, so every window
+    // passes the notifications on
+    m_frame.m_tabs.m_bRefuseRelay = true;
+    EXPECT_TRUE(CExtPaintManagerHolder::IsSysNotifyRelayWindow(pClient));
+    EXPECT_TRUE(CExtPaintManagerHolder::IsSysNotifyRelayWindow(&m_frame.m_tabs));
 }
 
 } // namespace

@@ -81,7 +81,6 @@ public:
     virtual BOOL Create(CWnd* pParentWnd, const RECT& rcWnd, UINT nDlgCtrlID = UINT(-1),
                         DWORD dwWindowStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                         DWORD dwTabStyle = 0, CCreateContext* pContext = nullptr);
-    virtual bool IsMdiTabWnd() const { return false; }
     virtual bool IsSysNotifyRelay() const { return false; }
     bool IsPlacedInParent() const { return (m_nStateFlags & StatePlacedInParent) != 0; }
 

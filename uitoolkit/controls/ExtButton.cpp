@@ -104,13 +104,17 @@ bool CExtButton::SetButtonCursor(int nCursorId)
         ::DestroyCursor(m_hCursor);
     m_hCursor = nullptr;
     if (nCursorId == -1)
+    {
+        RepaintNow();
         return true;
+    }
     m_hCursor =
         static_cast<HCURSOR>(::LoadImageA(AfxGetResourceHandle(), MAKEINTRESOURCEA(nCursorId), IMAGE_CURSOR, 0, 0, 0));
     // a shared system cursor must not be destroyed, so keep a copy of it
     if (m_hCursor == nullptr)
         if (const HCURSOR hSystem = ::LoadCursorA(nullptr, MAKEINTRESOURCEA(nCursorId)))
             m_hCursor = static_cast<HCURSOR>(::CopyImage(hSystem, IMAGE_CURSOR, 0, 0, 0));
+    RepaintNow();
     return m_hCursor != nullptr;
 }
 
@@ -176,12 +180,14 @@ void CExtButton::SetTooltipText(LPCTSTR lpszText, bool bActivate)
     const CString sText(lpszText);
     m_wndToolTip.SetMaxTipWidth(sText.Find('\r') >= 0 ? GetTooltipMaxWidth(sText) : -1);
     m_wndToolTip.Activate(bActivate);
+    RepaintNow();
 }
 
 void CExtButton::ActivateTooltip(bool bActivate)
 {
     if (m_wndToolTip.GetSafeHwnd() != nullptr && m_wndToolTip.GetToolCount() != 0)
         m_wndToolTip.Activate(bActivate);
+    RepaintNow();
 }
 
 bool CExtButton::IsDefaultButton() const
@@ -801,7 +807,6 @@ void CExtButton::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMir
     GetClientRect(&rcClient);
     CString sText;
     GetButtonText(sText);
-    const DWORD dwStyle = GetStyle();
     bool bFocus = ::GetFocus() == m_hWnd && (m_bState & STATE_DRAW_FOCUS) != 0;
     const bool bDefault = IsDefaultButton();
     bool bPushed = (m_bState & STATE_PUSHED) != 0;
@@ -830,6 +835,12 @@ void CExtButton::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMir
                                               bHover, bPushed, false, bEnabled, (m_bState & STATE_DRAW_BORDER) != 0,
                                               bFocus, bDefault, m_nTextAlign, font, HasDropDownMenu(), 0,
                                               bTransparentBackground);
+    CompleteFaceRecord(params, bHonourMirroring);
+    g_PaintManager->PaintPushButton(dc, params);
+}
+
+void CExtButton::CompleteFaceRecord(CExtPaintManager::PushButtonParams& params, bool bHonourMirroring) const
+{
     SetArrowPartLook(params);
     params.BackgroundColor = m_clrBackground;
     params.TextDisabledColor = m_clrTextDisabled;
@@ -837,6 +848,5 @@ void CExtButton::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMir
     params.TextHoverColor = m_clrTextHover;
     params.TextPushedColor = m_clrTextPressed;
     params.ForceRightToLeft = bHonourMirroring && (GetExStyle() & WS_EX_LAYOUTRTL) != 0;
-    params.WordBreak = (dwStyle & BS_MULTILINE) != 0;
-    g_PaintManager->PaintPushButton(dc, params);
+    params.WordBreak = (GetStyle() & BS_MULTILINE) != 0;
 }

@@ -133,6 +133,9 @@ protected:
     // The face record's arrow part: its own with STATE_SPLIT_ARROW, and
     // pushed instead of the face while a press on it holds.
     void SetArrowPartLook(CExtPaintManager::PushButtonParams& params) const;
+    // What every face record takes from the button beyond its constructor's
+    // values: the arrow part, the colours, the direction and line breaking.
+    void CompleteFaceRecord(CExtPaintManager::PushButtonParams& params, bool bHonourMirroring) const;
 
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);

@@ -11,12 +11,14 @@
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "tests/support/ControlStage.h"
 #include "tests/support/PopupStage.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -493,6 +495,49 @@ TEST_F(PushButtonWindows, FacesInEveryTheme)
     }
     EXPECT_TRUE(m_dlg.m_commands.empty());
     g_CmdManager->DetachWindowFromProfile(m_dlg.m_hWnd, true);
+}
+
+class CCountingButton : public CExtButton
+{
+public:
+    int m_nPaints = 0;
+    void PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMirroring) override
+    {
+        ++m_nPaints;
+        CExtButton::PaintFace(dc, bTransparentBackground, bHonourMirroring);
+    }
+};
+
+TEST(PushButtonSetters, EachRepaintsAShownButtonAtOnce)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    kxtest::ControlStage stage(200, 60, "Button setters");
+    CCountingButton button;
+    const struct
+    {
+        const char* name;
+        std::function<void()> set;
+    } setters[] = {
+        {"SetFlat", [&button] { button.SetFlat(true); }},
+        {"SetButtonCursor(-1)", [&button] { button.SetButtonCursor(-1); }},
+        {"SetButtonCursor(IDC_HAND)", [&button] { button.SetButtonCursor(32649); }},
+        {"SetTooltipText", [&button] { button.SetTooltipText("tip"); }},
+        {"ActivateTooltip", [&button] { button.ActivateTooltip(false); }},
+    };
+    // without a window there is nothing to paint
+    for (const auto& setter : setters)
+        setter.set();
+    EXPECT_EQ(button.m_nPaints, 0);
+
+    ASSERT_TRUE(button.Create("Setters", WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 150, 40), &stage.Parent(), 77));
+    stage.Pump();
+    for (const auto& setter : setters)
+    {
+        const int nBefore = button.m_nPaints;
+        setter.set();
+        EXPECT_EQ(button.m_nPaints, nBefore + 1) << setter.name;
+    }
+    button.DestroyWindow();
 }
 
 } // namespace

@@ -74,7 +74,7 @@ void CExtCheckBox::OnClick(bool bByKeyboard, bool bArrowPart)
         Repaint();
 }
 
-void CExtCheckBox::PaintFace(CDC& dc, bool bTransparentBackground, bool /*bHonourMirroring*/)
+void CExtCheckBox::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourMirroring)
 {
     CRect rcClient;
     GetClientRect(&rcClient);
@@ -97,11 +97,7 @@ void CExtCheckBox::PaintFace(CDC& dc, bool bTransparentBackground, bool /*bHonou
     CExtPaintManager::PushButtonParams params(this, true, rcClient, sText, nullptr, bFlat, bHover, bPushed, false,
                                               bEnabled, (m_bState & STATE_DRAW_BORDER) != 0, bFocus, bDefault,
                                               m_nTextAlign, font, false, 0, bTransparentBackground);
-    params.BackgroundColor = m_clrBackground;
-    params.TextDisabledColor = m_clrTextDisabled;
-    params.TextNormalColor = m_clrTextNormal;
-    params.TextHoverColor = m_clrTextHover;
-    params.TextPushedColor = m_clrTextPressed;
+    CompleteFaceRecord(params, bHonourMirroring);
     RenderCheckBox(dc, params);
     g_PaintManager->OnPaintSessionComplete(this, 0);
 }
@@ -164,7 +160,7 @@ void CExtCheckBox::RenderCheckBox(CDC& dc, CExtPaintManager::PushButtonParams& p
                               : g_PaintManager->GetColor(COLOR_BTNSHADOW, this);
         }
         dc.SetTextColor(clrText);
-        hOldFont = dc.SelectObject(params.Font != nullptr ? params.Font : g_PaintManager->GetDefaultFontHandle());
+        hOldFont = dc.SelectObject(params.Font != nullptr ? params.Font : g_PaintManager->FontNormal.GetSafeHandle());
         const UINT nBreak = (dwStyle & BS_MULTILINE) != 0 ? DT_WORDBREAK : DT_SINGLELINE;
         CRect rcMeasured(0, 0, rcText.Width(), 0);
         dc.DrawText(sText, &rcMeasured, DT_CALCRECT | nBreak);

@@ -1,9 +1,11 @@
 // Check boxes and radio buttons driven by real input: the check cycles of
 // two- and three-state boxes, the arrow keys moving a group's check past
-// disabled buttons, clicks on checked radio buttons and the dialog code.
+// disabled buttons, clicks on checked radio buttons and the dialog code; and
+// the record a check box paints from, and the font of a record without one.
 #include "uitoolkit/controls/ExtCheckBox.h"
 
 #include "uitoolkit/paint/ExtPaintManager.h"
+#include "uitoolkit/paint/ExtPaintRecords.h"
 
 #include "tests/support/ControlStage.h"
 
@@ -80,6 +82,78 @@ TEST_F(ExtCheckBoxTest, ClicksCycleTheCheckState)
     EXPECT_EQ((std::vector<int>{1, 0}), seen);
     EXPECT_EQ((std::vector<UINT>{401, 401, 401, 402, 402}), m_parent.commands);
     EXPECT_EQ(0, three.m_bBoxPressed); // the button went up again
+}
+
+// Keeps the records it is handed, and the font selected while its glyph is
+// drawn (the caption is drawn by then).
+class CRecordingCheckBox : public CExtCheckBox
+{
+public:
+    std::vector<CExtPaintManager::PushButtonParams> m_records;
+    HGDIOBJ m_hCaptionFont = nullptr;
+
+    void RenderCheckBox(CDC& dc, CExtPaintManager::PushButtonParams& params) override
+    {
+        m_records.push_back(params);
+        CExtCheckBox::RenderCheckBox(dc, params);
+    }
+    void DrawCheckGlyph(CDC& dc, const CRect& rcGlyph, const CExtPaintManager::PushButtonParams& params) override
+    {
+        m_hCaptionFont = ::GetCurrentObject(dc.GetSafeHdc(), OBJ_FONT);
+        CExtCheckBox::DrawCheckGlyph(dc, rcGlyph, params);
+    }
+    const CExtPaintManager::PushButtonParams& Paint(bool bHonourMirroring)
+    {
+        kxgui::DibCanvas canvas(200, 20);
+        CDC* pDC = CDC::FromHandle(canvas.Dc());
+        PaintFace(*pDC, true, bHonourMirroring);
+        return m_records.back();
+    }
+};
+
+TEST_F(ExtCheckBoxTest, TheRecordIsFilledAsThePushButtonFillsItsOwn)
+{
+    CRecordingCheckBox plain, multi;
+    ASSERT_TRUE(plain.Create("Plain", WS_VISIBLE | BS_AUTOCHECKBOX, CRect(10, 10, 200, 30), &m_parent, 403));
+    ASSERT_TRUE(
+        multi.Create("Multi", WS_VISIBLE | BS_AUTOCHECKBOX | BS_MULTILINE, CRect(10, 40, 200, 60), &m_parent, 404));
+    EXPECT_FALSE(plain.Paint(true).WordBreak);
+    EXPECT_TRUE(multi.Paint(true).WordBreak);
+
+    plain.ModifyStyleEx(0, WS_EX_LAYOUTRTL);
+    EXPECT_TRUE(plain.Paint(true).ForceRightToLeft);
+    EXPECT_FALSE(plain.Paint(false).ForceRightToLeft);
+
+    EXPECT_FALSE(plain.Paint(false).SeparateDropDown);
+    plain.m_bState |= CExtButton::STATE_SPLIT_ARROW;
+    EXPECT_TRUE(plain.Paint(false).SeparateDropDown);
+    // a press on the arrow part shows the arrow part pushed, not the face
+    plain.m_bState |= CExtButton::STATE_PUSHED;
+    plain.m_nPressedPart = CExtButton::PART_ARROW;
+    const CExtPaintManager::PushButtonParams& pressed = plain.Paint(false);
+    EXPECT_TRUE(pressed.DropDownPushed);
+    EXPECT_FALSE(pressed.Pushed);
+}
+
+TEST_F(ExtCheckBoxTest, ARecordWithoutAFontDrawsInTheThemesNormalFont)
+{
+    CRecordingCheckBox box;
+    ASSERT_TRUE(box.Create("Caption", WS_VISIBLE | BS_AUTOCHECKBOX, CRect(10, 10, 200, 30), &m_parent, 405));
+    auto render = [&box](HFONT hFont)
+    {
+        kxgui::DibCanvas canvas(190, 20);
+        CExtPaintManager::PushButtonParams params(&box, true, CRect(0, 0, 190, 20), "Caption", nullptr, false, false,
+                                                  false, false, true, true, false, false, DT_LEFT | DT_VCENTER, hFont);
+        box.RenderCheckBox(*CDC::FromHandle(canvas.Dc()), params);
+        return canvas.Pixels();
+    };
+    const HFONT hThemeFont = static_cast<HFONT>(g_PaintManager->FontNormal.GetSafeHandle());
+    ASSERT_NE(hThemeFont, nullptr);
+    const kxgui::PixelBuffer fontless = render(nullptr);
+    // the theme's own font, so a paint leaves no font of its own behind
+    EXPECT_EQ(box.m_hCaptionFont, static_cast<HGDIOBJ>(hThemeFont));
+    EXPECT_LT(fontless.CountColor(RGB(255, 255, 255), {20, 0, 190, 20}), 170 * 20) << "no caption drawn";
+    EXPECT_EQ(fontless.pixels, render(hThemeFont).pixels);
 }
 
 class ExtRadioTest : public ExtCheckBoxTest

@@ -9,10 +9,9 @@ namespace
 
 using Cube = CExtColorCubeGeometry;
 
-void DrawHandle(CDC* pDC, const POINT& pt, int nExtra)
+void DrawHandle(CDC* pDC, const POINT& pt, const SIZE& half, int nExtra)
 {
-    const int h = Cube::HANDLE_HALF;
-    CRect rc(pt.x - h, pt.y - h, pt.x + h + nExtra, pt.y + h + nExtra);
+    CRect rc(pt.x - half.cx, pt.y - half.cy, pt.x + half.cx + nExtra, pt.y + half.cy + nExtra);
     pDC->Draw3dRect(&rc, RGB(0, 0, 0), RGB(0, 0, 0));
     rc.DeflateRect(1, 1);
     pDC->Draw3dRect(&rc, RGB(255, 255, 255), RGB(255, 255, 255));
@@ -113,9 +112,9 @@ void CExtColorCtrl::rgb_cube_data_t::Draw(CDC* pDC, CPalette* pPalette)
         pDC->MoveTo(m_geom.m_ptAll);
         pDC->LineTo(m_geom.m_ptSecondThird);
         pDC->SelectObject(pOldPen);
-        DrawHandle(pDC, m_geom.m_ptFirst, 1);
-        DrawHandle(pDC, m_geom.m_ptSecond, 0);
-        DrawHandle(pDC, m_geom.m_ptThird, 0);
+        DrawHandle(pDC, m_geom.m_ptFirst, m_geom.m_sizeHandleHalf, 1);
+        DrawHandle(pDC, m_geom.m_ptSecond, m_geom.m_sizeHandleHalf, 0);
+        DrawHandle(pDC, m_geom.m_ptThird, m_geom.m_sizeHandleHalf, 0);
     }
     if (pOldPalette != nullptr)
         pDC->SelectPalette(pOldPalette, FALSE);

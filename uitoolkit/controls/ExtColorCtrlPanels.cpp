@@ -15,7 +15,6 @@ namespace
 using Panel = CExtColorPanelGeometry;
 using Math = CExtColorMath;
 
-const int kMargin = Panel::MARGIN;
 const int kMarkerSize = 6;
 
 // Coarse screens get 4 by 4 dots.
@@ -40,8 +39,8 @@ BOOL CExtColorCtrl::hsl_panel_data_t::Layout(CDC* pDC, CPalette* pPalette, int c
     Reset();
     any_picker_data_t::Layout(pDC, pPalette, cx, cy, bKeepCells);
     m_geom.Build(cx, cy);
-    m_nWidth = std::max(cx - 2 * kMargin, 1);
-    m_nHeight = std::max(cy - 3 * kMargin, 1);
+    m_nWidth = std::max(cx - 2 * m_geom.m_nMargin, 1);
+    m_nHeight = std::max(cy - 3 * m_geom.m_nMargin, 1);
     BuildPanel(pDC, pPalette);
     BuildStrip(pDC, pPalette);
     return TRUE;
@@ -96,17 +95,19 @@ void CExtColorCtrl::hsl_panel_data_t::DrawPictures(CDC* pDC, int nStrip, bool bP
     if (m_panel.GetDC() != nullptr)
     {
         if (bPanelTransparent)
-            CExtPaintManager::TransparentBltEmulated(pDC->GetSafeHdc(), kMargin, kMargin, m_geom.m_nPanelWidth,
-                                                     m_geom.m_nPanelHeight, m_panel.GetDC()->GetSafeHdc(), 0, 0,
-                                                     m_geom.m_nPanelWidth, m_geom.m_nPanelHeight, RGB(255, 255, 255));
+            CExtPaintManager::TransparentBltEmulated(
+                pDC->GetSafeHdc(), m_geom.m_nMargin, m_geom.m_nMargin, m_geom.m_nPanelWidth, m_geom.m_nPanelHeight,
+                m_panel.GetDC()->GetSafeHdc(), 0, 0, m_geom.m_nPanelWidth, m_geom.m_nPanelHeight, RGB(255, 255, 255));
         else
-            pDC->BitBlt(kMargin, kMargin, m_geom.m_nPanelWidth, m_geom.m_nPanelHeight, m_panel.GetDC(), 0, 0, SRCCOPY);
+            pDC->BitBlt(m_geom.m_nMargin, m_geom.m_nMargin, m_geom.m_nPanelWidth, m_geom.m_nPanelHeight,
+                        m_panel.GetDC(), 0, 0, SRCCOPY);
     }
     // copied at the control's stored height: past the strip picture's own
     // height the copy leaves the background as it is
     if (m_strip.GetDC() != nullptr)
-        pDC->BitBlt(kMargin, m_geom.StripTop(), m_geom.m_nStripWidth, m_nHeight, m_strip.GetDC(), 0, 0, SRCCOPY);
-    DrawMarker(pDC, kMargin + nStrip, m_geom.StripTop() + m_geom.m_nStripHeight / 2, kMarkerSize,
+        pDC->BitBlt(m_geom.m_nMargin, m_geom.StripTop(), m_geom.m_nStripWidth, m_nHeight, m_strip.GetDC(), 0, 0,
+                    SRCCOPY);
+    DrawMarker(pDC, m_geom.m_nMargin + nStrip, m_geom.StripTop() + m_geom.m_nStripHeight / 2, kMarkerSize,
                m_geom.m_nStripHeight);
 }
 
@@ -120,8 +121,8 @@ void CExtColorCtrl::hsl_panel_data_t::DrawMarker(CDC* pDC, int x, int y, int cx,
 
 void CExtColorCtrl::hsl_panel_data_t::PanelPoint(UINT nFlags, int x, int y, int* px, int* py) const
 {
-    *px = (nFlags & MK_CONTROL) != 0 ? m_nMarkerX : std::clamp(x - kMargin, 0, m_geom.m_nPanelWidth);
-    *py = (nFlags & MK_SHIFT) != 0 ? m_nMarkerY : std::clamp(y - kMargin, 0, m_geom.m_nPanelHeight);
+    *px = (nFlags & MK_CONTROL) != 0 ? m_nMarkerX : std::clamp(x - m_geom.m_nMargin, 0, m_geom.m_nPanelWidth);
+    *py = (nFlags & MK_SHIFT) != 0 ? m_nMarkerY : std::clamp(y - m_geom.m_nMargin, 0, m_geom.m_nPanelHeight);
 }
 
 void CExtColorCtrl::hsl_panel_data_t::OnButtonDown(UINT nFlags, int x, int y)
@@ -159,7 +160,7 @@ void CExtColorCtrl::hsl_panel_data_t::BuildLightnessStrip(CDC* pDC, CPalette* pP
 
 void CExtColorCtrl::hsl_panel_data_t::TrackLightness(int x)
 {
-    m_fL = Math::FractionOf(x - kMargin, m_geom.m_nStripWidth);
+    m_fL = Math::FractionOf(x - m_geom.m_nMargin, m_geom.m_nStripWidth);
     m_clr = Math::HlsToRgb(m_fH, m_fL, m_fS);
 }
 
@@ -184,7 +185,7 @@ void CExtColorCtrl::hsl_panel_data_t::Draw(CDC* pDC, CPalette* pPalette)
     BuildPanel(pDC, pPalette);
     BuildStrip(pDC, pPalette);
     DrawPictures(pDC, Math::MarkerFromFraction(m_geom.m_nStripWidth, m_fL), false);
-    DrawMarker(pDC, m_nMarkerX + kMargin, m_nMarkerY + kMargin, kMarkerSize, kMarkerSize);
+    DrawMarker(pDC, m_nMarkerX + m_geom.m_nMargin, m_nMarkerY + m_geom.m_nMargin, kMarkerSize, kMarkerSize);
 }
 
 void CExtColorCtrl::hsl_panel_data_t::OnTrack(UINT nFlags, int x, int y)
@@ -234,9 +235,9 @@ void CExtColorCtrl::hsl_basic_hue_data_t::Draw(CDC* pDC, CPalette* pPalette)
     BuildPanel(pDC, pPalette);
     BuildStrip(pDC, pPalette);
     DrawPictures(pDC, Math::MarkerFromFraction(m_geom.m_nStripWidth, m_fH), false);
-    DrawMarker(pDC, kMargin + Math::MarkerFromFraction(m_geom.m_nPanelWidth, m_fS),
-               kMargin + m_geom.m_nPanelHeight - Math::MarkerFromFraction(m_geom.m_nPanelHeight, m_fL), kMarkerSize,
-               kMarkerSize);
+    DrawMarker(pDC, m_geom.m_nMargin + Math::MarkerFromFraction(m_geom.m_nPanelWidth, m_fS),
+               m_geom.m_nMargin + m_geom.m_nPanelHeight - Math::MarkerFromFraction(m_geom.m_nPanelHeight, m_fL),
+               kMarkerSize, kMarkerSize);
 }
 
 void CExtColorCtrl::hsl_basic_hue_data_t::OnTrack(UINT nFlags, int x, int y)
@@ -245,7 +246,7 @@ void CExtColorCtrl::hsl_basic_hue_data_t::OnTrack(UINT nFlags, int x, int y)
         return;
     if (m_nTrackingState == TRACK_STRIP)
     {
-        m_fH = Math::FractionOf(x - kMargin, m_geom.m_nStripWidth);
+        m_fH = Math::FractionOf(x - m_geom.m_nMargin, m_geom.m_nStripWidth);
         m_clr = Math::HlsToRgb(m_fH, m_fL, m_fS);
         m_bPanelValid = false;
     }
@@ -315,15 +316,15 @@ void CExtColorCtrl::hsl_roller_data_t::Draw(CDC* pDC, CPalette* pPalette)
     BuildStrip(pDC, pPalette);
     DrawPictures(pDC, Math::MarkerFromFraction(m_geom.m_nStripWidth, m_fL), true);
     const double fTurn = 6.28318530717958 * m_fH, fReach = std::sqrt(m_fS) * m_nRadius;
-    DrawMarker(pDC, m_nCentreX - static_cast<int>(std::cos(fTurn) * fReach) + kMargin,
-               m_nCentreY - static_cast<int>(std::sin(fTurn) * fReach) + kMargin, kMarkerSize, kMarkerSize);
+    DrawMarker(pDC, m_nCentreX - static_cast<int>(std::cos(fTurn) * fReach) + m_geom.m_nMargin,
+               m_nCentreY - static_cast<int>(std::sin(fTurn) * fReach) + m_geom.m_nMargin, kMarkerSize, kMarkerSize);
 }
 
 void CExtColorCtrl::hsl_roller_data_t::OnButtonDown(UINT nFlags, int x, int y)
 {
     if (!m_bPanelValid)
         return;
-    if (m_rgnGrab.GetSafeHandle() != nullptr && m_rgnGrab.PtInRegion(x - kMargin, y - kMargin))
+    if (m_rgnGrab.GetSafeHandle() != nullptr && m_rgnGrab.PtInRegion(x - m_geom.m_nMargin, y - m_geom.m_nMargin))
         m_nTrackingState = TRACK_PANEL;
     else if (m_geom.IsStripPoint(y))
         m_nTrackingState = TRACK_STRIP;
@@ -340,10 +341,11 @@ void CExtColorCtrl::hsl_roller_data_t::OnTrack(UINT nFlags, int x, int y)
         TrackLightness(x);
     else if (m_nTrackingState == TRACK_PANEL)
     {
-        if (m_rgnGrab.GetSafeHandle() == nullptr || !m_rgnGrab.PtInRegion(x - kMargin, y - kMargin))
+        if (m_rgnGrab.GetSafeHandle() == nullptr || !m_rgnGrab.PtInRegion(x - m_geom.m_nMargin, y - m_geom.m_nMargin))
             return;
         double fH, fS;
-        Panel::RollerPick(m_nCentreX - (x - kMargin), m_nCentreY - (y - kMargin), m_nRadius, &fH, &fS);
+        Panel::RollerPick(m_nCentreX - (x - m_geom.m_nMargin), m_nCentreY - (y - m_geom.m_nMargin), m_nRadius, &fH,
+                          &fS);
         // Only hue and saturation follow the colour's rounding.
         const double fL = m_fL;
         m_fH = fH;
@@ -377,7 +379,7 @@ void CExtColorCtrl::xyz_plain_data_t::Draw(CDC* pDC, CPalette* pPalette)
     int nAcross, nDown, nStrip;
     m_geom.AxisMarkers(m_nAxis, m_clr, &nAcross, &nDown, &nStrip);
     DrawPictures(pDC, nStrip, false);
-    DrawMarker(pDC, nAcross + kMargin, nDown + kMargin, kMarkerSize, kMarkerSize);
+    DrawMarker(pDC, nAcross + m_geom.m_nMargin, nDown + m_geom.m_nMargin, kMarkerSize, kMarkerSize);
 }
 
 void CExtColorCtrl::xyz_plain_data_t::OnTrack(UINT nFlags, int x, int y)
@@ -386,7 +388,7 @@ void CExtColorCtrl::xyz_plain_data_t::OnTrack(UINT nFlags, int x, int y)
         return;
     if (m_nTrackingState == TRACK_STRIP)
     {
-        const int v = Math::ComponentFromPosition(x - kMargin, m_geom.m_nStripWidth, true);
+        const int v = Math::ComponentFromPosition(x - m_geom.m_nMargin, m_geom.m_nStripWidth, true);
         m_clr = Panel::AxisSetComponent(m_nAxis, m_clr, v);
         Math::RgbToHls(m_clr, &m_fH, &m_fS, &m_fL);
         m_bPanelValid = false;

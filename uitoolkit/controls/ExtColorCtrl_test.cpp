@@ -246,6 +246,33 @@ TEST_F(ColorCtrlTest, CubeHandlesAndFaces)
     EXPECT_EQ(GetBValue(ctrl.m_colors.m_clrCurrent), 0);
 }
 
+TEST_F(ColorCtrlTest, CubeAndPanelModesReadTheirMarginsAndStripHeight)
+{
+    Host(420, 220);
+    CExtColorCtrl& cube = Add(4, 0, 0, 150, 150);
+    CExtColorCubeGeometry& g = cube.m_rgbCube.m_geom;
+    EXPECT_EQ(CRect(g.m_rcCube), CRect(5, 5, 145, 145));
+    // 130 is no multiple of 4: trimmed by 3
+    g.m_nMargin = 10;
+    cube.RecalcLayout(false);
+    EXPECT_EQ(CRect(g.m_rcCube), CRect(10, 10, 137, 137));
+
+    CExtColorCtrl& mixer = Add(1, 200, 0, 200, 200);
+    CExtColorPanelGeometry& p = mixer.m_hslPanel.m_geom;
+    EXPECT_EQ(CSize(p.m_nPanelWidth, p.m_nPanelHeight), CSize(192, 168));
+    EXPECT_EQ(CSize(p.m_nStripWidth, p.m_nStripHeight), CSize(192, 20));
+    p.m_nStripHeightSetting = 30;
+    mixer.RecalcLayout(false);
+    EXPECT_EQ(CSize(p.m_nPanelWidth, p.m_nPanelHeight), CSize(192, 158));
+    EXPECT_EQ(CSize(p.m_nStripWidth, p.m_nStripHeight), CSize(192, 30));
+    // just below the shorter panel the press picks lightness, not hue
+    mixer.SetColor(RGB(200, 0, 0), false);
+    const double fHue = mixer.m_hslPanel.m_fH;
+    Drag(mixer, POINT{4 + 96, 158 + 9}, POINT{4 + 96, 158 + 9});
+    EXPECT_EQ(mixer.m_hslPanel.m_fL, 0.5);
+    EXPECT_EQ(mixer.m_hslPanel.m_fH, fHue);
+}
+
 TEST_F(ColorCtrlTest, PanelStripsReachTheFarEnd)
 {
     Host(300, 100);

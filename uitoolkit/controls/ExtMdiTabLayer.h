@@ -98,7 +98,7 @@ public:
 
     virtual void SyncAllItems()
     {
-        if ((m_nMdiLayerFlags & MdiSyncRunning) != 0 || this->m_bDragLoop)
+        if (IsQuiet())
             return;
         m_nMdiLayerFlags |= MdiSyncRunning;
         const HWND hWndFrame = GetMdiFrameHwnd(), hWndClient = GetMdiClientHwnd();
@@ -363,8 +363,10 @@ public:
     }
 
 protected:
-    bool IsTracking() const { return this->IsPushTracking() || this->m_bDragLoop; }
-    bool IsQuiet() const { return (m_nMdiLayerFlags & MdiSyncRunning) != 0 || IsTracking(); }
+    // While a resynchronisation or the strip's drag loop runs, the strip
+    // leaves its items and its visibility to the end of that run; a press
+    // held on a tab is no such run.
+    bool IsQuiet() const { return (m_nMdiLayerFlags & MdiSyncRunning) != 0 || this->m_bDragLoop; }
 
     static HWND ActiveChild(HWND hWndFrame, HWND hWndClient)
     {

@@ -87,6 +87,21 @@ protected:
         return pChild;
     }
     HWND ItemWindow(int i) { return reinterpret_cast<HWND>(m_pFrame->m_tabs.GetItem(i)->m_lParam); }
+    // A point a little inside the item's tab, in the strip's client
+    // coordinates; x is -1 when the tab is not on the strip.
+    CPoint TabPoint(int nIndex)
+    {
+        CTestMdiTabs& tabs = m_pFrame->m_tabs;
+        CRect rcClient;
+        tabs.GetClientRect(&rcClient);
+        CPoint pt(-1, rcClient.CenterPoint().y);
+        for (int x = 0; x < rcClient.right && pt.x < 0; ++x)
+        {
+            if (tabs.HitTest(CPoint(x, pt.y)) == nIndex)
+                pt.x = x + 4;
+        }
+        return pt;
+    }
     CString ItemText(int i) { return *m_pFrame->m_tabs.OnQueryItemText(m_pFrame->m_tabs.GetItem(i)); }
 };
 
@@ -170,21 +185,33 @@ TEST_F(MdiTabLayerTest, RightClickActivatesTheChildWithoutAMenu)
     m_pFrame->RecalcLayout();
     kxgui::PumpUntilIdle();
     CTestMdiTabs& tabs = m_pFrame->m_tabs;
-    const int nFirst = tabs.FindItemByHwnd(pFirst->m_hWnd);
-    CRect rcClient;
-    tabs.GetClientRect(&rcClient);
-    CPoint pt(-1, rcClient.CenterPoint().y);
-    for (int x = 0; x < rcClient.right && pt.x < 0; ++x)
-    {
-        if (tabs.HitTest(CPoint(x, pt.y)) == nFirst)
-            pt.x = x + 4;
-    }
+    CPoint pt = TabPoint(tabs.FindItemByHwnd(pFirst->m_hWnd));
     ASSERT_GE(pt.x, 0);
     tabs.ClientToScreen(&pt);
     // the frame builds no menu: none is shown, the tab's child is active
     tabs.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(tabs.m_hWnd), MAKELPARAM(pt.x, pt.y));
     EXPECT_EQ(m_pFrame->MDIGetActive(), pFirst);
     EXPECT_FALSE(IsPopupTrackingActive());
+}
+
+TEST_F(MdiTabLayerTest, TheLastTabRemovedWhileItIsPressedHidesTheStripAtOnce)
+{
+    ASSERT_NE(AddChild("Only"), nullptr);
+    kxgui::PumpUntilIdle();
+    m_pFrame->RecalcLayout();
+    kxgui::PumpUntilIdle();
+    CTestMdiTabs& tabs = m_pFrame->m_tabs;
+    ASSERT_EQ(tabs.GetItemCount(), 1);
+    ASSERT_TRUE(tabs.IsWindowVisible());
+    const CPoint pt = TabPoint(0);
+    ASSERT_GE(pt.x, 0);
+    ASSERT_TRUE(kxgui::Activate(m_pFrame->m_hWnd));
+    kxgui::InputScript().MoveTo(tabs.m_hWnd, pt).ButtonDown().Send();
+    ASSERT_TRUE(kxgui::PumpUntil([&tabs] { return tabs.IsPushTracking(); })) << "the press on the tab tracked";
+    tabs.DeleteItems(0, 1, false);
+    EXPECT_FALSE(tabs.IsWindowVisible());
+    kxgui::InputScript().ButtonUp().Send();
+    kxgui::PumpUntilIdle();
 }
 
 class MdiTabLayerGallery : public MdiTabLayerTest, public ::testing::WithParamInterface<int>

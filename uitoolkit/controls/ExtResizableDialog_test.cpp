@@ -207,12 +207,27 @@ TEST_F(ResizableDialogs, BadPlacementsChangeNothing)
         EXPECT_EQ(CRect(wp.rcNormalPosition), CRect(before.rcNormalPosition)) << text;
         EXPECT_EQ(wp.showCmd, before.showCmd) << text;
     }
+    // a rectangle left partly past the work area's right edge comes back
+    // where it was left
+    CRect rcWindow, rcWork;
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcWork, 0);
+    const CRect rcPartly(rcWork.Width() - 100, 40, rcWork.Width() + 200, 290);
+    const std::string partly = std::to_string(rcPartly.left) + ",40," + std::to_string(rcPartly.right) + ",290,1,0";
+    m_app.WriteProfileString("Wnds", "Test", partly.c_str());
+    m_dlg.EnableSaveRestore("Wnds", "Test");
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof(wp);
+    ::GetWindowPlacement(m_dlg.m_hWnd, &wp);
+    EXPECT_EQ(CRect(wp.rcNormalPosition), rcPartly);
+    m_dlg.GetWindowRect(&rcWindow);
+    CRect rcExpected = rcPartly;
+    rcExpected.OffsetRect(rcWork.left, rcWork.top);
+    EXPECT_EQ(rcWindow, rcExpected);
+
     // a rectangle off every monitor comes back fully onto the work area
     m_app.WriteProfileString("Wnds", "Test", "-5000,-4000,-4700,-3750,1,0");
     m_dlg.EnableSaveRestore("Wnds", "Test");
-    CRect rcWindow, rcWork;
     m_dlg.GetWindowRect(&rcWindow);
-    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcWork, 0);
     EXPECT_EQ(rcWindow.Size(), CSize(300, 250));
     CRect rcInside;
     EXPECT_TRUE(rcInside.IntersectRect(&rcWindow, &rcWork));

@@ -16,6 +16,36 @@ bool ExtIsDialogLike(CWnd* pWnd)
     return std::strchr(szClass, '#') != nullptr;
 }
 
+namespace
+{
+
+struct WorkAreaOverlap
+{
+    RECT rc;
+    bool bFound;
+};
+
+BOOL CALLBACK FindOverlappedWorkArea(HMONITOR hMonitor, HDC, LPRECT, LPARAM lParam)
+{
+    WorkAreaOverlap& overlap = *reinterpret_cast<WorkAreaOverlap*>(lParam);
+    MONITORINFO mi = {};
+    mi.cbSize = sizeof(mi);
+    RECT rcCommon = {};
+    if (::GetMonitorInfoA(hMonitor, &mi) && ::IntersectRect(&rcCommon, &mi.rcWork, &overlap.rc))
+        overlap.bFound = true;
+    return overlap.bFound ? FALSE : TRUE;
+}
+
+// Whether some part of the screen rectangle lies in some monitor's work area.
+bool OverlapsSomeWorkArea(const RECT& rc)
+{
+    WorkAreaOverlap overlap = {rc, false};
+    ::EnumDisplayMonitors(nullptr, nullptr, FindOverlappedWorkArea, reinterpret_cast<LPARAM>(&overlap));
+    return overlap.bFound;
+}
+
+} // namespace
+
 bool ExtApplyWindowPlacement(HWND hWnd, const char* pszText, bool bHide)
 {
     ExtWindowPlacementText stored;
@@ -30,9 +60,12 @@ bool ExtApplyWindowPlacement(HWND hWnd, const char* pszText, bool bHide)
     ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcWork, 0);
     CRect rcScreen = stored.m_rcNormal;
     rcScreen.OffsetRect(rcWork.left, rcWork.top);
-    CRect rcFitted = CExtPaintManager::FitRectIntoMonitor(rcScreen, true, true);
-    rcFitted.OffsetRect(-rcWork.left, -rcWork.top);
-    wp.rcNormalPosition = rcFitted;
+    // A window the user left partly past a screen edge comes back there; one
+    // stored for a monitor that is gone would open where nobody can reach it.
+    if (!OverlapsSomeWorkArea(rcScreen))
+        rcScreen = CExtPaintManager::FitRectIntoMonitor(rcScreen, true, true);
+    rcScreen.OffsetRect(-rcWork.left, -rcWork.top);
+    wp.rcNormalPosition = rcScreen;
     wp.showCmd = bHide ? SW_HIDE : stored.m_nShowCmd;
     wp.flags = stored.m_nFlags;
     return ::SetWindowPlacement(hWnd, &wp) != FALSE;

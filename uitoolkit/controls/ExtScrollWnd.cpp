@@ -96,9 +96,7 @@ int CExtScrollWnd::GetScrollLimit(int nBar) const
     }
     if (pBar != nullptr)
         return pBar->GetScrollLimit();
-    int nMin = 0, nMax = 0;
-    ::GetScrollRange(m_hWnd, nBar, &nMin, &nMax);
-    return nMax;
+    return CWnd::GetScrollLimit(nBar);
 }
 
 void CExtScrollWnd::GetScrollInfoValues(int nBar, int* pMin, int* pMax, int* pPage, int* pPos, int* pTrackPos) const
@@ -267,9 +265,9 @@ CSize CExtScrollWnd::GetScrollBarSizes() const
 {
     const int nBorder = (GetStyle() & WS_BORDER) != 0 ? 1 : 0;
     CSize size(0, 0);
-    if (GetScrollBarCtrl(SB_VERT) == nullptr)
-        size.cx = ::GetSystemMetrics(SM_CXVSCROLL) - nBorder;
     if (GetScrollBarCtrl(SB_HORZ) == nullptr)
+        size.cx = ::GetSystemMetrics(SM_CXVSCROLL) - nBorder;
+    if (GetScrollBarCtrl(SB_VERT) == nullptr)
         size.cy = ::GetSystemMetrics(SM_CYHSCROLL) - nBorder;
     return size;
 }
@@ -278,9 +276,9 @@ bool CExtScrollWnd::GetTrueClientSize(CSize& size, CSize& sizeBars)
 {
     size = GetScrollClientRect().Size();
     sizeBars = GetScrollBarSizes();
-    if (sizeBars.cx != 0 && (GetStyle() & WS_VSCROLL) != 0)
+    if (sizeBars.cx != 0 && IsScrollBarAvailable(false))
         size.cx += sizeBars.cx;
-    if (sizeBars.cy != 0 && (GetStyle() & WS_HSCROLL) != 0)
+    if (sizeBars.cy != 0 && IsScrollBarAvailable(true))
         size.cy += sizeBars.cy;
     return size.cx > sizeBars.cx && size.cy > sizeBars.cy;
 }

@@ -91,13 +91,25 @@ protected:
     }
 };
 
-TEST_F(ExtScrollWndTest, BarSizesCountTheWindowsOwnBarsOnly)
+TEST_F(ExtScrollWndTest, BarSizesFollowWhichBarIsAControl)
 {
     EXPECT_EQ(m_wnd.GetScrollBarSizes(), CSize(0, 0)); // both bars are controls
-    // the vertical bar is the window's own from now on: its width counts,
-    // the horizontal bar is still a control and takes no height
-    m_wnd.m_vert.DestroyWindow();
     const int nBorder = (m_wnd.GetStyle() & WS_BORDER) != 0 ? 1 : 0;
+    // without the vertical control a horizontal bar's height counts
+    m_wnd.m_vert.DestroyWindow();
+    m_wnd.UpdateScrollBars();
+    EXPECT_EQ(m_wnd.GetScrollBarSizes(), CSize(0, ::GetSystemMetrics(SM_CYHSCROLL) - nBorder));
+    // and the horizontal control, shown and enabled, adds it to the true
+    // client height
+    ASSERT_TRUE(m_wnd.m_horz.IsWindowVisible());
+    ASSERT_TRUE(m_wnd.m_horz.IsWindowEnabled());
+    CSize size, sizeBars;
+    m_wnd.GetTrueClientSize(size, sizeBars);
+    EXPECT_EQ(size.cy, m_wnd.GetScrollClientRect().Height() + ::GetSystemMetrics(SM_CYHSCROLL) - nBorder);
+
+    // without the horizontal control a vertical bar's width counts
+    ASSERT_TRUE(m_wnd.m_vert.Create(WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(0, 0, 10, 10), &m_wnd, 2));
+    m_wnd.m_horz.DestroyWindow();
     EXPECT_EQ(m_wnd.GetScrollBarSizes(), CSize(::GetSystemMetrics(SM_CXVSCROLL) - nBorder, 0));
 }
 
@@ -172,6 +184,21 @@ TEST_F(ExtScrollWndTest, ScrollCodesStopAtTheLimit)
     // the window's own bar is not the control: the message is not for it
     m_wnd.SendMessage(WM_VSCROLL, MAKEWPARAM(SB_BOTTOM, 0), 0);
     EXPECT_EQ(m_wnd.GetScrollPosition(), CPoint(40, 0));
+}
+
+TEST_F(ExtScrollWndTest, TheWindowsOwnBarStopsAtItsLimitWithoutScrollInfo)
+{
+    m_wnd.m_vert.DestroyWindow();
+    m_wnd.m_nScrollOptions &= ~CExtScrollWnd::UseScrollInfo;
+    m_wnd.UpdateScrollBars();
+    SCROLLINFO info = {sizeof(info), SIF_PAGE, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(m_wnd.m_hWnd, SB_VERT, &info));
+    ASSERT_GT(info.nPage, 1u);
+    EXPECT_EQ(m_wnd.GetScrollLimit(SB_VERT), 1000 - static_cast<int>(info.nPage));
+    // the bottom is reached once; a second time nothing moves
+    EXPECT_TRUE(m_wnd.OnScroll(MAKEWORD(0xFF, SB_BOTTOM), 0));
+    EXPECT_EQ(m_wnd.GetScrollPosition().y, 1000 - static_cast<int>(info.nPage));
+    EXPECT_FALSE(m_wnd.OnScroll(MAKEWORD(0xFF, SB_BOTTOM), 0));
 }
 
 TEST_F(ExtScrollWndTest, WheelOverTheWindowScrollsItWhateverHasTheFocus)

@@ -7,8 +7,9 @@ namespace
 {
 
 // The part before the first separator, trimmed at its end, and the part from
-// the separator on, trimmed at its start (which drops a blank-like separator);
-// without a separator the whole text is the first part.
+// the separator on, trimmed at both ends (which drops a blank-like separator
+// and a line break left at the end); without a separator the whole text is
+// the first part.
 void SplitAtFirst(const CString& sText, char chSeparator, CString& sFirst, CString& sSecond)
 {
     int nAt = sText.Find(chSeparator);
@@ -21,6 +22,7 @@ void SplitAtFirst(const CString& sText, char chSeparator, CString& sFirst, CStri
     sFirst.TrimRight();
     sSecond = sText.Mid(nAt);
     sSecond.TrimLeft();
+    sSecond.TrimRight();
 }
 
 } // namespace

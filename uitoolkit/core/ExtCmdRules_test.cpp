@@ -26,6 +26,7 @@ TEST(ExtCmdRules, TipTexts)
         {"  Open\ta document \r\n  Open  ", true, "Open a document", "Open"},
         {"Only a prompt", true, "Only a prompt", ""},
         {"Prompt\n", true, "Prompt", ""},
+        {"Prompt\nTip \n", true, "Prompt", "Tip"},
         {" \n ", true, "", ""},
         {"\nTip only", true, "", "Tip only"},
         {"Two\nline\nbreaks", true, "Two", "line\nbreaks"},

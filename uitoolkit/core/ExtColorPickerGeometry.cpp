@@ -165,7 +165,7 @@ COLORREF CExtColorPickerCells::MixerPick(e_mixer_t eMixer, int n, COLORREF clr)
 
 void CExtColorCubeGeometry::Build(int cx, int cy)
 {
-    RECT rc{MARGIN, MARGIN, cx - MARGIN, cy - MARGIN};
+    RECT rc{m_nMargin, m_nMargin, cx - m_nMargin, cy - m_nMargin};
     const int w = rc.right - rc.left, h = rc.bottom - rc.top;
     if (w > h)
     {
@@ -245,7 +245,8 @@ int CExtColorCubeGeometry::HandleAt(int x, int y) const
     for (int n = 0; n < 3; ++n)
     {
         const POINT& p = *handles[n];
-        if (x >= p.x - HANDLE_HALF && x < p.x + HANDLE_HALF && y >= p.y - HANDLE_HALF && y < p.y + HANDLE_HALF)
+        const SIZE& half = m_sizeHandleHalf;
+        if (x >= p.x - half.cx && x < p.x + half.cx && y >= p.y - half.cy && y < p.y + half.cy)
             return n + 1;
     }
     return 0;
@@ -276,14 +277,14 @@ bool CExtColorCubeGeometry::TrackHandle(int nHandle, int x, int y, int* pnValue)
 
 void CExtColorPanelGeometry::Build(int cx, int cy)
 {
-    m_nPanelWidth = m_nStripWidth = std::max(cx - 2 * MARGIN, 1);
-    m_nPanelHeight = std::max(cy - 3 * MARGIN - STRIP_HEIGHT, 1);
-    m_nStripHeight = STRIP_HEIGHT;
+    m_nPanelWidth = m_nStripWidth = std::max(cx - 2 * m_nMargin, 1);
+    m_nPanelHeight = std::max(cy - 3 * m_nMargin - m_nStripHeightSetting, 1);
+    m_nStripHeight = m_nStripHeightSetting;
 }
 
 int CExtColorPanelGeometry::RollerRadius() const
 {
-    return std::max((std::min(m_nPanelWidth, m_nPanelHeight) - MARGIN) / 2, 1);
+    return std::max((std::min(m_nPanelWidth, m_nPanelHeight) - m_nMargin) / 2, 1);
 }
 
 RECT CExtColorPanelGeometry::MarkerRect(int x, int y, int cx, int cy)

@@ -59,13 +59,11 @@ public:
 class CExtColorCubeGeometry
 {
 public:
-    enum
-    {
-        HANDLE_HALF = 4,
-        MARGIN = 5,
-    };
-
+    // Half the side of a handle's square, across and down.
+    SIZE m_sizeHandleHalf{4, 4};
     RECT m_rcCube{0, 0, 0, 0};
+    // Left free around the cube on every side.
+    int m_nMargin = 5;
     POINT m_ptA{0, 0}, m_ptB{0, 0}, m_ptC{0, 0}, m_ptO{0, 0};
     // The handles on the three axes and the far corners of the box around
     // the colour inside the cube.
@@ -107,18 +105,16 @@ public:
 class CExtColorPanelGeometry
 {
 public:
-    enum
-    {
-        MARGIN = 4,
-        STRIP_HEIGHT = 20,
-    };
-
     int m_nPanelWidth = 10, m_nPanelHeight = 10, m_nStripWidth = 10, m_nStripHeight = 10;
+    // The strip's height at the next build, and the room left around and
+    // between the two pictures.
+    int m_nStripHeightSetting = 20;
+    int m_nMargin = 4;
 
     void Build(int cx, int cy);
-    int StripTop() const { return m_nPanelHeight + 2 * MARGIN; }
+    int StripTop() const { return m_nPanelHeight + 2 * m_nMargin; }
     // True when y lies on the strip side of the panel.
-    bool IsStripPoint(int y) const { return y - 2 * MARGIN > m_nPanelHeight; }
+    bool IsStripPoint(int y) const { return y - 2 * m_nMargin > m_nPanelHeight; }
     int RollerRadius() const;
     POINT RollerCentre() const { return POINT{m_nPanelWidth / 2, m_nPanelHeight / 2}; }
     // The marker of size (cx, cy) centred on (x, y).

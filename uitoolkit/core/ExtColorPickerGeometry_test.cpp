@@ -137,6 +137,23 @@ TEST(ExtColorCubeGeometry, SquaredAndTrimmed)
     }
 }
 
+TEST(ExtColorCubeGeometry, MarginAndHandleSquaresAreTheCubesOwn)
+{
+    CExtColorCubeGeometry g;
+    g.m_nMargin = 10;
+    g.Build(150, 150);
+    EXPECT_EQ(g.m_rcCube.left, 10);
+    EXPECT_EQ(g.m_rcCube.top, 10);
+    EXPECT_EQ(g.Width(), 127); // 130 trimmed by 3
+    g.PlaceHandles(0, 0, 0);
+    const POINT o = g.m_ptO;
+    EXPECT_EQ(g.HandleAt(o.x + 3, o.y - 4), 1);
+    EXPECT_EQ(g.HandleAt(o.x + 4, o.y), 0);
+    g.m_sizeHandleHalf = SIZE{6, 2};
+    EXPECT_EQ(g.HandleAt(o.x + 5, o.y + 1), 1);
+    EXPECT_EQ(g.HandleAt(o.x, o.y - 3), 0);
+}
+
 TEST(ExtColorCubeGeometry, HandlesAndTracking)
 {
     CExtColorCubeGeometry g;
@@ -233,6 +250,24 @@ TEST(ExtColorPanelGeometry, LayoutAndClamps)
     EXPECT_EQ(rc.top, 10);
     EXPECT_EQ(rc.right, 13);
     EXPECT_EQ(rc.bottom, 30);
+}
+
+TEST(ExtColorPanelGeometry, StripHeightAndMarginAreThePanelsOwn)
+{
+    CExtColorPanelGeometry g;
+    g.m_nStripHeightSetting = 30;
+    g.Build(200, 200);
+    EXPECT_EQ(g.m_nPanelWidth, 192);
+    EXPECT_EQ(g.m_nPanelHeight, 158);
+    EXPECT_EQ(g.m_nStripHeight, 30);
+    EXPECT_TRUE(g.IsStripPoint(158 + 9));
+    g.m_nMargin = 10;
+    g.Build(200, 200);
+    EXPECT_EQ(g.m_nPanelWidth, 180);
+    EXPECT_EQ(g.m_nPanelHeight, 140);
+    EXPECT_EQ(g.StripTop(), 160);
+    EXPECT_FALSE(g.IsStripPoint(160));
+    EXPECT_EQ(g.RollerRadius(), 65);
 }
 
 TEST(ExtColorPanelGeometry, AxisModes)

@@ -64,6 +64,8 @@ TEST(ExtEditRules, MenuCaptions)
         {"Copy the selection and put it on the Clipboard\nCopy", "Copy"},
         {"Erase\tthe selection \r\n  Erase\tnow ", "Erase now"},
         {"Select everything", "Select everything"},
+        {"Copy the selection\nCopy\n", "Copy"},
+        {"Copy the selection\nCopy \n", "Copy"},
         {"Status only\n", "&Paste"},
         {"", "&Paste"},
         {" \t ", "&Paste"},

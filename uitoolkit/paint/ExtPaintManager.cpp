@@ -847,7 +847,7 @@ bool CExtPaintManagerHolder::IsSysNotifyRelayWindow(CWnd* pWnd)
     {
         CWnd* pChild = CWnd::FromHandlePermanent(hChild);
         if (pChild != nullptr && pChild->IsKindOf(RUNTIME_CLASS(CExtTabMdiWnd)) &&
-            static_cast<CExtTabWnd*>(pChild)->IsMdiTabWnd())
+            static_cast<CExtTabWnd*>(pChild)->IsSysNotifyRelay())
             return pChild == pWnd;
     }
     return true;

@@ -213,8 +213,8 @@ bool IsTabOnThemedBackground(CExtTabWnd* pTabWnd, int nBitsPerPixel)
 {
     if (pTabWnd == nullptr || !pTabWnd->IsKindOf(RUNTIME_CLASS(CExtTabWnd)) || nBitsPerPixel <= 8)
         return false;
-    return pTabWnd->IsPlacedInParent() || pTabWnd->IsMdiTabWnd() || pTabWnd->IsKindOf(RUNTIME_CLASS(CExtDynTabWnd)) ||
-           pTabWnd->IsKindOf(RUNTIME_CLASS(CExtDynAutoHideArea));
+    return pTabWnd->IsPlacedInParent() || pTabWnd->IsSysNotifyRelay() ||
+           pTabWnd->IsKindOf(RUNTIME_CLASS(CExtDynTabWnd)) || pTabWnd->IsKindOf(RUNTIME_CLASS(CExtDynAutoHideArea));
 }
 
 // The inherited background, else the frame gradient over the parent's client area.
