@@ -594,7 +594,7 @@ public:
     void RelaySysNotify(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     CExtPaintManager* PaintManager = nullptr;
-    bool WheelScrollLinesCached = false;
+    bool WheelScrollLinesCached : 1;
     UINT WheelScrollLines = 0;
     OSVERSIONINFOA OsVersionInfo = {};
     OsFlagBits OsFlags = {};

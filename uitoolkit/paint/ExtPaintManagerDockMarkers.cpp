@@ -384,7 +384,8 @@ RECT* CExtPaintManager::GetDockMarkerMargins(RECT* pRect)
 
 bool CExtPaintManager::IsDockMarkerStyleBase(int)
 {
-    return false;
+    // Every theme keeps style 3, so no kind is of the base style.
+    return DockMarkerStyle == 1;
 }
 
 bool CExtPaintManager::AdjustDockMarkerColors(int, HBITMAP, COLORREF, HBITMAP, COLORREF)

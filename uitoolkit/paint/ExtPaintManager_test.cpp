@@ -332,4 +332,28 @@ TEST(PaintManagerHolder, WheelLinesAreReadOnceUntilASettingChanges)
     g_PaintManager.HandleSettingChange(nullptr, SPI_SETWHEELSCROLLLINES, 0);
 }
 
+// The 9x family with a version-4 shell has no wheel setting to ask: the
+// answer stays 3 whatever the system says.
+TEST(PaintManagerHolder, WheelLinesOnThe9xFamilyStayThree)
+{
+    UINT nSaved = 3;
+    ::SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &nSaved, 0);
+    ASSERT_TRUE(::SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, 7, nullptr, 0));
+    const CExtPaintManagerHolder::OsFlagBits savedFlags = g_PaintManager.OsFlags;
+    const OSVERSIONINFOA savedVersion = g_PaintManager.OsVersionInfo;
+    g_PaintManager.OsFlags.WinNT = false;
+    g_PaintManager.OsFlags.Win9x = true;
+    g_PaintManager.OsVersionInfo.dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
+    g_PaintManager.OsVersionInfo.dwMajorVersion = 4;
+    g_PaintManager.WheelScrollLinesCached = false;
+    const UINT n9x = g_PaintManager.GetMouseWheelScrollLines();
+    g_PaintManager.OsFlags = savedFlags;
+    g_PaintManager.OsVersionInfo = savedVersion;
+    g_PaintManager.WheelScrollLinesCached = false;
+    EXPECT_EQ(n9x, 3u);
+    EXPECT_EQ(g_PaintManager.GetMouseWheelScrollLines(), 7u);
+    ::SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, nSaved, nullptr, 0);
+    g_PaintManager.WheelScrollLinesCached = false;
+}
+
 } // namespace
