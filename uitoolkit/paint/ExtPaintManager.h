@@ -576,7 +576,6 @@ public:
     CExtPaintManagerHolder& operator=(const CExtPaintManagerHolder&) = delete;
 
     CExtPaintManager* operator->() { return PaintManager; }
-    CExtPaintManager* GetPM() { return PaintManager; }
     bool InstallPaintManager(CExtPaintManager* pNewTheme);
     bool EnsurePaintManager();
     void DetectLunaScheme();

@@ -258,7 +258,7 @@ TEST_F(DockMarkerTest, PicturesOfDifferentSizesOrMissingResourcesMakeNoMarker)
 TEST_F(DockMarkerTest, MarkerWindowsTakeTheSetsOver)
 {
     CExtDockMarkerWndArray arrWnds;
-    CExtPaintManager* pTheme = g_PaintManager.GetPM();
+    CExtPaintManager* pTheme = g_PaintManager.operator->();
     ASSERT_TRUE(pTheme->CreateDockMarkerWindows(77, 5, CRect(0, 0, 400, 300), arrWnds));
     ASSERT_EQ(arrWnds.GetSize(), 4);
     CRect rcWindow;

@@ -43,7 +43,7 @@ protected:
 TEST_F(ThemeTest, HolderInstallsThemes)
 {
     EXPECT_EQ(g_PaintManager->GetThemeId(), 2);
-    CExtPaintManager* pTheme = g_PaintManager.GetPM();
+    CExtPaintManager* pTheme = g_PaintManager.operator->();
     const HGDIOBJ hFont = pTheme->FontNormal.GetSafeHandle();
     const INT_PTR nColors = pTheme->Colors.GetSize();
     // the font families are enumerated on a screen device context, so the
@@ -55,7 +55,7 @@ TEST_F(ThemeTest, HolderInstallsThemes)
     EXPECT_STREQ(lf.lfFaceName, "Tahoma");
 
     EXPECT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
-    EXPECT_EQ(g_PaintManager.GetPM(), pTheme);
+    EXPECT_EQ(g_PaintManager.operator->(), pTheme);
     EXPECT_EQ(pTheme->FontNormal.GetSafeHandle(), hFont);
     EXPECT_EQ(pTheme->Colors.GetSize(), nColors);
 
@@ -88,7 +88,7 @@ TEST_F(ThemeTest, ColoursFromInjectedSystemColours)
     ExtTestHooks().pfnSysColor = FakeSysColor;
     ExtTestHooks().nScreenBitsPerPixel = 32;
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
-    CExtPaintManager* pm = g_PaintManager.GetPM();
+    CExtPaintManager* pm = g_PaintManager.operator->();
     EXPECT_EQ(pm->GetColor(1000), RGB(219, 216, 209));
     EXPECT_EQ(pm->GetColor(2001), RGB(249, 248, 247));
     for (int n = 1002; n <= 1009; ++n)
@@ -97,7 +97,7 @@ TEST_F(ThemeTest, ColoursFromInjectedSystemColours)
     EXPECT_EQ(pm->DisabledDrawStateFlags, static_cast<UINT>(DSS_MONO));
 
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
-    pm = g_PaintManager.GetPM();
+    pm = g_PaintManager.operator->();
     for (int n : {2001, -5, 999, 5000})
         EXPECT_EQ(pm->GetColor(n), RGB(212, 208, 200)) << n;
     EXPECT_EQ(pm->GetBrush(COLOR_3DFACE), ::GetSysColorBrush(COLOR_3DFACE));
@@ -185,7 +185,7 @@ TEST_F(ThemeTest, SmallFontsAndMarlett)
     for (auto [nMenu, nSmall] : {std::pair<int, int>{-13, -11}, {-10, -10}, {14, 14}})
     {
         ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CFixedFontTheme(nMenu)));
-        CExtPaintManager* pm = g_PaintManager.GetPM();
+        CExtPaintManager* pm = g_PaintManager.operator->();
         EXPECT_EQ(FontHeight(pm->FontNormal), nMenu);
         for (CFont* pFont : {&pm->FontSmall, &pm->FontSmallVert, &pm->FontSmallVertRev, &pm->FontSmallBold,
                              &pm->FontSmallBoldVert, &pm->FontSmallBoldVertRev})
@@ -223,7 +223,7 @@ TEST_F(ThemeTest, SmallFontsAndMarlett)
 
 TEST_F(ThemeTest, RebuildsReplaceFontsAndKeepTheTable)
 {
-    CExtPaintManager* pm = g_PaintManager.GetPM();
+    CExtPaintManager* pm = g_PaintManager.operator->();
     const INT_PTR nColors = pm->Colors.GetSize();
     const HGDIOBJ hOldBold = pm->FontBold.GetSafeHandle();
     for (int i = 0; i < 2; ++i)
