@@ -30,7 +30,7 @@ bool InitDecoder(CMpegVideoDecoder& decoder, CCellDataStream& stream, const CClu
     MpegVideoInitAttributes attributes;
     attributes.pStream = &stream;
     attributes.nVideoStreamId = 0xE0;
-    attributes.nSubstream = 0xFF;
+    attributes.nSubStream = 0xFF;
     attributes.nSubpictureStream = GetSubpictureSubstreamId(0);
     if (pPalette != nullptr)
         std::memcpy(attributes.palette, pPalette->colours, sizeof attributes.palette);

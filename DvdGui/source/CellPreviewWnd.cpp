@@ -1076,8 +1076,14 @@ void CCellPreviewWnd::PaintOverlay(CDC& dc)
     dc.SetTextColor(RGB(255, 255, 255));
     const CVobCell& unit = *m_pUnit;
     const uint64_t nSize = unit.GetEstimatedSize();
-    const int32_t nDuration =
-        unit.GetVobuCount() == 0 ? 0 : int32_t(unit.GetLastPci().GetVobuEPtm() - unit.GetFirstPci().GetVobuSPtm());
+    int32_t nDuration = 0;
+    if (unit.GetVobuCount() != 0)
+    {
+        PciPacket first, last;
+        unit.GetFirstPci(first);
+        unit.GetLastPci(last);
+        nDuration = int32_t(last.GetVobuEPtm() - first.GetVobuSPtm());
+    }
     CRect rect = m_rcPicture;
     dc.DrawText(FormatPreviewInfo(nSize, nDuration, unit.GetFrameRate(), unit.IsModified()), &rect, 0);
     if (!m_bReadOnly)
