@@ -4,10 +4,15 @@
 
 #include "tests/support/ToolkitPaintWindow.h"
 #include "tests/gui/GuiHarness.h"
+#include "uitoolkit/commands/ExtCmdManager.h"
+#include "uitoolkit/commands/ExtCmdProfile.h"
+#include "uitoolkit/controls/ExtButton.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 namespace paint_manager_test
 {
@@ -330,6 +335,71 @@ TEST(PaintManagerHolder, WheelLinesAreReadOnceUntilASettingChanges)
     }
     ::SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, nSaved, nullptr, 0);
     g_PaintManager.HandleSettingChange(nullptr, SPI_SETWHEELSCROLLLINES, 0);
+}
+
+// What a system notification reaches, in the order it arrives.
+std::vector<std::string> g_relayed;
+
+std::string Entry(const char* pszWho, const char* pszWhat, long a, long b, long c)
+{
+    return std::string(pszWho) + " " + pszWhat + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+           std::to_string(c);
+}
+
+class CRelayLoggingTheme : public CExtPaintManagerXP
+{
+public:
+    void OnDisplayChange(int nBitsPerPixel, int cx, int cy) override
+    {
+        g_relayed.push_back(Entry("theme", "display", nBitsPerPixel, cx, cy));
+        CExtPaintManagerXP::OnDisplayChange(nBitsPerPixel, cx, cy);
+    }
+    void OnThemeChanged(WPARAM wParam, LPARAM lParam) override
+    {
+        g_relayed.push_back(Entry("theme", "style", static_cast<long>(wParam), static_cast<long>(lParam), 0));
+        CExtPaintManagerXP::OnThemeChanged(wParam, lParam);
+    }
+};
+
+class CRelayLoggingProfile : public CExtCmdProfile
+{
+public:
+    using CExtCmdProfile::CExtCmdProfile;
+    void OnDisplayChange(int nBitsPerPixel, int cx, int cy) override
+    {
+        g_relayed.push_back(Entry("profile", "display", nBitsPerPixel, cx, cy));
+    }
+    void OnThemeChanged(WPARAM wParam, LPARAM lParam) override
+    {
+        g_relayed.push_back(Entry("profile", "style", static_cast<long>(wParam), static_cast<long>(lParam), 0));
+    }
+};
+
+// A window that passes system notifications on tells the theme first, so
+// that the command icons rebuilt next take the theme's new values; the
+// display change's size words are signed.
+TEST(PaintManagerHolder, ARelayWindowTellsTheThemeBeforeTheCommands)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CRelayLoggingTheme));
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "relay host", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    CExtButton button;
+    ASSERT_TRUE(button.Create("Relay", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 4, 90, 30), &host, 1));
+    ASSERT_TRUE(CExtPaintManagerHolder::IsSysNotifyRelayWindow(&button));
+    auto* pProfile = new CRelayLoggingProfile("relay-order");
+    ASSERT_TRUE(g_CmdManager->SetupProfile("relay-order", host.m_hWnd, pProfile));
+
+    g_relayed.clear();
+    button.SendMessage(WM_DISPLAYCHANGE, 16, MAKELPARAM(static_cast<WORD>(-5), 600));
+    button.SendMessage(WM_THEMECHANGED, 7, 9);
+    const std::vector<std::string> expected = {"theme display 16 -5 600", "profile display 16 -5 600",
+                                               "theme style 7 9 0", "profile style 7 9 0"};
+    EXPECT_EQ(g_relayed, expected);
+
+    EXPECT_TRUE(g_CmdManager->DetachWindowFromProfile(host.m_hWnd, true));
+    button.DestroyWindow();
+    host.DestroyWindow();
+    g_PaintManager.InstallPaintManager(nullptr);
 }
 
 // The 9x family with a version-4 shell has no wheel setting to ask: the
