@@ -241,8 +241,12 @@ CVobCell::CVobCell(CDvdLog& log, CProjectReader& reader, const CVobDataList& set
     uint8_t bStill = 0;
     if (bOk && nVersion >= kIlvuUopsVersion)
         bOk = ReadDword(reader, dwUops);
+    uint32_t dwCutAtStart = 0;
+    uint32_t dwCutAtEnd = 0;
     if (bOk && nVersion >= kIlvuCutsVersion)
-        bOk = ReadDword(reader, m_dwCutAtStart) && ReadDword(reader, m_dwCutAtEnd);
+        bOk = ReadDword(reader, dwCutAtStart) && ReadDword(reader, dwCutAtEnd);
+    m_dwCutAtStart = dwCutAtStart;
+    m_dwCutAtEnd = dwCutAtEnd;
     if (bOk && nVersion >= kIlvuSerialVersion)
         bOk = ReadWord(reader, m_wSerial);
     else if (bOk)
