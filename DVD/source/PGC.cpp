@@ -66,7 +66,10 @@ WORD GetRegisters(const CPgcCommands& commands)
 
 DWORD GetDuration(const CVobCell* pIlvu)
 {
-    return pIlvu->GetLastPci().GetVobuEPtm() - pIlvu->GetFirstPci().GetVobuSPtm();
+    PciPacket first, last;
+    pIlvu->GetFirstPci(first);
+    pIlvu->GetLastPci(last);
+    return last.GetVobuEPtm() - first.GetVobuSPtm();
 }
 
 // Reads command nIndex of a group of nCount read from pSource into pCommand.
@@ -1090,7 +1093,8 @@ CAngleBlock* CPgc::CreateBlankBlock(CAngleBlockList* pDomain, WORD wVobId, BYTE 
         address.m_nCellId = nCellId;
         pIlvu = new CVobCell(nullptr, address, CVobuAddressList(), nullptr);
         pIlvu->SetStock(true);
-        PciPacket pci = pIlvu->GetFirstPci();
+        PciPacket pci;
+        pIlvu->GetFirstPci(pci);
         CDvdTime rate;
         rate.frames = bPal ? DVDTIME_RATE_25 : DVDTIME_RATE_30;
         pci.SetCEltm(rate);

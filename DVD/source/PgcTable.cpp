@@ -340,8 +340,11 @@ bool CPgc::WriteTimeMap(CDvdLog& log, BYTE* pDest, CDvdProgress* pProgress) cons
             const CVobCell* pIlvu = GetCell(c)->GetIlvu(0);
             if (!pIlvu)
                 continue;
-            const int64_t s = pIlvu->GetFirstPci().GetVobuSPtm();
-            const int64_t e = pIlvu->GetLastPci().GetVobuEPtm();
+            PciPacket pci;
+            pIlvu->GetFirstPci(pci);
+            const int64_t s = pci.GetVobuSPtm();
+            pIlvu->GetLastPci(pci);
+            const int64_t e = pci.GetVobuEPtm();
             const CGrowArray<DWORD>& sectors = pIlvu->GetOutputVobus();
             const CGrowArray<DWORD>& starts = pIlvu->GetOutputStartPtms();
             const CGrowArray<DWORD>& ends = pIlvu->GetOutputEndPtms();
@@ -385,8 +388,12 @@ bool CPgc::WriteTimeMap(CDvdLog& log, BYTE* pDest, CDvdProgress* pProgress) cons
             if (c + 1 < nCells)
             {
                 const CVobCell* pNext = GetCell(c + 1)->GetIlvu(0);
-                if (pNext && int64_t(pNext->GetFirstPci().GetVobuSPtm()) != e)
-                    bMark = true;
+                if (pNext)
+                {
+                    pNext->GetFirstPci(pci);
+                    if (int64_t(pci.GetVobuSPtm()) != e)
+                        bMark = true;
+                }
             }
             nBefore += e - s;
         }

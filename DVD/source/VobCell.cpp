@@ -150,7 +150,7 @@ CVobCell::CVobCell(CVobData* pVobData, const CCellAddress& address, const CVobuA
     ResetFirstNav();
     ResetLastNav();
     AddPiece(address, vobus);
-    m_uops.SetMask(GetFirstPci().GetVobuUopCtl());
+    m_uops.SetMask(FirstPci().GetVobuUopCtl());
 }
 
 CVobCell::CVobCell(const CVobCell& source, CAngleBlock* pParent)
@@ -325,7 +325,7 @@ bool CVobCell::ReadDsi(DsiPacket& dsi, uint32_t nVobu) const
     return true;
 }
 
-const PciPacket& CVobCell::GetFirstPci() const
+const PciPacket& CVobCell::FirstPci() const
 {
     if (!m_bFirstNavValid)
     {
@@ -335,19 +335,24 @@ const PciPacket& CVobCell::GetFirstPci() const
     return m_firstPci;
 }
 
+void CVobCell::GetFirstPci(PciPacket& pci) const
+{
+    pci = FirstPci();
+}
+
 const DsiPacket& CVobCell::GetFirstDsi() const
 {
-    GetFirstPci();
+    FirstPci();
     return m_firstDsi;
 }
 
 const BYTE* CVobCell::GetFirstScr() const
 {
-    GetFirstPci();
+    FirstPci();
     return m_firstScr;
 }
 
-const PciPacket& CVobCell::GetLastPci() const
+const PciPacket& CVobCell::LastPci() const
 {
     // Read here: for a one-VOBU cell a read of VOBU 0 fills the first cache
     // only.
@@ -363,9 +368,14 @@ const PciPacket& CVobCell::GetLastPci() const
     return m_lastPci;
 }
 
+void CVobCell::GetLastPci(PciPacket& pci) const
+{
+    pci = LastPci();
+}
+
 const DsiPacket& CVobCell::GetLastDsi() const
 {
-    GetLastPci();
+    LastPci();
     return m_lastDsi;
 }
 
@@ -391,7 +401,7 @@ void CVobCell::SetLastNav(const PciPacket& pci, const DsiPacket& dsi)
 // address the export leaves alone) included.
 int CVobCell::GetAngleCount() const
 {
-    const PciPacket& pci = GetFirstPci();
+    const PciPacket& pci = FirstPci();
     for (int i = NSML_AGLI_COUNT - 1; i >= 0; --i)
         if (pci.GetNsmlAgliRaw(i) != 0)
             return i + 1;
@@ -401,7 +411,7 @@ int CVobCell::GetAngleCount() const
 bool CVobCell::AnnouncesAngles() const
 {
     for (int i = 0; i < NSML_AGLI_COUNT; ++i)
-        if (GetFirstPci().GetNsmlAgliRaw(i) != 0)
+        if (FirstPci().GetNsmlAgliRaw(i) != 0)
             return true;
     return HasSeamlessAngleInfo(GetFirstDsi());
 }
@@ -413,7 +423,7 @@ bool CVobCell::IsInterleaved() const
 
 int CVobCell::GetFrameRate() const
 {
-    return (GetFirstPci().GetCEltm().frames & DVDTIME_RATE_MASK) == DVDTIME_RATE_25 ? 25 : 30;
+    return (FirstPci().GetCEltm().frames & DVDTIME_RATE_MASK) == DVDTIME_RATE_25 ? 25 : 30;
 }
 
 // ---- Sizes -------------------------------------------------------------------------------

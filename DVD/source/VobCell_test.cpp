@@ -13,6 +13,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
+#include "tests/support/UnitPci.h"
 
 #include <gtest/gtest.h>
 
@@ -279,8 +280,8 @@ TEST(VobCell, FirstPackOfAOneVobuCellFillsTheFirstCacheOnly)
     PciPacket pci;
     ASSERT_TRUE(ilvu->ReadNavPack(pci, 0));
     EXPECT_EQ(pci.GetVobuSPtm(), 0u);
-    EXPECT_EQ(ilvu->GetFirstPci().GetVobuSPtm(), 0u);
-    EXPECT_EQ(ilvu->GetLastPci().GetVobuSPtm(), 1234u);
+    EXPECT_EQ(kxtest::FirstPci(*ilvu).GetVobuSPtm(), 0u);
+    EXPECT_EQ(kxtest::LastPci(*ilvu).GetVobuSPtm(), 1234u);
     EXPECT_FALSE(ilvu->ReadNavPack(pci, 1));
 }
 
@@ -302,11 +303,11 @@ TEST(VobCell, InvalidatedCachesAreReadAgain)
     ilvu->SetFirstNav(stale, DsiPacket(), nullptr);
     ilvu->SetLastNav(stale, DsiPacket());
     // Served from the caches until they are dropped.
-    EXPECT_EQ(ilvu->GetFirstPci().GetVobuSPtm(), 77u);
-    EXPECT_EQ(ilvu->GetLastPci().GetVobuSPtm(), 77u);
+    EXPECT_EQ(kxtest::FirstPci(*ilvu).GetVobuSPtm(), 77u);
+    EXPECT_EQ(kxtest::LastPci(*ilvu).GetVobuSPtm(), 77u);
     ilvu->Invalidate();
-    EXPECT_EQ(ilvu->GetFirstPci().GetVobuSPtm(), 0u);
-    EXPECT_EQ(ilvu->GetLastPci().GetVobuSPtm(), 7200u);
+    EXPECT_EQ(kxtest::FirstPci(*ilvu).GetVobuSPtm(), 0u);
+    EXPECT_EQ(kxtest::LastPci(*ilvu).GetVobuSPtm(), 7200u);
 }
 
 // An ILVU whose VOBUs lie past the end of its VOB files reads nothing and
@@ -329,7 +330,7 @@ TEST(VobCell, VobusPastTheFilesAreNotRead)
     DsiPacket dsi;
     EXPECT_FALSE(ilvu.ReadDsi(dsi, 1));
     EXPECT_EQ(ilvu.GetFrameRate(), 25);
-    EXPECT_EQ(ilvu.GetLastPci().GetVobuSPtm(), 0u);
+    EXPECT_EQ(kxtest::LastPci(ilvu).GetVobuSPtm(), 0u);
     EXPECT_FALSE(ilvu.CanSplitAt(1));
     EXPECT_EQ(ilvu.GetOutputSize(0, 0), 9u * NAV_SECTOR_SIZE);
     CStillSource still(ilvu, 2);
@@ -370,8 +371,12 @@ TEST(VobCell, ADroppedCacheHoldsResetPacketsUntilARead)
     EXPECT_EQ(ilvu.GetFrameRate(), 30);
 
     ilvu.Invalidate();
-    EXPECT_EQ(0, memcmp(ilvu.GetFirstPci().bytes, reset.bytes, PCI_SIZE));
-    EXPECT_EQ(0, memcmp(ilvu.GetLastPci().bytes, reset.bytes, PCI_SIZE));
+    PciPacket first;
+    ilvu.GetFirstPci(first);
+    EXPECT_EQ(0, memcmp(first.bytes, reset.bytes, PCI_SIZE));
+    PciPacket last;
+    ilvu.GetLastPci(last);
+    EXPECT_EQ(0, memcmp(last.bytes, reset.bytes, PCI_SIZE));
     EXPECT_EQ(ilvu.GetFirstDsi().GetVobuEa(), 0u);
     EXPECT_EQ(ilvu.GetFrameRate(), 25);
 
@@ -379,7 +384,8 @@ TEST(VobCell, ADroppedCacheHoldsResetPacketsUntilARead)
     ilvu.SetFirstNav(pci, dsi, nullptr);
     ilvu.SetLastNav(pci, dsi);
     ASSERT_TRUE(ilvu.CutFrom(1));
-    EXPECT_EQ(0, memcmp(ilvu.GetLastPci().bytes, reset.bytes, PCI_SIZE));
+    ilvu.GetLastPci(last);
+    EXPECT_EQ(0, memcmp(last.bytes, reset.bytes, PCI_SIZE));
     EXPECT_EQ(ilvu.GetFrameRate(), 30);
 }
 
@@ -397,7 +403,9 @@ TEST(VobCell, ACellWithoutSourceKeepsItsRateThroughAReset)
     ilvu.SetFirstNav(pci, DsiPacket(), nullptr);
     ilvu.Invalidate();
     EXPECT_EQ(ilvu.GetFrameRate(), 30);
-    EXPECT_EQ(ilvu.GetFirstPci().GetBtnNs(), 0);
+    PciPacket first;
+    ilvu.GetFirstPci(first);
+    EXPECT_EQ(first.GetBtnNs(), 0);
     std::unique_ptr<CVobCell> copy(CVobCell::CopyConstruct(ilvu, nullptr));
     copy->Invalidate();
     EXPECT_EQ(copy->GetFrameRate(), 30);
@@ -605,7 +613,7 @@ TEST(VobCell, CopyKeepsTablesCachesAndIdentity)
     EXPECT_EQ(copy->GetSectorCount(), 9u);
     EXPECT_EQ(copy->GetThumbnailVobu(), 2);
     EXPECT_EQ(copy->GetCellEndPtm(), 20u);
-    EXPECT_EQ(copy->GetLastPci().GetVobuSPtm(), 7200u);
+    EXPECT_EQ(kxtest::LastPci(*copy).GetVobuSPtm(), 7200u);
     EXPECT_EQ(copy->GetSegmentCount(), ilvu->GetSegmentCount());
     copy.reset();
     EXPECT_EQ(f.set->GetRefCount(), refs);

@@ -272,7 +272,7 @@ CVobCell::CVobCell(CDvdLog& log, CProjectReader& reader, const CVobDataList& set
 
     // Older records lack what the source's navigation packs still hold.
     if (nVersion < kIlvuUopsVersion)
-        dwUops = GetFirstPci().GetVobuUopCtl();
+        dwUops = FirstPci().GetVobuUopCtl();
     m_uops.SetMask(dwUops);
     if (nVersion < kIlvuSegmentsVersion)
     {

@@ -653,6 +653,12 @@ void CMainFrame::OnClose()
     CMDIFrameWnd::OnClose();
 }
 
+BOOL CMainFrame::DestroyWindow()
+{
+    g_CmdManager->DetachWindowFromProfile(m_hWnd);
+    return CMDIFrameWnd::DestroyWindow();
+}
+
 void CMainFrame::OnDestroy()
 {
     // Reports that come while the projects close are dropped rather than

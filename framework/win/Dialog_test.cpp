@@ -12,6 +12,8 @@
 #include <dlgs.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -291,6 +293,96 @@ TEST_F(DialogTest, TheFileDialogsHookSeesTheFolderChange)
     EXPECT_EQ(_stricmp(dlg.folders[1].c_str(), target.c_str()), 0) << dlg.folders[1];
     EXPECT_EQ(dlg.m_hWnd, nullptr);
     ::RemoveDirectoryA(target.c_str());
+}
+
+// A dialog that puts itself somewhere while it initialises.
+class CPlacedDialog : public CDialog
+{
+public:
+    explicit CPlacedDialog(CWnd* pOwner) : CDialog(IDD_TEST_DIALOG, pOwner) {}
+    BOOL OnInitDialog() override
+    {
+        SetWindowPos(nullptr, 20, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return CDialog::OnInitDialog();
+    }
+};
+
+TEST_F(DialogTest, ModalBoxesOpenCentredOverTheirOwner)
+{
+    HWND hHost = kxgui::CreateTestWindow(500, 350, "owner");
+    ASSERT_NE(hHost, nullptr);
+    ::SetWindowPos(hHost, nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    CWnd* pOwner = CWnd::FromHandle(hHost);
+    RECT rcOwner = {};
+    ::GetWindowRect(hHost, &rcOwner);
+    const POINT ptOwner = {(rcOwner.left + rcOwner.right) / 2, (rcOwner.top + rcOwner.bottom) / 2};
+
+    CDialog dialog(IDD_TEST_DIALOG, pOwner);
+    CPropertySheet sheet("Options", pOwner);
+    CTestPage page(IDD_TEST_PAGE1);
+    sheet.AddPage(&page);
+    CFileDialog saveAs(FALSE, "kxp", "project1", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Kestrelux Project Files (*.kxp)|*.kxp||", pOwner);
+    CPlacedDialog placed(pOwner);
+    const struct
+    {
+        const char* what;
+        std::function<INT_PTR()> run;
+        bool centred;
+    } cases[] = {
+        {"a dialog", [&] { return dialog.DoModal(); }, true},
+        {"a property sheet", [&] { return sheet.DoModal(); }, true},
+        {"the save dialog", [&] { return saveAs.DoModal(); }, true},
+        {"a dialog that places itself", [&] { return placed.DoModal(); }, false},
+    };
+    // looked at once it shows, finished by the system
+    auto shownRect = [](const char* what, const std::function<INT_PTR()>& run)
+    {
+        HWND hBox = nullptr;
+        RECT rc = {};
+        kxgui::DialogAnswerer answerer(
+            [&](HWND hDialog)
+            {
+                hBox = hDialog;
+                return 0;
+            });
+        kxgui::LoopSteps steps([&] { ::PostMessageA(hBox, WM_COMMAND, IDCANCEL, 0); });
+        steps.When(
+            std::string(what) + " shown", [&] { return hBox != nullptr && ::IsWindowVisible(hBox); },
+            [&]
+            {
+                ::GetWindowRect(hBox, &rc);
+                ::PostMessageA(hBox, WM_COMMAND, IDCANCEL, 0);
+            });
+        EXPECT_EQ(run(), IDCANCEL) << what;
+        EXPECT_TRUE(steps.AllRan()) << what;
+        return rc;
+    };
+    for (const auto& c : cases)
+    {
+        const RECT rc = shownRect(c.what, c.run);
+        const POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        if (c.centred)
+        {
+            EXPECT_LE(std::abs(pt.x - ptOwner.x), 1) << c.what;
+            EXPECT_LE(std::abs(pt.y - ptOwner.y), 1) << c.what;
+        }
+        else
+        {
+            EXPECT_EQ(rc.left, 20) << c.what;
+            EXPECT_EQ(rc.top, 30) << c.what;
+        }
+    }
+
+    // an owner mostly beyond the screen's top-left corner: the box opens
+    // whole on the work area
+    ::SetWindowPos(hHost, nullptr, -450, -320, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    RECT rcWork = {};
+    ::SystemParametersInfoA(SPI_GETWORKAREA, 0, &rcWork, 0);
+    const RECT rc = shownRect("a dialog over an owner off the screen", [&] { return dialog.DoModal(); });
+    EXPECT_EQ(rc.left, rcWork.left);
+    EXPECT_EQ(rc.top, rcWork.top);
+    ::DestroyWindow(hHost);
 }
 
 } // namespace

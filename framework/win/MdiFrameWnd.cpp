@@ -482,6 +482,10 @@ void CMDIChildWnd::OnSize(UINT nType, int cx, int cy)
     // The system tracks the maximized state and the frame's menu buttons.
     Default();
     CFrameWnd::OnSize(nType, cx, cy);
+    // A maximized child's name is shown by the system after the frame's
+    // own title, which must then no longer hold the document's name.
+    if (CMDIFrameWnd* pFrame = GetMDIFrame())
+        pFrame->OnUpdateFrameTitle(TRUE);
 }
 
 void CMDIChildWnd::OnWindowPosChanging(WINDOWPOS* lpwndpos)

@@ -18,6 +18,7 @@
 #include <shlobj.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace
@@ -490,6 +491,48 @@ TEST_F(MdiAppTest, TheWindowMenuListsTheChildrenAndActivatesThem)
     HMENU hFrameWindow = ::GetSubMenu(hFrameMenu, 2);
     m_app.m_pFrame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hFrameWindow), 2);
     EXPECT_TRUE(::GetMenuState(hFrameWindow, ID_WINDOW_CASCADE, MF_BYCOMMAND) & MF_GRAYED);
+}
+
+TEST_F(MdiAppTest, TheFrameTitleFollowsTheActiveProjectInEveryState)
+{
+    CMDIFrameWnd* pFrame = m_app.m_pFrame;
+    auto title = [&]
+    {
+        char text[128] = "";
+        ::GetWindowTextA(pFrame->m_hWnd, text, sizeof(text));
+        return std::string(text);
+    };
+    auto active = [&] { return pFrame->MDIGetActive(); };
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* expected;
+    } steps[] = {
+        {"no project", [] {}, "KxFrameTest"},
+        {"a new project", [&] { Command(ID_FILE_NEW); }, "KxFrameTest - project1"},
+        {"maximised", [&] { active()->MDIMaximize(); }, "KxFrameTest - [project1]"},
+        {"tiled", [&] { Command(ID_WINDOW_TILE_HORZ); }, "KxFrameTest - project1"},
+        // the system adds the maximised child's name to the frame's own
+        // title, which must lose the project's name first
+        {"maximised after tiling", [&] { active()->MDIMaximize(); }, "KxFrameTest - [project1]"},
+        {"restored", [&] { active()->MDIRestore(); }, "KxFrameTest - project1"},
+        {"maximised by its system command", [&] { active()->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE); },
+         "KxFrameTest - [project1]"},
+        {"a second project", [&] { Command(ID_FILE_NEW); }, "KxFrameTest - [project2]"},
+        {"cascaded", [&] { Command(ID_WINDOW_CASCADE); }, "KxFrameTest - project2"},
+        {"minimised", [&] { active()->ShowWindow(SW_MINIMIZE); }, "KxFrameTest - project1"},
+        {"the other maximised", [&] { active()->MDIMaximize(); }, "KxFrameTest - [project1]"},
+        // the next child takes over the maximised state
+        {"one closed", [&] { Command(ID_FILE_CLOSE); }, "KxFrameTest - [project2]"},
+        {"the last closed", [&] { Command(ID_FILE_CLOSE); }, "KxFrameTest"},
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        Idle();
+        EXPECT_EQ(title(), step.expected) << step.what;
+    }
 }
 
 TEST_F(MdiAppTest, ASecondWindowOnAProjectSharesItsDocument)

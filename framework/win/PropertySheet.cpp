@@ -352,6 +352,9 @@ INT_PTR CPropertySheet::DoModal()
     m_bModeless = FALSE;
     m_nButtonResult = 0;
     m_nModalResult = IDCANCEL;
+    // Disabled before the sheet exists, so that it opens as a modal box.
+    if (bEnableParent)
+        ::EnableWindow(hWndParent, FALSE);
     AfxHookWindowCreate(this);
     INT_PTR hWnd = ::PropertySheetA(&m_psh);
     BOOL bAttached = AfxUnhookWindowCreate();
@@ -359,10 +362,10 @@ INT_PTR CPropertySheet::DoModal()
     {
         if (hWnd && hWnd != -1 && !bAttached)
             ::DestroyWindow(reinterpret_cast<HWND>(hWnd));
+        if (bEnableParent)
+            ::EnableWindow(hWndParent, TRUE);
         return -1;
     }
-    if (bEnableParent)
-        ::EnableWindow(hWndParent, FALSE);
     m_nFlags |= WF_CONTINUEMODAL;
     INT_PTR nResult = ContinueModal() ? RunModalLoop(MLF_SHOWONIDLE) : m_nModalResult;
     m_nFlags &= ~WF_CONTINUEMODAL;

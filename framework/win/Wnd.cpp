@@ -7,8 +7,10 @@
 #include "framework/win/Menu.h"
 #include "framework/win/WinThread.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <shellapi.h>
 
 IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
@@ -80,6 +82,44 @@ bool IsControlColorMessage(UINT message)
 {
     return message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC;
 }
+
+// A modal box opens over its owner unless it placed or showed itself while
+// it initialised, or its template places it (CheckAutoCenter): its own
+// template position is only a corner of the owner.
+class CInitDialogPlacement
+{
+public:
+    explicit CInitDialogPlacement(HWND hWnd)
+        : m_hWnd(hWnd), m_dwStyle(static_cast<DWORD>(::GetWindowLongPtrA(hWnd, GWL_STYLE)))
+    {
+        ::GetWindowRect(hWnd, &m_rect);
+    }
+    ~CInitDialogPlacement()
+    {
+        if ((m_dwStyle & WS_VISIBLE) != 0 || !::IsWindow(m_hWnd))
+            return;
+        if ((::GetWindowLongPtrA(m_hWnd, GWL_STYLE) & (WS_VISIBLE | WS_CHILD)) != 0)
+            return;
+        RECT rect = {};
+        ::GetWindowRect(m_hWnd, &rect);
+        if (rect.left != m_rect.left || rect.top != m_rect.top)
+            return;
+        // a modeless box (its owner still enabled) stays where it was put
+        const HWND hWndOwner = ::GetWindow(m_hWnd, GW_OWNER);
+        if (hWndOwner != nullptr && ::IsWindowEnabled(hWndOwner))
+            return;
+        CWnd* pWnd = CWnd::FromHandlePermanent(m_hWnd);
+        if (pWnd != nullptr && pWnd->CheckAutoCenter())
+            pWnd->CenterWindow();
+    }
+    CInitDialogPlacement(const CInitDialogPlacement&) = delete;
+    CInitDialogPlacement& operator=(const CInitDialogPlacement&) = delete;
+
+private:
+    HWND m_hWnd;
+    DWORD m_dwStyle;
+    RECT m_rect = {};
+};
 
 } // namespace
 
@@ -415,6 +455,9 @@ const MSG* CWnd::GetCurrentMessage()
 BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult)
 {
     LRESULT lResult = 0;
+    std::optional<CInitDialogPlacement> placement;
+    if (message == WM_INITDIALOG)
+        placement.emplace(m_hWnd);
     if (message == WM_COMMAND)
     {
         if (OnCommand(wParam, lParam))
@@ -1095,6 +1138,19 @@ void CWnd::CenterWindow(CWnd* pAlternateOwner)
     int w = rc.right - rc.left, h = rc.bottom - rc.top;
     int x = (rcArea.left + rcArea.right) / 2 - w / 2;
     int y = (rcArea.top + rcArea.bottom) / 2 - h / 2;
+    if (!(GetStyle() & WS_CHILD))
+    {
+        // Over an owner near the screen's edge a box still opens whole on
+        // the work area of the owner's monitor, its caption in sight.
+        MONITORINFO mi = {};
+        mi.cbSize = sizeof(mi);
+        HMONITOR hMonitor = ::MonitorFromRect(&rcArea, MONITOR_DEFAULTTONEAREST);
+        if (hMonitor && ::GetMonitorInfoA(hMonitor, &mi))
+        {
+            x = std::max(static_cast<int>(mi.rcWork.left), std::min(x, static_cast<int>(mi.rcWork.right) - w));
+            y = std::max(static_cast<int>(mi.rcWork.top), std::min(y, static_cast<int>(mi.rcWork.bottom) - h));
+        }
+    }
     if (GetStyle() & WS_CHILD)
     {
         POINT pt = {x, y};

@@ -14,14 +14,18 @@
 // stored (a project the engine's driver stored with an edit, which the
 // calling script makes first), exports (the update, modified-files, test
 // and all-projects exports beside Export DVD), realinput (the program driven with keys and
-// clicks only, through SendInput) and check (the short run of
-// scripts/run.sh --check on any path).
+// clicks only, through SendInput), controls (the theme menu's mnemonic
+// underlines and a combo box under the mouse), frames (where the dialogs
+// open and what the frame's title says as project windows are tiled,
+// maximised and closed) and check (the short run of scripts/run.sh --check
+// on any path).
 //
 // Each scenario prints one line per check ("ok" or "FAIL") and leaves its
 // exports and projects in WORK_FOLDER for the calling script, which compares
 // them with the source disc. Exit code 0 when every check passed, 1 when one
 // failed, 2 for bad usage.
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/TextInk.h"
 
 #include <windows.h>
 
@@ -50,6 +54,7 @@ const UINT ID_MERGE_DVDS = 32782;
 const UINT ID_SKIP_BLANK_FRAMES = 32799;
 const UINT ID_APP_OPTIONS = 32777;
 const UINT ID_FILE_SAVE = 0xE103;
+const UINT ID_APP_ABOUT = 0xE140;
 const UINT ID_EDIT_UNDO = 0xE12B;
 // The disc tree list and the block strip of a project window.
 const int kDiscTreeId = 1098;
@@ -61,12 +66,13 @@ const int kFileNameEdit = 0x480;
 
 int g_failures = 0;
 
-void Check(bool bOk, const std::string& what)
+bool Check(bool bOk, const std::string& what)
 {
     std::printf("%s: %s\n", bOk ? "ok" : "FAIL", what.c_str());
     std::fflush(stdout);
     if (!bOk)
         ++g_failures;
+    return bOk;
 }
 
 // ---- registry ----
@@ -664,8 +670,8 @@ HWND ShowFirstTitleSet(Program& program)
     return hStrip;
 }
 
-// The strip is still once its thumbnails are made and it has painted what
-// the last input changed; answers its pixels then.
+// A window is still once it has painted what the last input changed (a
+// strip its thumbnails, a dialog its controls); answers its pixels then.
 std::vector<uint32_t> WaitStill(Program& program, HWND hStrip)
 {
     std::vector<uint32_t> before = ScreenPixels(hStrip);
@@ -1465,6 +1471,236 @@ void QuickCheck(Program& program, const std::string& work, const std::string& pa
     program.Close();
 }
 
+// ---- looked at by hand ----
+
+// Polls the condition for a few seconds: the waits for what one input
+// changes on the screen.
+bool WaitBriefly(const std::function<bool()>& condition, DWORD limitMs = 5000)
+{
+    for (const DWORD start = GetTickCount(); !condition(); Sleep(20))
+        if (GetTickCount() - start > limitMs)
+            return false;
+    return true;
+}
+
+// The menu bar's mnemonics, opening menus only: Alt, then each letter once
+// the menu it is meant for has opened.
+void OpenMenus(Program& program, const char* letters)
+{
+    kxgui::Activate(program.MainWindow());
+    kxgui::InputScript().Key(VK_MENU).Send();
+    Sleep(100);
+    for (const char* p = letters; *p; ++p)
+        MenuLetter(program, *p, false);
+}
+
+// The View > Theme menu of a project opened with its keys: each theme's
+// name shows its mnemonic underlined under the mnemonic's character. Then
+// the Options dialog's combo boxes: one that has not the focus turns hot
+// under the mouse and cold again once the mouse has left it.
+void Controls(Program& program, const std::string& work, const std::string& source)
+{
+    ResetRegistry(work + "\\export", source);
+    // menus open at once, without animation
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    if (!program.StartOn(source, "project1"))
+    {
+        Check(false, "project1 is imported");
+        return;
+    }
+
+    const std::vector<HWND> withoutMenus = WindowsButTips(program);
+    OpenMenus(program, "V");
+    const std::vector<HWND> withView = WindowsButTips(program);
+    MenuLetter(program, 'T', false);
+    HWND hThemes = nullptr;
+    for (HWND h : WindowsButTips(program))
+        if (std::find(withView.begin(), withView.end(), h) == withView.end())
+            hThemes = h;
+    Check(hThemes != nullptr, "View > Theme opens its menu");
+    ScreenShot("app_controls_theme_menu.png");
+    if (hThemes != nullptr)
+    {
+        const kxgui::PixelBuffer menu = kxgui::CaptureScreen(hThemes, false);
+        // the text column: right of the icon area, left of the border
+        const RECT area = {30, 0, menu.width - 8, menu.height};
+        // (the menu's border and shadow show as lines of ink too, without
+        // characters)
+        std::vector<kxtest::TextInk> lines = kxtest::FindTextLines(menu, area);
+        lines.erase(std::remove_if(lines.begin(), lines.end(),
+                                   [](const kxtest::TextInk& line) { return line.glyphs.size() < 3; }),
+                    lines.end());
+        const struct
+        {
+            const char* text;
+            int fromEnd;
+        } expected[] = {
+            {"MS Office &2000", 3}, {"MS Office &XP", 1}, {"MS Office 200&3", 0}, {"Visual Studio 200&5", 0}};
+        Check(lines.size() == 4, "the theme menu shows four lines of text (" + std::to_string(lines.size()) + ")");
+        for (size_t i = 0; i < lines.size() && i < 4; ++i)
+            Check(kxtest::UnderlinedFromEnd(lines[i]) == expected[i].fromEnd,
+                  std::string("\"") + expected[i].text + "\" is underlined under its mnemonic");
+    }
+    // one Escape for each open menu, each once the one before has closed
+    const auto menusOpen = [&] { return WindowsButTips(program).size() - withoutMenus.size(); };
+    for (int nTry = 0; nTry < 4 && menusOpen() > 0; ++nTry)
+    {
+        const size_t nOpen = menusOpen();
+        kxgui::InputScript().Key(VK_ESCAPE).Send();
+        WaitBriefly([&] { return menusOpen() < nOpen; }, 2000);
+    }
+    Check(menusOpen() == 0, "Escape closes the menus");
+
+    Menu(program, "TO");
+    HWND hSheet = nullptr;
+    if (!WaitBriefly([&] { return (hSheet = program.Dialog("Kestrelux options")) != nullptr; }))
+    {
+        Check(false, "Tools > Options opens the options");
+        return;
+    }
+    SendMessageA(hSheet, PSM_SETCURSEL, 1, 0);
+    HWND hPage = nullptr;
+    WaitBriefly(
+        [&]
+        {
+            hPage = reinterpret_cast<HWND>(SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+            return hPage != nullptr && IsWindowVisible(hPage) && GetDlgItem(hPage, 1001) != nullptr;
+        });
+    // the combo boxes of the target size, the button link pointers and the
+    // revisions; the mouse goes over one that has not the focus
+    const DWORD thread = GetWindowThreadProcessId(hSheet, nullptr);
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    GetGUIThreadInfo(thread, &info);
+    HWND hCombo = nullptr;
+    for (int nId : {1004, 1003, 1001})
+    {
+        const HWND h = hPage != nullptr ? GetDlgItem(hPage, nId) : nullptr;
+        if (hCombo == nullptr && h != nullptr && info.hwndFocus != h && !IsChild(h, info.hwndFocus))
+            hCombo = h;
+    }
+    if (!Check(hCombo != nullptr && IsWindowVisible(hCombo), "the Format page shows its combo boxes"))
+        return;
+    const int cxScreen = GetSystemMetrics(SM_CXSCREEN), cyScreen = GetSystemMetrics(SM_CYSCREEN);
+    kxgui::MoveMouseTo(POINT{cxScreen - 1, cyScreen - 1});
+    const std::vector<uint32_t> cold = WaitStill(program, hCombo);
+    ScreenShot("app_controls_options_cold.png");
+    RECT rc = {};
+    GetWindowRect(hCombo, &rc);
+    kxgui::MoveMouseTo(POINT{rc.left + 12, (rc.top + rc.bottom) / 2});
+    Check(WaitBriefly([&] { return ScreenPixels(hCombo) != cold; }), "the combo box turns hot under the mouse");
+    ScreenShot("app_controls_options_hot.png");
+    kxgui::MoveMouseTo(POINT{cxScreen - 1, cyScreen - 1});
+    Check(WaitBriefly([&] { return ScreenPixels(hCombo) == cold; }), "the combo box turns cold once the mouse left");
+    PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
+    program.WaitUntil([&] { return program.Dialog("Kestrelux options") == nullptr; });
+    program.Close();
+}
+
+// Where windows open and what the frame's title says. The Options, About
+// and Save As dialogs, opened from their menus, each open centred over the
+// main window; then the frame's title through Window > Tile, a maximised
+// project window, Window > Cascade and File > Close.
+void Frames(Program& program, const std::string& work, const std::string& source)
+{
+    ResetRegistry(work + "\\export", source);
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    if (!program.StartOn(source, "project1"))
+    {
+        Check(false, "project1 is imported");
+        return;
+    }
+    // a main window away from the screen's corner and smaller than it, so
+    // that a box at its corner and one over its middle differ
+    const HWND hMain = program.MainWindow();
+    const RECT rcMain = {160, 120, 160 + 960, 120 + 720};
+    SetWindowPos(hMain, nullptr, rcMain.left, rcMain.top, rcMain.right - rcMain.left, rcMain.bottom - rcMain.top,
+                 SWP_NOZORDER);
+    Check(WaitBriefly(
+              [&]
+              {
+                  RECT rc = {};
+                  GetWindowRect(hMain, &rc);
+                  return EqualRect(&rc, &rcMain) != FALSE;
+              }),
+          "the main window moves to (160, 120), 960 x 720");
+    const struct
+    {
+        const char* letters;
+        const char* what;
+        std::function<HWND()> find;
+        int close;
+        const char* shot;
+    } boxes[] = {
+        {"TO", "the options", [&] { return program.Dialog("Kestrelux options"); }, IDCANCEL, "app_frames_options.png"},
+        // the About entry loses its mnemonic when the Help menu is prepared
+        {nullptr, "the About box", [&] { return program.Dialog("About Kestrelux"); }, IDOK, "app_frames_about.png"},
+        {"FA", "the Save As dialog", [&] { return program.FileDialog(); }, IDCANCEL, "app_frames_save_as.png"},
+    };
+    const POINT ptMain = {(rcMain.left + rcMain.right) / 2, (rcMain.top + rcMain.bottom) / 2};
+    for (const auto& box : boxes)
+    {
+        if (box.letters != nullptr)
+            Menu(program, box.letters);
+        else
+            program.Command(ID_APP_ABOUT);
+        HWND hBox = nullptr;
+        if (!Check(WaitBriefly([&] { return (hBox = box.find()) != nullptr && IsWindowVisible(hBox); }),
+                   std::string(box.what) + " open from the menu"))
+            continue;
+        RECT rc = {};
+        GetWindowRect(hBox, &rc);
+        const POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        Check(std::abs(pt.x - ptMain.x) <= 2 && std::abs(pt.y - ptMain.y) <= 2,
+              std::string(box.what) + " open centred over the main window (centre " + std::to_string(pt.x) + ", " +
+                  std::to_string(pt.y) + ")");
+        // painted before it is taken; the About box's credits never stand
+        // still, so this wait is short
+        std::vector<uint32_t> before = ScreenPixels(hBox);
+        WaitBriefly(
+            [&]
+            {
+                Sleep(100);
+                std::vector<uint32_t> now = ScreenPixels(hBox);
+                const bool bStill = now == before;
+                before = std::move(now);
+                return bStill;
+            },
+            2000);
+        ScreenShot(box.shot);
+        PostMessageA(hBox, WM_COMMAND, box.close, 0);
+        Check(WaitBriefly([&] { return !IsWindow(hBox) || !IsWindowVisible(hBox); }), std::string(box.what) + " close");
+    }
+
+    const auto titleIs = [&](const std::string& title)
+    {
+        const bool bIs = WaitBriefly([&] { return Program::Title(hMain) == title; });
+        Check(bIs, "the frame's title reads \"" + title + "\" (\"" + Program::Title(hMain) + "\")");
+        return bIs;
+    };
+    titleIs("Kestrelux 3.6.2 - [project1]");
+    Menu(program, "WT");
+    titleIs("Kestrelux 3.6.2 - project1");
+    // maximised again by a double click on its caption
+    const HWND hClient = FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
+    const HWND hChild = hClient != nullptr ? GetWindow(hClient, GW_CHILD) : nullptr;
+    if (!Check(hChild != nullptr, "the project window is there"))
+        return;
+    RECT rcChild = {};
+    GetWindowRect(hChild, &rcChild);
+    kxgui::MoveMouseTo(POINT{(rcChild.left + rcChild.right) / 2,
+                             rcChild.top + GetSystemMetrics(SM_CYFRAME) + GetSystemMetrics(SM_CYCAPTION) / 2});
+    kxgui::InputScript().ButtonDown().ButtonUp().ButtonDown().ButtonUp().Send();
+    Check(WaitBriefly([&] { return IsZoomed(hChild) != FALSE; }), "a double click on its caption maximises it");
+    titleIs("Kestrelux 3.6.2 - [project1]");
+    ScreenShot("app_frames_maximised_after_tile.png");
+    Menu(program, "WC");
+    titleIs("Kestrelux 3.6.2 - project1");
+    Menu(program, "FC");
+    titleIs("Kestrelux 3.6.2");
+    program.Close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1500,6 +1736,10 @@ int main(int argc, char** argv)
         Panes(program, work, source);
     else if (scenario == "realinput")
         RealInput(program, work, source);
+    else if (scenario == "controls")
+        Controls(program, work, source);
+    else if (scenario == "frames")
+        Frames(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else

@@ -6,6 +6,7 @@
 #include "framework/win/FrameWnd.h"
 #include "framework/win/WinThread.h"
 #include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
+#include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/commands/ExtResourceManager.h"
 #include "uitoolkit/controls/ExtMemoryDC.h"
@@ -803,6 +804,11 @@ void CExtTabWnd::HideTips()
     if (m_wndToolTip.GetSafeHwnd() != nullptr)
         m_wndToolTip.DelTool(this, kToolId);
     CWnd::CancelToolTips();
+}
+
+CExtPopupMenuTipWnd* CExtTabWnd::GetSharedTipWindow() const
+{
+    return &CExtPopupMenuWnd::GetTracker().GetTipWnd();
 }
 
 void CExtTabWnd::ShowItemTip(CExtPopupMenuTipWnd* pTip, const CRect& rcScreen, const CString& sText)

@@ -236,6 +236,7 @@ BOOL CExtComboBox::PreTranslateMessage(MSG* pMsg)
         {
             m_bHoverState |= HOVER_ON | HOVER_TIMER;
             SetTimer(m_nHoverTimerID, m_nHoverTimerPeriod);
+            ShowHoverBegun();
         }
     }
     return CExtComboBoxBase::PreTranslateMessage(pMsg);
@@ -245,6 +246,13 @@ void CExtComboBox::StartHoverTimer()
 {
     m_bHoverState |= HOVER_TIMER;
     SetTimer(m_nHoverTimerID, m_nHoverTimerPeriod);
+}
+
+void CExtComboBox::ShowHoverBegun()
+{
+    // The timer only ever repaints when hover ends: the hot frame must be
+    // painted now, or it would wait for a repaint of another cause.
+    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void CExtComboBox::OnHoverTimer()
@@ -301,7 +309,10 @@ LRESULT CExtComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE:
         if (CExtControlSupport::IsInActiveContext(m_hWnd))
         {
+            const bool bHoverBegins = (m_bHoverState & HOVER_ON) == 0;
             m_bHoverState |= HOVER_ON;
+            if (bHoverBegins)
+                ShowHoverBegun();
             if ((m_bHoverState & HOVER_TIMER) == 0)
             {
                 StartHoverTimer();

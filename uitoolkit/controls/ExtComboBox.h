@@ -100,6 +100,7 @@ protected:
     // context when null.
     void PaintFrameParams(CDC* pDC, CExtPaintManager::ComboFrameParams& params);
     void StartHoverTimer();
+    void ShowHoverBegun();
     void OnHoverTimer();
     void OnClick();
 };

@@ -171,4 +171,27 @@ TEST_F(ExtComboTest, TheEditPartOfADropDownComboStartsHoverAndASimpleOnesDoesNot
     EXPECT_TRUE(m_stage.PumpUntil([&] { return hover(dropDown); })) << "hover of the drop-down combo";
 }
 
+TEST_F(ExtComboTest, TheHotFrameShowsWhileTheMouseIsOverTheCombo)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
+    CExtComboBox combo, focused;
+    Create(combo, CBS_DROPDOWNLIST);
+    ASSERT_TRUE(
+        focused.Create(WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, CRect(10, 80, 200, 180), &m_stage.Parent(), 202));
+    kxgui::MoveMouseTo(CPoint(0, 0));
+    ASSERT_TRUE(kxgui::Activate(m_stage.Host()));
+    focused.SetFocus();
+    m_stage.Pump();
+    auto frame = [&] { return kxgui::CaptureScreen(combo.GetSafeHwnd()).pixels; };
+    const std::vector<uint32_t> cold = frame();
+    ASSERT_FALSE(cold.empty());
+    CRect rc;
+    combo.GetWindowRect(&rc);
+    kxgui::MoveMouseTo(CPoint(rc.left + 20, rc.CenterPoint().y));
+    EXPECT_TRUE(m_stage.PumpUntil([&] { return frame() != cold; })) << "the hot frame under the mouse";
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_stage.Host()), "combo-hover-xp.png");
+    kxgui::MoveMouseTo(CPoint(0, 0));
+    EXPECT_TRUE(m_stage.PumpUntil([&] { return frame() == cold; })) << "the cold frame once the mouse left";
+}
+
 } // namespace

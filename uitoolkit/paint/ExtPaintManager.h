@@ -525,6 +525,8 @@ struct ExtPaintTestHooks
     bool bIgnoreGradientFillFn = false;
     // The popup windows' animation clock: clock() when null.
     clock_t (*pfnClock)() = nullptr;
+    // Makes the 32-bit DIB sections: CreateDIBSection when null.
+    HBITMAP (*pfnCreateDibSection32)(int cx, int cy, COLORREF** ppBits) = nullptr;
     // The menu sounds: PlaySoundA and CreateThread when null.
     ExtPlaySoundFn pfnPlaySound = nullptr;
     ExtCreateThreadFn pfnCreateThread = nullptr;

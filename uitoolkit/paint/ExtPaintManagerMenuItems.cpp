@@ -9,6 +9,9 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "uitoolkit/paint/ExtPaintRecords.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace
 {
 
@@ -50,8 +53,75 @@ CRect PlaceMenuIcon(const PM::MenuItemParams& p, bool bRTL, int nCenterAdjust)
     return rc;
 }
 
-// The item text and accelerator: classic draws with DrawState (embossed
-// when disabled), the XP family with DrawText in the text colour.
+// A menu text with its "&" mnemonic, drawn with its characters at the
+// advances the font's metrics give. Where the rasteriser places glyphs by
+// advances of its own (Wine's does, a little narrower than the metrics),
+// DrawText's underline, which it places by the metrics, lands under a later
+// character the further the mnemonic is from the start; laid out here, the
+// text sits where the menu measured it and the underline under its
+// character. An "&&" shows one "&"; the first single "&" marks the mnemonic.
+void DrawMenuText(HDC hDC, const CString& sText, const RECT& rc, UINT nFormat)
+{
+    CString sPlain;
+    int nMnemonic = -1;
+    for (int i = 0; i < sText.GetLength(); ++i)
+    {
+        char ch = sText[i];
+        if (ch == '&')
+        {
+            if (i + 1 == sText.GetLength())
+                break;
+            ch = sText[++i];
+            if (ch != '&' && nMnemonic < 0)
+                nMnemonic = sPlain.GetLength();
+        }
+        sPlain += ch;
+    }
+    const int nLength = sPlain.GetLength();
+    if (nLength == 0)
+        return;
+    std::vector<int> extents(nLength), advances(nLength);
+    SIZE size = {};
+    if (!::GetTextExtentExPointA(hDC, sPlain, nLength, 0, nullptr, extents.data(), &size))
+        return;
+    for (int i = 0; i < nLength; ++i)
+        advances[i] = extents[i] - (i > 0 ? extents[i - 1] : 0);
+    const int x = (nFormat & DT_RIGHT) != 0 ? rc.right - size.cx : rc.left;
+    ::ExtTextOutA(hDC, x, rc.top, ETO_CLIPPED | ((nFormat & DT_RTLREADING) != 0 ? ETO_RTLREADING : 0), &rc, sPlain,
+                  nLength, advances.data());
+    if (nMnemonic < 0)
+        return;
+    TEXTMETRICA tm = {};
+    ::GetTextMetricsA(hDC, &tm);
+    const int y = rc.top + tm.tmAscent + 1;
+    const int x0 = x + (nMnemonic > 0 ? extents[nMnemonic - 1] : 0);
+    const int x1 = std::min(x + extents[nMnemonic], static_cast<int>(rc.right));
+    if (y >= rc.bottom || x0 >= x1)
+        return;
+    const HBRUSH hBrush = ::CreateSolidBrush(::GetTextColor(hDC));
+    const RECT rcLine = {x0, y, x1, y + 1};
+    ::FillRect(hDC, &rcLine, hBrush);
+    ::DeleteObject(hBrush);
+}
+
+// DrawState hands the box it draws in to this: the text in its font.
+struct MenuTextState
+{
+    HFONT hFont;
+    const CString* pText;
+};
+
+BOOL CALLBACK DrawMenuTextState(HDC hDC, LPARAM lData, WPARAM, int cx, int cy)
+{
+    const auto* pState = reinterpret_cast<const MenuTextState*>(lData);
+    const HGDIOBJ hOldFont = ::SelectObject(hDC, pState->hFont);
+    DrawMenuText(hDC, *pState->pText, RECT{0, 0, cx, cy}, 0);
+    ::SelectObject(hDC, hOldFont);
+    return TRUE;
+}
+
+// The item text and accelerator: classic draws through DrawState (embossed
+// when disabled), the XP family plainly in the text colour.
 void PaintItemTexts(PM& pm, CDC& dc, const PM::MenuItemParams& p, CRect rcText, bool bRTL, bool bXp, int nAccelInset)
 {
     auto color = [&](int n) { return pm.GetColor(n, p.Owner, p.LParam); };
@@ -68,18 +138,20 @@ void PaintItemTexts(PM& pm, CDC& dc, const PM::MenuItemParams& p, CRect rcText, 
                 CRect rcShadow(rc);
                 rcShadow.OffsetRect(1, 1);
                 dc.SetTextColor(color(COLOR_3DHILIGHT));
-                dc.DrawText(sText, &rcShadow, nFormat | DT_SINGLELINE);
+                DrawMenuText(dc.GetSafeHdc(), sText, rcShadow, nFormat);
                 dc.SetTextColor(color(COLOR_3DSHADOW));
-                dc.DrawText(sText, &rc, nFormat | DT_SINGLELINE);
+                DrawMenuText(dc.GetSafeHdc(), sText, rc, nFormat);
                 dc.SetTextColor(clrText);
             }
             else
-                dc.DrawText(sText, &rc, nFormat | DT_SINGLELINE);
+                DrawMenuText(dc.GetSafeHdc(), sText, rc, nFormat);
         }
         else
-            dc.DrawState(rc.TopLeft(), rc.Size(), static_cast<LPCTSTR>(sText),
-                         DST_PREFIXTEXT | (p.Enabled ? 0 : pm.DisabledDrawStateFlags), TRUE, 0,
-                         static_cast<CBrush*>(nullptr));
+        {
+            MenuTextState state = {static_cast<HFONT>(pFont->GetSafeHandle()), &sText};
+            dc.DrawState(rc.TopLeft(), rc.Size(), &DrawMenuTextState, reinterpret_cast<LPARAM>(&state),
+                         p.Enabled ? 0 : pm.DisabledDrawStateFlags, static_cast<CBrush*>(nullptr));
+        }
     };
     const CString sText(p.Text);
     if (!sText.IsEmpty())

@@ -10,10 +10,13 @@
 #include "uitoolkit/paint/ExtPaintRecords.h"
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/TextInk.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace paint_manager_menu_items_test
 {
@@ -165,7 +168,7 @@ TEST_F(MenuItems, ItemsAndButtonsOfRightToLeftMenusRunRightToLeft)
     sub.SetCmdID(CExtPopupMenuWnd::CMD_POPUP);
     ASSERT_TRUE(sub.ConstructPopup());
     sub.GetPopup()->UpdateFromMenu(nullptr, false);
-    ASSERT_TRUE(root.ItemInsertRecord(sub));
+    root.ItemInsertRecord(-1, sub, 0);
     // a sub-menu asks its parent
     root.GetItemAt(0).GetPopup()->UpdateFromMenu(nullptr, false);
     PM::PushButtonParams button(&root, true, CRect(0, 0, 40, 20), "", nullptr, true, false, false, false, true, true,
@@ -355,6 +358,42 @@ TEST_F(MenuItems, SplitLineCheckBoxMarkAndXpAccelerator)
             xLast = x;
     EXPECT_LT(xLast, 197 - 5 - 16);
     EXPECT_GE(xLast, 197 - 5 - 16 - 4);
+}
+
+TEST_F(MenuItems, TheMnemonicsUnderlineLiesUnderItsCharacter)
+{
+    const struct
+    {
+        const char* text;
+        int fromEnd; // the underlined character, counted from the last
+    } texts[] = {{"MS Office &2000", 3}, {"MS Office 200&3", 0}, {"Visual Studio 200&5", 0}, {"&Tile", 3}};
+    const struct
+    {
+        const char* name;
+        CExtPaintManager* (*make)();
+        bool enabled;
+    } themes[] = {{"classic", [] { return new CExtPaintManager; }, true},
+                  {"classic, disabled", [] { return new CExtPaintManager; }, false},
+                  {"xp", []() -> CExtPaintManager* { return new CExtPaintManagerXP; }, true},
+                  {"office2003", []() -> CExtPaintManager* { return new CExtPaintManagerOffice2003; }, true}};
+    for (const auto& t : themes)
+    {
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(t.make()));
+        for (const auto& c : texts)
+        {
+            const CRect rc(0, 0, 200, 22);
+            kxgui::DibCanvas canvas(200, 22);
+            PM::MenuItemParams p(nullptr, rc, rc, 24, c.text, "", nullptr, false, false, false, false, false, t.enabled,
+                                 false, false, false, 0, nullptr);
+            g_PaintManager->PaintMenuItem(*CDC::FromHandle(canvas.Dc()), p);
+            const std::vector<kxtest::TextInk> lines = kxtest::FindTextLines(canvas.Pixels(), CRect(26, 0, 196, 22));
+            const std::string what = std::string(t.name) + ": " + c.text;
+            ASSERT_EQ(lines.size(), 1u) << what;
+            EXPECT_EQ(kxtest::UnderlinedFromEnd(lines[0]), c.fromEnd)
+                << what << ": the underline runs from " << lines[0].underline.first << " to "
+                << lines[0].underline.second;
+        }
+    }
 }
 
 // ---- the gallery ----
