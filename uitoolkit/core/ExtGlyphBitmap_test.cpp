@@ -30,7 +30,7 @@ TEST(ExtGlyphBitmap, RotationTurnsClockwise)
     EXPECT_EQ(turned180.GetSize().cx, 5);
     EXPECT_EQ(Pixels(turned180), (std::vector<UINT>{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
 
-    CExtGlyphBitmap copy;
+    CExtGlyphBitmap copy(0, 0, 1, nullptr);
     ASSERT_TRUE(copy.CopyFrom(source));
     for (int i = 0; i < 4; ++i)
         copy.Rotate(90);
@@ -42,7 +42,7 @@ TEST(ExtGlyphBitmap, RotationTurnsClockwise)
 
 TEST(ExtGlyphBitmap, RotationKeepsTheGlyphsOwnBlock)
 {
-    CExtGlyphBitmap copy;
+    CExtGlyphBitmap copy(0, 0, 1, nullptr);
     ASSERT_TRUE(copy.CopyFrom(*CExtGlyphBitmap::g_GlyphTable[CExtGlyphBitmap::GlyphSmallArrowUp]));
     const UINT* pBefore = copy.GetData();
     copy.Rotate(90);
@@ -56,8 +56,8 @@ TEST(ExtGlyphBitmap, RotationKeepsTheGlyphsOwnBlock)
 
 TEST(ExtGlyphBitmap, EmptyCopiesAndResets)
 {
-    const CExtGlyphBitmap empty;
-    CExtGlyphBitmap copy;
+    const CExtGlyphBitmap empty(0, 0, 1, nullptr);
+    CExtGlyphBitmap copy(3, 3, 2, nullptr);
     EXPECT_TRUE(copy.CopyFrom(empty));
     EXPECT_EQ(copy.GetSize().cx, 0);
     EXPECT_EQ(copy.GetSize().cy, 0);
@@ -98,7 +98,7 @@ TEST(ExtGlyphBitmap, BuiltInSetFitsItsSizesAndColours)
     EXPECT_EQ(Pixels(left), (std::vector<UINT>{0, 0, 1, 0, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 1}));
     // rotated entries are copies of their sources
     const CExtGlyphBitmap& up = *CExtGlyphBitmap::g_GlyphTable[CExtGlyphBitmap::GlyphArrowUp];
-    CExtGlyphBitmap down;
+    CExtGlyphBitmap down(0, 0, 1, nullptr);
     down.CopyFrom(*CExtGlyphBitmap::g_GlyphTable[CExtGlyphBitmap::GlyphArrowDown]);
     down.Rotate(180);
     EXPECT_EQ(Pixels(down), Pixels(up));

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <set>
 
 namespace paint_manager_test
@@ -81,6 +82,29 @@ TEST_F(ThemeTest, HolderInstallsThemes)
     EXPECT_TRUE(g_PaintManager.InstallPaintManager(nullptr));
     EXPECT_EQ(g_PaintManager->GetThemeId(), 2);
     EXPECT_EQ(g_PaintManager->GetMenuBackgroundColor(), g_PaintManager->GetColor(2001));
+}
+
+// The default font takes the menu font's description and changes its face
+// only to a family the system has.
+TEST_F(ThemeTest, DefaultFontPrefersAnInstalledFamilyOnly)
+{
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
+    ASSERT_TRUE(::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0));
+    const struct
+    {
+        LPCSTR pszFamily;
+        const char* pszFace; // null: the menu font's own
+    } cases[] = {{nullptr, "Tahoma"}, {"Kx No Such Family", nullptr}};
+    for (const auto& c : cases)
+    {
+        ExtTestHooks().pszDefaultFontFace = c.pszFamily;
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
+        LOGFONTA lf = {};
+        g_PaintManager->FontNormal.GetObject(sizeof(lf), &lf);
+        EXPECT_STREQ(lf.lfFaceName, c.pszFace != nullptr ? c.pszFace : metrics.lfMenuFont.lfFaceName);
+        EXPECT_EQ(lf.lfHeight, metrics.lfMenuFont.lfHeight);
+    }
 }
 
 TEST_F(ThemeTest, ColoursFromInjectedSystemColours)
