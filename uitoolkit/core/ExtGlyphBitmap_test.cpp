@@ -38,6 +38,14 @@ TEST(ExtGlyphBitmap, RotationTurnsClockwise)
     EXPECT_EQ(copy.GetSize().cx, 5);
     copy.Rotate(45); // not an angle the toolkit uses
     EXPECT_EQ(Pixels(copy), Pixels(source));
+
+    // a glyph over data it does not own leaves that data alone
+    UINT shared[] = {1, 2, 3, 4, 5, 6};
+    CExtGlyphBitmap over(3, 2, 7, shared);
+    over.Rotate(90);
+    EXPECT_EQ(over.GetSize().cx, 3);
+    EXPECT_EQ(over.GetData(), shared);
+    EXPECT_EQ(Pixels(over), (std::vector<UINT>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(ExtGlyphBitmap, RotationKeepsTheGlyphsOwnBlock)

@@ -406,6 +406,15 @@ TEST(ExtPaintBitmaps, TransparentBlitKeepsTheKeyAndFillsTheRestWithTheBackground
     const kxgui::PixelBuffer s = shrunk.Pixels();
     EXPECT_EQ(s.CountColor(kRed, CRect(2, 2, 7, 7)) + s.CountColor(kGreen, CRect(2, 2, 7, 7)), 25);
 
+    // no destination, no source or nothing to cover: nothing is drawn
+    kxgui::DibCanvas untouched(20, 20, kWhite);
+    ::SetBkColor(untouched.Dc(), kBlue);
+    CExtPaintManager::TransparentBltEmulated(nullptr, 0, 0, 5, 5, hSrc, 0, 0, 10, 10, kBlue);
+    CExtPaintManager::TransparentBltEmulated(untouched.Dc(), 0, 0, 5, 5, nullptr, 0, 0, 10, 10, kBlue);
+    CExtPaintManager::TransparentBltEmulated(untouched.Dc(), 0, 0, 0, 5, hSrc, 0, 0, 10, 10, kBlue);
+    CExtPaintManager::TransparentBltEmulated(untouched.Dc(), 0, 0, -1, -1, hSrc, 0, 0, 0, 10, kBlue);
+    EXPECT_EQ(untouched.Pixels().CountColor(kWhite, CRect(0, 0, 20, 20)), 20 * 20);
+
     ::SelectObject(hSrc, hOld);
     ::DeleteDC(hSrc);
     ::DeleteObject(hSource);

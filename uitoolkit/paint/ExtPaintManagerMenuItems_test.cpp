@@ -289,6 +289,39 @@ TEST_F(MenuItems, Office2003ExpandButtonIsTheGradientEndOfItsBar)
 
     bar.DestroyWindow();
     ::DestroyWindow(hParent);
+
+    // a bar without a window has no client rectangle to end: the XP button
+    // is drawn in the button's own rectangle
+    CExtToolControlBar windowless;
+    windowless.m_nToolBarOptions |= CExtToolControlBar::TbOptGradientUndocked;
+    CExtBarContentExpandButton orphan(&windowless);
+    kxgui::DibCanvas canvas(200, 26, clrWhite);
+    g_PaintManager->PaintToolBarExpandButton(*CDC::FromHandle(canvas.Dc()), CRect(186, 2, 200, 24), true, false, true,
+                                             false, false, &orphan, 0, false);
+    const kxgui::PixelBuffer px = canvas.Pixels();
+    EXPECT_GT(px.CountColor(C(PM::TC_TEXT_NORMAL), {186, 2, 200, 24}), 0);
+    EXPECT_EQ(px.CountColor(clrWhite, {0, 0, 186, 26}), 186 * 26);
+}
+
+// The XP menu expand row takes its icon column from the last item of a
+// popup menu only; any other owner gets none, as no owner does.
+TEST_F(MenuItems, XpMenuExpandRowReadsOnlyAMenusIconColumn)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
+    CExtPopupMenuWnd popup;
+    ASSERT_TRUE(popup.ItemInsertCommand(0x9001, -1, "Item"));
+    popup.GetItemAt(0).m_nIconAreaWidth = 20;
+    auto paint = [](CObject* pOwner)
+    {
+        kxgui::DibCanvas canvas(60, 20, RGB(255, 255, 255));
+        g_PaintManager->PaintMenuExpandButton(*CDC::FromHandle(canvas.Dc()), CRect(0, 0, 60, 20), false, false, pOwner,
+                                              0);
+        return canvas.Pixels();
+    };
+    const kxgui::PixelBuffer none = paint(nullptr), menu = paint(&popup);
+    CExtPaintManagerOffice2003 notAMenu;
+    EXPECT_EQ(paint(&notAMenu).pixels, none.pixels);
+    EXPECT_NE(menu.pixels, none.pixels); // the menu's icon column shows
 }
 
 TEST_F(MenuItems, XpTearOffBandIsCentred)

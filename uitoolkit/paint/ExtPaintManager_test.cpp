@@ -107,6 +107,43 @@ TEST_F(ThemeTest, DefaultFontPrefersAnInstalledFamilyOnly)
     }
 }
 
+// The rotated fonts: text top to bottom (270 degrees) and bottom to top (90),
+// in "Arial" on the 9x family and on NT 4, else in the normal font's face.
+TEST_F(ThemeTest, RotatedFontsTakeArialOnOldSystems)
+{
+    const auto savedFlags = g_PaintManager.OsFlags;
+    const struct
+    {
+        bool bWin9x, bWinNT4, bArial;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (const auto& c : cases)
+    {
+        g_PaintManager.OsFlags.Win9x = c.bWin9x;
+        g_PaintManager.OsFlags.WinNT4 = c.bWinNT4;
+        CExtPaintManager* pm = g_PaintManager.GetPM();
+        pm->UpdateSystemFonts();
+        LOGFONTA normal = {};
+        pm->FontNormal.GetObject(sizeof(normal), &normal);
+        const struct
+        {
+            CFont* pFont;
+            LONG nEscapement;
+        } fonts[] = {{&pm->FontNormalVert, 2700},
+                     {&pm->FontNormalVertRev, 900},
+                     {&pm->FontBoldVert, 2700},
+                     {&pm->FontBoldVertRev, 900}};
+        for (const auto& f : fonts)
+        {
+            LOGFONTA lf = {};
+            f.pFont->GetObject(sizeof(lf), &lf);
+            EXPECT_EQ(lf.lfEscapement, f.nEscapement);
+            EXPECT_STREQ(lf.lfFaceName, c.bArial ? "Arial" : normal.lfFaceName) << c.bWin9x << c.bWinNT4;
+        }
+    }
+    g_PaintManager.OsFlags = savedFlags;
+    g_PaintManager->UpdateSystemFonts();
+}
+
 TEST_F(ThemeTest, ColoursFromInjectedSystemColours)
 {
     ExtTestHooks().pfnSysColor = FakeSysColor;
