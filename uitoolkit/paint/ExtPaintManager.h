@@ -578,7 +578,6 @@ public:
     CExtPaintManagerHolder& operator=(const CExtPaintManagerHolder&) = delete;
 
     CExtPaintManager* operator->() { return PaintManager; }
-    CExtPaintManager* GetPM() { return PaintManager; }
     bool InstallPaintManager(CExtPaintManager* pNewTheme);
     bool EnsurePaintManager();
     void DetectLunaScheme();
@@ -596,7 +595,7 @@ public:
     void RelaySysNotify(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     CExtPaintManager* PaintManager = nullptr;
-    bool WheelScrollLinesCached = false;
+    bool WheelScrollLinesCached : 1;
     UINT WheelScrollLines = 0;
     OSVERSIONINFOA OsVersionInfo = {};
     OsFlagBits OsFlags = {};
