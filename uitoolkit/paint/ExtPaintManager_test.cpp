@@ -125,7 +125,7 @@ TEST_F(ThemeTest, RotatedFontsTakeArialOnOldSystems)
     {
         g_PaintManager.OsFlags.Win9x = c.bWin9x;
         g_PaintManager.OsFlags.WinNT4 = c.bWinNT4;
-        CExtPaintManager* pm = g_PaintManager.GetPM();
+        CExtPaintManager* pm = g_PaintManager.operator->();
         pm->UpdateSystemFonts();
         LOGFONTA normal = {};
         pm->FontNormal.GetObject(sizeof(normal), &normal);
