@@ -131,6 +131,88 @@ TEST_F(ThemeTest, MixedBrushesFollowTheDepth)
     EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_PATTERN));
 }
 
+// System colours for the mixed brushes, unlike the theme's own entries.
+COLORREF BrushSysColor(int n)
+{
+    switch (n)
+    {
+    case COLOR_3DFACE: return RGB(200, 100, 50);
+    case COLOR_3DSHADOW: return RGB(93, 61, 20);
+    case COLOR_3DHILIGHT: return RGB(255, 220, 3);
+    case COLOR_3DDKSHADOW: return RGB(10, 20, 30);
+    default: return ::GetSysColor(n);
+    }
+}
+
+// The twelve mixed brushes: the even ones mix the theme's table entries,
+// the odd ones the live system colours; halves truncate toward zero and
+// fifths round. At 8 bits per pixel they are patterns of the plain colours.
+TEST_F(ThemeTest, MixedBrushesTable)
+{
+    ExtTestHooks().pfnSysColor = BrushSysColor;
+    ExtTestHooks().nScreenBitsPerPixel = 32;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    CExtPaintManager* pm = g_PaintManager.operator->();
+    // the theme's entries differ from the system's, as after a Luna table
+    pm->InstallColor(RGB(100, 150, 200), COLOR_3DFACE);
+    pm->InstallColor(RGB(40, 90, 7), COLOR_3DSHADOW);
+    pm->InstallColor(RGB(233, 11, 250), COLOR_3DHILIGHT);
+    pm->InstallColor(RGB(1, 2, 3), COLOR_3DDKSHADOW);
+    pm->InitBrushes();
+    const COLORREF kMixed[CExtPaintManager::MixedBrushCount] = {
+        RGB(166, 81, 225), RGB(227, 160, 27), RGB(70, 120, 103), RGB(146, 80, 35),
+        RGB(180, 67, 230), RGB(233, 172, 22), RGB(64, 114, 84),  RGB(136, 77, 32),
+        RGB(206, 39, 240), RGB(244, 196, 12), RGB(52, 102, 46),  RGB(114, 69, 26),
+    };
+    for (int i = 0; i < CExtPaintManager::MixedBrushCount; ++i)
+    {
+        LOGBRUSH lb = {};
+        ASSERT_TRUE(pm->FillBrushes[i].GetObject(sizeof(lb), &lb)) << i;
+        EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_SOLID)) << i;
+        EXPECT_EQ(lb.lbColor, kMixed[i]) << i;
+    }
+
+    ExtTestHooks().nScreenBitsPerPixel = 8;
+    pm->InitBrushes();
+    // the colour each brush shows at (x, y), by the entries of its row
+    typedef int (*PatternFn)(int x, int y);
+    const PatternFn kPatterns[6] = {
+        [](int x, int y) { return (x + y) % 2 == 0 ? 15 : 20; },
+        [](int x, int y) { return (x + y) % 2 == 0 ? 16 : 15; },
+        [](int x, int y) { return x % 2 == 0 && y % 2 == 0 ? 15 : 20; },
+        [](int, int) { return 16; },
+        [](int x, int y) { return x % 4 < 2 && y % 4 < 2 && (x + y) % 2 == 0 ? 15 : 20; },
+        [](int x, int y) { return (x + y) % 2 == 0 ? 21 : 16; },
+    };
+    for (int i = 0; i < CExtPaintManager::MixedBrushCount; ++i)
+    {
+        const bool bSystem = i % 2 != 0;
+        kxgui::DibCanvas canvas(16, 16, RGB(1, 1, 1));
+        const RECT rc = {0, 0, 16, 16};
+        ASSERT_NE(pm->FillBrushes[i].GetSafeHandle(), nullptr) << i;
+        ::FillRect(canvas.Dc(), &rc, static_cast<HBRUSH>(pm->FillBrushes[i].GetSafeHandle()));
+        const kxgui::PixelBuffer px = canvas.Pixels();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const int nEntry = kPatterns[i / 2](x, y);
+                const COLORREF clr = bSystem ? BrushSysColor(nEntry) : pm->GetColor(nEntry);
+                ASSERT_EQ(px.At(x, y), clr) << "brush " << i << " at " << x << "," << y;
+            }
+    }
+}
+
+// A theme asked before the holder installed it has no face entry to fall
+// back to: it answers black and no brush instead of reading past its tables.
+TEST_F(ThemeTest, AThemeNotYetInstalledAnswersBlackAndNoBrush)
+{
+    CExtPaintManager pm;
+    for (int n : {0, COLOR_3DFACE, 1000, 5000})
+        EXPECT_EQ(pm.GetColor(n), RGB(0, 0, 0)) << n;
+    EXPECT_EQ(pm.GetBrush(COLOR_3DFACE), nullptr);
+    EXPECT_EQ(pm.GetBrush(60), nullptr);
+}
+
 TEST_F(ThemeTest, BandedGradientAtEightBits)
 {
     ExtTestHooks().bIgnoreGradientFillFn = true;
