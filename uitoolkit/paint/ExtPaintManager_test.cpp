@@ -545,6 +545,64 @@ TEST(PaintManagerHolder, ARelayWindowTellsTheThemeBeforeTheCommands)
     g_PaintManager.InstallPaintManager(nullptr);
 }
 
+// A theme that logs the steps of a rebuild, and a rebuild of its own on
+// WM_SYSCOLORCHANGE that the other notifications must not borrow.
+class CRebuildLoggingTheme : public CExtPaintManagerXP
+{
+public:
+    std::vector<std::string> steps;
+    void OnPaintSessionComplete(CObject* pHelperSrc, LPARAM lParam) override
+    {
+        steps.push_back(pHelperSrc == this && lParam == 0 ? "session" : "session from elsewhere");
+        CExtPaintManagerXP::OnPaintSessionComplete(pHelperSrc, lParam);
+    }
+    void UpdateSystemFonts() override
+    {
+        steps.push_back("fonts");
+        CExtPaintManagerXP::UpdateSystemFonts();
+    }
+    void InitColorTable() override
+    {
+        steps.push_back("colours");
+        CExtPaintManagerXP::InitColorTable();
+    }
+    void InitBrushes() override
+    {
+        steps.push_back("brushes");
+        CExtPaintManagerXP::InitBrushes();
+    }
+    void OnSysColorChange() override
+    {
+        steps.push_back("own colour change");
+        CExtPaintManagerXP::OnSysColorChange();
+    }
+};
+
+// Every notification rebuilds session, fonts, colours and brushes in this
+// order through the one shared body, whatever the theme does with
+// WM_SYSCOLORCHANGE, and ignores its arguments.
+TEST(PaintManagerHolder, EveryNotificationRebuildsInOrderThroughTheSharedBody)
+{
+    auto* pTheme = new CRebuildLoggingTheme;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
+    const std::vector<std::string> rebuild = {"session", "fonts", "colours", "brushes"};
+    pTheme->steps.clear();
+    pTheme->OnSettingChange(SPI_SETNONCLIENTMETRICS, 0);
+    EXPECT_EQ(pTheme->steps, rebuild) << "setting change";
+    pTheme->steps.clear();
+    pTheme->OnDisplayChange(8, -1, 600);
+    EXPECT_EQ(pTheme->steps, rebuild) << "display change";
+    pTheme->steps.clear();
+    pTheme->OnThemeChanged(7, 9);
+    EXPECT_EQ(pTheme->steps, rebuild) << "style change";
+    pTheme->steps.clear();
+    pTheme->OnSysColorChange();
+    std::vector<std::string> own = {"own colour change"};
+    own.insert(own.end(), rebuild.begin(), rebuild.end());
+    EXPECT_EQ(pTheme->steps, own) << "colour change";
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
 // The 9x family with a version-4 shell has no wheel setting to ask: the
 // answer stays 3 whatever the system says.
 TEST(PaintManagerHolder, WheelLinesOnThe9xFamilyStayThree)
