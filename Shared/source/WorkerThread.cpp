@@ -152,7 +152,7 @@ void CWorkerThread::Reply(const Message& message, uint64_t value)
 
 void CWorkerThread::ClearMessages()
 {
-    std::deque<Message> dropped;
+    std::list<Message> dropped;
     {
         kx::ScopedLock guard(m_queueLock);
         dropped.swap(m_queue);
