@@ -349,7 +349,7 @@ void CMainFrame::OnPrepareMenu(CExtPopupMenuWnd* pPopup)
 
 int CMainFrame::GetTheme()
 {
-    return g_PaintManager.GetPM() != nullptr ? g_PaintManager->GetThemeId() : 0;
+    return g_PaintManager.operator->() != nullptr ? g_PaintManager->GetThemeId() : 0;
 }
 
 void CMainFrame::SetTheme(int nTheme, bool bRedraw)

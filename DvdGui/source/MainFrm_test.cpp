@@ -255,9 +255,9 @@ TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
         EXPECT_EQ(CMainFrame::GetTheme(), c.nTheme);
         EXPECT_EQ(g_nCheckBoxSkin, c.nCheckBoxSkin);
         // the current theme again changes nothing
-        CExtPaintManager* pInstalled = g_PaintManager.GetPM();
+        CExtPaintManager* pInstalled = g_PaintManager.operator->();
         Command(c.nCommand);
-        EXPECT_EQ(g_PaintManager.GetPM(), pInstalled);
+        EXPECT_EQ(g_PaintManager.operator->(), pInstalled);
         const kxgui::PixelBuffer shot = kxgui::CaptureScreen(Frame().m_hWnd, false);
         kxgui::SaveArtifact(shot, c.pszShot);
         menuFaces.push_back(shot.At(ptMenu.x, ptMenu.y));

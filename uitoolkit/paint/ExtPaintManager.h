@@ -576,7 +576,6 @@ public:
     CExtPaintManagerHolder& operator=(const CExtPaintManagerHolder&) = delete;
 
     CExtPaintManager* operator->() { return PaintManager; }
-    CExtPaintManager* GetPM() { return PaintManager; }
     bool InstallPaintManager(CExtPaintManager* pNewTheme);
     bool EnsurePaintManager();
     void DetectLunaScheme();
@@ -594,7 +593,7 @@ public:
     void RelaySysNotify(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     CExtPaintManager* PaintManager = nullptr;
-    bool WheelScrollLinesCached = false;
+    bool WheelScrollLinesCached : 1;
     UINT WheelScrollLines = 0;
     OSVERSIONINFOA OsVersionInfo = {};
     OsFlagBits OsFlags = {};
