@@ -444,6 +444,22 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
                 got.push_back(d.type);
             EXPECT_EQ(got, types) << "sector " << seek / 2048;
         }
+        // The time stamps go on frame by frame from the first picture, the
+        // references decoded before the position included; where a frame
+        // repeats a field they still only rise.
+        const double period = 27e6 / fx.decoder.GetFrameRate();
+        for (size_t k = 1; k < pictures.size(); k++)
+        {
+            if (onePerFrame)
+            {
+                EXPECT_NEAR(double(pictures[k].stamp) - double(pictures[k - 1].stamp), period, 2)
+                    << "sector " << seek / 2048 << ", picture " << k;
+            }
+            else
+            {
+                EXPECT_GT(pictures[k].stamp, pictures[k - 1].stamp) << "sector " << seek / 2048 << ", picture " << k;
+            }
+        }
         if (!shown.empty() && size_t(std::max(shown[0].top, shown[0].bottom)) < ref.size())
             ComparePictures(pictures, ref, shown, 0, 0, false);
     }
@@ -504,6 +520,45 @@ TEST_P(SeekFixtures, RestartAtThePackOfTheLastDecodedPictureLeavesNoGap)
         }
         EXPECT_EQ("", kxtest::FindGap(runs)) << "sector " << seek / 2048;
     }
+}
+
+// Start without a seek after a Stop goes on where decoding stood: the
+// pictures of the runs between the stops follow each other as in a decode of
+// the whole cell, none shown twice and none left out, the references of the
+// first picture after each start decoded first.
+TEST_P(SeekFixtures, StartWithoutASeekGoesOnWhereDecodingStood)
+{
+    const char* name = std::get<0>(GetParam());
+    const bool laterCell = std::get<1>(GetParam());
+    KX_REQUIRE_FIXTURE(dir, name);
+    uint64_t cellStart = 0;
+    if (laterCell)
+    {
+        ASSERT_TRUE(SecondGroupSector(ReadFrameList(kxtest::FixturePath(name, "frames.txt")), &cellStart));
+    }
+    DecoderFixture fx(name, cellStart);
+    kxtest::InstallFastIdct();
+    kxtest::SectorExtentStream whole(
+        std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), cellStart, -1}});
+    const std::map<uint64_t, int> frames = kxtest::WholeCellFrames(whole);
+    ASSERT_GT(frames.size(), 5u);
+    ASSERT_TRUE(fx.Open());
+    const size_t lengths[] = {7, 5, 9, 4, 11, 6};
+    std::vector<std::vector<int>> runs;
+    for (size_t r = 0; runs.empty() || !runs.back().empty(); r++)
+    {
+        std::vector<int> run;
+        for (const DecodedPicture& d : fx.DecodeAll(false, false, 0, lengths[r % 6]))
+            run.push_back(kxtest::FrameOf(
+                frames, kxtest::BottomFieldDigest(d.y.data(), size_t(d.stride), d.y.size() / size_t(d.stride))));
+        runs.push_back(run);
+        ASSERT_LT(r, frames.size()) << "the runs end with the cell";
+    }
+    EXPECT_EQ("", kxtest::FindGap(runs));
+    for (size_t r = 1; r + 1 < runs.size(); r++)
+        EXPECT_EQ(runs[r].front(), runs[r - 1].back() + 1) << "run " << r;
+    EXPECT_EQ(runs.front().front(), 0);
+    EXPECT_EQ(runs[runs.size() - 2].back(), int(frames.size()) - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoder, SeekFixtures,
@@ -799,5 +854,55 @@ TEST(DecoderPositions, PicturePositionIsWhereReadingThePictureBegan)
     ASSERT_TRUE(decoder.Start(false, true, stream.GetSize()));
     EXPECT_FALSE(decoder.GetNextPicture(&picture));
     EXPECT_EQ(picture, nullptr);
+}
+} // namespace
+
+namespace
+{
+// Digests and time stamps of every picture of a cell from Start without a
+// seek, each picture released at once.
+std::vector<std::pair<uint64_t, uint64_t>> DigestsAndStamps(CMpegVideoDecoder& decoder)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> out;
+    EXPECT_TRUE(decoder.Start(false, false, 0));
+    CVideoPicture* picture = nullptr;
+    while (decoder.GetNextPicture(&picture))
+    {
+        out.push_back({kxtest::BottomFieldDigest(picture), picture->GetTimeStamp()});
+        picture->Release();
+    }
+    decoder.Stop();
+    return out;
+}
+
+// The player opens its one decoder on cell after cell: a cell decodes alike
+// whatever cell the decoder was open on before, an MPEG-1 cell after an
+// interlaced MPEG-2 one too (no sequence, picture or coding value of the
+// first cell is left over).
+TEST(DecoderInit, ReopeningOnAnotherCellDecodesItAsAFreshDecoderDoes)
+{
+    KX_REQUIRE_FIXTURE(first, "vbff");
+    KX_REQUIRE_FIXTURE(second, "vmpeg1");
+    kxtest::InstallReferenceIdct();
+    auto vob = [](const char* name)
+    {
+        return kxtest::SectorExtentStream(
+            std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), 0, -1}});
+    };
+    kxtest::SectorExtentStream interlaced = vob("vbff"), mpeg1 = vob("vmpeg1"), fresh = vob("vmpeg1");
+    CMpegVideoDecoder reused, clean;
+    MpegVideoInitAttributes attributes;
+    attributes.pStream = &interlaced;
+    ASSERT_TRUE(reused.Init(attributes));
+    ASSERT_FALSE(DigestsAndStamps(reused).empty());
+    attributes.pStream = &mpeg1;
+    ASSERT_TRUE(reused.Init(attributes));
+    attributes.pStream = &fresh;
+    ASSERT_TRUE(clean.Init(attributes));
+    EXPECT_EQ(reused.GetCodedWidth(), clean.GetCodedWidth());
+    EXPECT_EQ(reused.GetCodedHeight(), clean.GetCodedHeight());
+    const auto expected = DigestsAndStamps(clean);
+    ASSERT_GT(expected.size(), 10u);
+    EXPECT_EQ(DigestsAndStamps(reused), expected);
 }
 } // namespace
