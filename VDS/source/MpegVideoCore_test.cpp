@@ -4,6 +4,7 @@
 // macroblocks of B pictures and damaged slices.
 #include "VDS/source/MpegVideoCore.h"
 #include "VDS/source/Idct.h"
+#include "VDS/source/VideoPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,8 @@ TEST(MpegVideoCore, SizesAndDefaultsOfTheSequence)
             PictureCodingExtension(w);
         w.StartCode(0xB7);
         PacketCore core;
+        CVideoPicture pictures[3];
+        core.SetFramePictures(pictures);
         core.Add(w.bytes);
         core.Begin();
         ASSERT_EQ(core.GetHeader(), 1);
@@ -171,10 +174,22 @@ TEST(MpegVideoCore, SizesAndDefaultsOfTheSequence)
         EXPECT_EQ(core.m_nVerticalSize, c.height);
         EXPECT_EQ(core.AllocateFrameStores(), c.accepted) << c.width << "x" << c.height << " chroma " << c.chroma;
         if (!c.accepted)
+        {
+            for (const CVideoPicture& picture : pictures)
+                EXPECT_EQ(picture.GetFormat(), 0u) << "a refused stream formats no picture";
             continue;
+        }
         EXPECT_EQ(core.m_nMbWidth, c.mbWidth);
         EXPECT_EQ(core.m_nMbHeight, c.mbHeight);
         EXPECT_EQ(core.GetCodedHeight(), 16 * c.mbHeight);
+        // The frame stores are the three pictures at the coded size.
+        for (const CVideoPicture& picture : pictures)
+        {
+            EXPECT_EQ(picture.GetWidth(), DWORD(16 * c.mbWidth));
+            EXPECT_EQ(picture.GetHeight(), DWORD(16 * c.mbHeight));
+            EXPECT_EQ(picture.GetFormat(), DWORD(kPicYuv420));
+            EXPECT_EQ(picture.GetFlags(), DWORD(kPicProgressive));
+        }
         EXPECT_EQ(core.m_bMpeg2, c.mpeg2);
         if (!c.mpeg2)
         {
@@ -414,6 +429,25 @@ TEST(MpegVideoCore, CoefficientsReadAcrossPacketsLeaveTheReaderWhereTheyEnd)
         EXPECT_EQ(core.GetBitsConsumed(), 8 * bytes.size()) << "packets of " << (sizes.empty() ? 0 : sizes.back());
     }
     EXPECT_NE(whole, std::vector<BYTE>(384, 0));
+}
+
+// Before any transform is installed (the start-up benchmark installs one) a
+// picture's slices are passed over rather than run through a null
+// transform: the stores keep what they held and the reader goes on to the
+// next header.
+TEST(MpegVideoCore, WithoutATransformThePictureDataIsPassedOver)
+{
+    PacketCore core;
+    core.Add(LoudIntraPicture());
+    core.Begin();
+    ASSERT_EQ(core.GetHeader(), 1);
+    ASSERT_TRUE(core.AllocateFrameStores());
+    std::vector<BYTE> stores;
+    AttachStores(core, 16, 16, stores);
+    std::fill(stores.begin(), stores.end(), BYTE(0x55));
+    core.DecodePicture();
+    EXPECT_EQ(stores, std::vector<BYTE>(stores.size(), BYTE(0x55)));
+    EXPECT_EQ(core.GetHeader(), 0);
 }
 
 // The difference of an intra DC coefficient from its predictor.

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -904,5 +906,45 @@ TEST(DecoderInit, ReopeningOnAnotherCellDecodesItAsAFreshDecoderDoes)
     const auto expected = DigestsAndStamps(clean);
     ASSERT_GT(expected.size(), 10u);
     EXPECT_EQ(DigestsAndStamps(reused), expected);
+}
+} // namespace
+
+namespace
+{
+// Started again without a Stop, the decoder gives the two pictures it held
+// back to its pool of three: taking them along would leave the next
+// GetNextPicture waiting for ever on an empty pool. Run in a child process
+// that a watchdog ends after 10 s, so that a decoder that waits fails the
+// test instead of holding it.
+TEST(DecoderStart, StartWithoutStopKeepsThePoolFull)
+{
+    KX_REQUIRE_FIXTURE(dir, "vprog");
+    kxtest::InstallReferenceIdct();
+    std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::thread(
+                []
+                {
+                    std::this_thread::sleep_for(std::chrono::seconds(10));
+                    std::fprintf(stderr, "GetNextPicture still waits for a picture of the pool\n");
+                    std::_Exit(2);
+                })
+                .detach();
+            DecoderFixture fx("vprog");
+            if (!fx.Open())
+                std::_Exit(3);
+            for (int start = 0; start < 5; start++)
+            {
+                CVideoPicture* picture = nullptr;
+                if (!fx.decoder.Start(false, true, 0) || !fx.decoder.GetNextPicture(&picture))
+                    std::_Exit(4);
+                picture->Release();
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 } // namespace
