@@ -641,6 +641,53 @@ TEST(DecoderTimes, FilmFlagStampsFilmAt29_97AndIsIgnoredAt25)
         EXPECT_EQ(b[k] - b[k - 1], 1080000u) << k;
 }
 
+// A bottom-field-first frame whose time stamp lies less than half a frame
+// after the first pack starts at 0: its bottom field's time, half a frame
+// before the stamp, would lie before the start of the time line, and an
+// unsigned subtraction would put the picture some 2^64 ticks away.
+TEST(DecoderTimes, BottomFieldFirstFrameTooEarlyForItsFirstFieldStartsAtZero)
+{
+    KX_REQUIRE_FIXTURE(bff, "vbff");
+    std::vector<BYTE> bytes;
+    {
+        std::ifstream in(kxtest::FixturePath("vbff", "VIDEO_TS/VTS_01_1.VOB"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The first video packet, with PTS and DTS, in the second pack; its
+    // PTS becomes the pack's SCR (its clock reference, 0 on the time line)
+    // plus 1,000 (300,000 ticks).
+    const BYTE video[] = {0, 0, 1, 0xE0};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(video), std::end(video));
+    ASSERT_NE(at, bytes.end());
+    const size_t packet = size_t(at - bytes.begin()), pack = packet / 2048 * 2048;
+    ASSERT_EQ(bytes[packet + 7] & 0xC0, 0xC0);
+    const BYTE* scr = &bytes[pack + 4];
+    const uint64_t base = uint64_t(scr[0] >> 3 & 7) << 30 | uint64_t(scr[0] & 3) << 28 | uint64_t(scr[1]) << 20 |
+                          uint64_t(scr[2] >> 3) << 15 | uint64_t(scr[2] & 3) << 13 | uint64_t(scr[3]) << 5 |
+                          uint64_t(scr[4] >> 3);
+    ASSERT_EQ(scr[4] & 3, 0);
+    ASSERT_EQ(scr[5] >> 1, 0) << "an SCR without extension";
+    const uint64_t pts = base + 1000;
+    BYTE* p = &bytes[packet + 9];
+    p[0] = BYTE(0x31 | (pts >> 29 & 0x0E));
+    p[1] = BYTE(pts >> 22);
+    p[2] = BYTE(pts >> 14 | 1);
+    p[3] = BYTE(pts >> 7);
+    p[4] = BYTE(pts << 1 | 1);
+
+    kxtest::InstallReferenceIdct();
+    kxtest::MemoryByteStream stream(bytes);
+    CMpegVideoDecoder decoder;
+    MpegVideoInitAttributes attributes;
+    attributes.pStream = &stream;
+    ASSERT_TRUE(decoder.Init(attributes));
+    ASSERT_TRUE(decoder.Start(false, false, 0));
+    CVideoPicture* picture = nullptr;
+    ASSERT_TRUE(decoder.GetNextPicture(&picture));
+    EXPECT_EQ(picture->GetTimeStamp(), 0u);
+    picture->Release();
+}
+
 TEST(DecoderTimes, BottomFieldFirstFramesAreStampedHalfAFrameEarly)
 {
     KX_REQUIRE_FIXTURE(tff, "vtff");
