@@ -550,9 +550,13 @@ TEST_P(SeekFixtures, StartWithoutASeekGoesOnWhereDecodingStood)
     for (size_t r = 0; runs.empty() || !runs.back().empty(); r++)
     {
         std::vector<int> run;
-        for (const DecodedPicture& d : fx.DecodeAll(false, false, 0, lengths[r % 6]))
+        const std::vector<DecodedPicture> pictures = fx.DecodeAll(false, false, 0, lengths[r % 6]);
+        for (const DecodedPicture& d : pictures)
             run.push_back(kxtest::FrameOf(
                 frames, kxtest::BottomFieldDigest(d.y.data(), size_t(d.stride), d.y.size() / size_t(d.stride))));
+        // Each run's pictures are stamped on one time line.
+        for (size_t k = 1; k < pictures.size(); k++)
+            EXPECT_GT(pictures[k].stamp, pictures[k - 1].stamp) << "run " << r << ", picture " << k;
         runs.push_back(run);
         ASSERT_LT(r, frames.size()) << "the runs end with the cell";
     }
