@@ -266,6 +266,7 @@ private:
     void ReadCoefficients(short* blk, const uint8_t* q, int table);
     int GetDcDiff(int comp);
     void SkipMacroblock(int nAddress);
+    void ReconstructGuarded(int nAddress);
     void Reconstruct(int nAddress);
 
     // prediction (MpegVideoMotion.cpp)

@@ -5,6 +5,7 @@
 #include "VDS/source/MpegVideoCore.h"
 #include "VDS/source/Idct.h"
 #include "VDS/source/VideoPicture.h"
+#include "tests/support/IllegalInstruction.h"
 
 #include <gtest/gtest.h>
 
@@ -449,6 +450,93 @@ TEST(MpegVideoCore, WithoutATransformThePictureDataIsPassedOver)
     EXPECT_EQ(stores, std::vector<BYTE>(stores.size(), BYTE(0x55)));
     EXPECT_EQ(core.GetHeader(), 0);
 }
+
+#if defined(KX_HAS_UNDEFINED_INSTRUCTION)
+// A 32 x 16 intra picture of two macroblocks: the blocks of the first carry
+// an AC coefficient, those of the second their DC value only.
+std::vector<BYTE> TwoMacroblockPicture()
+{
+    BitWriter w;
+    SequenceHeader(w, 32, 16);
+    SequenceExtension(w, true, 1, 32, 16);
+    PictureHeader(w);
+    PictureCodingExtension(w);
+    w.StartCode(0x01);
+    w.Put(8, 5); // quantiser_scale_code 8: scale 16
+    w.Put(0, 1);
+    for (int mb = 0; mb < 2; mb++)
+    {
+        w.Code("1"); // macroblock_address_increment 1
+        w.Code("1"); // intra
+        for (int b = 0; b < 6; b++)
+        {
+            w.Code(b < 4 ? "100" : "00"); // DC size 0
+            if (mb == 0)
+            {
+                w.Code("000001"); // escape: run 0, level 40
+                w.Put(0, 6);
+                w.Put(40, 12);
+            }
+            w.Code("10"); // end of block
+        }
+    }
+    w.StartCode(0xB7);
+    return w.bytes;
+}
+
+// The reference transform, but an illegal instruction for a block with an
+// AC coefficient.
+void FaultingOnAcIdct(short* block)
+{
+    for (int i = 1; i < 64; i++)
+        if (block[i] != 0)
+            kxtest::ExecuteUndefinedInstruction();
+    RefIdct(block);
+}
+
+// A processor exception while a macroblock is reconstructed (here its
+// transform's) leaves that macroblock as the store held it, and the next
+// macroblock is decoded as ever; the picture and the stream go on.
+TEST(MpegVideoCore, FaultInAMacroblocksTransformLeavesItAndDecodingGoesOn)
+{
+    InitRefIdct();
+    std::vector<BYTE> pictures[2];
+    for (int faulting = 0; faulting < 2; faulting++)
+    {
+        PacketCore core;
+        core.Add(TwoMacroblockPicture());
+        core.Begin();
+        ASSERT_EQ(core.GetHeader(), 1);
+        ASSERT_TRUE(core.AllocateFrameStores());
+        std::vector<BYTE> stores;
+        AttachStores(core, 32, 16, stores);
+        std::fill(stores.begin(), stores.end(), BYTE(0x55));
+        core.SetIdct(faulting ? FaultingOnAcIdct : RefIdct);
+        core.DecodePicture();
+        ASSERT_GE(core.GetDecodedStore(), 0);
+        pictures[faulting].assign(stores.begin() + core.GetDecodedStore() * 768,
+                                  stores.begin() + core.GetDecodedStore() * 768 + 768);
+        EXPECT_EQ(core.GetHeader(), 0) << "the reader goes on to the end code";
+    }
+    // Luma 32 x 16, then two chroma planes of 16 x 8: the first macroblock
+    // holds columns 0 to 15 of the luma and 0 to 7 of the chroma.
+    for (size_t i = 0; i < 768; i++)
+    {
+        const bool luma = i < 512;
+        const size_t column = luma ? i % 32 : (i - 512) % 16;
+        const bool first = column < (luma ? 16u : 8u);
+        if (first)
+        {
+            EXPECT_EQ(pictures[1][i], 0x55) << "sample " << i << " of the faulting macroblock";
+            EXPECT_NE(pictures[0][i], 0x55) << "sample " << i;
+        }
+        else
+        {
+            EXPECT_EQ(pictures[1][i], pictures[0][i]) << "sample " << i << " of the macroblock after it";
+        }
+    }
+}
+#endif
 
 // The difference of an intra DC coefficient from its predictor.
 void DcDifference(BitWriter& w, int diff, bool chroma)
