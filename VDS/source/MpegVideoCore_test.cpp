@@ -538,6 +538,52 @@ TEST(MpegVideoCore, FaultInAMacroblocksTransformLeavesItAndDecodingGoesOn)
 }
 #endif
 
+// The blocks the transform is given, in order.
+std::vector<std::vector<short>> g_transformed;
+void RecordingIdct(short* block)
+{
+    g_transformed.emplace_back(block, block + 64);
+}
+
+// MPEG-1 intra inverse quantisation: weight x quantiser_scale x level / 8,
+// made odd. Level 1 at weight 16 (the default matrix's second coefficient)
+// with quantiser_scale 2 gives 4, stored as 3; level -1 gives -3.
+TEST(MpegVideoCore, Mpeg1IntraCoefficientIsMadeOdd)
+{
+    BitWriter w;
+    SequenceHeader(w, 16, 16);
+    PictureHeader(w);
+    w.StartCode(0x01);
+    w.Put(2, 5); // quantiser_scale 2
+    w.Put(0, 1);
+    w.Code("1"); // macroblock_address_increment 1
+    w.Code("1"); // intra
+    for (int b = 0; b < 6; b++)
+    {
+        w.Code(b < 4 ? "100" : "00"); // DC size 0
+        w.Code("000001");             // escape: run 0, level 1 or -1
+        w.Put(0, 6);
+        w.Put(b == 1 ? 0xFF : 0x01, 8);
+        w.Code("10"); // end of block
+    }
+    w.StartCode(0xB7);
+    PacketCore core;
+    core.Add(w.bytes);
+    core.Begin();
+    ASSERT_EQ(core.GetHeader(), 1);
+    ASSERT_TRUE(core.AllocateFrameStores());
+    ASSERT_FALSE(core.m_bMpeg2);
+    std::vector<BYTE> stores;
+    AttachStores(core, 16, 16, stores);
+    g_transformed.clear();
+    core.SetIdct(RecordingIdct);
+    core.DecodePicture();
+    ASSERT_EQ(g_transformed.size(), 6u);
+    EXPECT_EQ(g_transformed[0][1], 3);
+    EXPECT_EQ(g_transformed[1][1], -3);
+    EXPECT_EQ(g_transformed[0][0], 0) << "the DC of predictor 128, centred on 0";
+}
+
 // The difference of an intra DC coefficient from its predictor.
 void DcDifference(BitWriter& w, int diff, bool chroma)
 {

@@ -20,15 +20,6 @@ inline int Saturate(int v)
     return v < -2048 ? -2048 : (v > 2047 ? 2047 : v);
 }
 
-bool IsZeroBlock(const short* block)
-{
-    uint64_t any = 0;
-    const uint64_t* words = reinterpret_cast<const uint64_t*>(block);
-    for (int i = 0; i < 16; i++)
-        any |= words[i];
-    return any == 0;
-}
-
 }
 
 int CMpegVideoCore::DecodePicture()
@@ -699,17 +690,14 @@ void CMpegVideoCore::Reconstruct(int nAddress)
     // Every block goes through the transform and into the store, one that
     // was not coded (every block of a skipped macroblock) as all zeros: the
     // installed transform sees each block of the picture, whatever it makes
-    // of zeros. Zeros added to the prediction would leave it as it is.
+    // of zeros.
     const bool bAdd = !(m_nMbType & MB_INTRA);
     const bool bFieldDct = m_bDctType && m_nPictureStructure == MPEG_FRAME_PICTURE;
     for (int b = 0; b < 6; b++)
     {
-        const bool bCoded = (m_nCodedBlocks & (32 >> b)) != 0;
-        if (!bCoded)
+        if (!(m_nCodedBlocks & (32 >> b)))
             std::memset(m_block[b], 0, sizeof(m_block[b]));
         m_pfnIdct(m_block[b]);
-        if (!bCoded && bAdd && IsZeroBlock(m_block[b]))
-            continue;
         if (b < 4)
         {
             // Luma blocks 2 and 3 lie below 0 and 1, or on the bottom field's
