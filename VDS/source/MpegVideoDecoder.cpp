@@ -579,6 +579,7 @@ bool CMpegVideoDecoder::DecodeStep()
             m_bFlushed = true;
             m_pDisplayFrame = &m_reference[newest];
             m_display = m_recLastReference;
+            m_pDisplayFrame->SetCodingType(DWORD(m_display.nCodingType));
             return true;
         }
         m_qwPicturePosition = position;
@@ -592,6 +593,7 @@ bool CMpegVideoDecoder::DecodeStep()
         m_pDisplayFrame = &m_reference[display];
         m_display = type == MPEG_PICTURE_B ? m_recLastDecoded : m_recPreviousReference;
         m_display.nCodingType = type;
+        m_pDisplayFrame->SetCodingType(DWORD(type));
         // Only what comes before the first picture shown after a seek is
         // hidden: a reference decoded before the position that follows it in
         // display order is shown in its turn. Playing on from the pack of the
@@ -695,7 +697,7 @@ bool CMpegVideoDecoder::GetNextPicture(CVideoPicture** ppPicture)
                 m_qwClock += f;
                 m_pNextOutput->SetFlags(kPicFieldPicture);
                 m_pNextOutput->SetFramePeriod(p10);
-                m_pNextOutput->SetCodingType(DWORD(m_display.nCodingType));
+                m_pNextOutput->SetCodingType(d.GetCodingType());
                 m_bSecondFieldPending = true;
                 m_bCarryParity = true;
             }
@@ -704,8 +706,9 @@ bool CMpegVideoDecoder::GetNextPicture(CVideoPicture** ppPicture)
                 m_bCarryParity = false;
             }
         }
-        // The type of the picture this step decoded, whatever frame is shown.
-        out->SetCodingType(DWORD(m_display.nCodingType));
+        // A picture built from fields takes the type as a copy does, rather
+        // than keep the one it had when it was last handed out.
+        out->SetCodingType(d.GetCodingType());
     }
 
     {
