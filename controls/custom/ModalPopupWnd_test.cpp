@@ -158,6 +158,7 @@ TEST_F(ModalPopupTest, ThePopupIsACaptionedWindowWithASizingBorder)
                   popup.GetWindowRect(&rc);
                   hitRight = popup.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.right - 2, rc.CenterPoint().y));
                   hitCorner = popup.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.right - 2, rc.bottom - 2));
+                  kxgui::SaveArtifact(kxgui::CaptureScreen(popup.m_hWnd, false), "modal_popup.png");
                   popup.PostMessage(WM_CLOSE);
               });
     EXPECT_EQ(popup.DoModal(), IDCANCEL);
