@@ -671,9 +671,9 @@ protected:
     void OnNcCalcSize(RECT& rcProposed);
     UINT OnNcHitTestAt(CPoint ptScreen) const;
     void OnNcPaintBar();
-    // Waits until the press on the caption at ptPress (screen) becomes a drag
-    // (true) or a click or something else (false, the capture released).
-    bool DetectDragStart(const POINT& ptPress, int cxThreshold, int cyThreshold);
+    // Waits until the press on the caption becomes a drag (true) or a click
+    // or something else (false, the capture released).
+    bool DetectDragStart(int cxThreshold, int cyThreshold);
     void FocusAfterClick();
     void ShowDragStatus(UINT nStringId);
     // Marker docking applies to this bar: the style is on and it is a pane.

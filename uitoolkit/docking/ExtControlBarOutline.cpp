@@ -161,15 +161,14 @@ void CExtControlBar::InternalDraggingState_t::DrawTrackingOutline(bool bErasing)
     {
         if (m_pTarget == nullptr || !m_pTarget->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
             return;
-        // The preview is a tab; erasing takes it away again.
+        // The preview is a tab, the same for drawing and erasing: it goes
+        // when the target changes or real pages come in.
         CExtDynTabControlBar* pContainer = static_cast<CExtDynTabControlBar*>(m_pTarget);
-        if (bErasing || m_eDropKind != DropTabCaptionTabbed)
-            pContainer->m_wndTabs.RemoveTemporaryItems(bErasing);
-        if (bErasing)
-            return;
         if (nStyle == 1)
             if (CFrameWnd* pFloatFrame = FloatingFrameOf(pBar))
                 pFloatFrame->ShowWindow(SW_HIDE);
+        if (m_eDropKind != DropTabCaptionTabbed)
+            pContainer->m_wndTabs.RemoveTemporaryItems(false);
         pContainer->InsertTemporaryBar(pBar, m_eDropKind == DropTabCaptionTabbed ? -1 : m_nTabIndex, true);
         return;
     }

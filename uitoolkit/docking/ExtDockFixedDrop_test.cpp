@@ -196,7 +196,10 @@ protected:
             return pt;
         };
         kxgui::InputScript input;
-        input.MoveTo(hFrame, client(GripperPoint(bar))).ButtonDown();
+        // A first move after the press only shows where the cursor went:
+        // the drag starts with the move after it.
+        const CPoint ptGrip = GripperPoint(bar);
+        input.MoveTo(hFrame, client(ptGrip)).ButtonDown().MoveTo(hFrame, client(ptGrip + CSize(0, 1)));
         for (const CPoint& pt : arrPoints)
         {
             input.MoveTo(hFrame, client(pt));

@@ -234,6 +234,7 @@ TEST_F(ExtDynTabControlBarTest, DroppingAPaneOnTheCentreMarkerMakesATabbedContai
     kxgui::InputScript input;
     input.MoveTo(m_frame.m_hWnd, ptCaption)
         .ButtonDown()
+        .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 5))
         .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 10))
         .Until(stepped, "the drag's first step")
         .MoveTo(m_frame.m_hWnd, ptNear)
