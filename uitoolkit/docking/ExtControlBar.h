@@ -1163,14 +1163,15 @@ public:
         FlagFadingIn = 0x04,
     };
 
-    // Takes ownership of the bitmaps and the region; the window handle
-    // stays null when the window cannot be made. lOwnerParam is the target
-    // window, null for the frame set.
-    CExtDynDockMarkerWnd(LPARAM lOwnerParam, int nKind, HBITMAP hBmpNormal, HBITMAP hBmpHover, HRGN hRgn, int nLeft,
+    // Takes ownership of the two images and the region and keeps a copy of
+    // the background, which stays the caller's; the window handle stays null
+    // when the window cannot be made. The target is null for the frame set.
+    CExtDynDockMarkerWnd(HWND hWndTarget, int nKind, HBITMAP hBmpNormal, HBITMAP hBmpHover, HRGN hRgn, int nLeft,
                          int nTop, int nRight, int nBottom, HBITMAP hBmpFrame, int nImageOffsetX, int nImageOffsetY,
                          bool bOuter);
     ~CExtDynDockMarkerWnd() override;
 
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL DestroyWindow() override;
 
     static void CreateFrameMarkers(CFrameWnd* pFrame, bool bShow);
@@ -1197,7 +1198,7 @@ public:
     // The drop kind this marker gives, 0 for none.
     int GetDropKind() const;
     bool IsDockingMarker() const;
-    HWND GetTarget() const { return reinterpret_cast<HWND>(m_lOwnerParam); }
+    HWND GetTarget() const { return m_hWndTarget; }
     virtual void OnDrawMarker(CDC* pDC);
 
     static CExtDockMarkerWndArray g_arrFrameMarkers;
@@ -1220,7 +1221,7 @@ public:
     int m_nKind;
     HWND m_hWndHoverPart = nullptr; // cross background: the arm under the cursor
     CExtDynDockHighlightWnd* m_pHighlight = nullptr;
-    LPARAM m_lOwnerParam;
+    HWND m_hWndTarget;
 
 protected:
     HBITMAP m_hBmpNormal, m_hBmpHover, m_hBmpFrame;
@@ -1246,6 +1247,8 @@ public:
     ~CExtDynDockHighlightWnd() override;
 
     CExtDynDockMarkerWnd* m_pMarker;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
