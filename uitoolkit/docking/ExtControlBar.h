@@ -875,19 +875,36 @@ public:
 protected:
     CDockBar* CreateFloatingDockBar() override;
     UINT HitTestAt(CPoint ptScreen);
-    void OnSizeFrame(UINT nType, int cx, int cy);
     void KeepCaptionOnWorkArea();
-    void OnNcPaintFrame();
-    void OnNcLeftButtonDown(UINT nHitTest, CPoint ptScreen);
-    void OnNcRightButtonDown(UINT nHitTest, CPoint ptScreen);
-    void OnNcLeftButtonDoubleClick(UINT nHitTest, CPoint ptScreen);
     void TrackHover(CPoint ptScreen);
-    void OnFrameTimer(UINT_PTR nIDEvent);
     // The modal resizing by a border; returns when it ends.
     void StartResizing(UINT nHitTest);
     void StopResizing();
     void ResizeStep(CPoint ptScreen);
     CRect GetWorkArea() const;
+
+    afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    afx_msg BOOL OnNcActivate(BOOL bActive);
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnNcPaint();
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint ptScreen);
+    afx_msg void OnNcLButtonUp(UINT nHitTest, CPoint point);
+    afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint ptScreen);
+    afx_msg void OnNcRButtonDown(UINT nHitTest, CPoint ptScreen);
+    afx_msg void OnCancelMode();
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+    afx_msg void OnNcMouseMove(UINT nHitTest, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    DECLARE_MESSAGE_MAP()
 
 public:
     // The text the caption shows.
