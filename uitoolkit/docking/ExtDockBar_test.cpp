@@ -456,6 +456,25 @@ TEST_F(ExtDockBarTest, DestroyedDockBarLeavesItsBarsAlive)
     EXPECT_EQ(Outer(AFX_IDW_DOCKBAR_LEFT)->m_pDockBarInner, nullptr);
 }
 
+TEST_F(ExtDockBarTest, ADestroyedDockBarLeavesTheBarsOfItsContainersAliveToo)
+{
+    CExtControlBar* pPanes[] = {NewPane(), NewPane()};
+    CExtDockBar* pLeft = Circle(1, AFX_IDW_DOCKBAR_LEFT);
+    pLeft->DockControlBar(pPanes[0], nullptr);
+    Layout();
+    ASSERT_TRUE(pPanes[1]->DockBeside(50, pPanes[0], AFX_IDW_DOCKBAR_TOP, true));
+    Layout();
+    CWnd* pContainer = pPanes[0]->m_pDockBar->GetParent();
+    ASSERT_TRUE(pContainer->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    pLeft->DestroyCircleDockBar();
+    for (CExtControlBar* pPane : pPanes)
+    {
+        ASSERT_TRUE(::IsWindow(pPane->m_hWnd));
+        EXPECT_EQ(pPane->GetParent(), &m_frame);
+        EXPECT_EQ(pPane->m_pDockBar, nullptr);
+    }
+}
+
 TEST_F(ExtDockBarTest, OuterRowsKeepToolBarsApartAndPaintTheTheme)
 {
     CExtDockBar* pOuterTop = Outer(AFX_IDW_DOCKBAR_TOP);
@@ -559,6 +578,23 @@ TEST_F(ExtDockBarTest, ToolBarsWrapWherePanesStay)
               std::string::npos)
         << DumpDockLayout(&m_frame);
     EXPECT_EQ(Extent(pAlone), rcClient.Width());
+}
+
+TEST_F(ExtDockBarTest, AToolBarThatWrapsKeepsItsCutAtTheDockBarsEnd)
+{
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    CRect rcClient;
+    m_frame.GetClientRect(&rcClient);
+    CExtToolControlBar* pFirst = NewToolBar(rcClient.Width());
+    CExtToolControlBar* pLong = NewToolBar(rcClient.Width() + 200);
+    pTop->DockControlBar(pFirst, nullptr);
+    pTop->DockControlBarAtEdge(pLong, false);
+    Layout();
+    // the long one shares the first one's row, wraps into a row of its own
+    // and is cut there at the dock bar's end
+    EXPECT_NE(DumpDockLayout(&m_frame).find("circle 1 CExtDockBar\n  row 59480\n  row 59481\n"), std::string::npos)
+        << DumpDockLayout(&m_frame);
+    EXPECT_EQ(Extent(pLong), rcClient.Width());
 }
 
 TEST_F(ExtDockBarTest, BarsMenuListsToolBarsAndPanesApart)
