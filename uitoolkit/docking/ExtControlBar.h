@@ -826,6 +826,24 @@ public:
     // The record of one bar of a row.
     static OuterLayoutItemData MakeItem(CControlBar* pBar, const CSize& sizeExtent);
 
+    // ---- the steps of a row's layout ----
+    // Pushes the items from nFirst to nLast together, then shrinks them, to
+    // fit the extent; false when even that fails.
+    static bool FitRowSegment(kxdock::OuterRowItems& items, int nFirst, int nLast, int nExtent, bool bHorz,
+                              bool* pSingleRow, bool* pCompressed);
+    // Item indexes by recency, most recent first; nLast below 0: the last item.
+    static void BuildRowOrder(bool bHorz, CArray<int, int>& order, kxdock::OuterRowItems& items, bool bInit, int nFirst,
+                              int nLast);
+    static void EqualizeRowThickness(bool bHorz, kxdock::OuterRowItems& items, int nFirst, int nLast);
+    // The distance actually moved.
+    static int ShiftRowItems(bool bHorz, kxdock::OuterRowItems& items, int nFirst, int nLast, int nDelta, int nExtent);
+    // The item at nIndex toward its preferred place, pushing the others, or
+    // only into the free room beside it.
+    static void MoveItemToPreferred(bool bHorz, kxdock::OuterRowItems& items, const OuterLayoutItemData& item,
+                                    int nIndex, const CExtControlBar::OuterPositionData_t* pPos, int nExtent);
+    static void SlideItemToPreferred(bool bHorz, kxdock::OuterRowItems& items, const OuterLayoutItemData& item,
+                                     int nIndex, const CExtControlBar::OuterPositionData_t* pPos, int nExtent);
+
     // ---- moving tool bars in their rows ----
     void MakeBarFirstInRowOrder(CControlBar* pBar);
     void MoveBarInRow(CControlBar* pBar, int nDelta, bool* pbResized);

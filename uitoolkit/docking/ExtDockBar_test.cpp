@@ -673,4 +673,56 @@ TEST_F(ExtDockBarTest, BarsMenuListsToolBarsAndPanesApart)
     g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
 }
 
+TEST_F(ExtDockBarTest, TheOuterDockBarOffersTheStepsOfItsRowLayout)
+{
+    CExtDockOuterBar* pOuterTop = static_cast<CExtDockOuterBar*>(Outer(AFX_IDW_DOCKBAR_TOP));
+    CExtToolControlBar* pTools[] = {NewToolBar(100), NewToolBar(100), NewToolBar(100)};
+    for (CExtToolControlBar* p : pTools)
+        pOuterTop->DockControlBarAtEdge(p, false);
+    Layout();
+    kxdock::OuterRowItems items;
+    for (CExtToolControlBar* p : pTools)
+    {
+        CExtDockOuterBar::OuterLayoutItemData item = CExtDockOuterBar::MakeItem(p, CSize(1000, 26));
+        CRect rc;
+        p->GetWindowRect(&rc);
+        pOuterTop->ScreenToClient(&rc);
+        item.m_rcCurrent = item.m_rcCalc = rc;
+        items.Add(item);
+    }
+    for (INT_PTR i = 0; i < items.GetSize(); ++i)
+        EXPECT_EQ(items[i].m_pBar->GetDlgCtrlID(), pTools[i]->GetDlgCtrlID());
+    // pushed along a row 400 long they stop at its end
+    EXPECT_EQ(CExtDockOuterBar::ShiftRowItems(true, items, 0, 2, 70, 400), 70);
+    EXPECT_EQ(items[2].m_rcCalc.left, 270);
+    EXPECT_EQ(CExtDockOuterBar::ShiftRowItems(true, items, 0, 2, 100, 400), 30);
+    EXPECT_EQ(items[2].m_rcCalc.right, 400);
+    // the first is pushed back to its place at the row's start; the second
+    // slides toward its own into the room that leaves, up to the first
+    CExtControlBar::OuterPositionData_t pos;
+    pos.m_nOrder = 1;
+    pos.m_rcBar = CRect(0, 0, 100, 26);
+    pos.m_nExtentH = 100;
+    CExtDockOuterBar::MoveItemToPreferred(true, items, items[0], 0, &pos, 400);
+    EXPECT_EQ(items[0].m_rcCalc.left, 0);
+    EXPECT_EQ(items[1].m_rcCalc.left, 200);
+    pos.m_rcBar = CRect(50, 0, 150, 26);
+    CExtDockOuterBar::SlideItemToPreferred(true, items, items[1], 1, &pos, 400);
+    EXPECT_EQ(items[1].m_rcCalc.left, 100) << "stopped by the first";
+    // 300 long in 250: the row is fitted by shrinking from its end
+    bool bSingleRow = true, bCompressed = false;
+    for (INT_PTR i = 0; i < items.GetSize(); ++i)
+    {
+        items[i].m_rcCalc = CRect(static_cast<int>(i) * 100, 0, static_cast<int>(i) * 100 + 100, 26);
+        items[i].m_sizeMin = CSize(40, 26);
+    }
+    EXPECT_TRUE(CExtDockOuterBar::FitRowSegment(items, 0, 2, 250, true, &bSingleRow, &bCompressed));
+    EXPECT_EQ(items[2].m_rcCalc.right, 250);
+    EXPECT_TRUE(bSingleRow);
+    CArray<int, int> order;
+    CExtDockOuterBar::BuildRowOrder(true, order, items, true, 0, -1);
+    EXPECT_EQ(order.GetSize(), 3);
+    CExtDockOuterBar::EqualizeRowThickness(true, items, 0, 2);
+}
+
 } // namespace
