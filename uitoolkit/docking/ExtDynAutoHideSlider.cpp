@@ -192,19 +192,19 @@ void CExtDynAutoHideSlider::CalcNcRects(RECT* prcWindow, RECT* prcFrame, RECT* p
     {
     case AFX_IDW_DOCKBAR_TOP:
         rcInner.bottom -= kInnerEdge;
-        rcFrame.bottom -= 2 * kBorder;
+        rcFrame.bottom -= kBorder;
         break;
     case AFX_IDW_DOCKBAR_LEFT:
         rcInner.right -= kInnerEdge;
-        rcFrame.right -= 2 * kBorder;
+        rcFrame.right -= kBorder;
         break;
     case AFX_IDW_DOCKBAR_RIGHT:
         rcInner.left += kInnerEdge;
-        rcFrame.left += 2 * kBorder;
+        rcFrame.left += kBorder;
         break;
     default:
         rcInner.top += kInnerEdge;
-        rcFrame.top += 2 * kBorder;
+        rcFrame.top += kBorder;
         break;
     }
     if (prcWindow != nullptr)
@@ -680,7 +680,9 @@ bool CExtDynAutoHideSlider::OnHookMouseClick(int nButton, bool bDown, bool, int 
         pButton->HandleClick(ptWindow);
         return true;
     }
-    if (nButton == 2 && bDown && bUnderSlider && !IsFocusInSlider())
+    // A right button pressed or released over the slider takes the focus
+    // into it; the click goes on and opens the context menu.
+    if (nButton == 2 && bUnderSlider && !IsFocusInSlider())
         SetFocus();
     m_pPressedButton = nullptr;
     return false;

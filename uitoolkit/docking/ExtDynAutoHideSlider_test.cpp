@@ -285,4 +285,97 @@ TEST_F(ExtDynAutoHideSliderTest, StripsAndASlidPaneInEachTheme)
     g_PaintManager.InstallPaintManager(nullptr);
 }
 
+TEST_F(ExtDynAutoHideSliderTest, OnlyTheInnerEdgeOfTheFrameLiesInsideTheSlider)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Dock(1, AFX_IDW_DOCKBAR_BOTTOM);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    ASSERT_TRUE(m_panes[1].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    m_frame.SetFocus();
+    CExtDynAutoHideSlider* pSlider = Slider();
+    struct Case
+    {
+        const char* pszSide;
+        UINT nSide;
+        int nPane;
+    } const cases[] = {{"top", AFX_IDW_DOCKBAR_TOP, 0}, {"bottom", AFX_IDW_DOCKBAR_BOTTOM, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszSide);
+        Area(c.nSide)->SelectItem(0, true, true);
+        ASSERT_TRUE(IsShownInSlider(&m_panes[c.nPane]));
+        Pump();
+        const CRect rc = WindowRect(pSlider);
+        const int w = rc.Width(), h = rc.Height();
+        RECT rcFrame = {};
+        pSlider->CalcNcRects(nullptr, &rcFrame, nullptr);
+        const kxgui::PixelBuffer shot = kxgui::CaptureScreen(pSlider->m_hWnd, false);
+        ASSERT_FALSE(shot.IsEmpty());
+        const int x = w / 2;
+        if (c.nSide == AFX_IDW_DOCKBAR_TOP)
+        {
+            EXPECT_EQ(CRect(rcFrame), CRect(-2, -2, w + 2, h));
+            EXPECT_EQ(shot.At(x, h - 1), g_PaintManager->GetColor(COLOR_3DDKSHADOW, pSlider));
+            EXPECT_EQ(shot.At(x, h - 2), g_PaintManager->GetColor(COLOR_3DSHADOW, pSlider));
+        }
+        else
+        {
+            EXPECT_EQ(CRect(rcFrame), CRect(-2, 0, w + 2, h + 2));
+            EXPECT_EQ(shot.At(x, 1), g_PaintManager->GetColor(COLOR_3DHIGHLIGHT, pSlider));
+        }
+        pSlider->SlideBar(&m_panes[c.nPane], false, false);
+    }
+}
+
+TEST_F(ExtDynAutoHideSliderTest, ARightButtonReleasedOverTheSliderTakesTheFocusIntoIt)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    m_frame.SetFocus();
+    Area(AFX_IDW_DOCKBAR_TOP)->SelectItem(0, true, true);
+    CExtDynAutoHideSlider* pSlider = Slider();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    Pump();
+    // outside the slider nothing changes
+    CRect rcFrameClient;
+    m_frame.GetClientRect(&rcFrameClient);
+    m_frame.ClientToScreen(&rcFrameClient);
+    const CPoint ptOutside(rcFrameClient.CenterPoint().x, rcFrameClient.bottom - 20);
+    kxgui::MoveMouseTo(ptOutside);
+    EXPECT_FALSE(pSlider->OnHookMouseClick(2, false, false, ptOutside.x, ptOutside.y));
+    EXPECT_EQ(::GetFocus(), m_frame.m_hWnd);
+    // over its content the release brings the focus in
+    const CPoint ptContent = WindowRect(&m_panes[0].m_child).CenterPoint();
+    kxgui::MoveMouseTo(ptContent);
+    EXPECT_FALSE(pSlider->OnHookMouseClick(2, false, false, ptContent.x, ptContent.y));
+    EXPECT_EQ(::GetFocus(), m_panes[0].m_child.m_hWnd);
+}
+
+TEST_F(ExtDynAutoHideSliderTest, ASlideTheFrameHasNoRoomForLeavesTheTabDeselected)
+{
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    // a client area 15 pixels high
+    CRect rcWindow, rcClient;
+    m_frame.GetWindowRect(&rcWindow);
+    m_frame.GetClientRect(&rcClient);
+    m_frame.SetWindowPos(nullptr, 0, 0, rcWindow.Width(), rcWindow.Height() - rcClient.Height() + 15,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
+    m_frame.GetClientRect(&rcClient);
+    ASSERT_LT(rcClient.Height(), CExtDynAutoHideSlider::MinSlideSize);
+    m_frame.SetFocus();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_LEFT);
+    ASSERT_EQ(pArea->GetItemCount(), 1);
+    pArea->SelectItem(0, true, true);
+    EXPECT_FALSE(Slider()->IsShowingBar());
+    EXPECT_EQ(pArea->GetSelectedIndex(), -1);
+}
+
 } // namespace
