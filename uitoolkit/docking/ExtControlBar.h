@@ -991,7 +991,9 @@ protected:
     void PostNcDestroy() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The side the slider comes from, mirrored for a right-to-left frame.
+    // The side the slider comes from, which its own non-client area faces,
+    // and that side as the frame's layout sees it, mirrored for a
+    // right-to-left frame.
     UINT GetSide() const;
     UINT GetLayoutSide() const;
     bool IsLiveAreaAndBar() const;
