@@ -245,7 +245,7 @@ bool CVobCell::ConvertToStillAt(const CVobCell& source, uint32_t nVobu)
         CButtonSegment* pSegment = m_segments[0];
         pSegment->SetFirstVobu(0);
         pSegment->SetVobuCount(GetVobuCount());
-        const DWORD dwDuration = GetLastPci().GetVobuEPtm() - GetFirstPci().GetVobuSPtm();
+        const DWORD dwDuration = LastPci().GetVobuEPtm() - FirstPci().GetVobuSPtm();
         pSegment->SetTimes(0, dwDuration, dwDuration);
         pSegment->SetModified();
     }

@@ -2,6 +2,7 @@
 
 #include "tests/support/EditTestSupport.h"
 #include "DVD/source/StockCells.h"
+#include "tests/support/UnitPci.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ TEST(CellEdit, CutFromKeepsTheVobusUpToTheCut)
     EditSet set({{1, 1, 12}});
     ASSERT_TRUE(set.set->IsUsable()) << set.log.Dump();
     std::unique_ptr<CVobCell> ilvu = set.Copy(0);
-    EXPECT_EQ(ilvu->GetLastPci().GetVobuEPtm(), 12 * kVobuTicks);
+    EXPECT_EQ(kxtest::LastPci(*ilvu).GetVobuEPtm(), 12 * kVobuTicks);
     ilvu->SetThumbnailVobu(4);
     ASSERT_TRUE(ilvu->CutFrom(4));
     EXPECT_EQ(ilvu->GetVobuCount(), 5u);
@@ -121,7 +122,7 @@ TEST(CellEdit, CutFromKeepsTheVobusUpToTheCut)
     EXPECT_EQ(ilvu->GetSectorsCutAtEnd(), 21u);
     EXPECT_EQ(ilvu->GetSectorsCutAtStart(), 0u);
     EXPECT_EQ(ilvu->GetThumbnailVobu(), 4u);
-    EXPECT_EQ(ilvu->GetLastPci().GetVobuEPtm(), 5 * kVobuTicks);
+    EXPECT_EQ(kxtest::LastPci(*ilvu).GetVobuEPtm(), 5 * kVobuTicks);
     EXPECT_TRUE(ilvu->IsModified());
 }
 
@@ -160,13 +161,13 @@ TEST(CellEdit, CutAtBothEndsCountsEachEnd)
     EditSet set({{1, 1, 12}});
     ASSERT_TRUE(set.set->IsUsable()) << set.log.Dump();
     std::unique_ptr<CVobCell> ilvu = set.Copy(0);
-    EXPECT_EQ(ilvu->GetFirstPci().GetVobuSPtm(), 0u);
+    EXPECT_EQ(kxtest::FirstPci(*ilvu).GetVobuSPtm(), 0u);
     ASSERT_TRUE(ilvu->CutTo(3));
     EXPECT_EQ(ilvu->GetVobuCount(), 9u);
     EXPECT_EQ(ilvu->GetSourceVobus()[0], 3 * kVobuSectors);
     EXPECT_EQ(Pieces(*ilvu), "9-35,");
     EXPECT_EQ(ilvu->GetSectorsCutAtStart(), 9u);
-    EXPECT_EQ(ilvu->GetFirstPci().GetVobuSPtm(), 3 * kVobuTicks);
+    EXPECT_EQ(kxtest::FirstPci(*ilvu).GetVobuSPtm(), 3 * kVobuTicks);
     ASSERT_TRUE(ilvu->CutFrom(5));
     EXPECT_EQ(ilvu->GetVobuCount(), 6u);
     EXPECT_EQ(Pieces(*ilvu), "9-26,");

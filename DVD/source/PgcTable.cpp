@@ -275,6 +275,7 @@ bool CPgcTable::WriteIfo(CDvdLog& log, BYTE* pDest) const
         const CPgc* pPgc = m_pgcs[i];
         BYTE* pPointer = pDest + PGCIT_HEADER_SIZE + SEARCH_POINTER_SIZE * i;
         pPointer[0] = pPgc->m_nCategory;
+        pPointer[1] = 0;
         PutBE16(pPointer + 2, pPgc->m_wParentalMask);
         PutBE32(pPointer + 4, DWORD(nOffset));
         if (!pPgc->WriteIfo(log, pDest + nOffset))
@@ -340,8 +341,11 @@ bool CPgc::WriteTimeMap(CDvdLog& log, BYTE* pDest, CDvdProgress* pProgress) cons
             const CVobCell* pIlvu = GetCell(c)->GetIlvu(0);
             if (!pIlvu)
                 continue;
-            const int64_t s = pIlvu->GetFirstPci().GetVobuSPtm();
-            const int64_t e = pIlvu->GetLastPci().GetVobuEPtm();
+            PciPacket pci;
+            pIlvu->GetFirstPci(pci);
+            const int64_t s = pci.GetVobuSPtm();
+            pIlvu->GetLastPci(pci);
+            const int64_t e = pci.GetVobuEPtm();
             const CGrowArray<DWORD>& sectors = pIlvu->GetOutputVobus();
             const CGrowArray<DWORD>& starts = pIlvu->GetOutputStartPtms();
             const CGrowArray<DWORD>& ends = pIlvu->GetOutputEndPtms();
@@ -385,8 +389,12 @@ bool CPgc::WriteTimeMap(CDvdLog& log, BYTE* pDest, CDvdProgress* pProgress) cons
             if (c + 1 < nCells)
             {
                 const CVobCell* pNext = GetCell(c + 1)->GetIlvu(0);
-                if (pNext && int64_t(pNext->GetFirstPci().GetVobuSPtm()) != e)
-                    bMark = true;
+                if (pNext)
+                {
+                    pNext->GetFirstPci(pci);
+                    if (int64_t(pci.GetVobuSPtm()) != e)
+                        bMark = true;
+                }
             }
             nBefore += e - s;
         }

@@ -150,7 +150,7 @@ CVobCell::CVobCell(CVobData* pVobData, const CCellAddress& address, const CVobuA
     ResetNav(m_firstPci, m_firstDsi);
     ResetNav(m_lastPci, m_lastDsi);
     AddPiece(address, vobus);
-    m_uops.SetMask(GetFirstPci().GetVobuUopCtl());
+    m_uops.SetMask(FirstPci().GetVobuUopCtl());
 }
 
 CVobCell::CVobCell(const CVobCell& source, CAngleBlock* pParent)
@@ -312,7 +312,7 @@ bool CVobCell::ReadDsi(DsiPacket& dsi, uint32_t nVobu) const
     return true;
 }
 
-const PciPacket& CVobCell::GetFirstPci() const
+const PciPacket& CVobCell::FirstPci() const
 {
     if (!m_bFirstNavValid)
     {
@@ -322,19 +322,24 @@ const PciPacket& CVobCell::GetFirstPci() const
     return m_firstPci;
 }
 
+void CVobCell::GetFirstPci(PciPacket& pci) const
+{
+    pci = FirstPci();
+}
+
 const DsiPacket& CVobCell::GetFirstDsi() const
 {
-    GetFirstPci();
+    FirstPci();
     return m_firstDsi;
 }
 
 const BYTE* CVobCell::GetFirstScr() const
 {
-    GetFirstPci();
+    FirstPci();
     return m_firstScr;
 }
 
-const PciPacket& CVobCell::GetLastPci() const
+const PciPacket& CVobCell::LastPci() const
 {
     // Read here: for a one-VOBU cell a read of VOBU 0 fills the first cache
     // only.
@@ -350,9 +355,14 @@ const PciPacket& CVobCell::GetLastPci() const
     return m_lastPci;
 }
 
+void CVobCell::GetLastPci(PciPacket& pci) const
+{
+    pci = LastPci();
+}
+
 const DsiPacket& CVobCell::GetLastDsi() const
 {
-    GetLastPci();
+    LastPci();
     return m_lastDsi;
 }
 
@@ -374,7 +384,7 @@ void CVobCell::SetLastNav(const PciPacket& pci, const DsiPacket& dsi)
 
 int CVobCell::GetAngleCount() const
 {
-    const PciPacket& pci = GetFirstPci();
+    const PciPacket& pci = FirstPci();
     for (int i = NSML_AGLI_COUNT - 1; i >= 0; --i)
         if (!pci.IsNsmlAgliEmpty(i))
             return i + 1;
@@ -384,7 +394,7 @@ int CVobCell::GetAngleCount() const
 bool CVobCell::AnnouncesAngles() const
 {
     for (int i = 0; i < NSML_AGLI_COUNT; ++i)
-        if (!GetFirstPci().IsNsmlAgliEmpty(i))
+        if (!FirstPci().IsNsmlAgliEmpty(i))
             return true;
     return HasSeamlessAngleInfo(GetFirstDsi());
 }
@@ -396,7 +406,7 @@ bool CVobCell::IsInterleaved() const
 
 int CVobCell::GetFrameRate() const
 {
-    return (GetFirstPci().GetCEltm().frames & DVDTIME_RATE_MASK) == DVDTIME_RATE_25 ? 25 : 30;
+    return (FirstPci().GetCEltm().frames & DVDTIME_RATE_MASK) == DVDTIME_RATE_25 ? 25 : 30;
 }
 
 // ---- Sizes -------------------------------------------------------------------------------

@@ -121,10 +121,11 @@ public:
     // or its sector cannot be read.
     bool ReadNavPack(PciPacket& pci, uint32_t nVobu) const;
     bool ReadDsi(DsiPacket& dsi, uint32_t nVobu) const;
-    // The packs of the first and last VOBU, read on first use.
-    const PciPacket& GetFirstPci() const;
+    // The packs of the first and last VOBU, read on first use. The PCI is
+    // copied into the caller's record, which a later read leaves alone.
+    void GetFirstPci(PciPacket& pci) const;
     const DsiPacket& GetFirstDsi() const;
-    const PciPacket& GetLastPci() const;
+    void GetLastPci(PciPacket& pci) const;
     const DsiPacket& GetLastDsi() const;
     // The six SCR bytes of the first VOBU's pack header.
     const BYTE* GetFirstScr() const;
@@ -271,6 +272,9 @@ private:
 
     // Reads VOBU nVobu's NAV pack sector; refreshes a cache it belongs to.
     bool ReadNavSector(uint32_t nVobu, BYTE* pSector) const;
+    // The first and last PCI caches, filled on first use.
+    const PciPacket& FirstPci() const;
+    const PciPacket& LastPci() const;
 
     DWORD m_dwCutAtEnd = 0;
     DWORD m_dwCutAtStart = 0;

@@ -13,6 +13,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
+#include "tests/support/UnitPci.h"
 
 #include <gtest/gtest.h>
 
@@ -279,8 +280,8 @@ TEST(VobCell, FirstPackOfAOneVobuCellFillsTheFirstCacheOnly)
     PciPacket pci;
     ASSERT_TRUE(ilvu->ReadNavPack(pci, 0));
     EXPECT_EQ(pci.GetVobuSPtm(), 0u);
-    EXPECT_EQ(ilvu->GetFirstPci().GetVobuSPtm(), 0u);
-    EXPECT_EQ(ilvu->GetLastPci().GetVobuSPtm(), 1234u);
+    EXPECT_EQ(kxtest::FirstPci(*ilvu).GetVobuSPtm(), 0u);
+    EXPECT_EQ(kxtest::LastPci(*ilvu).GetVobuSPtm(), 1234u);
     EXPECT_FALSE(ilvu->ReadNavPack(pci, 1));
 }
 
@@ -302,11 +303,11 @@ TEST(VobCell, InvalidatedCachesAreReadAgain)
     ilvu->SetFirstNav(stale, DsiPacket(), nullptr);
     ilvu->SetLastNav(stale, DsiPacket());
     // Served from the caches until they are dropped.
-    EXPECT_EQ(ilvu->GetFirstPci().GetVobuSPtm(), 77u);
-    EXPECT_EQ(ilvu->GetLastPci().GetVobuSPtm(), 77u);
+    EXPECT_EQ(kxtest::FirstPci(*ilvu).GetVobuSPtm(), 77u);
+    EXPECT_EQ(kxtest::LastPci(*ilvu).GetVobuSPtm(), 77u);
     ilvu->Invalidate();
-    EXPECT_EQ(ilvu->GetFirstPci().GetVobuSPtm(), 0u);
-    EXPECT_EQ(ilvu->GetLastPci().GetVobuSPtm(), 7200u);
+    EXPECT_EQ(kxtest::FirstPci(*ilvu).GetVobuSPtm(), 0u);
+    EXPECT_EQ(kxtest::LastPci(*ilvu).GetVobuSPtm(), 7200u);
 }
 
 // An ILVU whose VOBUs lie past the end of its VOB files reads nothing and
@@ -329,7 +330,7 @@ TEST(VobCell, VobusPastTheFilesAreNotRead)
     DsiPacket dsi;
     EXPECT_FALSE(ilvu.ReadDsi(dsi, 1));
     EXPECT_EQ(ilvu.GetFrameRate(), 25);
-    EXPECT_EQ(ilvu.GetLastPci().GetVobuSPtm(), 0u);
+    EXPECT_EQ(kxtest::LastPci(ilvu).GetVobuSPtm(), 0u);
     EXPECT_FALSE(ilvu.CanSplitAt(1));
     EXPECT_EQ(ilvu.GetOutputSize(0, 0), 9u * NAV_SECTOR_SIZE);
     CStillSource still(ilvu, 2);
@@ -530,7 +531,7 @@ TEST(VobCell, CopyKeepsTablesCachesAndIdentity)
     EXPECT_EQ(copy->GetSectorCount(), 9u);
     EXPECT_EQ(copy->GetThumbnailVobu(), 2);
     EXPECT_EQ(copy->GetCellEndPtm(), 20u);
-    EXPECT_EQ(copy->GetLastPci().GetVobuSPtm(), 7200u);
+    EXPECT_EQ(kxtest::LastPci(*copy).GetVobuSPtm(), 7200u);
     EXPECT_EQ(copy->GetSegmentCount(), ilvu->GetSegmentCount());
     copy.reset();
     EXPECT_EQ(f.set->GetRefCount(), refs);

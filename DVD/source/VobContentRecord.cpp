@@ -286,7 +286,11 @@ CVobCell* CVobCell::Load(CDvdLog& log, CProjectReader& reader, const CVobDataLis
 
     // Older records lack what the source's navigation packs still hold.
     if (nVersion < kIlvuUopsVersion)
-        dwUops = pIlvu->GetFirstPci().GetVobuUopCtl();
+    {
+        PciPacket pci;
+        pIlvu->GetFirstPci(pci);
+        dwUops = pci.GetVobuUopCtl();
+    }
     pIlvu->m_uops.SetMask(dwUops);
     if (nVersion < kIlvuSegmentsVersion)
     {

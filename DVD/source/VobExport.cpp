@@ -217,8 +217,11 @@ void AssignGroupIds(CVobGroup& group, WORD& wVobCounter)
     {
         const size_t nEnd = std::min(group.size(), nStart + MAX_CELLS_PER_VOB);
         ++wVobCounter;
-        const DWORD dwStart = group[nStart]->GetFirstPci().GetVobuSPtm();
-        const DWORD dwEnd = group[nEnd - 1]->GetLastPci().GetVobuEPtm();
+        PciPacket first, last;
+        group[nStart]->GetFirstPci(first);
+        group[nEnd - 1]->GetLastPci(last);
+        const DWORD dwStart = first.GetVobuSPtm();
+        const DWORD dwEnd = last.GetVobuEPtm();
         for (size_t i = nStart; i < nEnd; ++i)
         {
             group[i]->SetIds(wVobCounter, BYTE(i - nStart + 1));
@@ -232,10 +235,18 @@ void AssignGroupIds(CVobGroup& group, WORD& wVobCounter)
 // starts; nOpen when none does.
 size_t FindContinuedGroup(const std::vector<CVobGroup>& groups, size_t g, size_t nOpen, const CVobCell& ilvu)
 {
-    const DWORD dwStart = ilvu.GetFirstPci().GetVobuSPtm();
+    PciPacket pci;
+    ilvu.GetFirstPci(pci);
+    const DWORD dwStart = pci.GetVobuSPtm();
     size_t t = g;
-    while (t < nOpen && (groups[t].empty() || groups[t].back()->GetLastPci().GetVobuEPtm() != dwStart))
-        ++t;
+    for (; t < nOpen; ++t)
+    {
+        if (groups[t].empty())
+            continue;
+        groups[t].back()->GetLastPci(pci);
+        if (pci.GetVobuEPtm() == dwStart)
+            break;
+    }
     return t;
 }
 
@@ -561,7 +572,9 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
 
     // Both packets count the cell's time from its first exported VOBU, which
     // a cut or a split may have moved into the source cell.
-    const CDvdTime basePciEltm = ilvu.GetFirstPci().GetCEltm();
+    PciPacket firstPci;
+    ilvu.GetFirstPci(firstPci);
+    const CDvdTime basePciEltm = firstPci.GetCEltm();
     const CDvdTime baseDsiEltm = ilvu.GetFirstDsi().GetCEltm();
     const DWORD dwRangesFirst = pieces[0]->m_dwFirstSector;
     const DWORD dwRangesLast = pieces[pieces.GetSize() - 1]->m_dwLastSector;

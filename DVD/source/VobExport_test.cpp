@@ -14,6 +14,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
+#include "tests/support/UnitPci.h"
 
 #include <gtest/gtest.h>
 
@@ -1018,7 +1019,7 @@ TEST(StillFromFixture, DecodesToTheSourceIFrameWithRisingClocks)
     CStillSource still(ilvu, 0);
     ASSERT_GT(still.GetPictureSectorCount(), 0u);
     std::vector<BYTE> picture;
-    ASSERT_TRUE(WriteStillPicture(still, ilvu.GetFirstPci().GetVobuSPtm(), picture));
+    ASSERT_TRUE(WriteStillPicture(still, kxtest::FirstPci(ilvu).GetVobuSPtm(), picture));
 
     // Through the writer, as an export places it after its NAV pack.
     kxtest::ScratchFolder scratch;

@@ -8,11 +8,13 @@
 #include "DvdGui/core/CellDataStream.h"
 #include "DvdGui/core/ThumbnailSearch.h"
 #include "Shared/source/DvdFormat.h"
+#include "VDS/source/FaultTrap.h"
 #include "VDS/source/MpegVideoDecoder.h"
 #include "VDS/source/PictureScaler.h"
 
 #include <cstring>
 #include <exception>
+#include <memory>
 
 // The location of an error in the strip's thread, as its log shows it.
 #define THUMBNAIL_LOCATION FormatLocation("AngleBlockListExView.cpp", __LINE__)
@@ -28,6 +30,7 @@ bool InitDecoder(CMpegVideoDecoder& decoder, CCellDataStream& stream, const CClu
     MpegVideoInitAttributes attributes;
     attributes.pStream = &stream;
     attributes.nVideoStreamId = 0xE0;
+    attributes.nSubStream = 0xFF;
     attributes.nSubpictureStream = GetSubpictureSubstreamId(0);
     if (pPalette != nullptr)
         std::memcpy(attributes.palette, pPalette->colours, sizeof attributes.palette);
@@ -69,6 +72,19 @@ void ProbeFrameSize(const std::vector<CAngleBlock*>& blocks, int& nWidth, int& n
     }
 }
 
+// The opening of a tile's decoder: each step names itself before it runs,
+// so that a failure is reported as the step it happened in.
+struct CBlockThumbnailThread::Opening
+{
+    CBlockThumbnailThread* pThread;
+    Work* pWork;
+    CVobCell* pUnit;
+    const CClut* pPalette;
+    uint32_t nVobu;
+    const char* pszError;
+    CString location;
+};
+
 struct CBlockThumbnailThread::Work
 {
     CCellDataStream stream;
@@ -96,10 +112,13 @@ CBlockThumbnailThread::~CBlockThumbnailThread()
 void CBlockThumbnailThread::SetTiles(const std::vector<CAngleBlock*>& blocks)
 {
     Pause();
-    m_tiles.clear();
-    m_tiles.shrink_to_fit();
+    m_tiles.RemoveAll();
     for (CAngleBlock* pBlock : blocks)
-        m_tiles.push_back(std::make_unique<CThumbnailTile>(pBlock));
+    {
+        auto pTile = std::make_unique<CThumbnailTile>(pBlock);
+        m_tiles.Add(pTile.get());
+        pTile.release();
+    }
 }
 
 void CBlockThumbnailThread::StartPass(int nFrameWidth, int nFrameHeight, bool bWideScreen)
@@ -181,15 +200,15 @@ void CBlockThumbnailThread::OnStartPass(Work& work)
 
 void CBlockThumbnailThread::ChooseTile(Work& work)
 {
-    int nTile = ChooseThumbnailTile(int(m_tiles.size()), m_fFirstVisible,
-                                    [this](int n) { return m_tiles[size_t(n)]->bDone.load(); });
+    int nTile = ChooseThumbnailTile(int(m_tiles.GetSize()), m_fFirstVisible,
+                                    [this](int n) { return m_tiles[uint32_t(n)]->bDone.load(); });
     if (nTile < 0)
     {
         m_bActive = false;
         m_pSink->OnThumbnailPassEnded(true);
         return;
     }
-    CThumbnailTile& tile = *m_tiles[size_t(nTile)];
+    CThumbnailTile& tile = *m_tiles[uint32_t(nTile)];
     CVobCell* pUnit = FirstUnit(tile.pBlock);
     work.nTile = nTile;
     work.nPreviousVobu = tile.nVobu;
@@ -203,39 +222,52 @@ void CBlockThumbnailThread::ChooseTile(Work& work)
     work.stream.Open(pUnit, 0);
     CClut palette;
     pUnit->GetPalette(palette);
-    const char* pError = "videoDecoder.Init failed";
-    CString location = THUMBNAIL_LOCATION;
+    Opening opening{this, &work, pUnit, &palette, tile.nVobu, "videoDecoder.Init failed", THUMBNAIL_LOCATION};
     try
     {
-        // A decoder that found no sequence header yields no pictures: the
-        // picture step then ends the tile empty.
-        InitDecoder(work.decoder, work.stream, &palette);
-        const uint64_t nPosition = VobuPosition(work.stream, *pUnit, tile.nVobu);
-        work.decoder.Start(false, true, nPosition);
-        pError = "videoDecoder Stop";
-        location = THUMBNAIL_LOCATION;
-        work.decoder.Stop();
-        pError = "videoDecoder Start 2";
-        location = THUMBNAIL_LOCATION;
-        work.decoder.Start(false, true, nPosition);
-        return;
+        // A processor fault in the decoder leaves it where it stood and is
+        // answered here, as a C++ exception is.
+        if (RunTrappingFaults(&CBlockThumbnailThread::OpenTile, &opening) == ProcessorFault::None)
+            return;
     }
     catch (const std::exception&)
     {
-        LogError(pError, location);
     }
+    LogError(opening.pszError, opening.location);
     // A decoder that broke down would break down on every try: the tile
     // ends empty instead of being chosen again at once, which would repeat
     // the error without end.
     Accept(work, nullptr);
 }
 
+void CBlockThumbnailThread::OpenTile(void* pArgument)
+{
+    Opening& opening = *static_cast<Opening*>(pArgument);
+    Work& work = *opening.pWork;
+    // A decoder that found no sequence header yields no pictures: the
+    // picture step then ends the tile empty.
+    opening.pThread->InitTileDecoder(work.decoder, work.stream, opening.pPalette);
+    const uint64_t nPosition = VobuPosition(work.stream, *opening.pUnit, opening.nVobu);
+    work.decoder.Start(false, true, nPosition);
+    opening.pszError = "videoDecoder Stop";
+    opening.location = THUMBNAIL_LOCATION;
+    work.decoder.Stop();
+    opening.pszError = "videoDecoder Start 2";
+    opening.location = THUMBNAIL_LOCATION;
+    work.decoder.Start(false, true, nPosition);
+}
+
+bool CBlockThumbnailThread::InitTileDecoder(CMpegVideoDecoder& decoder, CCellDataStream& stream, const CClut* pPalette)
+{
+    return InitDecoder(decoder, stream, pPalette);
+}
+
 void CBlockThumbnailThread::PictureStep(Work& work)
 {
-    CThumbnailTile& tile = *m_tiles[size_t(work.nTile)];
+    CThumbnailTile& tile = *m_tiles[uint32_t(work.nTile)];
     CVobCell* pUnit = FirstUnit(tile.pBlock);
     CVideoPicture* pPicture = nullptr;
-    if (m_bSkipBlank)
+    if (m_pSink->SkipsBlankFrames())
     {
         if (work.pPrevious != nullptr)
             work.pPrevious->Release();
@@ -275,7 +307,7 @@ void CBlockThumbnailThread::PictureStep(Work& work)
 
 void CBlockThumbnailThread::Accept(Work& work, CVideoPicture* pPicture)
 {
-    CThumbnailTile& tile = *m_tiles[size_t(work.nTile)];
+    CThumbnailTile& tile = *m_tiles[uint32_t(work.nTile)];
     if (pPicture != nullptr && work.scaler.Scale(*pPicture, work.picture))
     {
         tile.thumbnail.SetFormat(work.picture.GetWidth(), work.picture.GetHeight(), kPicRgb32, kPicProgressive);

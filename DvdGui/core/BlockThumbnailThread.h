@@ -3,12 +3,12 @@
 // start of a block, and leaves each in the tile's record for the painting.
 #pragma once
 
+#include "Shared/source/DvdArray.h"
 #include "Shared/source/WorkerThread.h"
 #include "VDS/source/VideoPicture.h"
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class CAngleBlock;
@@ -18,16 +18,21 @@ class CVobCell;
 struct CClut;
 
 // One tile's record. The thread writes the thumbnail before it sets the done
-// flag; the painting draws a thumbnail only once the flag is set.
+// flag; the painting draws a thumbnail only once the flag is set. The
+// selected flag is the strip's alone: only the GUI thread reads and writes
+// it.
 struct CThumbnailTile
 {
     explicit CThumbnailTile(CAngleBlock* pBlock);
+    CThumbnailTile(const CThumbnailTile&) = delete;
+    CThumbnailTile& operator=(const CThumbnailTile&) = delete;
 
     CAngleBlock* pBlock; // not owned
     CVideoPicture thumbnail;
     std::atomic<bool> bDone{false};
     // The VOBU of the block's first unit being searched or found.
     std::atomic<uint32_t> nVobu{0};
+    BYTE bSelected = 0;
 };
 
 // What the thread tells its strip window; called on the thread.
@@ -39,6 +44,10 @@ public:
     virtual void OnThumbnailPassStarted() = 0;
     // The pass ended, paused (bFinished false) or with every tile done.
     virtual void OnThumbnailPassEnded(bool bFinished) = 0;
+    // Whether blank pictures at the start of a block are skipped (the
+    // option "SB" as last applied), asked at every picture tried, so that
+    // the user's toggle reaches a pass that is under way.
+    virtual bool SkipsBlankFrames() = 0;
 };
 
 // The coded picture size of the first tile whose unit has a sequence
@@ -67,20 +76,27 @@ public:
     void StartPass(int nFrameWidth, int nFrameHeight, bool bWideScreen);
     void StopThumbnails() { Pause(); }
 
-    // Read by the painting; the records change only through SetTiles.
-    size_t GetTileCount() const { return m_tiles.size(); }
-    const CThumbnailTile& GetTile(size_t n) const { return *m_tiles[n]; }
+    // Read by the painting; the records come and go only through SetTiles.
+    size_t GetTileCount() const { return m_tiles.GetSize(); }
+    const CThumbnailTile& GetTile(size_t n) const { return *m_tiles[uint32_t(n)]; }
+    CThumbnailTile& GetTile(size_t n) { return *m_tiles[uint32_t(n)]; }
 
     // Where the strip is scrolled to: the thread starts from there.
     std::atomic<float> m_fFirstVisible{0.0f};
-    // Skip blank pictures at the start of a block (the option "SB").
-    std::atomic<bool> m_bSkipBlank{false};
 
 protected:
     uint32_t Run() override;
+    // Opens the decoder of a tile on its stream (InitDecoder), under the
+    // trap for processor faults. A subclass that overrides it stops the
+    // thread in its own destructor.
+    virtual bool InitTileDecoder(CMpegVideoDecoder& decoder, CCellDataStream& stream, const CClut* pPalette);
 
 private:
     struct Work;
+    struct Opening;
+
+    // Init, Stop and the second Start of a tile's decoder; run under the trap.
+    static void OpenTile(void* pOpening);
 
     void OnPause(Work& work);
     void OnStartPass(Work& work);
@@ -91,7 +107,7 @@ private:
     void ReleasePictures(Work& work);
 
     CThumbnailSink* m_pSink;
-    std::vector<std::unique_ptr<CThumbnailTile>> m_tiles;
+    CDvdPtrArray<CThumbnailTile> m_tiles;
     // Set by the GUI thread only while the thread is paused.
     std::atomic<int> m_nFrameWidth{0};
     std::atomic<int> m_nFrameHeight{0};

@@ -10,17 +10,20 @@
 #include "DvdGui/core/CellDataStream.h"
 #include "VDS/source/Idct.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/IllegalInstruction.h"
 #include "tests/support/TestSinks.h"
 #include "tests/support/TwoRangeUnit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace
@@ -35,6 +38,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_lock);
         ++nStarted;
+        if (bSkipFromPassStart)
+            bSkipBlank = true;
     }
     void OnThumbnailPassEnded(bool bFinished) override
     {
@@ -42,6 +47,7 @@ public:
         ++(bFinished ? nFinished : nPaused);
         m_changed.notify_all();
     }
+    bool SkipsBlankFrames() override { return bSkipBlank; }
     bool WaitFinished(int n)
     {
         std::unique_lock<std::mutex> lock(m_lock);
@@ -52,6 +58,10 @@ public:
     int nStarted = 0;
     int nFinished = 0;
     int nPaused = 0;
+    // The option "SB" as the thread reads it, and a user who turns it on
+    // once the pass has started.
+    std::atomic<bool> bSkipBlank{false};
+    std::atomic<bool> bSkipFromPassStart{false};
 
 private:
     std::mutex m_lock;
@@ -240,7 +250,7 @@ TEST_F(BlockThumbnailThreadTest, ASkippedToThumbnailMatchesFfmpegsFrameAtItsVobu
     pUnit->SetThumbnailVobu(0);
     CRecordingStrip strip;
     CBlockThumbnailThread thread(&strip);
-    thread.m_bSkipBlank = true;
+    strip.bSkipBlank = true;
     thread.SetTiles(blocks);
     thread.StartPass(720, 576, false);
     ASSERT_TRUE(strip.WaitFinished(1));
@@ -288,7 +298,7 @@ TEST_F(BlockThumbnailThreadTest, ARememberedVobuBeyondACutStartsAtZero)
     thread.SetTiles(blocks);
     EXPECT_EQ(thread.GetTile(0).nVobu, 0u);
     EXPECT_EQ(pUnit->GetThumbnailVobu(), 0u);
-    thread.m_bSkipBlank = true;
+    strip.bSkipBlank = true;
     thread.StartPass(720, 576, false);
     ASSERT_TRUE(strip.WaitFinished(1));
     EXPECT_TRUE(thread.GetTile(0).thumbnail.IsValid());
@@ -335,7 +345,7 @@ TEST_F(BlockThumbnailThreadTest, SkippingBlankPicturesOnTheDarkStartDisc)
         pLate->SetThumbnailVobu(0);
         CRecordingStrip strip;
         CBlockThumbnailThread thread(&strip);
-        thread.m_bSkipBlank = c.bSkip;
+        strip.bSkipBlank = c.bSkip;
         thread.SetTiles(blocks);
         thread.StartPass(720, 576, false);
         ASSERT_TRUE(strip.WaitFinished(1));
@@ -354,6 +364,79 @@ TEST_F(BlockThumbnailThreadTest, SkippingBlankPicturesOnTheDarkStartDisc)
             EXPECT_LT(ColourSpread(late.thumbnail), 16);
     }
 }
+
+// The option is read at every picture tried, not once per pass: turned on
+// while the pass runs, it takes the tile that starts black past its first
+// VOBU.
+TEST_F(BlockThumbnailThreadTest, SkippingTurnedOnDuringThePassTakesEffect)
+{
+    KX_REQUIRE_FIXTURE(dir, "darkstart");
+    std::vector<CAngleBlock*> blocks = TitleBlocks("darkstart");
+    ASSERT_EQ(blocks.size(), 2u);
+    blocks.erase(blocks.begin());
+    CVobCell* pLate = blocks[0]->GetIlvu(0);
+    pLate->SetThumbnailVobu(0);
+    CRecordingStrip strip;
+    strip.bSkipFromPassStart = true;
+    CBlockThumbnailThread thread(&strip);
+    thread.SetTiles(blocks);
+    ASSERT_FALSE(strip.bSkipBlank);
+    thread.StartPass(720, 576, false);
+    ASSERT_TRUE(strip.WaitFinished(1));
+    EXPECT_GT(thread.GetTile(0).nVobu, 0u);
+    EXPECT_GT(ColourSpread(thread.GetTile(0).thumbnail), 128);
+}
+
+#ifdef KX_HAS_UNDEFINED_INSTRUCTION
+// A thread whose first decoder opening runs an instruction no processor has.
+class CFaultingThread : public CBlockThumbnailThread
+{
+public:
+    explicit CFaultingThread(CThumbnailSink* pSink) : CBlockThumbnailThread(pSink) {}
+    ~CFaultingThread() override
+    {
+        Pause();
+        Stop();
+    }
+
+protected:
+    bool InitTileDecoder(CMpegVideoDecoder& decoder, CCellDataStream& stream, const CClut* pPalette) override
+    {
+        if (m_nOpenings++ == 0)
+            kxtest::ExecuteUndefinedInstruction();
+        return CBlockThumbnailThread::InitTileDecoder(decoder, stream, pPalette);
+    }
+
+private:
+    int m_nOpenings = 0;
+};
+
+// A processor fault while a tile's decoder opens is reported as the step it
+// happened in; that tile ends empty and the pass makes the others.
+TEST_F(BlockThumbnailThreadTest, AFaultInTheDecodersOpeningEndsOnlyItsTile)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    std::vector<CAngleBlock*> blocks = TitleBlocks("pal1");
+    ASSERT_GE(blocks.size(), 3u);
+    blocks.resize(3);
+    kxtest::RecordingLog log;
+    g_pLog = &log;
+    CRecordingStrip strip;
+    {
+        CFaultingThread thread(&strip);
+        thread.SetTiles(blocks);
+        thread.StartPass(720, 576, false);
+        ASSERT_TRUE(strip.WaitFinished(1));
+        EXPECT_TRUE(thread.GetTile(0).bDone);
+        EXPECT_FALSE(thread.GetTile(0).thumbnail.IsValid());
+        for (size_t n = 1; n < 3; ++n)
+            EXPECT_TRUE(thread.GetTile(n).thumbnail.IsValid()) << n;
+    }
+    g_pLog = nullptr;
+    ASSERT_EQ(log.lines, std::vector<std::string>{"E:videoDecoder.Init failed"});
+    EXPECT_NE(log.locations[0].find("AngleBlockListExView.cpp"), std::string::npos) << log.locations[0];
+}
+#endif
 
 // A unit without a sequence header is a grey tile, not an error: nothing is
 // logged, on the first pass or on the passes after it, so the next operation

@@ -86,15 +86,15 @@ void CCellDataStream::Fill()
     const CDataFileSet& files = m_pReading->GetVobData()->GetFiles();
     const CDvdPtrArray<CVobCellPiece>& pieces = m_pReading->GetSourcePieces();
     DWORD nWanted = CELL_STREAM_BUFFER_SIZE;
-    // A short read leaves a gap at the end of its range; the next range is
-    // still read so that the buffer holds what the files give.
+    // A short read does not stop the filling: the next range is read next,
+    // into the room the short read left.
     while (nWanted > 0 && nRange < pieces.GetSize())
     {
         const uint32_t nPart = uint32_t(std::min<uint64_t>(nWanted, nLeft));
         const uint64_t nAddress = uint64_t(pieces[nRange]->m_dwFirstSector) * kSector + nInside;
         const uint32_t nGot = files.Read(m_buffer + m_nBufferLength, nAddress, nPart);
         m_nBufferLength += nGot;
-        nWanted -= nPart;
+        nWanted -= nGot;
         if (++nRange < pieces.GetSize())
         {
             nInside = 0;

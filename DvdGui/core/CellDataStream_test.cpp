@@ -134,6 +134,37 @@ TEST(CellDataStream, AClonesReadsOnItsOwn)
     EXPECT_EQ(stream.GetPosition(), 12500u);
 }
 
+// A range that runs past the end of its files (a truncated VOB) reads
+// short; the rest of the buffer is filled from the next range's start.
+TEST(CellDataStream, AShortReadLeavesItsRoomToTheNextRange)
+{
+    const uint32_t nSectors = 210;
+    std::vector<BYTE> sectors(nSectors * kSector);
+    for (uint64_t i = 0; i < sectors.size(); ++i)
+        sectors[i] = kxtest::Pattern(i / kSector, i % kSector);
+    kxtest::RecordingLog log;
+    std::unique_ptr<CVobData> pSet(new CVobData(log, "", uint32_t(sectors.size()), sectors.data(), nullptr));
+    // sectors 208 and 209 exist, 210 and 211 do not
+    CVobuAddressList first;
+    first.Add(208);
+    CVobCell unit(pSet.get(), CCellAddress{1, 1, 208, 211}, first, nullptr);
+    CVobuAddressList second;
+    second.Add(100);
+    unit.AddPiece(CCellAddress{1, 1, 100, 104}, second);
+
+    CCellDataStream stream;
+    ASSERT_TRUE(stream.Open(&unit, 0));
+    std::vector<BYTE> bytes(10240);
+    ASSERT_EQ(stream.Read(bytes.data(), 10240), 10240);
+    const uint64_t k = 2 * kSector;
+    for (uint64_t i = 0; i < bytes.size(); ++i)
+    {
+        const BYTE expected = i < k ? kxtest::Pattern(208 + i / kSector, i % kSector)
+                                    : kxtest::Pattern(100 + (i - k) / kSector, (i - k) % kSector);
+        ASSERT_EQ(bytes[i], expected) << "byte " << i;
+    }
+}
+
 class CellDataStreamFixture : public ::testing::Test
 {
 protected:

@@ -205,13 +205,13 @@ TEST(ViewLocation, RecordsAreEqualPartByPart)
         {"the name", [](CViewLocation& l) { l.name = "x"; }, true},
         {"the tree row", [](CViewLocation& l) { l.tree.row = 1; }, false},
         {"the expanded nodes", [](CViewLocation& l) { l.tree.expandedIds.push_back(1); }, false},
-        {"the strip's selection", [](CViewLocation& l) { l.content.strip.positions.push_back(0); }, false},
+        {"the strip's selection", [](CViewLocation& l) { l.content.strip.positions.Add(0); }, false},
         {"the strip's scroll position", [](CViewLocation& l) { l.content.strip.fFirstVisible = 1.5f; }, false},
         {"the tab's high bytes", [](CViewLocation& l) { l.content.cell.tab = 0x100; }, true},
         {"the tab", [](CViewLocation& l) { l.content.cell.tab = 1; }, false},
         {"the preview's VOBU", [](CViewLocation& l) { l.content.cell.preview.nVobu = 3; }, false},
         {"the preview's audio", [](CViewLocation& l) { l.content.cell.preview.audio[1] = 0x80; }, false},
-        {"the audio pane", [](CViewLocation& l) { l.content.audio.collapsedTracks.push_back(0); }, false},
+        {"the audio pane", [](CViewLocation& l) { l.content.audio.collapsedTracks.Add(0); }, false},
         {"the sub-picture pane", [](CViewLocation& l) { l.content.subpicture.stream = 2; }, false},
         {"the video pane", [](CViewLocation& l) { l.content.video.data = 4; }, false},
     };
@@ -220,6 +220,31 @@ TEST(ViewLocation, RecordsAreEqualPartByPart)
         CViewLocation changed;
         c.change(changed);
         EXPECT_EQ(changed.IsSamePlace(base), c.bSame) << c.what;
+    }
+}
+
+// The collapsed tracks compare as lists: the same length and the same
+// tracks in the same order.
+TEST(ViewLocation, CollapsedTracksCompareInOrder)
+{
+    const struct
+    {
+        std::vector<int32_t> a, b;
+        bool bEqual;
+    } cases[] = {
+        {{}, {}, true},       {{0, 2}, {0, 2}, true}, {{0, 2}, {2, 0}, false},
+        {{0, 2}, {0}, false}, {{}, {0}, false},       {{1, 2, 3}, {1, 2, 4}, false},
+    };
+    for (const auto& c : cases)
+    {
+        CTrackListLocation a, b;
+        for (int32_t n : c.a)
+            a.collapsedTracks.Add(n);
+        for (int32_t n : c.b)
+            b.collapsedTracks.Add(n);
+        EXPECT_EQ(a == b, c.bEqual) << c.a.size() << " " << c.b.size();
+        EXPECT_EQ(b == a, c.bEqual);
+        EXPECT_EQ(a != b, !c.bEqual);
     }
 }
 

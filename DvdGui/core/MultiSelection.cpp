@@ -84,58 +84,49 @@ void CMultiSelection::OnItemClick(int32_t nItem, bool bCtrl, bool bShift, int x,
     RedrawItems();
 }
 
-void CTileSelection::SetItemSelected(int32_t nItem, bool bSelected)
-{
-    if (nItem >= 0 && nItem < GetTileCount())
-        m_selected[size_t(nItem)] = bSelected;
-}
-
-bool CTileSelection::IsItemSelected(int32_t nItem) const
-{
-    return nItem >= 0 && nItem < GetTileCount() && m_selected[size_t(nItem)];
-}
-
 int32_t CTileSelection::GetNextItem(int32_t nItem) const
 {
     return nItem >= 0 && nItem + 1 < GetTileCount() ? nItem + 1 : -1;
 }
 
-void CTileSelection::ResetTiles(int32_t nTiles)
+void CTileSelection::ResetSelection()
 {
-    m_selected.assign(size_t(std::max(nTiles, 0)), false);
+    for (int32_t n = 0; n < GetTileCount(); ++n)
+        SetItemSelected(n, false);
     m_nFocus = m_nAnchor = m_nCaret = -1;
 }
 
 void CTileSelection::SelectAll()
 {
-    std::fill(m_selected.begin(), m_selected.end(), true);
+    for (int32_t n = 0; n < GetTileCount(); ++n)
+        SetItemSelected(n, true);
 }
 
 CTileViewState CTileSelection::GetViewState() const
 {
     CTileViewState state;
     state.fFirstVisible = m_fFirstVisible;
-    state.positions.push_back(IsItemSelected(m_nAnchor) ? m_nAnchor : -1);
-    state.positions.push_back(IsItemSelected(m_nCaret) ? m_nCaret : -1);
+    state.positions.Add(IsItemSelected(m_nAnchor) ? m_nAnchor : -1);
+    state.positions.Add(IsItemSelected(m_nCaret) ? m_nCaret : -1);
     for (int32_t n = 0; n < GetTileCount(); ++n)
-        if (m_selected[size_t(n)])
-            state.positions.push_back(n);
+        if (IsItemSelected(n))
+            state.positions.Add(n);
     return state;
 }
 
 void CTileSelection::SetViewState(const CTileViewState& state, bool bNotify)
 {
-    const std::vector<int32_t>& positions = state.positions;
-    if (positions.size() > 2)
+    const CGrowArray<int32_t>& positions = state.positions;
+    if (positions.GetSize() > 2)
     {
         m_nAnchor = m_nCaret = -1;
-        size_t nNext = 2;
+        int32_t nNext = 2;
         for (int32_t n = 0; n < GetTileCount(); ++n)
         {
-            bool bSelected = nNext < positions.size() && positions[nNext] == n;
+            bool bSelected = nNext < positions.GetSize() && positions[nNext] == n;
             if (bSelected)
                 ++nNext;
-            m_selected[size_t(n)] = bSelected;
+            SetItemSelected(n, bSelected);
             if (bSelected && n == positions[0])
                 m_nAnchor = n;
             if (bSelected && n == positions[1])

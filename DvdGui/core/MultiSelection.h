@@ -2,8 +2,9 @@
 // Shift ranges and a caret, over items a subclass identifies.
 #pragma once
 
+#include "Shared/source/DvdArray.h"
+
 #include <cstdint>
-#include <vector>
 
 // WM_NOTIFY codes of a selection change: an answer of -1 to the first
 // cancels the click.
@@ -50,7 +51,7 @@ private:
 struct CTileViewState
 {
     float fFirstVisible = 0.0f;
-    std::vector<int32_t> positions;
+    CGrowArray<int32_t> positions;
 
     bool operator==(const CTileViewState& other) const
     {
@@ -59,13 +60,13 @@ struct CTileViewState
     bool operator!=(const CTileViewState& other) const { return !(*this == other); }
 };
 
-// The selection over the tiles 0..n-1 of a strip, with its view state.
+// The selection over the tiles 0..n-1 of a strip, with its view state. The
+// strip keeps each tile's selected flag in the tile's record and answers
+// SetItemSelected and IsItemSelected from it (false outside the tiles).
 class CTileSelection : public CMultiSelection
 {
 public:
     int32_t GetNullItem() const override { return -1; }
-    void SetItemSelected(int32_t nItem, bool bSelected) override;
-    bool IsItemSelected(int32_t nItem) const override;
     int32_t GetItemOrder(int32_t nItem) const override { return nItem; }
     int32_t GetOrderItem(int32_t nOrder) const override { return nOrder; }
     int32_t GetFirstItem() const override { return GetTileCount() > 0 ? 0 : -1; }
@@ -73,9 +74,9 @@ public:
     int32_t GetPrevItem(int32_t nItem) const override { return nItem >= 1 ? nItem - 1 : -1; }
     int32_t GetNextInRange(int32_t nItem) const override { return GetNextItem(nItem); }
 
-    int32_t GetTileCount() const { return int32_t(m_selected.size()); }
-    // New tiles, none selected, no focus, anchor or caret.
-    void ResetTiles(int32_t nTiles);
+    virtual int32_t GetTileCount() const = 0;
+    // Every tile deselected; no focus, anchor or caret.
+    void ResetSelection();
     void SelectAll();
 
     CTileViewState GetViewState() const;
@@ -89,9 +90,6 @@ public:
 
 protected:
     virtual void OnLayout() {}
-
-private:
-    std::vector<bool> m_selected;
 };
 
 // The caret target of a navigation key (-1: the key does nothing).

@@ -11,10 +11,32 @@
 namespace
 {
 
-class CRecordingTiles : public CTileSelection
+// Tiles that keep their selected flags in records of their own, as the
+// strip does.
+class CFlagTiles : public CTileSelection
 {
 public:
-    explicit CRecordingTiles(int32_t nTiles) { ResetTiles(nTiles); }
+    explicit CFlagTiles(int32_t nTiles) : m_flags(size_t(nTiles), false) {}
+
+    int32_t GetTileCount() const override { return int32_t(m_flags.size()); }
+    void SetItemSelected(int32_t nItem, bool bSelected) override
+    {
+        if (nItem >= 0 && nItem < GetTileCount())
+            m_flags[size_t(nItem)] = bSelected;
+    }
+    bool IsItemSelected(int32_t nItem) const override
+    {
+        return nItem >= 0 && nItem < GetTileCount() && m_flags[size_t(nItem)];
+    }
+
+private:
+    std::vector<bool> m_flags;
+};
+
+class CRecordingTiles : public CFlagTiles
+{
+public:
+    explicit CRecordingTiles(int32_t nTiles) : CFlagTiles(nTiles) {}
 
     int SendNotify(int nCode, int32_t nItem, int, int) override
     {
@@ -37,6 +59,11 @@ public:
     std::vector<std::pair<int, int32_t>> notices;
     std::vector<int32_t> shown;
 };
+
+std::vector<int32_t> Positions(const CTileViewState& state)
+{
+    return std::vector<int32_t>(state.positions.GetData(), state.positions.GetData() + state.positions.GetSize());
+}
 
 struct Click
 {
@@ -150,10 +177,7 @@ TEST(MultiSelection, RefusedClickKeepsTheSelectionAndMovesTheAnchor)
     tiles.OnItemClick(2, false, true, 0, 0);
     EXPECT_EQ(tiles.Selected(), "###...");
     // Without a host (the base answers -1) clicks do nothing either.
-    struct CSilentTiles : CTileSelection
-    {
-    } silent;
-    silent.ResetTiles(3);
+    CFlagTiles silent(3);
     silent.OnItemClick(1, false, false, 0, 0);
     EXPECT_EQ(silent.GetCaretItem(), -1);
     EXPECT_FALSE(silent.IsItemSelected(1));
@@ -192,10 +216,10 @@ TEST(TileViewState, RestoredAfterARefresh)
     tiles.OnItemClick(7, true, false, 0, 0);
     tiles.m_fFirstVisible = 2.5f;
     CTileViewState state = tiles.GetViewState();
-    EXPECT_EQ(state.positions, (std::vector<int32_t>{7, 7, 2, 3, 4, 7}));
+    EXPECT_EQ(Positions(state), (std::vector<int32_t>{7, 7, 2, 3, 4, 7}));
 
     // A refresh clears everything; the saved state brings it back.
-    tiles.ResetTiles(8);
+    tiles.ResetSelection();
     tiles.m_fFirstVisible = 0.0f;
     tiles.notices.clear();
     tiles.SetViewState(state, true);
@@ -210,10 +234,13 @@ TEST(TileViewState, RestoredAfterARefresh)
 
     CTileViewState other = state;
     EXPECT_TRUE(other == state);
-    other.positions.back() = 6;
+    other.positions[other.positions.GetSize() - 1] = 6;
     EXPECT_TRUE(other != state);
     other = state;
     other.fFirstVisible = 1.0f;
+    EXPECT_TRUE(other != state);
+    other = state;
+    other.positions.Add(7);
     EXPECT_TRUE(other != state);
 }
 
@@ -223,7 +250,7 @@ TEST(TileViewState, AnchorAndCaretOnlyWhenSelected)
     tiles.OnItemClick(1, false, false, 0, 0);
     tiles.OnItemClick(3, true, false, 0, 0);
     tiles.OnItemClick(3, true, false, 0, 0); // the caret moves back to 1, the anchor 3 is not selected
-    EXPECT_EQ(tiles.GetViewState().positions, (std::vector<int32_t>{-1, 1, 1}));
+    EXPECT_EQ(Positions(tiles.GetViewState()), (std::vector<int32_t>{-1, 1, 1}));
 }
 
 TEST(TileViewState, EmptyStateSelectsTheFirstTile)

@@ -37,8 +37,11 @@ void PlanDomain(const CAngleBlockList& domain, bool bMenu, int64_t nLimitTicks, 
             CVobCell* pIlvu = block.GetIlvu(a);
             if (pIlvu == nullptr || pIlvu->IsStock() || pIlvu->GetVobuCount() < 2 || (bMenu && pIlvu->HasStillSource()))
                 continue;
-            const int64_t nStart = pIlvu->GetFirstPci().GetVobuSPtm();
-            if (int64_t(pIlvu->GetLastPci().GetVobuEPtm()) - nStart <= nLimitTicks)
+            PciPacket first, last;
+            pIlvu->GetFirstPci(first);
+            pIlvu->GetLastPci(last);
+            const int64_t nStart = first.GetVobuSPtm();
+            if (int64_t(last.GetVobuEPtm()) - nStart <= nLimitTicks)
                 continue;
             const auto startTicks = [&](uint32_t nVobu) -> int64_t
             {

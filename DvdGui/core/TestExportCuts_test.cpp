@@ -11,6 +11,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
+#include "tests/support/UnitPci.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ namespace
 
 int64_t PlayTicks(const CVobCell& ilvu)
 {
-    return int64_t(ilvu.GetLastPci().GetVobuEPtm()) - int64_t(ilvu.GetFirstPci().GetVobuSPtm());
+    return int64_t(kxtest::LastPci(ilvu).GetVobuEPtm()) - int64_t(kxtest::FirstPci(ilvu).GetVobuSPtm());
 }
 
 struct Shape

@@ -10,7 +10,8 @@ namespace
 
 bool HasAngleInfo(const CVobCell& unit)
 {
-    const PciPacket& pci = unit.GetFirstPci();
+    PciPacket pci;
+    unit.GetFirstPci(pci);
     for (int i = 0; i < 9; ++i)
         if (!pci.IsNsmlAgliEmpty(i))
             return true;
@@ -27,7 +28,10 @@ CTileCaptionFacts GetTileCaptionFacts(CAngleBlock& block)
     if (block.GetIlvuCount() == 0)
         return facts;
     const CVobCell& unit = *block.GetIlvu(0);
-    facts.nDurationTicks = int32_t(unit.GetLastPci().GetVobuEPtm() - unit.GetFirstPci().GetVobuSPtm());
+    PciPacket first, last;
+    unit.GetFirstPci(first);
+    unit.GetLastPci(last);
+    facts.nDurationTicks = int32_t(last.GetVobuEPtm() - first.GetVobuSPtm());
     facts.nFrameRate = unit.GetFrameRate();
     facts.bButtons = block.HasButtons();
     if (facts.bButtons)

@@ -54,7 +54,7 @@ struct CTrackListLocation
     int row = 0;
     int track = 0;
     int stream = -1;
-    std::vector<int> collapsedTracks;
+    CGrowArray<int32_t> collapsedTracks; // in row order
 
     bool operator==(const CTrackListLocation& other) const;
     bool operator!=(const CTrackListLocation& other) const { return !(*this == other); }

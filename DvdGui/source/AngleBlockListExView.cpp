@@ -132,7 +132,7 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
         KillTimer(kStripWatchTimer);
         KillTimer(kRepaintTimer);
         m_nHot = -1;
-        ResetTiles(0);
+        ResetSelection();
         SetFirstVisible(0.0f);
         m_nFrameWidth = m_nFrameHeight = 0;
         m_bWideScreen = false;
@@ -142,7 +142,6 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
                         const std::vector<CAngleBlock*> none;
                         const std::vector<CAngleBlock*>& blocks = pBlocks != nullptr ? *pBlocks : none;
                         SetTiles(blocks);
-                        ResetTiles(int32_t(blocks.size()));
                         if (!blocks.empty())
                             ProbeFrameSize(blocks, nFrameWidth, nFrameHeight, bWideScreen);
                     });
@@ -158,10 +157,8 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
         SetTimer(kStripWatchTimer, 500, nullptr);
     }
     // The thread makes thumbnails of the probed size (an unknown one gets
-    // its own default width), skipping blank pictures as the options last
-    // applied say.
+    // its own default width).
     ++m_nPass;
-    m_bSkipBlank = g_bSkipBlankFrames;
     StartPass(nFrameWidth, nFrameHeight, bWideScreen);
     if (m_bThreadActive)
         SetTimer(kRepaintTimer, 200, nullptr);
@@ -198,6 +195,11 @@ void CAngleBlockListExView::OnThumbnailPassEnded(bool bFinished)
     HWND hWnd = m_hThreadTarget;
     if (bFinished && hWnd != nullptr && ::IsWindow(hWnd))
         ::PostMessage(hWnd, WM_BLOCKLIST_THUMBNAILS_DONE, m_nPass, 0);
+}
+
+bool CAngleBlockListExView::SkipsBlankFrames()
+{
+    return g_bSkipBlankFrames;
 }
 
 LRESULT CAngleBlockListExView::OnThumbnailsDone(WPARAM wParam, LPARAM)
@@ -497,6 +499,22 @@ int CAngleBlockListExView::SendNotify(int nCode, int32_t nItem, int, int)
     nm.nItem = nItem;
     nm.nVobu = nItem >= 0 && nItem < GetTileCount() ? int32_t(GetTile(nItem).nVobu) : 0;
     return int(::SendMessage(m_hNotifyTarget, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm)));
+}
+
+void CAngleBlockListExView::SetItemSelected(int32_t nItem, bool bSelected)
+{
+    if (nItem >= 0 && nItem < GetTileCount())
+        CBlockThumbnailThread::GetTile(size_t(nItem)).bSelected = bSelected ? 1 : 0;
+}
+
+bool CAngleBlockListExView::IsItemSelected(int32_t nItem) const
+{
+    return nItem >= 0 && nItem < GetTileCount() && GetTile(nItem).bSelected != 0;
+}
+
+CAngleBlock* CAngleBlockListExView::GetTileBlock(int nItem) const
+{
+    return nItem >= 0 && nItem < GetTileCount() ? GetTile(nItem).pBlock : nullptr;
 }
 
 void CAngleBlockListExView::OnMouseMove(UINT nFlags, CPoint point)

@@ -45,12 +45,14 @@ class CAngleBlockListExView : public CCustomWnd,
                               public CTileSelection
 {
 public:
+    // One tile's record: its block, thumbnail, done flag, VOBU and selected
+    // flag. The array of records is the thumbnail thread's.
+    using BlockInfo = CThumbnailTile;
     using ViewState = CTileViewState;
-    // The window's messages, not the thread's commands; the tiles as the
-    // selection counts them; the first visible item the strip lays out by.
+    // The window's messages, not the thread's commands; the first visible
+    // item the strip lays out by.
     using CCustomWnd::PostMessage;
     using CCustomWnd::SendMessage;
-    using CTileSelection::GetTileCount;
     using CTileSelection::m_fFirstVisible;
 
     // A read-only strip has no context menu; captions show only when
@@ -85,7 +87,9 @@ public:
     std::vector<CAngleBlock*> GetSelectedBlocks() const;
     // The tiles as laid out now.
     CTileStrip GetStrip() const;
-    const CThumbnailTile& GetTile(int nItem) const { return CBlockThumbnailThread::GetTile(size_t(nItem)); }
+    const BlockInfo& GetTile(int nItem) const { return CBlockThumbnailThread::GetTile(size_t(nItem)); }
+    // The block of a tile; null for an index outside the tiles.
+    CAngleBlock* GetTileBlock(int nItem) const;
     bool IsThumbnailPassActive() const { return m_bThreadActive; }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
@@ -100,6 +104,10 @@ public:
     void EnsureItemVisible(int32_t nItem) override;
     void RedrawItems() override;
     int SendNotify(int nCode, int32_t nItem, int x, int y) override;
+    // The tile's selected flag; false outside the tiles.
+    void SetItemSelected(int32_t nItem, bool bSelected) override;
+    bool IsItemSelected(int32_t nItem) const override;
+    int32_t GetTileCount() const override { return int32_t(CBlockThumbnailThread::GetTileCount()); }
 
 protected:
     afx_msg void OnDestroy();
@@ -124,6 +132,7 @@ private:
     // The thumbnail thread's reports, on that thread.
     void OnThumbnailPassStarted() override;
     void OnThumbnailPassEnded(bool bFinished) override;
+    bool SkipsBlankFrames() override;
 
     void PaintVisibleFrames();
     void DrawThumbnail(CDC& dc, const CVideoPicture& picture, const CRect& rect);

@@ -383,7 +383,12 @@ TEST_F(AngleBlockListExViewTest, ARefreshKeepsTheViewState)
     const CAngleBlockListExView::ViewState state = m_strip->GetViewState();
     EXPECT_GT(state.fFirstVisible, 0.0f);
     const int nLast = m_strip->GetTileCount() - 1;
-    EXPECT_EQ(state.positions, std::vector<int32_t>({nLast, nLast - 1, nLast - 1, nLast}));
+    const std::vector<int32_t> positions(state.positions.GetData(),
+                                         state.positions.GetData() + state.positions.GetSize());
+    EXPECT_EQ(positions, std::vector<int32_t>({nLast, nLast - 1, nLast - 1, nLast}));
+    // each tile's record carries its selected flag
+    for (int n = 0; n <= nLast; ++n)
+        EXPECT_EQ(m_strip->GetTile(n).bSelected != 0, n >= nLast - 1) << n;
 
     // refreshed while the thread decodes
     m_strip->SetBlocks(&m_blocks, &state);

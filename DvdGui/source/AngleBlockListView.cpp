@@ -45,6 +45,11 @@ ON_COMMAND(ID_BLOCK_HIDE_AFTER, OnHideBlocksAfter)
 ON_COMMAND(ID_BLOCK_RESTORE, OnRestoreBlock)
 END_MESSAGE_MAP()
 
+CAngleBlockListView::BlockItem::BlockItem(CAngleBlock* pBlock) : pBlock(pBlock)
+{
+    picture.SetFormat(0, 0, kPicRgb32, kPicProgressive);
+}
+
 CAngleBlockListView::BlockItem::~BlockItem()
 {
     if (bStarted)
@@ -61,7 +66,7 @@ CAngleBlockListView::~CAngleBlockListView()
 {
     if (m_hWnd != nullptr)
         DestroyWindow();
-    m_items.clear();
+    m_items.RemoveAll();
     DeleteCriticalSection(&m_lock);
 }
 
@@ -89,13 +94,9 @@ void CAngleBlockListView::OnDestroy()
 void CAngleBlockListView::SetFont(CFont* pFont, BOOL bRedraw)
 {
     if (pFont == nullptr)
-    {
-        CWnd* pParent = GetParent();
-        HFONT hFont = pParent != nullptr ? reinterpret_cast<HFONT>(pParent->SendMessage(WM_GETFONT)) : nullptr;
-        if (hFont == nullptr)
-            hFont = static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
-        pFont = CFont::FromHandle(hFont);
-    }
+        pFont = GetParentFont(*this);
+    if (pFont == nullptr)
+        return;
     CCustomWnd::SetFont(pFont, bRedraw);
     m_captionFont.CopyFrom(*pFont);
     m_captionFont.Grow(-2);
@@ -109,25 +110,30 @@ void CAngleBlockListView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, co
     m_nHot = m_nSelected = -1;
     m_fFirstVisible = 0.0f;
     m_nFrameWidth = m_nFrameHeight = 0;
-    m_items.clear();
+    m_items.RemoveAll();
     m_pDvd = nullptr;
     try
     {
         if (pBlocks != nullptr)
             for (CAngleBlock* pBlock : *pBlocks)
-                m_items.push_back(std::make_unique<BlockItem>(pBlock));
+            {
+                auto pItem = std::make_unique<BlockItem>(pBlock);
+                m_items.Add(pItem.get());
+                pItem.release();
+            }
         const CAngleBlockList* pDomain =
-            m_items.empty() || m_items[0]->pBlock == nullptr ? nullptr : m_items[0]->pBlock->GetList();
+            m_items.GetSize() == 0 || m_items[0]->pBlock == nullptr ? nullptr : m_items[0]->pBlock->GetList();
         m_bWideScreen = pDomain != nullptr && pDomain->GetStreams().GetVideo().GetAspectRatio() == 3;
-        for (auto& pItem : m_items)
+        for (uint32_t n = 0; n < m_items.GetSize(); ++n)
         {
+            BlockItem* pItem = m_items[n];
             if (m_nFrameWidth != 0 && m_nFrameHeight != 0)
                 break;
             const CSize size = StartItem(*pItem);
             m_nFrameWidth = size.cx;
             m_nFrameHeight = size.cy;
         }
-        if (!m_items.empty() && m_items[0]->pBlock != nullptr)
+        if (m_items.GetSize() > 0 && m_items[0]->pBlock != nullptr)
             m_pDvd = m_items[0]->pBlock->GetDvd();
     }
     catch (const std::exception&)
@@ -171,21 +177,21 @@ void CAngleBlockListView::SelectItem(int nItem)
     nm.hdr.idFrom = UINT_PTR(GetDlgCtrlID());
     nm.hdr.code = UINT(ABLN_SELCHANGED);
     nm.nItem = nItem;
-    nm.nVobu = m_items[size_t(nItem)]->bStarted ? int32_t(m_items[size_t(nItem)]->nVobu) : 0;
+    nm.nVobu = m_items[uint32_t(nItem)]->bStarted ? int32_t(m_items[uint32_t(nItem)]->nVobu) : 0;
     if (CWnd* pParent = GetParent())
         pParent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
 CAngleBlock* CAngleBlockListView::GetSelectedBlock() const
 {
-    return m_nSelected >= 0 && m_nSelected < GetItemCount() ? m_items[size_t(m_nSelected)]->pBlock : nullptr;
+    return m_nSelected >= 0 && m_nSelected < GetItemCount() ? m_items[uint32_t(m_nSelected)]->pBlock : nullptr;
 }
 
 std::vector<CAngleBlock*> CAngleBlockListView::GetBlocks() const
 {
     std::vector<CAngleBlock*> blocks;
-    for (const auto& pItem : m_items)
-        blocks.push_back(pItem->pBlock);
+    for (uint32_t n = 0; n < m_items.GetSize(); ++n)
+        blocks.push_back(m_items[n]->pBlock);
     return blocks;
 }
 
@@ -281,7 +287,7 @@ void CAngleBlockListView::OnLayout()
     CRect rc;
     GetClientRect(&rc);
     const int nBar = GetSystemMetrics(SM_CYHSCROLL);
-    if (m_items.empty())
+    if (m_items.GetSize() == 0)
     {
         m_nTileHeight = kMinTileHeight;
         m_nTileWidth = kEmptyTileWidth;
@@ -325,17 +331,18 @@ void CAngleBlockListView::PaintBackground()
     try
     {
         CBufferedDC dc(this, FALSE);
+        NotifyParentDraw(CWN_STAGE_BACKGROUND, &dc);
         CRect rc;
         GetClientRect(&rc);
         if (m_bScrollBarNeeded)
             rc.bottom -= GetSystemMetrics(SM_CYHSCROLL);
-        dc.FillSolidRect(&rc, RGB(255, 255, 255));
+        dc.PatBlt(rc.left, rc.top, rc.Width(), rc.Height(), PATCOPY);
         const CTileStrip strip = GetStrip();
         int nPos = 0;
         for (int n = strip.FirstDrawn(); n >= 0 && n < strip.nTiles && nPos < rc.Width() - strip.DrawOffset();
              ++n, nPos += m_nTileWidth)
         {
-            BlockItem& item = *m_items[size_t(n)];
+            BlockItem& item = *m_items[uint32_t(n)];
             if (!item.bStarted)
                 StartItem(item);
             CRect picture = strip.PictureRect(n);
@@ -437,8 +444,13 @@ void CAngleBlockListView::OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
     info.nPos = si.nPos;
     info.nTrackPos = si.nTrackPos;
     const int nPos = ScrollTilePosition(int(nSBCode), info, m_nTileWidth);
-    if (nPos != si.nPos)
-        ScrollTo(FirstVisibleAtPosition(nPos, m_nTileWidth));
+    if (nPos == si.nPos)
+        return;
+    // The bar takes the position itself: the next step starts from there.
+    m_hScroll.SetScrollPos(nPos, TRUE);
+    m_fFirstVisible = FirstVisibleAtPosition(nPos, m_nTileWidth);
+    PaintBackground();
+    Invalidate();
 }
 
 void CAngleBlockListView::OnVScroll(UINT nSBCode, UINT nPos, CScrollBar*)
@@ -467,7 +479,7 @@ void CAngleBlockListView::EnsureItemVisible(int nItem)
 
 void CAngleBlockListView::OnMouseMove(UINT nFlags, CPoint point)
 {
-    if (!m_items.empty())
+    if (m_items.GetSize() > 0)
     {
         const int nHot = HitTest(point);
         if (nHot != m_nHot)

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DvdGui/core/CellDataStream.h"
+#include "Shared/source/DvdArray.h"
 #include "DvdGui/source/AngleBlockListExView.h"
 #include "VDS/source/MpegVideoDecoder.h"
 #include "VDS/source/VideoPicture.h"
@@ -24,7 +25,7 @@ class CAngleBlockListView : public CCustomWnd
 public:
     struct BlockItem
     {
-        explicit BlockItem(CAngleBlock* pBlock) : pBlock(pBlock) {}
+        explicit BlockItem(CAngleBlock* pBlock);
         ~BlockItem();
         BlockItem(const BlockItem&) = delete;
         BlockItem& operator=(const BlockItem&) = delete;
@@ -57,11 +58,12 @@ public:
     void SelectItem(int nItem);
     int GetSelectedItem() const { return m_nSelected; }
     CAngleBlock* GetSelectedBlock() const;
-    int GetItemCount() const { return int(m_items.size()); }
-    const BlockItem& GetItem(int nItem) const { return *m_items[size_t(nItem)]; }
+    int GetItemCount() const { return int(m_items.GetSize()); }
+    const BlockItem& GetItem(int nItem) const { return *m_items[uint32_t(nItem)]; }
     int GetHotItem() const { return m_nHot; }
     // The tiles as laid out now.
     CTileStrip GetStrip() const;
+    const CFontInfo& GetCaptionFont() const { return m_captionFont; }
     // What the popups give the strip: a row of tiles and its scroll bar.
     static int GetPreferredHeight();
 
@@ -102,7 +104,7 @@ private:
     // when it ran.
     void RunEdit(const std::function<bool()>& edit);
 
-    std::vector<std::unique_ptr<BlockItem>> m_items;
+    CDvdPtrArray<BlockItem> m_items;
     CDvd* m_pDvd = nullptr;
     int m_nFrameWidth = 720;
     int m_nFrameHeight = 480;

@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ namespace
 
 const UINT kRowStripId = 1068;
 std::vector<NMBLOCKLIST> g_rowNotices;
+// What the host answers to WM_GETFONT, and the brush it selects for the
+// strip's background (none: it leaves the context as it is).
+HFONT g_hRowHostFont = nullptr;
+HBRUSH g_hRowHostBrush = nullptr;
 
 LRESULT CALLBACK RowHostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -38,6 +43,15 @@ LRESULT CALLBACK RowHostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
         if (int(pNotice->hdr.code) == ABLN_SELCHANGED)
             g_rowNotices.push_back(*pNotice);
     }
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CWN_DRAW)
+    {
+        const NMCUSTOMWNDDRAW* pDraw = reinterpret_cast<const NMCUSTOMWNDDRAW*>(lParam);
+        if (pDraw->dwStage == CWN_STAGE_BACKGROUND && g_hRowHostBrush != nullptr)
+            ::SelectObject(pDraw->pDC->GetSafeHdc(), g_hRowHostBrush);
+        return 0;
+    }
+    if (message == WM_GETFONT)
+        return reinterpret_cast<LRESULT>(g_hRowHostFont);
     return DefWindowProcA(hWnd, message, wParam, lParam);
 }
 
@@ -66,6 +80,8 @@ protected:
         InitRefIdct();
         g_pfnIdct = RefIdct;
         g_rowNotices.clear();
+        g_hRowHostFont = nullptr;
+        g_hRowHostBrush = nullptr;
         m_revisions.list = &m_list;
     }
     void TearDown() override
@@ -151,6 +167,115 @@ TEST_F(AngleBlockListViewTest, AnEmptyStripSendsNothing)
     Pump();
     EXPECT_TRUE(g_rowNotices.empty());
     EXPECT_EQ(CAngleBlockListView::GetPreferredHeight(), ::GetSystemMetrics(SM_CYHSCROLL) + 120);
+}
+
+// The strip takes its parent's font, its captions two smaller; a parent
+// without one leaves the strip without a font and the captions in the
+// caption font's own default.
+TEST_F(AngleBlockListViewTest, FontFromTheParentOrNone)
+{
+    MakeStrip(true);
+    EXPECT_EQ(m_strip->GetFont()->GetSafeHandle(), nullptr);
+    const CFontInfo defaults;
+    EXPECT_EQ(m_strip->GetCaptionFont().ToString(), defaults.ToString());
+    m_strip.reset();
+    ::DestroyWindow(m_hHost);
+
+    CFont parentFont;
+    ASSERT_TRUE(parentFont.CreateFont(-15, 0, 0, 0, FW_BOLD, 0, 0, 0, 0, 0, 0, 0, 0, "Tahoma"));
+    g_hRowHostFont = static_cast<HFONT>(parentFont.GetSafeHandle());
+    MakeStrip(true);
+    LOGFONTA lf = {};
+    ASSERT_NE(m_strip->GetFont()->GetSafeHandle(), nullptr);
+    ASSERT_TRUE(m_strip->GetFont()->GetLogFont(&lf));
+    EXPECT_EQ(lf.lfHeight, -15);
+    EXPECT_EQ(m_strip->GetCaptionFont().m_lf.lfHeight, -13);
+    EXPECT_EQ(m_strip->GetCaptionFont().m_lf.lfWeight, FW_BOLD);
+    EXPECT_STREQ(m_strip->GetCaptionFont().m_lf.lfFaceName, "Tahoma");
+    m_strip.reset();
+    ::DestroyWindow(m_hHost);
+    m_hHost = nullptr;
+}
+
+// The background right of the last tile is filled with the brush the
+// parent selects for it, white when the parent selects none; every record's
+// picture is 32-bit RGB from the start, painted or not.
+TEST_F(AngleBlockListViewTest, BackgroundBrushOfTheParentAndRecordsInRgb)
+{
+    if (!Import("pal1"))
+        GTEST_SKIP() << kxtest::MissingFixtureMessage("pal1");
+    ASSERT_GE(m_blocks.size(), 3u);
+    for (HBRUSH hBrush : {static_cast<HBRUSH>(nullptr), static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH))})
+    {
+        g_hRowHostBrush = hBrush;
+        MakeStrip(true, 700, 150);
+        m_strip->SetBlocks(&m_blocks, nullptr);
+        Pump();
+        const CTileStrip strip = m_strip->GetStrip();
+        const int nRight = strip.PictureRect(strip.nTiles - 1).right + 10;
+        ASSERT_LT(nRight, 690);
+        const COLORREF expected = hBrush != nullptr ? RGB(128, 128, 128) : RGB(255, 255, 255);
+        EXPECT_EQ(kxgui::CaptureScreen(m_strip->m_hWnd).At(nRight, 75), expected);
+        m_strip.reset();
+        ::DestroyWindow(m_hHost);
+        m_hHost = nullptr;
+    }
+
+    // one tile wide: the third record is never painted, yet it is an empty
+    // 32-bit RGB picture
+    MakeStrip(true, 150, 150);
+    m_strip->SetBlocks(&m_blocks, nullptr);
+    Pump();
+    EXPECT_TRUE(m_strip->GetItem(0).picture.IsValid());
+    EXPECT_FALSE(m_strip->GetItem(2).bStarted);
+    EXPECT_EQ(m_strip->GetItem(2).picture.GetFormat(), DWORD(kPicRgb32));
+    EXPECT_FALSE(m_strip->GetItem(2).picture.IsValid());
+}
+
+// Every step of the bar leaves it exactly where the step went, so that the
+// next step starts from there; strips of many widths give positions
+// between the tiles.
+TEST_F(AngleBlockListViewTest, ScrollingKeepsTheBarsPosition)
+{
+    if (!Import("pal1"))
+        GTEST_SKIP() << kxtest::MissingFixtureMessage("pal1");
+    std::vector<CAngleBlock*> many;
+    for (int n = 0; n < 4; ++n)
+        many.insert(many.end(), m_blocks.begin(), m_blocks.end());
+    MakeStrip(true, 360, 150);
+    m_strip->SetBlocks(&many, nullptr);
+    Pump();
+    CWnd* pBar = m_strip->GetDlgItem(IDC_BLOCKLIST_HSCROLL);
+    ASSERT_NE(pBar, nullptr);
+    const LPARAM bar = reinterpret_cast<LPARAM>(pBar->m_hWnd);
+    int nOffTiles = 0;
+    for (int nWidth = 300; nWidth <= 360; ++nWidth)
+    {
+        SCOPED_TRACE(nWidth);
+        m_strip->MoveWindow(0, 0, nWidth, 150);
+        ASSERT_TRUE(pBar->IsWindowVisible());
+        m_strip->SendMessage(WM_HSCROLL, SB_TOP, bar);
+        const int nTile = m_strip->GetStrip().nTileWidth;
+        SCROLLINFO si = {};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        ASSERT_TRUE(::GetScrollInfo(pBar->m_hWnd, SB_CTL, &si) != FALSE);
+        ASSERT_EQ(si.nPos, 0);
+        const int nPage = int(si.nPage);
+        int nExpected = 0;
+        for (UINT code : {SB_PAGEDOWN, SB_LINEDOWN, SB_PAGEDOWN, SB_LINEUP})
+        {
+            nExpected += code == SB_PAGEDOWN ? nPage : code == SB_LINEDOWN ? nTile : -nTile;
+            // below where the bar itself stops (max - page + 1)
+            ASSERT_LE(nExpected, si.nMax - nPage + 1);
+            m_strip->SendMessage(WM_HSCROLL, code, bar);
+            ASSERT_EQ(::GetScrollPos(pBar->m_hWnd, SB_CTL), nExpected) << code;
+            EXPECT_FLOAT_EQ(m_strip->GetState().fFirstVisible, float(nExpected) / float(nTile));
+            if (nExpected % nTile != 0)
+                ++nOffTiles;
+        }
+    }
+    EXPECT_GT(nOffTiles, 100) << "positions between tiles";
 }
 
 // Selection by clicks and keys, each change noticed once; the pictures are

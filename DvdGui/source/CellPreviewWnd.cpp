@@ -389,16 +389,20 @@ void CCellPreviewWnd::OpenPlayer()
 {
     ClosePlayer();
     CPreviewPlayer* pPlayer = Player();
-    // Without a unit there is nothing to play, and the process's one player
-    // may be another preview's: it is left alone.
-    if (pPlayer == nullptr || m_pUnit == nullptr)
+    if (pPlayer == nullptr)
         return;
-    CClut clut;
-    m_pUnit->GetPalette(clut);
-    DWORD palette[16];
-    static_assert(sizeof palette == sizeof clut.colours, "one DWORD per palette entry");
-    std::memcpy(palette, clut.colours, sizeof palette);
-    if (!pPlayer->Open(&m_stream, false, palette, m_pCallback.get()))
+    DWORD palette[16] = {};
+    if (m_pUnit != nullptr)
+    {
+        CClut clut;
+        m_pUnit->GetPalette(clut);
+        static_assert(sizeof palette == sizeof clut.colours, "one DWORD per palette entry");
+        std::memcpy(palette, clut.colours, sizeof palette);
+    }
+    // Without a unit the opening only closes the process's one player, also
+    // when another preview holds it: an emptied preview leaves nothing
+    // playing.
+    if (!pPlayer->Open(m_pUnit != nullptr ? &m_stream : nullptr, false, palette, m_pCallback.get()))
         return;
     m_wAudioSelection = AudioSelection(m_audio);
     pPlayer->SetAudioStream(&m_wAudioSelection);
@@ -542,10 +546,12 @@ int64_t CCellPreviewWnd::OnPlayerEvent(const CPlayerEvent* pEvent)
     switch (pEvent->code)
     {
     case kPlayerClosed:
+        // Closing calls back on the thread that closes, the GUI thread (also
+        // when another preview's opening takes the player): the scan and its
+        // timer stop at once.
         m_bPlayerOpen = false;
-        // the timers belong to the GUI thread
         if (bWindow)
-            ::PostMessage(hWnd, WM_PREVIEW_END, 0, 0);
+            StopScanning();
         break;
     case kPlayerPicture:
         if (bWindow)
@@ -1070,8 +1076,14 @@ void CCellPreviewWnd::PaintOverlay(CDC& dc)
     dc.SetTextColor(RGB(255, 255, 255));
     const CVobCell& unit = *m_pUnit;
     const uint64_t nSize = unit.GetEstimatedSize();
-    const int32_t nDuration =
-        unit.GetVobuCount() == 0 ? 0 : int32_t(unit.GetLastPci().GetVobuEPtm() - unit.GetFirstPci().GetVobuSPtm());
+    int32_t nDuration = 0;
+    if (unit.GetVobuCount() != 0)
+    {
+        PciPacket first, last;
+        unit.GetFirstPci(first);
+        unit.GetLastPci(last);
+        nDuration = int32_t(last.GetVobuEPtm() - first.GetVobuSPtm());
+    }
     CRect rect = m_rcPicture;
     dc.DrawText(FormatPreviewInfo(nSize, nDuration, unit.GetFrameRate(), unit.IsModified()), &rect, 0);
     if (!m_bReadOnly)

@@ -5,7 +5,8 @@
 //
 // The player's threads enter the window only through OnPlayerEvent, which
 // copies the picture under the window lock and posts one of the messages
-// below; everything else runs on the GUI thread. Player operations that wait
+// below; the player's closing calls it on the closing thread, the GUI
+// thread. Everything else runs on the GUI thread. Player operations that wait
 // for the player's threads are never called while the lock is held.
 #pragma once
 

@@ -37,6 +37,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -235,9 +236,16 @@ TEST_F(CellPreviewTest, ControlsFollowTheUnit)
     // a title cell: every transport button, its one segment without buttons
     Show(pTitle);
     // no sub-picture chosen: the player shows none, and the info names the
-    // id that no stream carries
+    // id that no stream carries; a stream number n is sub-stream 0x20 + n
     ASSERT_TRUE(m_preview->IsPlayerOpen());
     EXPECT_EQ(0x1F, CPreviewPlayer::GetGlobal()->GetSubpictureStream());
+    for (const auto& choice : {std::make_pair(2, 0x22), std::make_pair(-1, 0x1F), std::make_pair(31, 0x3F)})
+    {
+        m_preview->SetSubpictureStream(choice.first, 7);
+        EXPECT_EQ(choice.second, CPreviewPlayer::GetGlobal()->GetSubpictureStream()) << choice.first;
+        EXPECT_EQ(choice.first, m_preview->GetState().nSubpicture);
+    }
+    m_preview->SetSubpictureStream(-1, 0);
     EXPECT_TRUE(m_preview->GetSlider().IsWindowEnabled());
     int nMin = -1, nMax = -1;
     m_preview->GetSlider().GetScrollRange(&nMin, &nMax);
@@ -375,6 +383,45 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
     EXPECT_FALSE(m_preview->IsPlaying());
     StartPlaying();
     m_preview.reset();
+    kxgui::PumpUntilIdle();
+}
+
+// The process has one player. A preview that is emptied, as every preview
+// is when it is made, closes it also when another preview holds it; the
+// other one hears of it at once, its scan ends before any message is
+// pumped, and its Play opens the player again.
+TEST_F(CellPreviewTest, AnEmptiedPreviewClosesTheOthersPlayer)
+{
+    CVobCell* pTitle = TitleUnit("vlong");
+    if (pTitle == nullptr)
+        GTEST_SKIP() << "fixture missing";
+    MakePreview(480, 360);
+    kxgui::Activate(m_hHost);
+    Show(pTitle);
+    StartPlaying();
+
+    CCellPreviewWnd second(true, PREVIEW_NATURAL_SIZE);
+    ASSERT_TRUE(second.Create("Second", WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 150), CWnd::FromHandle(m_hHost), 6));
+    EXPECT_FALSE(second.IsPlayerOpen());
+    EXPECT_FALSE(m_preview->IsPlayerOpen());
+    kxgui::PumpUntilIdle();
+    EXPECT_FALSE(m_preview->IsPlaying());
+    StartPlaying();
+    EXPECT_TRUE(m_preview->IsPlayerOpen());
+    ClickButton(IDC_PREVIEW_PLAY);
+    ASSERT_TRUE(WaitForPreview([&] { return !m_preview->IsPlaying(); })) << "the playback pausing";
+
+    // a scan is stopped by the other preview's opening itself
+    ClickButton(IDC_PREVIEW_GOTO_START);
+    ClickButton(IDC_PREVIEW_FAST_FORWARD);
+    ASSERT_TRUE(m_preview->IsScanning());
+    second.SetCell(pTitle, nullptr);
+    EXPECT_TRUE(second.IsPlayerOpen());
+    EXPECT_FALSE(m_preview->IsPlayerOpen());
+    EXPECT_FALSE(m_preview->IsScanning());
+    EXPECT_EQ(CString("Fast Forward"), m_preview->GetTransportTip(IDC_PREVIEW_FAST_FORWARD));
+    EXPECT_FALSE(Queued(m_preview->m_hWnd, WM_PREVIEW_END));
+    second.DestroyWindow();
     kxgui::PumpUntilIdle();
 }
 
@@ -899,7 +946,7 @@ TEST_F(PreviewEditTest, HiddenBlockShowsItsOriginalAndIsRestored)
                           nShownVobus = pShown != nullptr ? pShown->GetVobuCount() : 0;
                           EXPECT_FALSE(
                               kxgui::SaveArtifact(kxgui::CaptureScreen(hWnd, false), "original_preview.png").empty());
-                          CButton& ok = pDialog->GetConfirmButton();
+                          CButton& ok = pDialog->GetOKButton();
                           CRect rc;
                           ok.GetClientRect(&rc);
                           kxgui::Click(ok.m_hWnd, rc.CenterPoint());

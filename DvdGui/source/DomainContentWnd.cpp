@@ -96,29 +96,21 @@ void CDomainContentWnd::SetDomain(CAngleBlockList* pDomain, const CDomainContent
     SetBlocks(&blocks, pLocation);
 }
 
-CAngleBlock* CDomainContentWnd::GetBlock(int nIndex) const
-{
-    return nIndex >= 0 && size_t(nIndex) < m_blocks.size() ? m_blocks[size_t(nIndex)] : nullptr;
-}
-
 void CDomainContentWnd::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, const CDomainContentLocation* pLocation)
 {
-    if (pBlocks != nullptr)
-        m_blocks = *pBlocks;
-    else
-        m_blocks.clear();
     if (m_strip.m_hWnd != nullptr)
     {
         m_strip.SetBlocks(pBlocks, pLocation != nullptr ? &pLocation->strip : nullptr);
         m_strip.Invalidate();
     }
-    CAngleBlock* pCurrent = m_strip.m_hWnd != nullptr ? GetBlock(m_strip.GetCaretItem()) : nullptr;
+    CAngleBlock* pCurrent = m_strip.m_hWnd != nullptr ? m_strip.GetTileBlock(m_strip.GetCaretItem()) : nullptr;
     if (m_cellView.m_hWnd != nullptr)
         m_cellView.SetBlock(pCurrent, pLocation != nullptr ? &pLocation->cell : nullptr);
 
     CAngleBlockList* pDomain = nullptr;
-    if (!m_blocks.empty() && m_blocks.front() != nullptr && m_blocks.front()->GetParent() != nullptr)
-        pDomain = dynamic_cast<CAngleBlockList*>(m_blocks.front()->GetParent()->Self());
+    CAngleBlock* pFirst = pBlocks != nullptr && !pBlocks->empty() ? pBlocks->front() : nullptr;
+    if (pFirst != nullptr && pFirst->GetParent() != nullptr)
+        pDomain = dynamic_cast<CAngleBlockList*>(pFirst->GetParent()->Self());
     if (m_audioTracks.m_hWnd != nullptr)
         m_audioTracks.SetDomain(pDomain, pLocation != nullptr ? &pLocation->audio : nullptr);
     if (m_subpictureTracks.m_hWnd != nullptr)
@@ -181,7 +173,7 @@ void CDomainContentWnd::Stop()
 
 void CDomainContentWnd::OnStripSelection(const NMBLOCKLIST& record)
 {
-    m_cellView.SetBlock(GetBlock(record.nItem), nullptr);
+    m_cellView.SetBlock(m_strip.GetTileBlock(record.nItem), nullptr);
     CCellViewLocation location = m_cellView.GetLocation();
     location.preview.nVobu = int32_t(uint16_t(record.nVobu));
     m_cellView.SetLocation(location);

@@ -63,7 +63,6 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
-    CAngleBlock* GetBlock(int nIndex) const;
     void OnStripSelection(const NMBLOCKLIST& record);
 
     CAngleBlockListExView m_strip;
@@ -76,8 +75,6 @@ private:
     int m_nVideoPane = -1;
     int m_nAudioPane = -1;
     int m_nSubpicturePane = -1;
-    // The blocks the strip shows, for its selection notices.
-    std::vector<CAngleBlock*> m_blocks;
 
     static CString s_strClassName;
 };

@@ -660,7 +660,7 @@ TEST_F(DvdTreePaneTest, TheSelectAnglePopupKeepsTheAngleOfItsTab)
             bOwnerEnabled = ::IsWindowEnabled(m_host.m_hWnd) != FALSE;
             for (int i = 0; i < pDialog->GetTabs().GetTabCount(); ++i)
                 tabs.emplace_back(LPCTSTR(pDialog->GetTabs().GetTab(i)->m_strText));
-            bKeepEnabled = pDialog->GetConfirmButton().IsWindowEnabled() != FALSE;
+            bKeepEnabled = pDialog->GetKeepButton().IsWindowEnabled() != FALSE;
             CCellPreviewWnd& preview = pDialog->GetPreview();
             pShownFirst = preview.GetUnit();
             preview.SendMessage(WM_HSCROLL, SB_BOTTOM, reinterpret_cast<LPARAM>(preview.GetSlider().m_hWnd));
@@ -670,7 +670,7 @@ TEST_F(DvdTreePaneTest, TheSelectAnglePopupKeepsTheAngleOfItsTab)
             pShownSecond = preview.GetUnit();
             nVobuAfter = preview.GetCurrentVobu();
             EXPECT_FALSE(kxgui::SaveArtifact(kxgui::CaptureScreen(hWnd, false), "select_angle.png").empty());
-            CButton& keep = pDialog->GetConfirmButton();
+            CButton& keep = pDialog->GetKeepButton();
             CRect rc;
             keep.GetClientRect(&rc);
             kxgui::Click(keep.m_hWnd, rc.CenterPoint());
@@ -700,7 +700,7 @@ TEST_F(DvdTreePaneTest, TheSelectAnglePopupWithoutBlocksOnlyCancels)
     kxtest::WhenShown("Select angle",
                       [&](HWND hWnd)
                       {
-                          bKeepEnabled = dialog.GetConfirmButton().IsWindowEnabled() != FALSE;
+                          bKeepEnabled = dialog.GetKeepButton().IsWindowEnabled() != FALSE;
                           CButton& cancel = dialog.GetCancelButton();
                           CRect rc;
                           cancel.GetClientRect(&rc);

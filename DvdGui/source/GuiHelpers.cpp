@@ -77,7 +77,7 @@ void AddPopupMenuSeparator(CExtPopupMenuWnd& menu)
     CExtPopupMenuWnd::MENUITEMDATA separator;
     separator.m_hWndSpecCmdReceiver = menu.GetCmdTargetWnd();
     separator.MeasureItem();
-    menu.ItemInsertRecord(separator);
+    menu.ItemInsertRecord(-1, separator, 0);
 }
 
 void AddPopupMenuItem(CExtPopupMenuWnd& menu, UINT nCmdID, LPCTSTR lpszText, LPCTSTR lpszAccelText, bool bEnabled,
@@ -92,7 +92,7 @@ void AddPopupMenuItem(CExtPopupMenuWnd& menu, UINT nCmdID, LPCTSTR lpszText, LPC
     mi.SetExtraBit(MENUITEMDATA::EXTRA_OWN_ITEM, bOwnItem);
     mi.UpdateMnemonic();
     mi.MeasureItem();
-    menu.ItemInsertRecord(mi);
+    menu.ItemInsertRecord(-1, mi, 0);
     // an id of 0 is a separator, which has no enabled state of its own
     MENUITEMDATA& added = menu.GetItemAt(menu.ItemGetCount() - 1);
     if (added.GetCmdID() != CExtPopupMenuWnd::CMD_SEPARATOR)

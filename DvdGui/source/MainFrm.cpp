@@ -349,7 +349,7 @@ void CMainFrame::OnPrepareMenu(CExtPopupMenuWnd* pPopup)
 
 int CMainFrame::GetTheme()
 {
-    return g_PaintManager.GetPM() != nullptr ? g_PaintManager->GetThemeId() : 0;
+    return g_PaintManager.operator->() != nullptr ? g_PaintManager->GetThemeId() : 0;
 }
 
 void CMainFrame::SetTheme(int nTheme, bool bRedraw)
@@ -651,6 +651,12 @@ void CMainFrame::OnClose()
     // in use until the frame is really destroyed.
     StoreSettings();
     CMDIFrameWnd::OnClose();
+}
+
+BOOL CMainFrame::DestroyWindow()
+{
+    g_CmdManager->DetachWindowFromProfile(m_hWnd);
+    return CMDIFrameWnd::DestroyWindow();
 }
 
 void CMainFrame::OnDestroy()

@@ -50,6 +50,9 @@ public:
     CExtControlBar& GetLogBar() { return m_wndLogBar; }
 
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    // Leaves the command profile before the window goes, so that a later
+    // window given the same handle is not taken for this frame.
+    BOOL DestroyWindow() override;
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void ActivateFrame(int nCmdShow = -1) override;
     // Command 102 shows the list of open windows, then goes on to the

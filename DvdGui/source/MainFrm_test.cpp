@@ -14,6 +14,7 @@
 #include "tests/support/DialogSteps.h"
 #include "tests/support/EditorStage.h"
 #include "tests/support/FakeLunaStyle.h"
+#include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
@@ -254,9 +255,9 @@ TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
         EXPECT_EQ(CMainFrame::GetTheme(), c.nTheme);
         EXPECT_EQ(g_nCheckBoxSkin, c.nCheckBoxSkin);
         // the current theme again changes nothing
-        CExtPaintManager* pInstalled = g_PaintManager.GetPM();
+        CExtPaintManager* pInstalled = g_PaintManager.operator->();
         Command(c.nCommand);
-        EXPECT_EQ(g_PaintManager.GetPM(), pInstalled);
+        EXPECT_EQ(g_PaintManager.operator->(), pInstalled);
         const kxgui::PixelBuffer shot = kxgui::CaptureScreen(Frame().m_hWnd, false);
         kxgui::SaveArtifact(shot, c.pszShot);
         menuFaces.push_back(shot.At(ptMenu.x, ptMenu.y));
@@ -466,6 +467,23 @@ TEST_F(MainFrameTest, ACancelledCloseStoresTheSettingsAndKeepsTheLog)
     Frame().SendMessage(WM_CLOSE);
     EXPECT_EQ(g_pLog, nullptr);
     m_stage.app.m_pMainWnd = nullptr;
+}
+
+TEST_F(MainFrameTest, TheDestroyedFrameLeavesItsCommandProfile)
+{
+    const HWND hFrame = Frame().m_hWnd;
+    const std::string sProfile = m_stage.app.m_pszProfileName;
+    LPCTSTR pszAttached = g_CmdManager->GetWindowProfileName(hFrame);
+    ASSERT_NE(pszAttached, nullptr);
+    EXPECT_EQ(std::string(pszAttached), sProfile);
+    {
+        kxgui::DialogAnswerer answerer(IDNO);
+        Frame().SendMessage(WM_CLOSE);
+    }
+    ASSERT_FALSE(::IsWindow(hFrame));
+    m_stage.app.m_pMainWnd = nullptr;
+    EXPECT_EQ(g_CmdManager->GetWindowProfileName(hFrame), nullptr);
+    EXPECT_NE(g_CmdManager->GetProfile(sProfile.c_str()), nullptr);
 }
 
 TEST_F(MainFrameTest, AClickOnAToolBarButtonRunsItsCommand)

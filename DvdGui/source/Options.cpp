@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-bool g_bSkipBlankFrames = true;
+std::atomic<bool> g_bSkipBlankFrames{true};
 int g_nSkipBlankDecoderFlag = 4;
 bool g_bShowSizes = true;
 int g_nTargetSize = TARGET_SIZE_DVD5;

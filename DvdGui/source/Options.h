@@ -7,6 +7,8 @@
 #include "controls/custom/FontInfo.h"
 #include "framework/win/AfxWin.h"
 
+#include <atomic>
+
 #define OPTIONS_SECTION "Kestrelux Options"
 
 // The target size of a single-layer disc in megabytes of 1048576 bytes.
@@ -36,8 +38,9 @@ CFontInfo& GetOptionFont();
 // The stock GUI font in black, then "FNT" over it when the text is whole.
 void LoadOptionFont();
 
-// The options as last applied.
-extern bool g_bSkipBlankFrames;
+// The options as last applied. The block strip's thumbnail thread reads
+// "SB" at every picture it tries.
+extern std::atomic<bool> g_bSkipBlankFrames;
 extern int g_nSkipBlankDecoderFlag; // 4 while blank frames are skipped, else 0
 extern bool g_bShowSizes;
 extern int g_nTargetSize;

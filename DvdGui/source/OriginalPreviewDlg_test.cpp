@@ -57,7 +57,7 @@ TEST_F(OriginalPreviewTest, OkWithoutASelectedBlockSaysSoAndStays)
     kxtest::WhenShown("Original Preview",
                       [&](HWND hWnd)
                       {
-                          ClickButton(dialog.GetConfirmButton());
+                          ClickButton(dialog.GetOKButton());
                           kxgui::PumpUntilIdle();
                           bOpenAfterOk = ::IsWindowVisible(hWnd) != FALSE;
                           ClickButton(dialog.GetCancelButton());
@@ -81,7 +81,7 @@ TEST_F(OriginalPreviewTest, SplitterDroppedNearTheTopKeepsThePreferredHeight)
     AfxGetApp()->WriteProfileInt("Settings", "ABV_S", nPreferred + 60);
 
     COriginalPreviewDlg dialog(blocks, &m_host, "Original Preview");
-    ASSERT_EQ(dialog.GetBlocks().size(), blocks.size());
+    ASSERT_EQ(size_t(dialog.GetBlocks().GetSize()), blocks.size());
     bool bStripShown = false;
     int nStoredHeight = -1;
     int nDroppedHeight = -1;
@@ -103,7 +103,7 @@ TEST_F(OriginalPreviewTest, SplitterDroppedNearTheTopKeepsThePreferredHeight)
                           cellWnd.GetCellView().GetWindowRect(&rc);
                           cellWnd.ScreenToClient(&rc);
                           nCellViewTop = rc.top;
-                          ClickButton(dialog.GetConfirmButton());
+                          ClickButton(dialog.GetOKButton());
                       });
     EXPECT_EQ(dialog.DoModal(), IDOK) << "the first block is selected";
     EXPECT_TRUE(bStripShown);

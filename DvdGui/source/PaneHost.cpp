@@ -1,10 +1,18 @@
 #include "DvdGui/source/PaneHost.h"
 
+#include <memory>
+
+CPaneHost::CPaneHost()
+{
+    // A content window registers its few panes one by one.
+    m_panes.SetGrowBy(4);
+}
+
 CPaneHost::~CPaneHost() = default;
 
 const CPaneRecord* CPaneHost::GetPane(int nIndex) const
 {
-    return nIndex >= 0 && nIndex < GetPaneCount() ? m_panes[size_t(nIndex)].get() : nullptr;
+    return nIndex >= 0 && nIndex < GetPaneCount() ? m_panes[uint32_t(nIndex)] : nullptr;
 }
 
 int CPaneHost::AddTabbedPane(LPCTSTR lpszTitle, int nIndex)
@@ -14,7 +22,7 @@ int CPaneHost::AddTabbedPane(LPCTSTR lpszTitle, int nIndex)
         return -1;
     const int nPane = AddPane(lpszTitle, pOther->width, pOther->height, 0, 0, nIndex, 100);
     if (nPane >= 0)
-        m_panes.back()->tabbed = 1;
+        m_panes[uint32_t(nPane)]->tabbed = 1;
     return nPane;
 }
 
@@ -33,6 +41,7 @@ int CPaneHost::AddPane(LPCTSTR lpszTitle, int nWidth, int nHeight, UINT nDockPla
     pRecord->dockPlace = nDockPlace;
     pRecord->percent = nPercent;
     pRecord->autoHide = bAutoHide;
-    m_panes.push_back(std::move(pRecord));
-    return GetPaneCount() - 1;
+    const uint32_t nIndex = m_panes.Add(pRecord.get());
+    pRecord.release();
+    return int(nIndex);
 }

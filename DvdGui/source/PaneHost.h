@@ -4,10 +4,8 @@
 // from the records.
 #pragma once
 
+#include "Shared/source/DvdArray.h"
 #include "framework/win/AfxWin.h"
-
-#include <memory>
-#include <vector>
 
 // Dock-bar ids of the host's sides.
 enum : UINT
@@ -34,7 +32,10 @@ struct CPaneRecord
 class CPaneHost
 {
 public:
+    CPaneHost();
     virtual ~CPaneHost();
+    CPaneHost(const CPaneHost&) = delete;
+    CPaneHost& operator=(const CPaneHost&) = delete;
 
     // A tab of the pane at nIndex, its size; the new record's index, -1 when
     // no bar was made.
@@ -42,7 +43,7 @@ public:
     int AddPane(LPCTSTR lpszTitle, int nWidth, int nHeight, UINT nDockPlace, BYTE bAutoHide, int nDockIndex,
                 int nPercent);
 
-    int GetPaneCount() const { return int(m_panes.size()); }
+    int GetPaneCount() const { return int(m_panes.GetSize()); }
     // Null for an index out of range.
     const CPaneRecord* GetPane(int nIndex) const;
 
@@ -50,5 +51,6 @@ protected:
     // The bar for a new pane, or null.
     virtual CWnd* CreatePaneBar(LPCTSTR lpszTitle, CSize size) = 0;
 
-    std::vector<std::unique_ptr<CPaneRecord>> m_panes;
+    // In order of registration: a record's index is its position.
+    CDvdPtrArray<CPaneRecord> m_panes;
 };

@@ -53,9 +53,19 @@ TEST_F(SelectAngleTest, APickedBlockStartsFromItsBeginningANewTabKeepsThePlace)
     int nVobuAfterTab = -1;
     int nVobuAfterTile = -1;
     const CVobCell* pShownAfterTile = nullptr;
+    COLORREF nLineColour = CLR_INVALID;
+    COLORREF nRowColour = CLR_INVALID;
     kxtest::WhenShown("Select angle",
-                      [&](HWND)
+                      [&](HWND hWnd)
                       {
+                          // the row of buttons under a black line, on the face colour
+                          const kxgui::PixelBuffer shot = kxgui::CaptureScreen(hWnd);
+                          kxgui::SaveArtifact(shot, "select_angle.png");
+                          CRect keep;
+                          dialog.GetKeepButton().GetWindowRect(&keep);
+                          dialog.ScreenToClient(&keep);
+                          nLineColour = shot.At(3, keep.top - 8);
+                          nRowColour = shot.At(3, keep.top - 4);
                           CCellPreviewWnd& preview = dialog.GetPreview();
                           const auto toEnd = [&]
                           {
@@ -77,6 +87,8 @@ TEST_F(SelectAngleTest, APickedBlockStartsFromItsBeginningANewTabKeepsThePlace)
                           kxgui::Click(dialog.GetCancelButton().m_hWnd, POINT{4, 4});
                       });
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(nLineColour, RGB(0, 0, 0));
+    EXPECT_EQ(nRowColour, ::GetSysColor(COLOR_3DFACE));
     ASSERT_GT(nVobuBefore, 0);
     EXPECT_EQ(nVobuAfterTab, std::min<int>(nVobuBefore, int(pSecond->GetVobuCount()) - 1));
     EXPECT_GT(nVobuAfterTab, 0);

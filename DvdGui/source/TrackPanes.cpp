@@ -260,7 +260,7 @@ CTrackListLocation CTrackListWnd::GetLocation() const
     }
     for (CTreeListItem* pTrack = m_list.GetFirstItem(); pTrack != nullptr; pTrack = pTrack->m_pNext)
         if (!pTrack->IsExpanded())
-            location.collapsedTracks.push_back(int(pTrack->m_dwData));
+            location.collapsedTracks.Add(int32_t(pTrack->m_dwData));
     return location;
 }
 
@@ -268,8 +268,9 @@ void CTrackListWnd::SetLocation(const CTrackListLocation& location)
 {
     for (CTreeListItem* pTrack = m_list.GetFirstItem(); pTrack != nullptr; pTrack = pTrack->m_pNext)
     {
-        const bool bCollapsed = std::find(location.collapsedTracks.begin(), location.collapsedTracks.end(),
-                                          int(pTrack->m_dwData)) != location.collapsedTracks.end();
+        const CGrowArray<int32_t>& collapsed = location.collapsedTracks;
+        const bool bCollapsed = std::find(collapsed.GetData(), collapsed.GetData() + collapsed.GetSize(),
+                                          int32_t(pTrack->m_dwData)) != collapsed.GetData() + collapsed.GetSize();
         m_list.Expand(pTrack, bCollapsed ? TLE_COLLAPSE : TLE_EXPAND);
     }
     CTreeListItem* pTrack = m_list.SelectItemByData(DWORD_PTR(location.track));

@@ -312,7 +312,8 @@ TEST_F(TrackPanesTest, SelectionsTellTheOwnerTheTrackAndStream)
     const CTrackListLocation location = m_audio->GetLocation();
     EXPECT_EQ(location.track, 1);
     EXPECT_EQ(location.stream, 0);
-    EXPECT_EQ(location.collapsedTracks, std::vector<int>{0});
+    ASSERT_EQ(location.collapsedTracks.GetSize(), 1);
+    EXPECT_EQ(location.collapsedTracks[0], 0);
     m_audio->SetDomain(pDomain, nullptr);
     EXPECT_EQ(m_audio->GetLocation(), location);
 }

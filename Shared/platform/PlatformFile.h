@@ -49,6 +49,11 @@ struct FileOpenOptions
     // The system removes the file when it is closed (at once on systems that
     // allow removing an open file): a temporary file.
     bool deleteOnClose = false;
+    // Small reads that walk through the file are served from a window read
+    // ahead in one system call (ReadWindowSet); a write or a change of size
+    // through this object drops the file's windows, so reads never see
+    // stale bytes of it. Seek then only moves this object's own pointer.
+    bool readWindow = false;
 };
 
 class PlatformFile
@@ -86,6 +91,9 @@ public:
     // (some systems take it only for files open for reading).
     bool Advise(FileHint hint);
 
+    // Read calls made to the system since the file was opened.
+    uint64_t GetSystemReadCount() const { return systemReads_; }
+
     // Size of the file in bytes, -1 on failure.
     int64_t GetSize() const;
     // Cuts or extends the file at the current file pointer.
@@ -93,9 +101,21 @@ public:
     bool Flush();
 
 private:
+    // The transfer itself, at pos_, moving it.
+    int64_t ReadSystem(void* buffer, size_t count);
+    // Reads ahead into window, claimed for this file, and serves the read.
+    int64_t FillWindow(int window, void* buffer, size_t count);
+    // A handle just opened becomes this file's.
+    void TakeOpened(intptr_t handle, const FileOpenOptions& options);
+    void DropWindows();
+
     intptr_t handle_;         // the system's handle or descriptor; -1 when closed
     int64_t pos_;             // file pointer, where the system call does not keep one
     FileOpenOptions options_; // as the file was opened
+    uint64_t windowOwner_;    // names this open file's windows; 0 without them
+    int64_t readEnd_;         // where the last small read ended: a read from there walks on
+    int64_t systemPos_;       // the system's own pointer, where transfers move one
+    uint64_t systemReads_;
 };
 
 } // namespace kx

@@ -113,9 +113,7 @@ bool PlatformFile::Open(const char* path, const FileOpenOptions& options)
     // data live until the descriptor is closed, whatever ends the process.
     if (options.deleteOnClose)
         ::unlink(name.c_str());
-    handle_ = fd;
-    pos_ = 0;
-    options_ = options;
+    TakeOpened(fd, options);
     return true;
 }
 
@@ -136,6 +134,8 @@ bool PlatformFile::Advise(FileHint hint)
 
 void PlatformFile::Close()
 {
+    DropWindows();
+    windowOwner_ = 0;
     if (handle_ >= 0)
     {
         ::close(Fd(handle_));
@@ -181,7 +181,7 @@ int64_t PlatformFile::Tell() const
     return handle_ >= 0 ? pos_ : -1;
 }
 
-int64_t PlatformFile::Read(void* buffer, size_t count)
+int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
 {
     if (handle_ < 0)
     {
@@ -192,6 +192,7 @@ int64_t PlatformFile::Read(void* buffer, size_t count)
     size_t done = 0;
     while (done < count)
     {
+        ++systemReads_;
         ssize_t n = ::pread(Fd(handle_), out + done, count - done, pos_ + static_cast<int64_t>(done));
         if (n < 0)
         {
@@ -216,6 +217,7 @@ int64_t PlatformFile::Write(const void* buffer, size_t count)
         errno = EBADF;
         return -1;
     }
+    DropWindows();
     const char* in = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count)
@@ -257,6 +259,7 @@ bool PlatformFile::SetEndOfFile()
         errno = EBADF;
         return false;
     }
+    DropWindows();
     return ::ftruncate(Fd(handle_), static_cast<off_t>(pos_)) == 0;
 }
 

@@ -45,6 +45,20 @@ DWORD HintFlags(FileHint hint)
                                               : 0;
 }
 
+// Moves the system's file pointer to where this object's is, when a file with
+// read windows left it elsewhere.
+bool MovePointer(HANDLE h, int64_t& systemPos, int64_t pos)
+{
+    if (systemPos == pos)
+        return true;
+    LARGE_INTEGER at;
+    at.QuadPart = pos;
+    if (!::SetFilePointerEx(h, at, nullptr, FILE_BEGIN))
+        return false;
+    systemPos = pos;
+    return true;
+}
+
 } // namespace
 
 bool PlatformFile::Open(const char* path, const FileOpenOptions& options)
@@ -75,9 +89,7 @@ bool PlatformFile::Open(const char* path, const FileOpenOptions& options)
     HANDLE h = ::CreateFileA(path, access, share, nullptr, disposition, attributes | HintFlags(options.hint), nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    handle_ = Stored(h);
-    pos_ = 0;
-    options_ = options;
+    TakeOpened(Stored(h), options);
     return true;
 }
 
@@ -102,18 +114,22 @@ bool PlatformFile::Advise(FileHint hint)
     }
     ::CloseHandle(H(handle_));
     handle_ = Stored(h);
+    systemPos_ = pos_;
     options_.hint = hint;
     return true;
 }
 
 void PlatformFile::Close()
 {
+    DropWindows();
+    windowOwner_ = 0;
     if (handle_ != -1)
     {
         ::CloseHandle(H(handle_));
         handle_ = -1;
     }
     pos_ = 0;
+    systemPos_ = 0;
 }
 
 bool PlatformFile::IsOpen() const
@@ -128,6 +144,21 @@ int64_t PlatformFile::Seek(int64_t offset, SeekOrigin origin)
         ::SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
+    if (windowOwner_ != 0)
+    {
+        // Reads may be served from a window: the system's pointer is moved
+        // only when a transfer needs it there.
+        const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? pos_ : GetSize();
+        if (base < 0)
+            return -1;
+        if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0)
+        {
+            ::SetLastError(ERROR_NEGATIVE_SEEK);
+            return -1;
+        }
+        pos_ = base + offset;
+        return pos_;
+    }
     DWORD method = origin == SeekOrigin::Begin ? FILE_BEGIN : origin == SeekOrigin::Current ? FILE_CURRENT : FILE_END;
     LONG high = static_cast<LONG>(offset >> 32);
     ::SetLastError(NO_ERROR);
@@ -135,6 +166,7 @@ int64_t PlatformFile::Seek(int64_t offset, SeekOrigin origin)
     if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR)
         return -1;
     pos_ = (static_cast<int64_t>(high) << 32) | low;
+    systemPos_ = pos_;
     return pos_;
 }
 
@@ -143,19 +175,22 @@ int64_t PlatformFile::Tell() const
     return handle_ != -1 ? pos_ : -1;
 }
 
-int64_t PlatformFile::Read(void* buffer, size_t count)
+int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
 {
     if (handle_ == -1)
     {
         ::SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
+    if (!MovePointer(H(handle_), systemPos_, pos_))
+        return -1;
     char* out = static_cast<char*>(buffer);
     size_t done = 0;
     while (done < count)
     {
         DWORD chunk = static_cast<DWORD>(count - done < kMaxChunk ? count - done : kMaxChunk);
         DWORD got = 0;
+        ++systemReads_;
         if (!::ReadFile(H(handle_), out + done, chunk, &got, nullptr))
         {
             if (done == 0)
@@ -167,6 +202,7 @@ int64_t PlatformFile::Read(void* buffer, size_t count)
         done += got;
     }
     pos_ += static_cast<int64_t>(done);
+    systemPos_ = pos_;
     return static_cast<int64_t>(done);
 }
 
@@ -177,6 +213,9 @@ int64_t PlatformFile::Write(const void* buffer, size_t count)
         ::SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
+    DropWindows();
+    if (!MovePointer(H(handle_), systemPos_, pos_))
+        return -1;
     const char* in = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count)
@@ -194,6 +233,7 @@ int64_t PlatformFile::Write(const void* buffer, size_t count)
         done += put;
     }
     pos_ += static_cast<int64_t>(done);
+    systemPos_ = pos_;
     return static_cast<int64_t>(done);
 }
 
@@ -219,7 +259,8 @@ bool PlatformFile::SetEndOfFile()
         ::SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    return ::SetEndOfFile(H(handle_)) != 0;
+    DropWindows();
+    return MovePointer(H(handle_), systemPos_, pos_) && ::SetEndOfFile(H(handle_)) != 0;
 }
 
 bool PlatformFile::Flush()

@@ -52,6 +52,7 @@ uint32_t RegistryCreateKey(RegistryHandle parent, const char* name, uint32_t acc
 uint32_t RegistryOpenKey(RegistryHandle parent, const char* name, uint32_t access, RegistryHandle& key);
 uint32_t RegistryCloseKey(RegistryHandle key);
 uint32_t RegistryValueCount(RegistryHandle key, uint32_t& count);
+uint32_t RegistrySubKeyCount(RegistryHandle key, uint32_t& count);
 // Values and sub-keys by index, whole whatever their length; kRegNoMoreItems
 // past the last.
 uint32_t RegistryEnumValue(RegistryHandle key, uint32_t index, std::string& name, uint32_t& type,

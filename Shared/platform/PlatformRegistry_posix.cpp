@@ -168,6 +168,18 @@ uint32_t RegistryValueCount(RegistryHandle key, uint32_t& count)
     return kRegOk;
 }
 
+uint32_t RegistrySubKeyCount(RegistryHandle key, uint32_t& count)
+{
+    Store& s = TheStore();
+    std::lock_guard<std::mutex> guard(s.lock);
+    count = 0;
+    std::shared_ptr<Node> node;
+    if (uint32_t rc = ResolveLive(s, key, node); rc != kRegOk)
+        return rc;
+    count = static_cast<uint32_t>(node->children.size());
+    return kRegOk;
+}
+
 uint32_t RegistryEnumValue(RegistryHandle key, uint32_t index, std::string& name, uint32_t& type,
                            std::vector<uint8_t>& data)
 {

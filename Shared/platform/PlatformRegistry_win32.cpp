@@ -55,6 +55,15 @@ uint32_t RegistryValueCount(RegistryHandle key, uint32_t& count)
     return static_cast<uint32_t>(rc);
 }
 
+uint32_t RegistrySubKeyCount(RegistryHandle key, uint32_t& count)
+{
+    DWORD keys = 0;
+    LONG rc = ::RegQueryInfoKeyA(K(key), nullptr, nullptr, nullptr, &keys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                 nullptr, nullptr);
+    count = rc == ERROR_SUCCESS ? keys : 0;
+    return static_cast<uint32_t>(rc);
+}
+
 uint32_t RegistryEnumValue(RegistryHandle key, uint32_t index, std::string& name, uint32_t& type,
                            std::vector<uint8_t>& data)
 {

@@ -245,6 +245,25 @@ private:
     int32_t m_nGrowBy = 0;
 };
 
+// Two arrays are equal when they have the same length and the same
+// elements in the same order.
+template <class T>
+bool operator==(const CGrowArray<T>& a, const CGrowArray<T>& b)
+{
+    if (a.GetSize() != b.GetSize())
+        return false;
+    for (int32_t i = 0; i < a.GetSize(); ++i)
+        if (!(a[i] == b[i]))
+            return false;
+    return true;
+}
+
+template <class T>
+bool operator!=(const CGrowArray<T>& a, const CGrowArray<T>& b)
+{
+    return !(a == b);
+}
+
 // Index of a two-byte code (a language or country code as stored on the
 // disc) in an array of such codes, comparing the bytes; -1 when absent.
 inline int32_t FindTwoByteCode(const CGrowArray<uint16_t>& codes, const char code[2])

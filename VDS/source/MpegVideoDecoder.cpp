@@ -95,6 +95,7 @@ bool CMpegVideoDecoder::Init(const MpegVideoInitAttributes& attributes)
     if (!m_demux.Attach(attributes.pStream))
         return false;
     m_nVideoStreamId = attributes.nVideoStreamId;
+    m_nSubStream = attributes.nSubStream;
     m_nSubpictureStream = attributes.nSubpictureStream;
     std::memcpy(m_palette, attributes.palette, sizeof(m_palette));
 
@@ -103,7 +104,7 @@ bool CMpegVideoDecoder::Init(const MpegVideoInitAttributes& attributes)
     for (;;)
     {
         NextStartCode();
-        uint32_t code = ShowBits(32);
+        uint32_t code = ShowBits();
         if (code == 0x1B3)
             break;
         if (code == 0x1B7)

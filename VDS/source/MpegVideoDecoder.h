@@ -17,6 +17,7 @@ struct MpegVideoInitAttributes
 {
     CByteStream* pStream = nullptr; // not owned; must outlive the opening
     DWORD nVideoStreamId = kPsFirstVideoStream;
+    DWORD nSubStream = 0xFF;    // a private-stream sub-stream id; 0xFF none
     int nSubpictureStream = -1; // sub-stream id 0x20..0x3F, or -1
     DWORD palette[16] = {};     // the program chain's colours, bytes 0, Y, Cr, Cb
 };
@@ -67,6 +68,7 @@ private:
     CPsDemuxer m_demux;
     std::unique_ptr<BYTE[]> m_sectorBuffer; // the demultiplexer's backward search
     DWORD m_nVideoStreamId;
+    DWORD m_nSubStream = 0xFF; // kept with the stream ids; the video reads none
     double m_dFrameRate;
     double m_dFramePeriod;
     int m_nCodedWidth, m_nCodedHeight;

@@ -325,7 +325,7 @@ TEST(ToolBarTest, DamagedResourcesAreRefused)
         {{1, 0, 16, 0, 15, 0, 2, 0, 100, 0, 0, 0}, TRUE, 2},
         {{1, 0, 16, 0, 15, 0, 0, 0}, TRUE, 0},
         {{1, 0, 16, 0, 15, 0, 3, 0, 100, 0, 0, 0}, FALSE, 0}, // claims three, holds two
-        {{2, 0, 16, 0, 15, 0, 0, 0}, FALSE, 0},               // unknown version
+        {{2, 0, 16, 0, 15, 0, 1, 0, 7, 0}, TRUE, 1},          // another version: its reader decides
         {{1, 0, 16}, FALSE, 0},
     };
     for (const auto& c : cases)

@@ -22,7 +22,7 @@ BOOL CToolBarResource::Parse(const void* pData, DWORD cbData)
     wWidth = word(2);
     wHeight = word(4);
     WORD wCount = word(6);
-    if (wVersion != 1 || 8 + static_cast<DWORD>(wCount) * 2 > cbData)
+    if (8 + static_cast<DWORD>(wCount) * 2 > cbData)
         return FALSE;
     for (WORD i = 0; i < wCount; ++i)
         ids.push_back(word(8 + i * 2u));
@@ -76,7 +76,7 @@ BOOL CToolBar::LoadToolBar(LPCTSTR lpszResourceName)
     CToolBarResource res;
     if (!hGlobal || !res.Parse(::LockResource(hGlobal), ::SizeofResource(hInst, hRsrc)))
         return FALSE;
-    if (res.wWidth == 0 || res.wHeight == 0)
+    if (res.wVersion != 1 || res.wWidth == 0 || res.wHeight == 0)
         return FALSE;
     // Buttons are the image plus the control's edges.
     SetSizes(CSize(res.wWidth + 7, res.wHeight + 7), CSize(res.wWidth, res.wHeight));

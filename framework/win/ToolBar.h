@@ -18,8 +18,8 @@ struct CToolBarResource
     WORD wHeight = 0;
     std::vector<UINT> ids; // 0: separator
 
-    // Parses resource bytes; FALSE when they are too short for the count
-    // they claim or of an unknown version.
+    // Parses resource bytes of any version; FALSE when they are too short
+    // for the count they claim.
     BOOL Parse(const void* pData, DWORD cbData);
 };
 

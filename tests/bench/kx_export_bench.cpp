@@ -3,11 +3,18 @@
 // reading, run as a process in the same bench run. Not a test: it prints
 // what it measured.
 //
-//   - the export of the whole disc right after its import (the program's
-//     path: the domains' own stream masks, the background scan just
-//     started), in a process of its own under /usr/bin/time -v for its peak
-//     memory, against `dd bs=1M` of the same VOB files (and `cp -r` of the
-//     folder for reference), each started after a sync;
+//   - the export of the whole disc right after its import, as the program
+//     makes it (a copy of the disc written with a progress sink, the
+//     domains' own stream masks, the background scan just started), in a
+//     process of its own under /usr/bin/time -v for its peak memory, against
+//     `dd bs=1M` of the same VOB files, in pairs taking turns at going first,
+//     each run started after a sync: once from a cold page cache (dropped
+//     before each run, the export's source dropped again after its import)
+//     with the writes synced inside the timing (dd conv=fsync, and an fsync
+//     of every file the export wrote), once with the source files in the
+//     page cache and the writes left to the system; the export's throughput
+//     as a share of dd's is the median of the pairs' ratios. `cp -r` of the
+//     folder runs beside the second for reference;
 //   - the background full scan of the title set, and the recovery of its
 //     address tables (as an import does when they are damaged), each
 //     against `dd bs=1M` of its VOB files to /dev/null.
@@ -18,10 +25,12 @@
 // time by make_big_disc.sh beside this file (ffmpeg, spumux, dvdauthor) in
 // the work folder, by default kx_export_bench in the system's temporary
 // folder, and kept there for later runs. Every timing is taken --runs times
-// (7 by default), the three copies taking turns at going first; medians
-// count.
+// (7 by default); medians count. The page cache is dropped through
+// /proc/sys/vm/drop_caches where that may be written (as root), else the
+// disc's files alone are dropped from it (POSIX_FADV_DONTNEED).
 //
-// Internally the export runs as `kx_export_bench --export-child DISC OUT`.
+// Internally the export runs as `kx_export_bench --export-child DISC OUT
+// cold|warm`.
 //
 //   kx_export_bench --disc VIDEO_TS_FOLDER [--runs N]
 //
@@ -43,6 +52,7 @@
 #include "Shared/platform/PlatformPath.h"
 #include "Shared/source/DvdLog.h"
 #include "tests/support/MemoryProjectStream.h"
+#include "tests/support/TestSinks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -157,20 +167,71 @@ double ProcessorSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The child: imports the disc, then exports it at once and prints the time
-// of the export alone.
-int ExportChild(const std::string& disc, const std::string& out)
+// Drops the files of a folder from the page cache, so that the next read
+// comes from the disk: the whole cache where the system lets this process
+// drop it, else the folder's files one by one. Answers how.
+const char* DropFromCache(const std::string& folder)
+{
+    std::vector<std::string> names;
+    kx::ListFiles(folder, names);
+    for (const std::string& name : names)
+    {
+        const int fd = ::open(kx::JoinPath(folder, name).c_str(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+    const int fd = ::open("/proc/sys/vm/drop_caches", O_WRONLY);
+    const bool bAll = fd >= 0 && ::write(fd, "3\n", 2) == 2;
+    if (fd >= 0)
+        ::close(fd);
+    return bAll ? "the page cache dropped (/proc/sys/vm/drop_caches)"
+                : "the disc's files dropped from the page cache (POSIX_FADV_DONTNEED)";
+}
+
+// Every file of a folder on the disk.
+void SyncFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    if (!kx::ListFiles(folder, names))
+        Fail("can't list " + folder);
+    for (const std::string& name : names)
+    {
+        const int fd = ::open(kx::JoinPath(folder, name).c_str(), O_RDONLY);
+        if (fd < 0 || ::fsync(fd) != 0)
+            Fail("can't sync " + kx::JoinPath(folder, name));
+        ::close(fd);
+    }
+}
+
+// The child: imports the disc, then exports it at once as the program does,
+// and prints the time of the export alone. Cold: the source is dropped from
+// the page cache after the import, and the written files are synced inside
+// the timing.
+int ExportChild(const std::string& disc, const std::string& out, bool bCold)
 {
     CreateStockCells();
     CDvdLog log;
     CDvd dvd;
     auto start = std::chrono::steady_clock::now();
-    if (!dvd.Read(log, kx::JoinPath(disc, "VIDEO_TS").c_str(), nullptr))
+    const std::string videoTs = kx::JoinPath(disc, "VIDEO_TS");
+    if (!dvd.Read(log, videoTs.c_str(), nullptr))
         Fail("the import failed");
     std::printf("import seconds: %.6f, processor seconds: %.6f\n", Seconds(start), ProcessorSeconds());
+    if (bCold)
+        DropFromCache(videoTs);
     start = std::chrono::steady_clock::now();
-    if (!dvd.Write(log, out.c_str(), false, nullptr, true))
+    // The program writes a copy of the document's disc, with hidden parts
+    // bypassed (the option's default), reporting to its progress window.
+    CDvd copy(dvd);
+    copy.BypassHiddenParts();
+    kxtest::RecordingProgress progress;
+    if (!copy.Write(log, out.c_str(), false, &progress, true))
         Fail("the export failed");
+    if (bCold)
+        SyncFolder(out);
     std::printf("export seconds: %.6f\n", Seconds(start));
     return 0;
 }
@@ -228,24 +289,6 @@ void KeepBest(double& best, double seconds)
         best = seconds;
 }
 
-// Drops the files of a folder from the page cache, so that the next read
-// comes from the disk; false where the system offers no way to.
-bool DropFromCache(const std::string& folder)
-{
-    std::vector<std::string> names;
-    kx::ListFiles(folder, names);
-    for (const std::string& name : names)
-    {
-        const int fd = ::open(kx::JoinPath(folder, name).c_str(), O_RDONLY);
-        if (fd < 0)
-            continue;
-        ::fdatasync(fd);
-        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-        ::close(fd);
-    }
-    return true;
-}
-
 uint64_t FolderBytes(const std::string& folder)
 {
     std::vector<std::string> names;
@@ -276,8 +319,8 @@ int BenchProjectLoad(const std::string& folder, int nRuns)
         for (bool bCold : {false, true})
         {
             CDvdLog log;
-            if (bCold && !DropFromCache(folder))
-                continue;
+            if (bCold)
+                DropFromCache(folder);
             auto importStart = std::chrono::steady_clock::now();
             {
                 std::unique_ptr<CDvd> disc(new CDvd);
@@ -321,8 +364,8 @@ int main(int argc, char** argv)
 {
     const char* const kUsage = "usage: kx_export_bench [--work FOLDER] [--size-mib N] [--runs N]\n"
                                "       kx_export_bench --disc VIDEO_TS_FOLDER [--runs N]";
-    if (argc == 4 && std::string(argv[1]) == "--export-child")
-        return ExportChild(argv[2], argv[3]);
+    if (argc == 5 && std::string(argv[1]) == "--export-child")
+        return ExportChild(argv[2], argv[3], std::string(argv[4]) == "cold");
 
     std::string work = kx::JoinPath(kx::TempFolder(), "kx_export_bench");
     uint64_t nMiB = 1100;
@@ -365,49 +408,75 @@ int main(int argc, char** argv)
     // Each timed copy starts with the written data of the one before on
     // disc, so that none pays for another's writing.
     const std::string reset = "rm -rf " + Quote(out) + " && mkdir -p " + Quote(out) + " && sync";
-    const std::string dd = "for f in" + VobFiles(videoTs) + "; do dd if=\"$f\" of=" + Quote(out) +
-                           "/\"${f##*/}\" bs=1M status=none || exit 1; done";
+    auto ddCommand = [&](bool bSync)
+    {
+        return "for f in" + VobFiles(videoTs) + "; do dd if=\"$f\" of=" + Quote(out) + "/\"${f##*/}\" bs=1M" +
+               (bSync ? " conv=fsync" : "") + " status=none || exit 1; done";
+    };
+    const std::string warm = "cat" + VobFiles(videoTs) + " > /dev/null";
     const std::string cp = "cp -r " + Quote(videoTs) + " " + Quote(out);
     const std::string timeReport = kx::JoinPath(work, "time.txt");
     const std::string childOutput = kx::JoinPath(work, "child.txt");
-    const std::string exportCommand =
-        "exec " + Quote(self) + " --export-child " + Quote(disc) + " " + Quote(out) + " > " + Quote(childOutput);
-
-    // Warm the page cache the same way for everyone.
-    TimeCommand(reset + " && " + dd);
-    std::vector<double> ddSeconds, cpSeconds, exportSeconds, ddCpu, cpCpu, exportCpu, importCpu;
-    long nPeakKiB = 0;
-    // The three take turns at going first.
-    for (int step = 0; step < 3 * nRuns; ++step)
+    auto exportCommand = [&](bool bCold)
     {
-        const int which = (step / 3 + step) % 3;
-        TimeCommand(reset);
-        if (which == 0)
+        return "exec " + Quote(self) + " --export-child " + Quote(disc) + " " + Quote(out) +
+               (bCold ? " cold" : " warm") + " > " + Quote(childOutput);
+    };
+
+    // Times of one way of running the pairs.
+    struct Pairs
+    {
+        std::vector<double> dd, exported, ratio, ddCpu, exportCpu, importCpu;
+    };
+    Pairs cold, warmed;
+    std::vector<double> cpSeconds, cpCpu;
+    long nPeakKiB = 0;
+    const char* pszDropped = "";
+    for (bool bCold : {true, false})
+    {
+        Pairs& pairs = bCold ? cold : warmed;
+        for (int run = 0; run < nRuns; ++run)
         {
-            const ProcessTimes t = TimeProcess(dd, timeReport);
-            ddSeconds.push_back(t.seconds);
-            ddCpu.push_back(t.cpu);
-        }
-        else if (which == 1)
-        {
-            const ProcessTimes t = TimeProcess(exportCommand, timeReport);
-            const std::string child = ReadText(childOutput);
-            const size_t at = child.find("export seconds: ");
-            if (at == std::string::npos)
-                Fail("the export child printed no time");
-            exportSeconds.push_back(std::atof(child.c_str() + at + 16));
-            const size_t importAt = child.find("processor seconds: ");
-            importCpu.push_back(importAt == std::string::npos ? 0 : std::atof(child.c_str() + importAt + 19));
-            exportCpu.push_back(t.cpu);
-            nPeakKiB = std::max(nPeakKiB, t.peakKiB);
-            if (TitleBytes(out) != nTitleBytes)
-                Fail("the export wrote a title set of another size");
-        }
-        else
-        {
-            const ProcessTimes t = TimeProcess(cp, timeReport);
-            cpSeconds.push_back(t.seconds);
-            cpCpu.push_back(t.cpu);
+            double ddTime = 0;
+            double exportTime = 0;
+            // dd and the export take turns at going first.
+            for (int k = 0; k < 2; ++k)
+            {
+                TimeCommand(reset);
+                if (bCold)
+                    pszDropped = DropFromCache(videoTs);
+                else
+                    TimeCommand(warm);
+                if ((run + k) % 2 == 0)
+                {
+                    const ProcessTimes t = TimeProcess(ddCommand(bCold), timeReport);
+                    ddTime = t.seconds;
+                    pairs.ddCpu.push_back(t.cpu);
+                    continue;
+                }
+                const ProcessTimes t = TimeProcess(exportCommand(bCold), timeReport);
+                const std::string child = ReadText(childOutput);
+                const size_t at = child.find("export seconds: ");
+                if (at == std::string::npos)
+                    Fail("the export child printed no time");
+                exportTime = std::atof(child.c_str() + at + 16);
+                const size_t importAt = child.find("processor seconds: ");
+                pairs.importCpu.push_back(importAt == std::string::npos ? 0 : std::atof(child.c_str() + importAt + 19));
+                pairs.exportCpu.push_back(t.cpu);
+                nPeakKiB = std::max(nPeakKiB, t.peakKiB);
+                if (TitleBytes(out) != nTitleBytes)
+                    Fail("the export wrote a title set of another size");
+            }
+            pairs.dd.push_back(ddTime);
+            pairs.exported.push_back(exportTime);
+            pairs.ratio.push_back(ddTime / exportTime);
+            if (!bCold)
+            {
+                TimeCommand(reset);
+                const ProcessTimes t = TimeProcess(cp, timeReport);
+                cpSeconds.push_back(t.seconds);
+                cpCpu.push_back(t.cpu);
+            }
         }
     }
     TimeCommand("rm -rf " + Quote(out));
@@ -463,18 +532,30 @@ int main(int argc, char** argv)
     };
     std::printf("title set: %.1f MiB in %d VOBUs, %d cells\n", mib, int(tables.vobus.GetSize()),
                 int(tables.cells.GetSize()));
-    line("dd bs=1M of the VOB files", ddSeconds);
-    line("export after the import", exportSeconds);
-    line("cp -r (reference)", cpSeconds);
-    line("  CPU of dd (user+sys)", ddCpu);
-    line("  CPU of the export process", exportCpu);
+    auto pairLines = [&](const char* what, const Pairs& pairs)
+    {
+        std::printf("%s:\n", what);
+        line("  dd bs=1M of the VOB files", pairs.dd);
+        line("  export after the import", pairs.exported);
+        line("  CPU of dd (user+sys)", pairs.ddCpu);
+        line("  CPU of the export process", pairs.exportCpu);
+        line("  CPU of the import in it", pairs.importCpu);
+        std::printf("  export throughput / dd's (time of dd / time of the export), pair by pair: median %.2f; "
+                    "pairs:",
+                    Median(pairs.ratio));
+        for (double r : pairs.ratio)
+            std::printf(" %.2f", r);
+        // dd's large writes now and then take a slow path of the system
+        // (several times its usual time, all of it system time): its best
+        // run against the export's best says what the export gives away.
+        std::printf("; best against best %.2f\n", *std::min_element(pairs.dd.begin(), pairs.dd.end()) /
+                                                      *std::min_element(pairs.exported.begin(), pairs.exported.end()));
+    };
+    pairLines(("From a cold page cache (" + std::string(pszDropped) + "), the writes synced inside the timing").c_str(),
+              cold);
+    pairLines("With the source files in the page cache, the writes left to the system", warmed);
+    line("cp -r (reference, cache warm)", cpSeconds);
     line("  CPU of cp", cpCpu);
-    line("  CPU of the import in it", importCpu);
-    auto best = [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); };
-    std::printf("ratio dd/export: median %.2f, best %.2f (goal >= 1.0); CPU of dd / CPU of the export process "
-                "(import included): median %.2f, best %.2f\n",
-                Median(ddSeconds) / Median(exportSeconds), best(ddSeconds) / best(exportSeconds),
-                Median(ddCpu) / Median(exportCpu), best(ddCpu) / best(exportCpu));
     std::printf("peak memory of the export process: %.1f MiB (goal < 64)\n", nPeakKiB / 1024.0);
     std::printf("load average after the export runs: %s\n", loadAfterExport.c_str());
     line("dd of the title VOBs to null", readSeconds);

@@ -108,10 +108,12 @@ inline void PressMenuKey(WORD vk)
     kxgui::PressKey(vk);
 }
 
-// The popups' animation clock, moved by the test.
+// The popups' animation clock, moved by the test. It runs far ahead of the
+// process clock, so that a key timed by the one is never taken for a quick
+// repeat of a key timed by the other.
 inline clock_t& FakeClockNow()
 {
-    static clock_t now = 1000;
+    static clock_t now = 1000000000;
     return now;
 }
 

@@ -151,7 +151,7 @@ void CExtBarSliderButton::PaintSliderPart(CDC* pDC, int nPart, bool bHorz)
     CRect rc = GetPartRect(nPart);
     if (rc.right < rc.left || rc.bottom < rc.top || !pDC->RectVisible(&rc))
         return;
-    CExtPaintManager& pm = *g_PaintManager.GetPM();
+    CExtPaintManager& pm = *g_PaintManager.operator->();
     const bool bActive = !IsDisabled() && m_state.nTotalRange > m_state.nPageSize;
     bool bHover = IsHover() && bActive;
     const bool bPressed = nPart == m_nTrackedPart && bActive;
@@ -307,10 +307,8 @@ void CExtBarSliderButton::TrackPressedPart(CPoint ptPress, UINT nStep)
                 m_nTrackedPart = m_nPressedPart;
                 Redraw(true);
             }
-            if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
-                continue;
-            if (EndsTracking(msg, hWndBar))
-                break;
+            // The message after a step goes to the pump as it comes, so
+            // that a held button steps on every other tick.
         }
         else if (msg.message == WM_MOUSEMOVE && m_nPressedPart == kxtoolbar::SliderPartThumb)
         {

@@ -335,6 +335,37 @@ TEST_F(ExtBarSliderButtonTest, HeldForwardArrowStepsPausesOutsideAndStopsAtTheEn
     scroll.SetScrollPos(30);
 }
 
+// After each step the next message goes to the thread's pump, so a held
+// arrow steps on about every other tick of its timer.
+TEST_F(ExtBarSliderButtonTest, HeldArrowStepsOnEveryOtherTick)
+{
+    CExtBarSliderButton& scroll = Scroll();
+    scroll.SetScrollTotalRange(1000);
+    scroll.SetScrollPos(0);
+    Relayout();
+    const HWND hWndBar = Bar().m_hWnd;
+    bool bReleased = false;
+    CTickScript script(
+        [&](int nTick)
+        {
+            if (nTick == 20 && !bReleased)
+            {
+                kxgui::InputScript().ButtonUp().Send();
+                bReleased = true;
+            }
+        });
+    ASSERT_TRUE(script.IsHooked());
+    kxgui::InputScript().MoveTo(hWndBar, Centre(scroll, SliderPartArrowForward)).ButtonDown().Send();
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(bReleased);
+    EXPECT_GE(scroll.GetScrollPos(), 9u) << script.Ticks() << " ticks";
+    EXPECT_LE(scroll.GetScrollPos(), 12u) << script.Ticks() << " ticks";
+    EXPECT_EQ(scroll.GetPressedPart(), -1);
+    EXPECT_EQ(Bar().GetPressedButton(), -1);
+    scroll.SetScrollTotalRange(100);
+    scroll.SetScrollPos(30);
+}
+
 TEST_F(ExtBarSliderButtonTest, RightButtonKeyOrApplicationSwitchEndsTracking)
 {
     struct Case

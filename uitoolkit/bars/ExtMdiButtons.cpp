@@ -193,8 +193,10 @@ int CExtBarMdiDocButton::TrackDropDownMenu(CPoint point, bool bSelectFirst, bool
     pBar->ClientToScreen(&rc);
     const CPoint pt = rc.CenterPoint();
     const HWND hWndBar = pBar->GetSafeHwnd();
+    // The system menu opens with an item selected however it was asked for,
+    // by a click as by the keyboard.
     const bool bShown =
-        pBar->TrackFrameSystemMenu(pChild, &pt, bSelectFirst, &rc, dwAlign, (m_nDocFlags & DocFlagSeparatePopup) == 0);
+        pBar->TrackFrameSystemMenu(pChild, &pt, true, &rc, dwAlign, (m_nDocFlags & DocFlagSeparatePopup) == 0);
     if (!::IsWindow(hWndBar))
         return -1;
     pBar->m_nKeyboardState = bShown ? (pBar->m_nKeyboardState | CExtMenuControlBar::KbSysMenuShown)

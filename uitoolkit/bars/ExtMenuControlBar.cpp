@@ -629,9 +629,13 @@ bool CExtMenuControlBar::DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked
             CFrameWnd* pFrame = DockingFrameOrNull();
             if (pFrame == nullptr || IsFrameHelpMode(pFrame))
                 break;
-            CExtDockBar::TrackBarsPopupMenu(
-                pFrame, pFrame, nullptr, 6, CWnd::FromHandle(hWndHooked), WM_CONTEXTMENU,
-                CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
+            // At the cursor, also when the keyboard asked for the menu and
+            // the message carries no point.
+            CPoint ptCursor;
+            if (!::GetCursorPos(&ptCursor))
+                break;
+            CExtDockBar::TrackBarsPopupMenu(pFrame, pFrame, nullptr, 6, CWnd::FromHandle(hWndHooked), WM_CONTEXTMENU,
+                                            ptCursor);
             return consumed(0);
         }
         default: break;

@@ -639,6 +639,40 @@ TEST_F(ExtMenuControlBarTest, AltSpaceAndAltMinusOpenTheSystemMenus)
     EXPECT_TRUE(CloseMenus());
 }
 
+// The document button opens the child's system menu with its first item
+// (Restore) selected, by a click as by moving onto it from an open menu.
+TEST_F(ExtMenuControlBarTest, TheDocumentButtonsMenuOpensWithItsFirstItemSelected)
+{
+    CMDIChildWnd* pChild = OpenDocument(g_pAlpha);
+    ASSERT_NE(pChild, nullptr);
+    Maximize(pChild);
+    ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "<doc>|&File|&Edit|Win&dow |&Help|<right>"; })) << ButtonTexts();
+    const auto expectSystemMenu = [pChild](const char* pszHow)
+    {
+        ASSERT_TRUE(WaitForMenu()) << pszHow;
+        ASSERT_EQ(TopPopup()->GetCmdTargetWnd(), pChild->m_hWnd) << pszHow;
+        EXPECT_EQ(Bar().GetMenuTrackingButton(), 0) << pszHow;
+        EXPECT_EQ(TopPopup()->ItemFocusedGet(), 0) << pszHow;
+        EXPECT_EQ(TopFirstCommand(), static_cast<UINT>(SC_RESTORE)) << pszHow;
+    };
+    // off the centre, where an earlier test clicked: no double click
+    const CRect rcDoc = Bar().GetButton(0)->GetRect();
+    kxgui::Click(Bar().m_hWnd, CPoint(rcDoc.left + 4, rcDoc.top + 4));
+    expectSystemMenu("click");
+    ASSERT_TRUE(CloseMenus());
+
+    kxgui::Click(Bar().m_hWnd, Bar().GetButton(IndexOf("&File"))->GetRect().CenterPoint());
+    ASSERT_TRUE(WaitForMenu());
+    ASSERT_EQ(Bar().GetMenuTrackingButton(), IndexOf("&File"));
+    CPoint ptDoc(rcDoc.left + 4, rcDoc.top + 4);
+    Bar().ClientToScreen(&ptDoc);
+    kxgui::MoveMouseTo(ptDoc);
+    ASSERT_TRUE(
+        PumpUntil([pChild] { return TopPopup() != nullptr && TopPopup()->GetCmdTargetWnd() == pChild->m_hWnd; }));
+    expectSystemMenu("hover from File");
+    ASSERT_TRUE(CloseMenus());
+}
+
 TEST_F(ExtMenuControlBarTest, KeyboardHighlightGoesRoundWithoutTheRightButtons)
 {
     CMDIChildWnd* pChild = OpenDocument(g_pBeta);
@@ -789,6 +823,30 @@ TEST_F(ExtMenuControlBarTest, SystemMenuOfARightToLeftFrameOpensUnderItsRightCor
         CExtToolControlBar::CancelTrackingInAllBars();
         ASSERT_TRUE(PumpUntil([] { return TopPopup() == nullptr; }));
         wnd.DestroyWindow();
+    }
+}
+
+// The bars menu of the MDI client opens at the cursor, also when the
+// keyboard asks for it (Shift+F10 or the menu key: no point in the message).
+TEST_F(ExtMenuControlBarTest, TheClientsBarsMenuOpensAtTheCursor)
+{
+    const HWND hClient = g_pFrame->m_hWndMDIClient;
+    ASSERT_NE(hClient, nullptr);
+    CRect rcClient;
+    ::GetWindowRect(hClient, &rcClient);
+    const CPoint ptCursor(rcClient.left + rcClient.Width() / 2, rcClient.top + rcClient.Height() / 2);
+    kxgui::MoveMouseTo(ptCursor);
+    Pump();
+    for (const LPARAM lParam : {static_cast<LPARAM>(-1), MAKELPARAM(5, 5)})
+    {
+        ::SendMessageA(hClient, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hClient), lParam);
+        ASSERT_TRUE(WaitForMenu()) << lParam;
+        ASSERT_NE(TopPopup()->ItemFindByText("Tools"), -1) << lParam;
+        CRect rcPopup;
+        TopPopup()->GetWindowRect(&rcPopup);
+        EXPECT_LE(std::abs(rcPopup.left - ptCursor.x), 4) << lParam << " " << rcPopup.left;
+        EXPECT_LE(std::abs(rcPopup.top - ptCursor.y), 4) << lParam << " " << rcPopup.top;
+        ASSERT_TRUE(CloseMenus());
     }
 }
 

@@ -112,8 +112,7 @@ void CExtPanelControlBar::OnPaint()
     GetClientRect(&rcClient);
     CExtMemoryDC dc(&dcPaint, &rcClient, CExtMemoryDC::MDC_OFFSCREEN | CExtMemoryDC::MDC_FILL_BACKGROUND);
     CExtPaintManager::ExcludeVisibleChildren(dc.GetSafeHdc(), m_hWnd, nullptr, 0);
-    if (!g_PaintManager->IsInheritedBackgroundUsed(this, 0) ||
-        !g_PaintManager->PaintInheritedBackground(true, dc, this, 0))
+    if (!g_PaintManager->IsBackgroundInherited(this, 0) || !g_PaintManager->PaintInheritedBackground(true, dc, this, 0))
         dc.FillSolidRect(&rcClient, g_PaintManager->GetColor(CExtColorTable::TC_FACE_NORMAL, this));
     ::SelectClipRgn(dc.GetSafeHdc(), nullptr);
 }

@@ -73,6 +73,13 @@ protected:
         m_panel.GetWindowRect(&rc);
         return rc.Size();
     }
+    // What the screen shows of a window once the panel has painted again.
+    kxgui::PixelBuffer RepaintAndCapture(HWND hWnd)
+    {
+        m_panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        kxgui::PumpUntilIdle();
+        return kxgui::CaptureScreen(hWnd);
+    }
     // The child's window rectangle in the panel's client coordinates.
     CRect ChildRect(HWND hChild) const
     {
@@ -96,11 +103,9 @@ TEST_F(ExtPanelControlBarTest, WithoutChildMeasuresMarginsAndPaintsOnlyItsBackgr
     EXPECT_EQ(m_panel.CalcFixedLayout(FALSE, TRUE), CSize(12, 12));
     EXPECT_EQ(PanelSize(), CSize(12, 12));
     EXPECT_EQ(m_panel.GetChevron(), nullptr);
-    EXPECT_EQ(m_panel.HelpHitTest(CPoint(1, 1)), -1);
+    EXPECT_EQ(m_panel.GetNcHelpId(CPoint(1, 1)), -1);
 
-    m_panel.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    kxgui::PumpUntilIdle();
-    const kxgui::PixelBuffer image = kxgui::CaptureScreen(m_frame.m_hWnd);
+    const kxgui::PixelBuffer image = RepaintAndCapture(m_frame.m_hWnd);
     ASSERT_FALSE(image.IsEmpty());
     CRect rcClient;
     m_panel.GetClientRect(&rcClient);
@@ -108,6 +113,37 @@ TEST_F(ExtPanelControlBarTest, WithoutChildMeasuresMarginsAndPaintsOnlyItsBackgr
     ASSERT_FALSE(rcClient.IsRectEmpty());
     const COLORREF clrFace = g_PaintManager->GetColor(CExtColorTable::TC_FACE_NORMAL, &m_panel);
     EXPECT_EQ(image.CountColor(clrFace, rcClient), rcClient.Width() * rcClient.Height());
+}
+
+// A theme that inherits backgrounds gives the docked panel the background of
+// what lies under it (here the frame's gradient), not the flat face colour.
+TEST_F(ExtPanelControlBarTest, InheritsTheBackgroundWhereTheThemeDoes)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerOffice2003));
+    ASSERT_TRUE(g_PaintManager->IsBackgroundInherited(&m_panel, 0)) << "the screen has more than 8 bits per pixel";
+    ASSERT_TRUE(CreateChild(200, 60) != nullptr);
+    Layout();
+    const kxgui::PixelBuffer shown = RepaintAndCapture(m_panel.m_hWnd);
+    ASSERT_FALSE(shown.IsEmpty());
+
+    CRect rcClient;
+    m_panel.GetClientRect(&rcClient);
+    kxgui::DibCanvas canvas(rcClient.Width(), rcClient.Height(), RGB(255, 0, 255));
+    CDC dc;
+    dc.Attach(canvas.Dc());
+    ASSERT_TRUE(g_PaintManager->PaintInheritedBackground(true, dc, &m_panel, 0));
+    dc.Detach();
+    const kxgui::PixelBuffer expected = canvas.Pixels();
+
+    // the band above the child, where nothing else is drawn
+    const CRect rcBand(0, 0, rcClient.Width(), 5);
+    int nSame = 0;
+    for (int y = rcBand.top; y < rcBand.bottom; ++y)
+        for (int x = rcBand.left; x < rcBand.right; ++x)
+            nSame += shown.At(x, y) == expected.At(x, y) ? 1 : 0;
+    EXPECT_EQ(nSame, rcBand.Width() * rcBand.Height());
+    const COLORREF clrFace = g_PaintManager->GetColor(CExtColorTable::TC_FACE_NORMAL, &m_panel);
+    EXPECT_LT(shown.CountColor(clrFace, rcBand), rcBand.Width() * rcBand.Height());
 }
 
 TEST_F(ExtPanelControlBarTest, FollowsTheChildsSizeAndMovesItInsideTheMargins)

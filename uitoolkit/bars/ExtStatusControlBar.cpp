@@ -20,7 +20,7 @@ BEGIN_MESSAGE_MAP(CExtStatusControlBar, CStatusBar)
 ON_WM_PAINT()
 ON_WM_NCPAINT()
 ON_WM_CREATE()
-ON_WM_CONTEXTMENU()
+ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
 ON_WM_NCHITTEST()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
@@ -434,22 +434,21 @@ LRESULT CExtStatusControlBar::OnNcHitTest(CPoint point)
     return IsGripperShown() ? nHit : HTCLIENT;
 }
 
-void CExtStatusControlBar::OnContextMenu(CWnd* pWnd, CPoint point)
+LRESULT CExtStatusControlBar::OnContextMenu(WPARAM, LPARAM lParam)
 {
     if (CExtControlBar::IsFrameHelpMode(this))
-        return;
+        return 1;
     CFrameWnd* pFrame = GetParentFrame();
     if (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)))
         pFrame = pFrame->GetParentFrame();
     if (pFrame == nullptr)
-    {
-        CStatusBar::OnContextMenu(pWnd, point);
-        return;
-    }
+        return Default();
     CWnd* pOwner = GetOwner();
     if (pOwner == nullptr)
         pOwner = GetParent();
+    const CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
     CExtDockBar::TrackBarsPopupMenu(pFrame, pOwner, pOwner, 3, this, 123, point);
+    return 0;
 }
 
 INT_PTR CExtStatusControlBar::OnToolHitTest(CPoint point, TOOLINFOA* pTI) const

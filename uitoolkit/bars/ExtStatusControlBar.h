@@ -76,7 +76,8 @@ protected:
     afx_msg void OnPaint();
     afx_msg void OnNcPaint();
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
-    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
+    // Answers 1 in context-help mode, where it shows nothing.
+    afx_msg LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnMouseLeave();

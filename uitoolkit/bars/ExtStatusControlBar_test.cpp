@@ -450,6 +450,15 @@ TEST_F(ExtStatusControlBarTest, RightClickShowsTheFramesBarsMenu)
         bListed = bListed || pPopup->GetItemAt(i).GetCmdID() == kIdPane;
     EXPECT_TRUE(bListed);
     CloseActivePopupTree();
+    kxgui::PumpUntilIdle();
+
+    // in context-help mode nothing is asked or shown, and the answer is 1
+    m_frame.m_arrPopupMenuEvents.clear();
+    m_frame.m_bHelpMode = TRUE;
+    EXPECT_EQ(m_bar.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_bar.m_hWnd), MAKELPARAM(pt.x, pt.y)), 1);
+    m_frame.m_bHelpMode = FALSE;
+    EXPECT_TRUE(m_frame.m_arrPopupMenuEvents.empty());
+    EXPECT_FALSE(IsPopupTrackingActive());
     g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
 }
 

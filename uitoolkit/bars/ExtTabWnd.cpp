@@ -6,6 +6,7 @@
 #include "framework/win/FrameWnd.h"
 #include "framework/win/WinThread.h"
 #include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
+#include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/commands/ExtResourceManager.h"
 #include "uitoolkit/controls/ExtMemoryDC.h"
@@ -430,7 +431,7 @@ CFont* CExtTabWnd::GetTabFont(bool bSelected, int nOrientation)
     const bool bBold = bSelected && (dwStyle & StyleBoldSelected) && !(dwStyle & StyleGroups);
     if (nOrientation < 0)
         nOrientation = GetOrientation();
-    CExtPaintManager* pPM = g_PaintManager.GetPM();
+    CExtPaintManager* pPM = g_PaintManager.operator->();
     if (nOrientation == OrientationTop || nOrientation == OrientationBottom)
         return bBold ? &pPM->FontBold : &pPM->FontNormal;
     if (dwStyle & StyleReversedVertFont)
@@ -526,7 +527,7 @@ void CExtTabWnd::OnAllItemsRemoved(bool)
 
 void CExtTabWnd::OnPaint()
 {
-    CExtPaintManager* pPM = g_PaintManager.GetPM();
+    CExtPaintManager* pPM = g_PaintManager.operator->();
     if (pPM != m_pLastPaintManager)
     {
         m_pLastPaintManager = pPM;
@@ -803,6 +804,11 @@ void CExtTabWnd::HideTips()
     if (m_wndToolTip.GetSafeHwnd() != nullptr)
         m_wndToolTip.DelTool(this, kToolId);
     CWnd::CancelToolTips();
+}
+
+CExtPopupMenuTipWnd* CExtTabWnd::GetSharedTipWindow() const
+{
+    return &CExtPopupMenuWnd::GetTracker().GetTipWnd();
 }
 
 void CExtTabWnd::ShowItemTip(CExtPopupMenuTipWnd* pTip, const CRect& rcScreen, const CString& sText)

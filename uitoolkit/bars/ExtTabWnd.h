@@ -115,7 +115,8 @@ public:
     CToolTipCtrl& GetToolTipCtrl() { return m_wndToolTip; }
 
     // ---- the virtual operations ----
-    virtual bool IsScrollAvailable() const { return CExtTabCore::IsScrollAvailable(); }
+    // (IsScrollAvailable, IsDualFontMeasure and IsMultiRow are the core's,
+    // which its layout asks.)
     virtual bool IsSmoothScrolling() const { return m_nSmoothRemainder != 0; }
     virtual CFont* GetTabFont(bool bSelected, int nOrientation = -1);
     virtual void MoveItemImpl(int nFrom, int nTo);
@@ -124,8 +125,6 @@ public:
     virtual CRect GetLayoutRect() const;
     virtual bool OnMouseButton(POINT pt, bool bPressed, int nButton, UINT nFlags);
     virtual void HandleMouseMove(UINT nFlags, POINT pt);
-    virtual bool IsDualFontMeasure() const { return (GetTabWndStyle() & StyleDualFont) != 0; }
-    virtual bool IsMultiRow() const { return (GetTabWndStyle() & StyleMultiRow) != 0; }
     virtual void SyncVisibility() {}
     virtual bool StartPushTracking(int nButton, int nCode);
     virtual void StopPushTracking(bool bReleaseCapture);
@@ -158,7 +157,9 @@ public:
     virtual bool CanMoveItem(int /*nFrom*/, int /*nTo*/) const { return true; }
     virtual void OnItemMoved(int /*nFrom*/, int /*nTo*/) {}
     virtual int GetSizeParentPadding(int nOrientation) const { return nOrientation >= 0 && nOrientation <= 3 ? 6 : 0; }
-    virtual CExtPopupMenuTipWnd* GetSharedTipWindow() const { return nullptr; }
+    // The popup tracker's tip window, which the tool bars and the status bar
+    // show their tips in too.
+    virtual CExtPopupMenuTipWnd* GetSharedTipWindow() const;
     virtual void ShowItemTip(CExtPopupMenuTipWnd* pTip, const CRect& rcScreen, const CString& sText);
 
     bool OnSelectionChange(int nOld, int nNew, bool bBefore) override;

@@ -8,6 +8,8 @@
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/PopupStage.h"
+#include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
+#include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestPump.h"
@@ -506,8 +508,33 @@ std::string ToolText(CExtTabWnd& tabs)
     return szText;
 }
 
+// The tips go through the shared tip window that the bars use, as the
+// themed rectangle tip below the item or part button; the tooltip control
+// gets no tool.
 TEST_F(ExtTabWndTest, TipsShowClippedTextsAndNoneForCloseAndTabList)
 {
+    CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    // What the tip shows after a move to a point of the strip: its text
+    // (empty when hidden) and the screen rectangle it is shown for.
+    const auto tipAfterMoveTo = [this, &tip](CTestTabWnd& tabs, CPoint pt)
+    {
+        kxgui::InputScript().MoveTo(tabs.m_hWnd, pt).Send();
+        Pump();
+        EXPECT_EQ(ToolText(tabs), "");
+        // a tip shown or about to show (Hide empties its area)
+        const bool bShown = tip.GetSafeHwnd() != nullptr && !tip.m_rcExcludeArea.IsRectEmpty();
+        if (bShown)
+        {
+            EXPECT_EQ(tip.GetTipType(), CExtPopupMenuTipWnd::TipTypeRectBelow);
+        }
+        return std::make_pair(bShown ? std::string(tip.m_sText) : std::string(), CRect(tip.m_rcExcludeArea));
+    };
+    const auto screenRect = [](CTestTabWnd& tabs, CRect rc)
+    {
+        tabs.ClientToScreen(&rc);
+        return rc;
+    };
+
     CTestTabWnd& fit = AddStrip(T::StyleFit | T::StyleEqualAlways);
     for (int i = 0; i < 30; ++i)
         fit.InsertItem(("A rather long tab text " + std::to_string(i)).c_str(), nullptr, true, 0, -1, i);
@@ -516,16 +543,16 @@ TEST_F(ExtTabWndTest, TipsShowClippedTextsAndNoneForCloseAndTabList)
     Layout();
     ASSERT_TRUE(fit.IsSomeItemClipped());
     ASSERT_EQ(fit.GetItem(0)->m_nLayoutFlags & T::LayoutClipped, 0);
-    kxgui::InputScript move;
-    move.MoveTo(fit.m_hWnd, fit.ItemCentre(2)).Send();
-    Pump();
-    EXPECT_EQ(ToolText(fit), "A rather long tab text 1");
-    move.MoveTo(fit.m_hWnd, fit.ItemCentre(1)).Send();
-    Pump();
-    EXPECT_EQ(ToolText(fit), "Own tip");
-    move.MoveTo(fit.m_hWnd, fit.ItemCentre(0)).Send(); // not clipped, no tip of its own
-    Pump();
-    EXPECT_EQ(ToolText(fit), "");
+    for (int nItem : {2, 1})
+    {
+        const auto shown = tipAfterMoveTo(fit, fit.ItemCentre(nItem));
+        EXPECT_EQ(shown.first, nItem == 2 ? "A rather long tab text 1" : "Own tip");
+        CRect rcItem = fit.ItemRect(nItem);
+        rcItem.InflateRect(4, 4);
+        EXPECT_EQ(shown.second, screenRect(fit, rcItem)) << nItem;
+    }
+    // not clipped, no tip of its own
+    EXPECT_EQ(tipAfterMoveTo(fit, fit.ItemCentre(0)).first, "");
 
     CTestTabWnd& parts = AddStrip(T::StyleHome | T::StyleClose | CExtTabWnd::StyleCloseEnabled | T::StyleTabList |
                                   CExtTabWnd::StyleTabListEnabled);
@@ -538,10 +565,14 @@ TEST_F(ExtTabWndTest, TipsShowClippedTextsAndNoneForCloseAndTabList)
     } cases[] = {{T::PartHome, "Home"}, {T::PartClose, ""}, {T::PartPrevious, "Previous"}, {T::PartTabList, ""}};
     for (const auto& c : cases)
     {
-        move.MoveTo(parts.m_hWnd, parts.PartCentre(c.nPart)).Send();
-        Pump();
-        EXPECT_EQ(ToolText(parts), c.pszTip) << c.nPart;
+        const auto shown = tipAfterMoveTo(parts, parts.PartCentre(c.nPart));
+        EXPECT_EQ(shown.first, c.pszTip) << c.nPart;
+        if (*c.pszTip != 0)
+        {
+            EXPECT_EQ(shown.second, screenRect(parts, CRect(parts.GetPartButtonRect(c.nPart)))) << c.nPart;
+        }
     }
+    tip.Hide();
 }
 
 TEST_F(ExtTabWndTest, TabListMenuListsTheVisibleItems)

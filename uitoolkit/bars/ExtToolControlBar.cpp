@@ -448,8 +448,19 @@ void CExtToolControlBar::SizeToolBar(int nLength, bool bVertical)
 {
     if (GetButtonsCount() == 0)
         return;
-    CBarButtons buttons(*this, !IsHorzLying() && !IsPanelBar());
-    kxtoolbar::SizeToolBar(buttons, CollectGeometry(*this), nLength, bVertical);
+    // every wrap and size of the search goes through the bar's own steps
+    class CBarSizing : public kxtoolbar::CExtToolBarSizing
+    {
+    public:
+        explicit CBarSizing(CExtToolControlBar& bar) : m_bar(bar) {}
+        int WrapToolBar(int nWidth, int nHeight) override { return m_bar.WrapToolBar(nWidth, nHeight); }
+        int WrapToolBarVert(int nHeight) override { return m_bar.WrapToolBarVert(nHeight); }
+        CSize CalcSize(bool bVertical) override { return m_bar.CalcSize(bVertical); }
+
+    private:
+        CExtToolControlBar& m_bar;
+    } sizing(*this);
+    kxtoolbar::SizeToolBar(sizing, CollectGeometry(*this), nLength, bVertical);
 }
 
 void CExtToolControlBar::ArrangeButtons()

@@ -327,6 +327,8 @@ public:
     // calculation.
     bool IsMarkerDockingStyle() const override { return true; }
     bool IsPaneDocking() const override { return false; }
+    // A tool bar never becomes a page of a tabbed container.
+    bool CanDockAsTabWith(CExtControlBar*) const override { return false; }
 
     // ---- own virtual operations ----
     virtual void GetButtonRect(int nIndex, RECT* pRect) const;
@@ -372,8 +374,12 @@ public:
     void SetOuterPosition(const OuterPositionData_t& pos) override { m_posOuter = pos; }
     void RequestFrameRecalcLayout() override;
     bool HandleMouseMove(UINT nFlags, CPoint point) override;
+    // A button under the point may set its own cursor; otherwise the pane's.
+    void SetCursorForPoint(const POINT& ptClient) override;
     virtual void ToggleDocking();
-    virtual int HelpHitTest(CPoint point);
+    // The help hit test: the help id of the button under the point, -2 for
+    // a button without one, -1 off the buttons.
+    int GetNcHelpId(CPoint point) const override;
 
     // ---- buttons ----
     int GetButtonsCount() const { return static_cast<int>(m_arrButtons.GetSize()); }
@@ -460,9 +466,13 @@ protected:
     void OnCancelMode();
     void OnCaptureChanged(CWnd* pNewCapture);
     LRESULT OnTrackButtonMenu(WPARAM wParam, LPARAM lParam);
-    // The hover button's tip in the shared tip window; true when the tip
+    // The hover button's tip in the pane's tip window; true when the tip
     // moved to another button.
     bool ShowHoverTip();
+    // The hover changed for pButton; the frame's answer may suspend the tips.
+    void NotifyHoverChanged(CExtBarButton* pButton, CPoint point, bool bOn);
+    // The button under the point set the cursor.
+    bool ButtonSetsCursor(CPoint ptClient);
     // The window whose command handlers run the buttons' update.
     CWnd* GetCmdUITarget(BOOL* pbDisableIfNoHandler) const;
     // Stores a layout size as the floating or docked size of the bar's
@@ -482,7 +492,6 @@ protected:
     int m_nBtnIdxMenuTracking = -1;
     int m_nBtnIdxCapture = -1;
     int m_nBtnIdxHover = -1;
-    bool m_bTipsSuspended = false;
     CRect m_rcLastTip;
 
 public:
@@ -517,7 +526,7 @@ public:
     CSize GetMinimalFloatingSize() const override;
     CSize GetMinimalSize() const override;
     bool IsChevronAllowed() const override { return false; }
-    int HelpHitTest(CPoint) override { return -1; }
+    int GetNcHelpId(CPoint) const override { return -1; }
     CSize CalcLayout(DWORD dwMode, int nLength = -1) override;
     bool IsMultiRowLayout() const override { return false; }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -162,12 +162,15 @@ LRESULT CExtToolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     case WM_CAPTURECHANGED: OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))); break;
     case WM_SETCURSOR:
     {
+        // asked before every mouse move: the button's cursor would
+        // otherwise give way to the class cursor until the move
         CPoint pt;
-        ::GetCursorPos(&pt);
-        ScreenToClient(&pt);
-        CExtBarButton* pButton = GetButton(HitTest(pt));
-        if (pButton != nullptr && pButton->OnCursorQuery(pt))
-            return TRUE;
+        if (::GetCursorPos(&pt))
+        {
+            ScreenToClient(&pt);
+            if (ButtonSetsCursor(pt))
+                return TRUE;
+        }
         break;
     }
     case WM_SIZE:
@@ -292,9 +295,7 @@ void CExtToolControlBar::OnLButtonUp(UINT nFlags, CPoint point)
     if (pHover != nullptr && GetButton(nHover) == pHover)
     {
         pHover->SetHover(false);
-        bool bSuspend = false;
-        pHover->OnHoverChanged(point, false, bSuspend);
-        m_bTipsSuspended = bSuspend;
+        NotifyHoverChanged(pHover, point, false);
         if (!::IsWindow(hWndBar))
             return;
         InvalidateButton(nHover);
@@ -347,9 +348,8 @@ void CExtToolControlBar::OnCancelMode()
         CPoint pt;
         ::GetCursorPos(&pt);
         ScreenToClient(&pt);
-        bool bSuspend = false;
         m_nBtnIdxHover = -1;
-        pHover->OnHoverChanged(pt, false, bSuspend);
+        NotifyHoverChanged(pHover, pt, false);
         bReset = true;
     }
     m_nBtnIdxHover = -1;
@@ -395,14 +395,15 @@ bool CExtToolControlBar::HandleMouseMove(UINT nFlags, CPoint point)
         if (::WindowFromPoint(pt) != GetSafeHwnd())
             CExtMouseCaptureSink::ReleaseCapture();
     }
-    const bool bTipMoved = !IsPopupTrackingActive() && g_bUseSharedTipWnd && ShowHoverTip();
+    const bool bTipMoved = !IsPopupTrackingActive() && ShowHoverTip();
     return bChanged || bTipMoved || CExtControlBar::HandleMouseMove(nFlags, point);
 }
 
 bool CExtToolControlBar::ShowHoverTip()
 {
     CExtBarButton* pButton = GetButton(m_nBtnIdxHover);
-    if (pButton == nullptr || m_bTipsSuspended)
+    CExtPopupMenuTipWnd* pTip = GetNcButtonsTipWnd();
+    if (pButton == nullptr || pTip == nullptr)
         return false;
     CPoint pt;
     if (!::GetCursorPos(&pt))
@@ -419,14 +420,11 @@ bool CExtToolControlBar::ShowHoverTip()
     {
         CRect rc(ti.rect);
         ClientToScreen(&rc);
-        CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
-        const bool bShown = tip.GetSafeHwnd() != nullptr && tip.IsWindowVisible();
+        const bool bShown = pTip->GetSafeHwnd() != nullptr && pTip->IsWindowVisible();
         if (!bShown || rc != m_rcLastTip)
         {
-            bMoved = tip.GetSafeHwnd() != nullptr && rc != m_rcLastTip;
-            tip.SetTipType(CExtPopupMenuTipWnd::TipTypeRectBelow);
-            tip.SetText(ti.lpszText);
-            tip.Show(this, rc);
+            bMoved = pTip->GetSafeHwnd() != nullptr && rc != m_rcLastTip;
+            ShowNcButtonTip(pTip, rc, ti.lpszText);
             m_rcLastTip = rc;
         }
     }
@@ -455,9 +453,7 @@ bool CExtToolControlBar::UpdateHover(CPoint point)
         pOld->SetHover(false);
         InvalidateButton(m_nBtnIdxHover);
         UpdateWindow();
-        bool bSuspend = false;
-        pOld->OnHoverChanged(point, false, bSuspend);
-        m_bTipsSuspended = bSuspend;
+        NotifyHoverChanged(pOld, point, false);
         if (!::IsWindow(hWndBar))
             return true;
     }
@@ -474,18 +470,39 @@ bool CExtToolControlBar::UpdateHover(CPoint point)
         pNew->SetHover(true);
         InvalidateButton(nHover);
         UpdateWindow();
-        bool bSuspend = false;
-        pNew->OnHoverChanged(point, true, bSuspend);
-        m_bTipsSuspended = bSuspend;
+        NotifyHoverChanged(pNew, point, true);
     }
     return true;
+}
+
+void CExtToolControlBar::NotifyHoverChanged(CExtBarButton* pButton, CPoint point, bool bOn)
+{
+    bool bSuspend = m_bNoNcButtonTips != 0;
+    const HWND hWndBar = GetSafeHwnd();
+    pButton->OnHoverChanged(point, bOn, bSuspend);
+    // the bar may be gone with the command the hover ran
+    if (::IsWindow(hWndBar))
+        m_bNoNcButtonTips = bSuspend ? 1 : 0;
+}
+
+bool CExtToolControlBar::ButtonSetsCursor(CPoint ptClient)
+{
+    CExtBarButton* pButton = GetButton(HitTest(ptClient));
+    return pButton != nullptr && pButton->OnCursorQuery(ptClient);
+}
+
+void CExtToolControlBar::SetCursorForPoint(const POINT& ptClient)
+{
+    if (!ButtonSetsCursor(ptClient))
+        CExtControlBar::SetCursorForPoint(ptClient);
 }
 
 INT_PTR CExtToolControlBar::OnToolHitTest(CPoint point, TOOLINFOA* pTI) const
 {
     // the bar's tips go through the shared tip window, which this system
     // always uses, so the framework's tooltip control gets none
-    if (!ShowTips() || g_bMenuTracking || IsPopupTrackingActive() || g_bUseSharedTipWnd || m_bTipsSuspended)
+    if (!ShowTips() || g_bMenuTracking || IsPopupTrackingActive() || GetNcButtonsTipWnd() != nullptr ||
+        m_bNoNcButtonTips != 0)
         return -1;
     CExtBarButton* pButton = GetButton(const_cast<CExtToolControlBar*>(this)->HitTest(point));
     return pButton != nullptr ? pButton->ToolHitTest(point, pTI) : CExtControlBar::OnToolHitTest(point, pTI);
@@ -545,9 +562,9 @@ void CExtToolControlBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndl
     UpdateDialogControls(pUpdateTarget, bDisableIfNoHndler);
 }
 
-int CExtToolControlBar::HelpHitTest(CPoint point)
+int CExtToolControlBar::GetNcHelpId(CPoint point) const
 {
-    CExtBarButton* pButton = GetButton(HitTest(point));
+    CExtBarButton* pButton = GetButton(const_cast<CExtToolControlBar*>(this)->HitTest(point));
     if (pButton == nullptr)
         return -1;
     const int nId = pButton->HelpHitTest(point);
@@ -578,9 +595,9 @@ int CExtToolControlBar::ContextHelpLoop(CExtToolControlBar* pBar)
         }
         CWnd* pWnd = CWnd::FromHandlePermanent(msg.hwnd);
         const CPoint pt = PointFromLParam(msg.lParam);
-        if (msg.message == WM_LBUTTONDOWN && pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CExtToolControlBar)))
+        if (msg.message == WM_LBUTTONDOWN && pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CExtControlBar)))
         {
-            const int nId = static_cast<CExtToolControlBar*>(pWnd)->HelpHitTest(pt);
+            const int nId = static_cast<CExtControlBar*>(pWnd)->GetNcHelpId(pt);
             if (nId > 0)
             {
                 ::PeekMessageA(&msg, msg.hwnd, msg.message, msg.message, PM_REMOVE);

@@ -48,6 +48,7 @@ public:
     std::vector<UINT> m_arrCommands;
     std::vector<COLORREF> m_arrColours;
     std::map<UINT, State> m_states;
+    bool m_bSuppressTips = false; // the answer to a bar button's covering notice
 
     BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) override
     {
@@ -78,6 +79,13 @@ protected:
         if (message == CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally)
         {
             m_arrColours.push_back(static_cast<COLORREF>(wParam));
+            return 0;
+        }
+        if (message == CExtPopupMenuWnd::g_nMsgItemCoveringNotification && m_bSuppressTips)
+        {
+            auto* pNotice = reinterpret_cast<CExtPopupMenuWnd::ItemCoveringNotice*>(wParam);
+            if (pNotice->m_pBarButton != nullptr)
+                pNotice->m_nFlags |= CExtPopupMenuWnd::ItemCoveringNotice::SUPPRESS_TIPS;
             return 0;
         }
         return CTestDockFrame::WindowProc(message, wParam, lParam);
@@ -126,6 +134,16 @@ protected:
     {
         m_frame.RecalcLayout();
         kxgui::PumpUntilIdle();
+    }
+    // A second bar of the test resource, docked at the top.
+    void CreateDocked(CExtToolControlBar& bar, LPCTSTR lpszTitle, UINT nId)
+    {
+        ASSERT_TRUE(bar.Create(lpszTitle, &m_frame, nId, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+        bar.SetOwner(&m_frame);
+        bar.EnableDocking(CBRS_ALIGN_ANY);
+        ASSERT_TRUE(bar.LoadToolBarResource(128));
+        m_frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+        Layout();
     }
     CPoint Centre(int nIndex) { return m_bar.GetButton(nIndex)->GetRect().CenterPoint(); }
     void IdleUpdate()
@@ -384,6 +402,100 @@ TEST_F(ExtToolControlBarTest, HoverShowsTheTipOfTheButton)
     tip.Hide();
 }
 
+// The frame's answer to a button's covering notice suspends the bar's tips,
+// its own and those of its caption buttons, until a hover change that the
+// frame does not suppress.
+TEST_F(ExtToolControlBarTest, TheFrameMaySuspendTheBarsTips)
+{
+    LoadAndDock();
+    CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    tip.Hide();
+    CPoint pt = Centre(6);
+    m_bar.ClientToScreen(&pt);
+    const CPoint ptAway(pt.x, pt.y + 200);
+    kxgui::MoveMouseTo(ptAway);
+    kxgui::PumpUntilIdle();
+
+    m_frame.m_bSuppressTips = true;
+    kxgui::MoveMouseTo(pt);
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), 6);
+    EXPECT_NE(m_bar.m_bNoNcButtonTips, 0);
+    EXPECT_EQ(m_bar.GetNcButtonsTipWnd(), nullptr);
+    EXPECT_TRUE(tip.m_rcExcludeArea.IsRectEmpty()) << "no tip for the button";
+    EXPECT_EQ(m_bar.OnToolHitTest(Centre(6), nullptr), -1);
+    kxgui::MoveMouseTo(ptAway);
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), -1);
+    EXPECT_EQ(m_bar.GetNcButtonsTipWnd(), nullptr);
+
+    m_frame.m_bSuppressTips = false;
+    kxgui::MoveMouseTo(pt);
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), 6);
+    EXPECT_EQ(m_bar.m_bNoNcButtonTips, 0);
+    EXPECT_EQ(m_bar.GetNcButtonsTipWnd(), &tip);
+    EXPECT_STREQ(LPCTSTR(tip.m_sText), "Print");
+    EXPECT_FALSE(tip.m_rcExcludeArea.IsRectEmpty());
+    tip.Hide();
+}
+
+// A button that shows the hand cursor over itself.
+class CHandButton : public CExtBarButton
+{
+public:
+    using CExtBarButton::CExtBarButton;
+    bool OnCursorQuery(CPoint) override
+    {
+        ::SetCursor(::LoadCursor(nullptr, IDC_HAND));
+        return true;
+    }
+};
+
+TEST_F(ExtToolControlBarTest, AButtonMaySetItsOwnCursor)
+{
+    LoadAndDock();
+    ASSERT_TRUE(m_bar.InsertSpecButton(7, new CHandButton(&m_bar, kRecent), true));
+    Layout();
+    const CRect rc = m_bar.GetButton(7)->GetRect();
+    kxgui::InputScript onto;
+    onto.MoveTo(m_bar.m_hWnd, CPoint(rc.left + 3, rc.top + 3)).Send();
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), 7);
+    // a move that changes no hover goes on to the pane's cursor choice
+    kxgui::InputScript within;
+    within.MoveTo(m_bar.m_hWnd, rc.CenterPoint()).Send();
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), 7);
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_HAND));
+    // and the cursor query before each move keeps it, not the class cursor
+    ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_TRUE(
+        m_bar.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(m_bar.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_HAND));
+    // any other button leaves the cursor to the pane
+    within.MoveTo(m_bar.m_hWnd, Centre(6)).Send();
+    kxgui::PumpUntilIdle();
+    within.MoveTo(m_bar.m_hWnd, Centre(6) + CPoint(1, 1)).Send();
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(::GetCursor(), ::LoadCursor(nullptr, IDC_ARROW));
+}
+
+// The help hit test of the framework asks the bar's: a command button's id,
+// nothing for a separator, the bar's own id off the buttons.
+TEST_F(ExtToolControlBarTest, HelpHitTestAnswersTheButtonUnderThePoint)
+{
+    LoadAndDock();
+    const auto helpAt = [this](CPoint pt)
+    { return static_cast<int>(m_bar.SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(pt.x, pt.y))); };
+    EXPECT_EQ(helpAt(Centre(6)), 0x10000 + static_cast<int>(kPrint));
+    ASSERT_TRUE(m_bar.GetButton(5)->IsSeparator());
+    EXPECT_EQ(helpAt(Centre(5)), -1);
+    const CPoint ptOff(m_bar.GetButton(7)->GetRect().right + 2, Centre(7).y);
+    ASSERT_EQ(m_bar.HitTest(ptOff), -1);
+    EXPECT_EQ(helpAt(ptOff), static_cast<int>(kIdBar));
+}
+
 TEST_F(ExtToolControlBarTest, DropDownMenusAndSeparatedDropDowns)
 {
     LoadAndDock();
@@ -510,8 +622,8 @@ TEST_F(ExtToolControlBarTest, ContextHelp)
 {
     LoadAndDock();
     // outside help mode a drop-down answers -3 and a plain button its id
-    EXPECT_EQ(m_bar.HelpHitTest(Centre(3)), -3);
-    EXPECT_EQ(m_bar.HelpHitTest(Centre(6)), static_cast<int>(kPrint));
+    EXPECT_EQ(m_bar.GetNcHelpId(Centre(3)), -3);
+    EXPECT_EQ(m_bar.GetNcHelpId(Centre(6)), static_cast<int>(kPrint));
     EXPECT_EQ(CExtToolControlBar::ContextHelpLoop(&m_bar), -3);
     // in help mode a loop runs until a command comes; a second one answers
     // -3 at once
@@ -572,12 +684,7 @@ TEST_F(ExtToolControlBarTest, MultiRowBarWrapsInsteadOfDroppingButtons)
 {
     m_frame.SetWindowPos(nullptr, 0, 0, 140, 300, SWP_NOMOVE | SWP_NOZORDER);
     CMultiRowBar bar;
-    ASSERT_TRUE(bar.Create("Rows", &m_frame, kIdBar + 3, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
-    bar.SetOwner(&m_frame);
-    bar.EnableDocking(CBRS_ALIGN_ANY);
-    ASSERT_TRUE(bar.LoadToolBarResource(128));
-    m_frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
-    Layout();
+    CreateDocked(bar, "Rows", kIdBar + 3);
     EXPECT_TRUE(bar.IsMultiRowLayout());
     EXPECT_FALSE(m_bar.IsMultiRowLayout()) << "a plain tool bar";
     EXPECT_TRUE(bar.OccupiesWholeRow()) << "wrapped into rows";
@@ -601,11 +708,80 @@ TEST_F(ExtToolControlBarTest, MultiRowBarWrapsInsteadOfDroppingButtons)
     bar.DestroyWindow();
 }
 
+// A bar that counts its wrap and size steps; it may also wrap nothing.
+class CCountingBar : public CExtToolControlBar
+{
+public:
+    int m_nWraps = 0, m_nSizes = 0;
+    bool m_bNoWraps = false;
+    int WrapToolBar(int nWidth, int nHeight) override
+    {
+        ++m_nWraps;
+        if (!m_bNoWraps)
+            return CExtToolControlBar::WrapToolBar(nWidth, nHeight);
+        for (int i = 0; i < GetButtonsCount(); ++i)
+            GetButton(i)->SetWrapAfter(GetLayoutKind(), false);
+        return 1;
+    }
+    CSize CalcSize(bool bVertical) override
+    {
+        ++m_nSizes;
+        return CExtToolControlBar::CalcSize(bVertical);
+    }
+};
+
+// The sizing runs every wrap and size through the bar's own steps.
+TEST_F(ExtToolControlBarTest, SizingGoesThroughTheBarsWrapAndSizeSteps)
+{
+    CCountingBar bar;
+    CreateDocked(bar, "Counted", kIdBar + 5);
+    bar.m_nWraps = bar.m_nSizes = 0;
+    bar.CalcFixedLayout(FALSE, TRUE);
+    EXPECT_GT(bar.m_nWraps, 0) << "docked";
+    EXPECT_GT(bar.m_nSizes, 0) << "docked";
+
+    CRect rcFrame;
+    m_frame.GetWindowRect(&rcFrame);
+    m_frame.FloatControlBar(&bar, CPoint(rcFrame.left + 100, rcFrame.top + 150));
+    Layout();
+    ASSERT_TRUE(bar.IsFloating());
+    bar.m_nWraps = bar.m_nSizes = 0;
+    const CSize sizeWrapped = bar.CalcLayout(LM_HORZ, 60);
+    EXPECT_GT(bar.m_nWraps, 1) << "floating";
+    EXPECT_GT(bar.m_nSizes, 1) << "floating";
+    // a bar that wraps nothing stays in one row however narrow it is asked
+    bar.m_bNoWraps = true;
+    const CSize sizeOneRow = bar.CalcLayout(LM_HORZ, 60);
+    EXPECT_LT(sizeOneRow.cy, sizeWrapped.cy);
+    EXPECT_GT(sizeOneRow.cx, sizeWrapped.cx);
+    bar.DestroyWindow();
+}
+
+// Tool bars, menu bars and panels never join a tabbed container, whatever
+// the docking style lets a resizable pane do.
+TEST_F(ExtToolControlBarTest, BarsNeverJoinATabGroup)
+{
+    const int nOldStyle = CExtControlBar::g_nDockingStyle;
+    CExtControlBar::g_nDockingStyle = 1;
+    CExtControlBar pane;
+    ASSERT_TRUE(pane.Create("Pane", &m_frame, kIdBar + 6, WS_CHILD | WS_VISIBLE | CBRS_LEFT));
+    EXPECT_TRUE(pane.CanDockAsTabWith(&pane));
+    CExtMenuControlBar menu;
+    CExtPanelControlBar panel;
+    EXPECT_FALSE(m_bar.CanDockAsTabWith(&pane));
+    EXPECT_FALSE(menu.CanDockAsTabWith(&pane));
+    EXPECT_FALSE(panel.CanDockAsTabWith(&pane));
+    CExtControlBar::g_nDockingStyle = nOldStyle;
+    pane.DestroyWindow();
+}
+
 TEST_F(ExtToolControlBarTest, BarInADialogOffersItsChevronOnlyForHiddenButtons)
 {
+    // owned by the frame, whose titled bar a bars menu would list
     CWnd host;
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Kestrelux dialog bar test", WS_POPUP | WS_VISIBLE,
-                              CRect(100, 100, 500, 200), nullptr, 0));
+                              CRect(100, 100, 500, 200), &m_frame, 0));
+    m_frame.m_kind = CTestDockFrame::Kind::PlainFrame; // the toolkit builds every bars menu
     ASSERT_TRUE(g_CmdManager->AttachWindowToProfile(kProfile, host.m_hWnd));
     {
         CExtToolControlBar bar;
@@ -635,6 +811,9 @@ TEST_F(ExtToolControlBarTest, BarInADialogOffersItsChevronOnlyForHiddenButtons)
         const DWORD dwLoose = bar.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY);
         bar.SetBarStyle(dwLoose | CBRS_ALIGN_LEFT);
         EXPECT_EQ(bar.GetButton(0)->GetTrackAlignment(), 1u);
+        bar.SetBarStyle(dwLoose | CBRS_ALIGN_BOTTOM);
+        EXPECT_EQ(bar.GetButton(0)->GetTrackAlignment(), 6u);
+        EXPECT_EQ(bar.GetChevron()->GetTrackAlignment() & 0x0F, 6u);
         bar.SetBarStyle(dwLoose | CBRS_ALIGN_TOP);
         EXPECT_EQ(bar.GetButton(0)->GetTrackAlignment(), 4u);
 
@@ -646,12 +825,16 @@ TEST_F(ExtToolControlBarTest, BarInADialogOffersItsChevronOnlyForHiddenButtons)
         ASSERT_NE(pMenu, nullptr);
         ASSERT_GT(pMenu->ItemGetCount(), 0);
         EXPECT_FALSE(pMenu->GetItemAt(pMenu->ItemGetCount() - 1).IsSeparator());
+        EXPECT_EQ(pMenu->ItemFindByText("&Show/hide panels"), -1);
+        for (int i = 0; i < pMenu->ItemGetCount(); ++i)
+            EXPECT_FALSE(pMenu->GetItemAt(i).IsPopup() && pMenu->GetItemAt(i).m_sItemText == "&Show/hide panels") << i;
         CExtToolControlBar::CancelTrackingInAllBars();
         kxgui::PumpUntilIdle();
         bar.DestroyWindow();
     }
     g_CmdManager->DetachWindowFromProfile(host.m_hWnd);
     host.DestroyWindow();
+    m_frame.m_kind = CTestDockFrame::Kind::MainFrame;
 }
 
 // Three bars in one frame: docked at the top with a checked, a disabled, a

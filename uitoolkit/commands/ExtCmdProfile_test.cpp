@@ -18,12 +18,14 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace cmd_profile_test
 {
 
 const UINT kToolBar = 0x7310;            // 100, separator, 101 over three 16 x 15 images
 const UINT kOverclaimedToolBar = 0x7311; // claims nine buttons, holds three
+const UINT kVersion2ToolBar = 0x7312;    // as kToolBar, of version 2
 const UINT kMenu = 0x7320;
 
 // An icon of one colour, so that tests can tell icons apart.
@@ -186,6 +188,27 @@ TEST(ExtCmdProfile, ToolBarResource)
     EXPECT_EQ(nCount, -1);
     EXPECT_FALSE(refused.LoadToolBarCommands(0x7399));
     EXPECT_FALSE(refused.LoadToolBarCommands(0));
+}
+
+// The profile reads a tool-bar resource whatever its version word says; the
+// framework's own tool bar still takes version 1 only.
+TEST(ExtCmdProfile, ToolBarResourceOfAnotherVersion)
+{
+    CExtCmdProfile profile("version 2");
+    UINT* pIds = nullptr;
+    int nCount = 0;
+    ASSERT_TRUE(profile.LoadToolBarCommands(kVersion2ToolBar, &pIds, &nCount));
+    ASSERT_NE(pIds, nullptr);
+    EXPECT_EQ(nCount, 3);
+    EXPECT_EQ(std::vector<UINT>(pIds, pIds + 3), (std::vector<UINT>{100, 0, 101}));
+    delete[] pIds;
+    ASSERT_NE(profile.FindCommand(100), nullptr);
+    ASSERT_NE(profile.FindCommand(101), nullptr);
+    EXPECT_EQ(profile.FindCommand(100)->m_nIconIdx, 0);
+    EXPECT_EQ(profile.FindCommand(101)->m_nIconIdx, 1);
+
+    CToolBar bar;
+    EXPECT_FALSE(bar.LoadToolBar(MAKEINTRESOURCEA(kVersion2ToolBar)));
 }
 
 TEST(ExtCmdProfile, MenuResource)

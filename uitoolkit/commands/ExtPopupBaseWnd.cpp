@@ -300,12 +300,15 @@ void CExtPopupBaseWnd::OnTimer(UINT_PTR nIDEvent)
 
 bool CExtPopupBaseWnd::CreateAnimationSurfaces(CDC& dc, const CRect& rcClient)
 {
+    // Only the surfaces go when one cannot be made: the frame is skipped
+    // without repainting or taking the capture, so the next timer step
+    // still comes and finishes the animation.
     CBitmap* const surfaces[3] = {&m_bmpBackground, &m_bmpFinished, &m_bmpOutput};
     DWORD** const bits[3] = {&m_pBitsBackground, &m_pBitsFinished, &m_pBitsOutput};
     for (int i = 0; i < 3; ++i)
         if (!surfaces[i]->Attach(CExtPaintManager::CreateDibSection32(rcClient.Width(), rcClient.Height(), bits[i])))
         {
-            ReleaseAnimationSurfaces();
+            CExtPopupBaseWnd::ReleaseAnimationSurfaces();
             return false;
         }
     {
@@ -313,7 +316,7 @@ bool CExtPopupBaseWnd::CreateAnimationSurfaces(CDC& dc, const CRect& rcClient)
         CExtBitmapDC dcFinished(dc, m_bmpFinished.GetSafeHandle());
         if (!dcBackground.IsReady() || !dcFinished.IsReady())
         {
-            ReleaseAnimationSurfaces();
+            CExtPopupBaseWnd::ReleaseAnimationSurfaces();
             return false;
         }
         dcBackground.BitBlt(0, 0, rcClient.Width(), rcClient.Height(), &dc, rcClient.left, rcClient.top, SRCCOPY);
@@ -357,12 +360,6 @@ void CExtPopupBaseWnd::PaintAnimationKindFrame(CDC& dc, int nCombineSide)
     GetClientRect(&rc);
     if (rc.IsRectEmpty())
         return;
-    CPalette* pOldPalette = nullptr;
-    if ((dc.GetDeviceCaps(RASTERCAPS) & RC_PALETTE) != 0)
-    {
-        pOldPalette = dc.SelectPalette(&g_PaintManager->Palette, FALSE);
-        dc.RealizePalette();
-    }
     if (m_bmpBackground.GetSafeHandle() != nullptr || CreateAnimationSurfaces(dc, rc))
     {
         const int w = rc.Width(), h = rc.Height();
@@ -446,6 +443,4 @@ void CExtPopupBaseWnd::PaintAnimationKindFrame(CDC& dc, int nCombineSide)
         default: break;
         }
     }
-    if (pOldPalette != nullptr)
-        dc.SelectPalette(pOldPalette, FALSE);
 }

@@ -307,9 +307,19 @@ void CExtPopupMenuWnd::OnItemCommand(UINT nCmdID, HWND hWndDeliverTo)
     const HWND hWndRoot = pRoot != nullptr ? pRoot->GetSafeHwnd() : nullptr;
     if (hWndDeliverTo == nullptr)
         hWndDeliverTo = m_hWndCmdReceiver;
-    // The window under the menus: a menu window is a popup, its own top
-    // level; the command target's top-level window is the frame it covers.
-    const HWND hWndTopParent = ::GetAncestor(m_hWndCmdReceiver, GA_ROOT);
+    // The window under the menus: from the menu up through parents and
+    // owners, so that a target in an owned window (a floating pane, a tool
+    // window) still repaints the frame that owns it all.
+    HWND hWndTopParent = IsLiveWindow(GetSafeHwnd()) ? GetSafeHwnd() : m_hWndCmdReceiver;
+    while (hWndTopParent != nullptr)
+    {
+        const HWND hWndUp = (::GetWindowLongA(hWndTopParent, GWL_STYLE) & WS_CHILD) != 0
+                                ? ::GetParent(hWndTopParent)
+                                : ::GetWindow(hWndTopParent, GW_OWNER);
+        if (hWndUp == nullptr)
+            break;
+        hWndTopParent = hWndUp;
+    }
     const bool bNoHooks = IsNoHookTracking();
 
     CRect rcUnion(0, 0, 0, 0);

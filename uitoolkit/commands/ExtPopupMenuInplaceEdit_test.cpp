@@ -3,6 +3,7 @@
 // delete-selection message.
 #include "framework/win/FrameWnd.h"
 #include "framework/win/WinThread.h"
+#include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
@@ -27,6 +28,18 @@ bool RejectAll(CInPlaceEditWnd*, LPARAM, LPCTSTR, LPCTSTR)
     return false;
 }
 
+// Counts the keys that reach it.
+class CKeyCountingMenu : public CExtPopupMenuWnd
+{
+public:
+    bool OnKeyDown(UINT nVirtualKey, UINT nRepeat, UINT nFlags, bool& bPassOn) override
+    {
+        ++m_nKeys;
+        return CExtPopupMenuWnd::OnKeyDown(nVirtualKey, nRepeat, nFlags, bPassOn);
+    }
+    int m_nKeys = 0;
+};
+
 class PopupMenuInplaceEditTest : public ::testing::Test
 {
 protected:
@@ -49,9 +62,9 @@ protected:
     }
     // A tracked menu whose second item edits m_sTarget; its edit shown and
     // focused.
-    CInPlaceEditWnd* TrackWithEdit(CInPlaceEditWnd::pCbValidate pValidate = nullptr)
+    CInPlaceEditWnd* TrackWithEdit(CInPlaceEditWnd::pCbValidate pValidate = nullptr, bool bFocusEdit = true)
     {
-        m_pMenu = new CExtPopupMenuWnd;
+        m_pMenu = new CKeyCountingMenu;
         if (!m_pMenu->CreatePopupMenu(m_pFrame->GetSafeHwnd()) || !m_pMenu->ItemInsertCommand(100, -1, "First") ||
             !m_pMenu->ItemInsertCommand(101, -1, "Name:"))
             return nullptr;
@@ -67,8 +80,8 @@ protected:
             return nullptr;
         }
         auto* pEdit = dynamic_cast<CInPlaceEditWnd*>(m_pMenu->GetItemAt(1).m_pInplaceEditWnd);
-        if (pEdit == nullptr)
-            return nullptr;
+        if (pEdit == nullptr || !bFocusEdit)
+            return pEdit;
         m_pMenu->ItemFocusSet(1, false, true);
         pEdit->ShowWindow(SW_SHOW);
         pEdit->SetFocus();
@@ -84,13 +97,54 @@ protected:
 
     CWinApp m_app{"Kestrelux"};
     CFrameWnd* m_pFrame = nullptr;
-    CExtPopupMenuWnd* m_pMenu = nullptr;
+    CKeyCountingMenu* m_pMenu = nullptr;
     CString m_sTarget = "old";
 };
 
+// The repeat filter keeps the time of the last key let through from one
+// tree to the next; keys into a menu item's edit are never held back.
+TEST_F(PopupMenuInplaceEditTest, TheRepeatFilterSpansTreesButNeverHoldsBackTheEdit)
+{
+    ExtTestHooks().pfnClock = kxtest::FakeClock;
+    auto after = [](int nMs) { kxtest::FakeClockNow() += nMs * CLOCKS_PER_SEC / 1000; };
+    after(1000);
+    auto* pFirst = new CKeyCountingMenu;
+    ASSERT_TRUE(pFirst->CreatePopupMenu(m_pFrame->GetSafeHwnd()));
+    ASSERT_TRUE(pFirst->ItemInsertCommand(100, -1, "Only"));
+    ASSERT_TRUE(pFirst->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_ANIMATION, 300, 120));
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the popup animations never ended";
+    EXPECT_EQ(CExtPopupMenuTracker::KeyboardHookProc(HC_ACTION, VK_DOWN, 1), 1);
+    EXPECT_EQ(pFirst->m_nKeys, 1);
+    CloseActivePopupTree();
+
+    CInPlaceEditWnd* pEdit = TrackWithEdit(nullptr, false);
+    ASSERT_NE(pEdit, nullptr);
+    after(10);
+    EXPECT_EQ(CExtPopupMenuTracker::KeyboardHookProc(HC_ACTION, VK_DOWN, 1), 1);
+    EXPECT_EQ(m_pMenu->m_nKeys, 0) << "a key 10 ms after the last tree's passed";
+    after(15);
+    EXPECT_EQ(CExtPopupMenuTracker::KeyboardHookProc(HC_ACTION, VK_DOWN, 1), 1);
+    EXPECT_EQ(m_pMenu->m_nKeys, 1);
+    // a clock that went back (wrapped, or another clock) holds nothing back
+    after(-100);
+    EXPECT_EQ(CExtPopupMenuTracker::KeyboardHookProc(HC_ACTION, VK_UP, 1), 1);
+    EXPECT_EQ(m_pMenu->m_nKeys, 2);
+
+    m_pMenu->ItemFocusSet(1, false, true);
+    pEdit->ShowWindow(SW_SHOW);
+    pEdit->SetFocus();
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(::GetFocus(), pEdit->GetSafeHwnd());
+    after(10);
+    CExtPopupMenuTracker::KeyboardHookProc(HC_ACTION, 'A', 1);
+    EXPECT_EQ(m_pMenu->m_nKeys, 3);
+    after(1000);
+    ExtTestHooks().pfnClock = nullptr;
+}
+
 TEST_F(PopupMenuInplaceEditTest, AClickOnAnEditItemInContextHelpTrackingClosesTheMenus)
 {
-    m_pMenu = new CExtPopupMenuWnd;
+    m_pMenu = new CKeyCountingMenu;
     ASSERT_TRUE(m_pMenu->CreatePopupMenu(m_pFrame->GetSafeHwnd()));
     ASSERT_TRUE(m_pMenu->ItemInsertCommand(100, -1, "First"));
     ASSERT_TRUE(m_pMenu->ItemInsertCommand(101, -1, "Name:"));

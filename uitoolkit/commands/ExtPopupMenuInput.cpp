@@ -476,7 +476,8 @@ bool CExtPopupMenuWnd::ActivateItem(int nIndex, bool& bPassOn)
             ItemFocusSet(nIndex, true, true, true);
         return true;
     }
-    CloseTree(false);
+    // An edit item whose edit cannot be shown has nothing to do: it stays
+    // highlighted, as a click leaves it.
     return true;
 }
 

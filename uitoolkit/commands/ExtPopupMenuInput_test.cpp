@@ -293,6 +293,38 @@ TEST_F(PopupMenuInputTest, EnterDeliversOrOnlyReportsWithNoPostFlag)
     }
 }
 
+// An edit item whose edit cannot be shown has nothing to act on: Enter or
+// its mnemonic leaves it highlighted, as a click does, and the menu open.
+TEST_F(PopupMenuInputTest, EnterOnAnEditItemWithoutAUsableEditDoesNothing)
+{
+    CString sTarget = "text";
+    CExtPopupMenuWnd* pMenu = new CExtPopupMenuWnd;
+    pMenu->CreatePopupMenu(Target());
+    pMenu->ItemInsertCommand(10, -1, "&Alpha");
+    pMenu->ItemInsertCommand(11, -1, "&Name:");
+    MENUITEMDATA& mi = pMenu->GetItemAt(1);
+    mi.m_pInplaceEditStr = &sTarget;
+    mi.m_nInplaceEditWidth = 60;
+    mi.m_nInplaceFlags &= ~MENUITEMDATA::INPLACE_ACTIVE;
+    UINT nResult = 0xFFFF;
+    ASSERT_TRUE(Track(pMenu, 0, &nResult));
+    Key(pMenu, VK_DOWN);
+    Key(pMenu, VK_DOWN);
+    ASSERT_EQ(Highlighted(*pMenu), 1);
+    for (UINT nKey : {UINT(VK_RETURN), UINT('N')})
+    {
+        Key(pMenu, nKey);
+        kxgui::PumpUntilIdle();
+        ASSERT_TRUE(IsTracked()) << nKey;
+        EXPECT_EQ(Highlighted(*pMenu), 1) << nKey;
+        CWnd* pEdit = pMenu->GetItemAt(1).m_pInplaceEditWnd;
+        EXPECT_FALSE(pEdit != nullptr && pEdit->IsWindowVisible()) << nKey;
+    }
+    EXPECT_EQ(nResult, 0u); // as the tracking set it
+    EXPECT_TRUE(m_pFrame->m_commands.empty());
+    EXPECT_EQ(CommandSounds(*m_pSounds), 0);
+}
+
 TEST_F(PopupMenuInputTest, ClicksChooseOnTheButtonUp)
 {
     UINT nResult = 0;
@@ -419,6 +451,51 @@ TEST_F(PopupMenuInputTest, NullCommandClosesPlaysAndPostsNothing)
     EXPECT_FALSE(IsTracked());
     EXPECT_TRUE(m_pFrame->m_commands.empty());
     EXPECT_EQ(CommandSounds(*m_pSounds), 1);
+}
+
+// Counts the paints it is given.
+class CPaintCounter : public CWnd
+{
+public:
+    int m_nPaints = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_PAINT)
+            ++m_nPaints;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A chosen command repaints at once what the menus covered in the frame
+// that owns them all, also when their command target lies in a window the
+// frame owns.
+TEST_F(PopupMenuInputTest, AChosenCommandRepaintsTheOwningFrameBeneath)
+{
+    CPaintCounter view;
+    ASSERT_TRUE(
+        view.CreateEx(0, AfxRegisterWndClass(0), "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 300), m_pFrame, 1));
+    CWnd tool;
+    ASSERT_TRUE(tool.CreateEx(WS_EX_TOOLWINDOW, AfxRegisterWndClass(0), "tool", WS_POPUP | WS_VISIBLE,
+                              CRect(600, 400, 700, 450), m_pFrame, 0));
+    kxgui::PumpUntilIdle();
+    for (HWND hWndTarget : {tool.GetSafeHwnd(), Target()})
+    {
+        SCOPED_TRACE(hWndTarget == Target() ? "target in the frame" : "target in an owned window");
+        auto* pMenu = new CExtPopupMenuWnd;
+        pMenu->CreatePopupMenu(hWndTarget);
+        pMenu->ItemInsertCommand(10, -1, "&Alpha");
+        ASSERT_TRUE(Track(pMenu));
+        kxgui::PumpUntilIdle();
+        const int nPaints = view.m_nPaints;
+        pMenu->OnItemCommand(0, nullptr);
+        EXPECT_GT(view.m_nPaints, nPaints);
+        kxgui::PumpUntilIdle();
+        EXPECT_FALSE(IsTracked());
+    }
+    tool.DestroyWindow();
+    view.DestroyWindow();
 }
 
 TEST_F(PopupMenuInputTest, RootsClosingThemselvesReadNothingAfterwards)

@@ -258,7 +258,7 @@ bool CExtPopupMenuWnd::InsertBuiltRecord(MENUITEMDATA& mi, int nPos)
     mi.MeasureItem();
     if (mi.m_pWndChild != nullptr)
         mi.m_pWndChild->m_pWndParentMenu = this;
-    ItemInsertRecord(mi, nPos);
+    ItemInsertRecord(nPos, mi, 0);
     if (IsRoot())
         SyncItems();
     else if (m_pWndParentMenu != nullptr)

@@ -80,7 +80,9 @@ void CExtPopupMenuWnd::SyncItems()
         {
             ++nShown;
             bLastShownIsSeparator = mi.IsSeparator();
-            nTrailingSeparator = mi.IsSeparator() ? i : -1;
+            // only the separator rule leaves a separator to hide at the
+            // end: with every item shown, a final one stays
+            nTrailingSeparator = mi.IsSeparator() && !bShowAll ? i : -1;
         }
         if (!mi.IsDisplayed())
         {

@@ -304,9 +304,22 @@ void CExtPopupMenuWnd::PaintFinished(CDC& dc, bool bOffscreen)
 
 void CExtPopupMenuWnd::PaintAnimationFrame(CDC& dc)
 {
+    // One palette for the whole frame, the Expand strips included.
+    CPalette* pOldPalette = nullptr;
+    if ((dc.GetDeviceCaps(RASTERCAPS) & RC_PALETTE) != 0)
+    {
+        pOldPalette = dc.SelectPalette(&g_PaintManager->Palette, FALSE);
+        dc.RealizePalette();
+    }
     PaintAnimationKindFrame(dc, m_nCombineAlign);
-    if (m_animation.Kind != CExtPopupAnimation::AnimationExpand || m_bmpFinished.GetSafeHandle() == nullptr)
-        return;
+    if (m_animation.Kind == CExtPopupAnimation::AnimationExpand && m_bmpFinished.GetSafeHandle() != nullptr)
+        PaintExpandFrame(dc);
+    if (pOldPalette != nullptr)
+        dc.SelectPalette(pOldPalette, FALSE);
+}
+
+void CExtPopupMenuWnd::PaintExpandFrame(CDC& dc)
+{
     CRect rc;
     GetClientRect(&rc);
     const int w = rc.Width(), h = rc.Height(), p = m_animation.Percent;

@@ -253,7 +253,7 @@ void CExtPopupMenuWnd::TEAROFFNOTIFICATON::Finish()
     ::PostMessageA(m_hWndMenu, WM_NULL, 0, 0);
 }
 
-bool CExtPopupMenuWnd::TEAROFFNOTIFICATON::OnHookMouseWheel(UINT, const MOUSEHOOKSTRUCT*)
+bool CExtPopupMenuWnd::TEAROFFNOTIFICATON::OnHookMouseWheel(UINT, LPARAM)
 {
     return IsActive();
 }

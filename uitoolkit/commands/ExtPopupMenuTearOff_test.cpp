@@ -277,6 +277,37 @@ TEST_F(PopupMenuTearOffTest, AKeyEndsTheDragAndTheWheelIsSwallowed)
     EXPECT_EQ(TEAROFF::g_pActive, nullptr);
 }
 
+// A notification that records the wheel its hook entry is given.
+class CWheelRecordingTearOff : public TEAROFF
+{
+public:
+    using TEAROFF::TEAROFF;
+    bool OnHookMouseWheel(UINT message, LPARAM lParam) override
+    {
+        m_nMessage = message;
+        m_lParam = lParam;
+        return TEAROFF::OnHookMouseWheel(message, lParam);
+    }
+    UINT m_nMessage = 0;
+    LPARAM m_lParam = 0;
+};
+
+TEST_F(PopupMenuTearOffTest, TheWheelEntryTakesTheMouseHooksOwnParameter)
+{
+    CExtPopupMenuWnd menu;
+    CWheelRecordingTearOff tearOff(&menu, CPoint(10, 20));
+    MOUSEHOOKSTRUCT hook = {};
+    hook.pt = CPoint(123, 45);
+    const LPARAM lParam = reinterpret_cast<LPARAM>(&hook);
+    TEAROFF::g_pActive = &tearOff;
+    const LRESULT lResult = CExtPopupMenuTracker::MouseHookProc(HC_ACTION, WM_MOUSEWHEEL, lParam);
+    TEAROFF::g_pActive = nullptr;
+    EXPECT_EQ(lResult, 1); // eaten
+    EXPECT_EQ(tearOff.m_nMessage, UINT(WM_MOUSEWHEEL));
+    ASSERT_EQ(tearOff.m_lParam, lParam);
+    EXPECT_EQ(CPoint(reinterpret_cast<const MOUSEHOOKSTRUCT*>(tearOff.m_lParam)->pt), CPoint(123, 45));
+}
+
 TEST_F(PopupMenuTearOffTest, AnyButtonPressedOnTheBarStartsTheTearOff)
 {
     m_pFrame->m_bSupplyBar = false;

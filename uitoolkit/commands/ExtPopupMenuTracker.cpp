@@ -99,8 +99,6 @@ void CExtPopupMenuTracker::SetTopPopup(CExtPopupMenuWnd* pPopup)
     if (pPopup == nullptr)
         return;
     m_pWndTop = pPopup;
-    // a new tree's first key is never taken for a repeat of the last tree's
-    m_bLastKeyValid = false;
     SetHooks(true);
 }
 
@@ -174,7 +172,7 @@ LRESULT CExtPopupMenuTracker::OnMouseHook(int nCode, WPARAM wParam, LPARAM lPara
     if (CExtPopupMenuWnd::TEAROFFNOTIFICATON* pTearOff = CExtPopupMenuWnd::TEAROFFNOTIFICATON::g_pActive)
     {
         const bool bEaten = message == WM_MOUSEMOVE    ? pTearOff->OnHookMouseMove(message, pHook->pt.x, pHook->pt.y)
-                            : message == WM_MOUSEWHEEL ? pTearOff->OnHookMouseWheel(message, pHook)
+                            : message == WM_MOUSEWHEEL ? pTearOff->OnHookMouseWheel(message, lParam)
                             : IsHookedButtonMessage(message)
                                 ? pTearOff->OnHookMouseButton(message, pHook->pt.x, pHook->pt.y)
                                 : false;
@@ -235,7 +233,8 @@ LRESULT CExtPopupMenuTracker::OnKeyboardHook(int nCode, WPARAM wParam, LPARAM lP
             return 1;
         const clock_t tNow = m_pWndCapture->GetClock();
         const clock_t tFilter = static_cast<clock_t>(g_nKeyRepeatFilterMs) * CLOCKS_PER_SEC / 1000;
-        if (m_bLastKeyValid && tNow - m_tLastKey < tFilter)
+        // A clock that went back (wrapped, or replaced) filters nothing.
+        if (m_bLastKeyValid && tNow >= m_tLastKey && tNow - m_tLastKey < tFilter)
         {
             // typing into a menu item's in-place edit is never throttled
             const HWND hWndFocus = ::GetFocus();

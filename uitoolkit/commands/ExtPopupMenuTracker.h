@@ -63,6 +63,8 @@ private:
     HHOOK m_hMouseHook = nullptr;
     HHOOK m_hKeyboardHook = nullptr;
     UINT* m_pResultCmdID = nullptr;
+    // The last key let through, over every tree of the process; false only
+    // before the process's first key.
     clock_t m_tLastKey = 0;
     bool m_bLastKeyValid = false;
 };

@@ -335,6 +335,7 @@ TEST_F(PopupMenuTrackingTest, KeyReleasesNeverReachTheMenu)
 TEST_F(PopupMenuTrackingTest, KeysFasterThanTheRepeatFilterAreDropped)
 {
     ExtTestHooks().pfnClock = kxtest::FakeClock;
+    kxtest::FakeClockNow() += CLOCKS_PER_SEC; // well after any key of an earlier test
     CCountedMenu* pMenu = NewMenu();
     ASSERT_TRUE(pMenu->TrackPopupMenu(0, 300, 100));
     const struct
@@ -349,6 +350,56 @@ TEST_F(PopupMenuTrackingTest, KeysFasterThanTheRepeatFilterAreDropped)
         EXPECT_EQ(pMenu->m_nKeys, step.Keys) << step.Step;
     }
     ExtTestHooks() = ExtPaintTestHooks();
+}
+
+// Under GDI exhaustion the animation surfaces cannot be made: the frames are
+// skipped, yet the timer finishes the animation, the menu shows its finished
+// look and takes keys.
+int g_nRefusedSurfaces = 0;
+HBITMAP RefuseDibSection(int, int, COLORREF** ppBits)
+{
+    if (ppBits != nullptr)
+        *ppBits = nullptr;
+    ++g_nRefusedSurfaces;
+    return nullptr;
+}
+
+TEST_F(PopupMenuTrackingTest, AMenuWithoutAnimationSurfacesStillFinishesAndTakesKeys)
+{
+    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+    g_nRefusedSurfaces = 0;
+    ExtTestHooks().pfnCreateDibSection32 = RefuseDibSection;
+    CCountedMenu* pMenu = NewMenu();
+    ASSERT_TRUE(pMenu->TrackPopupMenu(0, 300, 100));
+    // a few messages at a time: a menu that keeps asking for paints must
+    // fail the wait, not keep the pump busy for ever
+    const bool bFinished =
+        kxgui::PumpUntil([] { return CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr; }, 5000,
+                         []
+                         {
+                             MSG msg;
+                             for (int i = 0; i < 50 && ::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+                             {
+                                 ::TranslateMessage(&msg);
+                                 ::DispatchMessageA(&msg);
+                             }
+                         });
+    ExtTestHooks().pfnCreateDibSection32 = nullptr;
+    ASSERT_TRUE(bFinished) << "the animation never finished";
+    EXPECT_GT(g_nRefusedSurfaces, 0);
+    EXPECT_TRUE(pMenu->m_animation.Finished);
+    EXPECT_EQ(pMenu->m_bmpBackground.GetSafeHandle(), nullptr);
+
+    kxgui::PumpUntilIdle();
+    CRect rcClient;
+    pMenu->GetClientRect(&rcClient);
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(pMenu->GetSafeHwnd(), false);
+    EXPECT_FALSE(kxgui::SaveArtifact(shot, "popup_menu_without_animation_surfaces.png").empty());
+    EXPECT_EQ(shot.At(rcClient.Width() / 2, pMenu->GetMenuBorderSize()),
+              g_PaintManager->GetMenuBackgroundColor(pMenu, 0));
+
+    kxtest::PressMenuKey(VK_DOWN);
+    EXPECT_TRUE(kxgui::PumpUntil([pMenu] { return pMenu->m_nKeys == 1; })) << "the key never reached the menu";
 }
 
 TEST_F(PopupMenuTrackingTest, CommonVisibleAncestorOnlyWhileNoMenuIsTracked)
@@ -477,11 +528,20 @@ TEST_F(PopupMenuTrackingTest, LayoutHidesRedundantSeparatorsAndRarelyUsedCommand
         EXPECT_EQ(menu.m_nContentHeight, nHeight);
         EXPECT_GE(menu.m_nContentWidth, 80);
         EXPECT_EQ((menu.GetMenuState() & CExtPopupMenuWnd::MENU_COLLAPSED) != 0, c.Collapsed);
-        // showing every item needs no expansion
+        // showing every item needs no expansion, and shows the separators at
+        // both ends too
         menu.TrackFlagsSet(CExtPopupMenuWnd::TRACK_SHOW_ALL);
         menu.SyncItems();
         EXPECT_EQ(menu.GetMenuState() & CExtPopupMenuWnd::MENU_COLLAPSED, 0);
         EXPECT_EQ(menu.GetMenuState() & CExtPopupMenuWnd::MENU_EXPANDED, 0);
+        int nAllHeight = 0;
+        for (int i = 0; i < menu.ItemGetCount(); ++i)
+        {
+            EXPECT_TRUE(menu.GetItemAt(i).IsDisplayed()) << i;
+            nAllHeight += menu.GetItemAt(i).GetFullHeight();
+        }
+        EXPECT_EQ(menu.ItemGetCount(), 4);
+        EXPECT_EQ(menu.m_nContentHeight, nAllHeight);
     }
     ::DestroyMenu(hMenu);
 }

@@ -399,7 +399,7 @@ bool MENUITEMDATA::UpdateFromMenu(HWND hWndCmdRecv, HMENU hMenu, int nPos, bool 
 
 void MENUITEMDATA::MeasureItem()
 {
-    CExtPaintManager* pPM = g_PaintManager.GetPM();
+    CExtPaintManager* pPM = g_PaintManager.operator->();
     CExtMenuItemRules::ItemShape shape;
     shape.Separator = IsSeparator();
     shape.ToolButton = IsToolButton();
@@ -621,7 +621,7 @@ bool CExtPopupMenuWnd::UpdateFromMenu(HMENU hMenu, bool bTopLevel, bool bNoRefTo
             pSub->UpdateFromMenu(::GetSubMenu(hMenu, nPos), false, bNoRefToCmdMngr);
             pSub->m_pWndParentMenu = this;
         }
-        ItemInsertRecord(mi);
+        ItemInsertRecord(-1, mi, 0);
     }
     if (nRecentFilePos >= 0 && !bNoRefToCmdMngr && !InsertRecentFiles(nRecentFilePos))
         return false;
@@ -667,8 +667,7 @@ bool CExtPopupMenuWnd::InsertRecentFiles(int nPos)
         MENUITEMDATA separator;
         separator.m_hWndSpecCmdReceiver = m_hWndCmdReceiver;
         separator.MeasureItem();
-        if (!ItemInsertRecord(separator, nPos + nInserted))
-            return false;
+        ItemInsertRecord(nPos + nInserted, separator, 0);
     }
     return true;
 }
@@ -677,16 +676,18 @@ bool CExtPopupMenuWnd::InsertCommandRecord(const CExtCmdItem& cmd, HWND hWndCmdR
 {
     MENUITEMDATA mi;
     mi.m_hWndSpecCmdReceiver = hWndCmdRecv;
-    return mi.UpdateFromCmdItem(&cmd, nPos) && ItemInsertRecord(mi, nPos);
+    if (!mi.UpdateFromCmdItem(&cmd, nPos))
+        return false;
+    ItemInsertRecord(nPos, mi, 0);
+    return true;
 }
 
-bool CExtPopupMenuWnd::ItemInsertRecord(const MENUITEMDATA& mi, int nPos)
+void CExtPopupMenuWnd::ItemInsertRecord(int nPos, const MENUITEMDATA& mi, int)
 {
     if (nPos < 0 || nPos > ItemGetCount())
         nPos = ItemGetCount();
     m_items.InsertAt(nPos, mi);
     RenumberItems();
-    return true;
 }
 
 void CExtPopupMenuWnd::RenumberItems()
@@ -739,7 +740,7 @@ bool CExtPopupMenuWnd::AddMoreWindowsItems(CWnd* pFrame)
         MENUITEMDATA separator;
         separator.m_hWndSpecCmdReceiver = m_hWndCmdReceiver;
         separator.MeasureItem();
-        return ItemInsertRecord(separator);
+        ItemInsertRecord(-1, separator, 0);
     };
     if (ItemGetCount() > 0 && !m_items[ItemGetCount() - 1].IsSeparator())
         appendSeparator();

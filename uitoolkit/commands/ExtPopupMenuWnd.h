@@ -535,7 +535,9 @@ public:
     // Closes the tree and delivers nCmdID (0: none) to hWndDeliverTo (null:
     // the command target).
     virtual void OnItemCommand(UINT nCmdID, HWND hWndDeliverTo);
-    virtual bool ItemInsertRecord(const MENUITEMDATA& mi, int nPos = -1);
+    // A copy of the record at nPos (-1 or past the end: appended). The last
+    // argument is kept for overrides and changes nothing here.
+    virtual void ItemInsertRecord(int nPos, const MENUITEMDATA& mi, int nReserved);
 
     // ---- further virtual operations, after the table ----
     virtual void ResetItemRectCache();
@@ -571,6 +573,8 @@ protected:
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     DECLARE_MESSAGE_MAP()
 
+    // The Expand animation's frame: the rarely used items grow in.
+    void PaintExpandFrame(CDC& dc);
     // The items as the portable geometry sees them.
     void GeometryItems(std::vector<CExtPopupMenuGeometry::Item>& items) const;
     CExtPopupMenuGeometry::Frame GeometryFrame() const;
@@ -676,7 +680,8 @@ public:
     virtual void OnDragStep(bool bFinal);
     virtual bool IsInStartArea(const POINT& ptScreen) const;
     // The hook entries answer false unless this drag is g_pActive.
-    virtual bool OnHookMouseWheel(UINT message, const MOUSEHOOKSTRUCT* pHook);
+    // lParam: the mouse hook's own, the address of its MOUSEHOOKSTRUCT.
+    virtual bool OnHookMouseWheel(UINT message, LPARAM lParam);
     virtual bool OnHookMouseMove(UINT message, int x, int y);
     virtual bool OnHookMouseButton(UINT message, int x, int y);
     virtual bool OnHookKey(UINT nVirtualKey, UINT nRepeat, UINT nFlags);

@@ -300,7 +300,7 @@ TEST_F(PopupMenuTest, MoreWindowsAfterNineDocuments)
     CExtPopupMenuWnd menu;
     ASSERT_TRUE(menu.UpdateFromMenu(nullptr));
     MENUITEMDATA first;
-    ASSERT_TRUE(menu.ItemInsertRecord(first)); // a separator: no second one
+    menu.ItemInsertRecord(-1, first, 0); // a separator: no second one
     ASSERT_TRUE(menu.AddMoreWindowsItems(pMdi));
     ASSERT_EQ(menu.ItemGetCount(), 1 + 9 + 1 + 1); // 11 visible documents
     int nRadio = 0;

@@ -94,4 +94,20 @@ TEST_F(PopupShadowTest, PaletteScreensGetFourDotsWide)
     EXPECT_EQ(p.CountColor(RGB(0, 0, 0), Window), 0);
 }
 
+// On a palette screen the dots are made in an area twice the window's
+// size; when no bitmap of that size can be made, nothing is drawn or kept.
+TEST_F(PopupShadowTest, PaletteShadowWithoutAWorkBitmapFails)
+{
+    ExtTestHooks().nScreenBitsPerPixel = 8;
+    Canvas c;
+    CExtPopupShadow shadow;
+    const CRect rcHuge(0, 0, 40000, 40000);
+    EXPECT_FALSE(shadow.Paint(c.dc, rcHuge, CRect(0, 0, 40000, 40000), NoRect, 4, 75, 100, true, true));
+    EXPECT_FALSE(shadow.IsShadowSaved());
+    // a later paint of a window that fits still works
+    shadow.Reset();
+    EXPECT_TRUE(shadow.Paint(c.dc, Window, ScreenWindow, NoRect, 4, 75, 100, true, true));
+    EXPECT_TRUE(shadow.IsShadowSaved());
+}
+
 } // namespace

@@ -42,8 +42,15 @@ const WORD kInitComboBoxExItem = 0x1234;
 const WORD kInitListBoxString = 0x0401;
 const WORD kInitComboBoxString = 0x0403;
 
+// Templates are walked no further than their items reach, and never past
+// the bound of one handed over in memory.
+UINT TemplateSize(const DLGTEMPLATE* pTemplate)
+{
+    return pTemplate != nullptr ? CDialogTemplate::GetTemplateSize(pTemplate, kMaxInMemoryTemplate) : 0;
+}
+
 // A dialog template resource found through the resource manager.
-const DLGTEMPLATE* LoadTemplateResource(LPCTSTR lpszTemplateName, UINT& cbTemplate, HINSTANCE* phModule = nullptr)
+const DLGTEMPLATE* LoadTemplateResource(LPCTSTR lpszTemplateName, HINSTANCE* phModule = nullptr)
 {
     HRSRC hResource = nullptr;
     HINSTANCE hModule = g_ResourceManager->FindResourceHandleAuto(RT_DIALOG, lpszTemplateName, nullptr, &hResource);
@@ -54,7 +61,6 @@ const DLGTEMPLATE* LoadTemplateResource(LPCTSTR lpszTemplateName, UINT& cbTempla
     HGLOBAL hTemplate = ::LoadResource(hModule, hResource);
     if (hTemplate == nullptr)
         return nullptr;
-    cbTemplate = ::SizeofResource(hModule, hResource);
     return static_cast<const DLGTEMPLATE*>(::LockResource(hTemplate));
 }
 
@@ -112,8 +118,9 @@ bool GetPropertySheetFont(CString& sFaceName, WORD& nFontSize, bool bWizard)
     return true;
 }
 
-HGLOBAL AdjustDialogTemplateFont(const DLGTEMPLATE* pTemplate, UINT cbTemplate)
+HGLOBAL AdjustDialogTemplateFont(const DLGTEMPLATE* pTemplate)
 {
+    const UINT cbTemplate = TemplateSize(pTemplate);
     CDialogTemplate copy(pTemplate, cbTemplate);
     if (copy.GetTemplate() == nullptr)
         return nullptr;
@@ -126,8 +133,9 @@ HGLOBAL AdjustDialogTemplateFont(const DLGTEMPLATE* pTemplate, UINT cbTemplate)
     return copy.Detach();
 }
 
-HGLOBAL ChangePageTemplateFont(const DLGTEMPLATE* pTemplate, UINT cbTemplate, bool bWizard)
+HGLOBAL ChangePageTemplateFont(const DLGTEMPLATE* pTemplate, bool bWizard)
 {
+    const UINT cbTemplate = TemplateSize(pTemplate);
     CString sSheetFace, sFace;
     WORD nSheetSize = 0, nSize = 0;
     if (!GetPropertySheetFont(sSheetFace, nSheetSize, bWizard))
@@ -175,8 +183,11 @@ bool ExecuteDialogInitData(CWnd* pWnd, const BYTE* pData, DWORD nSize)
     return true;
 }
 
-bool ExecuteDialogInitResource(CWnd* pWnd, LPCTSTR lpszTemplateName)
+bool ExecuteDialogInitResource(CWnd* pWnd)
 {
+    const LPCTSTR lpszTemplateName = pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CDialog))
+                                         ? static_cast<const CDialog*>(pWnd)->m_lpszTemplateName
+                                         : nullptr;
     HRSRC hResource = nullptr;
     HINSTANCE hModule =
         lpszTemplateName != nullptr
@@ -249,7 +260,7 @@ INT_PTR CExtResDlg::DoModal()
 BOOL CExtResDlg::OnInitDialog()
 {
     if (m_lpszDialogInitName != nullptr)
-        ExecuteDialogInitResource(this, m_lpszDialogInitName);
+        ExecuteDialogInitResource(this);
     // the framework's initialisation runs without the template's name, so
     // none of its own steps reads the template's data a second time
     const LPCTSTR lpszTemplateName = m_lpszTemplateName;
@@ -259,14 +270,14 @@ BOOL CExtResDlg::OnInitDialog()
     return bResult;
 }
 
-HGLOBAL CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate, UINT cbTemplate)
+HGLOBAL CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate)
 {
     LPVOID pSource = const_cast<DLGTEMPLATE*>(pTemplate);
     HGLOBAL hCopy = g_ResourceManager->HandleDialogRequest(pSource, this, false, 0);
-    if (hCopy == nullptr && g_PaintManager.GetPM() != nullptr)
+    if (hCopy == nullptr && g_PaintManager.operator->() != nullptr)
         hCopy = static_cast<HGLOBAL>(g_PaintManager->HandleDialogRequest(pSource, this, false, 0));
     if (hCopy == nullptr)
-        hCopy = AdjustDialogTemplateFont(pTemplate, cbTemplate);
+        hCopy = AdjustDialogTemplateFont(pTemplate);
     return hCopy;
 }
 
@@ -275,10 +286,7 @@ INT_PTR CExtResDlg::RunModalDialog()
     const DLGTEMPLATE* pTemplate = nullptr;
     HINSTANCE hModule = nullptr;
     if (m_lpszTemplateName != nullptr)
-    {
-        UINT cbTemplate = 0;
-        pTemplate = LoadTemplateResource(m_lpszTemplateName, cbTemplate, &hModule);
-    }
+        pTemplate = LoadTemplateResource(m_lpszTemplateName, &hModule);
     else if (m_lpDialogTemplate != nullptr)
     {
         pTemplate = m_lpDialogTemplate;
@@ -329,9 +337,9 @@ BOOL CExtResDlg::CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HWND hWndParent,
 {
     if (lpTemplate == nullptr)
         return FALSE;
-    UINT cbTemplate = CDialogTemplate::GetTemplateSize(lpTemplate, kMaxInMemoryTemplate);
+    UINT cbTemplate = TemplateSize(lpTemplate);
     // The prepared copy must outlive the making of the window only.
-    const HGLOBAL hPrepared = PrepareTemplate(lpTemplate, cbTemplate);
+    const HGLOBAL hPrepared = PrepareTemplate(lpTemplate);
     if (hPrepared != nullptr)
     {
         if (const void* pPrepared = ::GlobalLock(hPrepared))
@@ -396,7 +404,7 @@ CExtResPP::CExtResPP() : CPropertyPage(0u)
 
 CExtResPP::CExtResPP(UINT nIDTemplate, UINT nIDCaption) : CPropertyPage(nIDTemplate & 0xFFFF)
 {
-    CommonConstruct(nIDTemplate, nIDCaption);
+    CommonConstruct(nIDTemplate & 0xFFFF, nIDCaption);
 }
 
 CExtResPP::~CExtResPP()
@@ -433,7 +441,8 @@ void CExtResPP::CommonConstruct(UINT nIDTemplate, UINT nIDCaption)
     }
     if (AfxHelpEnabled())
         m_psp.dwFlags |= PSP_HASHELP;
-    m_nIDHelp = nId;
+    if (nIDTemplate < 0x10000)
+        m_nIDHelp = nIDTemplate;
     m_lpszTemplateName = lpszTemplate;
     m_bFirstSetActive = TRUE;
     m_nDialogInitFlag = 0;
@@ -442,18 +451,16 @@ void CExtResPP::CommonConstruct(UINT nIDTemplate, UINT nIDCaption)
 void CExtResPP::PreProcessPageTemplate(PROPSHEETPAGEA& psp, bool bWizard)
 {
     const DLGTEMPLATE* pTemplate = nullptr;
-    UINT cbTemplate = 0;
     if ((psp.dwFlags & PSP_DLGINDIRECT) != 0)
     {
         pTemplate = psp.pResource;
-        cbTemplate = CDialogTemplate::GetTemplateSize(pTemplate, kMaxInMemoryTemplate);
         m_nDialogInitFlag = 0;
     }
     else
-        pTemplate = LoadTemplateResource(psp.pszTemplate, cbTemplate);
+        pTemplate = LoadTemplateResource(psp.pszTemplate);
     if (pTemplate == nullptr)
         return; // the system reports the page it cannot make
-    HGLOBAL hCopy = PreparePageTemplate(pTemplate, cbTemplate, bWizard);
+    HGLOBAL hCopy = PreparePageTemplate(pTemplate, bWizard);
     FreePageTemplateCopy();
     if (hCopy != nullptr)
     {
@@ -467,7 +474,7 @@ void CExtResPP::PreProcessPageTemplate(PROPSHEETPAGEA& psp, bool bWizard)
 BOOL CExtResPP::OnInitDialog()
 {
     if (m_nDialogInitFlag != 0)
-        ExecuteDialogInitResource(this, m_lpszTemplateName);
+        ExecuteDialogInitResource(this);
     const LPCTSTR lpszTemplateName = m_lpszTemplateName;
     m_lpszTemplateName = nullptr;
     const BOOL bResult = CPropertyPage::OnInitDialog();
@@ -475,14 +482,14 @@ BOOL CExtResPP::OnInitDialog()
     return bResult;
 }
 
-HGLOBAL CExtResPP::PreparePageTemplate(const DLGTEMPLATE* pTemplate, UINT cbTemplate, bool bWizard)
+HGLOBAL CExtResPP::PreparePageTemplate(const DLGTEMPLATE* pTemplate, bool bWizard)
 {
     LPVOID pSource = const_cast<DLGTEMPLATE*>(pTemplate);
     HGLOBAL hCopy = g_ResourceManager->HandleDialogRequest(pSource, this, bWizard, 0);
-    if (hCopy == nullptr && g_PaintManager.GetPM() != nullptr)
+    if (hCopy == nullptr && g_PaintManager.operator->() != nullptr)
         hCopy = static_cast<HGLOBAL>(g_PaintManager->HandleDialogRequest(pSource, this, bWizard, 0));
     if (hCopy == nullptr)
-        hCopy = ChangePageTemplateFont(pTemplate, cbTemplate, bWizard);
+        hCopy = ChangePageTemplateFont(pTemplate, bWizard);
     return hCopy;
 }
 

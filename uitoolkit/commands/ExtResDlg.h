@@ -25,7 +25,7 @@ public:
 
     // A copy of the template to make the dialog from (the caller frees
     // it); null to use the template as it is.
-    virtual HGLOBAL PrepareTemplate(const DLGTEMPLATE* pTemplate, UINT cbTemplate);
+    virtual HGLOBAL PrepareTemplate(const DLGTEMPLATE* pTemplate);
     // The framework's modal run on a template found through the resource
     // manager; -1 when there is no template or a framework exception ends
     // the run.
@@ -79,7 +79,7 @@ public:
     BOOL OnInitDialog() override;
     // A copy of the page's template (the page keeps it); null to use the
     // template as it is.
-    virtual HGLOBAL PreparePageTemplate(const DLGTEMPLATE* pTemplate, UINT cbTemplate, bool bWizard);
+    virtual HGLOBAL PreparePageTemplate(const DLGTEMPLATE* pTemplate, bool bWizard);
 
     // Not 0: OnInitDialog runs the template's dialog-init data. Derived
     // pages set it; pages made from an in-memory template have none.
@@ -116,10 +116,10 @@ protected:
 
 // A copy of the template, with the property-sheet face and size when the
 // template asks for the standard dialog face at the property-sheet size.
-HGLOBAL AdjustDialogTemplateFont(const DLGTEMPLATE* pTemplate, UINT cbTemplate);
+HGLOBAL AdjustDialogTemplateFont(const DLGTEMPLATE* pTemplate);
 // A copy of the template with the property-sheet font; null when that font
 // is unknown or the template has it already.
-HGLOBAL ChangePageTemplateFont(const DLGTEMPLATE* pTemplate, UINT cbTemplate, bool bWizard);
+HGLOBAL ChangePageTemplateFont(const DLGTEMPLATE* pTemplate, bool bWizard);
 // The font of the system's property sheets, read once from the common
 // controls library and cached; false while it cannot be read.
 bool GetPropertySheetFont(CString& sFaceName, WORD& nFontSize, bool bWizard);
@@ -127,9 +127,9 @@ bool GetPropertySheetFont(CString& sFaceName, WORD& nFontSize, bool bWizard);
 // null data only WM_INITIALUPDATE goes to the window's descendants. False
 // when a control refused an item.
 bool ExecuteDialogInitData(CWnd* pWnd, const BYTE* pData, DWORD nSize);
-// The dialog-init resource of that template name, through the resource
-// manager; a template without one only gets WM_INITIALUPDATE sent.
-bool ExecuteDialogInitResource(CWnd* pWnd, LPCTSTR lpszTemplateName);
+// The dialog-init resource of the dialog's template name, through the
+// resource manager; a window without one only gets WM_INITIALUPDATE sent.
+bool ExecuteDialogInitResource(CWnd* pWnd);
 // Sets WS_EX_LAYOUTRTL in a template of either layout.
 void MirrorDialogTemplate(DLGTEMPLATE* pTemplate, UINT cbTemplate);
 UINT CALLBACK PropPageCreateCallback(HWND hWnd, UINT message, LPPROPSHEETPAGEA ppsp);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -184,9 +185,12 @@ TEST_F(ExtResDlgTest, AFailingRecordStopsTheRestAndTheEndOfTheDataEndsTheWalk)
     EXPECT_EQ(watch.m_added, std::vector<std::string>{"whole"});
     EXPECT_EQ(watch.m_nInitialUpdates, 1);
 
-    // a template without dialog-init data only gets the update
-    EXPECT_TRUE(ExecuteDialogInitResource(&dlg, MAKEINTRESOURCEA(kIdSansSerif8)));
+    // the data is that of the dialog's template name; a template without
+    // dialog-init data only gets the update
+    dlg.m_lpszTemplateName = MAKEINTRESOURCEA(kIdSansSerif8);
+    EXPECT_TRUE(ExecuteDialogInitResource(&dlg));
     EXPECT_EQ(watch.m_nInitialUpdates, 2);
+    EXPECT_EQ(watch.m_added, std::vector<std::string>{"whole"});
     dlg.DestroyWindow();
 }
 
@@ -231,21 +235,20 @@ TEST_F(ExtResDlgTest, TemplatesInTheStandardFacesAtTheSheetSizeGetTheSheetFont)
         UINT cb = 0;
         const DLGTEMPLATE* p = TemplateResource(c.nId, cb);
         ASSERT_NE(p, nullptr) << c.nId;
-        EXPECT_EQ(FontOf(AdjustDialogTemplateFont(p, cb)), c.expected) << c.nId;
+        EXPECT_EQ(FontOf(AdjustDialogTemplateFont(p)), c.expected) << c.nId;
     }
 
     // pages always get the sheet font, and no copy when they have it
     UINT cb = 0;
     const DLGTEMPLATE* pLarger = TemplateResource(kIdShellDlg10, cb);
-    HGLOBAL hPage = ChangePageTemplateFont(pLarger, cb, false);
+    HGLOBAL hPage = ChangePageTemplateFont(pLarger, false);
     ASSERT_NE(hPage, nullptr);
     const SIZE_T cbPage = ::GlobalSize(hPage);
     std::vector<BYTE> pageBytes(cbPage);
     std::memcpy(pageBytes.data(), ::GlobalLock(hPage), cbPage);
     ::GlobalUnlock(hPage);
     EXPECT_EQ(FontOf(hPage), sheetFont);
-    EXPECT_EQ(ChangePageTemplateFont(reinterpret_cast<const DLGTEMPLATE*>(pageBytes.data()), (UINT)cbPage, false),
-              nullptr);
+    EXPECT_EQ(ChangePageTemplateFont(reinterpret_cast<const DLGTEMPLATE*>(pageBytes.data()), false), nullptr);
 
     // and a dialog made from the template shows the face
     CProbeDialog dlg(kIdSansSerif8);
@@ -457,6 +460,99 @@ TEST_F(ExtResDlgTest, ASheetMixingToolkitAndFrameworkPagesPreparesEachItsOwnWay)
     ::GetObjectA(reinterpret_cast<HFONT>(toolkitPage.SendMessage(WM_GETFONT)), sizeof(lf), &lf);
     EXPECT_STREQ(lf.lfFaceName, sSheetFace);
     sheet.DestroyWindow();
+}
+
+// A copy of a template whose caption is replaced by one of the same length.
+HGLOBAL WithCaption(const DLGTEMPLATE* pTemplate, const char* from, const char* to)
+{
+    const UINT cb = CDialogTemplate::GetTemplateSize(pTemplate, 0x10000);
+    std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(pTemplate), reinterpret_cast<const BYTE*>(pTemplate) + cb);
+    std::vector<BYTE> wideFrom, wideTo;
+    for (const char* p = from; *p; ++p)
+        wideFrom.insert(wideFrom.end(), {(BYTE)*p, 0});
+    for (const char* p = to; *p; ++p)
+        wideTo.insert(wideTo.end(), {(BYTE)*p, 0});
+    auto at = std::search(bytes.begin(), bytes.end(), wideFrom.begin(), wideFrom.end());
+    if (at == bytes.end() || wideFrom.size() != wideTo.size())
+        return nullptr;
+    std::copy(wideTo.begin(), wideTo.end(), at);
+    HGLOBAL hCopy = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
+    std::memcpy(::GlobalLock(hCopy), bytes.data(), bytes.size());
+    ::GlobalUnlock(hCopy);
+    return hCopy;
+}
+
+class CRecaptionedDialog : public CProbeDialog
+{
+public:
+    CRecaptionedDialog() : CProbeDialog(kIdFilledDialog) {}
+    HGLOBAL PrepareTemplate(const DLGTEMPLATE* pTemplate) override
+    {
+        ++m_nPrepared;
+        return WithCaption(pTemplate, "Filled from its data", "Prepared by override");
+    }
+    BOOL OnInitDialog() override
+    {
+        GetWindowText(m_sCaption);
+        return CProbeDialog::OnInitDialog();
+    }
+    int m_nPrepared = 0;
+    CString m_sCaption;
+};
+
+class CRecaptionedPage : public CExtResPP
+{
+public:
+    CRecaptionedPage() : CExtResPP(kIdToolkitPage) {}
+    HGLOBAL PreparePageTemplate(const DLGTEMPLATE* pTemplate, bool bWizard) override
+    {
+        ++m_nPrepared;
+        m_bWizard = bWizard;
+        return WithCaption(pTemplate, "Toolkit page", "Changed page");
+    }
+    int m_nPrepared = 0;
+    bool m_bWizard = true;
+};
+
+// Derived bases replace a template through the operations as they are
+// declared, and the copies they give back are what the windows are made of.
+TEST_F(ExtResDlgTest, OverriddenTemplatePreparationIsUsed)
+{
+    CRecaptionedDialog dlg;
+    dlg.m_pParentWnd = CWnd::FromHandle(m_hHost);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_EQ(dlg.m_nPrepared, 1);
+    EXPECT_STREQ(dlg.m_sCaption, "Prepared by override");
+
+    CProbeSheet sheet;
+    CRecaptionedPage page;
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create(CWnd::FromHandle(m_hHost)));
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(page.m_nPrepared, 1);
+    EXPECT_FALSE(page.m_bWizard);
+    CWnd* pTabs = sheet.GetTabControl();
+    ASSERT_NE(pTabs, nullptr);
+    char text[64] = {};
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    ASSERT_TRUE(::SendMessageA(pTabs->m_hWnd, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
+    EXPECT_STREQ(text, "Changed page");
+    sheet.DestroyWindow();
+}
+
+TEST_F(ExtResDlgTest, TheHelpIdIsTheTemplateIdOnlyBelow0x10000)
+{
+    CExtResPP page(0x10000 | kIdToolkitPage);
+    EXPECT_EQ(page.m_nIDHelp, kIdToolkitPage); // the constructor uses the low 16 bits
+    page.m_nIDHelp = 7;
+    page.CommonConstruct(0x12345, 0);
+    EXPECT_EQ(page.m_nIDHelp, 7u);
+    EXPECT_EQ(page.m_psp.pszTemplate, MAKEINTRESOURCEA(0x2345));
+    page.CommonConstruct(0x123, 0);
+    EXPECT_EQ(page.m_nIDHelp, 0x123u);
 }
 
 TEST_F(ExtResDlgTest, APageFromAnInMemoryTemplateRunsNoDialogInitData)

@@ -32,6 +32,17 @@ void ResetOut(WORD* pnLanguageOut, HRSRC* phResourceOut, HINSTANCE* phModuleOut)
         *phModuleOut = nullptr;
 }
 
+// A plain lookup searches the current resource module and reports it
+// whether or not the resource is there.
+HINSTANCE ResetPlainOut(WORD* pnLanguageOut, HINSTANCE* phModuleOut)
+{
+    ResetOut(pnLanguageOut, nullptr, phModuleOut);
+    HINSTANCE hModule = AfxGetResourceHandle();
+    if (phModuleOut != nullptr)
+        *phModuleOut = hModule;
+    return hModule;
+}
+
 LPCTSTR IdName(UINT nID)
 {
     return MAKEINTRESOURCEA(LOWORD(nID));
@@ -212,12 +223,14 @@ HINSTANCE CExtResourceManager::FindResourceHandleAuto(LPCTSTR sResourceType, LPC
 bool CExtResourceManager::LoadResourceBuffer(CExtResourceBuffer& buffer, LPCTSTR sResourceType, LPCTSTR sResourceName,
                                              WORD nLanguage, WORD* pnLanguageOut, HINSTANCE* phModuleOut)
 {
+    if (!IsOwnLanguage())
+        return buffer.FindAndLoad(ResetPlainOut(pnLanguageOut, phModuleOut), sResourceType, sResourceName,
+                                  kUserDefaultLanguage);
     ResetOut(pnLanguageOut, nullptr, phModuleOut);
     HINSTANCE hModule = AfxGetResourceHandle();
-    WORD nSearched = IsOwnLanguage() ? nLanguage : kUserDefaultLanguage;
-    if (!buffer.FindAndLoad(hModule, sResourceType, sResourceName, nSearched))
+    if (!buffer.FindAndLoad(hModule, sResourceType, sResourceName, nLanguage))
         return false;
-    if (pnLanguageOut != nullptr && IsOwnLanguage())
+    if (pnLanguageOut != nullptr)
         *pnLanguageOut = nLanguage;
     if (phModuleOut != nullptr)
         *phModuleOut = hModule;
@@ -247,12 +260,8 @@ bool CExtResourceManager::LoadStringEx(CString& sText, UINT nID, WORD nLanguage,
     sText.Empty();
     if (!IsOwnLanguage())
     {
-        ResetOut(pnLanguageOut, nullptr, phModuleOut);
-        if (!sText.LoadString(nID) || sText.IsEmpty())
-            return false;
-        if (phModuleOut != nullptr)
-            *phModuleOut = AfxGetResourceHandle();
-        return true;
+        ResetPlainOut(pnLanguageOut, phModuleOut);
+        return sText.LoadString(nID) && !sText.IsEmpty();
     }
     // A string-table block holds 16 strings, each a length and that many
     // UTF-16 characters.
@@ -317,13 +326,8 @@ bool CExtResourceManager::LoadMenuByName(CMenu& menu, LPCTSTR sResourceName, WOR
         menu.DestroyMenu();
     if (!IsOwnLanguage())
     {
-        ResetOut(pnLanguageOut, nullptr, phModuleOut);
-        HINSTANCE hModule = AfxGetResourceHandle();
-        if (hModule == nullptr || sResourceName == nullptr || !menu.Attach(::LoadMenuA(hModule, sResourceName)))
-            return false;
-        if (phModuleOut != nullptr)
-            *phModuleOut = hModule;
-        return true;
+        HINSTANCE hModule = ResetPlainOut(pnLanguageOut, phModuleOut);
+        return hModule != nullptr && sResourceName != nullptr && menu.Attach(::LoadMenuA(hModule, sResourceName));
     }
     CExtResourceBuffer buffer;
     if (!LoadResourceBufferEx(buffer, MAKEINTRESOURCEA(4), sResourceName, nLanguage, nFallbackLanguage, pnLanguageOut,
@@ -354,13 +358,8 @@ HACCEL CExtResourceManager::LoadAcceleratorsByName(LPCTSTR sResourceName, WORD n
 {
     if (!IsOwnLanguage())
     {
-        ResetOut(pnLanguageOut, nullptr, phModuleOut);
-        HINSTANCE hModule = AfxGetResourceHandle();
-        HACCEL hAccel =
-            hModule != nullptr && sResourceName != nullptr ? ::LoadAcceleratorsA(hModule, sResourceName) : nullptr;
-        if (hAccel != nullptr && phModuleOut != nullptr)
-            *phModuleOut = hModule;
-        return hAccel;
+        HINSTANCE hModule = ResetPlainOut(pnLanguageOut, phModuleOut);
+        return hModule != nullptr && sResourceName != nullptr ? ::LoadAcceleratorsA(hModule, sResourceName) : nullptr;
     }
     CExtResourceBuffer buffer;
     if (!LoadResourceBufferEx(buffer, MAKEINTRESOURCEA(9), sResourceName, nLanguage, nFallbackLanguage, pnLanguageOut,
@@ -398,16 +397,12 @@ HBITMAP CExtResourceManager::LoadBitmap(UINT nID, WORD* pnLanguageOut, HINSTANCE
 HBITMAP CExtResourceManager::LoadBitmapByName(LPCTSTR sResourceName, WORD nLanguage, WORD nFallbackLanguage,
                                               WORD* pnLanguageOut, HINSTANCE* phModuleOut)
 {
-    ResetOut(pnLanguageOut, nullptr, phModuleOut);
     if (!IsOwnLanguage())
     {
-        HINSTANCE hModule = AfxGetResourceHandle();
-        HBITMAP hBitmap =
-            hModule != nullptr && sResourceName != nullptr ? ::LoadBitmapA(hModule, sResourceName) : nullptr;
-        if (hBitmap != nullptr && phModuleOut != nullptr)
-            *phModuleOut = hModule;
-        return hBitmap;
+        HINSTANCE hModule = ResetPlainOut(pnLanguageOut, phModuleOut);
+        return hModule != nullptr && sResourceName != nullptr ? ::LoadBitmapA(hModule, sResourceName) : nullptr;
     }
+    ResetOut(pnLanguageOut, nullptr, phModuleOut);
     HRSRC hResource = nullptr;
     HINSTANCE hModule =
         FindResourceHandleEx(RT_BITMAP, sResourceName, nLanguage, nFallbackLanguage, pnLanguageOut, &hResource);

@@ -64,10 +64,10 @@ TEST(ExtResourceManager, StringsInBothModes)
         // an empty entry of an existing block exists only for the own-language lookup
         EXPECT_EQ(manager.LoadString(text, 0x1236), own);
         EXPECT_TRUE(text.IsEmpty());
-        // a missing block
+        // a missing block: the plain lookup still searched the resource module
         EXPECT_FALSE(manager.LoadString(text, 0x6543, &language, &module));
         EXPECT_EQ(language, kEnglish);
-        EXPECT_EQ(module, nullptr);
+        EXPECT_EQ(module, own ? nullptr : AfxGetResourceHandle());
     }
 }
 
@@ -189,7 +189,61 @@ TEST(ExtResourceManager, Bitmaps)
         EXPECT_EQ(module, AfxGetResourceHandle());
         ::DeleteObject(bitmap);
         EXPECT_EQ(manager.LoadBitmap(0x7399, &language, &module), nullptr);
-        EXPECT_EQ(module, nullptr);
+        EXPECT_EQ(module, own ? nullptr : AfxGetResourceHandle());
+    }
+}
+
+// After a failed lookup the module out-pointer names the module searched by
+// a plain lookup, and nothing after an own-language lookup.
+TEST(ExtResourceManager, FailedLookupsReportTheModuleSearched)
+{
+    struct Loader
+    {
+        const char* what;
+        bool (*load)(CExtResourceManager& manager, WORD* language, HINSTANCE* module);
+    };
+    const Loader loaders[] = {
+        {"LoadString",
+         [](CExtResourceManager& m, WORD* l, HINSTANCE* h)
+         {
+             CString text;
+             return m.LoadString(text, 0x6543, l, h);
+         }},
+        {"LoadResourceBuffer",
+         [](CExtResourceManager& m, WORD* l, HINSTANCE* h)
+         {
+             CExtResourceBuffer buffer;
+             return m.LoadResourceBuffer(buffer, MAKEINTRESOURCEA(240), "NO_SUCH_NAME", kEnglish, l, h);
+         }},
+        {"LoadResourceBufferAuto",
+         [](CExtResourceManager& m, WORD* l, HINSTANCE* h)
+         {
+             CExtResourceBuffer buffer;
+             return m.LoadResourceBufferAuto(buffer, MAKEINTRESOURCEA(240), MAKEINTRESOURCEA(0x7399), l, h);
+         }},
+        {"LoadMenu",
+         [](CExtResourceManager& m, WORD* l, HINSTANCE* h)
+         {
+             CMenu menu;
+             return m.LoadMenu(menu, 0x7399, l, h);
+         }},
+        {"LoadAccelerators",
+         [](CExtResourceManager& m, WORD* l, HINSTANCE* h) { return m.LoadAccelerators(0x7399u, l, h) != nullptr; }},
+        {"LoadBitmap",
+         [](CExtResourceManager& m, WORD* l, HINSTANCE* h) { return m.LoadBitmap(0x7399u, l, h) != nullptr; }},
+    };
+    for (bool own : {false, true})
+    {
+        CExtResourceManager manager(own, kGerman);
+        for (const Loader& loader : loaders)
+        {
+            SCOPED_TRACE(std::string(loader.what) + (own ? ", own language" : ", plain"));
+            WORD language = 0;
+            HINSTANCE module = reinterpret_cast<HINSTANCE>(1);
+            EXPECT_FALSE(loader.load(manager, &language, &module));
+            EXPECT_EQ(language, kEnglish);
+            EXPECT_EQ(module, own ? nullptr : AfxGetResourceHandle());
+        }
     }
 }
 

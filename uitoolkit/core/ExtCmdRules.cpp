@@ -6,10 +6,9 @@
 namespace
 {
 
-// The part before the first separator, trimmed at its end, and the part from
-// the separator on, trimmed at both ends (which drops a blank-like separator
-// and a line break left at the end); without a separator the whole text is
-// the first part.
+// The part before the first separator and the part from the separator on,
+// each trimmed at both ends (which drops a blank-like separator); without a
+// separator the whole text is the first part.
 void SplitAtFirst(const CString& sText, char chSeparator, CString& sFirst, CString& sSecond)
 {
     int nAt = sText.Find(chSeparator);
@@ -19,6 +18,7 @@ void SplitAtFirst(const CString& sText, char chSeparator, CString& sFirst, CStri
         return;
     }
     sFirst = sText.Left(nAt);
+    sFirst.TrimLeft();
     sFirst.TrimRight();
     sSecond = sText.Mid(nAt);
     sSecond.TrimLeft();

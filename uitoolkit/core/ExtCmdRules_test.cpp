@@ -30,6 +30,8 @@ TEST(ExtCmdRules, TipTexts)
         {" \n ", true, "", ""},
         {"\nTip only", true, "", "Tip only"},
         {"Two\nline\nbreaks", true, "Two", "line\nbreaks"},
+        {"Prompt\nTip\n", true, "Prompt", "Tip"},
+        {"\vPrompt\nTip", true, "Prompt", "Tip"},
         {"   ", false, "", ""},
         {" \t\r ", false, "", ""},
         {"", false, "", ""},

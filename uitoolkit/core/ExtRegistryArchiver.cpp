@@ -1,6 +1,5 @@
 #include "uitoolkit/core/ExtRegistryArchiver.h"
 
-#include "Shared/source/RegistryKey.h"
 #include "framework/core/CFile.h"
 
 #include <algorithm>
@@ -198,9 +197,9 @@ bool CExtRegistryArchiver::ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath
         DWORD nExpected = std::min<DWORD>(kChunkSize, nSize - (DWORD)bytes.size());
         kx::RegistryHandle hBlock = RegOpenKeyOrNull(hRoot, BlockKeyPath(sKeyPath, nChunk), kx::kRegRead);
         BYTE piece[kChunkSize];
+        // A shorter chunk is taken as it is; the next one continues the file.
         DWORD nRead = nExpected;
-        bOk =
-            hBlock != 0 && RegReadBinary(hBlock, nullptr, ChunkValueName(nChunk), piece, &nRead) && nRead == nExpected;
+        bOk = hBlock != 0 && RegReadBinary(hBlock, nullptr, ChunkValueName(nChunk), piece, &nRead);
         if (hBlock != 0)
             kx::RegistryCloseKey(hBlock);
         if (bOk)
@@ -305,22 +304,20 @@ bool CExtRegistryArchiver::RegReadBinary(kx::RegistryHandle hKey, LPCTSTR sSubKe
 
 bool CExtRegistryArchiver::RegDeleteSubkeys(kx::RegistryHandle hKey)
 {
-    if (hKey == 0)
+    uint32_t nCount = 0;
+    if (hKey == 0 || kx::RegistrySubKeyCount(hKey, nCount) != kx::kRegOk)
         return false;
-    std::vector<std::string> names;
-    for (uint32_t i = 0;; ++i)
+    for (uint32_t i = nCount; i-- > 0;)
     {
         std::string sName;
-        uint32_t rc = kx::RegistryEnumKey(hKey, i, sName);
-        if (rc == kx::kRegNoMoreItems)
-            break;
-        if (rc != kx::kRegOk)
+        if (kx::RegistryEnumKey(hKey, i, sName) != kx::kRegOk)
             return false;
-        names.push_back(sName);
-    }
-    for (auto it = names.rbegin(); it != names.rend(); ++it)
-    {
-        if (!CRegistryKey::DeleteKeyRecursive(hKey, it->c_str()))
+        kx::RegistryHandle hChild = RegOpenKeyOrNull(hKey, sName.c_str(), kx::kRegRead);
+        if (hChild == 0)
+            return false;
+        bool bEmptied = RegDeleteSubkeys(hChild);
+        kx::RegistryCloseKey(hChild);
+        if (!bEmptied || kx::RegistryDeleteKey(hKey, sName.c_str()) != kx::kRegOk)
             return false;
     }
     return true;

@@ -54,9 +54,10 @@ public:
     // failure; the key then keeps what was written so far.
     static bool WriteArchiveToRegistry(CFile& file, LPCTSTR sKeyPath, kx::RegistryHandle hRoot);
     // Appends the stored bytes to the file and rewinds it. Refuses (false,
-    // the file untouched) a missing chunk, a chunk that is not exactly as
-    // long as its place in the file asks, and bytes that do not match the
-    // stored integrity text exactly, case included.
+    // the file untouched) a missing chunk, a chunk longer than what is left
+    // of "data_size", and bytes that do not match the stored integrity text
+    // exactly, case included. A shorter chunk is taken as it stands and the
+    // next one continues the file.
     static bool ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath, kx::RegistryHandle hRoot);
 
     // Registry helpers: 0 or false on any failure. With a sub-key name they

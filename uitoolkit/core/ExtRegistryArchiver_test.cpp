@@ -258,6 +258,86 @@ TEST_F(ExtRegistryArchiverTest, DamagedStoresAreRefused)
     }
 }
 
+// Another writer may cut the file into shorter values; each continues the
+// file until "data_size" bytes are read.
+TEST_F(ExtRegistryArchiverTest, ShorterChunksContinueTheFile)
+{
+    const std::vector<BYTE> bytes = Pattern(20);
+    for (bool bSecondChunk : {true, false})
+    {
+        SCOPED_TRACE(bSecondChunk ? "two chunks of 10" : "second chunk missing");
+        CRegistryKey::DeleteKeyRecursive(root, path.c_str());
+        kx::RegistryHandle key = Archiver::RegCreateKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
+        ASSERT_NE(key, 0u);
+        ASSERT_TRUE(Archiver::RegWriteDword(key, nullptr, "data_size", 20));
+        ASSERT_TRUE(Archiver::RegWriteBinary(key, "block_0x00000000", "data_0x00000000", bytes.data(), 10));
+        if (bSecondChunk)
+        {
+            ASSERT_TRUE(Archiver::RegWriteBinary(key, "block_0x00000000", "data_0x00000001", bytes.data() + 10, 10));
+        }
+        Archiver::IntegrityText integrity;
+        integrity.Add(bytes.data(), bytes.size());
+        ASSERT_TRUE(Archiver::RegWriteString(key, nullptr, "data_integrity", integrity.GetText()));
+        kx::RegistryCloseKey(key);
+
+        bool ok = !bSecondChunk;
+        std::vector<BYTE> read = Load(ok);
+        EXPECT_EQ(ok, bSecondChunk);
+        EXPECT_EQ(read, bSecondChunk ? bytes : std::vector<BYTE>{});
+    }
+}
+
+TEST_F(ExtRegistryArchiverTest, SubkeysGoFromTheLastDownAndStopAtTheFirstFailure)
+{
+    const std::string a = path + "\\A";
+    for (const std::string& sub : {a + "\\A1", a + "\\A2", path + "\\B"})
+    {
+        kx::RegistryHandle key = Archiver::RegCreateKeyOrNull(root, sub.c_str(), kx::kRegWrite);
+        ASSERT_NE(key, 0u) << sub;
+        kx::RegistryCloseKey(key);
+    }
+    kx::RegistryHandle a2 = Archiver::RegOpenKeyOrNull(root, (a + "\\A2").c_str(), kx::kRegRead);
+    ASSERT_NE(a2, 0u);
+    if (!kx::RegistryMakeReadOnly(a2))
+    {
+        kx::RegistryCloseKey(a2);
+        GTEST_SKIP() << "only the in-memory store makes a key read-only";
+    }
+    kx::RegistryCloseKey(a2);
+
+    kx::RegistryHandle key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
+    ASSERT_NE(key, 0u);
+    EXPECT_FALSE(Archiver::RegDeleteSubkeys(key));
+    kx::RegistryCloseKey(key);
+    auto exists = [&](const std::string& sub)
+    {
+        kx::RegistryHandle h = Archiver::RegOpenKeyOrNull(root, sub.c_str(), kx::kRegRead);
+        if (h != 0)
+            kx::RegistryCloseKey(h);
+        return h != 0;
+    };
+    EXPECT_FALSE(exists(path + "\\B"));
+    EXPECT_TRUE(exists(a));
+    EXPECT_TRUE(exists(a + "\\A1"));
+    EXPECT_TRUE(exists(a + "\\A2"));
+}
+
+TEST_F(ExtRegistryArchiverTest, DeletingSubkeysLeavesTheKeyItself)
+{
+    ASSERT_TRUE(Store(Pattern(40)));
+    kx::RegistryHandle deep = Archiver::RegCreateKeyOrNull(root, (path + "\\C\\C1\\C2").c_str(), kx::kRegWrite);
+    ASSERT_NE(deep, 0u);
+    kx::RegistryCloseKey(deep);
+    kx::RegistryHandle key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
+    ASSERT_NE(key, 0u);
+    EXPECT_TRUE(Archiver::RegDeleteSubkeys(key));
+    DWORD size = 0;
+    EXPECT_TRUE(Archiver::RegReadDword(key, nullptr, "data_size", size));
+    kx::RegistryCloseKey(key);
+    EXPECT_TRUE(SubKeys().empty());
+    EXPECT_EQ(size, 40u);
+}
+
 TEST_F(ExtRegistryArchiverTest, MissingGeneratorDoesNotMatter)
 {
     ASSERT_TRUE(Store(Pattern(33)));

@@ -288,7 +288,7 @@ SIZE CExtTabCore::MeasureItem(int nIndex)
     item.m_sizeIcon = QueryItemIconSize(nIndex);
     item.m_sizeText = MeasureText(
         sText, item.IsSelected() && (m_dwTabStyle & StyleBoldSelected) && !(m_dwTabStyle & StyleGroups), nOrientation);
-    if (m_dwTabStyle & StyleDualFont)
+    if (IsDualFontMeasure())
     {
         const bool bOtherBold =
             !item.IsSelected() && (m_dwTabStyle & StyleBoldSelected) && !(m_dwTabStyle & StyleGroups);
@@ -319,7 +319,7 @@ bool CExtTabCore::ShowsScrollButtons() const
 {
     if (m_dwTabStyle & StyleFit)
         return false;
-    return IsScrollAvailable() || !(m_dwTabStyle & (StyleHideIdleScroll | StyleMultiRow));
+    return IsScrollAvailable() || !((m_dwTabStyle & StyleHideIdleScroll) || IsMultiRow());
 }
 
 int CExtTabCore::CalcPartButtonsExtent(int nExtent, int nGap) const
@@ -331,7 +331,7 @@ int CExtTabCore::CalcPartButtonsExtent(int nExtent, int nGap) const
     for (DWORD dwButton : {StyleTabList, StyleHelp})
         if (m_dwTabStyle & dwButton)
             ++nButtons;
-    if (!(m_dwTabStyle & (StyleFit | StyleMultiRow)))
+    if (!(m_dwTabStyle & StyleFit) && !IsMultiRow())
     {
         // Reserved even while the buttons are hidden, so the strip keeps its
         // length when scrolling becomes possible.
@@ -370,7 +370,7 @@ void CExtTabCore::LayoutPartButtons(const RECT& rcFirst, int nExtent, int nGap)
         place(PartHelp);
     if (ShowsScrollButtons())
     {
-        const bool bMultiRow = (m_dwTabStyle & StyleMultiRow) != 0;
+        const bool bMultiRow = IsMultiRow();
         if ((m_dwTabStyle & StyleEnd) && !bMultiRow)
             place(PartEnd);
         place(PartNext);
@@ -399,7 +399,7 @@ void CExtTabCore::RecalcLayout(const RECT& L)
         return;
     m_rcItems = L;
     const bool bHorz = IsHorizontal();
-    const bool bMultiRow = (m_dwTabStyle & StyleMultiRow) != 0;
+    const bool bMultiRow = IsMultiRow();
     const bool bGroups = (m_dwTabStyle & StyleGroups) != 0;
     const bool bNoCollapse = (m_dwTabStyle & StyleGroupsNoCollapse) != 0;
     bool bFit = (m_dwTabStyle & StyleFit) != 0;

@@ -165,7 +165,11 @@ public:
     virtual int CalcPartButtonsExtent(int nExtent, int nGap) const;
     static int PartButtonSide(int nSmallCaptionSide);
 
-    bool IsScrollAvailable() const { return m_nScrollMax > 0; }
+    // The layout, the measuring and the part buttons ask these, so that a
+    // kind of strip may answer otherwise than its style.
+    virtual bool IsScrollAvailable() const { return m_nScrollMax > 0; }
+    virtual bool IsDualFontMeasure() const { return (m_dwTabStyle & StyleDualFont) != 0; }
+    virtual bool IsMultiRow() const { return (m_dwTabStyle & StyleMultiRow) != 0; }
     int GetScrollPosition() const { return m_nScrollPos; }
     // Kept between 0 and the scroll maximum.
     void SetScrollPosition(int nPos);

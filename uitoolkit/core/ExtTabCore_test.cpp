@@ -401,4 +401,62 @@ TEST(ExtTabCore, EnsureVisibleScrollsTheItemInWithSlackUpToTheMaximum)
     EXPECT_FALSE(strip.EnsureVisible(99));
 }
 
+// A strip whose layout queries answer as told (-1: by the style) instead of
+// by the style bits.
+class QueryStrip : public TestStrip
+{
+public:
+    int m_nMultiRow = -1, m_nDualFont = -1, m_nScroll = -1;
+    bool IsMultiRow() const override { return m_nMultiRow < 0 ? TestStrip::IsMultiRow() : m_nMultiRow != 0; }
+    bool IsDualFontMeasure() const override
+    {
+        return m_nDualFont < 0 ? TestStrip::IsDualFontMeasure() : m_nDualFont != 0;
+    }
+    bool IsScrollAvailable() const override { return m_nScroll < 0 ? TestStrip::IsScrollAvailable() : m_nScroll != 0; }
+};
+
+TEST(ExtTabCore, TheLayoutAsksTheStripsQueries)
+{
+    // rows without the multi-row style, and none with it when the strip says no
+    for (const int nMultiRow : {1, 0})
+    {
+        QueryStrip rows;
+        rows.m_nMultiRow = nMultiRow;
+        rows.ModifyTabWndStyle(0, nMultiRow != 0 ? 0u : DWORD(T::StyleMultiRow));
+        AddItems(rows, 14, 40);
+        rows.RecalcLayout(RECT{0, 0, 300, 200});
+        EXPECT_EQ(rows.GetItem(13)->m_rc.top, nMultiRow != 0 ? 42 : 2) << nMultiRow;
+        EXPECT_EQ(rows.GetScrollMax() > 0, nMultiRow == 0) << nMultiRow;
+    }
+
+    // both fonts measured: the unselected item as wide as its bold text
+    for (const int nDualFont : {1, 0})
+    {
+        QueryStrip dual;
+        dual.m_nDualFont = nDualFont;
+        dual.ModifyTabWndStyle(0, T::StyleBoldSelected | (nDualFont != 0 ? 0u : DWORD(T::StyleDualFont)));
+        AddItems(dual, 2, 40);
+        dual.SelectItem(0);
+        dual.RecalcLayout(RECT{0, 0, 300, 200});
+        EXPECT_EQ(dual.GetItem(0)->m_size.cx, 48 + 7);
+        EXPECT_EQ(dual.GetItem(1)->m_size.cx, nDualFont != 0 ? 48 + 7 : 40 + 7) << nDualFont;
+    }
+
+    // without scrolling an item beyond the end is not scrolled to, and the
+    // idle scroll buttons are hidden
+    for (const int nScroll : {0, 1})
+    {
+        QueryStrip strip;
+        strip.m_nScroll = nScroll;
+        strip.ModifyTabWndStyle(0, T::StyleHideIdleScroll);
+        AddItems(strip, 10, 40);
+        strip.RecalcLayout(RECT{0, 0, 300, 200});
+        ASSERT_GT(strip.GetScrollMax(), 0);
+        EXPECT_TRUE(strip.EnsureVisible(9));
+        EXPECT_EQ(strip.GetScrollPosition() > 0, nScroll != 0) << nScroll;
+        strip.RecalcLayout(RECT{0, 0, 300, 200});
+        EXPECT_EQ(CRect(strip.GetPartButtonRect(T::PartNext)).IsRectEmpty(), nScroll == 0) << nScroll;
+    }
+}
+
 } // namespace

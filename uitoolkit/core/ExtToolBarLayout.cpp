@@ -214,9 +214,9 @@ CSize CalcSize(CExtToolBarButtons& buttons, const BarGeometry& geo, bool bVertic
     return size;
 }
 
-void SizeToolBar(CExtToolBarButtons& buttons, const BarGeometry& geo, int nLength, bool bVertical)
+void SizeToolBar(CExtToolBarSizing& sizing, const BarGeometry& geo, int nLength, bool bVertical)
 {
-    if (buttons.GetCount() == 0 || geo.bPanel)
+    if (geo.bPanel)
         return;
     if (geo.bMultiRow && bVertical)
     {
@@ -224,23 +224,23 @@ void SizeToolBar(CExtToolBarButtons& buttons, const BarGeometry& geo, int nLengt
         for (int h = std::max(nLength - kDefaultButtonHeight, kDefaultButtonHeight); h > 0;
              h -= kDefaultButtonHeight / 2)
         {
-            WrapToolBarVert(buttons, geo, h);
-            if (CalcSize(buttons, geo, true).cy <= nLength)
+            sizing.WrapToolBarVert(h);
+            if (sizing.CalcSize(true).cy <= nLength)
                 return;
         }
         return;
     }
     if (geo.bMultiRow)
     {
-        WrapToolBar(buttons, geo, nLength, kUnlimited);
+        sizing.WrapToolBar(nLength, kUnlimited);
         return;
     }
     if (!geo.bFloating)
     {
         if (bVertical)
-            WrapToolBar(buttons, geo, kUnlimited, nLength);
+            sizing.WrapToolBar(kUnlimited, nLength);
         else
-            WrapToolBar(buttons, geo, nLength, kUnlimited);
+            sizing.WrapToolBar(nLength, kUnlimited);
         return;
     }
     const int nStep = kDefaultButtonWidth / 2;
@@ -248,43 +248,43 @@ void SizeToolBar(CExtToolBarButtons& buttons, const BarGeometry& geo, int nLengt
     {
         if (nLength >= kUnlimited)
         {
-            WrapToolBar(buttons, geo, kUnlimited, kUnlimited);
+            sizing.WrapToolBar(kUnlimited, kUnlimited);
             return;
         }
         const int nLimit = geo.nWorkAreaWidth + nStep;
         for (int w = nStep;; w += nStep)
         {
-            WrapToolBar(buttons, geo, w, kUnlimited);
-            const CSize size = CalcSize(buttons, geo, false);
+            sizing.WrapToolBar(w, kUnlimited);
+            const CSize size = sizing.CalcSize(false);
             if (w > nLimit)
                 return;
             if (size.cy <= nLength)
             {
-                WrapToolBar(buttons, geo, size.cx, kUnlimited);
+                sizing.WrapToolBar(size.cx, kUnlimited);
                 return;
             }
         }
     }
     // the smallest width that keeps the row count of the length
-    const int nTarget = WrapToolBar(buttons, geo, nLength, kUnlimited);
+    const int nTarget = sizing.WrapToolBar(nLength, kUnlimited);
     int nLo = nStep, nHi = nLength;
-    if (WrapToolBar(buttons, geo, nLo, kUnlimited) != nTarget && nLo < nHi)
+    if (sizing.WrapToolBar(nLo, kUnlimited) != nTarget && nLo < nHi)
     {
         while (nLo < nHi)
         {
             const int nMid = (nLo + nHi) / 2;
-            if (WrapToolBar(buttons, geo, nMid, kUnlimited) == nTarget)
+            if (sizing.WrapToolBar(nMid, kUnlimited) == nTarget)
                 nHi = nMid;
             else if (nLo == nMid)
             {
-                WrapToolBar(buttons, geo, nHi, kUnlimited);
+                sizing.WrapToolBar(nHi, kUnlimited);
                 break;
             }
             else
                 nLo = nMid;
         }
     }
-    WrapToolBar(buttons, geo, CalcSize(buttons, geo, false).cx, kUnlimited);
+    sizing.WrapToolBar(sizing.CalcSize(false).cx, kUnlimited);
 }
 
 namespace

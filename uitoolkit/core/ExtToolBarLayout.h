@@ -103,9 +103,20 @@ int WrapToolBarVert(CExtToolBarButtons& buttons, const BarGeometry& geo, int nHe
 // The bar's size from the current wrap flags (client size plus borders);
 // pbWrapped tells whether a multi-row bar wrapped into more than one row.
 CSize CalcSize(CExtToolBarButtons& buttons, const BarGeometry& geo, bool bVertical, bool* pbWrapped = nullptr);
+// The wrap and size steps that the sizing runs: a bar runs them through
+// its own operations, which a kind of bar may override.
+class CExtToolBarSizing
+{
+public:
+    virtual ~CExtToolBarSizing() = default;
+    virtual int WrapToolBar(int nWidth, int nHeight) = 0;
+    virtual int WrapToolBarVert(int nHeight) = 0;
+    virtual CSize CalcSize(bool bVertical) = 0;
+};
 // Chooses the wrap flags for a length; a floating bar searches the smallest
-// width that keeps the row count of the length.
-void SizeToolBar(CExtToolBarButtons& buttons, const BarGeometry& geo, int nLength, bool bVertical);
+// width that keeps the row count of the length. The caller leaves out a bar
+// without buttons.
+void SizeToolBar(CExtToolBarSizing& sizing, const BarGeometry& geo, int nLength, bool bVertical);
 // Places every button in the client rectangle and fills arrHidden with the
 // buttons that go into the chevron's menu.
 void ArrangeButtons(CExtToolBarButtons& buttons, const BarGeometry& geo, const CRect& rcClient,

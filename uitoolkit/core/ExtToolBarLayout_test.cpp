@@ -108,6 +108,21 @@ private:
     static size_t At(int i) { return static_cast<size_t>(i); }
 };
 
+// The sizing of a bar that overrides none of its steps.
+void SizeBar(FakeBar& bar, const BarGeometry& geo, int nLength, bool bVertical)
+{
+    struct Steps : CExtToolBarSizing
+    {
+        Steps(FakeBar& b, const BarGeometry& g) : bar(b), geo(g) {}
+        int WrapToolBar(int nWidth, int nHeight) override { return kxtoolbar::WrapToolBar(bar, geo, nWidth, nHeight); }
+        int WrapToolBarVert(int nHeight) override { return kxtoolbar::WrapToolBarVert(bar, geo, nHeight); }
+        CSize CalcSize(bool bVertical) override { return kxtoolbar::CalcSize(bar, geo, bVertical); }
+        FakeBar& bar;
+        const BarGeometry& geo;
+    } steps(bar, geo);
+    SizeToolBar(steps, geo, nLength, bVertical);
+}
+
 // A docked horizontal bar; the chevron when the last button is one.
 BarGeometry GeoFor(const FakeBar& bar)
 {
@@ -203,7 +218,7 @@ TEST(ExtToolBarLayout, FloatingBarKeepsRowCountWithSmallestWidth)
         FakeBar bar(c.pszSpec);
         BarGeometry geo;
         geo.bFloating = true;
-        SizeToolBar(bar, geo, c.nLength, false);
+        SizeBar(bar, geo, c.nLength, false);
         EXPECT_EQ(bar.Wraps(), c.sWraps) << c.pszSpec << " " << c.nLength;
         FakeBar plain(c.pszSpec);
         EXPECT_EQ(WrapToolBar(plain, geo, c.nLength, kUnlimited), c.nRows) << c.pszSpec;
@@ -213,7 +228,7 @@ TEST(ExtToolBarLayout, FloatingBarKeepsRowCountWithSmallestWidth)
     FakeBar bar("b30 b30 b30 b30 b30 b30");
     BarGeometry geo;
     geo.bFloating = true;
-    SizeToolBar(bar, geo, 100, false);
+    SizeBar(bar, geo, 100, false);
     EXPECT_EQ(CalcSize(bar, geo, false), CSize(96, 51));
 }
 
@@ -223,12 +238,12 @@ TEST(ExtToolBarLayout, FloatingVerticalSearchStopsAtTheLength)
     BarGeometry geo;
     geo.bFloating = true;
     // as low as one row of 22 + 1: the widening stops at one row
-    SizeToolBar(bar, geo, 23, true);
+    SizeBar(bar, geo, 23, true);
     EXPECT_EQ(bar.Wraps(), "");
     // the narrowest width whose height fits 80: two rows of two (51 high)
-    SizeToolBar(bar, geo, 80, true);
+    SizeBar(bar, geo, 80, true);
     EXPECT_EQ(bar.Wraps(), "1 ");
-    SizeToolBar(bar, geo, kUnlimited, true);
+    SizeBar(bar, geo, kUnlimited, true);
     EXPECT_EQ(bar.Wraps(), "");
 }
 
@@ -236,10 +251,10 @@ TEST(ExtToolBarLayout, SizesOfDockedAndVerticalBars)
 {
     FakeBar bar("b30 s b40 c");
     BarGeometry geo = GeoFor(bar);
-    SizeToolBar(bar, geo, kUnlimited, false);
+    SizeBar(bar, geo, kUnlimited, false);
     // 30 + 6 + 40 + chevron 11, gap / 2 and borders 1 + 1
     EXPECT_EQ(CalcSize(bar, geo, false), CSize(92, 22));
-    SizeToolBar(bar, geo, 0, false);
+    SizeBar(bar, geo, 0, false);
     // one column: widest 23 + 1; 30 + 6 + 40 + 11 + gap 6
     EXPECT_EQ(CalcSize(bar, geo, true), CSize(24, 93));
     FakeBar empty("");
@@ -314,7 +329,7 @@ TEST(ExtToolBarLayout, FloatingRowsAreCentredAndSeparatorsSpanThem)
     BarGeometry geo;
     geo.bFloating = true;
     std::vector<int> hidden;
-    SizeToolBar(bar, geo, 50, false);
+    SizeBar(bar, geo, 50, false);
     EXPECT_EQ(bar.Wraps(), "2 ");
     ArrangeButtons(bar, geo, CRect(0, 0, 60, 60), hidden);
     // rows at 0 and 22 + 6, everything one pixel down; the separator spans
@@ -372,7 +387,7 @@ TEST(ExtToolBarLayout, MultiRowBarWrapsIntoRowsAndKeepsTheChevronAtTheEnd)
     BarGeometry geo = GeoFor(bar);
     geo.bMultiRow = true;
     geo.nRowGap = 0;
-    SizeToolBar(bar, geo, 100, false);
+    SizeBar(bar, geo, 100, false);
     EXPECT_EQ(bar.Wraps(), "1 ");
     bool bWrapped = false;
     // the chevron counts along the bar; the wrap is reported
@@ -385,7 +400,7 @@ TEST(ExtToolBarLayout, MultiRowBarWrapsIntoRowsAndKeepsTheChevronAtTheEnd)
     EXPECT_EQ(bar.Placement(), "0:1,1-41,23 1:41,1-81,23 2:1,23-41,45 3:41,22-47,46 4:47,23-87,45 5:108,0-119,46 ");
     EXPECT_EQ(Join(hidden), "");
     // one row: no wrap reported
-    SizeToolBar(bar, geo, 500, false);
+    SizeBar(bar, geo, 500, false);
     CalcSize(bar, geo, false, &bWrapped);
     EXPECT_FALSE(bWrapped);
 }
@@ -402,7 +417,7 @@ TEST(ExtToolBarLayout, MultiRowVerticalBarFillsColumnsFromTheRight)
     EXPECT_EQ(WrapToolBarVert(bar, geo, 48), 3);
     EXPECT_EQ(bar.Wraps(), "0 2 ");
     // the tallest columns within 70: a column of 48 - 11 holds one button
-    SizeToolBar(bar, geo, 70, true);
+    SizeBar(bar, geo, 70, true);
     EXPECT_EQ(bar.Wraps(), "0 2 ");
     EXPECT_EQ(CalcSize(bar, geo, true), CSize(69, 30 + 11));
     std::vector<int> hidden;

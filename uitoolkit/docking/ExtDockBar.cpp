@@ -495,7 +495,7 @@ bool CExtDockBar::FillBarsPopupMenu(CFrameWnd* pFrame, CExtPopupMenuWnd* pPopup,
                 CExtPopupMenuWnd::MENUITEMDATA separator;
                 separator.m_hWndSpecCmdReceiver = pPopup->GetCmdTargetWnd();
                 separator.MeasureItem();
-                pPopup->ItemInsertRecord(separator);
+                pPopup->ItemInsertRecord(-1, separator, 0);
             }
             if (sProfile != nullptr)
             {

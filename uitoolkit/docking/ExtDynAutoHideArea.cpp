@@ -515,7 +515,7 @@ void CExtDynAutoHideArea::OnAreaContextMenu(CPoint ptScreen)
                 CExtPopupMenuWnd::MENUITEMDATA separator;
                 separator.m_hWndSpecCmdReceiver = pPopup->GetCmdTargetWnd();
                 separator.MeasureItem();
-                pPopup->ItemInsertRecord(separator);
+                pPopup->ItemInsertRecord(-1, separator, 0);
             }
             pPopup->ItemInsert(static_cast<UINT>(pBar->GetDlgCtrlID()));
         }

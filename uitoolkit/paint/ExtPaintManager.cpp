@@ -667,7 +667,7 @@ DWORD CExtPaintManager::GetDllVersion(const char* lpszLibraryName)
 
 // ---- the holder ----
 
-CExtPaintManagerHolder::CExtPaintManagerHolder()
+CExtPaintManagerHolder::CExtPaintManagerHolder() : WheelScrollLinesCached(false)
 {
     OsVersionInfo.dwOSVersionInfoSize = sizeof(OsVersionInfo);
     ::GetVersionExA(&OsVersionInfo);

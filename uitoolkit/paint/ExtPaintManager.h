@@ -525,6 +525,8 @@ struct ExtPaintTestHooks
     bool bIgnoreGradientFillFn = false;
     // The popup windows' animation clock: clock() when null.
     clock_t (*pfnClock)() = nullptr;
+    // Makes the 32-bit DIB sections: CreateDIBSection when null.
+    HBITMAP (*pfnCreateDibSection32)(int cx, int cy, COLORREF** ppBits) = nullptr;
     // The menu sounds: PlaySoundA and CreateThread when null.
     ExtPlaySoundFn pfnPlaySound = nullptr;
     ExtCreateThreadFn pfnCreateThread = nullptr;
@@ -574,7 +576,6 @@ public:
     CExtPaintManagerHolder& operator=(const CExtPaintManagerHolder&) = delete;
 
     CExtPaintManager* operator->() { return PaintManager; }
-    CExtPaintManager* GetPM() { return PaintManager; }
     bool InstallPaintManager(CExtPaintManager* pNewTheme);
     bool EnsurePaintManager();
     void DetectLunaScheme();
@@ -592,7 +593,7 @@ public:
     void RelaySysNotify(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     CExtPaintManager* PaintManager = nullptr;
-    bool WheelScrollLinesCached = false;
+    bool WheelScrollLinesCached : 1;
     UINT WheelScrollLines = 0;
     OSVERSIONINFOA OsVersionInfo = {};
     OsFlagBits OsFlags = {};

@@ -73,6 +73,8 @@ private:
 
 HBITMAP CExtPaintManager::CreateDibSection32(int cx, int cy, COLORREF** ppBits)
 {
+    if (ExtTestHooks().pfnCreateDibSection32 != nullptr)
+        return ExtTestHooks().pfnCreateDibSection32(cx, cy, ppBits);
     if (ppBits != nullptr)
         *ppBits = nullptr;
     if (cx <= 0 || cy <= 0)

@@ -168,7 +168,7 @@ TEST_F(MenuItems, ItemsAndButtonsOfRightToLeftMenusRunRightToLeft)
     sub.SetCmdID(CExtPopupMenuWnd::CMD_POPUP);
     ASSERT_TRUE(sub.ConstructPopup());
     sub.GetPopup()->UpdateFromMenu(nullptr, false);
-    ASSERT_TRUE(root.ItemInsertRecord(sub));
+    root.ItemInsertRecord(-1, sub, 0);
     // a sub-menu asks its parent
     root.GetItemAt(0).GetPopup()->UpdateFromMenu(nullptr, false);
     PM::PushButtonParams button(&root, true, CRect(0, 0, 40, 20), "", nullptr, true, false, false, false, true, true,

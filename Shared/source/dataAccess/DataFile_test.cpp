@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Shared/platform/PlatformFile.h"
@@ -61,6 +64,83 @@ TEST(CDataFile, OpenReadsAndCachesThePosition)
     EXPECT_EQ(file.GetSize(), 0u);
     EXPECT_STREQ(file.GetName(), "");
     EXPECT_EQ(file.ReadAt(buf, 0, 10), 0u);
+}
+
+// Sectors read one after another come from a window of the file; what is
+// written through the file, or cut off it, is what the next read sees.
+TEST(CDataFile, ReadsSeeWhatWasWrittenThroughTheFile)
+{
+    ScratchFolder dir;
+    const uint32_t n = 3 << 20;
+    std::string path = MakeFile(dir, "VTS_01_0.IFO", n, 3);
+    CDataFile file;
+    ASSERT_TRUE(file.Open(nullptr, path.c_str(), false, true));
+    unsigned char buf[2048];
+    ASSERT_EQ(file.ReadAt(buf, 0, 2048), 2048u);
+    ASSERT_EQ(file.ReadAt(buf, 2048, 2048), 2048u);
+    const unsigned char text[] = {'n', 'e', 'w'};
+    ASSERT_EQ(file.WriteAt(text, 4100, 3), 3u);
+    ASSERT_EQ(file.ReadAt(buf, 4096, 2048), 2048u);
+    EXPECT_EQ(buf[3], Expected(4099, 3));
+    EXPECT_EQ(buf[4], 'n');
+    EXPECT_EQ(buf[6], 'w');
+    EXPECT_EQ(buf[7], Expected(4103, 3));
+    ASSERT_EQ(file.ReadAt(buf, 6144, 2048), 2048u); // the walk goes on
+    EXPECT_EQ(buf[0], Expected(6144, 3));
+    ASSERT_TRUE(file.SetSize(nullptr, 7000, true));
+    EXPECT_EQ(file.ReadAt(buf, 6144, 2048), 856u);
+    EXPECT_EQ(file.ReadAt(buf, 7000, 2048), 0u);
+    ASSERT_TRUE(file.SetSize(nullptr, 9000, true)); // grown again with zeros
+    EXPECT_EQ(file.ReadAt(buf, 6144, 2048), 2048u);
+    EXPECT_EQ(buf[855], Expected(6999, 3));
+    EXPECT_EQ(buf[856], 0);
+}
+
+// The scan threads and the GUI thread read one source file at once: each
+// read gets its own bytes whatever the others do to the file's window and
+// position, and threads walking through other files meanwhile get theirs.
+TEST(CDataFile, ThreadsReadingAtOnceGetTheirBytes)
+{
+    ScratchFolder dir;
+    const uint32_t n = 4 << 20;
+    CDataFile shared;
+    ASSERT_TRUE(shared.Open(nullptr, MakeFile(dir, "VTS_01_1.VOB", n, 1).c_str(), true, true));
+    CDataFile others[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        const std::string name = "VTS_0" + std::to_string(i + 2) + "_1.VOB";
+        ASSERT_TRUE(others[i].Open(nullptr, MakeFile(dir, name.c_str(), n, i + 2).c_str(), true, true));
+    }
+    std::atomic<int> wrong{0};
+    auto walk = [&](CDataFile& file, int seed, uint32_t from, uint32_t to, uint32_t step)
+    {
+        std::vector<unsigned char> buf(step);
+        for (uint32_t at = from; at < to; at += step)
+        {
+            const uint32_t want = std::min(step, n - at);
+            if (file.ReadAt(buf.data(), at, step) != want || buf[0] != Expected(at, seed) ||
+                buf[want - 1] != Expected(at + want - 1, seed))
+                ++wrong;
+        }
+    };
+    std::vector<std::thread> threads;
+    // Four walks through quarters of the shared file, one backwards in large
+    // steps, and a walk through each of the other files.
+    for (uint32_t q = 0; q < 3; ++q)
+        threads.emplace_back(walk, std::ref(shared), 1, q * (n / 4), (q + 1) * (n / 4), 2048u);
+    threads.emplace_back(
+        [&]
+        {
+            std::vector<unsigned char> buf(70000);
+            for (uint32_t at = n - 70000; at >= 3 * (n / 4); at -= 70000)
+                if (shared.ReadAt(buf.data(), at, 70000) != 70000 || buf[69999] != Expected(at + 69999, 1))
+                    ++wrong;
+        });
+    for (int i = 0; i < 2; ++i)
+        threads.emplace_back(walk, std::ref(others[i]), i + 2, 0u, n, 3000u);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(CDataFile, FailuresAreReportedWhenAsked)

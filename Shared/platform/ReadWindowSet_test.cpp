@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Shared/platform/PlatformFile.h"
+#include "Shared/platform/ReadWindowSet.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace kx
+{
+namespace
+{
+
+using kxtest::ScratchFolder;
+
+constexpr size_t kWindow = ReadWindowSet::kWindowBytes;
+constexpr size_t kSector = 2048;
+
+// Byte i of a test file: a pattern that differs from one sector and one
+// window to the next, so that bytes from a wrong offset show.
+char ByteAt(size_t i, int seed)
+{
+    return char((i * 7 + i / 4093 + size_t(seed)) & 0xFF);
+}
+
+std::string MakeFile(const ScratchFolder& dir, const char* name, size_t size, int seed = 0)
+{
+    const std::string path = dir.File(name);
+    std::string bytes(size, '\0');
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = ByteAt(i, seed);
+    PlatformFile f;
+    FileOpenOptions o;
+    o.access = kFileReadWrite;
+    o.disposition = FileDisposition::CreateAlways;
+    EXPECT_TRUE(f.Open(path.c_str(), o));
+    EXPECT_EQ(f.Write(bytes.data(), size), int64_t(size));
+    return path;
+}
+
+bool OpenWindowed(PlatformFile& f, const std::string& path, unsigned access = kFileRead)
+{
+    FileOpenOptions o;
+    o.access = access;
+    o.hint = FileHint::RandomAccess;
+    o.readWindow = true;
+    return f.Open(path.c_str(), o);
+}
+
+// The bytes of a read at offset match the file; says where they do not.
+::testing::AssertionResult Matches(const std::vector<char>& got, size_t offset, int seed = 0)
+{
+    for (size_t i = 0; i < got.size(); ++i)
+        if (got[i] != ByteAt(offset + i, seed))
+            return ::testing::AssertionFailure() << "byte " << offset + i << " is wrong";
+    return ::testing::AssertionSuccess();
+}
+
+// A walk through the file in reads of any small size gets every byte right,
+// across the windows' edges and up to the file's end, in a few system calls.
+TEST(ReadWindow, WalksAcrossWindowEdgesToTheEnd)
+{
+    ScratchFolder dir;
+    const size_t size = 3 * kWindow + 1000; // ends inside a sector
+    const std::string path = MakeFile(dir, "walk.vob", size);
+    for (size_t step : {kSector, size_t(3000), size_t(7), ReadWindowSet::kDirectBytes - 1})
+    {
+        SCOPED_TRACE(step);
+        PlatformFile f;
+        ASSERT_TRUE(OpenWindowed(f, path));
+        size_t offset = 0;
+        uint64_t reads = 0;
+        for (;;)
+        {
+            std::vector<char> got(step);
+            const int64_t n = f.Read(got.data(), step);
+            ++reads;
+            ASSERT_GE(n, 0);
+            ASSERT_EQ(size_t(n), std::min(step, size - offset)) << "at " << offset;
+            got.resize(size_t(n));
+            ASSERT_TRUE(Matches(got, offset));
+            offset += size_t(n);
+            EXPECT_EQ(f.Tell(), int64_t(offset));
+            if (n == 0)
+                break;
+        }
+        EXPECT_EQ(offset, size);
+        // One call per window and one that finds the end; a read that runs
+        // past a window's end starts the next window where it starts.
+        EXPECT_LE(f.GetSystemReadCount(), 2 * (size / kWindow + 2)) << reads << " reads";
+    }
+}
+
+// Reads that jump about, or that are large, read what they ask for: a
+// window would read far more than they need.
+TEST(ReadWindow, ScatteredAndLargeReadsGoToTheSystem)
+{
+    ScratchFolder dir;
+    const size_t size = 4 * kWindow;
+    const std::string path = MakeFile(dir, "scattered.vob", size);
+    PlatformFile f;
+    ASSERT_TRUE(OpenWindowed(f, path));
+    std::vector<char> got(kSector);
+    // The first read at the start begins a walk.
+    ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+    EXPECT_EQ(f.GetSystemReadCount(), 1u);
+    uint64_t calls = f.GetSystemReadCount();
+    for (size_t offset : {3 * kWindow + 5 * kSector, kWindow + ReadWindowSet::kDirectBytes + 77, 2 * kWindow + 3})
+    {
+        SCOPED_TRACE(offset);
+        ASSERT_EQ(f.Seek(int64_t(offset)), int64_t(offset));
+        ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+        EXPECT_TRUE(Matches(got, offset));
+        EXPECT_EQ(f.GetSystemReadCount(), ++calls);
+    }
+    // Large reads, one call each, even one after another.
+    std::vector<char> large(ReadWindowSet::kDirectBytes);
+    for (int i = 0; i < 3; ++i)
+    {
+        const int64_t at = f.Tell();
+        ASSERT_EQ(f.Read(large.data(), large.size()), int64_t(large.size()));
+        EXPECT_TRUE(Matches(large, size_t(at)));
+        EXPECT_EQ(f.GetSystemReadCount(), ++calls);
+    }
+    // A read wholly inside the window the first read made takes no call.
+    ASSERT_EQ(f.Seek(int64_t(kWindow - kSector)), int64_t(kWindow - kSector));
+    ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+    EXPECT_TRUE(Matches(got, kWindow - kSector));
+    EXPECT_EQ(f.GetSystemReadCount(), calls);
+}
+
+// What is written through a file, or cut off it, is what the next read
+// sees, even where a window held the old bytes.
+TEST(ReadWindow, WritesAndTruncationThroughTheFileAreSeen)
+{
+    ScratchFolder dir;
+    const size_t size = 2 * kWindow;
+    const std::string path = MakeFile(dir, "changed.ifo", size);
+    PlatformFile f;
+    ASSERT_TRUE(OpenWindowed(f, path, kFileReadWrite));
+    std::vector<char> got(kSector);
+    ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+    ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector)); // the window holds these
+    ASSERT_EQ(f.Seek(100), 100);
+    ASSERT_EQ(f.Write("written", 7), 7);
+    EXPECT_EQ(f.Tell(), 107);
+    ASSERT_EQ(f.Seek(96), 96);
+    char back[12] = {};
+    ASSERT_EQ(f.Read(back, 12), 12);
+    EXPECT_EQ(std::string(back + 4, 7), "written");
+    EXPECT_EQ(back[0], ByteAt(96, 0));
+    EXPECT_EQ(back[11], ByteAt(107, 0));
+
+    // Cut inside the window: the bytes behind the cut are gone.
+    ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector)); // a window from 108 on
+    ASSERT_EQ(f.Seek(5000), 5000);
+    ASSERT_TRUE(f.SetEndOfFile());
+    ASSERT_EQ(f.Seek(4000), 4000);
+    ASSERT_EQ(f.Read(got.data(), kSector), 1000);
+    got.resize(1000);
+    EXPECT_TRUE(Matches(got, 4000));
+    EXPECT_EQ(f.Read(back, 1), 0);
+}
+
+// A file shorter than a sector is read whole, in pieces, up to its end.
+TEST(ReadWindow, ShortFiles)
+{
+    ScratchFolder dir;
+    PlatformFile empty;
+    ASSERT_TRUE(OpenWindowed(empty, MakeFile(dir, "empty.bup", 0)));
+    char buf[16] = {};
+    EXPECT_EQ(empty.Read(buf, 16), 0);
+    EXPECT_EQ(empty.Read(buf, 16), 0);
+
+    PlatformFile f;
+    ASSERT_TRUE(OpenWindowed(f, MakeFile(dir, "short.ifo", 10)));
+    std::vector<char> got(4);
+    EXPECT_EQ(f.Read(got.data(), 4), 4);
+    EXPECT_TRUE(Matches(got, 0));
+    EXPECT_EQ(f.Read(got.data(), 4), 4);
+    EXPECT_TRUE(Matches(got, 4));
+    EXPECT_EQ(f.Read(got.data(), 4), 2);
+    got.resize(2);
+    EXPECT_TRUE(Matches(got, 8));
+    EXPECT_EQ(f.Read(got.data(), 4), 0);
+    EXPECT_EQ(f.Tell(), 10);
+    // Back to the start and past the end.
+    ASSERT_EQ(f.Seek(-3, SeekOrigin::End), 7);
+    got.assign(8, 0);
+    EXPECT_EQ(f.Read(got.data(), 8), 3);
+    ASSERT_EQ(f.Seek(20), 20);
+    EXPECT_EQ(f.Read(got.data(), 8), 0);
+}
+
+// More files walking at once than the set has windows: every file reads the
+// right bytes, the ones left without a window read as they would without
+// the set, and a window freed by a close goes to a file that walks on.
+TEST(ReadWindow, MoreWalksThanWindows)
+{
+    ScratchFolder dir;
+    const int nFiles = ReadWindowSet::kWindows + 2;
+    const size_t size = 2 * kWindow; // each half fills a window in one call
+    std::vector<std::unique_ptr<PlatformFile>> files;
+    for (int i = 0; i < nFiles; ++i)
+    {
+        files.emplace_back(new PlatformFile);
+        const std::string name = "set" + std::to_string(i) + ".vob";
+        ASSERT_TRUE(OpenWindowed(*files.back(), MakeFile(dir, name.c_str(), size, i)));
+    }
+    std::vector<char> got(kSector);
+    for (size_t offset = 0; offset < size / 2; offset += kSector)
+    {
+        for (int i = 0; i < nFiles; ++i)
+        {
+            ASSERT_EQ(files[size_t(i)]->Read(got.data(), kSector), int64_t(kSector));
+            ASSERT_TRUE(Matches(got, offset, i)) << "file " << i;
+        }
+    }
+    uint64_t windowed = 0;
+    for (int i = 0; i < nFiles; ++i)
+        windowed += files[size_t(i)]->GetSystemReadCount() == 1 ? 1 : 0;
+    EXPECT_EQ(windowed, uint64_t(ReadWindowSet::kWindows));
+
+    // The files that have windows walk on; the others read sector by sector
+    // until one closes.
+    const size_t last = size_t(nFiles - 1);
+    const uint64_t before = files[last]->GetSystemReadCount();
+    ASSERT_GT(before, 1u);
+    files[0]->Close();
+    for (size_t offset = size / 2; offset < size; offset += kSector)
+    {
+        ASSERT_EQ(files[last]->Read(got.data(), kSector), int64_t(kSector));
+        ASSERT_TRUE(Matches(got, offset, nFiles - 1));
+    }
+    EXPECT_EQ(files[last]->GetSystemReadCount(), before + 1);
+}
+
+} // namespace
+} // namespace kx
