@@ -533,6 +533,8 @@ struct ExtPaintTestHooks
     // Not empty: the work area the monitor queries report (a test's own
     // work area, which the platform's display may not take).
     RECT rcWorkArea = {0, 0, 0, 0};
+    // The family the default font looks for: "Tahoma" when null.
+    LPCSTR pszDefaultFontFace = nullptr;
 };
 ExtPaintTestHooks& ExtTestHooks();
 

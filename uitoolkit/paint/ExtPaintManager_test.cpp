@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,66 @@ TEST_F(ThemeTest, HolderInstallsThemes)
     EXPECT_TRUE(g_PaintManager.InstallPaintManager(nullptr));
     EXPECT_EQ(g_PaintManager->GetThemeId(), 2);
     EXPECT_EQ(g_PaintManager->GetMenuBackgroundColor(), g_PaintManager->GetColor(2001));
+}
+
+// The default font takes the menu font's description and changes its face
+// only to a family the system has.
+TEST_F(ThemeTest, DefaultFontPrefersAnInstalledFamilyOnly)
+{
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
+    ASSERT_TRUE(::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0));
+    const struct
+    {
+        LPCSTR pszFamily;
+        const char* pszFace; // null: the menu font's own
+    } cases[] = {{nullptr, "Tahoma"}, {"Kx No Such Family", nullptr}};
+    for (const auto& c : cases)
+    {
+        ExtTestHooks().pszDefaultFontFace = c.pszFamily;
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
+        LOGFONTA lf = {};
+        g_PaintManager->FontNormal.GetObject(sizeof(lf), &lf);
+        EXPECT_STREQ(lf.lfFaceName, c.pszFace != nullptr ? c.pszFace : metrics.lfMenuFont.lfFaceName);
+        EXPECT_EQ(lf.lfHeight, metrics.lfMenuFont.lfHeight);
+    }
+}
+
+// The rotated fonts: text top to bottom (270 degrees) and bottom to top (90),
+// in "Arial" on the 9x family and on NT 4, else in the normal font's face.
+TEST_F(ThemeTest, RotatedFontsTakeArialOnOldSystems)
+{
+    const auto savedFlags = g_PaintManager.OsFlags;
+    const struct
+    {
+        bool bWin9x, bWinNT4, bArial;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (const auto& c : cases)
+    {
+        g_PaintManager.OsFlags.Win9x = c.bWin9x;
+        g_PaintManager.OsFlags.WinNT4 = c.bWinNT4;
+        CExtPaintManager* pm = g_PaintManager.operator->();
+        pm->UpdateSystemFonts();
+        LOGFONTA normal = {};
+        pm->FontNormal.GetObject(sizeof(normal), &normal);
+        const struct
+        {
+            CFont* pFont;
+            LONG nEscapement;
+        } fonts[] = {{&pm->FontNormalVert, 2700},
+                     {&pm->FontNormalVertRev, 900},
+                     {&pm->FontBoldVert, 2700},
+                     {&pm->FontBoldVertRev, 900}};
+        for (const auto& f : fonts)
+        {
+            LOGFONTA lf = {};
+            f.pFont->GetObject(sizeof(lf), &lf);
+            EXPECT_EQ(lf.lfEscapement, f.nEscapement);
+            EXPECT_STREQ(lf.lfFaceName, c.bArial ? "Arial" : normal.lfFaceName) << c.bWin9x << c.bWinNT4;
+        }
+    }
+    g_PaintManager.OsFlags = savedFlags;
+    g_PaintManager->UpdateSystemFonts();
 }
 
 TEST_F(ThemeTest, ColoursFromInjectedSystemColours)
