@@ -149,6 +149,7 @@ TEST_F(ExtControlBarDraggingTest, EscapeCancelsARunningDrag)
     input.MoveTo(m_frame.m_hWnd, CaptionPoint())
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .Key(VK_ESCAPE)
         .ButtonUp();
@@ -170,6 +171,7 @@ TEST_F(ExtControlBarDraggingTest, ReleaseEndsTheDrag)
     input.MoveTo(m_frame.m_hWnd, CaptionPoint())
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .ButtonUp();
     input.Play();
@@ -201,6 +203,7 @@ TEST_F(ExtControlBarDraggingTest, TheDragTakesTheCaptureThroughTheBarsOwnSink)
     input.MoveTo(m_frame.m_hWnd, CaptionPoint())
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .ButtonUp();
     input.Play();
@@ -221,6 +224,7 @@ TEST_F(ExtControlBarDraggingTest, ACancelModeSentInsideTheLoopEndsTheDragCancell
     input.MoveTo(m_frame.m_hWnd, CaptionPoint())
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, CaptionPoint(200))
         .MoveTo(m_frame.m_hWnd, CaptionPoint(210))
         .ButtonUp();
@@ -253,6 +257,7 @@ TEST_F(ExtControlBarDraggingTest, ANonClientReleaseSentInsideTheLoopLeavesTheDra
     input.MoveTo(m_frame.m_hWnd, CaptionPoint())
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .Key(VK_ESCAPE)
         .ButtonUp();
@@ -290,6 +295,7 @@ TEST_F(ExtControlBarDraggingTest, APaneFloatingInTheFrameworksFloatingFrameDrags
     input.MoveTo(m_frame.m_hWnd, pt)
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, pt + CSize(10, 0))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, pt + CSize(20, 0))
         .Key(VK_ESCAPE)
         .ButtonUp();
@@ -310,6 +316,7 @@ TEST_F(ExtControlBarDraggingTest, QuitDuringADragEndsItAndReachesTheCallersLoop)
     input.MoveTo(m_frame.m_hWnd, CaptionPoint())
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .ButtonUp();
     input.Play();
@@ -430,6 +437,7 @@ TEST_F(ExtControlBarDragOntoPaneTest, AnOutlineDragOntoTheLeftHalfOfAPaneSplitsI
     input.MoveTo(m_frame.m_hWnd, CaptionPoint())
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, TargetLeftPoint(12))
         .MoveTo(m_frame.m_hWnd, TargetLeftPoint(10))
         .ButtonUp();

@@ -378,6 +378,7 @@ TEST_F(ExtDockTransitionsTest, AnOutlineDragOntoTheLeftStripOfAPaneAboveEndsInAC
     input.MoveTo(m_frame.m_hWnd, ptCaption)
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 5))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 20))
         .MoveTo(m_frame.m_hWnd, ptStrip + CSize(2, 0))
         .MoveTo(m_frame.m_hWnd, ptStrip)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -380,6 +381,9 @@ TEST_F(ExtMiniDockFrameWndTest, EveryHitTestOffTheButtonsRepaintsTheCaption)
 }
 
 CExtMiniDockFrameWnd* g_pResizedFrame = nullptr;
+// Set once the message is posted: the resizing may end before the played
+// input looks at it again.
+std::atomic<bool> g_bEndingPosted{false};
 
 // Posts message 0x0108 to the frame once it resizes.
 void CALLBACK PostEndingMessage(HWND, UINT, UINT_PTR nId, DWORD)
@@ -389,6 +393,7 @@ void CALLBACK PostEndingMessage(HWND, UINT, UINT_PTR nId, DWORD)
     ::KillTimer(nullptr, nId);
     g_pResizedFrame->PostMessage(0x0108);
     g_pResizedFrame = nullptr;
+    g_bEndingPosted = true;
 }
 
 TEST_F(ExtMiniDockFrameWndTest, KeyMessage0x108EndsTheResizing)
@@ -397,11 +402,12 @@ TEST_F(ExtMiniDockFrameWndTest, KeyMessage0x108EndsTheResizing)
     CPoint pt(rcBefore.right - 1, rcBefore.CenterPoint().y);
     m_pFloat->ScreenToClient(&pt);
     g_pResizedFrame = m_pFloat;
+    g_bEndingPosted = false;
     const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, PostEndingMessage);
     kxgui::InputScript input;
     input.MoveTo(m_pFloat->m_hWnd, pt)
         .ButtonDown()
-        .Until([this] { return m_pFloat->IsResizing(); }, "the resizing")
+        .Until([] { return g_bEndingPosted.load(); }, "the resizing")
         .Until([this] { return !m_pFloat->IsResizing(); }, "the end of the resizing by message 0x0108")
         .ButtonUp();
     input.Play();
