@@ -26,9 +26,6 @@ const uint32_t OUTPUT_BUFFER_SIZE = 512 * SECTOR;
 // machines measured, 1 MiB writes ran at a third of the speed of 128 KiB
 // ones in about half the runs (all of it system time), and never faster.
 const uint32_t WRITE_CALL_SIZE = 64 * SECTOR;
-// The packs of a range are read this many at a time, so that a VOBU costs a
-// few read calls rather than one per pack.
-const uint32_t READ_SECTORS = 32;
 
 uint64_t SectorsIn(uint64_t nBytes)
 {
@@ -132,10 +129,7 @@ bool CDiskVobFile::Open(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMe
         return false;
     }
     if (!m_out)
-    {
         m_out.reset(new BYTE[OUTPUT_BUFFER_SIZE]);
-        m_read.reset(new BYTE[READ_SECTORS * SECTOR]);
-    }
     return true;
 }
 
@@ -231,18 +225,23 @@ bool CDiskVobFile::WriteOut(CDvdLog& log)
     return true;
 }
 
-uint32_t CDiskVobFile::Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount)
+bool CDiskVobFile::MakeRoom(CDvdLog& log, uint32_t nCount)
 {
     if (!m_file.IsOpen() || !m_out)
     {
         log.ReportError("No VOB file is open", DVD_LOCATION);
-        return 0;
+        return false;
     }
     // The counters are 64-bit, so the sum cannot wrap; a file that holds
     // nothing yet takes the bytes whatever their count.
     if (m_nFileBytes > 0 && m_nFileBytes + nCount > m_nFileLimit && !OpenNextFile(log))
-        return 0;
-    if (m_nOut + uint64_t(nCount) > OUTPUT_BUFFER_SIZE && !WriteOut(log))
+        return false;
+    return m_nOut + uint64_t(nCount) <= OUTPUT_BUFFER_SIZE || WriteOut(log);
+}
+
+uint32_t CDiskVobFile::Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount)
+{
+    if (!MakeRoom(log, nCount))
         return 0;
     if (nCount > OUTPUT_BUFFER_SIZE)
     {
@@ -377,23 +376,33 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
 
 bool CDiskVobFile::WriteRange(CDvdLog& log, const CDataRange& range, CVobuClock& clock)
 {
+    // The packs are read straight into the output buffer, as many at a time
+    // as it and the current file take, and stamped there: each lands where
+    // Write would have put it.
     CDataFile* pFile = range.GetFile();
     for (uint32_t nDone = 0; nDone < range.GetLength();)
     {
-        const uint32_t nChunk = std::min(range.GetLength() - nDone, READ_SECTORS * SECTOR);
-        if (pFile->ReadAt(m_read.get(), range.GetOffset() + nDone, nChunk) != nChunk)
+        const uint32_t nLeft = range.GetLength() - nDone;
+        const uint32_t nFirst = std::min(SECTOR, nLeft);
+        if (!MakeRoom(log, nFirst))
+            return false;
+        uint64_t nRoom = std::min(uint64_t(nLeft), uint64_t(OUTPUT_BUFFER_SIZE - m_nOut));
+        if (m_nFileBytes + nRoom > m_nFileLimit)
+            nRoom = m_nFileLimit > m_nFileBytes ? m_nFileLimit - m_nFileBytes : 0;
+        if (nRoom < nLeft)
+            nRoom -= nRoom % SECTOR;
+        const uint32_t nChunk = std::max(nFirst, uint32_t(nRoom));
+        BYTE* pPlace = m_out.get() + m_nOut;
+        if (pFile->ReadAt(pPlace, range.GetOffset() + nDone, nChunk) != nChunk)
         {
             log.ReportError(FormatString("Can't read %s", pFile->GetName()), DVD_LOCATION);
             return false;
         }
-        for (uint32_t s = 0; s < nChunk; s += SECTOR)
-        {
-            const uint32_t n = std::min(SECTOR, nChunk - s);
-            if (n == SECTOR)
-                StampClock(m_read.get() + s, clock);
-            if (Write(log, m_read.get() + s, n) != n)
-                return false;
-        }
+        for (uint32_t s = 0; s + SECTOR <= nChunk; s += SECTOR)
+            StampClock(pPlace + s, clock);
+        m_nOut += nChunk;
+        m_nFileBytes += nChunk;
+        m_nDomainBytes += nChunk;
         nDone += nChunk;
     }
     return true;

@@ -128,6 +128,10 @@ private:
     bool OpenNextFile(CDvdLog& log);
     // Writes the output buffer to the current file.
     bool WriteOut(CDvdLog& log);
+    // Readies the writing of nCount bytes: the next file is opened when the
+    // current one would pass its limit, and the output buffer is written out
+    // when they do not fit behind what it holds.
+    bool MakeRoom(CDvdLog& log, uint32_t nCount);
     // Writes the oldest VOBU unless, when not flushing, it must still wait.
     bool WriteNextVobu(CDvdLog& log, bool bFlushing);
     // Reads the packs of a range and writes them with their clocks set.
@@ -152,11 +156,9 @@ private:
     // after its file was done.
     kx::PlatformFile m_earlier;
     BYTE m_nEarlier = 0;
-    // The bytes written since the last write to the current file, and the
-    // packs of a range as they are read.
+    // The bytes written since the last write to the current file.
     std::unique_ptr<BYTE[]> m_out;
     uint32_t m_nOut = 0;
-    std::unique_ptr<BYTE[]> m_read;
     // Sectors the export made, until they are written.
     CDataFile m_made;
     uint32_t m_nMadeBytes = 0;

@@ -2,10 +2,7 @@
 // every platform.
 #include "Shared/platform/PlatformFile.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "Shared/platform/PlatformFileSystem.h"
+#include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/ReadWindowSet.h"
 
 namespace kx
@@ -53,7 +50,9 @@ void PlatformFile::TakeOpened(intptr_t handle, const FileOpenOptions& options)
     handle_ = handle;
     pos_ = 0;
     options_ = options;
-    windowOwner_ = options.readWindow ? ReadWindowSet::NewOwner() : 0;
+    // What is written through a file would have to reach its views: only
+    // files open for reading alone get windows.
+    windowOwner_ = options.readWindow && options.access == kFileRead ? ReadWindowSet::NewOwner() : 0;
     readEnd_ = 0;
     systemPos_ = 0;
     systemReads_ = 0;
@@ -71,42 +70,40 @@ int64_t PlatformFile::Read(void* buffer, size_t count)
         return ReadSystem(buffer, count);
     ReadWindowSet& windows = ReadWindowSet::Get();
     int walk = -1;
-    int64_t n = windows.Copy(windowOwner_, pos_, buffer, count, walk);
-    if (n >= 0)
-        pos_ += n;
-    else
+    const char* bytes = nullptr;
+    int window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk);
+    // Only small reads walking through the file are given a window; any
+    // other read takes what it asks for, as it would without one. Large
+    // reads that leave gaps behind them do not start a walk: a view gains
+    // nothing over one system call there.
+    const bool bSmall = count < ReadWindowSet::kDirectBytes;
+    if (window < 0 && bSmall && (walk >= 0 || pos_ == readEnd_))
     {
-        // Only small reads walking through the file are read ahead; any
-        // other read takes what it asks for, as it would without a window.
-        // Large reads that leave gaps behind them do not start a walk: the
-        // bytes would be copied twice where one system call does it once.
-        const bool bSmall = count < ReadWindowSet::kDirectBytes;
-        const int window = bSmall && (walk >= 0 || pos_ == readEnd_) ? windows.Claim(windowOwner_, walk) : -1;
-        n = window >= 0 ? FillWindow(window, buffer, count) : ReadSystem(buffer, count);
+        const int claimed = windows.Claim(windowOwner_, walk);
+        if (claimed >= 0 && MapWindow(claimed))
+            window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk);
     }
-    if (n >= 0 && count < ReadWindowSet::kDirectBytes)
+    int64_t n = -1;
+    if (window >= 0)
+    {
+        if (CopyMapped(buffer, bytes, count))
+        {
+            windows.EndCopy(window);
+            pos_ += int64_t(count);
+            n = int64_t(count);
+        }
+        else
+        {
+            // The file was cut short under the view, or its medium failed: a
+            // read call says what it holds now.
+            windows.Discard(window);
+        }
+    }
+    if (n < 0)
+        n = ReadSystem(buffer, count);
+    if (n >= 0 && bSmall)
         readEnd_ = pos_;
     return n;
-}
-
-int64_t PlatformFile::FillWindow(int window, void* buffer, size_t count)
-{
-    ReadWindowSet& windows = ReadWindowSet::Get();
-    const int64_t start = pos_;
-    char* bytes = windows.Buffer(window);
-    const int64_t n = ReadSystem(bytes, ReadWindowSet::kWindowBytes);
-    if (n < 0)
-    {
-        const uint32_t error = LastErrorCode();
-        windows.Abandon(window);
-        SetLastErrorCode(error);
-        return -1;
-    }
-    const size_t copied = std::min(count, size_t(n));
-    std::memcpy(buffer, bytes, copied);
-    windows.Publish(window, start, size_t(n));
-    pos_ = start + int64_t(copied);
-    return int64_t(copied);
 }
 
 } // namespace kx

@@ -49,10 +49,10 @@ struct FileOpenOptions
     // The system removes the file when it is closed (at once on systems that
     // allow removing an open file): a temporary file.
     bool deleteOnClose = false;
-    // Small reads that walk through the file are served from a window read
-    // ahead in one system call (ReadWindowSet); a write or a change of size
-    // through this object drops the file's windows, so reads never see
-    // stale bytes of it. Seek then only moves this object's own pointer.
+    // Small reads that walk through a file opened for reading alone are
+    // copied out of a window of it mapped into memory (ReadWindowSet); Seek
+    // then only moves this object's own pointer. Files open for writing read
+    // with a system call each.
     bool readWindow = false;
 };
 
@@ -91,7 +91,8 @@ public:
     // (some systems take it only for files open for reading).
     bool Advise(FileHint hint);
 
-    // Read calls made to the system since the file was opened.
+    // Calls made to the system to read the file or to map a window of it,
+    // since it was opened.
     uint64_t GetSystemReadCount() const { return systemReads_; }
 
     // Size of the file in bytes, -1 on failure.
@@ -103,8 +104,10 @@ public:
 private:
     // The transfer itself, at pos_, moving it.
     int64_t ReadSystem(void* buffer, size_t count);
-    // Reads ahead into window, claimed for this file, and serves the read.
-    int64_t FillWindow(int window, void* buffer, size_t count);
+    // Maps the window claimed for this file over the file from pos_ (from
+    // the view boundary at or before it); false when no view could be made,
+    // the window then given up.
+    bool MapWindow(int window);
     // A handle just opened becomes this file's.
     void TakeOpened(intptr_t handle, const FileOpenOptions& options);
     void DropWindows();

@@ -4,11 +4,16 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
+#include "Shared/platform/ReadWindowSet.h"
 
 namespace kx
 {
@@ -210,6 +215,37 @@ int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
     return static_cast<int64_t>(done);
 }
 
+bool PlatformFile::MapWindow(int window)
+{
+    ReadWindowSet& windows = ReadWindowSet::Get();
+    const int64_t start = pos_ - pos_ % int64_t(ReadWindowSet::kWindowAlign);
+    // A view never reaches past the file's end as it is now: a page there
+    // would fault on its first touch.
+    const int64_t size = GetSize();
+    if (size <= start)
+    {
+        windows.Abandon(window);
+        return false;
+    }
+    const size_t length = size_t(std::min(int64_t(ReadWindowSet::kWindowBytes), size - start));
+    InstallMappedCopyGuard();
+    ++systemReads_;
+    void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, Fd(handle_), off_t(start));
+    if (view == MAP_FAILED)
+    {
+        windows.Abandon(window);
+        return false;
+    }
+    ::posix_madvise(view, length, POSIX_MADV_SEQUENTIAL);
+    windows.Publish(window, static_cast<const char*>(view), start, length);
+    return true;
+}
+
+void ReleaseWindowView(const char* view, size_t length)
+{
+    ::munmap(const_cast<char*>(view), length);
+}
+
 int64_t PlatformFile::Write(const void* buffer, size_t count)
 {
     if (handle_ < 0)
@@ -217,7 +253,6 @@ int64_t PlatformFile::Write(const void* buffer, size_t count)
         errno = EBADF;
         return -1;
     }
-    DropWindows();
     const char* in = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count)
@@ -259,7 +294,6 @@ bool PlatformFile::SetEndOfFile()
         errno = EBADF;
         return false;
     }
-    DropWindows();
     return ::ftruncate(Fd(handle_), static_cast<off_t>(pos_)) == 0;
 }
 

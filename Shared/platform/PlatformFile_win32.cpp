@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/PlatformPath.h"
+#include "Shared/platform/ReadWindowSet.h"
 
 namespace kx
 {
@@ -206,6 +210,43 @@ int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
     return static_cast<int64_t>(done);
 }
 
+bool PlatformFile::MapWindow(int window)
+{
+    ReadWindowSet& windows = ReadWindowSet::Get();
+    const int64_t start = pos_ - pos_ % int64_t(ReadWindowSet::kWindowAlign);
+    const int64_t size = GetSize();
+    if (size <= start)
+    {
+        windows.Abandon(window);
+        return false;
+    }
+    const size_t length = size_t(std::min(int64_t(ReadWindowSet::kWindowBytes), size - start));
+    InstallMappedCopyGuard();
+    ++systemReads_;
+    // The view keeps the mapping object, and with it the file, until the
+    // view is released: the file's windows are dropped before it is closed.
+    HANDLE mapping = ::CreateFileMappingA(H(handle_), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    const void* view = nullptr;
+    if (mapping != nullptr)
+    {
+        view = ::MapViewOfFile(mapping, FILE_MAP_READ, DWORD(uint64_t(start) >> 32),
+                               DWORD(uint64_t(start) & 0xFFFFFFFF), length);
+        ::CloseHandle(mapping);
+    }
+    if (view == nullptr)
+    {
+        windows.Abandon(window);
+        return false;
+    }
+    windows.Publish(window, static_cast<const char*>(view), start, length);
+    return true;
+}
+
+void ReleaseWindowView(const char* view, size_t /*length*/)
+{
+    ::UnmapViewOfFile(view);
+}
+
 int64_t PlatformFile::Write(const void* buffer, size_t count)
 {
     if (handle_ == -1)
@@ -213,7 +254,6 @@ int64_t PlatformFile::Write(const void* buffer, size_t count)
         ::SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    DropWindows();
     if (!MovePointer(H(handle_), systemPos_, pos_))
         return -1;
     const char* in = static_cast<const char*>(buffer);
@@ -259,7 +299,6 @@ bool PlatformFile::SetEndOfFile()
         ::SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    DropWindows();
     return MovePointer(H(handle_), systemPos_, pos_) && ::SetEndOfFile(H(handle_)) != 0;
 }
 
