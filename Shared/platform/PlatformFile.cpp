@@ -77,12 +77,8 @@ int64_t PlatformFile::Read(void* buffer, size_t count)
     // reads that leave gaps behind them do not start a walk: a view gains
     // nothing over one system call there.
     const bool bSmall = count < ReadWindowSet::kDirectBytes;
-    if (window < 0 && bSmall && (walk >= 0 || pos_ == readEnd_))
-    {
-        const int claimed = windows.Claim(windowOwner_, walk);
-        if (claimed >= 0 && MapWindow(claimed))
-            window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk);
-    }
+    if (window < 0 && bSmall && (walk >= 0 || pos_ == readEnd_) && MapWindow(walk, count))
+        window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk);
     int64_t n = -1;
     if (window >= 0)
     {

@@ -104,10 +104,11 @@ public:
 private:
     // The transfer itself, at pos_, moving it.
     int64_t ReadSystem(void* buffer, size_t count);
-    // Maps the window claimed for this file over the file from pos_ (from
-    // the view boundary at or before it); false when no view could be made,
-    // the window then given up.
-    bool MapWindow(int window);
+    // Maps a window over the file from pos_ (from the view boundary at or
+    // before it) for a read of count bytes, taking the window of the walk
+    // it goes on with (-1: none); false when the read passes the file's end
+    // (a window would not hold it), or no window or view could be had.
+    bool MapWindow(int walk, size_t count);
     // A handle just opened becomes this file's.
     void TakeOpened(intptr_t handle, const FileOpenOptions& options);
     void DropWindows();

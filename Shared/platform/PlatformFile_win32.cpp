@@ -210,12 +210,18 @@ int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
     return static_cast<int64_t>(done);
 }
 
-bool PlatformFile::MapWindow(int window)
+bool PlatformFile::MapWindow(int walk, size_t count)
 {
     ReadWindowSet& windows = ReadWindowSet::Get();
+    const int window = windows.Claim(windowOwner_, walk);
+    if (window < 0)
+        return false;
+    // A view never reaches past the file's end as it is now: a page there
+    // would fault on its first touch. A read that passes the end is left to
+    // the system, which says where the file ends.
     const int64_t start = pos_ - pos_ % int64_t(ReadWindowSet::kWindowAlign);
     const int64_t size = GetSize();
-    if (size <= start)
+    if (size < 0 || pos_ + int64_t(count) > size)
     {
         windows.Abandon(window);
         return false;
