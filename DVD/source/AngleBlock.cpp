@@ -460,7 +460,7 @@ DWORD CAngleBlock::GetUsedSystemRegisters() const
 
 // ---- User operations ------------------------------------------------------------------
 
-bool CAngleBlock::ModifyUops(DWORD dwClear, DWORD dwSet)
+bool CAngleBlock::ModifyUops(DWORD dwSet, DWORD dwClear)
 {
     bool bChanged = false;
     for (uint32_t i = 0; i < m_ilvus.GetSize(); ++i)

@@ -146,9 +146,9 @@ public:
     DWORD GetUsedSystemRegisters() const;
 
     // ---- User operations ----------------------------------------------------------
-    // Applies (clear, set) to the mask of every ILVU; answers whether any
-    // changed.
-    bool ModifyUops(DWORD dwClear, DWORD dwSet);
+    // Sets and clears operations in the mask of every ILVU (the masks go on
+    // to the ILVUs as clear, then set); answers whether any changed.
+    bool ModifyUops(DWORD dwSet, DWORD dwClear);
     bool SetUops(DWORD dwMask);
 
     // ---- After an export ------------------------------------------------------------

@@ -534,8 +534,8 @@ TEST(AngleBlockList, StockCellsTakeTheStandardOfTheDomain)
     EXPECT_TRUE(ReleaseStockCells());
 }
 
-// The user operations in (clear, set) order, as everywhere else.
-TEST(AngleBlock, ModifyUopsTakesClearThenSetAndMarksChangedIlvus)
+// A block takes the masks as (set, clear); its ILVUs as (clear, set).
+TEST(AngleBlock, ModifyUopsTakesSetThenClearAndMarksChangedIlvus)
 {
     MemorySet m({{1, 1}, {2, 1}}, 1);
     ASSERT_TRUE(m.set->IsUsable()) << m.log.Dump();
@@ -546,12 +546,12 @@ TEST(AngleBlock, ModifyUopsTakesClearThenSetAndMarksChangedIlvus)
     second->SetParent(block);
     ASSERT_TRUE(second->SetUops(0x00000100));
     block->ClearModified();
-    EXPECT_TRUE(block->ModifyUops(0x00000100, 0x00000200));
+    EXPECT_TRUE(block->ModifyUops(0x00000200, 0x00000100));
     EXPECT_EQ(block->GetIlvu(0)->GetUopMask().GetMask(), 0x00000200u);
     EXPECT_EQ(second->GetUopMask().GetMask(), 0x00000200u);
     EXPECT_TRUE(block->GetIlvu(0)->IsModified());
     block->ClearModified();
-    EXPECT_FALSE(block->ModifyUops(0x00000100, 0x00000200));
+    EXPECT_FALSE(block->ModifyUops(0x00000200, 0x00000100));
     EXPECT_FALSE(block->IsModified());
     EXPECT_TRUE(block->SetUops(0));
     EXPECT_EQ(second->GetUopMask().GetMask(), 0u);

@@ -6,6 +6,8 @@
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 
+#include <memory>
+
 namespace
 {
 constexpr uint8_t kButtonRecordVersion = 1;
@@ -94,11 +96,6 @@ bool CDvdButton::Load(CDvdLog& log, CProjectReader& reader)
     return true;
 }
 
-CButtonSegment::CButtonSegment(uint32_t nFirstVobu, CVobCell* pParent)
-    : CDvdObject(DVDNODE_BUTTON_SEGMENT, pParent), m_nFirstVobu(nFirstVobu)
-{
-}
-
 bool CButtonSegment::Store(CDvdLog& log, CProjectWriter& writer) const
 {
     if (m_buttons.GetSize() > kMaxButtons)
@@ -126,67 +123,66 @@ bool CButtonSegment::Store(CDvdLog& log, CProjectWriter& writer) const
     return writer.IsOk();
 }
 
-CButtonSegment* CButtonSegment::Load(CDvdLog& log, CProjectReader& reader, CVobCell* pParent, uint8_t& nVersion)
+CButtonSegment::CButtonSegment(CDvdLog& log, CProjectReader& reader, CVobCell* pParent)
+    : CDvdObject(DVDNODE_BUTTON_SEGMENT, pParent)
 {
-    nVersion = 0;
+    uint8_t nVersion = 0;
     uint8_t nFlags = 0;
     uint32_t dwConstant = 0;
-    uint32_t nFirstVobu = 0;
-    uint32_t nVobuCount = 0;
     uint16_t nButtons = 0;
     bool bOk = ReadByte(reader, nVersion) && nVersion <= kSegmentRecordVersion;
     if (bOk && nVersion >= kSegmentFlagsVersion)
         bOk = ReadByte(reader, nFlags);
-    bOk = bOk && ReadDword(reader, dwConstant) && ReadDword(reader, nFirstVobu) && ReadDword(reader, nVobuCount) &&
+    bOk = bOk && ReadDword(reader, dwConstant) && ReadDword(reader, m_nFirstVobu) && ReadDword(reader, m_nVobuCount) &&
           ReadWord(reader, nButtons);
     if (!bOk)
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
-        return nullptr;
+        return;
     }
     if (nButtons > kMaxButtons)
     {
         log.ReportError(FormatString("Too many buttons (%d).", int(nButtons)), DVD_LOCATION);
-        return nullptr;
+        return;
     }
     if (!reader.CanHold(nButtons, kButtonRecordBytes))
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
-        return nullptr;
+        return;
     }
-
-    CButtonSegment* pSegment = new CButtonSegment(nFirstVobu, pParent);
-    pSegment->m_nVobuCount = nVobuCount;
     for (uint16_t i = 0; i < nButtons; ++i)
     {
-        CDvdButton* pButton = new CDvdButton(pSegment);
-        pSegment->m_buttons.Add(pButton);
+        CDvdButton* pButton = new CDvdButton(this);
+        m_buttons.Add(pButton);
         if (!pButton->Load(log, reader))
-        {
-            delete pSegment;
-            return nullptr;
-        }
+            return;
     }
-    bOk = TransferBytes(reader, pSegment->m_colors, sizeof(pSegment->m_colors)) == sizeof(pSegment->m_colors);
+    bOk = TransferBytes(reader, m_colors, sizeof(m_colors)) == sizeof(m_colors);
     if (bOk && nVersion >= kRecordTimesVersion)
     {
         uint32_t values[7] = {};
         for (uint32_t& dwValue : values)
             bOk = bOk && ReadDword(reader, dwValue);
-        pSegment->m_dwHliStartPtm = values[0];
-        pSegment->m_dwHliEndPtm = values[1];
-        pSegment->m_dwSelectEndPtm = values[2];
-        pSegment->m_dwButtonOffset = values[3];
-        pSegment->m_dwNumericCount = values[4];
-        pSegment->m_nForcedSelect = int32_t(values[5]);
-        pSegment->m_nForcedAction = int32_t(values[6]);
+        m_dwHliStartPtm = values[0];
+        m_dwHliEndPtm = values[1];
+        m_dwSelectEndPtm = values[2];
+        m_dwButtonOffset = values[3];
+        m_dwNumericCount = values[4];
+        m_nForcedSelect = int32_t(values[5]);
+        m_nForcedAction = int32_t(values[6]);
     }
     if (!bOk)
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
-        delete pSegment;
-        return nullptr;
+        return;
     }
-    pSegment->SetFlags(nFlags);
-    return pSegment;
+    SetFlags(nFlags);
+}
+
+CButtonSegment* CButtonSegment::Load(CDvdLog& log, CProjectReader& reader, CVobCell* pParent)
+{
+    std::unique_ptr<CButtonSegment> pSegment(new CButtonSegment(log, reader, pParent));
+    if (log.IsCancelled() || log.HasError() || !reader.IsOk())
+        return nullptr;
+    return pSegment.release();
 }

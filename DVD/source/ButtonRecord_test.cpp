@@ -42,11 +42,11 @@ RecordBytes Segment(uint8_t version, uint32_t buttons)
     return record;
 }
 
-std::unique_ptr<CButtonSegment> LoadSegment(const RecordBytes& record, kxtest::RecordingLog& log, uint8_t& version,
+std::unique_ptr<CButtonSegment> LoadSegment(const RecordBytes& record, kxtest::RecordingLog& log,
                                             uint64_t* transferred = nullptr)
 {
     auto reader = kxtest::ReaderOf(record);
-    std::unique_ptr<CButtonSegment> segment(CButtonSegment::Load(log, reader, nullptr, version));
+    std::unique_ptr<CButtonSegment> segment(CButtonSegment::Load(log, reader, nullptr));
     if (transferred != nullptr)
         *transferred = reader.GetTransferred();
     return segment;
@@ -56,11 +56,9 @@ TEST(ButtonRecord, SegmentLoadsEveryFieldAndStoresTheSameBytes)
 {
     const RecordBytes record = Segment(3, 2);
     kxtest::RecordingLog log;
-    uint8_t version = 0;
     uint64_t transferred = 0;
-    auto segment = LoadSegment(record, log, version, &transferred);
+    auto segment = LoadSegment(record, log, &transferred);
     ASSERT_NE(segment, nullptr) << log.Dump();
-    EXPECT_EQ(version, 3);
     EXPECT_EQ(transferred, record.Size());
     EXPECT_EQ(segment->GetFlags(), 0x0A);
     EXPECT_EQ(segment->GetFirstVobu(), 4u);
@@ -99,11 +97,9 @@ TEST(ButtonRecord, Version1SegmentHasNoFlagsTimesOrForcedButtons)
 {
     const RecordBytes record = Segment(1, 1);
     kxtest::RecordingLog log;
-    uint8_t version = 0;
     uint64_t transferred = 0;
-    auto segment = LoadSegment(record, log, version, &transferred);
+    auto segment = LoadSegment(record, log, &transferred);
     ASSERT_NE(segment, nullptr) << log.Dump();
-    EXPECT_EQ(version, 1);
     EXPECT_EQ(transferred, record.Size());
     EXPECT_EQ(segment->GetFlags(), 0);
     EXPECT_EQ(segment->GetHliEndPtm(), 0u);
@@ -145,14 +141,12 @@ TEST(ButtonRecord, RefusedSegments)
     {
         SCOPED_TRACE(c.name);
         kxtest::RecordingLog log;
-        uint8_t version = 0;
-        EXPECT_EQ(LoadSegment(c.record, log, version), nullptr);
+        EXPECT_EQ(LoadSegment(c.record, log), nullptr);
         EXPECT_EQ(log.lines, std::vector<std::string>{c.message});
     }
     // 36 buttons are the most a segment holds.
     kxtest::RecordingLog log;
-    uint8_t version = 0;
-    auto segment = LoadSegment(Segment(3, 36), log, version);
+    auto segment = LoadSegment(Segment(3, 36), log);
     ASSERT_NE(segment, nullptr) << log.Dump();
     EXPECT_EQ(segment->GetButtonCount(), 36u);
 }
@@ -165,9 +159,8 @@ TEST(ButtonRecord, CutSegmentsFailWithoutReadingOn)
         RecordBytes cut = record;
         cut.bytes.resize(keep);
         kxtest::RecordingLog log;
-        uint8_t version = 0;
         uint64_t transferred = 0;
-        EXPECT_EQ(LoadSegment(cut, log, version, &transferred), nullptr) << keep;
+        EXPECT_EQ(LoadSegment(cut, log, &transferred), nullptr) << keep;
         EXPECT_LE(transferred, keep);
     }
 }

@@ -149,7 +149,7 @@ bool CVobCell::TruncateAt(uint32_t n)
         m_sourcePieces.SetSize(nKeptPieces);
     }
     m_dwCutAtEnd += dwRemoved;
-    m_bLastNavValid = 0;
+    ResetLastNav();
     SetModified();
     return true;
 }
@@ -208,7 +208,7 @@ bool CVobCell::CutTo(uint32_t k)
 
     m_dwCutAtStart += dwRemoved;
     m_wThumbnailVobu = m_wThumbnailVobu > k ? WORD(m_wThumbnailVobu - k) : 0;
-    m_bFirstNavValid = 0;
+    ResetFirstNav();
     SetModified();
     return true;
 }

@@ -17,15 +17,6 @@ namespace
 {
 
 const uint32_t SECTOR = 2048;
-// The output goes to the files in writes of up to this size: large enough
-// that the system calls do not dominate, small enough that what was read is
-// still in the processor's cache when it is written (4 MiB took half as long
-// again as 1 MiB).
-const uint32_t OUTPUT_BUFFER_SIZE = 512 * SECTOR;
-// Each write call hands the system at most this much: on the virtual
-// machines measured, 1 MiB writes ran at a third of the speed of 128 KiB
-// ones in about half the runs (all of it system time), and never faster.
-const uint32_t WRITE_CALL_SIZE = 64 * SECTOR;
 
 uint64_t SectorsIn(uint64_t nBytes)
 {
@@ -128,15 +119,11 @@ bool CDiskVobFile::Open(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMe
         Close();
         return false;
     }
-    if (!m_out)
-        m_out.reset(new BYTE[OUTPUT_BUFFER_SIZE]);
     return true;
 }
 
 void CDiskVobFile::Close()
 {
-    CDvdLog discarded;
-    WriteOut(discarded);
     m_file.Close();
     m_folder.clear();
     m_nDomainBytes = 0;
@@ -172,8 +159,6 @@ void CDiskVobFile::DeleteOldFiles()
 
 bool CDiskVobFile::OpenNextFile(CDvdLog& log)
 {
-    if (!WriteOut(log))
-        return false;
     m_file.Close();
     if (m_bMenu && m_nFiles >= 1)
     {
@@ -197,64 +182,27 @@ bool CDiskVobFile::OpenNextFile(CDvdLog& log)
     const std::string name = GetFileName(m_folder, m_nVts, m_bMenu != 0, m_nFiles);
     if (!m_file.Open(name.c_str(), options))
     {
-        // The system's text alone does not say which file it was about.
-        CPlainString reason = GetLastErrorText();
-        log.ReportError(FormatString("%s: %s", name.c_str(), reason.GetText()), DVD_LOCATION);
-        return false;
-    }
-    return true;
-}
-
-bool CDiskVobFile::WriteOut(CDvdLog& log)
-{
-    if (m_nOut == 0)
-        return true;
-    const uint32_t nCount = m_nOut;
-    m_nOut = 0;
-    bool bWritten = true;
-    for (uint32_t nDone = 0; bWritten && nDone < nCount; nDone += WRITE_CALL_SIZE)
-    {
-        const uint32_t nCall = std::min(WRITE_CALL_SIZE, nCount - nDone);
-        bWritten = m_file.Write(m_out.get() + nDone, nCall) == int64_t(nCall);
-    }
-    if (!bWritten)
-    {
         log.ReportError(GetLastErrorText(), DVD_LOCATION);
         return false;
     }
     return true;
 }
 
-bool CDiskVobFile::MakeRoom(CDvdLog& log, uint32_t nCount)
+uint32_t CDiskVobFile::Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount)
 {
-    if (!m_file.IsOpen() || !m_out)
+    if (!m_file.IsOpen())
     {
         log.ReportError("No VOB file is open", DVD_LOCATION);
-        return false;
+        return 0;
     }
     // The counters are 64-bit, so the sum cannot wrap; a file that holds
     // nothing yet takes the bytes whatever their count.
     if (m_nFileBytes > 0 && m_nFileBytes + nCount > m_nFileLimit && !OpenNextFile(log))
-        return false;
-    return m_nOut + uint64_t(nCount) <= OUTPUT_BUFFER_SIZE || WriteOut(log);
-}
-
-uint32_t CDiskVobFile::Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount)
-{
-    if (!MakeRoom(log, nCount))
         return 0;
-    if (nCount > OUTPUT_BUFFER_SIZE)
+    if (m_file.Write(pBytes, nCount) != int64_t(nCount))
     {
-        if (m_file.Write(pBytes, nCount) != int64_t(nCount))
-        {
-            log.ReportError(GetLastErrorText(), DVD_LOCATION);
-            return 0;
-        }
-    }
-    else
-    {
-        std::memcpy(m_out.get() + m_nOut, pBytes, nCount);
-        m_nOut += nCount;
+        log.ReportError(GetLastErrorText(), DVD_LOCATION);
+        return 0;
     }
     m_nFileBytes += nCount;
     m_nDomainBytes += nCount;
@@ -324,7 +272,7 @@ bool CDiskVobFile::Flush(CDvdLog& log)
         return false;
     }
     m_map.Reset();
-    return WriteOut(log);
+    return true;
 }
 
 bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
@@ -376,34 +324,20 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
 
 bool CDiskVobFile::WriteRange(CDvdLog& log, const CDataRange& range, CVobuClock& clock)
 {
-    // The packs are read straight into the output buffer, as many at a time
-    // as it and the current file take, and stamped there: each lands where
-    // Write would have put it.
     CDataFile* pFile = range.GetFile();
-    for (uint32_t nDone = 0; nDone < range.GetLength();)
+    BYTE sector[SECTOR];
+    for (uint32_t nDone = 0; nDone < range.GetLength(); nDone += SECTOR)
     {
-        const uint32_t nLeft = range.GetLength() - nDone;
-        const uint32_t nFirst = std::min(SECTOR, nLeft);
-        if (!MakeRoom(log, nFirst))
-            return false;
-        uint64_t nRoom = std::min(uint64_t(nLeft), uint64_t(OUTPUT_BUFFER_SIZE - m_nOut));
-        if (m_nFileBytes + nRoom > m_nFileLimit)
-            nRoom = m_nFileLimit > m_nFileBytes ? m_nFileLimit - m_nFileBytes : 0;
-        if (nRoom < nLeft)
-            nRoom -= nRoom % SECTOR;
-        const uint32_t nChunk = std::max(nFirst, uint32_t(nRoom));
-        BYTE* pPlace = m_out.get() + m_nOut;
-        if (pFile->ReadAt(pPlace, range.GetOffset() + nDone, nChunk) != nChunk)
+        const uint32_t n = std::min(SECTOR, range.GetLength() - nDone);
+        if (pFile->ReadAt(sector, range.GetOffset() + nDone, n) != n)
         {
             log.ReportError(FormatString("Can't read %s", pFile->GetName()), DVD_LOCATION);
             return false;
         }
-        for (uint32_t s = 0; s + SECTOR <= nChunk; s += SECTOR)
-            StampClock(pPlace + s, clock);
-        m_nOut += nChunk;
-        m_nFileBytes += nChunk;
-        m_nDomainBytes += nChunk;
-        nDone += nChunk;
+        if (n == SECTOR)
+            StampClock(sector, clock);
+        if (Write(log, sector, n) != n)
+            return false;
     }
     return true;
 }
@@ -419,14 +353,7 @@ bool CDiskVobFile::TransferSector(CDvdLog& log, DWORD dwSector, BYTE* pSector, b
     while (nFile > 1 && m_fileStarts[nFile - 1] > dwSector)
         --nFile;
     const uint64_t nFileOffset = uint64_t(dwSector - m_fileStarts[nFile - 1]) * SECTOR;
-    // Mostly the sector is still in the buffer or in the current file.
-    const uint64_t nBufferStart = m_nFileBytes - m_nOut;
-    if (nFile == m_nFiles && m_file.IsOpen() && nFileOffset >= nBufferStart)
-    {
-        BYTE* pPlace = m_out.get() + (nFileOffset - nBufferStart);
-        std::memcpy(bWrite ? pPlace : pSector, bWrite ? pSector : pPlace, SECTOR);
-        return true;
-    }
+    // Mostly the sector lies in the current file.
     kx::PlatformFile* pFile = &m_file;
     if (nFile != m_nFiles || !m_file.IsOpen())
     {
@@ -438,8 +365,7 @@ bool CDiskVobFile::TransferSector(CDvdLog& log, DWORD dwSector, BYTE* pSector, b
             m_nEarlier = BYTE(nFile);
             if (!m_earlier.Open(name.c_str(), options))
             {
-                CPlainString reason = GetLastErrorText();
-                log.ReportError(FormatString("%s: %s", name.c_str(), reason.GetText()), DVD_LOCATION);
+                log.ReportError(GetLastErrorText(), DVD_LOCATION);
                 return false;
             }
         }

@@ -73,14 +73,12 @@ public:
     bool StartDomain(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu);
     // Deletes the domain's old VOB files and creates its first one.
     bool Open(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu);
-    // Writes what the output buffer still holds (failures are reported only
-    // by Flush) and closes the file.
+    // Closes the file; every byte written is in it already.
     void Close();
 
     // Appends bytes to the domain, starting the next file first where the
-    // current one would pass the size limit; answers the bytes taken, 0 on
-    // failure. Bytes are gathered in an output buffer: a failure to write
-    // them may show only at a later call, at the latest at Flush.
+    // current one would pass the size limit; answers the bytes written, 0
+    // on failure.
     uint32_t Write(CDvdLog& log, const BYTE* pBytes, uint32_t nCount);
 
     // Queues a VOBU behind its prepared 2,048-byte NAV sector, which the
@@ -95,14 +93,12 @@ public:
     bool AddSector(CDvdLog& log, const BYTE* pSector);
     // Source sectors first..last that became nKept output sectors.
     void AddRemovedRange(DWORD dwFirst, DWORD dwLast, DWORD nKept);
-    // Writes every queued VOBU and the output buffer; the sector map is
-    // reset when all went out.
+    // Writes every queued VOBU; the sector map is reset when all went out.
     bool Flush(CDvdLog& log);
 
     // Reads (bWrite false) or writes a 2,048-byte sector of the domain as
-    // written so far, wherever it lies: in the output buffer or in one of
-    // the domain's files. False for a sector not written yet or a failed
-    // transfer (the log says why).
+    // written so far, in whichever of the domain's files it lies. False for
+    // a sector not written yet or a failed transfer (the log says why).
     bool TransferSector(CDvdLog& log, DWORD dwSector, BYTE* pSector, bool bWrite);
 
     // Bytes of the queued VOBUs: 2,048 for each NAV sector and the lengths
@@ -126,15 +122,10 @@ public:
 private:
     void DeleteOldFiles();
     bool OpenNextFile(CDvdLog& log);
-    // Writes the output buffer to the current file.
-    bool WriteOut(CDvdLog& log);
-    // Readies the writing of nCount bytes: the next file is opened when the
-    // current one would pass its limit, and the output buffer is written out
-    // when they do not fit behind what it holds.
-    bool MakeRoom(CDvdLog& log, uint32_t nCount);
     // Writes the oldest VOBU unless, when not flushing, it must still wait.
     bool WriteNextVobu(CDvdLog& log, bool bFlushing);
-    // Reads the packs of a range and writes them with their clocks set.
+    // Reads the packs of a range one by one and writes each with its clock
+    // set.
     bool WriteRange(CDvdLog& log, const CDataRange& range, CVobuClock& clock);
 
     kx::PlatformFile m_file;
@@ -156,9 +147,6 @@ private:
     // after its file was done.
     kx::PlatformFile m_earlier;
     BYTE m_nEarlier = 0;
-    // The bytes written since the last write to the current file.
-    std::unique_ptr<BYTE[]> m_out;
-    uint32_t m_nOut = 0;
     // Sectors the export made, until they are written.
     CDataFile m_made;
     uint32_t m_nMadeBytes = 0;

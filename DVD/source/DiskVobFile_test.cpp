@@ -12,10 +12,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <sys/resource.h>
+#endif
 
 namespace
 {
@@ -199,7 +205,14 @@ TEST_F(DiskVobFileTest, DeletingOldTitleFilesStopsAtTheFirstGap)
 TEST_F(DiskVobFileTest, AFileThatCannotBeCreatedIsAnError)
 {
     EXPECT_FALSE(writer.Open(log, (folder + "missing/").c_str(), 1, false));
-    EXPECT_TRUE(log.Has('E', "VTS_01_1.VOB: ")) << log.Dump();
+#ifdef _WIN32
+    const uint32_t nMissingFolder = 3; // ERROR_PATH_NOT_FOUND
+#else
+    const uint32_t nMissingFolder = 2; // ENOENT
+#endif
+    ASSERT_EQ(log.lines.size(), 1u) << log.Dump();
+    EXPECT_EQ(log.lines[0], "E:" + kx::SystemErrorText(nMissingFolder));
+    EXPECT_NE(log.locations[0].find(":DiskVobFile.cpp"), std::string::npos) << log.locations[0];
     EXPECT_FALSE(writer.IsOpen());
 }
 
@@ -484,6 +497,47 @@ TEST_F(DiskVobFileTest, AFailedWriteStopsTheDomain)
     EXPECT_EQ(writer.GetQueueCount(), 1u);
     EXPECT_FALSE(Queue(0, 1, 1)); // the log holds an error
 }
+
+#ifndef _WIN32
+// A disk that takes a VOBU's NAV pack but not the pack behind it: the VOBU
+// stays queued, and the step that met the failure says so, not a later one.
+TEST_F(DiskVobFileTest, AFailedWriteKeepsTheVobuQueued)
+{
+    for (BYTE v = 1; v <= 3; ++v)
+    {
+        src.Nav(1, v);
+        src.Pes(0xE0);
+    }
+    SaveSource();
+    ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
+    rlimit saved = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*previous)(int) = ::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved;
+    limit.rlim_cur = 3 * VOB_SECTOR_SIZE;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool bFirst = Queue(0, 1, 1);
+    const bool bSecond = Queue(2, 3, 1);
+    // VOBU 2 lets VOBU 1 go: its NAV pack fits, its video pack does not.
+    const bool bThird = Queue(4, 5, 1);
+    const uint32_t nQueued = writer.GetQueueCount();
+    const bool bFlushed = writer.Flush(log);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, previous);
+
+    EXPECT_TRUE(bFirst);
+    EXPECT_TRUE(bSecond);
+    EXPECT_FALSE(bThird);
+    EXPECT_EQ(nQueued, 2u);
+    EXPECT_FALSE(bFlushed);
+    EXPECT_EQ(writer.GetQueueCount(), 2u);
+    ASSERT_GE(log.lines.size(), 2u) << log.Dump();
+    EXPECT_EQ(log.lines[0], "E:" + kx::SystemErrorText(EFBIG)) << log.Dump();
+    EXPECT_TRUE(log.Has('E', "Not all vobus are written")) << log.Dump();
+    writer.Close();
+    EXPECT_EQ(Output("VTS_01_1.VOB").size(), 3u * VOB_SECTOR_SIZE);
+}
+#endif
 
 // A VOBU waits whole: nothing of it is written, and no file is started,
 // until the sectors its NAV pack reaches are accounted for; then its packs

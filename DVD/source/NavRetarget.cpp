@@ -11,6 +11,7 @@
 #include "DVD/source/VobCell.h"
 #include "DVD/source/title.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -58,13 +59,17 @@ std::vector<CPgcCommand> ReadTable(const CPgcCommands& table)
     return commands;
 }
 
-// The table's own storage is read-only from outside; a changed table is
-// rebuilt in order, which marks it modified.
+// Writes a changed table back: each command that changed in place, so that
+// every line keeps its mark, then the lines added after them, which start
+// with a clear mark. Marks the table modified.
 void WriteTable(CPgcCommands& table, const std::vector<CPgcCommand>& commands)
 {
-    table.Empty();
-    for (const CPgcCommand& command : commands)
-        table.Add(command.bytes);
+    const uint32_t nKept = std::min(table.GetCount(), uint32_t(commands.size()));
+    for (uint32_t i = 0; i < nKept; ++i)
+        if (memcmp(table.GetCommand(i), commands[i].bytes, PGC_COMMAND_SIZE) != 0)
+            table.SetCommand(i, commands[i].bytes);
+    for (size_t i = nKept; i < commands.size(); ++i)
+        table.Add(commands[i].bytes);
     table.SetModified();
 }
 
@@ -825,32 +830,34 @@ CDvdReference CTargetResolver::CheckLine(CPgcCommands* pTable, int nLine)
 }
 
 // Every language unit must have the menu; the units are checked from the
-// last, so the error names the first unit in order that lacks it.
+// last, and the first of them in that order that lacks it is named.
 CDvdReference CTargetResolver::CheckMenu(const CLanguageUnits& units, BYTE nType)
 {
     if (units.GetUnitCount() == 0)
         return Fail("No Language Units defined");
-    CString strError;
     for (uint32_t i = units.GetUnitCount(); i-- > 0;)
     {
         const CLanguageUnit& unit = *units.GetUnit(i);
         if (!unit.FindMenu(nType))
+        {
+            CString strError;
             strError.Format("There is no %s menu in \"%s\" Language Unit", GetMenuTypeName(nType),
                             (LPCSTR)LanguageName(unit));
+            return Fail(strError);
+        }
     }
-    if (!strError.IsEmpty())
-        return Fail(strError);
     return PgcStart(units.GetUnit(0)->FindMenu(nType));
 }
 
 CDvdReference CTargetResolver::LinkTarget(CPgc* pPgc, uint8_t nField, const char* pszNotSet)
 {
-    CString strError;
-    const CDvdReference target = pPgc->GetLinkTarget(nField, strError);
+    // A link that names a wrong PGC is reported on the PGC's own link field;
+    // the command only learns that it leads nowhere.
+    CString strLinkError;
+    const CDvdReference target = pPgc->GetLinkTarget(nField, strLinkError);
     if (target.pNode)
         return target;
-    // A link that names a wrong PGC says so; one that names none is not set.
-    return Fail(strError.IsEmpty() ? CString(pszNotSet) : strError);
+    return Fail(pszNotSet);
 }
 
 CDvdReference CTargetResolver::LinkSubInstruction(BYTE nCode)
@@ -991,17 +998,19 @@ CDvdReference CTargetResolver::VmgPgc(int nPgc)
     if (!m_place.pDvd || m_place.pDvd->GetVmg().GetLanguageUnits().GetUnitCount() == 0)
         return Fail("No Language Units defined");
     const CLanguageUnits& units = m_place.pDvd->GetVmg().GetLanguageUnits();
-    CString strError;
+    // Checked from the last unit, as the menus are.
     for (uint32_t i = units.GetUnitCount(); i-- > 0;)
     {
         const CLanguageUnit& unit = *units.GetUnit(i);
         if (uint32_t(nPgc) > unit.GetPgcCount())
+        {
+            CString strError;
             strError.Format("Reference to VMG PGC %d while there are only %d Program Chains available in the VMG "
                             "\"%s\" LU.",
                             nPgc, int(unit.GetPgcCount()), (LPCSTR)LanguageName(unit));
+            return Fail(strError);
+        }
     }
-    if (!strError.IsEmpty())
-        return Fail(strError);
     return PgcStart(units.GetUnit(0)->GetPgc(uint32_t(nPgc - 1)));
 }
 

@@ -11,11 +11,13 @@
 #include "DVD/source/button.h"
 #include "DVD/source/title.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/RecordTestSupport.h"
 #include "tests/support/TestSinks.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -975,6 +977,100 @@ TEST_F(DiscTargets, CellCommands)
     });
 }
 
+// A link whose PGC link field names a PGC it may not reach leads nowhere:
+// the command is told its link is not set, and the wrong destination is
+// named on the PGC's own field.
+TEST_F(DiscTargets, WrongLinkDestinationsAreNotSetForTheCommand)
+{
+    const CDvdReference first = pPgc->m_cellCommands.GetReference(0);
+    pPgc->m_nCategory = 0x81;
+    Pgc(2)->m_nCategory = 0x82;
+    Pgc(3)->m_nCategory = 0x82;
+
+    pPgc->m_wNextPgc = 9;
+    pPgc->m_wGoUpPgc = 2;
+    CheckTargets({
+        {"next pgc beyond the table", Make({1, NAV_LINK_NEXT_PGC}), first, {}, "NextPGC is not set"},
+        {"next cell after the last", Make({1, NAV_LINK_NEXT_CELL}), first, {}, "NextPGC is not set"},
+        {"go up into another title", Make({1, NAV_LINK_GO_UP_PGC}), first, {}, "GoUpPGC is not set"},
+    });
+    CString strError;
+    EXPECT_TRUE(pPgc->GetLinkTarget(PGCFIELD_NEXT, strError).pNode == nullptr);
+    EXPECT_STREQ("Invalid NextPGC destination", (LPCSTR)strError);
+    EXPECT_TRUE(pPgc->GetLinkTarget(PGCFIELD_GOUP, strError).pNode == nullptr);
+    EXPECT_STREQ("Invalid GoUpPGC destination", (LPCSTR)strError);
+
+    // A menu PGC whose PrevPGC names another menu PGC of its unit.
+    pTitleMenu->m_wPrevPgc = 2;
+    pTitleMenu->m_cellCommands.Add(Make({1, NAV_LINK_PREV_CELL}).data());
+    pTitleMenu->GetCell(0)->m_nCellCommand = 1;
+    CheckTargets({
+        {"previous cell before the first of a menu",
+         Make({1, NAV_LINK_PREV_CELL}),
+         pTitleMenu->m_cellCommands.GetReference(0),
+         {},
+         "PrevPGC is not set"},
+    });
+    EXPECT_TRUE(pTitleMenu->GetLinkTarget(PGCFIELD_PREV, strError).pNode == nullptr);
+    EXPECT_STREQ("PrevPGC link can't be used in menu domain", (LPCSTR)strError);
+}
+
+// Units English, French and German, walked from the last: the first unit
+// met that fails is the one named, German here, though English fails too.
+TEST_F(DiscTargets, TheLastFailingLanguageUnitIsNamed)
+{
+    CLanguageUnits& vmgUnits = dvd.GetVmg().GetLanguageUnits();
+    CLanguageUnit* pEnglish = vmgUnits.GetUnit(0);
+    pEnglish->SetMenuType(pTitleMenu, 0); // English: 2 PGCs, no title menu
+    CLanguageUnit* pFrench = AddUnit(vmgUnits, "fr");
+    for (int i = 0; i < 3; ++i)
+        AddPgc(*pFrench, dvd.GetVmg().GetMenuDomain(), {1}, 1);
+    pFrench->SetMenuType(pFrench->GetPgc(0), 2);
+    AddPgc(*AddUnit(vmgUnits, "de"), dvd.GetVmg().GetMenuDomain(), {1}, 1); // German: 1 PGC, no title menu
+
+    CLanguageUnits& vtsUnits = pVts->GetLanguageUnits();
+    vtsUnits.GetUnit(0)->SetMenuType(pRoot, 0); // English: no root menu
+    CLanguageUnit* pVtsFrench = vtsUnits.GetUnit(1);
+    pVtsFrench->SetMenuType(pVtsFrench->GetPgc(0), 3);
+    AddPgc(*AddUnit(vtsUnits, "de"), pVts->GetMenuDomain(), {1}, 1); // German: no root menu
+
+    const CDvdReference pre = pTitleMenu->m_preCommands.GetReference(0);
+    CheckTargets({
+        {"title menu",
+         Make({2, NAV_JUMP_VMG_TITLE_MENU}),
+         pre,
+         {},
+         "There is no \"title\" menu in \"German\" Language Unit"},
+        {"vmg pgc",
+         Make({2, NAV_JUMP_VMG_PGC, 3}),
+         pre,
+         {},
+         "Reference to VMG PGC 3 while there are only 1 Program Chains available in the VMG \"German\" LU."},
+        {"vts root menu",
+         Make({2, NAV_JUMP_VTS_MENU, 1, 3, 1}),
+         pre,
+         {},
+         "There is no \"root\" menu in \"German\" Language Unit"},
+    });
+}
+
+// A disc's program map may start its first program after the first cell:
+// the entries before it belong to no program.
+TEST_F(DiscTargets, AnEntryBeforeTheFirstProgramIsInNone)
+{
+    CPgc* pLate = AddPgc(pVts->GetPgcTable(), pVts->GetTitleDomain(), {1, 1, 1});
+    pLate->AddProgram(1);
+    pLate->m_cellCommands.Add(Make({1, NAV_LINK_TOP_PROGRAM}).data());
+    const CDvdReference command = pLate->m_cellCommands.GetReference(0);
+    pLate->GetCell(0)->m_nCellCommand = 1;
+    CheckTargets(
+        {{"top program of entry 0", Make({1, NAV_LINK_TOP_PROGRAM}), command, {}, "Reference to invalid program."}});
+    pLate->GetCell(0)->m_nCellCommand = 0;
+    pLate->GetCell(2)->m_nCellCommand = 1;
+    CheckTargets({{"top program of entry 2", Make({1, NAV_LINK_TOP_PROGRAM}), command,
+                   CDvdReference(pLate->GetCell(1), 0, 0), ""}});
+}
+
 TEST_F(DiscTargets, VmgMenuCommands)
 {
     const CDvdReference pre = pTitleMenu->m_preCommands.GetReference(0);
@@ -1149,6 +1245,78 @@ TEST_F(Bypass, AllHiddenWithoutRoomForACopy)
     ASSERT_EQ(2u, pPgc->m_preCommands.GetCount());
     EXPECT_EQ(Make({0, NAV_GOTO_LINE, 2}), At(pPgc->m_preCommands, 0));
     EXPECT_EQ(Make({0, NAV_NOP}), At(pPgc->m_preCommands, 1));
+}
+
+// Every rewrite of a pre-command table keeps the marks its lines were
+// stored with; the lines it appends start with clear marks.
+TEST_F(Bypass, CommandMarksSurviveEveryRewrite)
+{
+    CCommandOperation firstPlay;
+    firstPlay.nOperation = COMMANDOP_FIRST_PLAY_TO_PGC;
+    firstPlay.a = 1;
+    firstPlay.b = 4;
+    struct Case
+    {
+        const char* what;
+        std::vector<CommandBytes> pre;
+        std::function<bool()> run;
+        uint32_t nChanged; // the line that is rewritten
+        CommandBytes after;
+    };
+    const Case cases[] = {
+        {"retarget of one command",
+         {Make({0, NAV_NOP}), Make({1, NAV_LINK_PGC, 5}), Make({0, NAV_NOP})},
+         [this]() { return pPgc->m_preCommands.Retarget(1, RETARGET_PGC, 3, -1, RETARGET_NO_LIMIT); },
+         1,
+         Make({1, NAV_LINK_PGC, 4})},
+        {"retarget of the PGC",
+         {Make({0, NAV_NOP}), Make({1, NAV_LINK_PGC, 5}), Make({0, NAV_NOP})},
+         [this]() { return pPgc->RetargetReferences(RETARGET_PGC, 3, -1, RETARGET_NO_LIMIT); },
+         1,
+         Make({1, NAV_LINK_PGC, 4})},
+        {"merge adjustment",
+         {Make({0, NAV_NOP}), Make({0, NAV_NOP}), Make({2, NAV_JUMP_FIRST_PLAY})},
+         [this, &firstPlay]() { return pPgc->RetargetCommands(firstPlay); },
+         2,
+         Make({2, NAV_JUMP_VMG_PGC, 4})},
+        {"parental-level removal",
+         {Make({0, NAV_SET_PARENTAL_LEVEL, 4, 3}), Make({0, NAV_NOP}), Make({0, NAV_NOP})},
+         [this]() { return pPgc->m_preCommands.RemoveParentalLevelChanges(); },
+         0,
+         Make({0, NAV_GOTO_LINE, 3})},
+        {"bypass of a PGC of hidden entries",
+         {Make({0, NAV_NOP}), Make({0, NAV_BREAK}), Make({0, NAV_NOP})},
+         [this]()
+         {
+             Build({{true, 1, 0}, {true, 1, 0}});
+             pPgc->m_postCommands.Add(Make({2, NAV_EXIT}).data());
+             RunBypass();
+             return true;
+         },
+         1,
+         Make({0, NAV_GOTO_LINE, 4})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        pPgc->Clear();
+        kxtest::RecordBytes record;
+        record.U8(2).U8(0).U16(uint32_t(c.pre.size()));
+        for (size_t i = 0; i < c.pre.size(); ++i)
+            record.Raw({c.pre[i].begin(), c.pre[i].end()}).U8(uint8_t(i + 1));
+        auto reader = kxtest::ReaderOf(record);
+        kxtest::RecordingLog log;
+        ASSERT_TRUE(pPgc->m_preCommands.Load(reader, log));
+        table.ClearModified();
+
+        EXPECT_TRUE(c.run());
+        EXPECT_EQ(c.after, At(pPgc->m_preCommands, c.nChanged));
+        EXPECT_TRUE(pPgc->m_preCommands.IsModified());
+        for (uint32_t i = 0; i < 3; ++i)
+            EXPECT_EQ(i + 1, pPgc->m_preCommands.GetMark(i)) << "line " << i + 1;
+        for (uint32_t i = 3; i < pPgc->m_preCommands.GetCount(); ++i)
+            EXPECT_EQ(0, pPgc->m_preCommands.GetMark(i)) << "appended line " << i + 1;
+    }
 }
 
 // ---- Targets on the generated discs -----------------------------------------------------

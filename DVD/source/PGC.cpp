@@ -130,6 +130,12 @@ uint32_t CPgcCommands::Add(const BYTE* pCommand)
     return Add(pCopy);
 }
 
+void CPgcCommands::SetCommand(uint32_t nIndex, const BYTE* pCommand)
+{
+    memcpy(m_commands[nIndex]->bytes, pCommand, PGC_COMMAND_SIZE);
+    SetModified();
+}
+
 uint32_t CPgcCommands::InsertAt(uint32_t nIndex, const BYTE* pCommand)
 {
     const uint32_t nCount = m_commands.GetSize();
@@ -845,12 +851,14 @@ int CPgc::GetMaxAngleCount() const
 int CPgc::FindProgramOfCell(uint32_t nCell) const
 {
     const int nPrograms = m_programs.GetSize();
-    if (nPrograms == 0)
-        return -1;
     for (int p = 0; p + 1 < nPrograms; ++p)
         if (m_programs[p] <= nCell && m_programs[p + 1] > nCell)
             return p;
-    return nPrograms - 1;
+    // An entry before the first program's start (a map read from a disc
+    // whose first program starts after its first cell) is in no program.
+    if (nPrograms > 0 && m_programs[nPrograms - 1] <= nCell)
+        return nPrograms - 1;
+    return -1;
 }
 
 bool CPgc::GetCellsWithCommand(uint32_t nCommand, CPgcCellArray& cells) const
@@ -1648,6 +1656,8 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
                 WriteCommand(log, m_cellCommands, i, bWayOut, pCommand);
         nOffset += COMMAND_TABLE_HEADER_SIZE + PGC_COMMAND_SIZE * nCommands;
     }
+    else
+        PutBE16(pDest + GI_COMMANDS_OFFSET, 0);
 
     if (nPrograms > 0)
     {
@@ -1677,6 +1687,8 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
             pDest[nOffset + p] = BYTE(starts[p]);
         nOffset += nPrograms + (nPrograms & 1);
     }
+    else
+        PutBE16(pDest + GI_PROGRAM_MAP_OFFSET, 0);
 
     if (nIfoCells > 0)
     {
@@ -1704,6 +1716,11 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
         nOffset += CELL_PLAYBACK_SIZE * nIfoCells;
         PutBE16(pDest + GI_CELL_POSITION_OFFSET, WORD(nOffset));
         nOffset += CELL_POSITION_SIZE * nIfoCells;
+    }
+    else
+    {
+        PutBE16(pDest + GI_CELL_PLAYBACK_OFFSET, 0);
+        PutBE16(pDest + GI_CELL_POSITION_OFFSET, 0);
     }
 
     if (nOffset != GetIfoSize())

@@ -132,6 +132,9 @@ public:
     uint32_t Add(CPgcCommand* pCommand);
     // A copy of the 8 bytes appended.
     uint32_t Add(const BYTE* pCommand);
+    // Command nIndex becomes a copy of the 8 bytes; its mark stays. Marks
+    // the table modified.
+    void SetCommand(uint32_t nIndex, const BYTE* pCommand);
     // Inserts a copy of the command at nIndex (at most the count): the cell
     // commands and goto lines that named the lines from there on follow
     // them. Answers the index.
@@ -314,7 +317,8 @@ public:
     // The cell entry holding IFO cell nIfoCell (0-based), -1 when none does.
     int FindCellOfIfoCell(uint32_t nIfoCell) const;
     int GetMaxAngleCount() const;
-    // The program that cell entry nCell belongs to, -1 without programs.
+    // The program that cell entry nCell belongs to; -1 without programs or
+    // before the first program's start.
     int FindProgramOfCell(uint32_t nCell) const;
     // The cell entries whose cell command is number nCommand + 1.
     bool GetCellsWithCommand(uint32_t nCommand, CPgcCellArray& cells) const;

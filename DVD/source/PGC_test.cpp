@@ -315,6 +315,17 @@ TEST_F(PgcRead, ProgramMapRepairsAndErrors)
     std::vector<BYTE> image = pgctest::BuildPgci(recipe);
     ASSERT_TRUE(pgc3.ReadIfo(log, CPgcCategory(), &domain, pgctest::View(image)));
     EXPECT_EQ(2, pgc3.GetProgramStart(2));
+
+    // One program from the second IFO cell: the first entry is in none.
+    CPgc late(0, nullptr);
+    recipe.programs = {2};
+    recipe.cells = {Cell(1, 1), Cell(1, 2), Cell(1, 3)};
+    image = pgctest::BuildPgci(recipe);
+    ASSERT_TRUE(late.ReadIfo(log, CPgcCategory(), &domain, pgctest::View(image)));
+    EXPECT_EQ(1, late.GetProgramStart(0));
+    const int programs[] = {-1, 0, 0};
+    for (uint32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(programs[i], late.FindProgramOfCell(i)) << i;
 }
 
 TEST_F(PgcRead, MissingTablesAreErrors)
@@ -629,6 +640,53 @@ TEST(PgcWrite, ReservedValuesOfADamagedChainAreWrittenAsZero)
     EXPECT_EQ(0, out[163]); // still time
     EXPECT_TRUE(log.lines.empty()) << log.Dump();
     EXPECT_EQ(255, GetBE16(&out[GetBE16(&out[228])]));
+}
+
+// A part the chain lacks gets offset 0 in PGC_GI, whatever the buffer held
+// there; the parts it has get their places.
+TEST(PgcWrite, OffsetsOfAbsentPartsAreZeroInAFilledBuffer)
+{
+    CAngleBlockList domain(nullptr);
+    pgctest::IlvuRecipe recipe;
+    CAngleBlock* pBlock = pgctest::AddBlock(domain, {recipe});
+    CGrowArray<BYTE> one;
+    one.Add(0);
+    struct Case
+    {
+        const char* pszName;
+        int nPreCommands;
+        int nCells;
+        WORD offsets[4]; // commands, program map, cell playback, cell position
+    };
+    const Case cases[] = {
+        {"nothing", 0, 0, {0, 0, 0, 0}},
+        {"pre-commands only", 2, 0, {236, 0, 0, 0}},
+        {"cells without commands", 0, 2, {0, 236, 238, 238 + 2 * 24}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        CPgc pgc(0, nullptr);
+        for (int i = 0; i < c.nPreCommands; ++i)
+            pgc.m_preCommands.Add(pgctest::MakeCommand(0x71).data());
+        for (int i = 0; i < c.nCells; ++i)
+            pgc.AddCell(new CPgcCell(0, 0, 0, 0, pBlock, one, &pgc));
+        if (c.nCells > 0)
+            pgc.AddProgram(0);
+        std::vector<BYTE> out(pgc.GetIfoSize(), 0xEE);
+        kxtest::RecordingLog log;
+        ASSERT_TRUE(pgc.WriteIfo(log, out.data())) << log.Dump();
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(c.offsets[k], GetBE16(&out[228 + 2 * k])) << "offset at " << 228 + 2 * k;
+        if (c.nPreCommands > 0)
+        {
+            EXPECT_EQ(c.nPreCommands, GetBE16(&out[236]));
+        }
+        if (c.nCells > 0)
+        {
+            EXPECT_EQ(1, out[236]); // the program starts at IFO cell 1
+        }
+    }
 }
 
 TEST(PgcWrite, RefusesChainsBeyondTheOneByteCounts)

@@ -59,7 +59,7 @@ void CPgc::ModifyUops(DWORD dwClear, DWORD dwSet)
         SetModified();
     for (uint32_t i = 0; i < GetCellCount(); ++i)
         if (CAngleBlock* pBlock = GetCell(i)->GetBlock())
-            pBlock->ModifyUops(dwClear, dwSet);
+            pBlock->ModifyUops(dwSet, dwClear);
 }
 
 bool CPgc::RemoveParentalManagement()

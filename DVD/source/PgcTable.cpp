@@ -275,6 +275,7 @@ bool CPgcTable::WriteIfo(CDvdLog& log, BYTE* pDest) const
         const CPgc* pPgc = m_pgcs[i];
         BYTE* pPointer = pDest + PGCIT_HEADER_SIZE + SEARCH_POINTER_SIZE * i;
         pPointer[0] = pPgc->m_nCategory;
+        pPointer[1] = 0;
         PutBE16(pPointer + 2, pPgc->m_wParentalMask);
         PutBE32(pPointer + 4, DWORD(nOffset));
         if (!pPgc->WriteIfo(log, pDest + nOffset))

@@ -322,6 +322,33 @@ TEST(PgcTableIfo, ReadsWritesAndReportsBadPointers)
     EXPECT_EQ(1, tooManyLog.Count('I')) << tooManyLog.Dump();
 }
 
+// Byte 1 of a search pointer's category is 0, whatever the buffer held.
+TEST(PgcTableIfo, CategoryByteOneIsZeroInAFilledBuffer)
+{
+    CPgcTable pgcs(1, nullptr);
+    const BYTE categories[2] = {0x83, 0x02};
+    for (BYTE nCategory : categories)
+    {
+        CPgc* pPgc = new CPgc(1, nullptr);
+        pPgc->m_nCategory = nCategory;
+        pPgc->m_wParentalMask = 0x1234;
+        pgcs.AddPgc(pPgc);
+    }
+    std::vector<BYTE> out(pgcs.GetIfoSize(), 0xEE);
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(pgcs.WriteIfo(log, out.data())) << log.Dump();
+    EXPECT_EQ(0, out[9]);
+    EXPECT_EQ(0, out[17]);
+    CPgcTable again(1, nullptr);
+    ASSERT_TRUE(again.ReadIfo(log, nullptr, CIfoView(out.data(), out.size()))) << log.Dump();
+    ASSERT_EQ(2u, again.GetPgcCount());
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(categories[i], again.GetPgc(i)->m_nCategory);
+        EXPECT_EQ(0x1234, again.GetPgc(i)->m_wParentalMask);
+    }
+}
+
 TEST(PgcTableModel, MenuTypesAndNames)
 {
     CPgcTable menus(1, nullptr);

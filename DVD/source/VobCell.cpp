@@ -36,13 +36,13 @@ void AppendVobusInRange(const CVobuAddressList& vobus, DWORD dwFirst, DWORD dwLa
     }
 }
 
-// A fresh cache plays at 25 fps until a real pack is read.
-void ResetNav(PciPacket& pci, DsiPacket& dsi)
+// A reset cache plays at the resting rate until a real pack is read.
+void ResetNav(PciPacket& pci, DsiPacket& dsi, BYTE nRate)
 {
     pci = PciPacket();
     dsi = DsiPacket();
     CDvdTime rate;
-    rate.frames = DVDTIME_RATE_25;
+    rate.frames = nRate;
     pci.SetCEltm(rate);
 }
 
@@ -147,8 +147,8 @@ CVobCell::CVobCell(CVobData* pVobData, const CCellAddress& address, const CVobuA
         m_pVobData->AddRef();
         m_wSerial = m_pVobData->TakeIlvuSerial();
     }
-    ResetNav(m_firstPci, m_firstDsi);
-    ResetNav(m_lastPci, m_lastDsi);
+    ResetFirstNav();
+    ResetLastNav();
     AddPiece(address, vobus);
     m_uops.SetMask(FirstPci().GetVobuUopCtl());
 }
@@ -163,7 +163,7 @@ CVobCell::CVobCell(const CVobCell& source, CAngleBlock* pParent)
       m_nEndlessHighlight(source.m_nEndlessHighlight), m_pVobData(source.m_pVobData), m_wSerial(source.m_wSerial),
       m_wThumbnailVobu(source.m_wThumbnailVobu), m_bFirstNavValid(source.m_bFirstNavValid),
       m_firstPci(source.m_firstPci), m_firstDsi(source.m_firstDsi), m_bLastNavValid(source.m_bLastNavValid),
-      m_lastPci(source.m_lastPci), m_lastDsi(source.m_lastDsi)
+      m_lastPci(source.m_lastPci), m_lastDsi(source.m_lastDsi), m_nRestingRate(source.m_nRestingRate)
 {
     memcpy(m_firstScr, source.m_firstScr, sizeof(m_firstScr));
     CopyPieces(source.m_sourcePieces, m_sourcePieces);
@@ -216,8 +216,8 @@ bool CVobCell::Validate(CDvdValidator& validator, CDvdValidationMessages& messag
 
 void CVobCell::Invalidate()
 {
-    m_bFirstNavValid = 0;
-    m_bLastNavValid = 0;
+    ResetFirstNav();
+    ResetLastNav();
     for (uint32_t i = 0; i < m_segments.GetSize(); ++i)
         m_segments[i]->Invalidate();
 }
@@ -231,7 +231,7 @@ void CVobCell::AddPiece(const CCellAddress& address, const CVobuAddressList& vob
     m_outputPieces.Add(new CVobCellPiece(piece));
     AppendVobusInRange(vobus, address.m_dwFirstSector, address.m_dwLastSector, m_sourceVobus, m_outputVobus);
     // The last VOBU may have moved on.
-    m_bLastNavValid = 0;
+    ResetLastNav();
 }
 
 void CVobCell::SetIds(WORD wVobId, BYTE nCellId)
@@ -292,6 +292,19 @@ bool CVobCell::ReadNavSector(uint32_t nVobu, BYTE* pSector) const
         m_bLastNavValid = 1;
     }
     return true;
+}
+
+void CVobCell::ResetFirstNav() const
+{
+    ResetNav(m_firstPci, m_firstDsi, m_nRestingRate);
+    memset(m_firstScr, 0, sizeof(m_firstScr));
+    m_bFirstNavValid = 0;
+}
+
+void CVobCell::ResetLastNav() const
+{
+    ResetNav(m_lastPci, m_lastDsi, m_nRestingRate);
+    m_bLastNavValid = 0;
 }
 
 bool CVobCell::ReadNavPack(PciPacket& pci, uint32_t nVobu) const
@@ -368,6 +381,8 @@ const DsiPacket& CVobCell::GetLastDsi() const
 
 void CVobCell::SetFirstNav(const PciPacket& pci, const DsiPacket& dsi, const BYTE* pScr)
 {
+    if (!m_pVobData)
+        m_nRestingRate = pci.GetCEltm().frames & DVDTIME_RATE_MASK;
     m_firstPci = pci;
     m_firstDsi = dsi;
     if (pScr)
@@ -382,11 +397,13 @@ void CVobCell::SetLastNav(const PciPacket& pci, const DsiPacket& dsi)
     m_bLastNavValid = 1;
 }
 
+// Every entry that is not 0 names an angle of the block, 0x7FFFFFFF (an
+// address the export leaves alone) included.
 int CVobCell::GetAngleCount() const
 {
     const PciPacket& pci = FirstPci();
     for (int i = NSML_AGLI_COUNT - 1; i >= 0; --i)
-        if (!pci.IsNsmlAgliEmpty(i))
+        if (pci.GetNsmlAgliRaw(i) != 0)
             return i + 1;
     return GetSmlAngleCount(GetFirstDsi());
 }
@@ -394,7 +411,7 @@ int CVobCell::GetAngleCount() const
 bool CVobCell::AnnouncesAngles() const
 {
     for (int i = 0; i < NSML_AGLI_COUNT; ++i)
-        if (!FirstPci().IsNsmlAgliEmpty(i))
+        if (FirstPci().GetNsmlAgliRaw(i) != 0)
             return true;
     return HasSeamlessAngleInfo(GetFirstDsi());
 }

@@ -71,6 +71,12 @@ public:
     // its sector range (taken from the domain's VOBU address map). It reads
     // its first NAV pack and takes the user operations from it.
     CVobCell(CVobData* pVobData, const CCellAddress& address, const CVobuAddressList& vobus, CAngleBlock* pParent);
+    // An ILVU read from its project record, which names its source VOB set
+    // by its index in the domain's list of sets. A refused record is
+    // reported to the log (the reader's ok flag goes for a short one); the
+    // ILVU is then of no use. Older records are completed from the
+    // navigation packs of the source.
+    CVobCell(CDvdLog& log, CProjectReader& reader, const CGrowArray<CVobData*>& sets, CAngleBlock* pParent);
     ~CVobCell() override;
     static CVobCell* CopyConstruct(const CVobCell& source, CAngleBlock* pParent);
 
@@ -129,7 +135,9 @@ public:
     const DsiPacket& GetLastDsi() const;
     // The six SCR bytes of the first VOBU's pack header.
     const BYTE* GetFirstScr() const;
-    // Fill the caches with packs read from the source.
+    // Fill the caches with packs read from the source. A cell without a
+    // source VOB set keeps the frame rate of the PCI given here through
+    // every later reset of its caches: it has no pack to read it from.
     void SetFirstNav(const PciPacket& pci, const DsiPacket& dsi, const BYTE* pScr);
     void SetLastNav(const PciPacket& pci, const DsiPacket& dsi);
 
@@ -259,19 +267,22 @@ public:
     // ---- Project record -----------------------------------------------------------------
     // Names the source VOB set by its index in the domain's list of sets.
     bool Store(CDvdLog& log, CProjectWriter& writer, const CGrowArray<CVobData*>& sets) const;
-    // A new ILVU from the stream, or none after a report. Older records are
-    // completed from the navigation packs of the source.
+    // A new ILVU from the stream, or none when the log or the stream shows
+    // that its record was refused.
     static CVobCell* Load(CDvdLog& log, CProjectReader& reader, const CGrowArray<CVobData*>& sets,
                           CAngleBlock* pParent);
 
 private:
-    // An empty ILVU of a source VOB set, for the project record to fill.
-    CVobCell(CVobData* pVobData, CAngleBlock* pParent);
     CVobCell(const CVobCell& source, CAngleBlock* pParent);
     CVobCell& operator=(const CVobCell&) = delete;
 
     // Reads VOBU nVobu's NAV pack sector; refreshes a cache it belongs to.
     bool ReadNavSector(uint32_t nVobu, BYTE* pSector) const;
+    // Drop a cache: until a read fills it again it holds zeroed packets
+    // whose cell elapsed time has the resting frame rate and whose
+    // highlight is cleared.
+    void ResetFirstNav() const;
+    void ResetLastNav() const;
     // The first and last PCI caches, filled on first use.
     const PciPacket& FirstPci() const;
     const PciPacket& LastPci() const;
@@ -307,6 +318,9 @@ private:
     mutable BYTE m_bLastNavValid = 0;
     mutable PciPacket m_lastPci;
     mutable DsiPacket m_lastDsi;
+    // The rate bits of C_ELTM in a reset cache: 25 fps unless a cell
+    // without source content was given another.
+    BYTE m_nRestingRate = DVDTIME_RATE_25;
 };
 
 // Index of the last VOBU of the ILVU that starts at or before the byte

@@ -337,6 +337,80 @@ TEST(VobCell, VobusPastTheFilesAreNotRead)
     EXPECT_EQ(still.GetPictureSectorCount(), 0u);
 }
 
+// A dropped cache does not go on serving what it held before: until a
+// read fills it, it holds zeroed packets at 25 fps without a highlight.
+TEST(VobCell, ADroppedCacheHoldsResetPacketsUntilARead)
+{
+    FolderSet f;
+    ASSERT_TRUE(f.Open(3)) << f.log.Dump();
+    CCellAddress address;
+    address.m_wVobId = 1;
+    address.m_nCellId = 1;
+    address.m_dwFirstSector = 100;
+    address.m_dwLastSector = 108;
+    CVobuAddressList vobus;
+    for (DWORD v : {100u, 103u, 106u})
+        vobus.Add(v);
+    CVobCell ilvu(f.set.get(), address, vobus, nullptr);
+    PciPacket reset;
+    CDvdTime rate;
+    rate.frames = DVDTIME_RATE_25;
+    reset.SetCEltm(rate);
+
+    PciPacket pci;
+    rate.frames = DVDTIME_RATE_30;
+    pci.SetCEltm(rate);
+    pci.SetHliStatus(1);
+    pci.SetButtonGroupCount(1);
+    pci.SetBtnNs(2);
+    pci.SetHliSPtm(500);
+    DsiPacket dsi;
+    dsi.SetVobuEa(7);
+    ilvu.SetFirstNav(pci, dsi, nullptr);
+    ilvu.SetLastNav(pci, dsi);
+    EXPECT_EQ(ilvu.GetFrameRate(), 30);
+
+    ilvu.Invalidate();
+    PciPacket first;
+    ilvu.GetFirstPci(first);
+    EXPECT_EQ(0, memcmp(first.bytes, reset.bytes, PCI_SIZE));
+    PciPacket last;
+    ilvu.GetLastPci(last);
+    EXPECT_EQ(0, memcmp(last.bytes, reset.bytes, PCI_SIZE));
+    EXPECT_EQ(ilvu.GetFirstDsi().GetVobuEa(), 0u);
+    EXPECT_EQ(ilvu.GetFrameRate(), 25);
+
+    // A cut drops the cache of the end it cuts.
+    ilvu.SetFirstNav(pci, dsi, nullptr);
+    ilvu.SetLastNav(pci, dsi);
+    ASSERT_TRUE(ilvu.CutFrom(1));
+    ilvu.GetLastPci(last);
+    EXPECT_EQ(0, memcmp(last.bytes, reset.bytes, PCI_SIZE));
+    EXPECT_EQ(ilvu.GetFrameRate(), 30);
+}
+
+// A cell without source content has no pack to read its rate from: the
+// rate it was given survives a reset.
+TEST(VobCell, ACellWithoutSourceKeepsItsRateThroughAReset)
+{
+    CCellAddress address;
+    CVobCell ilvu(nullptr, address, CVobuAddressList(), nullptr);
+    PciPacket pci;
+    CDvdTime rate;
+    rate.frames = DVDTIME_RATE_30;
+    pci.SetCEltm(rate);
+    pci.SetBtnNs(3);
+    ilvu.SetFirstNav(pci, DsiPacket(), nullptr);
+    ilvu.Invalidate();
+    EXPECT_EQ(ilvu.GetFrameRate(), 30);
+    PciPacket first;
+    ilvu.GetFirstPci(first);
+    EXPECT_EQ(first.GetBtnNs(), 0);
+    std::unique_ptr<CVobCell> copy(CVobCell::CopyConstruct(ilvu, nullptr));
+    copy->Invalidate();
+    EXPECT_EQ(copy->GetFrameRate(), 30);
+}
+
 TEST(VobCell, AngleCountFromNonSeamlessThenSeamlessEntries)
 {
     FolderSet f;
@@ -347,13 +421,21 @@ TEST(VobCell, AngleCountFromNonSeamlessThenSeamlessEntries)
         int nsml; // highest NSML_AGLI entry set, 0 for none
         int sml;  // highest SML_AGLI entry set, 0 for none
         int expected;
-    } cases[] = {{0, 0, 0}, {3, 0, 3}, {0, 4, 4}, {2, 9, 2}, {9, 0, 9}};
+        int32_t nsmlValue = -20;
+    } cases[] = {{0, 0, 0},
+                 {3, 0, 3},
+                 {0, 4, 4},
+                 {2, 9, 2},
+                 {9, 0, 9},
+                 // An angle without a destination is still an angle.
+                 {3, 0, 3, 0x7FFFFFFF},
+                 {2, 5, 2, 0x7FFFFFFF}};
     for (const Case& c : cases)
     {
         PciPacket pci;
         DsiPacket dsi;
         if (c.nsml > 0)
-            pci.SetNsmlAgli(c.nsml - 1, -20);
+            pci.SetNsmlAgli(c.nsml - 1, c.nsmlValue);
         if (c.sml > 0)
             dsi.SetSmlAgli(c.sml - 1, 40, 10);
         ilvu->SetFirstNav(pci, dsi, nullptr);

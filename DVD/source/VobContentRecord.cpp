@@ -16,6 +16,8 @@
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/DvdProgress.h"
 
+#include <memory>
+
 namespace
 {
 constexpr uint8_t kDomainRecordVersion = 1;
@@ -132,13 +134,6 @@ CStillSource* CStillSource::Load(CDvdLog& log, CProjectReader& reader, const CVo
 
 // ---- ILVU -----------------------------------------------------------------------------
 
-CVobCell::CVobCell(CVobData* pVobData, CAngleBlock* pParent)
-    : CDvdObject(DVDNODE_VOB_CELL, pParent), m_pVobData(pVobData)
-{
-    if (m_pVobData)
-        m_pVobData->AddRef();
-}
-
 bool CVobCell::Store(CDvdLog& log, CProjectWriter& writer, const CVobDataList& sets) const
 {
     const int nSet = FindSet(sets, m_pVobData);
@@ -185,30 +180,30 @@ bool CVobCell::Store(CDvdLog& log, CProjectWriter& writer, const CVobDataList& s
     return writer.IsOk();
 }
 
-CVobCell* CVobCell::Load(CDvdLog& log, CProjectReader& reader, const CVobDataList& sets, CAngleBlock* pParent)
+CVobCell::CVobCell(CDvdLog& log, CProjectReader& reader, const CVobDataList& sets, CAngleBlock* pParent)
+    : CDvdObject(DVDNODE_VOB_CELL, pParent)
 {
+    ResetFirstNav();
+    ResetLastNav();
     uint8_t nVersion = 0;
     uint8_t nFlags = 0;
     uint16_t nSet = 0;
-    uint16_t wVobId = 0;
-    uint8_t nCellId = 0;
     uint32_t dwConstant = 0;
-    uint8_t bStock = 0;
     bool bOk = ReadByte(reader, nVersion) && nVersion <= kIlvuRecordVersion;
     if (bOk && nVersion >= kIlvuFlagsVersion)
         bOk = ReadByte(reader, nFlags);
-    bOk = bOk && ReadWord(reader, nSet) && nSet < uint32_t(sets.GetSize()) && ReadWord(reader, wVobId) &&
-          ReadByte(reader, nCellId) && ReadDword(reader, dwConstant) && ReadByte(reader, bStock);
+    bOk = bOk && ReadWord(reader, nSet) && nSet < uint32_t(sets.GetSize()) && ReadWord(reader, m_wVobId) &&
+          ReadByte(reader, m_nCellId) && ReadDword(reader, dwConstant) && ReadByte(reader, m_bStock);
     if (!bOk)
     {
         ReportUnexpected(log, DVD_LOCATION);
-        return nullptr;
+        return;
     }
-
-    CVobCell* pIlvu = new CVobCell(sets[nSet], pParent);
-    pIlvu->m_wVobId = wVobId;
-    pIlvu->m_nCellId = nCellId;
-    pIlvu->m_bStock = nVersion == kIlvuNoStockVersion ? 0 : bStock;
+    m_pVobData = sets[nSet];
+    if (m_pVobData)
+        m_pVobData->AddRef();
+    if (nVersion == kIlvuNoStockVersion)
+        m_bStock = 0;
 
     uint16_t nCount = 0;
     bOk = ReadWord(reader, nCount) && reader.CanHold(nCount, 4);
@@ -216,7 +211,7 @@ CVobCell* CVobCell::Load(CDvdLog& log, CProjectReader& reader, const CVobDataLis
     {
         uint32_t dwSector = 0;
         bOk = ReadDword(reader, dwSector);
-        pIlvu->m_sourceVobus.Add(dwSector);
+        m_sourceVobus.Add(dwSector);
     }
     bOk = bOk && ReadWord(reader, nCount) && reader.CanHold(nCount, 8);
     for (uint16_t i = 0; bOk && i < nCount; ++i)
@@ -224,95 +219,90 @@ CVobCell* CVobCell::Load(CDvdLog& log, CProjectReader& reader, const CVobDataLis
         uint32_t dwFirst = 0;
         uint32_t dwLast = 0;
         bOk = ReadDword(reader, dwFirst) && ReadDword(reader, dwLast);
-        pIlvu->m_sourcePieces.Add(new CVobCellPiece{dwFirst, dwLast});
+        m_sourcePieces.Add(new CVobCellPiece{dwFirst, dwLast});
     }
-    uint8_t nSegmentVersion = 0;
     bOk = bOk && ReadWord(reader, nCount) && reader.CanHold(nCount, kMinSegmentRecordBytes);
     for (uint16_t i = 0; bOk && i < nCount; ++i)
     {
-        CButtonSegment* pSegment = CButtonSegment::Load(log, reader, pIlvu, nSegmentVersion);
+        CButtonSegment* pSegment = CButtonSegment::Load(log, reader, this);
         bOk = pSegment != nullptr;
         if (bOk)
-            pIlvu->m_segments.Add(pSegment);
-    }
-    if (!bOk)
-    {
-        if (!log.HasError())
-            ReportUnexpected(log, DVD_LOCATION);
-        delete pIlvu;
-        return nullptr;
+            m_segments.Add(pSegment);
     }
 
     // The first versions kept records of the decoder objects of their time.
-    if (nVersion < kIlvuNoPlayerVersion)
+    if (bOk && nVersion < kIlvuNoPlayerVersion)
     {
         uint8_t bPresent = 0;
         bOk = ReadByte(reader, bPresent) && (bPresent == 0 || MPEGVideoSource::Load(log, reader)) &&
               ReadByte(reader, bPresent) && (bPresent == 0 || MPEGVideoParser::Load(log, reader));
     }
     uint32_t dwUops = 0;
-    uint32_t dwCutAtStart = 0;
-    uint32_t dwCutAtEnd = 0;
     uint8_t bStill = 0;
     if (bOk && nVersion >= kIlvuUopsVersion)
         bOk = ReadDword(reader, dwUops);
+    uint32_t dwCutAtStart = 0;
+    uint32_t dwCutAtEnd = 0;
     if (bOk && nVersion >= kIlvuCutsVersion)
         bOk = ReadDword(reader, dwCutAtStart) && ReadDword(reader, dwCutAtEnd);
+    m_dwCutAtStart = dwCutAtStart;
+    m_dwCutAtEnd = dwCutAtEnd;
     if (bOk && nVersion >= kIlvuSerialVersion)
-        bOk = ReadWord(reader, pIlvu->m_wSerial);
-    else
-        pIlvu->m_wSerial = g_wNextSerial++;
+        bOk = ReadWord(reader, m_wSerial);
+    else if (bOk)
+        m_wSerial = g_wNextSerial++;
     if (bOk && nVersion >= kIlvuStillVersion)
         bOk = ReadByte(reader, bStill) && bStill <= 1;
     if (bOk && bStill != 0)
     {
-        pIlvu->m_pStill = CStillSource::Load(log, reader, sets);
-        bOk = pIlvu->m_pStill != nullptr;
+        m_pStill = CStillSource::Load(log, reader, sets);
+        bOk = m_pStill != nullptr;
     }
     if (!bOk)
     {
         if (!log.HasError())
             ReportUnexpected(log, DVD_LOCATION);
-        delete pIlvu;
-        return nullptr;
+        return;
     }
-    pIlvu->m_dwCutAtStart = dwCutAtStart;
-    pIlvu->m_dwCutAtEnd = dwCutAtEnd;
 
     // What a record keeps of the source also stands for the last export.
-    pIlvu->m_outputVobus = pIlvu->m_sourceVobus;
-    for (uint32_t i = 0; i < pIlvu->m_sourcePieces.GetSize(); ++i)
-        pIlvu->m_outputPieces.Add(new CVobCellPiece(*pIlvu->m_sourcePieces[i]));
+    m_outputVobus = m_sourceVobus;
+    for (uint32_t i = 0; i < m_sourcePieces.GetSize(); ++i)
+        m_outputPieces.Add(new CVobCellPiece(*m_sourcePieces[i]));
 
     // Older records lack what the source's navigation packs still hold.
     if (nVersion < kIlvuUopsVersion)
-    {
-        PciPacket pci;
-        pIlvu->GetFirstPci(pci);
-        dwUops = pci.GetVobuUopCtl();
-    }
-    pIlvu->m_uops.SetMask(dwUops);
+        dwUops = FirstPci().GetVobuUopCtl();
+    m_uops.SetMask(dwUops);
     if (nVersion < kIlvuSegmentsVersion)
     {
-        pIlvu->m_segments.RemoveAll();
-        if (!pIlvu->ParseButtons(log, true, nullptr))
+        m_segments.RemoveAll();
+        if (!ParseButtons(log, true, nullptr))
         {
-            delete pIlvu;
-            return nullptr;
+            if (!log.HasError() && !log.IsCancelled())
+                ReportUnexpected(log, DVD_LOCATION);
+            return;
         }
     }
     else if (nVersion < kIlvuHighlightVersion)
     {
-        for (uint32_t i = 0; i < pIlvu->m_segments.GetSize(); ++i)
+        for (uint32_t i = 0; i < m_segments.GetSize(); ++i)
         {
-            CButtonSegment* pSegment = pIlvu->m_segments[i];
+            CButtonSegment* pSegment = m_segments[i];
             PciPacket pci;
-            if (pIlvu->ReadNavPack(pci, pSegment->GetFirstVobu()))
+            if (ReadNavPack(pci, pSegment->GetFirstVobu()))
                 pSegment->SetFromHli(pci, pci.GetVobuSPtm());
         }
     }
-    pIlvu->SetFlags(nFlags);
-    return pIlvu;
+    SetFlags(nFlags);
+}
+
+CVobCell* CVobCell::Load(CDvdLog& log, CProjectReader& reader, const CVobDataList& sets, CAngleBlock* pParent)
+{
+    std::unique_ptr<CVobCell> pIlvu(new CVobCell(log, reader, sets, pParent));
+    if (log.IsCancelled() || log.HasError() || !reader.IsOk())
+        return nullptr;
+    return pIlvu.release();
 }
 
 // ---- Block ------------------------------------------------------------------------------

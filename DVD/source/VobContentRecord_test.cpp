@@ -143,6 +143,71 @@ TEST(VobContentRecord, IlvuOfASetOutsideTheListIsRefused)
     EXPECT_EQ(readLog.lines, std::vector<std::string>{"E:Unexpected archive content"});
 }
 
+// The loading constructors read the records themselves; what they refuse
+// is in the log, and what they read stores the same bytes again.
+TEST(VobContentRecord, LoadingConstructorsReadWhatStoreWrote)
+{
+    Source s;
+    ASSERT_TRUE(s.set->IsUsable()) << s.log.Dump();
+    const std::vector<uint8_t> ilvuBytes = StoreIlvu(*s.Pristine(2), s.sets);
+    {
+        kxtest::MemoryProjectReader reader(ilvuBytes);
+        kxtest::RecordingLog log;
+        CVobCell loaded(log, reader, s.sets, nullptr);
+        EXPECT_TRUE(log.lines.empty()) << log.Dump();
+        EXPECT_TRUE(reader.IsOk());
+        ExpectSameIlvu(*s.Pristine(2), loaded);
+        EXPECT_EQ(StoreIlvu(loaded, s.sets), ilvuBytes);
+
+        ASSERT_GE(loaded.GetSegmentCount(), 1u);
+        kxtest::MemoryProjectWriter segmentWriter;
+        ASSERT_TRUE(loaded.GetSegment(0)->Store(log, segmentWriter));
+        kxtest::MemoryProjectReader segmentReader(segmentWriter.bytes);
+        CButtonSegment segment(log, segmentReader, &loaded);
+        EXPECT_TRUE(log.lines.empty()) << log.Dump();
+        EXPECT_EQ(segment.GetParent(), &loaded);
+        kxtest::MemoryProjectWriter again;
+        ASSERT_TRUE(segment.Store(log, again));
+        EXPECT_EQ(again.bytes, segmentWriter.bytes);
+    }
+    {
+        std::vector<uint8_t> bytes = ilvuBytes;
+        bytes[2] = 1; // VOB-set index 1 of a list of one
+        kxtest::MemoryProjectReader reader(bytes);
+        kxtest::RecordingLog log;
+        CVobCell refused(log, reader, s.sets, nullptr);
+        EXPECT_EQ(log.lines, std::vector<std::string>{"E:Unexpected archive content"});
+    }
+    {
+        RecordBytes record;
+        record.U8(3).U8(0).U32(13).U32(0).U32(1).U16(37);
+        kxtest::MemoryProjectReader reader(record.bytes);
+        kxtest::RecordingLog log;
+        CButtonSegment refused(log, reader, nullptr);
+        EXPECT_EQ(log.lines, std::vector<std::string>{"E:Too many buttons (37)."});
+    }
+}
+
+// A loaded ILVU that has no NAV pack to read plays at 25 fps, as a new one
+// does; the source's packs say 30.
+TEST(VobContentRecord, AnIlvuWithoutVobusLoadsAt25Frames)
+{
+    Source s;
+    ASSERT_TRUE(s.set->IsUsable()) << s.log.Dump();
+    ASSERT_EQ(s.Pristine(0)->GetFrameRate(), 30);
+    CCellAddress address;
+    address.m_wVobId = 1;
+    address.m_nCellId = 1;
+    CVobCell empty(s.set.get(), address, CVobuAddressList(), nullptr);
+    const std::vector<uint8_t> bytes = StoreIlvu(empty, s.sets);
+    kxtest::MemoryProjectReader reader(bytes);
+    kxtest::RecordingLog log;
+    std::unique_ptr<CVobCell> loaded(CVobCell::Load(log, reader, s.sets, nullptr));
+    ASSERT_NE(loaded, nullptr) << log.Dump();
+    EXPECT_EQ(loaded->GetVobuCount(), 0u);
+    EXPECT_EQ(loaded->GetFrameRate(), 25);
+}
+
 TEST(VobContentRecord, IlvuBeyondTheRecordsCountsIsNotStored)
 {
     CCellAddress address;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,9 +36,6 @@ const uint32_t RECOVERY_LOAD_SIZE = 1048576;
 // A recovery keeps at most this many bytes of NAV sectors for the block
 // build (those of a title set of a few gigabytes).
 const size_t RECOVERED_NAVS_LIMIT = 16 << 20;
-// A foreign or damaged file may lack pack headers everywhere: name the first
-// few sectors, then only count the rest.
-const uint32_t MAX_HEADER_WARNINGS = 20;
 
 struct CVobDataRegistry
 {
@@ -288,15 +286,22 @@ CVobData::CVobData(CDvdLog& log, const char* pszName, uint32_t nSize, const BYTE
         log.ReportError("Can't create stock cell", DVD_LOCATION);
         return;
     }
+    bool bCopied = false;
     {
         CDataBlock block(CDataRange(pFile, 0, nSize));
-        if (block.GetCount() != nSize)
+        if (block.GetCount() == nSize)
         {
-            delete pFile;
-            log.ReportError("Can't create stock cell", DVD_LOCATION);
-            return;
+            memcpy(block.GetData(), pSectors, nSize);
+            bCopied = true;
         }
-        memcpy(block.GetData(), pSectors, nSize);
+    }
+    // The block writes its bytes back to the file when it goes, so the file
+    // must outlive it.
+    if (!bCopied)
+    {
+        delete pFile;
+        log.ReportError("Can't create stock cell", DVD_LOCATION);
+        return;
     }
     m_files.Add(pFile);
 
@@ -309,8 +314,8 @@ CVobData::CVobData(CDvdLog& log, const char* pszName, uint32_t nSize, const BYTE
     }
     if (!BuildBlocks(log, *m_pBlocks, nullptr))
         return;
-    if (!pStreams)
-        TakeVideoStandard();
+    if (!pStreams && TakeVideoStandard())
+        m_pBlocks->SetStreams(m_streams);
     ResetScanData();
     m_bUsable = true;
 }
@@ -325,14 +330,15 @@ CVobData::~CVobData()
 }
 
 // A set without a stream set from the IFO plays PAL when its first cell's
-// elapsed time counts 25 frames a second.
-void CVobData::TakeVideoStandard()
+// elapsed time counts 25 frames a second. Only the set's own stream set
+// changes; false when there is no cell to tell.
+bool CVobData::TakeVideoStandard()
 {
     if (m_pBlocks->GetBlockCount() == 0 || m_vobus.GetSize() == 0)
-        return;
+        return false;
     BYTE sector[VOB_SECTOR_SIZE];
     if (!ReadSector(m_vobus[0], sector))
-        return;
+        return false;
     PciPacket pci;
     pci.ReadFromSector(sector);
     BYTE block[STREAM_BLOCK_SIZE] = {};
@@ -340,7 +346,7 @@ void CVobData::TakeVideoStandard()
         block[0] = 0x10;
     m_streams.ReadIfo(block, m_streams.IsMenu());
     m_streams.SetModified();
-    m_pBlocks->SetStreams(m_streams);
+    return true;
 }
 
 // ---- References ------------------------------------------------------------------
@@ -578,7 +584,6 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
     WORD wVobId = 0xFFFF;
     BYTE nCellId = 0xFF;
     DWORD dwCellStart = 0;
-    uint32_t nBadHeaders = 0;
     // The sectors are read in loads of a file each, one pooled block at a
     // time.
     std::unique_ptr<CDataBlock> pBlock;
@@ -588,6 +593,27 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
     bool bOk = nSectors > 0;
     if (!bOk)
         log.ReportError("Bad segment size", DVD_LOCATION);
+    // Appends the C_ADT entry of the current cell up to the last sector; a
+    // set of very many cells may find no memory for it.
+    auto closeCell = [&](DWORD dwLast, const char* pszFailure)
+    {
+        try
+        {
+            std::unique_ptr<CCellAddress> pCell(new CCellAddress);
+            pCell->m_wVobId = wVobId;
+            pCell->m_nCellId = nCellId;
+            pCell->m_dwFirstSector = dwCellStart;
+            pCell->m_dwLastSector = dwLast;
+            m_cells.Add(pCell.get());
+            pCell.release();
+            return true;
+        }
+        catch (const std::bad_alloc&)
+        {
+            log.ReportError(pszFailure, DVD_LOCATION);
+            return false;
+        }
+    };
 
     for (uint32_t s = 0; bOk && s < nSectors; ++s)
     {
@@ -616,7 +642,7 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
         }
         const BYTE* p = pLoaded + size_t(s - nLoadStart) * VOB_SECTOR_SIZE;
 
-        if (!HasStartCode(p) && ++nBadHeaders <= MAX_HEADER_WARNINGS)
+        if (!HasStartCode(p))
         {
             CDataRange range = m_files.Locate(uint64_t(s) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE);
             CDataFile* pFile = range.GetFile();
@@ -691,14 +717,10 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
             BYTE nNewCell = pDsi[27];
             if (wNewVob != wVobId || nNewCell != nCellId)
             {
-                if (s != 0)
+                if (s != 0 && !closeCell(s - 1, "BBH4"))
                 {
-                    CCellAddress* pCell = new CCellAddress;
-                    pCell->m_wVobId = wVobId;
-                    pCell->m_nCellId = nCellId;
-                    pCell->m_dwFirstSector = dwCellStart;
-                    pCell->m_dwLastSector = s - 1;
-                    m_cells.Add(pCell);
+                    bOk = false;
+                    break;
                 }
                 wVobId = wNewVob;
                 nCellId = nNewCell;
@@ -717,9 +739,8 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
         }
     }
 
-    if (nBadHeaders > MAX_HEADER_WARNINGS)
-        log.ReportWarning(FormatString("Invalid block header in %u more sectors", nBadHeaders - MAX_HEADER_WARNINGS),
-                          DVD_LOCATION);
+    if (bOk)
+        bOk = closeCell(nSectors - 1, "BBH5");
     if (!bOk)
     {
         m_vobus.SetSize(0);
@@ -729,12 +750,6 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
         return false;
     }
 
-    CCellAddress* pLast = new CCellAddress;
-    pLast->m_wVobId = wVobId;
-    pLast->m_nCellId = nCellId;
-    pLast->m_dwFirstSector = dwCellStart;
-    pLast->m_dwLastSector = nSectors - 1;
-    m_cells.Add(pLast);
     int32_t n = m_vobus.GetSize();
     if (n > 0)
         m_records[n - 1].length = WORD(std::min<DWORD>(nSectors - m_vobus[n - 1], 0xFFFF));

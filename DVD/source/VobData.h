@@ -180,7 +180,7 @@ private:
     // with an error, and the set stays without files.
     bool SetPath(CDvdLog& log, const char* pszPath);
     void ResetScanData();
-    void TakeVideoStandard();
+    bool TakeVideoStandard();
     bool StoreScanData(CDvdLog& log, CProjectWriter& writer) const;
 
     // 32 bits: every revision kept for undo holds its own copies of the

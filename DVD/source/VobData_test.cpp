@@ -410,7 +410,7 @@ TEST(VobData, SectorsWithoutNavPacksRecoverToOneCellAndFailTheBuild)
     EXPECT_FALSE(set.IsUsable());
 }
 
-TEST(VobData, SectorsWithoutPackHeaderAreNamedTwentyTimesThenCounted)
+TEST(VobData, EverySectorWithoutPackHeaderIsNamed)
 {
     kxtest::ScratchFolder folder;
     VobBuilder vob;
@@ -421,11 +421,47 @@ TEST(VobData, SectorsWithoutPackHeaderAreNamedTwentyTimesThenCounted)
     ASSERT_TRUE(kxtest::WriteFile(path, vob.bytes.data(), vob.bytes.size()));
     RecordingLog log;
     std::unique_ptr<CVobData> set(new CVobData(log, nullptr, path.c_str(), nullptr));
-    EXPECT_EQ(log.Count('W'), 21) << log.Dump();
-    EXPECT_TRUE(log.Has('W', "Invalid block header in sector 1 in "));
-    EXPECT_TRUE(log.Has('W', "Invalid block header in 30 more sectors"));
+    std::vector<std::string> expected;
+    for (int s = 1; s <= 50; ++s)
+        expected.push_back("W:Invalid block header in sector " + std::to_string(s) + " in " + path);
+    std::vector<std::string> warnings;
+    for (const std::string& line : log.lines)
+        if (line[0] == 'W')
+            warnings.push_back(line);
+    EXPECT_EQ(warnings, expected) << log.Dump();
     EXPECT_TRUE(set->IsUsable());
     EXPECT_EQ(set->GetVtsNumber(), VOBDATA_SINGLE_FILE);
+}
+
+TEST(VobData, ASingleFileStatesItsStandardButItsPristineBlocksKeepTheirStreams)
+{
+    kxtest::ScratchFolder folder;
+    VobBuilder vob;
+    auto pal = [](PciPacket& pci)
+    {
+        CDvdTime t = {};
+        t.frames = DVDTIME_RATE_25;
+        pci.SetCEltm(t);
+    };
+    vob.Nav(1, 1, 0, pal);
+    vob.Pes(0xE0);
+    vob.Nav(1, 2, 0, pal);
+    vob.Pes(0xE0);
+    std::string path = folder.File("PAL.VOB");
+    ASSERT_TRUE(kxtest::WriteFile(path, vob.bytes.data(), vob.bytes.size()));
+    RecordingLog log;
+    std::unique_ptr<CVobData> set(new CVobData(log, nullptr, path.c_str(), nullptr));
+    ASSERT_TRUE(set->IsUsable()) << log.Dump();
+    ASSERT_EQ(set->GetPristineBlocks().GetBlockCount(), 2u);
+    EXPECT_TRUE(set->GetStreams().GetVideo().IsStated());
+    EXPECT_EQ(set->GetStreams().GetVideo().GetStandard(), 1);
+    EXPECT_FALSE(set->GetPristineBlocks().GetStreams().GetVideo().IsStated());
+
+    // A memory set hands the standard to its pristine blocks as well.
+    CVobData memory(log, "pal", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
+    ASSERT_TRUE(memory.IsUsable());
+    EXPECT_EQ(memory.GetPristineBlocks().GetStreams().GetVideo().GetStandard(), 1);
+    EXPECT_TRUE(memory.GetPristineBlocks().GetStreams().Equals(memory.GetStreams()));
 }
 
 TEST(VobData, RecoveryReportsProgressAndStopsOnCancel)

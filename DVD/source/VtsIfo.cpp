@@ -34,8 +34,9 @@ struct VtsTableField
     const char* pszCheck;
 };
 
-// Checked in this order, each against the IFO's last sector and the bytes of
-// the file.
+// Checked in this order, each against the IFO's last sector only: a table
+// past the bytes of the file fails its own read, with its own message, and
+// the time map is never read.
 const VtsTableField kVtsTables[] = {
     {VTS_PTT_SRPT, "vts_ptt_srpt <= vtsi_last_sector"}, {VTS_PGCIT, "vts_pgcit <= vtsi_last_sector"},
     {VTSM_PGCI_UT, "vtsm_pgci_ut <= vtsi_last_sector"}, {VTS_TMAPT, "vts_tmapt <= vtsi_last_sector"},
@@ -115,7 +116,7 @@ bool CVts::ReadIfo(CDvdLog& log, const CParentalRecordArray& parentalRecords, co
         if (pszFailed != nullptr)
             break;
         const DWORD dwSector = VtsField32(ifo, table.nOffset);
-        if (dwSector > vtsi_last_sector || (dwSector != 0 && !image.HoldsSector(dwSector)))
+        if (dwSector > vtsi_last_sector)
             pszFailed = table.pszCheck;
     }
     if (pszFailed != nullptr)

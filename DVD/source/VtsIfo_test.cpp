@@ -22,7 +22,22 @@ struct DamagedVts
     const char* fixture;
     const char* error;
     std::function<void(Bytes&)> damage;
+    // The information the step that failed adds after the error, if any.
+    const char* info = nullptr;
 };
+
+// A header with room for tables beyond the file's sectors (its VOBs are
+// found without their start sectors), one of them at sector 50.
+std::function<void(Bytes&)> PastTheFile(size_t nField)
+{
+    return [nField](Bytes& b)
+    {
+        kxtest::PutBig32(b, 28, 100);
+        kxtest::PutBig32(b, 192, 0);
+        kxtest::PutBig32(b, 196, 0);
+        kxtest::PutBig32(b, nField, 50);
+    };
+}
 
 // pal1's VTS_01_0.IFO: vts_last_sector 614, vtsi_last_sector 5, last byte
 // 2047, no menu VOB, title VOB at 6; PTT_SRPT 1, PGCIT 2, TMAPT 3, C_ADT 4,
@@ -52,14 +67,15 @@ const DamagedVts kDamagedVts[] = {
     {"pal1", "vtsm_vobu_admap <= vtsi_last_sector", [](Bytes& b) { kxtest::PutBig32(b, 220, 6); }},
     {"pal1", "vts_c_adt <= vtsi_last_sector", [](Bytes& b) { kxtest::PutBig32(b, 224, 6); }},
     {"pal1", "vts_vobu_admap <= vtsi_last_sector", [](Bytes& b) { kxtest::PutBig32(b, 228, 6); }},
-    // A sector the header allows but the file does not hold.
-    {"pal1", "vts_pgcit <= vtsi_last_sector",
-     [](Bytes& b)
-     {
-         kxtest::PutBig32(b, 28, 100);
-         kxtest::PutBig32(b, 196, 0);
-         kxtest::PutBig32(b, 204, 50);
-     }},
+    // A sector the header allows but the file does not hold: the table's
+    // own read fails.
+    {"pal1", "PGC table is cut short", PastTheFile(204), "can't read vts program chains."},
+    {"pal1", "Chapter table is truncated", PastTheFile(200), "can't read vts titles."},
+    {"pal1", "Language unit table is cut short", PastTheFile(208), "can't read vts menu."},
+    {"pal1", "VTS: error reading cell address table", PastTheFile(224)},
+    {"pal1", "VTS: error reading admap", PastTheFile(228)},
+    {"ntscmenu", "VTS menu: error reading cell address table", PastTheFile(216)},
+    {"ntscmenu", "VTS menu: error reading admap", PastTheFile(220)},
     // End addresses inside the tables that run past the file.
     {"pal1", "VTS: error reading cell address table", [](Bytes& b) { kxtest::PutBig32(b, 4 * 2048 + 4, 0xFFFFFF); }},
     {"pal1", "VTS: error reading admap", [](Bytes& b) { kxtest::PutBig32(b, 5 * 2048, 0xFFFFFF); }},
@@ -81,7 +97,12 @@ TEST(VtsIfo, DamagedHeadersAndTablesFailWithTheirCheck)
         CDvd dvd;
         kxtest::RecordingLog log;
         EXPECT_FALSE(dvd.Read(log, disc.Folder().c_str(), nullptr));
-        EXPECT_TRUE(log.Has('E', test.error)) << log.Dump();
+        const auto error = std::find(log.lines.begin(), log.lines.end(), std::string("E:") + test.error);
+        EXPECT_NE(error, log.lines.end()) << log.Dump();
+        if (test.info != nullptr && error != log.lines.end())
+        {
+            EXPECT_NE(std::find(error, log.lines.end(), std::string("I:") + test.info), log.lines.end()) << log.Dump();
+        }
         EXPECT_EQ(log.lines.back(), "I:can't load VTS 1") << log.Dump();
         // The disc is reset to one empty title set, the VMG's tables gone.
         ASSERT_EQ(dvd.GetVtsCount(), 1u);
@@ -90,6 +111,25 @@ TEST(VtsIfo, DamagedHeadersAndTablesFailWithTheirCheck)
         EXPECT_EQ(dvd.GetVmg().GetTitles().GetEntryCount(), 0u);
         EXPECT_EQ(dvd.GetVmg().GetFirstPlayPgc(), nullptr);
     }
+}
+
+// The time map is rebuilt on export and never read: one the file does not
+// hold fails nothing.
+TEST(VtsIfo, ATimeMapPastTheFileIsNeverRead)
+{
+    kxtest::ScratchFolder scratch;
+    KX_REQUIRE_DISC_COPY(disc, scratch, "pal1");
+    Bytes ifo = disc.Read("VTS_01_0.IFO");
+    PastTheFile(212)(ifo);
+    ASSERT_TRUE(disc.Write("VTS_01_0.IFO", ifo));
+    CDvd dvd;
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(dvd.Read(log, disc.Folder().c_str(), nullptr)) << log.Dump();
+    EXPECT_EQ(log.Count('E'), 0) << log.Dump();
+    const CVts& vts = *dvd.GetVts(0);
+    EXPECT_GT(vts.GetTitles().GetTitleCount(), 0u);
+    EXPECT_GT(vts.GetPgcTable().GetPgcCount(), 0u);
+    EXPECT_GT(vts.GetTitleDomain().GetBlockCount(), 0u);
 }
 
 TEST(VtsIfo, SecondTitleSetThatFailsResetsTheWholeDisc)

@@ -40,20 +40,6 @@ const BYTE kVtsFormatVersion = 0x11;
 const BYTE kUop1Prohibited = 0x02;
 const BYTE kUop0Prohibited = 0x01;
 
-bool IsJumpLinkOrCallInButtons(const CPgc& pgc)
-{
-    for (uint32_t c = 0; c < pgc.GetCellCount(); ++c)
-    {
-        const CAngleBlock* pBlock = pgc.GetCell(c)->GetBlock();
-        for (uint32_t a = 0; pBlock != nullptr && a < pBlock->GetIlvuCount(); ++a)
-        {
-            if (pBlock->GetIlvu(a)->HasNavigatingButtons())
-                return true;
-        }
-    }
-    return false;
-}
-
 // One domain's VOB files, or what the previous export left of them when
 // the domain is unchanged and only changes are written.
 bool ExportTitleSetDomain(CDvdLog& log, CAngleBlockList& domain, const char* pszFolder, uint8_t nNumber, bool bMenu,
@@ -94,7 +80,7 @@ BYTE CVts::GetTitleType(uint32_t nTitle) const
     BYTE nType = 0;
     if (!m_pgcTable.IsSinglePgcTitle(nTitle) || pgc.m_nPlaybackMode != 0 || pgc.HasInfiniteStill())
         nType |= 0x40;
-    if (IsJumpLinkOrCallInButtons(pgc))
+    if (pgc.HasNavigatingButtons())
         nType |= 0x0C;
     if (pgc.HasNavigationInPrePost())
         nType |= 0x14;

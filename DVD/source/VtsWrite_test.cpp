@@ -3,6 +3,7 @@
 // must stop the export.
 #include "DVD/source/DVD.h"
 #include "tests/support/DiscTestSupport.h"
+#include "tests/support/EditTestSupport.h"
 #include "DVD/source/IfoView.h"
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/PGC.h"
@@ -187,6 +188,44 @@ TEST(VtsWrite, TitleTypeFollowsTheFirstChaptersPgc)
         CVts& vts = *dvd.GetVts(0);
         test.setUp(AddTitleWithPgc(vts));
         EXPECT_EQ(vts.GetTitleType(0), test.expected);
+    }
+}
+
+// Only the buttons of the angles the first chapter's PGC plays count: a
+// block of two angles whose second angle has a Link button.
+TEST(VtsWrite, TitleTypeCountsTheButtonsOfThePlayedAnglesOnly)
+{
+    kxtest::EditSet set({{2, 1, 1, true}, {3, 1, 1, true}},
+                        [](size_t c, uint32_t, PciPacket& pci)
+                        {
+                            if (c != 1)
+                                return;
+                            pci.SetHliStatus(1);
+                            pci.SetButtonGroupCount(1);
+                            pci.SetBtnNs(1);
+                            pci.GetButtonInfo(0, 1).SetCommand(kxtest::MakeLink(NAV_LINK_CELL, 1).data());
+                        });
+    ASSERT_TRUE(set.set->IsUsable()) << set.log.Dump();
+    struct Case
+    {
+        BYTE angle;
+        BYTE expected;
+    };
+    for (const Case& c : {Case{0, 0x00}, Case{1, 0x0C}})
+    {
+        SCOPED_TRACE(int(c.angle));
+        CDvd dvd;
+        CVts& vts = *dvd.GetVts(0);
+        vts.GetTitleDomain().CopyConstruct(set.Blocks());
+        ASSERT_EQ(vts.GetTitleDomain().GetBlockCount(), 1u);
+        CAngleBlock* pBlock = vts.GetTitleDomain().GetBlock(0);
+        ASSERT_EQ(pBlock->GetIlvuCount(), 2u);
+        ASSERT_TRUE(pBlock->GetIlvu(1)->HasNavigatingButtons());
+        CPgc& pgc = AddTitleWithPgc(vts);
+        CGrowArray<BYTE> angles;
+        angles.Add(c.angle);
+        pgc.AddCell(new CPgcCell(0, 0, 0, 0, pBlock, angles, &pgc));
+        EXPECT_EQ(vts.GetTitleType(0), c.expected);
     }
 }
 

@@ -108,6 +108,11 @@ public:
     // The segment of the highlight of one VOBU, its times made relative to
     // dwPtmBase (the VOBU_S_PTM of that VOBU); one VOBU long.
     CButtonSegment(uint32_t nFirstVobu, const PciPacket& hli, DWORD dwPtmBase, CVobCell* pParent);
+    // A segment read from its project record. A refused record is reported
+    // to the log (the reader's ok flag goes for a short one); the segment is
+    // then of no use. A record older than the times and forced buttons
+    // leaves them as a new segment has them.
+    CButtonSegment(CDvdLog& log, CProjectReader& reader, CVobCell* pParent);
     static CButtonSegment* CopyConstruct(const CButtonSegment& source, CVobCell* pParent);
 
     CDvdObject* Self() override { return this; }
@@ -155,18 +160,16 @@ public:
     // The project record. A segment holds at most this many buttons.
     static const uint32_t kMaxButtons = 36;
     bool Store(CDvdLog& log, CProjectWriter& writer) const;
-    // A new segment from the stream, or none after a report. A record
-    // older than the times and forced buttons leaves them as a new segment
-    // has them; nVersion tells the caller which record it read.
-    static CButtonSegment* Load(CDvdLog& log, CProjectReader& reader, CVobCell* pParent, uint8_t& nVersion);
+    // A new segment from the stream, or none when the log or the stream
+    // shows that its record was refused.
+    static CButtonSegment* Load(CDvdLog& log, CProjectReader& reader, CVobCell* pParent);
     // The record stores its times and forced buttons from this version on.
     static const uint8_t kRecordTimesVersion = 2;
 
 private:
     CButtonSegment(const CButtonSegment& source, CVobCell* pParent);
-    CButtonSegment(uint32_t nFirstVobu, CVobCell* pParent);
 
-    uint32_t m_nFirstVobu;
+    uint32_t m_nFirstVobu = 0;
     uint32_t m_nVobuCount = 1;
     CDvdObjectArray<CDvdButton> m_buttons;
     BYTE m_colors[24] = {};

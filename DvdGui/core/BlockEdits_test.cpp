@@ -30,7 +30,7 @@ public:
     {
         changes.push_back(change);
         if (change.nKind == DVDCHANGE_ACTION)
-            list->BeginAction(change, 10);
+            list->BeginAction(change, 10, this);
     }
     CRevisionList* list = nullptr;
     std::vector<CDvdChange> changes;
@@ -38,7 +38,11 @@ public:
 
 struct EditProject
 {
-    EditProject() : list(&recorder) { recorder.list = &list; }
+    EditProject()
+    {
+        list.Reset(&recorder, "created");
+        recorder.list = &list;
+    }
     bool Import(const std::string& folder)
     {
         kxtest::RecordingLog log;

@@ -37,11 +37,13 @@ uint64_t GetTreeNodeSize(CDvdObject* pNode)
 
 CString GetOverTargetTip(uint64_t nSize, int nTargetMb)
 {
-    const uint64_t nTarget = uint64_t(nTargetMb > 0 ? nTargetMb : 0) * 1048576;
-    if (nSize <= nTarget)
+    // "SZ" as stored: a negative target (a hand-edited value) is exceeded by
+    // any disc, by its size and the target's amount below zero.
+    const int64_t nTarget = int64_t(nTargetMb) * 1048576;
+    if (nTarget >= 0 && nSize <= uint64_t(nTarget))
         return CString();
     return FormatString("Disk is %s larger than specified target size.",
-                        static_cast<LPCSTR>(FormatMegabytes(nSize - nTarget)));
+                        static_cast<LPCSTR>(FormatMegabytes(nSize - uint64_t(nTarget))));
 }
 
 CString GetDeleteMenusText(WORD wLanguage)

@@ -23,6 +23,9 @@ TEST(DomainRows, ADiscOverTheTargetSizeSaysByHowMuch)
         {kTarget + 1, 4486, "Disk is 0.00 Mb larger than specified target size."},
         {kTarget + 3 * 1048576 / 2, 4486, "Disk is 1.50 Mb larger than specified target size."},
         {1, 0, "Disk is 0.00 Mb larger than specified target size."},
+        {0, 0, ""},
+        {1048576, -1, "Disk is 2.00 Mb larger than specified target size."},
+        {0, -3, "Disk is 3.00 Mb larger than specified target size."},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(GetOverTargetTip(c.size, c.targetMb), c.tip) << c.size;

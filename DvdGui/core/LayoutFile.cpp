@@ -43,8 +43,10 @@ void WriteLayoutSignature(CFile& file)
 
 bool ReadLayoutSignature(CFile& file)
 {
-    uint8_t bytes[4];
-    return ReadExactly(file, bytes, sizeof(bytes)) && bytes[1] == kSignature[1];
+    // A shorter file goes on to its body, which then ends early; only a file
+    // without a second byte has none to test.
+    uint8_t bytes[4] = {};
+    return file.Read(bytes, sizeof(bytes)) >= 2 && bytes[1] == kSignature[1];
 }
 
 bool WriteLayoutBody(CFile& file, const char* pszProfile, const std::vector<uint8_t>* pState)

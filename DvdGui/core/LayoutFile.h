@@ -23,8 +23,8 @@ const uint32_t kLayoutFileTag = 101;
 const uint32_t kLayoutMaxNameLength = 256;
 
 void WriteLayoutSignature(CFile& file);
-// Reads the first 4 bytes; false ("Wrong file format") when the file is
-// shorter or its second byte is not 0x66.
+// Reads the first 4 bytes, as many as there are; false ("Wrong file
+// format") when the second byte is not 0x66 or the file has none.
 bool ReadLayoutSignature(CFile& file);
 
 // Writes the body with the state, or with flag 0 when pState is null (the

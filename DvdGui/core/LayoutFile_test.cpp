@@ -84,8 +84,8 @@ TEST(LayoutFile, OnlyTheSecondByteOfTheSignatureCounts)
     } cases[] = {
         {{}, false},
         {{0x00}, false},
-        {{0x00, 0x66}, false},
-        {{0x00, 0x66, 0x00}, false}, // shorter than the signature
+        {{0x00, 0x66}, true},
+        {{0x00, 0x66, 0x00}, true},
         {{0x00, 0x67, 0x00, 0x00}, false},
         {{0x66, 0x00, 0x00, 0x00}, false},
         {{0x00, 0x66, 0x00, 0x00}, true},
@@ -96,6 +96,9 @@ TEST(LayoutFile, OnlyTheSecondByteOfTheSignatureCounts)
         CMemFile file(c.bytes.data(), UINT(c.bytes.size()));
         EXPECT_EQ(ReadLayoutSignature(file), c.bAccepted) << c.bytes.size();
     }
+    // a file that ends within the signature passes it and fails in its body
+    for (const Bytes& bytes : {Bytes{0x00, 0x66}, Bytes{0x00, 0x66, 0x00}})
+        EXPECT_FALSE(ReadFile(bytes)) << bytes.size();
 }
 
 TEST(LayoutFile, DamagedBodiesAreRefused)

@@ -19,31 +19,34 @@ CViewLocation Named(const CViewLocation& place, const char* pszName)
 
 CLocationHistory::CLocationHistory(const CViewLocation& first)
 {
-    m_entries.push_back(Named(first, LOCATION_FIRST_NAME));
+    m_entries.Add(new CViewLocation(Named(first, LOCATION_FIRST_NAME)));
 }
 
 bool CLocationHistory::SetPosition(int nIndex)
 {
     if (nIndex < 0 || nIndex >= GetCount())
         return false;
-    m_nPosition = nIndex;
+    position = nIndex;
     return true;
 }
 
 void CLocationHistory::SetEditPlace(const CViewLocation& place, bool bReplaceLast)
 {
-    CViewLocation entry = Named(place, LOCATION_PRE_EDIT_NAME);
-    // Entry 0 is where the revision was entered; it is never replaced.
-    if (bReplaceLast && m_entries.size() > 1)
-        m_entries.back() = std::move(entry);
+    auto* pEntry = new CViewLocation(Named(place, LOCATION_PRE_EDIT_NAME));
+    if (bReplaceLast)
+    {
+        const uint32_t nLast = m_entries.GetSize() - 1;
+        delete m_entries[nLast];
+        m_entries.SetAt(nLast, pEntry);
+    }
     else
-        m_entries.push_back(std::move(entry));
-    m_nPosition = GetCount() - 1;
+        m_entries.Add(pEntry);
+    position = GetCount() - 1;
 }
 
 CViewHistories::CViewHistories(CLocationPanes& panes) : m_panes(panes)
 {
-    m_histories.push_back(std::make_unique<CLocationHistory>(CViewLocation()));
+    m_histories.Add(new CLocationHistory(CViewLocation()));
 }
 
 CLocationHistory& CViewHistories::GetHistory(int nRevision)
@@ -51,10 +54,11 @@ CLocationHistory& CViewHistories::GetHistory(int nRevision)
     nRevision = std::max(nRevision, 0);
     while (GetCount() <= nRevision)
     {
-        const CViewLocation first = m_histories.empty() ? CViewLocation() : m_histories.back()->GetCurrent();
-        m_histories.push_back(std::make_unique<CLocationHistory>(first));
+        const CViewLocation first =
+            GetCount() == 0 ? CViewLocation() : m_histories[uint32_t(GetCount() - 1)]->GetCurrent();
+        m_histories.Add(new CLocationHistory(first));
     }
-    return *m_histories[size_t(nRevision)];
+    return *m_histories[uint32_t(nRevision)];
 }
 
 bool CViewHistories::GoToLocation(int nRevision, int nIndex)
@@ -72,17 +76,18 @@ void CViewHistories::OnRevisionAdded(int nCurrent, int nDropped)
     const CViewLocation loc = m_panes.GetLocation();
     nCurrent = std::max(nCurrent, 0);
     nDropped = std::clamp(nDropped, 0, GetCount());
-    m_histories.erase(m_histories.begin(), m_histories.begin() + nDropped);
+    for (int i = 0; i < nDropped; ++i)
+        m_histories.RemoveAt(0);
 
     // An edit after undo: the histories of the undone revisions go, and the
     // loc their edit left in the revision before them is replaced.
     const bool bDiscarded = GetCount() > nCurrent;
     if (bDiscarded)
-        m_histories.resize(size_t(nCurrent));
+        m_histories.SetSize(uint32_t(nCurrent));
 
     if (nCurrent > 0)
         GetHistory(nCurrent - 1).SetEditPlace(loc, bDiscarded);
-    m_histories.push_back(std::make_unique<CLocationHistory>(loc));
+    m_histories.Add(new CLocationHistory(loc));
 
     m_panes.OnActionBegun();
 }

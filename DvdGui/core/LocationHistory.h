@@ -11,9 +11,7 @@
 #pragma once
 
 #include "DvdGui/core/ViewLocation.h"
-
-#include <memory>
-#include <vector>
+#include "Shared/source/DvdArray.h"
 
 // What the histories read from and give back to the panes of the window.
 class CLocationPanes
@@ -35,21 +33,23 @@ public:
     // One entry, a copy of the place, named as a revision's first entry.
     explicit CLocationHistory(const CViewLocation& first);
 
-    int GetCount() const { return int(m_entries.size()); }
-    const CViewLocation& GetAt(int nIndex) const { return m_entries[size_t(nIndex)]; }
-    int GetPosition() const { return m_nPosition; }
-    const CViewLocation& GetCurrent() const { return m_entries[size_t(m_nPosition)]; }
+    int GetCount() const { return int(m_entries.GetSize()); }
+    const CViewLocation& GetAt(int nIndex) const { return *m_entries[uint32_t(nIndex)]; }
+    int GetPosition() const { return position; }
+    const CViewLocation& GetCurrent() const { return GetAt(position); }
     // False for an index outside the history.
     bool SetPosition(int nIndex);
 
     // The place at which an edit was made: it replaces the last entry when
-    // bReplaceLast (the entry a discarded edit left there) and is appended
-    // otherwise; the position moves to it.
+    // bReplaceLast (the entry a discarded edit left there, or entry 0 of a
+    // history that was made without one) and is appended otherwise; the
+    // position moves to it.
     void SetEditPlace(const CViewLocation& place, bool bReplaceLast);
 
 private:
-    std::vector<CViewLocation> m_entries;
-    int m_nPosition = 0;
+    CDvdPtrArray<CViewLocation> m_entries;
+    // The index of the current place.
+    int32_t position = 0;
 };
 
 // The name of a revision's first entry, which the history pane never shows.
@@ -65,7 +65,7 @@ public:
     CViewHistories(const CViewHistories&) = delete;
     CViewHistories& operator=(const CViewHistories&) = delete;
 
-    int GetCount() const { return int(m_histories.size()); }
+    int GetCount() const { return int(m_histories.GetSize()); }
     // The history of the revision, made first, with the histories before
     // it, when missing; a negative index reads as 0.
     CLocationHistory& GetHistory(int nRevision);
@@ -81,5 +81,5 @@ public:
 
 private:
     CLocationPanes& m_panes;
-    std::vector<std::unique_ptr<CLocationHistory>> m_histories;
+    CDvdPtrArray<CLocationHistory> m_histories;
 };

@@ -38,14 +38,14 @@ public:
 // The document's part: the revision list and one view's histories.
 struct HistoryProject
 {
-    explicit HistoryProject(int limit) : limit(limit), list(nullptr), histories(panes) {}
+    explicit HistoryProject(int limit) : limit(limit), histories(panes) { list.Reset(nullptr, "created"); }
 
     void Edit(const char* pszAction)
     {
         CDvdChange change;
         change.nKind = DVDCHANGE_ACTION;
         change.strAction = pszAction;
-        const int nDropped = list.BeginAction(change, limit);
+        const int nDropped = list.BeginAction(change, limit, nullptr);
         histories.OnRevisionAdded(list.GetCurrentIndex(), nDropped);
     }
     // Undo and redo show the place the revision's history is at.
@@ -192,6 +192,39 @@ TEST(LocationHistory, AMissingHistoryStartsAtThePlaceOfTheLastOne)
     EXPECT_EQ(made.GetCurrent().name, "aa");
 }
 
+// A view that heard of no edit made its histories as it was shown them, each
+// with entry 0 alone; an edit after undo then replaces that entry.
+TEST(LocationHistory, AnEditAfterUndoReplacesTheOnlyEntryOfAHistoryMadeOnTheWay)
+{
+    RecordingPanes panes;
+    CViewHistories histories(panes);
+    panes.MoveTo(4);
+    histories.GetHistory(3);
+    ASSERT_EQ(histories.GetHistory(1).GetCount(), 1);
+
+    panes.MoveTo(8);
+    histories.OnRevisionAdded(2, 0);
+    ASSERT_EQ(histories.GetCount(), 3) << "the histories of the undone revisions go";
+    const CLocationHistory& before = histories.GetHistory(1);
+    ASSERT_EQ(before.GetCount(), 1) << "replaced, not appended";
+    EXPECT_EQ(before.GetAt(0).name, "  pre-edit location");
+    EXPECT_EQ(before.GetAt(0).tree.row, 8);
+    EXPECT_EQ(before.GetPosition(), 0);
+    const CLocationHistory& live = histories.GetHistory(2);
+    ASSERT_EQ(live.GetCount(), 1);
+    EXPECT_EQ(live.GetAt(0).name, "aa");
+    EXPECT_EQ(live.GetAt(0).tree.row, 8);
+
+    // without undone revisions the place is appended after entry 0
+    panes.MoveTo(9);
+    histories.OnRevisionAdded(3, 0);
+    const CLocationHistory& appended = histories.GetHistory(2);
+    ASSERT_EQ(appended.GetCount(), 2);
+    EXPECT_EQ(appended.GetAt(0).name, "aa");
+    EXPECT_EQ(appended.GetAt(1).name, "  pre-edit location");
+    EXPECT_EQ(appended.GetPosition(), 1);
+}
+
 TEST(ViewLocation, RecordsAreEqualPartByPart)
 {
     const CViewLocation base;
@@ -204,7 +237,7 @@ TEST(ViewLocation, RecordsAreEqualPartByPart)
     const Case cases[] = {
         {"the name", [](CViewLocation& l) { l.name = "x"; }, true},
         {"the tree row", [](CViewLocation& l) { l.tree.row = 1; }, false},
-        {"the expanded nodes", [](CViewLocation& l) { l.tree.expandedIds.push_back(1); }, false},
+        {"the expanded nodes", [](CViewLocation& l) { l.tree.expandedIds.Add(1); }, false},
         {"the strip's selection", [](CViewLocation& l) { l.content.strip.positions.Add(0); }, false},
         {"the strip's scroll position", [](CViewLocation& l) { l.content.strip.fFirstVisible = 1.5f; }, false},
         {"the tab's high bytes", [](CViewLocation& l) { l.content.cell.tab = 0x100; }, true},

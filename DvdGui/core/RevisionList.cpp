@@ -2,36 +2,23 @@
 
 #include <cstring>
 
-CRevisionList::CRevisionList(CDvdObserver* pObserver) : m_pObserver(pObserver)
-{
-    Reset("created");
-}
-
-CDvdRevision* CRevisionList::MakeRevision(const char* pszDescription, const char* pszPath) const
-{
-    CDvdRevision* pRevision = new CDvdRevision;
-    pRevision->m_strDescription = pszDescription;
-    pRevision->m_strPath = pszPath;
-    pRevision->m_dvd.SetObserver(m_pObserver);
-    return pRevision;
-}
-
-void CRevisionList::Reset(const char* pszDescription)
+void CRevisionList::Reset(CDvdObserver* pObserver, const char* pszDescription)
 {
     m_revisions.RemoveAll();
-    m_revisions.Add(MakeRevision(pszDescription, ""));
+    CDvdRevision* pRevision = new CDvdRevision;
+    pRevision->m_strDescription = pszDescription;
+    pRevision->m_dvd.SetObserver(pObserver);
+    m_revisions.Add(pRevision);
     m_nCurrentRevision = 0;
     m_nExportedRevision = -1;
 }
 
 int CRevisionList::ClampLimit(int nLimit)
 {
-    if (nLimit < 0)
-        return REVISION_LIMIT_DEFAULT;
-    return nLimit > REVISION_LIMIT_MAX ? REVISION_LIMIT_MAX : nLimit;
+    return nLimit < 0 ? REVISION_LIMIT_DEFAULT : nLimit;
 }
 
-int CRevisionList::BeginAction(const CDvdChange& change, int nLimit)
+int CRevisionList::BeginAction(const CDvdChange& change, int nLimit, CDvdObserver* pObserver)
 {
     nLimit = ClampLimit(nLimit);
 
@@ -72,7 +59,7 @@ int CRevisionList::BeginAction(const CDvdChange& change, int nLimit)
     if (nLimit > 0)
     {
         CDvdRevision* pBefore = new CDvdRevision{live.m_dvd, strOldDescription, strOldPath};
-        pBefore->m_dvd.SetObserver(m_pObserver);
+        pBefore->m_dvd.SetObserver(pObserver);
         const uint32_t nSize = m_revisions.GetSize();
         m_revisions.SetSize(nSize + 1);
         CDvdRevision** ppData = m_revisions.GetData();

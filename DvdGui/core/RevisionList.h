@@ -22,21 +22,20 @@ public:
 };
 
 // The kept revisions before the live one when the option holds no usable
-// value, and the most the options allow.
+// value.
 const int REVISION_LIMIT_DEFAULT = 10;
-const int REVISION_LIMIT_MAX = 100;
 
 class CRevisionList
 {
 public:
-    // Every disc of the list gets the observer; the list starts with one
-    // empty revision described "created".
-    explicit CRevisionList(CDvdObserver* pObserver);
+    // Empty until the first Reset.
+    CRevisionList() = default;
     CRevisionList(const CRevisionList&) = delete;
     CRevisionList& operator=(const CRevisionList&) = delete;
 
-    // Drops every revision and starts again with one empty disc.
-    void Reset(const char* pszDescription);
+    // Drops every revision and starts again with one empty disc that carries
+    // the observer.
+    void Reset(CDvdObserver* pObserver, const char* pszDescription);
 
     int GetSize() const { return int(m_revisions.GetSize()); }
     CDvdRevision* operator[](int nIndex) const { return m_revisions.GetAt(uint32_t(nIndex)); }
@@ -49,16 +48,16 @@ public:
     int GetExportedIndex() const { return m_nExportedRevision; }
     void SetExportedIndex(int nIndex) { m_nExportedRevision = nIndex < 0 ? -1 : nIndex; }
 
-    // A stored limit outside what the options offer: below 0 reads as the
-    // default (a negative count would cut more than the list holds), above
-    // the maximum as the maximum.
+    // A stored limit below 0 reads as the default (a negative count would
+    // cut more than the list holds); any other is kept as it is.
     static int ClampLimit(int nLimit);
 
     // The begin notice of an edit: drops the redo tail, keeps at most nLimit
     // revisions before the live one, describes the live one by the change and
-    // (with a limit above 0) inserts the copy of the state before it. Answers
-    // how many revisions were dropped from the front.
-    int BeginAction(const CDvdChange& change, int nLimit);
+    // (with a limit above 0) inserts the copy of the state before it, which
+    // gets the observer. Answers how many revisions were dropped from the
+    // front.
+    int BeginAction(const CDvdChange& change, int nLimit, CDvdObserver* pObserver);
 
     bool CanUndo() const { return m_nCurrentRevision > 0; }
     bool CanRedo() const { return m_nCurrentRevision + 1 < GetSize(); }
@@ -69,10 +68,7 @@ public:
     void SetCurrentIndex(int nIndex);
 
 private:
-    CDvdRevision* MakeRevision(const char* pszDescription, const char* pszPath) const;
-
     CDvdPtrArray<CDvdRevision> m_revisions;
     int m_nCurrentRevision = 0;
     int m_nExportedRevision = -1;
-    CDvdObserver* m_pObserver;
 };

@@ -27,7 +27,7 @@ public:
     {
         kinds.push_back(int(change.nKind));
         if (change.nKind == DVDCHANGE_ACTION)
-            dropped.push_back(list->BeginAction(change, limit));
+            dropped.push_back(list->BeginAction(change, limit, this));
     }
     int limit;
     CRevisionList* list = nullptr;
@@ -37,7 +37,11 @@ public:
 
 struct RevisionProject
 {
-    explicit RevisionProject(int limit) : driver(limit), list(&driver) { driver.list = &list; }
+    explicit RevisionProject(int limit) : driver(limit)
+    {
+        list.Reset(&driver, "created");
+        driver.list = &list;
+    }
     ListDriver driver;
     CRevisionList list;
 };
@@ -77,7 +81,8 @@ protected:
 TEST_F(RevisionListTest, ANewListHoldsOneEmptyRevisionWithTheObserver)
 {
     ListDriver driver(10);
-    CRevisionList list(&driver);
+    CRevisionList list;
+    list.Reset(&driver, "created");
     ASSERT_EQ(list.GetSize(), 1);
     EXPECT_EQ(list.GetCurrentIndex(), 0);
     EXPECT_EQ(list.GetExportedIndex(), -1);
@@ -86,17 +91,18 @@ TEST_F(RevisionListTest, ANewListHoldsOneEmptyRevisionWithTheObserver)
     EXPECT_EQ(list.GetCurrentDvd().GetObserver(), &driver);
     EXPECT_FALSE(list.CanUndo());
     EXPECT_FALSE(list.CanRedo());
-    list.Reset("new");
+    list.Reset(&driver, "new");
     ASSERT_EQ(list.GetSize(), 1);
     EXPECT_STREQ(list.GetCurrent().m_strDescription, "new");
+    EXPECT_EQ(list.GetCurrentDvd().GetObserver(), &driver);
 }
 
-TEST_F(RevisionListTest, StoredLimitsOutsideTheOptionsAreClamped)
+TEST_F(RevisionListTest, ANegativeStoredLimitReadsAsTheDefaultAndAnyOtherAsStored)
 {
     const struct
     {
         int stored, applied;
-    } cases[] = {{-5, 10}, {-1, 10}, {0, 0}, {10, 10}, {100, 100}, {101, 100}, {500, 100}};
+    } cases[] = {{-5, 10}, {-1, 10}, {0, 0}, {10, 10}, {100, 100}, {101, 101}, {500, 500}};
     for (const auto& c : cases)
         EXPECT_EQ(CRevisionList::ClampLimit(c.stored), c.applied) << c.stored;
 }
@@ -104,11 +110,11 @@ TEST_F(RevisionListTest, StoredLimitsOutsideTheOptionsAreClamped)
 TEST_F(RevisionListTest, TheLimitKeepsTheNewestRevisionsOfRealEdits)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    // A limit the options cannot store acts as its clamped value.
+    // A negative limit, which the options cannot store, acts as the default.
     const struct
     {
         int limit, kept;
-    } cases[] = {{10, 10}, {-5, 10}, {500, 100}, {0, 0}};
+    } cases[] = {{10, 10}, {-5, 10}, {0, 0}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.limit);
@@ -135,12 +141,6 @@ TEST_F(RevisionListTest, TheLimitKeepsTheNewestRevisionsOfRealEdits)
             EXPECT_STREQ(list[0]->m_strDescription, "edit 2");
             EXPECT_EQ(std::string(list[0]->m_strPath), path);
             EXPECT_EQ(project.driver.dropped.back(), 1);
-        }
-        if (c.kept == 100)
-        {
-            EXPECT_STREQ(list[0]->m_strDescription, "created");
-            EXPECT_STREQ(list[0]->m_strPath, "");
-            EXPECT_EQ(TitleUops(list[5]->m_dvd), 5u);
         }
         if (c.kept == 0)
         {

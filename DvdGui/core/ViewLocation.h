@@ -6,18 +6,18 @@
 #pragma once
 
 #include "DvdGui/core/MultiSelection.h"
+#include "Shared/source/DvdArray.h"
 #include "framework/core/AfxTypes.h"
 #include "framework/core/CString.h"
 
 #include <cstdint>
-#include <vector>
 
 // The disc tree's part.
 struct CDvdTreeLocation
 {
-    int row = 0;                        // the selected item's screen row, -1 without one
-    std::vector<uint64_t> selectedPath; // the selected node, then each ancestor up to the disc
-    std::vector<uint64_t> expandedIds;  // every expanded node, in tree order
+    int row = 0;                       // the selected item's screen row, -1 without one
+    CGrowArray<uint64_t> selectedPath; // the selected node, then each ancestor up to the disc
+    CGrowArray<uint64_t> expandedIds;  // every expanded node, in tree order
 
     bool operator==(const CDvdTreeLocation& other) const;
     bool operator!=(const CDvdTreeLocation& other) const { return !(*this == other); }

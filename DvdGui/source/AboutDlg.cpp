@@ -39,7 +39,6 @@ BOOL CAboutDlg::OnInitDialog()
     m_wndTitle.SubclassDlgItem(IDC_ABOUT_TITLE, this);
     m_wndTitle.m_bFontStyle = CExtLabel::FONT_BOLD;
     m_wndDescription.SubclassDlgItem(IDC_ABOUT_DESCRIPTION, this);
-    m_wndVersion.SubclassDlgItem(IDC_ABOUT_VERSION, this);
     m_wndGroup.SubclassDlgItem(IDC_ABOUT_GROUP, this);
     m_wndOk.SubclassDlgItem(IDOK, this);
 
@@ -53,10 +52,6 @@ BOOL CAboutDlg::OnInitDialog()
     CString strTitle;
     strTitle.LoadString(IDR_MAINFRAME);
     m_wndTitle.SetWindowText(strTitle);
-    // the line a user copies into a question to us
-    CString strVersion;
-    strVersion.Format("%s (%d-bit)", static_cast<LPCTSTR>(strTitle), int(sizeof(void*) * 8));
-    m_wndVersion.SetWindowText(strVersion);
 
     FillCredits(strTitle);
     CWnd* pPlaceholder = GetDlgItem(IDC_ABOUT_CREDITS);
@@ -74,7 +69,6 @@ BOOL CAboutDlg::OnInitDialog()
 
     AddAnchor(IDC_ABOUT_TITLE, CSize(0, 0), CSize(100, 0));
     AddAnchor(IDC_ABOUT_DESCRIPTION, CSize(0, 0), CSize(100, 0));
-    AddAnchor(IDC_ABOUT_VERSION, CSize(0, 0), CSize(100, 0));
     AddAnchor(IDC_ABOUT_GROUP, CSize(0, 0), CSize(100, 100));
     AddAnchor(IDC_ABOUT_WEB_LINK, CSize(0, 100));
     AddAnchor(IDC_ABOUT_CONTACT_LINK, CSize(0, 100));

@@ -24,7 +24,6 @@ private:
     CExtLabel m_wndIcon;
     CExtLabel m_wndTitle;
     CExtLabel m_wndDescription;
-    CSkinEdit m_wndVersion;
     CSkinGroupBox m_wndGroup;
     CWebLinkButton m_wndWebLink;
     CWebLinkButton m_wndContactLink;

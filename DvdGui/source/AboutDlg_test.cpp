@@ -110,6 +110,14 @@ TEST_F(AboutDlgTest, ShowsTheTitleTheLinksAndScrollingCredits)
             ASSERT_TRUE(strTitle.LoadString(IDR_MAINFRAME));
             EXPECT_EQ(WindowText(dlg.GetDlgItem(IDC_ABOUT_TITLE)), std::string(strTitle));
             EXPECT_EQ(std::string(strTitle), "Kestrelux 3.6.2");
+            // the title is shown once, in its label: no edit box repeats it
+            EXPECT_EQ(dlg.GetDlgItem(1004), nullptr);
+            for (HWND hChild = ::GetWindow(dlg.m_hWnd, GW_CHILD); hChild; hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+            {
+                char szClass[32] = "";
+                ::GetClassNameA(hChild, szClass, sizeof(szClass));
+                EXPECT_STRCASENE(szClass, "Edit") << ::GetDlgCtrlID(hChild);
+            }
 
             // the credits in the placeholder's place
             CWnd* pCredits = dlg.GetDlgItem(CAboutDlg::kCreditsId);

@@ -515,7 +515,7 @@ public:
         if (change.nKind == DVDCHANGE_ACTION)
         {
             actions.push_back(LPCSTR(change.strAction));
-            list->BeginAction(change, 10);
+            list->BeginAction(change, 10, this);
         }
     }
     CRevisionList* list = nullptr;
@@ -531,7 +531,8 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
         GTEST_SKIP() << kxtest::MissingFixtureMessage("pal1");
     CreateStockCells();
     Revisions revisions;
-    CRevisionList list(&revisions);
+    CRevisionList list;
+    list.Reset(&revisions, "created");
     revisions.list = &list;
     ASSERT_TRUE(list.GetCurrentDvd().Read(m_log, kxtest::FixturePath("pal1", "VIDEO_TS").c_str(), nullptr));
     CAngleBlockList& titles = list.GetCurrentDvd().GetVts(0)->GetTitleDomain();

@@ -64,7 +64,7 @@ public:
         if (change.nKind == DVDCHANGE_ACTION)
         {
             actions.push_back(LPCSTR(change.strAction));
-            list->BeginAction(change, 10);
+            list->BeginAction(change, 10, this);
         }
     }
     CRevisionList* list = nullptr;
@@ -80,6 +80,7 @@ protected:
         InitRefIdct();
         g_pfnIdct = RefIdct;
         g_rowNotices.clear();
+        m_list.Reset(&m_revisions, "created");
         g_hRowHostFont = nullptr;
         g_hRowHostBrush = nullptr;
         m_revisions.list = &m_list;
@@ -146,7 +147,7 @@ protected:
     CPoint TileCentre(int n) const { return m_strip->GetStrip().PictureRect(n).CenterPoint(); }
 
     RowRevisions m_revisions;
-    CRevisionList m_list{&m_revisions};
+    CRevisionList m_list;
     std::vector<CAngleBlock*> m_blocks;
     HWND m_hHost = nullptr;
     std::unique_ptr<CAngleBlockListView> m_strip;

@@ -204,7 +204,8 @@ TEST_F(ContentPanesTest, ThePanesSitAtTheirDefaultPlaces)
     EXPECT_EQ(rcStrip.Width(), rcFrame.Width()) << "the strip along the whole top";
     EXPECT_EQ(rcStrip.Height(), 180);
 
-    // one tab group on the right, the video pane its first and shown page
+    // one tab group on the right, the video pane its first page and the last
+    // one tabbed in, the audio tracks, its shown page
     CExtDynTabControlBar* pGroup = Bar(Content().GetVideoPane()).GetTabbedContainer();
     ASSERT_NE(pGroup, nullptr);
     EXPECT_EQ(Bar(Content().GetSubpicturePane()).GetTabbedContainer(), pGroup);
@@ -212,7 +213,7 @@ TEST_F(ContentPanesTest, ThePanesSitAtTheirDefaultPlaces)
     EXPECT_TRUE(pGroup->IsDockedAtRight());
     EXPECT_EQ(pGroup->m_wndTabs.GetItemCount(), 3);
     EXPECT_EQ(pGroup->m_wndTabs.GetBarAt(0, true), &Bar(Content().GetVideoPane()));
-    EXPECT_EQ(pGroup->GetSelectedPage(), &Bar(Content().GetVideoPane()));
+    EXPECT_EQ(pGroup->GetSelectedPage(), &Bar(Content().GetAudioPane()));
 
     const CRect rcGroup = RectIn(*pGroup, frame);
     const CRect rcContent = RectIn(Content(), frame);
@@ -225,9 +226,9 @@ TEST_F(ContentPanesTest, ThePanesSitAtTheirDefaultPlaces)
     kxgui::SaveArtifact(kxgui::CaptureScreen(m_host.m_hWnd), "content_panes_title_set.png");
 
     // a pane that takes the focus brings its tab forward
-    Bar(Content().GetAudioPane()).SetFocus();
+    Bar(Content().GetVideoPane()).SetFocus();
     kxgui::PumpUntilIdle();
-    EXPECT_EQ(pGroup->GetSelectedPage(), &Bar(Content().GetAudioPane()));
+    EXPECT_EQ(pGroup->GetSelectedPage(), &Bar(Content().GetVideoPane()));
 }
 
 TEST_F(ContentPanesTest, AFinishedDragIsStoredForTheNextWindowAndResetBringsTheDefaultsBack)
@@ -296,6 +297,15 @@ TEST_F(ContentPanesTest, AFinishedDragIsStoredForTheNextWindowAndResetBringsTheD
     EXPECT_EQ(Layout(*m_panes), defaults);
     EXPECT_EQ(Layout(*pSecond), defaults);
     EXPECT_TRUE(StripAtTop());
+    for (CContentPanesWnd* pPanes : {m_panes.get(), pSecond.get()})
+    {
+        CMyExtBarHostFrame& frame = *pPanes->GetHostFrame();
+        CDomainContentWnd& content = pPanes->GetDomainContent();
+        CExtDynTabControlBar* pGroup = frame.GetPaneBar(content.GetVideoPane())->GetTabbedContainer();
+        ASSERT_NE(pGroup, nullptr);
+        EXPECT_EQ(pGroup->GetSelectedPage(), frame.GetPaneBar(content.GetAudioPane()))
+            << "the last pane tabbed in is in front";
+    }
 
     // in the marker style a cancelled drag stores nothing either
     CExtControlBar::g_nDockingStyle = 1;

@@ -36,8 +36,9 @@ ON_UPDATE_COMMAND_UI(ID_EXPORT_TEST_DVD, OnUpdateExportTestDvd)
 ON_UPDATE_COMMAND_UI(ID_EXPORT_MODIFIED, OnUpdateExportModified)
 END_MESSAGE_MAP()
 
-CDvdDoc::CDvdDoc() : m_pObserver(new CDvdDocObserver(this)), m_revisions(m_pObserver.get())
+CDvdDoc::CDvdDoc() : m_pObserver(new CDvdDocObserver(this))
 {
+    m_revisions.Reset(m_pObserver.get(), "created");
 }
 
 CDvdDoc::~CDvdDoc() = default;
@@ -46,7 +47,7 @@ BOOL CDvdDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument())
         return FALSE;
-    m_revisions.Reset("created");
+    m_revisions.Reset(m_pObserver.get(), "created");
     m_structureCheck.Forget();
     m_bHasExportAddresses = false;
     PurgeUnusedVobData();
@@ -63,7 +64,7 @@ BOOL CDvdDoc::OnOpenDocument(LPCTSTR lpszPathName)
 
 void CDvdDoc::DeleteContents()
 {
-    m_revisions.Reset("new");
+    m_revisions.Reset(m_pObserver.get(), "new");
     m_structureCheck.Forget();
     m_bHasExportAddresses = false;
     PurgeUnusedVobData();
@@ -124,7 +125,7 @@ void CDvdDoc::OnDvdNotify(const CDvdChange& change)
             HCURSOR hPrevious = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
             if (!m_hSavedCursor)
                 m_hSavedCursor = hPrevious;
-            const int nDropped = m_revisions.BeginAction(change, g_nRevisionLimit);
+            const int nDropped = m_revisions.BeginAction(change, g_nRevisionLimit, m_pObserver.get());
             const int nCurrent = m_revisions.GetCurrentIndex();
             ForEachView([&](CDvdViewNotices& view) { view.OnRevisionAdded(nCurrent, nDropped); });
             RefreshHistory();

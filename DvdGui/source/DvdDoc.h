@@ -130,9 +130,6 @@ public:
     afx_msg void OnRedo();
     afx_msg void OnUpdateRedo(CCmdUI* pCmdUI);
 
-    CString m_strExportFolder;
-    BYTE m_bExportedBypass = 0;
-
 protected:
     DECLARE_MESSAGE_MAP()
 
@@ -150,8 +147,16 @@ private:
     // had modified bits (bModified), the "export" revision without them.
     void RecordExport(bool bModified);
 
-    std::unique_ptr<CDvdDocObserver> m_pObserver;
+public:
+    // The folder of the last export; empty when there was none or it failed.
+    CString m_strExportFolder;
+
+private:
     CRevisionList m_revisions;
+    // "ABP" at the last successful export.
+    BYTE m_bExportedBypass = 0;
+    std::unique_ptr<CDvdDocObserver> m_pObserver;
+    // The cursor an edit's end gives back; null outside an edit.
     HCURSOR m_hSavedCursor = nullptr;
     CStructureCheck m_structureCheck;
     // The live disc holds the addresses of the last export.

@@ -7,6 +7,7 @@
 #include "DVD/source/VobData.h"
 #include "DvdGui/core/AppLog.h"
 #include "DvdGui/core/EditGuard.h"
+#include "DvdGui/source/Options.h"
 #include "framework/win/View.h"
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
@@ -214,6 +215,30 @@ TEST_F(DvdDocTest, WithoutKeptRevisionsUndoNeverBecomesEnabled)
     EXPECT_STREQ(m_doc.GetRevisions().GetCurrent().m_strDescription, "edit 2");
     EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
     EXPECT_EQ(m_view.notices, (std::vector<std::string>{"added 0 0", "changed", "added 0 0", "changed"}));
+}
+
+// A count above the options sheet's largest, stored by other means, is kept
+// as it is: nothing is dropped before that many revisions.
+TEST_F(DvdDocTest, AStoredRevisionCountAboveTheSheetsLargestIsKeptAsStored)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    m_app.SetRegistryKey("Brannwick");
+    const std::string optionsKey = std::string("Software\\Brannwick\\") + m_app.m_pszProfileName + "\\" OPTIONS_SECTION;
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, optionsKey.c_str());
+    ASSERT_TRUE(m_app.WriteProfileInt(OPTIONS_SECTION, "REV", 150));
+    ApplyOptions();
+    ::RegDeleteTreeA(HKEY_CURRENT_USER, optionsKey.c_str());
+    EXPECT_EQ(g_nRevisionLimit, 150);
+
+    ASSERT_TRUE(Import());
+    for (int i = 1; i <= 120; ++i)
+        Edit(("edit " + std::to_string(i)).c_str());
+    CRevisionList& revisions = m_doc.GetRevisions();
+    EXPECT_EQ(revisions.GetSize(), 121);
+    EXPECT_EQ(revisions.GetCurrentIndex(), 120);
+    EXPECT_STREQ(revisions[0]->m_strDescription, "created");
+    EXPECT_STREQ(revisions[1]->m_strDescription, "edit 1");
+    EXPECT_STREQ(revisions[120]->m_strDescription, "edit 120");
 }
 
 // The structure check after every change of the current revision: an edit

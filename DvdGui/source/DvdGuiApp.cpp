@@ -307,7 +307,7 @@ void CDvdGuiApp::OnResetLayout()
             if (auto* pView = dynamic_cast<CDvdView*>(pDoc->GetNextView(viewPos)))
                 pView->GetContentPanes().ResetLayout();
     }
-    m_pMainWnd->ShowWindow(SW_SHOW);
+    static_cast<CFrameWnd*>(m_pMainWnd)->ActivateFrame(SW_SHOW);
 }
 
 void CDvdGuiApp::OnUpdateResetLayout(CCmdUI* pCmdUI)

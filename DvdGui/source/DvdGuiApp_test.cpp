@@ -12,6 +12,7 @@
 #include "DvdGui/core/EditGuard.h"
 #include "DvdGui/source/DvdDoc.h"
 #include "DvdGui/source/DvdProgressWnd.h"
+#include "DvdGui/source/DvdView.h"
 #include "DvdGui/source/MainFrm.h"
 #include "DvdGui/source/Resource.h"
 #include "framework/win/DocManager.h"
@@ -747,6 +748,51 @@ TEST_F(AppTest, MergingTwoProjectsMakesAnUntitledUnmodifiedProject)
     EXPECT_EQ(pMerged->GetCurrentDvd().GetVtsCount(), 2 * nTitleSets + 1);
 }
 
+// The model decides what merges: one project chosen in both lists is a pair
+// it accepts, and the merge makes a disc of two copies of it.
+TEST_F(AppTest, OneProjectChosenInBothListsMergesWithItself)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    CDvdDoc* pProject = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
+    ASSERT_NE(pProject, nullptr);
+    const unsigned nTitleSets = pProject->GetCurrentDvd().GetVtsCount();
+    bool bEnabledAlone = true, bEnabledTwice = false;
+    std::string statusAlone, statusTwice;
+    const auto status = [](HWND hDlg)
+    {
+        char text[256] = "";
+        ::GetDlgItemTextA(hDlg, IDC_MERGE_STATUS, text, sizeof(text));
+        return std::string(text);
+    };
+    kxgui::DialogAnswerer answerer(
+        [&](HWND hDlg)
+        {
+            if (::GetDlgItem(hDlg, IDC_MERGE_DISK2) == nullptr)
+                return 0;
+            bEnabledAlone = ::IsWindowEnabled(::GetDlgItem(hDlg, IDOK)) != FALSE;
+            statusAlone = status(hDlg);
+            HWND hSecond = ::GetDlgItem(hDlg, IDC_MERGE_DISK2);
+            ::SendMessageA(hSecond, CB_SETCURSEL, 0, 0);
+            ::SendMessageA(hDlg, WM_COMMAND, MAKEWPARAM(IDC_MERGE_DISK2, CBN_SELCHANGE), LPARAM(hSecond));
+            bEnabledTwice = ::IsWindowEnabled(::GetDlgItem(hDlg, IDOK)) != FALSE;
+            statusTwice = status(hDlg);
+            return bEnabledTwice ? IDOK : IDCANCEL;
+        });
+    m_app.OnCmdMsg(ID_MERGE_DVDS, CN_COMMAND, nullptr, nullptr);
+    kxgui::PumpUntilIdle();
+
+    EXPECT_FALSE(bEnabledAlone) << "the second list starts without a choice";
+    EXPECT_EQ(statusAlone, "Select two disks for merger.\r\n");
+    EXPECT_TRUE(bEnabledTwice);
+    EXPECT_EQ(statusTwice.find("Select two disks"), std::string::npos) << statusTwice;
+    ASSERT_EQ(OpenCount(), 2);
+    auto* pMerged =
+        dynamic_cast<CDvdDoc*>(static_cast<CMDIFrameWnd*>(m_app.m_pMainWnd)->MDIGetActive()->GetActiveDocument());
+    ASSERT_NE(pMerged, nullptr);
+    EXPECT_NE(pMerged, pProject);
+    EXPECT_EQ(pMerged->GetCurrentDvd().GetVtsCount(), 2 * nTitleSets + 1);
+}
+
 TEST_F(AppTest, TheMergeDialogReopensWhereItWasLeft)
 {
     CRect rcLeft, rcReopened;
@@ -787,6 +833,42 @@ TEST_F(AppTest, AFailedMergeSaysSoAndLeavesNothingButTheNextNumber)
     EXPECT_EQ(boxes, std::vector<std::string>{"Kestrelux|Merge failed."});
     EXPECT_EQ(OpenCount(), 0);
     EXPECT_EQ(m_app.GetDocTemplate()->m_nUntitledCount, 1u);
+}
+
+// View > Layout > "Reset ": every project window's panes go back to their
+// default places, and the main window comes back in front of the window
+// that was.
+TEST_F(AppTest, ResettingTheLayoutRestoresEveryProjectsPanesAndShowsTheMainWindow)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    std::vector<CMyExtBarHostFrame*> frames;
+    for (int i = 0; i < 2; ++i)
+    {
+        CDvdDoc* pDoc = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
+        ASSERT_NE(pDoc, nullptr);
+        POSITION pos = pDoc->GetFirstViewPosition();
+        auto* pView = dynamic_cast<CDvdView*>(pDoc->GetNextView(pos));
+        ASSERT_NE(pView, nullptr);
+        pView->GetContentPanes().ShowNode(pDoc->GetCurrentDvd().GetVts(0), 0);
+        frames.push_back(pView->GetContentPanes().GetHostFrame());
+    }
+    kxgui::PumpUntilIdle();
+    for (CMyExtBarHostFrame* pFrame : frames)
+    {
+        CExtControlBar* pBar = pFrame->GetPaneBar(0);
+        ASSERT_TRUE(pBar->SetAutoHideMode(true, 0, false, true));
+        ASSERT_TRUE(pFrame->SaveBarState());
+    }
+    HWND hOther = kxgui::CreateTestWindow(200, 100, "another program");
+    ASSERT_TRUE(kxgui::Activate(hOther));
+
+    m_app.OnCmdMsg(ID_LAYOUT_RESET, CN_COMMAND, nullptr, nullptr);
+    kxgui::PumpUntilIdle();
+    for (CMyExtBarHostFrame* pFrame : frames)
+        EXPECT_FALSE(pFrame->GetPaneBar(0)->IsAutoHideMode());
+    EXPECT_TRUE(m_app.m_pMainWnd->IsWindowVisible());
+    EXPECT_EQ(::GetForegroundWindow(), m_app.m_pMainWnd->m_hWnd);
+    ::DestroyWindow(hOther);
 }
 
 TEST_F(AppTest, ClosingAProjectReleasesItsSourceSets)

@@ -200,7 +200,7 @@ CDvdTreeLocation CDvdTreePane::GetLocation() const
     {
         location.row = m_tree.GetItemScreenRow(pSelected);
         for (CTreeListItem* p = pSelected; p != nullptr && p != m_tree.GetRootItem(); p = p->m_pParent)
-            location.selectedPath.push_back(NodeOf(p)->GetId());
+            location.selectedPath.Add(NodeOf(p)->GetId());
     }
     else
     {
@@ -210,7 +210,7 @@ CDvdTreeLocation CDvdTreePane::GetLocation() const
                 [&location](CTreeListItem* pItem)
                 {
                     if (pItem->IsExpanded())
-                        location.expandedIds.push_back(NodeOf(pItem)->GetId());
+                        location.expandedIds.Add(NodeOf(pItem)->GetId());
                 });
     return location;
 }
@@ -224,12 +224,13 @@ void CDvdTreePane::SetLocation(const CDvdTreeLocation& location)
                 [this, &location](CTreeListItem* pItem)
                 {
                     const uint64_t nId = NodeOf(pItem)->GetId();
-                    const bool bExpand = std::find(location.expandedIds.begin(), location.expandedIds.end(), nId) !=
-                                         location.expandedIds.end();
+                    const CGrowArray<uint64_t>& expanded = location.expandedIds;
+                    const bool bExpand = std::find(expanded.GetData(), expanded.GetData() + expanded.GetSize(), nId) !=
+                                         expanded.GetData() + expanded.GetSize();
                     m_tree.Expand(pItem, bExpand ? TLE_EXPAND : TLE_COLLAPSE);
                 });
     CTreeListItem* pSelect = nullptr;
-    for (size_t i = 0; i < location.selectedPath.size() && pSelect == nullptr; ++i)
+    for (int32_t i = 0; i < location.selectedPath.GetSize() && pSelect == nullptr; ++i)
         pSelect = FindNode(location.selectedPath[i]);
     if (pSelect == nullptr)
         pSelect = pTop;

@@ -357,8 +357,9 @@ TEST_F(DvdTreePaneTest, LocationsComeBackAndSelectionsReachTheParent)
 
     Tree().Expand(ItemOf(&dvd.GetVmg()), TLE_COLLAPSE);
     const CDvdTreeLocation location = m_pane->GetLocation();
-    EXPECT_EQ(location.selectedPath,
-              (std::vector<uint64_t>{units.GetUnit(1)->GetId(), dvd.GetVts(0)->GetId(), dvd.GetId()}));
+    const std::vector<uint64_t> path(location.selectedPath.GetData(),
+                                     location.selectedPath.GetData() + location.selectedPath.GetSize());
+    EXPECT_EQ(path, (std::vector<uint64_t>{units.GetUnit(1)->GetId(), dvd.GetVts(0)->GetId(), dvd.GetId()}));
     EXPECT_GE(location.row, 0);
 
     Fill(); // an empty location: the top item, expanded
@@ -369,7 +370,7 @@ TEST_F(DvdTreePaneTest, LocationsComeBackAndSelectionsReachTheParent)
     EXPECT_TRUE(ItemOf(dvd.GetVts(0))->IsExpanded());
     EXPECT_EQ(Tree().GetItemScreenRow(Tree().GetCaretItem()), location.row);
     const CDvdTreeLocation again = m_pane->GetLocation();
-    EXPECT_EQ(again.expandedIds, location.expandedIds);
+    EXPECT_TRUE(again.expandedIds == location.expandedIds);
     EXPECT_EQ(again.row, location.row);
 
     // the selected unit is gone: its nearest surviving ancestor is chosen

@@ -12,16 +12,21 @@ const int kOtherImage = 4;
 
 IMPLEMENT_DYNCREATE(CHistoryTreeCtrl, CTreeListCtrl)
 
-BOOL CHistoryTreeCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID)
+BEGIN_MESSAGE_MAP(CHistoryTreeCtrl, CTreeListCtrl)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+int CHistoryTreeCtrl::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (!CTreeListCtrl::Create(dwStyle, rect, pParentWnd, nID))
-        return FALSE;
+    if (CTreeListCtrl::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    SetFont(CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
     SetStyle(kStyle);
     SetExtendedStyle(1);
-    // the parent's font, else the stock GUI font
+    // the parent's font; the stock one stays when it has none
     SetFont(nullptr);
     InsertColumn("States", 0x504144);
-    return TRUE;
+    return 0;
 }
 
 void CHistoryTreeCtrl::Refill()

@@ -19,10 +19,6 @@ class CHistoryTreeCtrl : public CTreeListCtrl
 public:
     CHistoryTreeCtrl() = default;
 
-    // The list's style, the parent's font (the stock GUI font when it has
-    // none) and the one column "States".
-    BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID);
-
     // Lists the active project window's history again.
     void Refill();
     // The view is going: the pane lists nothing until the next Refill.
@@ -32,6 +28,12 @@ public:
 
     CDvdView* GetView() const { return m_pView; }
     CDvdDoc* GetDoc() const { return m_pDoc; }
+
+protected:
+    // The list's style, the parent's font (the stock GUI font when it has
+    // none) and the one column "States", however the window is made.
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    DECLARE_MESSAGE_MAP()
 
 private:
     CDvdView* m_pView = nullptr;

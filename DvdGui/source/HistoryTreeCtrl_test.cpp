@@ -5,6 +5,7 @@
 
 #include "DVD/source/VTS.h"
 #include "DvdGui/core/BlockEdits.h"
+#include "tests/gui/GuiHarness.h"
 #include "tests/support/EditorStage.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,52 @@ TEST_F(HistoryPaneTest, RevisionsAndPlacesOfAProjectWithFourRevisions)
     m_stage.Close(pDoc);
     EXPECT_EQ(Pane().GetItemCount(), 0) << "the project window closed";
     EXPECT_EQ(Pane().GetView(), nullptr);
+}
+
+// The pane sets itself up when its window is created, whichever creation
+// made it: style, extended style, its one column and the parent's font,
+// the stock GUI font when the parent has none.
+TEST(HistoryPaneCreation, ThePaneSetsItselfUpWhenItsWindowIsCreated)
+{
+    CWinApp app;
+    CWnd host;
+    host.Attach(kxgui::CreateTestWindow(300, 200, "history host"));
+    CFont parentFont;
+    parentFont.CreatePointFont(140, "Courier New");
+    HWND hFontParent = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 0, 0, 280, 180, host.m_hWnd, nullptr,
+                                         nullptr, nullptr);
+    ASSERT_NE(hFontParent, nullptr);
+    ::SendMessageA(hFontParent, WM_SETFONT, WPARAM(parentFont.GetSafeHandle()), FALSE);
+    LOGFONTA stock = {}, given = {};
+    ::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(stock), &stock);
+    parentFont.GetLogFont(&given);
+
+    const struct
+    {
+        const char* what;
+        HWND hParent;
+        const char* face;
+    } cases[] = {{"a parent without a font", host.m_hWnd, stock.lfFaceName},
+                 {"a parent with a font", hFontParent, given.lfFaceName}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CHistoryTreeCtrl pane;
+        ASSERT_TRUE(static_cast<CTreeListCtrl&>(pane).Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 200, 100),
+                                                             CWnd::FromHandle(c.hParent), 104));
+        EXPECT_EQ(pane.GetStyle(), 0x4000C1u);
+        EXPECT_EQ(pane.GetExtendedStyle(), 1u);
+        ASSERT_EQ(pane.GetColumnCount(), 1);
+        EXPECT_STREQ(pane.GetColumn(0)->m_strText, "States");
+        EXPECT_EQ(pane.GetColumn(0)->m_dwFormat, 0x504144u);
+        LOGFONTA font = {};
+        ASSERT_EQ(::GetObjectA(reinterpret_cast<HFONT>(pane.SendMessage(WM_GETFONT)), sizeof(font), &font),
+                  int(sizeof(font)));
+        EXPECT_STREQ(font.lfFaceName, c.face);
+        pane.DestroyWindow();
+    }
+    ::DestroyWindow(host.Detach());
+    kxgui::PumpUntilIdle();
 }
 
 // Real double clicks on the revisions below the current one, whose place row

@@ -6,6 +6,7 @@
 #include "DvdGui/core/AppLog.h"
 #include "DvdGui/source/Resource.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/ControlStage.h"
 #include "tests/support/PopupStage.h"
 #include "tests/support/ScratchFolder.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
@@ -81,29 +82,6 @@ protected:
         cf.cbSize = sizeof(cf);
         m_log->GetSelectionCharFormat(cf);
         return cf;
-    }
-    static std::string Clipboard()
-    {
-        std::string text;
-        if (!::OpenClipboard(nullptr))
-            return "<no clipboard>";
-        if (HANDLE h = ::GetClipboardData(CF_TEXT))
-        {
-            text = static_cast<const char*>(::GlobalLock(h));
-            ::GlobalUnlock(h);
-        }
-        ::CloseClipboard();
-        return text;
-    }
-    static void SetClipboard(const char* text)
-    {
-        ASSERT_TRUE(::OpenClipboard(nullptr));
-        ::EmptyClipboard();
-        HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, strlen(text) + 1);
-        strcpy(static_cast<char*>(::GlobalLock(h)), text);
-        ::GlobalUnlock(h);
-        ::SetClipboardData(CF_TEXT, h);
-        ::CloseClipboard();
     }
 
     kxtest::ScratchFolder m_scratch;
@@ -304,31 +282,31 @@ TEST_F(LogCtrlTest, CopyingAndClearing)
     const std::string all = PaneText();
 
     // nothing selected: the whole log, the caret back at the start
-    SetClipboard("sentinel");
+    ASSERT_TRUE(kxtest::SetClipboardText(nullptr, "sentinel"));
     m_log->SetSel(3, 3);
     m_log->SendMessage(WM_COMMAND, ID_LOG_COPY);
-    EXPECT_EQ(Clipboard(), all);
+    EXPECT_EQ(kxtest::ClipboardText(), all);
     long nFrom = -1, nTo = -1;
     m_log->GetSel(nFrom, nTo);
     EXPECT_EQ(nFrom, 0);
     EXPECT_EQ(nTo, 0);
 
     // the edit command copies a selection only
-    SetClipboard("sentinel");
+    ASSERT_TRUE(kxtest::SetClipboardText(nullptr, "sentinel"));
     m_log->SendMessage(WM_COMMAND, ID_EDIT_COPY);
-    EXPECT_EQ(Clipboard(), "sentinel");
+    EXPECT_EQ(kxtest::ClipboardText(), "sentinel");
     m_log->SetSel(0, 5);
     m_log->SendMessage(WM_COMMAND, ID_EDIT_COPY);
-    EXPECT_EQ(Clipboard(), "alpha");
+    EXPECT_EQ(kxtest::ClipboardText(), "alpha");
 
     // Ctrl+C typed in the pane comes before any accelerator
-    SetClipboard("sentinel");
+    ASSERT_TRUE(kxtest::SetClipboardText(nullptr, "sentinel"));
     m_log->SetSel(2, 2);
     kxgui::Activate(m_host.m_hWnd);
     m_log->SetFocus();
     kxgui::InputScript().KeyDown(VK_CONTROL).Key('C').KeyUp(VK_CONTROL).Send();
     kxgui::PumpUntilIdle([](MSG& msg) { return CWnd::WalkPreTranslateTree(nullptr, &msg) != FALSE; });
-    EXPECT_EQ(Clipboard(), all);
+    EXPECT_EQ(kxtest::ClipboardText(), all);
 
     const std::string file = FileText();
     m_log->SendMessage(WM_COMMAND, ID_LOG_CLEAR);

@@ -179,6 +179,12 @@ BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
         CWindowsListDlg dlg(this, this);
         dlg.DoModal();
     }
+    // The log pane lies on no route of the frame's commands: the copy
+    // command (the accelerator Ctrl+Insert) and its update reach it while it
+    // has the keyboard focus, wherever its bar is.
+    if (nID == ID_EDIT_COPY && m_wndLog.m_hWnd != nullptr && ::GetFocus() == m_wndLog.m_hWnd &&
+        m_wndLog.OnCmdMsg(nID, nCode, pExtra, pHandlerInfo))
+        return TRUE;
     return CMDIFrameWnd::OnCmdMsg(nID, nCode, pExtra, pHandlerInfo);
 }
 
@@ -188,9 +194,9 @@ int CMainFrame::OnCreate(LPCREATESTRUCT lpCreateStruct)
         return -1;
     CWinApp* pApp = AfxGetApp();
     LPCTSTR lpszProfile = pApp->m_pszProfileName;
+    // The project menu's commands join the profile as its menus are built.
     if (!g_CmdManager->SetupProfile(lpszProfile, m_hWnd) ||
         !g_CmdManager->LoadMenuResourceCommands(lpszProfile, IDR_MAINFRAME) ||
-        !g_CmdManager->LoadMenuResourceCommands(lpszProfile, IDR_PROJECTTYPE) ||
         !g_CmdManager->LoadToolBarResourceCommands(lpszProfile, MAKEINTRESOURCE(IDR_MAINFRAME), nullptr, nullptr, false,
                                                    true, kToolBarTransparent))
         return -1;
@@ -257,7 +263,7 @@ void CMainFrame::DockDefaultLayout()
         pBar->m_sizeDockedH = kPaneBarSize;
         pBar->m_sizeDockedV = kPaneBarSize;
         pBar->m_sizeFloated = kPaneBarSize;
-        pBar->DockAtFrameEdge(AFX_IDW_DOCKBAR_RIGHT, false, this, false);
+        pBar->DockAtFrameEdge(AFX_IDW_DOCKBAR_RIGHT, true, this, false);
         pBar->SetAutoHideMode(true, 0, false, true);
     }
     RecalcLayout();
@@ -349,7 +355,7 @@ void CMainFrame::OnPrepareMenu(CExtPopupMenuWnd* pPopup)
 
 int CMainFrame::GetTheme()
 {
-    return g_PaintManager.GetPM() != nullptr ? g_PaintManager->GetThemeId() : 0;
+    return g_PaintManager.operator->() != nullptr ? g_PaintManager->GetThemeId() : 0;
 }
 
 void CMainFrame::SetTheme(int nTheme, bool bRedraw)

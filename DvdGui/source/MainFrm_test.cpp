@@ -11,6 +11,7 @@
 #include "controls/custom/SkinControls.h"
 #include "framework/win/DocManager.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/ControlStage.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/EditorStage.h"
 #include "tests/support/FakeLunaStyle.h"
@@ -123,6 +124,30 @@ TEST_F(MainFrameTest, HistoryAndLogStartAsTabsOfTheRightStripAndSlideOut)
     EXPECT_NE(frame.GetHistoryBar().GetDlgItem(IDC_HISTORY_PANE), nullptr);
 }
 
+// Docked second, the log bar stands inside the history bar, nearer the
+// project windows, once both are pinned.
+TEST_F(MainFrameTest, PinnedTheLogStandsInsideTheHistory)
+{
+    CMainFrame& frame = RestoredFrame(800, 600);
+    for (CExtControlBar* pBar :
+         {static_cast<CExtControlBar*>(&frame.GetHistoryBar()), static_cast<CExtControlBar*>(&frame.GetLogBar())})
+    {
+        ASSERT_TRUE(pBar->SetAutoHideMode(false, 0, true, true));
+        frame.ShowControlBar(pBar, TRUE, FALSE);
+    }
+    frame.RecalcLayout();
+    kxtest::EditorStage::Pump();
+    ASSERT_TRUE(frame.GetHistoryBar().IsWindowVisible());
+    ASSERT_TRUE(frame.GetLogBar().IsWindowVisible());
+    EXPECT_TRUE(frame.GetHistoryBar().IsDockedAtRight());
+    EXPECT_TRUE(frame.GetLogBar().IsDockedAtRight());
+    CRect rcHistory, rcLog;
+    frame.GetHistoryBar().GetWindowRect(&rcHistory);
+    frame.GetLogBar().GetWindowRect(&rcLog);
+    EXPECT_LE(rcLog.right, rcHistory.left) << "the log left of the history";
+    kxgui::SaveArtifact(kxgui::CaptureScreen(frame.m_hWnd, false), "main_frame_history_and_log_pinned.png");
+}
+
 // The log pane, once it holds more lines than it shows, slides out with
 // its text painted, without a click into it.
 TEST_F(MainFrameTest, TheLogPaneSlidesOutWithItsText)
@@ -153,6 +178,72 @@ TEST_F(MainFrameTest, TheLogPaneSlidesOutWithItsText)
     EXPECT_LT(nFirst, 120);
     EXPECT_EQ(log.GetScrollPos(SB_HORZ), 0);
     pSlider->SlideBar(&frame.GetLogBar(), false, false);
+}
+
+// Ctrl+Insert, the frame's accelerator for the copy command, copies the log
+// pane's selection while the pane has the focus, and nothing without one.
+TEST_F(MainFrameTest, CtrlInsertInTheLogPaneCopiesItsSelection)
+{
+    CMainFrame& frame = RestoredFrame(800, 600);
+    CLogCtrl& log = GetLogPane();
+    log.ReportInfo("alpha beta gamma", nullptr);
+    CExtControlBar& bar = frame.GetLogBar();
+    ASSERT_TRUE(bar.SetAutoHideMode(false, 0, true, true));
+    frame.ShowControlBar(&bar, TRUE, FALSE);
+    frame.RecalcLayout();
+    kxtest::EditorStage::Pump();
+    ASSERT_TRUE(log.IsWindowVisible());
+    const struct
+    {
+        long from, to;
+        const char* copied;
+    } cases[] = {{6, 10, "beta"}, {3, 3, "sentinel"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.copied);
+        ASSERT_TRUE(kxtest::SetClipboardText(nullptr, "sentinel"));
+        ASSERT_TRUE(kxgui::Activate(frame.m_hWnd));
+        log.SetFocus();
+        log.SetSel(c.from, c.to);
+        ASSERT_TRUE(kxgui::HasKeyboard(log.m_hWnd));
+        kxgui::InputScript().KeyDown(VK_CONTROL).Key(VK_INSERT).KeyUp(VK_CONTROL).Send();
+        kxtest::EditorStage::Pump();
+        EXPECT_EQ(kxtest::ClipboardText(), c.copied);
+    }
+}
+
+// The project menu's commands join the command profile once their menu is
+// built, not when the frame is made. No window is left from earlier tests of
+// this process, but the commands their menus loaded are: the frame starts on
+// an empty profile here.
+class MainFrameProfileTest : public MainFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        g_CmdManager->RemoveAllProfiles();
+        MainFrameTest::SetUp();
+    }
+};
+
+TEST_F(MainFrameProfileTest, TheProjectMenusCommandsJoinTheProfileWithTheirMenu)
+{
+    LPCTSTR lpszProfile = m_stage.app.m_pszProfileName;
+    EXPECT_EQ(g_CmdManager->FindCommand(lpszProfile, ID_EXPORT_TEST_DVD), nullptr);
+    EXPECT_NE(g_CmdManager->FindCommand(lpszProfile, ID_IMPORT_DVD), nullptr) << "the main menu's";
+
+    ASSERT_NE(m_stage.app.GetDocTemplate()->OpenDocumentFile(nullptr, TRUE), nullptr);
+    kxtest::EditorStage::Pump();
+    CMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(IDR_PROJECTTYPE));
+    CExtPopupMenuWnd* pFile = new CExtPopupMenuWnd;
+    ASSERT_TRUE(pFile->CreatePopupMenu(Frame().m_hWnd));
+    ASSERT_TRUE(pFile->UpdateFromMenuHandle(Frame().m_hWnd, ::GetSubMenu(menu.GetSafeHmenu(), 0), false));
+    CExtCmdItem* pCmd = g_CmdManager->FindCommand(lpszProfile, ID_EXPORT_TEST_DVD);
+    ASSERT_NE(pCmd, nullptr);
+    EXPECT_STREQ(pCmd->m_sMenuText, "Export &test DVD...");
+    EXPECT_GE(pFile->ItemFindPosForCmdID(ID_EXPORT_TEST_DVD), 0);
+    pFile->DestroyWindow();
 }
 
 // View > Log slides the pinned log out and puts the caret into it, also
@@ -255,9 +346,9 @@ TEST_F(MainFrameTest, ThemesComeFromTheViewMenuAndAreRememberedAtClose)
         EXPECT_EQ(CMainFrame::GetTheme(), c.nTheme);
         EXPECT_EQ(g_nCheckBoxSkin, c.nCheckBoxSkin);
         // the current theme again changes nothing
-        CExtPaintManager* pInstalled = g_PaintManager.GetPM();
+        CExtPaintManager* pInstalled = g_PaintManager.operator->();
         Command(c.nCommand);
-        EXPECT_EQ(g_PaintManager.GetPM(), pInstalled);
+        EXPECT_EQ(g_PaintManager.operator->(), pInstalled);
         const kxgui::PixelBuffer shot = kxgui::CaptureScreen(Frame().m_hWnd, false);
         kxgui::SaveArtifact(shot, c.pszShot);
         menuFaces.push_back(shot.At(ptMenu.x, ptMenu.y));

@@ -61,15 +61,7 @@ void CMergeDlg::RunCheck()
             m_selection.Add(reinterpret_cast<CDvd*>(dwData));
     }
     CString strStatus;
-    bool bOk;
-    // One project chosen twice is no pair to merge.
-    if (m_selection.GetSize() == 2 && m_selection[0] == m_selection[1])
-    {
-        strStatus = "Select two disks for merger.\r\n";
-        bOk = false;
-    }
-    else
-        bOk = CDvd::CheckMerge(m_selection, strStatus);
+    const bool bOk = CDvd::CheckMerge(m_selection, strStatus);
     m_wndMerge.EnableWindow(bOk);
     m_wndStatus.SetWindowText(strStatus);
 }

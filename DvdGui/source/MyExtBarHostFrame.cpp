@@ -274,17 +274,6 @@ void CMyExtBarHostFrame::ApplyDefaultPlaces()
         else
             pBar->DockBeside(record.percent, pOther, record.dockPlace, false);
     }
-    // a tab group shows the page of the pane that founded it
-    for (int nPane = 0; nPane < GetPaneCount(); ++nPane)
-    {
-        CExtControlBar* pBar = GetPaneBar(nPane);
-        CExtDynTabControlBar* pGroup = pBar->GetTabbedContainer();
-        if (GetPane(nPane)->tabbed || pGroup == nullptr)
-            continue;
-        const int nTab = pGroup->m_wndTabs.FindBarItem(pBar);
-        if (nTab >= 0)
-            pGroup->m_wndTabs.SelectItem(nTab, true, true);
-    }
 }
 
 void CMyExtBarHostFrame::ResetLayout()

@@ -321,7 +321,7 @@ void COptionsImportExportPage::Save()
 
 // ---- the sheet -------------------------------------------------------------------
 
-COptionsSheet::COptionsSheet(CWnd* pParentWnd) : CExtResizablePropertySheet(0, pParentWnd)
+COptionsSheet::COptionsSheet(CWnd* pParentWnd) : CExtResizablePropertySheet("Kestrelux options", pParentWnd)
 {
     m_psh.dwFlags |= PSH_NOAPPLYNOW;
     AddPage(&m_pageImportExport);

@@ -192,6 +192,14 @@ TEST_F(OptionsSheetTest, CaptionPagesAndButtons)
     kxgui::SaveArtifact(kxgui::CaptureScreen(m_pSheet->m_hWnd, false), "options_format.png");
 }
 
+// The sheet carries its caption from construction on, before any window.
+TEST_F(OptionsSheetTest, AConstructedSheetHoldsItsCaption)
+{
+    COptionsSheet sheet(&m_main);
+    ASSERT_NE(sheet.m_psh.pszCaption, nullptr);
+    EXPECT_STREQ(sheet.m_psh.pszCaption, "Kestrelux options");
+}
+
 TEST_F(OptionsSheetTest, WidensToTheDesktopButNeverGrowsTaller)
 {
     OpenSheet();

@@ -144,4 +144,24 @@ TEST(Resources, TheProjectMenuNamesItsSubmenusAsTheUserKnowsThem)
     ::DestroyMenu(hMenu);
 }
 
+// The Edit menu's entries for undo and redo, each with its shortcut.
+TEST(Resources, TheEditMenuOffersUndoAndRedoWithTheirKeys)
+{
+    HMENU hMenu = ::LoadMenuA(::GetModuleHandleA(nullptr), MAKEINTRESOURCEA(IDR_PROJECTTYPE));
+    ASSERT_NE(hMenu, nullptr);
+    const struct
+    {
+        UINT nCommand;
+        const char* text;
+    } cases[] = {{ID_EDIT_UNDO, "&Undo\tCtrl+Z"}, {ID_EDIT_REDO, "Redo\tCtrl+Y"}};
+    for (const auto& c : cases)
+    {
+        char text[64] = "";
+        ::GetMenuStringA(hMenu, c.nCommand, text, sizeof(text), MF_BYCOMMAND);
+        EXPECT_STREQ(text, c.text) << c.nCommand;
+        EXPECT_EQ(PopupTextHolding(hMenu, c.nCommand), "&Edit") << c.nCommand;
+    }
+    ::DestroyMenu(hMenu);
+}
+
 } // namespace

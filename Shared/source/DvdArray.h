@@ -166,7 +166,19 @@ class CGrowArray
 
 public:
     CGrowArray() = default;
-    CGrowArray(const CGrowArray& other) { *this = other; }
+    // A copy takes the source's grow-by along with its elements, and room
+    // for that many more.
+    CGrowArray(const CGrowArray& other) : m_nGrowBy(other.m_nGrowBy)
+    {
+        int64_t capacity = int64_t(other.m_nSize) + m_nGrowBy;
+        if (capacity > INT32_MAX)
+            capacity = other.m_nSize;
+        if (capacity > 0)
+            Reserve(int32_t(capacity));
+        if (other.m_nSize > 0)
+            std::memcpy(m_pData, other.m_pData, sizeof(T) * size_t(other.m_nSize));
+        m_nSize = other.m_nSize;
+    }
     virtual ~CGrowArray() { std::free(m_pData); }
 
     CGrowArray& operator=(const CGrowArray& other)

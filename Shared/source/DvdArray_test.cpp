@@ -124,8 +124,17 @@ TEST(CGrowArray, SetSizeZeroesAndCopiesGrowByItsOwnStep)
     EXPECT_EQ(b[1], 9u);
     b = b;
     EXPECT_EQ(b.GetSize(), 3);
+    // a copy made from it takes its grow-by and room for that many more
     CGrowArray<uint32_t> c(a);
+    EXPECT_EQ(c.GetSize(), 3);
+    EXPECT_EQ(c.GetGrowBy(), 3);
+    EXPECT_EQ(c.GetCapacity(), 6);
     EXPECT_EQ(c[0], 7u);
+    EXPECT_EQ(c[2], 11u);
+    const CGrowArray<uint32_t> empty;
+    const CGrowArray<uint32_t> emptyCopy(empty);
+    EXPECT_EQ(emptyCopy.GetSize(), 0);
+    EXPECT_EQ(emptyCopy.GetCapacity(), 0);
     EXPECT_EQ(a.GetMemorySize(), 5 * sizeof(uint32_t) + 16);
 }
 

@@ -12,10 +12,10 @@
 class CAudioSource
 {
 public:
-    virtual ~CAudioSource() = default;
     // Writes the next piece of sound to pDest; returns its size in bytes,
     // 0 when the source has nothing more.
     virtual int Produce(BYTE* pDest) = 0;
+    virtual ~CAudioSource() = default;
     // The most bytes one Produce can write: the buffer pulling from this
     // source keeps room for it.
     virtual uint32_t GetMaxProduce() const = 0;

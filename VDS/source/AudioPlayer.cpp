@@ -121,9 +121,9 @@ bool CAudioPlayer::SelectStream(const WORD* pSelection)
 
 bool CAudioPlayer::IsSelected(const CPsPacketInfo& info) const
 {
-    if (info.streamId != m_streamId)
-        return false;
-    return info.streamId != kPsPrivateStream1 || info.subStreamId == m_subStreamId;
+    // Packets outside private stream 1 carry sub-stream 0: a selection of an
+    // MPEG audio stream with another sub-stream takes none of them.
+    return info.streamId == m_streamId && info.subStreamId == m_subStreamId;
 }
 
 void CAudioPlayer::ResetAssembly()

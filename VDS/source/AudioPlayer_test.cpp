@@ -373,11 +373,16 @@ TEST(AudioPlayer, PlaysTheDiscStreams)
         std::string vob;
         WORD selection;
         int seconds; // of stream; 0 for a stream that is refused
+        bool sound;
     } cases[] = {
-        {pal1Vob, 0x80BD, 6},
-        {pal1Vob, 0xC0, 6},
-        {twoVob, 0xC0, 3},
-        {twoVob, 0xA0BD, 0},
+        {pal1Vob, 0x80BD, 6, true},
+        {pal1Vob, 0xC0, 6, true},
+        // Stream 0xC0 is selected with sub-stream 5, which its packets
+        // (outside private stream 1) do not carry: the player starts, and
+        // plays silence for the length of the stream.
+        {pal1Vob, 0x05C0, 6, false},
+        {twoVob, 0xC0, 3, true},
+        {twoVob, 0xA0BD, 0, false},
     };
     for (const Case& c : cases)
     {
@@ -393,7 +398,7 @@ TEST(AudioPlayer, PlaysTheDiscStreams)
         const int perSecond = 48000 / 8192;
         EXPECT_GE(blocks, (c.seconds - 1) * perSecond) << c.selection;
         EXPECT_LE(blocks, (c.seconds + 1) * perSecond) << c.selection;
-        EXPECT_TRUE(sound) << c.selection;
+        EXPECT_EQ(sound, c.sound) << c.selection;
     }
 }
 

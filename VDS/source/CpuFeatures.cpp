@@ -16,13 +16,34 @@ BYTE g_bSse2 = 0;
 namespace
 {
 
+#if defined(__i386__)
+// A 32-bit processor has CPUID when bit 21 of EFLAGS (ID) stays set once set.
+bool HasCpuidInstruction()
+{
+    uint32_t flags;
+    __asm__ volatile("pushfl\n\t"
+                     "pushfl\n\t"
+                     "orl $0x200000, (%%esp)\n\t"
+                     "popfl\n\t"
+                     "pushfl\n\t"
+                     "popl %0\n\t"
+                     "popfl"
+                     : "=r"(flags)
+                     :
+                     : "cc");
+    return (flags & 0x200000) != 0;
+}
+#endif
+
+// Every x86-64 processor has CPUID. Leaf 0 is asked like any other, so that
+// a highest basic leaf of 0 is answered rather than taken for no CPUID.
 bool RealCpuid(uint32_t leaf, CpuidRegisters& regs)
 {
 #if defined(__i386__) || defined(__x86_64__)
-    // __get_cpuid checks the highest leaf itself and would hide leaf 0's
-    // answer, so the basic and extended maxima are asked for directly.
-    if (!__get_cpuid_max(0, nullptr))
+#if defined(__i386__)
+    if (!HasCpuidInstruction())
         return false;
+#endif
     __cpuid(leaf, regs.eax, regs.ebx, regs.ecx, regs.edx);
     return true;
 #else

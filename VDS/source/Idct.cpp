@@ -57,12 +57,27 @@ void RegisterBuiltinIdcts(CGrowArray<IdctDescriptor>& registry, DWORD features)
 namespace
 {
 
-// The process-wide registry, empty until the first registration.
+// The process-wide registry. A function-local object, so that no initialiser
+// of another file can find it unbuilt; it is built first thing at start-up,
+// below, and so destroyed after the exit hook has run.
 CGrowArray<IdctDescriptor>& IdctRegistry()
 {
     static CGrowArray<IdctDescriptor> registry;
     return registry;
 }
+
+// At start-up: the registry, the exit hook, then the built-in descriptors in
+// their order. The decoder reads g_pfnIdct, so this file is always linked.
+struct StartupRegistration
+{
+    StartupRegistration()
+    {
+        IdctRegistry();
+        std::atexit(RunInstalledCleanup);
+        for (const IdctDescriptor& d : g_builtinIdcts)
+            RegisterIdct(&d);
+    }
+} s_startupRegistration;
 
 } // namespace
 
@@ -73,17 +88,6 @@ bool RegisterIdct(const IdctDescriptor* descriptor)
 
 const CGrowArray<IdctDescriptor>& GetIdctRegistry()
 {
-    // Filled on first use rather than by one static object per file: the
-    // linker drops unreferenced objects of a static library and orders the
-    // rest at will, and the order of registration decides ties.
-    static std::once_flag once;
-    std::call_once(once,
-                   []
-                   {
-                       std::atexit(RunInstalledCleanup);
-                       for (const IdctDescriptor& d : g_builtinIdcts)
-                           RegisterIdct(&d);
-                   });
     return IdctRegistry();
 }
 
@@ -165,17 +169,15 @@ int32_t ChooseIdct(const CGrowArray<IdctDescriptor>& registry, int16_t* coeffici
 void SelectFastestIdct()
 {
     std::lock_guard<std::mutex> hold(s_selectLock);
-    if (g_pfnIdct)
-        return;
     const CGrowArray<IdctDescriptor>& registry = GetIdctRegistry();
     CAlignedBuffer buffer(16, DWORD(kIdctBenchmarkCoefficients * sizeof(int16_t)));
     int16_t* coefficients = reinterpret_cast<int16_t*>(buffer.GetData());
     if (coefficients)
         FillIdctBenchmarkBlocks(coefficients);
     const IdctDescriptor& chosen = registry[ChooseIdct(registry, coefficients, ReadCounter)];
+    g_pfnIdct = chosen.transform;
     g_pfnIdctInit = chosen.init;
     g_pfnIdctCleanup = chosen.cleanup;
     if (chosen.init)
         chosen.init();
-    g_pfnIdct = chosen.transform;
 }

@@ -1,6 +1,6 @@
 // The 8x8 inverse DCT of the video decoder: seven implementations, the ones
-// this processor runs registered at first use, and a start-up benchmark that
-// installs the fastest in g_pfnIdct.
+// this processor runs registered at start-up, and a benchmark that installs
+// the fastest in g_pfnIdct.
 //
 // Block contract of every transform: 64 signed 16-bit values in row-major
 // order at a 16-byte aligned address; in: dequantised coefficients
@@ -57,7 +57,7 @@ bool RegisterIdct(CGrowArray<IdctDescriptor>& registry, const IdctDescriptor* de
 bool RegisterIdct(const IdctDescriptor* descriptor);
 // The built-in descriptors in their order, for a feature word.
 void RegisterBuiltinIdcts(CGrowArray<IdctDescriptor>& registry, DWORD features);
-// The process-wide registry, filled for this processor on first use.
+// The process-wide registry, filled for this processor at start-up.
 const CGrowArray<IdctDescriptor>& GetIdctRegistry();
 
 // A high-resolution counter; 0 means it cannot be read.
@@ -77,8 +77,9 @@ void FillIdctBenchmarkBlocks(int16_t* coefficients);
 // One whose init, transform or cleanup faults (a processor fault or a C++
 // exception) is skipped.
 int32_t ChooseIdct(const CGrowArray<IdctDescriptor>& registry, int16_t* coefficients, IdctCounterFunction counter);
-// Benchmarks the registry of this processor and installs its choice, unless a
-// transform is installed already.
+// Benchmarks the registry of this processor and installs its choice, then
+// calls the choice's init once more. The application runs it while no
+// transform is installed.
 void SelectFastestIdct();
 
 // The transforms, for direct calls.

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -378,22 +380,63 @@ TEST(IdctRegistry, FaultingDescriptorIsSkippedAndTheNextTimed)
 #endif
 }
 
-TEST(IdctRegistry, InstalledTransformIsNotBenchmarkedAgain)
+// The benchmark runs whenever it is asked to (the application asks only while
+// no transform is installed): a stand-in installed before is replaced by a
+// registered transform, with that descriptor's init and cleanup.
+TEST(IdctRegistry, SelectionReplacesAnInstalledTransform)
 {
-    SelectFastestIdct();
-    ASSERT_NE(nullptr, g_pfnIdct);
-    IdctTransformFunction chosen = g_pfnIdct;
-    bool registered = false;
-    for (int32_t i = 0; i < GetIdctRegistry().GetSize(); ++i)
-        registered |= GetIdctRegistry()[i].transform == chosen;
-    EXPECT_TRUE(registered);
-
+    const IdctTransformFunction before = g_pfnIdct;
+    const IdctInitFunction beforeInit = g_pfnIdctInit;
+    const IdctCleanupFunction beforeCleanup = g_pfnIdctCleanup;
     g_pfnIdct = CountA;
     std::memset(g_calls, 0, sizeof(g_calls));
     SelectFastestIdct();
-    EXPECT_EQ(CountA, g_pfnIdct);
     EXPECT_EQ(0, g_calls[0]);
-    g_pfnIdct = chosen;
+    int32_t installed = -1;
+    for (int32_t i = 0; i < GetIdctRegistry().GetSize(); ++i)
+        if (GetIdctRegistry()[i].transform == g_pfnIdct)
+            installed = i;
+    ASSERT_GE(installed, 0);
+    EXPECT_EQ(GetIdctRegistry()[installed].init, g_pfnIdctInit);
+    EXPECT_EQ(GetIdctRegistry()[installed].cleanup, g_pfnIdctCleanup);
+    g_pfnIdct = before;
+    g_pfnIdctInit = beforeInit;
+    g_pfnIdctCleanup = beforeCleanup;
+}
+
+void ShowRegistryAtExit()
+{
+    const CGrowArray<IdctDescriptor>& registry = GetIdctRegistry();
+    std::fprintf(stderr, "at exit the registry ends with %s\n", registry[registry.GetSize() - 1].name);
+}
+
+// First thing in a fresh process: registers a descriptor of its own and ends
+// with 0 when it landed after the built-in ones of this processor, showing
+// at exit what the registry holds.
+[[noreturn]] void RegisterFirstThingAndExit()
+{
+    static const IdctDescriptor extra = {"extra", nullptr, CountA, nullptr, kIdctClassAny};
+    RegisterIdct(&extra);
+    CGrowArray<IdctDescriptor> builtins;
+    RegisterBuiltinIdcts(builtins, GetCpuFeatures());
+    std::vector<std::string> expected = Names(builtins);
+    expected.push_back("extra");
+    if (Names(GetIdctRegistry()) != expected)
+        std::_Exit(1);
+    g_pfnIdctCleanup = ShowRegistryAtExit;
+    std::exit(0);
+}
+
+// In a fresh process the built-in descriptors this processor runs are
+// registered before anything else runs, so a descriptor registered first
+// thing lands after them; at exit the hook calls the installed cleanup while
+// the registry still stands.
+TEST(IdctRegistry, BuiltinDescriptorsAreRegisteredAtStartUp)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(RegisterFirstThingAndExit(), ::testing::ExitedWithCode(0), "at exit the registry ends with extra");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace

@@ -57,23 +57,42 @@ public:
     virtual bool ReadVideoData(const uint8_t** ppData, size_t* pnLength) = 0;
 
     // ---- bit reader ----------------------------------------------------------
-    // The window holds the next bits left-aligned, at least 32 of them after
-    // every call, so up to 32 bits can be shown or consumed at a time.
-    uint32_t ShowBits(int n) const { return uint32_t(m_nWindow >> (64 - n)); }
+    // The window holds the next bits left-aligned, more than 24 of them after
+    // every read (the bits below them are 0), so up to 25 bits can be peeked
+    // or consumed at once; GetBits and FlushBits take up to 32 in two steps.
+    // The next 32 bits of the stream, whether the window holds them all or not.
+    uint32_t ShowBits();
+    // The next n bits (1 to 25), from the window alone.
+    uint32_t PeekBits(int n) const { return m_nWindow >> (32 - n); }
     uint32_t GetBits(int n)
     {
-        uint32_t v = ShowBits(n);
+        if (n > 25)
+        {
+            uint32_t high = GetBits(n - 16);
+            return high << 16 | GetBits(16);
+        }
+        uint32_t v = PeekBits(n);
         FlushBits(n);
         return v;
     }
     void FlushBits(int n)
     {
-        SkipBits(n);
-        if (m_nBitCount < 32)
+        if (n > 25)
+        {
+            FlushBits(n - 16);
+            FlushBits(16);
+            return;
+        }
+        m_nWindow = n < 32 ? m_nWindow << n : 0;
+        m_nBitCount -= n;
+        m_nBitsConsumed += unsigned(n);
+        if (m_nBitCount <= 24)
             Refill();
     }
     uint32_t GetBits32() { return GetBits(32); }
     void FlushBits32() { FlushBits(32); }
+    // Bits consumed since the reader was last restarted.
+    uint64_t GetBitsConsumed() const { return m_nBitsConsumed; }
     // To the byte boundary, then byte by byte until the window starts with 00 00 01.
     void NextStartCode();
     // Restarts the reader at a byte of a buffer; the reader goes on with
@@ -172,32 +191,26 @@ public:
     bool m_bFault = false;
 
 protected:
+    const uint8_t* BufferEnd() const { return m_pBuffer + m_nBufferLength; }
     uint8_t NextByte()
     {
-        if (m_pRead == m_pEnd)
+        if (m_pRead == BufferEnd())
             FillBuffer();
         return *m_pRead++;
     }
 
 private:
-    // Consumes bits the window holds without refilling it: the hot loops
-    // consume a whole code and its tail at once, then refill once.
-    void SkipBits(int n)
-    {
-        m_nWindow <<= n;
-        m_nBitCount -= n;
-    }
+    // Whole bytes into the window until it holds more than 24 bits.
     void Refill()
     {
-        // Four bytes at once while the buffer holds them; byte by byte across
-        // the end of a buffer.
-        if (m_pEnd - m_pRead >= 4)
-            RefillFour(m_nWindow, m_nBitCount, m_pRead);
-        else
-            RefillAcrossBuffers();
+        while (m_nBitCount <= 24)
+        {
+            m_nWindow |= uint32_t(NextByte()) << (24 - m_nBitCount);
+            m_nBitCount += 8;
+        }
     }
-    // Below 32 bits in the window, four more bytes; on any copy of the reader's
-    // state, which the coefficient loop keeps in registers.
+    // Four more bytes into a 64-bit copy of the window that holds fewer than
+    // 32 bits: the coefficient loop keeps the reader's state in registers.
     static void RefillFour(uint64_t& window, int& count, const uint8_t*& read)
     {
         uint32_t v = uint32_t(read[0]) << 24 | uint32_t(read[1]) << 16 | uint32_t(read[2]) << 8 | read[3];
@@ -205,7 +218,6 @@ private:
         count += 32;
         read += 4;
     }
-    void RefillAcrossBuffers();
     void FillBuffer();
     void ReadSequenceHeader();
     void ReadGopHeader();
@@ -246,10 +258,11 @@ private:
 
     // bit reader
     const uint8_t* m_pBuffer;
+    size_t m_nBufferLength;
     const uint8_t* m_pRead;
-    const uint8_t* m_pEnd;
-    uint64_t m_nWindow;
+    uint32_t m_nWindow;
     int m_nBitCount;
+    uint64_t m_nBitsConsumed;
     bool m_bEndOfData;
     bool m_bHeaderPending; // GetHeader already holds the next picture header
 

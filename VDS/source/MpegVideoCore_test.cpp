@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -245,6 +246,69 @@ TEST(MpegVideoCore, PictureTakesTheTimeOfThePacketFourBytesPastItsStartCode)
     }
 }
 
+// The stream cut into packets of the given sizes, the last one taking the rest.
+void AddInPackets(PacketCore& core, const std::vector<BYTE>& bytes, const std::vector<size_t>& sizes)
+{
+    size_t at = 0;
+    for (size_t k = 0; at < bytes.size(); k++)
+    {
+        const size_t n = k < sizes.size() ? std::min(sizes[k], bytes.size() - at) : bytes.size() - at;
+        core.Add(std::vector<BYTE>(bytes.begin() + std::ptrdiff_t(at), bytes.begin() + std::ptrdiff_t(at + n)));
+        at += n;
+    }
+}
+
+// The reader against the bits of the stream read one at a time: ShowBits ()
+// is always the next 32 bits, whether or not the window holds them all and
+// wherever the packets end, and every bit taken counts once.
+TEST(MpegVideoCore, BitReaderShowsTheNext32BitsAndCountsWhatItConsumes)
+{
+    std::vector<BYTE> bytes;
+    for (int i = 0; i < 32; i++) // 176 bits are read, and 32 shown beyond them
+        bytes.push_back(BYTE(0x35 * i + 0x9C));
+    auto bitsAt = [&](uint64_t position, int n)
+    {
+        uint32_t v = 0;
+        for (int i = 0; i < n; i++, position++)
+            v = v << 1 | ((bytes[size_t(position / 8)] >> (7 - position % 8)) & 1);
+        return v;
+    };
+    enum Op
+    {
+        kGet,
+        kFlush,
+        kGet32,
+        kFlush32
+    };
+    const std::pair<Op, int> ops[] = {{kGet, 5},  {kGet32, 32}, {kGet, 1},  {kFlush, 25},   {kGet, 13},
+                                      {kGet, 32}, {kFlush, 3},  {kGet, 26}, {kFlush32, 32}, {kGet, 7}};
+    const std::vector<std::vector<size_t>> cuts = {
+        {}, {5, 3, 1, 7}, std::vector<size_t>(bytes.size(), 1), {4, 4, 2, 6}, {9, 2}};
+    for (const std::vector<size_t>& sizes : cuts)
+    {
+        PacketCore core;
+        AddInPackets(core, bytes, sizes);
+        core.Begin();
+        uint64_t position = 0;
+        EXPECT_EQ(core.ShowBits(), bitsAt(0, 32));
+        for (const auto& op : ops)
+        {
+            const uint32_t expected = bitsAt(position, op.second);
+            switch (op.first)
+            {
+            case kGet: EXPECT_EQ(core.GetBits(op.second), expected) << "GetBits " << op.second; break;
+            case kGet32: EXPECT_EQ(core.GetBits32(), expected) << "GetBits32"; break;
+            case kFlush: core.FlushBits(op.second); break;
+            case kFlush32: core.FlushBits32(); break;
+            }
+            position += uint64_t(op.second);
+            ASSERT_EQ(core.GetBitsConsumed(), position) << "packets of " << (sizes.empty() ? 0 : sizes[0]);
+            ASSERT_EQ(core.ShowBits(), bitsAt(position, 32)) << "at bit " << position;
+        }
+        EXPECT_EQ(core.GetBitsConsumed(), 5u + 32u + 1u + 25u + 13u + 32u + 3u + 26u + 32u + 7u);
+    }
+}
+
 // One 16 x 16 intra picture whose blocks carry escape-coded coefficients far
 // beyond what the transforms take.
 std::vector<BYTE> LoudIntraPicture()
@@ -273,6 +337,15 @@ std::vector<BYTE> LoudIntraPicture()
     return w.bytes;
 }
 
+// Three frame stores of a width x height picture, in the stores vector.
+void AttachStores(CMpegVideoCore& core, int width, int height, std::vector<BYTE>& stores)
+{
+    const size_t luma = size_t(width) * size_t(height), size = luma * 3 / 2;
+    stores.assign(3 * size, 0);
+    for (size_t s = 0; s < 3; s++)
+        core.SetFrameStore(int(s), {&stores[s * size], &stores[s * size + luma], &stores[s * size + luma * 5 / 4]});
+}
+
 TEST(MpegVideoCore, CoefficientsBeyondTheRangeAreSaturatedForEveryTransform)
 {
     std::vector<BYTE> reference;
@@ -294,10 +367,8 @@ TEST(MpegVideoCore, CoefficientsBeyondTheRangeAreSaturatedForEveryTransform)
         core.Begin();
         ASSERT_EQ(core.GetHeader(), 1);
         ASSERT_TRUE(core.AllocateFrameStores());
-        std::vector<BYTE> stores(3 * 384, 0);
-        for (int s = 0; s < 3; s++)
-            core.SetFrameStore(
-                s, {&stores[size_t(s) * 384], &stores[size_t(s) * 384 + 256], &stores[size_t(s) * 384 + 320]});
+        std::vector<BYTE> stores;
+        AttachStores(core, 16, 16, stores);
         core.SetIdct(d.transform);
         core.DecodePicture();
         pictures[size_t(i)].assign(stores.begin(), stores.begin() + 384);
@@ -307,6 +378,42 @@ TEST(MpegVideoCore, CoefficientsBeyondTheRangeAreSaturatedForEveryTransform)
     for (int32_t i = 0; i < registry.GetSize(); i++)
         for (size_t k = 0; k < ref.size(); k++)
             ASSERT_LE(std::abs(int(pictures[size_t(i)][k]) - int(ref[k])), 1) << registry[i].name << " sample " << k;
+}
+
+// The coefficient loop reads through a copy of the reader's state and gives
+// it back: wherever the packets end, the picture comes out the same and the
+// bits up to the sequence end code count once each.
+TEST(MpegVideoCore, CoefficientsReadAcrossPacketsLeaveTheReaderWhereTheyEnd)
+{
+    const std::vector<BYTE> bytes = LoudIntraPicture();
+    std::vector<BYTE> whole;
+    const std::vector<std::vector<size_t>> cuts = {{},
+                                                   std::vector<size_t>(bytes.size(), 1),
+                                                   {23, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3},
+                                                   {21, 5, 2, 7, 1, 6, 2, 3},
+                                                   {38, 5}};
+    InitRefIdct();
+    for (const std::vector<size_t>& sizes : cuts)
+    {
+        PacketCore core;
+        AddInPackets(core, bytes, sizes);
+        core.Begin();
+        ASSERT_EQ(core.GetHeader(), 1);
+        ASSERT_TRUE(core.AllocateFrameStores());
+        std::vector<BYTE> stores;
+        AttachStores(core, 16, 16, stores);
+        core.SetIdct(RefIdct);
+        core.DecodePicture();
+        ASSERT_GE(core.GetDecodedStore(), 0);
+        const std::vector<BYTE> picture(stores.begin() + core.GetDecodedStore() * 384,
+                                        stores.begin() + core.GetDecodedStore() * 384 + 384);
+        if (whole.empty())
+            whole = picture;
+        EXPECT_EQ(picture, whole) << "packets of " << (sizes.empty() ? 0 : sizes.back());
+        EXPECT_EQ(core.GetHeader(), 0);
+        EXPECT_EQ(core.GetBitsConsumed(), 8 * bytes.size()) << "packets of " << (sizes.empty() ? 0 : sizes.back());
+    }
+    EXPECT_NE(whole, std::vector<BYTE>(384, 0));
 }
 
 // The difference of an intra DC coefficient from its predictor.
@@ -364,17 +471,24 @@ void FieldIntraPicture(BitWriter& w, int nMbWidth, bool topFieldFirst)
     }
 }
 
+// A sequence of nMbWidth macroblocks by two rows, its field-coded I picture,
+// and the headers of an interlaced frame picture of the given type after it.
+void FieldIntraThen(BitWriter& w, int nMbWidth, bool topFieldFirst, int type, bool backward = false)
+{
+    SequenceHeader(w, 16 * nMbWidth, 32);
+    SequenceExtension(w, false, 1, 16 * nMbWidth, 32);
+    FieldIntraPicture(w, nMbWidth, topFieldFirst);
+    PictureHeader(w, type);
+    PictureCodingExtension(w, true, topFieldFirst, backward);
+}
+
 // The field-coded I picture 32 x 32, then a P picture whose first
 // macroblock is dual-prime predicted, vector (1.5, 0) and differential
 // (1, 0), without a residual.
 std::vector<BYTE> DualPrimePictures(bool topFieldFirst)
 {
     BitWriter w;
-    SequenceHeader(w, 32, 32);
-    SequenceExtension(w, false, 1, 32, 32);
-    FieldIntraPicture(w, 2, topFieldFirst);
-    PictureHeader(w, MPEG_PICTURE_P);
-    PictureCodingExtension(w, true, topFieldFirst);
+    FieldIntraThen(w, 2, topFieldFirst, MPEG_PICTURE_P);
     SliceStart(w, 1);
     w.Code("1");     // macroblock_address_increment 1
     w.Code("001");   // motion compensated, not coded
@@ -392,22 +506,21 @@ std::vector<BYTE> DualPrimePictures(bool topFieldFirst)
 // fields' distance (1 or 3 fields, by top_field_first) plus the
 // differential; the fields here differ across columns, so every scale shows.
 // Decodes the I picture of the core's stream and the picture of the given
-// type after it into three frame stores of a width x height picture, with
-// the reference transform.
-void DecodeTwoPictures(PacketCore& core, int width, int height, int secondType, std::vector<BYTE>& stores)
+// type after it into three frame stores of a width x height picture, the
+// first with the reference transform, the second with the given one.
+void DecodeTwoPictures(PacketCore& core, int width, int height, int secondType, std::vector<BYTE>& stores,
+                       MpegIdctFn second = RefIdct)
 {
     core.Begin();
     ASSERT_EQ(core.GetHeader(), 1);
     ASSERT_TRUE(core.AllocateFrameStores());
-    const size_t luma = size_t(width) * size_t(height), size = luma * 3 / 2;
-    stores.assign(3 * size, 0);
-    for (size_t s = 0; s < 3; s++)
-        core.SetFrameStore(int(s), {&stores[s * size], &stores[s * size + luma], &stores[s * size + luma * 5 / 4]});
+    AttachStores(core, width, height, stores);
     InitRefIdct();
     core.SetIdct(RefIdct);
     core.DecodePicture();
     ASSERT_EQ(core.GetHeader(), 1);
     ASSERT_EQ(core.m_nPictureCodingType, secondType);
+    core.SetIdct(second);
     core.DecodePicture();
     ASSERT_GE(core.GetDecodedStore(), 0);
 }
@@ -453,6 +566,93 @@ TEST(MpegVideoCore, DualPrimePredictsEachFieldFromBothParities)
     }
 }
 
+// The field-coded I picture 48 x 32, then a P picture of zero vectors: in
+// each macroblock row one macroblock, a skipped one and one not coded; the
+// first macroblock codes block 0 alone, with a DC coefficient of 24.
+std::vector<BYTE> PartlyCodedPPicture()
+{
+    BitWriter w;
+    FieldIntraThen(w, 3, true, MPEG_PICTURE_P);
+    for (int row = 1; row <= 2; row++)
+    {
+        SliceStart(w, row);
+        w.Code("1"); // macroblock_address_increment 1
+        if (row == 1)
+        {
+            w.Code("1");    // motion compensated, coded
+            w.Put(2, 2);    // frame motion
+            w.Code("0");    // frame DCT
+            w.Code("11");   // vector (0, 0)
+            w.Code("1010"); // coded_block_pattern 32: block 0
+            w.Code("10");   // (0, 1): 3 x 16 x 16 / 32
+            w.Code("10");   // end of block
+        }
+        else
+        {
+            w.Code("001"); // motion compensated, not coded
+            w.Put(2, 2);
+            w.Code("11");
+        }
+        w.Code("011"); // macroblock_address_increment 2: one skipped
+        w.Code("001");
+        w.Put(2, 2);
+        w.Code("11");
+    }
+    w.StartCode(0xB7);
+    return w.bytes;
+}
+
+int g_nTransforms = 0;
+int g_nZeroTransforms = 0;
+
+void CountingRefIdct(int16_t* block)
+{
+    g_nTransforms++;
+    g_nZeroTransforms += std::all_of(block, block + 64, [](int16_t v) { return v == 0; });
+    RefIdct(block);
+}
+
+// A transform of the caller's that makes something of zeros.
+void CountingRefIdctPlusOne(int16_t* block)
+{
+    CountingRefIdct(block);
+    for (int k = 0; k < 64; k++)
+        block[k]++;
+}
+
+// Every block of every macroblock reaches the installed transform, the
+// blocks that were not coded (all of a skipped macroblock) as zeros, and
+// what it makes of each is added to the prediction.
+TEST(MpegVideoCore, EveryBlockOfAPredictedPictureGoesThroughTheTransform)
+{
+    const struct
+    {
+        MpegIdctFn transform;
+        int offset; // what it adds to every sample
+    } cases[] = {{CountingRefIdct, 0}, {CountingRefIdctPlusOne, 1}};
+    for (const auto& c : cases)
+    {
+        PacketCore core;
+        core.Add(PartlyCodedPPicture());
+        std::vector<BYTE> stores;
+        g_nTransforms = g_nZeroTransforms = 0;
+        ASSERT_NO_FATAL_FAILURE(DecodeTwoPictures(core, 48, 32, MPEG_PICTURE_P, stores, c.transform));
+        EXPECT_EQ(g_nTransforms, 6 * 6);
+        EXPECT_EQ(g_nZeroTransforms, 6 * 6 - 1);
+        const int reference = core.GetOlderReference();
+        ASSERT_GE(reference, 0);
+        ASSERT_NE(core.GetDecodedStore(), reference);
+        const size_t luma = 48 * 32, size = luma * 3 / 2;
+        const BYTE* i = &stores[size_t(reference) * size];
+        const BYTE* p = &stores[size_t(core.GetDecodedStore()) * size];
+        for (size_t k = 0; k < size; k++)
+        {
+            const bool bCoded = k < luma && k % 48 < 8 && k / 48 < 8;
+            ASSERT_EQ(int(p[k]), int(i[k]) + c.offset + (bCoded ? 3 : 0)) << "offset " << c.offset << " byte " << k;
+        }
+    }
+}
+
 // The field-coded I picture 48 x 32, then a B picture whose first row has a
 // backward field-predicted macroblock (top field from the top field at
 // (-1, 0), bottom field from the bottom field at (0, 0)), a skipped one and a
@@ -460,11 +660,7 @@ TEST(MpegVideoCore, DualPrimePredictsEachFieldFromBothParities)
 std::vector<BYTE> SkippedAfterFieldMotion()
 {
     BitWriter w;
-    SequenceHeader(w, 48, 32);
-    SequenceExtension(w, false, 1, 48, 32);
-    FieldIntraPicture(w, 3, true);
-    PictureHeader(w, MPEG_PICTURE_B);
-    PictureCodingExtension(w, true, true, true);
+    FieldIntraThen(w, 3, true, MPEG_PICTURE_B, true);
     SliceStart(w, 1);
     w.Code("1");    // macroblock_address_increment 1
     w.Code("010");  // backward, not coded
@@ -510,11 +706,7 @@ TEST(MpegVideoCore, SkippedMacroblockOfABPicturePredictsTheFrame)
 std::vector<BYTE> DamagedSlices()
 {
     BitWriter w;
-    SequenceHeader(w, 32, 32);
-    SequenceExtension(w, false, 1, 32, 32);
-    FieldIntraPicture(w, 2, true);
-    PictureHeader(w, MPEG_PICTURE_P);
-    PictureCodingExtension(w, true, true);
+    FieldIntraThen(w, 2, true, MPEG_PICTURE_P);
     SliceStart(w, 1);
     w.Put(0, 11); // begins no macroblock_address_increment
     SliceStart(w, 2);

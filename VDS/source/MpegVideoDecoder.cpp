@@ -104,7 +104,7 @@ bool CMpegVideoDecoder::Init(const MpegVideoInitAttributes& attributes)
     for (;;)
     {
         NextStartCode();
-        uint32_t code = ShowBits(32);
+        uint32_t code = ShowBits();
         if (code == 0x1B3)
             break;
         if (code == 0x1B7)

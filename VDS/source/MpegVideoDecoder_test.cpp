@@ -6,6 +6,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/FrameDigests.h"
 #include "tests/support/ProgramStreamWriter.h"
+#include "tests/support/ReferenceIdct.h"
 
 #include <gtest/gtest.h>
 
@@ -103,8 +104,7 @@ public:
         : m_stream(
               std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), firstSector, -1}})
     {
-        InitRefIdct();
-        g_pfnIdct = RefIdct;
+        kxtest::InstallReferenceIdct();
     }
 
     bool Open(int nSubpicture = -1)
@@ -474,8 +474,7 @@ TEST_P(SeekFixtures, RestartAtThePackOfTheLastDecodedPictureLeavesNoGap)
     DecoderFixture fx(name, cellStart / 2048);
     // Frames are told apart by their bits, which any transform gives alike
     // to the whole decode and the seeks: the fast one.
-    InitFastIdct();
-    g_pfnIdct = FastIdct;
+    kxtest::InstallFastIdct();
     kxtest::SectorExtentStream whole(
         std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), cellStart / 2048, -1}});
     const std::map<uint64_t, int> frames = kxtest::WholeCellFrames(whole);
@@ -712,8 +711,7 @@ namespace
 TEST(DecoderPositions, PicturePositionIsWhereReadingThePictureBegan)
 {
     KX_REQUIRE_FIXTURE(dir, "vprog");
-    InitRefIdct();
-    g_pfnIdct = RefIdct;
+    kxtest::InstallReferenceIdct();
     kxtest::SectorExtentStream vob(
         std::vector<kxtest::SectorExtent>{{kxtest::FixturePath("vprog", "VIDEO_TS/VTS_01_1.VOB"), 0, -1}});
     CPsDemuxer demux;

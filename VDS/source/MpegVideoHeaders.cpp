@@ -20,9 +20,11 @@ const uint8_t kDefaultIntraQ[64] = {
 
 CMpegVideoCore::CMpegVideoCore()
 {
-    m_pBuffer = m_pRead = m_pEnd = kSequenceEnd;
+    m_pBuffer = m_pRead = kSequenceEnd;
+    m_nBufferLength = 0;
     m_nWindow = 0;
     m_nBitCount = 0;
+    m_nBitsConsumed = 0;
     m_bEndOfData = false;
     m_bHeaderPending = false;
     std::memset(m_store, 0, sizeof(m_store));
@@ -62,27 +64,29 @@ void CMpegVideoCore::FillBuffer()
         {
             m_nBufferSerial++;
             m_pBuffer = m_pRead = pData;
-            m_pEnd = pData + nLength;
+            m_nBufferLength = nLength;
             return;
         }
     }
     m_pBuffer = m_pRead = kSequenceEnd;
-    m_pEnd = kSequenceEnd + sizeof(kSequenceEnd);
+    m_nBufferLength = sizeof(kSequenceEnd);
 }
 
-void CMpegVideoCore::RefillAcrossBuffers()
+uint32_t CMpegVideoCore::ShowBits()
 {
-    while (m_nBitCount <= 56)
-    {
-        m_nWindow |= uint64_t(NextByte()) << (56 - m_nBitCount);
-        m_nBitCount += 8;
-    }
+    if (m_nBitCount >= 32)
+        return m_nWindow;
+    // The bits the window lacks are the leading bits of the next byte, which
+    // stays unread.
+    if (m_pRead == BufferEnd())
+        FillBuffer();
+    return m_nWindow | uint32_t(*m_pRead) >> (m_nBitCount - 24);
 }
 
 void CMpegVideoCore::NextStartCode()
 {
     FlushBits(m_nBitCount & 7);
-    while (ShowBits(24) != 1)
+    while (PeekBits(24) != 1)
         FlushBits(8);
 }
 
@@ -92,11 +96,12 @@ void CMpegVideoCore::RestartBits(const uint8_t* pData, size_t nLength, size_t nO
     {
         m_pBuffer = pData;
         m_pRead = pData + nOffset;
-        m_pEnd = pData + nLength;
+        m_nBufferLength = nLength;
     }
     else
     {
-        m_pBuffer = m_pRead = m_pEnd = pData;
+        m_pBuffer = m_pRead = pData;
+        m_nBufferLength = 0;
     }
     m_nBufferSerial++;
     m_nWindow = 0;
@@ -104,7 +109,8 @@ void CMpegVideoCore::RestartBits(const uint8_t* pData, size_t nLength, size_t nO
     m_bHeaderPending = false;
     m_bEndOfData = false;
     m_nPacketPts = m_nPreviousPacketPts = 0;
-    FlushBits(0);
+    Refill();
+    m_nBitsConsumed = 0;
 }
 
 // ---- headers -------------------------------------------------------------------
@@ -184,7 +190,7 @@ void CMpegVideoCore::ReadPictureHeader()
     const ptrdiff_t end = GetBufferPosition(); // below 4: in the buffer before
     m_nPictureStartSerial = m_nBufferSerial;
     m_nPictureStartOffset = end - 4;
-    if (end >= 4 && m_pEnd - m_pBuffer - end >= 4)
+    if (end >= 4 && ptrdiff_t(m_nBufferLength) - end >= 4)
     {
         nPts = m_nPacketPts;
         nScr = m_nPacketScr;
@@ -246,7 +252,7 @@ void CMpegVideoCore::ReadExtensionsAndUserData()
     for (;;)
     {
         NextStartCode();
-        uint32_t code = ShowBits(32);
+        uint32_t code = ShowBits();
         if (code == 0x1B2)
         {
             FlushBits32();

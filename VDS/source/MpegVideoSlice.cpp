@@ -19,6 +19,15 @@ inline int Saturate(int v)
     return v < -2048 ? -2048 : (v > 2047 ? 2047 : v);
 }
 
+bool IsZeroBlock(const short* block)
+{
+    uint64_t any = 0;
+    const uint64_t* words = reinterpret_cast<const uint64_t*>(block);
+    for (int i = 0; i < 16; i++)
+        any |= words[i];
+    return any == 0;
+}
+
 }
 
 int CMpegVideoCore::DecodePicture()
@@ -95,7 +104,7 @@ int CMpegVideoCore::GetMacroblockAddressIncrement()
     int inc = 0;
     for (;;)
     {
-        uint32_t code = ShowBits(11);
+        uint32_t code = PeekBits(11);
         const MpegVlc& e = g_mpegVlc.mbaIncrement[code];
         if (e.length == 0)
         {
@@ -114,7 +123,7 @@ int CMpegVideoCore::GetMacroblockAddressIncrement()
 int CMpegVideoCore::DecodeSlice(int nLimit)
 {
     NextStartCode();
-    uint32_t code = ShowBits(32);
+    uint32_t code = ShowBits();
     if (code < 0x101 || code > 0x1AF)
         return -1;
     FlushBits32();
@@ -154,15 +163,16 @@ int CMpegVideoCore::DecodeSlice(int nLimit)
     // in a bounded table, every block address lies inside the stores and
     // every vector is held at the edge of its reference. An exception would
     // be a fault of the decoder itself, and going on after it would decode
-    // over memory in an unknown state (nor has the compiler of the Windows
-    // build structured exception handling).
+    // over memory in an unknown state; nor could a trap give back what the
+    // macroblock holds when it faults, as reading it may fetch the next
+    // packet under the decoder's locks.
     for (;;)
     {
         if (nAddress >= nLimit)
             return -1;
         if (inc == 0)
         {
-            if (ShowBits(23) == 0 || m_bFault)
+            if (PeekBits(23) == 0 || m_bFault)
                 return 0;
             inc = GetMacroblockAddressIncrement();
             if (m_bFault)
@@ -257,7 +267,7 @@ int CMpegVideoCore::DecodeMacroblock()
     case MPEG_PICTURE_B: table = g_mpegVlc.mbTypeB; break;
     default: table = g_mpegVlc.mbTypeI; break; // D pictures: "1" is intra
     }
-    const MpegVlc& t = table[ShowBits(6)];
+    const MpegVlc& t = table[PeekBits(6)];
     if (t.length == 0 || (m_nPictureCodingType == MPEG_PICTURE_D && t.value != MB_INTRA))
     {
         m_bFault = true;
@@ -320,7 +330,7 @@ int CMpegVideoCore::DecodeMacroblock()
     }
     else if (m_nMbType & MB_PATTERN)
     {
-        const MpegVlc& e = g_mpegVlc.codedBlockPattern[ShowBits(9)];
+        const MpegVlc& e = g_mpegVlc.codedBlockPattern[PeekBits(9)];
         if (e.length == 0)
         {
             m_bFault = true;
@@ -397,7 +407,7 @@ void CMpegVideoCore::ReadMotionVector(int r, int s)
 {
     for (int t = 0; t < 2; t++)
     {
-        const MpegVlc& e = g_mpegVlc.motionCode[ShowBits(11)];
+        const MpegVlc& e = g_mpegVlc.motionCode[PeekBits(11)];
         if (e.length == 0)
         {
             m_bFault = true;
@@ -422,7 +432,7 @@ void CMpegVideoCore::ReadMotionVector(int r, int s)
         }
         if (m_bDmv)
         {
-            const MpegVlc& d = g_mpegVlc.dmvector[ShowBits(2)];
+            const MpegVlc& d = g_mpegVlc.dmvector[PeekBits(2)];
             FlushBits(d.length);
             m_dmvector[t] = d.value;
         }
@@ -450,13 +460,13 @@ int CMpegVideoCore::GetDcDiff(int comp)
     int size;
     if (comp == 0)
     {
-        const MpegVlc& e = g_mpegVlc.dcSizeLuma[ShowBits(9)];
+        const MpegVlc& e = g_mpegVlc.dcSizeLuma[PeekBits(9)];
         FlushBits(e.length);
         size = e.value;
     }
     else
     {
-        const MpegVlc& e = g_mpegVlc.dcSizeChroma[ShowBits(10)];
+        const MpegVlc& e = g_mpegVlc.dcSizeChroma[PeekBits(10)];
         FlushBits(e.length);
         size = e.value;
     }
@@ -484,10 +494,12 @@ inline int Dequantise(int level, int weight)
 
 // The run-level codes of one block to the end of block, from coefficient 1
 // of an intra block or 0 of another. Each code with its sign or escape tail
-// takes at most 28 bits, which the window always holds, so the window is
-// refilled once per coefficient. The reader's state lives in locals here and
-// goes back to the members wherever the loop leaves or refills across
-// buffers.
+// takes at most 28 bits, more than the reader's window is sure to hold: the
+// loop reads through a 64-bit copy of it that holds at least 32 bits, refilled
+// once per coefficient, and hands the bits beyond the window's 32 back to the
+// buffer wherever it gives the state back to the reader. Those are bytes of
+// the buffer the reader stands in: a refill of four bytes takes them from
+// there, and one across the end of a buffer leaves at most one byte over.
 template <bool bIntra, bool bMpeg2>
 void CMpegVideoCore::ReadCoefficients(short* blk, const uint8_t* q, int table)
 {
@@ -495,10 +507,13 @@ void CMpegVideoCore::ReadCoefficients(short* blk, const uint8_t* q, int table)
     const int qs = m_nQuantiserScale;
     const MpegDctVlc* shortCodes = g_mpegVlc.dctShort[table];
     const MpegDctVlc* longCodes = g_mpegVlc.dctLong[table];
-    uint64_t window = m_nWindow;
+    uint64_t window = uint64_t(m_nWindow) << 32;
     int count = m_nBitCount;
     const uint8_t* read = m_pRead;
-    const uint8_t* end = m_pEnd;
+    const uint8_t* end = BufferEnd();
+    // Bytes taken into the copy, to count the bits consumed.
+    uint64_t loaded = 0;
+    const int entryCount = count;
     auto show = [&](int n) { return uint32_t(window >> (64 - n)); };
     auto skip = [&](int n)
     {
@@ -507,7 +522,17 @@ void CMpegVideoCore::ReadCoefficients(short* blk, const uint8_t* q, int table)
     };
     auto save = [&]()
     {
-        m_nWindow = window;
+        m_nBitsConsumed += 8 * loaded + unsigned(entryCount) - unsigned(count);
+        if (count > 32)
+        {
+            const int back = (count - 25) >> 3;
+            read -= back;
+            count -= 8 * back;
+        }
+        uint32_t high = uint32_t(window >> 32);
+        if (count < 32)
+            high &= ~(0xFFFFFFFFu >> count);
+        m_nWindow = high;
         m_nBitCount = count;
         m_pRead = read;
     };
@@ -518,16 +543,21 @@ void CMpegVideoCore::ReadCoefficients(short* blk, const uint8_t* q, int table)
         if (end - read >= 4)
         {
             RefillFour(window, count, read);
+            loaded += 4;
             return;
         }
-        save();
-        RefillAcrossBuffers();
-        window = m_nWindow;
-        count = m_nBitCount;
+        m_pRead = read;
+        while (count < 32)
+        {
+            window |= uint64_t(NextByte()) << (56 - count);
+            count += 8;
+            loaded++;
+        }
         read = m_pRead;
-        end = m_pEnd;
+        end = BufferEnd();
     };
 
+    refill();
     int i = bIntra ? 1 : 0;
     if (!bIntra && (window >> 63))
     {
@@ -648,22 +678,20 @@ void CMpegVideoCore::Reconstruct(int nAddress)
     int mby = nAddress / m_nMbWidth;
     if (!(m_nMbType & MB_INTRA))
         FormPredictions(mbx, mby);
-    // Every block goes through the transform and into the store; one that
-    // was not coded is all zero. Every transform gives zeros for zeros
-    // (tested for each), and zeros added to the prediction leave it as it
-    // is: such a block of a predicted macroblock is passed over, which spares
-    // the six transforms of every skipped macroblock.
+    // Every block goes through the transform and into the store, one that
+    // was not coded (every block of a skipped macroblock) as all zeros: the
+    // installed transform sees each block of the picture, whatever it makes
+    // of zeros. Zeros added to the prediction would leave it as it is.
     const bool bAdd = !(m_nMbType & MB_INTRA);
     const bool bFieldDct = m_bDctType && m_nPictureStructure == MPEG_FRAME_PICTURE;
     for (int b = 0; b < 6; b++)
     {
-        if (!(m_nCodedBlocks & (32 >> b)))
-        {
-            if (bAdd)
-                continue;
+        const bool bCoded = (m_nCodedBlocks & (32 >> b)) != 0;
+        if (!bCoded)
             std::memset(m_block[b], 0, sizeof(m_block[b]));
-        }
         m_pfnIdct(m_block[b]);
+        if (!bCoded && bAdd && IsZeroBlock(m_block[b]))
+            continue;
         if (b < 4)
         {
             // Luma blocks 2 and 3 lie below 0 and 1, or on the bottom field's

@@ -6,6 +6,7 @@
 #include "tests/support/Fixtures.h"
 #include "tests/support/FrameDigests.h"
 #include "tests/support/VobTestSupport.h"
+#include "tests/support/ReferenceIdct.h"
 
 #include <gtest/gtest.h>
 
@@ -242,8 +243,7 @@ TEST(PreviewPlayer, CloseLetsGoOfTheStream)
 TEST(PreviewPlayer, PlayAfterSeekAndAfterPauseLeavesNoPictureOut)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    InitFastIdct();
-    g_pfnIdct = FastIdct;
+    kxtest::InstallFastIdct();
     kxtest::SectorExtentStream whole(Vob("pal1", 1));
     const std::map<uint64_t, int> frames = kxtest::WholeCellFrames(whole);
     ASSERT_GT(frames.size(), 100u);

@@ -5,6 +5,7 @@
 #include "VDS/source/MpegVideoDecoder.h"
 #include "tests/support/ByteStreams.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/ReferenceIdct.h"
 
 #include <gtest/gtest.h>
 
@@ -305,8 +306,7 @@ struct Drawn
 // gives the box of pixels the sub-picture changed in each picture.
 std::vector<Drawn> DrawnBoxes(const std::string& fixture, const std::string& vob, int subStream)
 {
-    InitRefIdct();
-    g_pfnIdct = RefIdct;
+    kxtest::InstallReferenceIdct();
     std::vector<Drawn> drawn;
     kxtest::SectorExtentStream s1(std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(fixture, vob), 0, -1}});
     kxtest::SectorExtentStream s2(std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(fixture, vob), 0, -1}});

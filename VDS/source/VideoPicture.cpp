@@ -81,6 +81,11 @@ CVideoPicture::CVideoPicture(CPicturePoolBase* owner)
 {
     for (int i = kClipTableLow; i <= kClipTableHigh; ++i)
         m_pClipTable[i] = BYTE(i < 0 ? 0 : i > 255 ? 255 : i);
+    // A picture without a format has no bitmap to describe: its header stays
+    // all zero until SetFormat builds one.
+    m_bitmapInfo.header.size = 0;
+    m_bitmapInfo.header.planes = 0;
+    m_bitmapInfo.header.bitCount = 0;
 }
 
 CVideoPicture::~CVideoPicture()

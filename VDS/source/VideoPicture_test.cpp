@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -34,6 +35,26 @@ TEST(VideoPicture, SizesAndPlanesOfPalFrame)
     EXPECT_EQ(8u, info.header.compression);
     EXPECT_EQ(622080u, info.header.sizeImage);
     EXPECT_EQ(0u, info.zero);
+}
+
+TEST(VideoPicture, BitmapHeaderIsZeroUntilAFormatIsGiven)
+{
+    auto expectHeader = [](const CVideoPicture& picture, std::vector<uint32_t> expected, const char* when)
+    {
+        const CPictureBitmapInfo& info = picture.GetBitmapInfo();
+        const CBitmapInfoHeader& h = info.header;
+        const std::vector<uint32_t> fields = {
+            h.size,      uint32_t(h.width),         uint32_t(h.height),        h.planes,  h.bitCount,     h.compression,
+            h.sizeImage, uint32_t(h.xPelsPerMeter), uint32_t(h.yPelsPerMeter), h.clrUsed, h.clrImportant, info.zero};
+        EXPECT_EQ(expected, fields) << when;
+    };
+    const std::vector<uint32_t> zero(12, 0);
+    CVideoPicture picture;
+    expectHeader(picture, zero, "new picture");
+    picture.SetFormat(0, 0, 0, kPicProgressive);
+    expectHeader(picture, zero, "after SetFormat (0, 0, 0)");
+    picture.SetFormat(720, 576, kPicRgb32, kPicProgressive);
+    expectHeader(picture, {40, 720, 576, 1, 32, 0, 1658880, 0, 0, 0, 0, 0}, "after SetFormat (720, 576, 1)");
 }
 
 TEST(VideoPicture, ImageSizeOfEveryLayout)

@@ -600,12 +600,13 @@ void Merge(Program& program, const std::string& work, const std::string& source)
           "the merge dialog opens again");
     GetDlgItemTextA(hDialog, 1015, status, sizeof(status));
     Check(IsWindowEnabled(GetDlgItem(hDialog, IDOK)), "two projects: Merge is enabled");
-    // the same project in both lists is no pair
+    // the same project in both lists is a pair the model merges with itself
     SendMessageA(GetDlgItem(hDialog, 1014), CB_SETCURSEL, 0, 0);
     SendMessageA(hDialog, WM_COMMAND, MAKEWPARAM(1014, CBN_SELCHANGE), LPARAM(GetDlgItem(hDialog, 1014)));
     GetDlgItemTextA(hDialog, 1015, status, sizeof(status));
-    Check(std::string(status) == "Select two disks for merger.\r\n" && !IsWindowEnabled(GetDlgItem(hDialog, IDOK)),
-          "one project in both lists: \"Select two disks for merger.\", Merge disabled");
+    Check(std::string(status).find("Select two disks") == std::string::npos &&
+              IsWindowEnabled(GetDlgItem(hDialog, IDOK)),
+          "one project in both lists: Merge is enabled");
     SendMessageA(GetDlgItem(hDialog, 1014), CB_SETCURSEL, 1, 0);
     SendMessageA(hDialog, WM_COMMAND, MAKEWPARAM(1014, CBN_SELCHANGE), LPARAM(GetDlgItem(hDialog, 1014)));
     Check(IsWindowEnabled(GetDlgItem(hDialog, IDOK)), "two projects again: Merge is enabled");

@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <functional>
+#include <string>
 
 namespace kxtest
 {
@@ -65,6 +66,21 @@ inline bool SetClipboardText(HWND hWnd, const char* sText)
     const bool bSet = ::SetClipboardData(CF_TEXT, hText) != nullptr;
     ::CloseClipboard();
     return bSet;
+}
+
+// The clipboard's CF_TEXT, empty without one.
+inline std::string ClipboardText()
+{
+    std::string text;
+    if (!::OpenClipboard(nullptr))
+        return "<no clipboard>";
+    if (HANDLE hText = ::GetClipboardData(CF_TEXT))
+    {
+        text = static_cast<const char*>(::GlobalLock(hText));
+        ::GlobalUnlock(hText);
+    }
+    ::CloseClipboard();
+    return text;
 }
 
 // Records what a command's update handler set.

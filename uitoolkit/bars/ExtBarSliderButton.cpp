@@ -151,7 +151,7 @@ void CExtBarSliderButton::PaintSliderPart(CDC* pDC, int nPart, bool bHorz)
     CRect rc = GetPartRect(nPart);
     if (rc.right < rc.left || rc.bottom < rc.top || !pDC->RectVisible(&rc))
         return;
-    CExtPaintManager& pm = *g_PaintManager.GetPM();
+    CExtPaintManager& pm = *g_PaintManager.operator->();
     const bool bActive = !IsDisabled() && m_state.nTotalRange > m_state.nPageSize;
     bool bHover = IsHover() && bActive;
     const bool bPressed = nPart == m_nTrackedPart && bActive;

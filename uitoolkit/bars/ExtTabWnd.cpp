@@ -431,7 +431,7 @@ CFont* CExtTabWnd::GetTabFont(bool bSelected, int nOrientation)
     const bool bBold = bSelected && (dwStyle & StyleBoldSelected) && !(dwStyle & StyleGroups);
     if (nOrientation < 0)
         nOrientation = GetOrientation();
-    CExtPaintManager* pPM = g_PaintManager.GetPM();
+    CExtPaintManager* pPM = g_PaintManager.operator->();
     if (nOrientation == OrientationTop || nOrientation == OrientationBottom)
         return bBold ? &pPM->FontBold : &pPM->FontNormal;
     if (dwStyle & StyleReversedVertFont)
@@ -527,7 +527,7 @@ void CExtTabWnd::OnAllItemsRemoved(bool)
 
 void CExtTabWnd::OnPaint()
 {
-    CExtPaintManager* pPM = g_PaintManager.GetPM();
+    CExtPaintManager* pPM = g_PaintManager.operator->();
     if (pPM != m_pLastPaintManager)
     {
         m_pLastPaintManager = pPM;

@@ -399,7 +399,7 @@ bool MENUITEMDATA::UpdateFromMenu(HWND hWndCmdRecv, HMENU hMenu, int nPos, bool 
 
 void MENUITEMDATA::MeasureItem()
 {
-    CExtPaintManager* pPM = g_PaintManager.GetPM();
+    CExtPaintManager* pPM = g_PaintManager.operator->();
     CExtMenuItemRules::ItemShape shape;
     shape.Separator = IsSeparator();
     shape.ToolButton = IsToolButton();

@@ -274,7 +274,7 @@ HGLOBAL CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate)
 {
     LPVOID pSource = const_cast<DLGTEMPLATE*>(pTemplate);
     HGLOBAL hCopy = g_ResourceManager->HandleDialogRequest(pSource, this, false, 0);
-    if (hCopy == nullptr && g_PaintManager.GetPM() != nullptr)
+    if (hCopy == nullptr && g_PaintManager.operator->() != nullptr)
         hCopy = static_cast<HGLOBAL>(g_PaintManager->HandleDialogRequest(pSource, this, false, 0));
     if (hCopy == nullptr)
         hCopy = AdjustDialogTemplateFont(pTemplate);
@@ -486,7 +486,7 @@ HGLOBAL CExtResPP::PreparePageTemplate(const DLGTEMPLATE* pTemplate, bool bWizar
 {
     LPVOID pSource = const_cast<DLGTEMPLATE*>(pTemplate);
     HGLOBAL hCopy = g_ResourceManager->HandleDialogRequest(pSource, this, bWizard, 0);
-    if (hCopy == nullptr && g_PaintManager.GetPM() != nullptr)
+    if (hCopy == nullptr && g_PaintManager.operator->() != nullptr)
         hCopy = static_cast<HGLOBAL>(g_PaintManager->HandleDialogRequest(pSource, this, bWizard, 0));
     if (hCopy == nullptr)
         hCopy = ChangePageTemplateFont(pTemplate, bWizard);

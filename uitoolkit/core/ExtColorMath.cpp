@@ -93,9 +93,9 @@ COLORREF CExtColorMath::HlsToRgb(double hue, double lightness, double saturation
 int CExtColorMath::HueToRgbComponentDegrees(float m1, float m2, float hueDegrees)
 {
     const float kSixtieth = 1.0f / 60.0f;
-    if (hueDegrees >= 360.0f)
+    if (hueDegrees > 360.0f)
         hueDegrees -= 360.0f;
-    else if (hueDegrees < 0.0f)
+    if (hueDegrees < 0.0f)
         hueDegrees += 360.0f;
     float v;
     if (hueDegrees < 60.0f)

@@ -80,6 +80,20 @@ TEST(ExtColorMath, BlendsInPercentAndTenths)
     EXPECT_EQ(CExtColorMath::AlphaBlendColors(a, b, 128), RGB(100, 100, 99));
 }
 
+// Arguments beyond the usual ranges give the nearest channel value instead
+// of one wrapped into a byte.
+TEST(ExtColorMath, ChannelsStayInRange)
+{
+    EXPECT_EQ(CExtColorMath::HlsToRgb(0, 1.5, 0), RGB(255, 255, 255));
+    EXPECT_EQ(CExtColorMath::HlsToRgb(0, -0.5, 0), RGB(0, 0, 0));
+    EXPECT_EQ(CExtColorMath::HlsToRgb(0, 0.75, 1.5), RGB(255, 95, 95)); // red is 286 before the bound
+    EXPECT_EQ(CExtColorMath::HlsToRgbDegrees(0, 1.5, 0), RGB(255, 255, 255));
+    EXPECT_EQ(CExtColorMath::HlsToRgbDegrees(0, 0.75, 1.5), RGB(255, 95, 95));
+    const COLORREF a = RGB(200, 100, 0), b = RGB(0, 100, 200);
+    EXPECT_EQ(CExtColorMath::BlendColors(a, b, 2000), RGB(255, 100, 0));
+    EXPECT_EQ(CExtColorMath::BlendColors(a, b, -50), RGB(0, 100, 255));
+}
+
 TEST(ExtColorMath, GradientBands)
 {
     struct Case

@@ -506,7 +506,7 @@ void CExtGlyphBitmap::Reset()
     m_nHeight = 0;
     m_nColors = 1;
     m_pData = nullptr;
-    m_bOwnsData = false;
+    m_bOwnsData = FALSE;
 }
 
 void CExtGlyphBitmap::Empty()
@@ -527,7 +527,7 @@ bool CExtGlyphBitmap::CopyFrom(const CExtGlyphBitmap& source)
             return false;
         memcpy(pData, source.m_pData, n * sizeof(UINT));
         m_pData = pData;
-        m_bOwnsData = true;
+        m_bOwnsData = TRUE;
     }
     m_nWidth = source.m_nWidth;
     m_nHeight = source.m_nHeight;

@@ -11,10 +11,9 @@
 class CExtGlyphBitmap
 {
 public:
-    CExtGlyphBitmap() { Reset(); }
     // Over constant data, which the glyph does not own.
     constexpr CExtGlyphBitmap(int nWidth, int nHeight, int nColors, const UINT* pData)
-        : m_nWidth(nWidth), m_nHeight(nHeight), m_nColors(nColors), m_pData(pData), m_bOwnsData(false)
+        : m_nWidth(nWidth), m_nHeight(nHeight), m_nColors(nColors), m_pData(pData), m_bOwnsData(FALSE)
     {
     }
     // A copy of source turned clockwise by nAngle.
@@ -111,5 +110,5 @@ private:
     int m_nHeight;
     int m_nColors;
     const UINT* m_pData;
-    bool m_bOwnsData;
+    BOOL m_bOwnsData;
 };

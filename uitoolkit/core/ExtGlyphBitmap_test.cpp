@@ -30,7 +30,7 @@ TEST(ExtGlyphBitmap, RotationTurnsClockwise)
     EXPECT_EQ(turned180.GetSize().cx, 5);
     EXPECT_EQ(Pixels(turned180), (std::vector<UINT>{15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}));
 
-    CExtGlyphBitmap copy;
+    CExtGlyphBitmap copy(0, 0, 1, nullptr);
     ASSERT_TRUE(copy.CopyFrom(source));
     for (int i = 0; i < 4; ++i)
         copy.Rotate(90);
@@ -38,11 +38,19 @@ TEST(ExtGlyphBitmap, RotationTurnsClockwise)
     EXPECT_EQ(copy.GetSize().cx, 5);
     copy.Rotate(45); // not an angle the toolkit uses
     EXPECT_EQ(Pixels(copy), Pixels(source));
+
+    // a glyph over data it does not own leaves that data alone
+    UINT shared[] = {1, 2, 3, 4, 5, 6};
+    CExtGlyphBitmap over(3, 2, 7, shared);
+    over.Rotate(90);
+    EXPECT_EQ(over.GetSize().cx, 3);
+    EXPECT_EQ(over.GetData(), shared);
+    EXPECT_EQ(Pixels(over), (std::vector<UINT>{1, 2, 3, 4, 5, 6}));
 }
 
 TEST(ExtGlyphBitmap, RotationKeepsTheGlyphsOwnBlock)
 {
-    CExtGlyphBitmap copy;
+    CExtGlyphBitmap copy(0, 0, 1, nullptr);
     ASSERT_TRUE(copy.CopyFrom(*CExtGlyphBitmap::g_GlyphTable[CExtGlyphBitmap::GlyphSmallArrowUp]));
     const UINT* pBefore = copy.GetData();
     copy.Rotate(90);
@@ -56,8 +64,8 @@ TEST(ExtGlyphBitmap, RotationKeepsTheGlyphsOwnBlock)
 
 TEST(ExtGlyphBitmap, EmptyCopiesAndResets)
 {
-    const CExtGlyphBitmap empty;
-    CExtGlyphBitmap copy;
+    const CExtGlyphBitmap empty(0, 0, 1, nullptr);
+    CExtGlyphBitmap copy(3, 3, 2, nullptr);
     EXPECT_TRUE(copy.CopyFrom(empty));
     EXPECT_EQ(copy.GetSize().cx, 0);
     EXPECT_EQ(copy.GetSize().cy, 0);
@@ -98,7 +106,7 @@ TEST(ExtGlyphBitmap, BuiltInSetFitsItsSizesAndColours)
     EXPECT_EQ(Pixels(left), (std::vector<UINT>{0, 0, 1, 0, 1, 1, 1, 1, 1, 0, 1, 1, 0, 0, 1}));
     // rotated entries are copies of their sources
     const CExtGlyphBitmap& up = *CExtGlyphBitmap::g_GlyphTable[CExtGlyphBitmap::GlyphArrowUp];
-    CExtGlyphBitmap down;
+    CExtGlyphBitmap down(0, 0, 1, nullptr);
     down.CopyFrom(*CExtGlyphBitmap::g_GlyphTable[CExtGlyphBitmap::GlyphArrowDown]);
     down.Rotate(180);
     EXPECT_EQ(Pixels(down), Pixels(up));

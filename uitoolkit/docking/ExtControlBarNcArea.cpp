@@ -346,7 +346,7 @@ void CExtControlBar::DoPaintNC(CDC* pDC)
     CRect rcWindow, rcClient;
     GetRectsAtWindowOrigin(this, rcWindow, rcClient);
     pDC->ExcludeClipRect(&rcClient);
-    CExtPaintManager* pPM = g_PaintManager.GetPM();
+    CExtPaintManager* pPM = g_PaintManager.operator->();
     if (!pPM->IsInheritedBackgroundUsed(this, 0) || !pPM->PaintInheritedBackground(false, *pDC, this, 0))
         pDC->FillSolidRect(&rcWindow, pPM->GetColor(1000, this, 0));
     const bool bFloating = IsFloating();

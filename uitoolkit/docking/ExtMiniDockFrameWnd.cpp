@@ -387,7 +387,7 @@ void CExtMiniDockFrameWnd::RenderNC(CDC& dc)
     const bool bResizable = pExtBar != nullptr && !pExtBar->IsFixedMode();
     CRect rcWindow, rcClient;
     RectsAtWindowOrigin(this, rcWindow, rcClient);
-    CExtPaintManager* pPM = g_PaintManager.GetPM();
+    CExtPaintManager* pPM = g_PaintManager.operator->();
     // a floating frame never asks for the docked bars' dotted outline
     CExtPaintManager::BarFrameParams frame(this, rcWindow, rcClient, true, bResizable, false);
     pPM->PaintBarFrame(dc, frame);

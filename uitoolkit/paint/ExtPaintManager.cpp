@@ -40,9 +40,10 @@ namespace
 // headers add a field that older systems reject.
 const UINT kNonClientMetricsSize = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
 
-int CALLBACK FindTahoma(const LOGFONTA* pLogFont, const TEXTMETRICA*, DWORD, LPARAM)
+// Stops the enumeration at the family named by lParam.
+int CALLBACK FindFace(const LOGFONTA* pLogFont, const TEXTMETRICA*, DWORD, LPARAM lParam)
 {
-    return lstrcmpiA(pLogFont->lfFaceName, "Tahoma") == 0 ? 0 : 1;
+    return lstrcmpiA(pLogFont->lfFaceName, reinterpret_cast<LPCSTR>(lParam)) == 0 ? 0 : 1;
 }
 
 void ReplaceFont(CFont& font, const LOGFONTA& logFont)
@@ -312,9 +313,11 @@ HFONT CExtPaintManager::CreateDefaultFont(bool bUseTahoma)
     logFont.lfCharSet = static_cast<BYTE>(::GetTextCharset(nullptr));
     // The font enumeration needs a device context to say which families
     // exist: without one it stops at once, as if it had found the face.
+    LPCSTR pszFace = ExtTestHooks().pszDefaultFontFace != nullptr ? ExtTestHooks().pszDefaultFontFace : "Tahoma";
     HDC hScreen = ::GetDC(nullptr);
-    if (bUseTahoma && hScreen != nullptr && ::EnumFontFamiliesA(hScreen, nullptr, FindTahoma, 0) == 0)
-        lstrcpynA(logFont.lfFaceName, "Tahoma", LF_FACESIZE);
+    if (bUseTahoma && hScreen != nullptr &&
+        ::EnumFontFamiliesA(hScreen, nullptr, FindFace, reinterpret_cast<LPARAM>(pszFace)) == 0)
+        lstrcpynA(logFont.lfFaceName, pszFace, LF_FACESIZE);
     if (hScreen != nullptr)
         ::ReleaseDC(nullptr, hScreen);
     return ::CreateFontIndirectA(&logFont);
@@ -667,7 +670,7 @@ DWORD CExtPaintManager::GetDllVersion(const char* lpszLibraryName)
 
 // ---- the holder ----
 
-CExtPaintManagerHolder::CExtPaintManagerHolder()
+CExtPaintManagerHolder::CExtPaintManagerHolder() : WheelScrollLinesCached(false)
 {
     OsVersionInfo.dwOSVersionInfoSize = sizeof(OsVersionInfo);
     ::GetVersionExA(&OsVersionInfo);

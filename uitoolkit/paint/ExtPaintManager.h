@@ -533,6 +533,8 @@ struct ExtPaintTestHooks
     // Not empty: the work area the monitor queries report (a test's own
     // work area, which the platform's display may not take).
     RECT rcWorkArea = {0, 0, 0, 0};
+    // The family the default font looks for: "Tahoma" when null.
+    LPCSTR pszDefaultFontFace = nullptr;
 };
 ExtPaintTestHooks& ExtTestHooks();
 
@@ -576,7 +578,6 @@ public:
     CExtPaintManagerHolder& operator=(const CExtPaintManagerHolder&) = delete;
 
     CExtPaintManager* operator->() { return PaintManager; }
-    CExtPaintManager* GetPM() { return PaintManager; }
     bool InstallPaintManager(CExtPaintManager* pNewTheme);
     bool EnsurePaintManager();
     void DetectLunaScheme();
@@ -594,7 +595,7 @@ public:
     void RelaySysNotify(CWnd* pWnd, UINT message, WPARAM wParam, LPARAM lParam);
 
     CExtPaintManager* PaintManager = nullptr;
-    bool WheelScrollLinesCached = false;
+    bool WheelScrollLinesCached : 1;
     UINT WheelScrollLines = 0;
     OSVERSIONINFOA OsVersionInfo = {};
     OsFlagBits OsFlags = {};

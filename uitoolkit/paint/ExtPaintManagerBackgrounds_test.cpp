@@ -484,7 +484,7 @@ LRESULT CALLBACK GalleryProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
     ::GetClientRect(hWnd, &rcClient);
     {
         CExtMemoryDC dc(&target, &rcClient);
-        CExtPaintManager* pm = g_PaintManager.GetPM();
+        CExtPaintManager* pm = g_PaintManager.operator->();
         dc.FillSolidRect(&rcClient, pm->GetColor(CExtPaintManager::TC_FACE_NORMAL));
         struct
         {

@@ -99,7 +99,7 @@ struct Chrome
 
     void Paint(CDC& dc)
     {
-        CExtPaintManager& pm = *g_PaintManager.GetPM();
+        CExtPaintManager& pm = *g_PaintManager.operator->();
         Pane(dc, pm, 8, 8, true);
         Pane(dc, pm, 8, 106, false);
         Gripper(dc, pm, 8, 214);

@@ -61,7 +61,7 @@ public:
     }
     void PaintChrome(CDC& dc)
     {
-        CExtPaintManager* pm = g_PaintManager.GetPM();
+        CExtPaintManager* pm = g_PaintManager.operator->();
         if (m_bPane)
         {
             CExtPaintManager::BarFrameParams frame(this, WindowRectAtOrigin(), ClientRectInWindow(), IsFloating(),

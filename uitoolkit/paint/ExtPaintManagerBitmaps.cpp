@@ -106,16 +106,15 @@ HBITMAP CExtPaintManager::CaptureWindowImage(HWND hWnd, UINT nMessage, UINT nFla
     RECT rc = {};
     if (hWnd == nullptr || !((nFlags & PRF_NONCLIENT) ? ::GetWindowRect(hWnd, &rc) : ::GetClientRect(hWnd, &rc)))
         return nullptr;
+    CExtBitmapDC dc(nullptr);
+    if (!dc.IsValid())
+        return nullptr;
     HBITMAP hBitmap = CreateDibSection32(rc.right - rc.left, rc.bottom - rc.top, nullptr);
     if (hBitmap == nullptr)
         return nullptr;
-    CExtBitmapDC dc(hBitmap);
-    if (!dc.IsValid())
-    {
-        ::DeleteObject(hBitmap);
-        return nullptr;
-    }
+    HGDIOBJ hOld = ::SelectObject(dc.GetSafeHdc(), hBitmap);
     ::SendMessageA(hWnd, nMessage, reinterpret_cast<WPARAM>(dc.GetSafeHdc()), nFlags);
+    ::SelectObject(dc.GetSafeHdc(), hOld);
     return hBitmap;
 }
 
@@ -223,8 +222,14 @@ HBITMAP CExtPaintManager::CloneBitmap(HBITMAP hSrc, const RECT* pRect, void** pp
 HICON CExtPaintManager::CreateIconFromBitmap(HBITMAP hSrc, COLORREF clrTransparent, const RECT* pRect,
                                              bool bReplaceSysColors)
 {
+    BITMAP bm = {};
+    if (!QueryBitmap(hSrc, bm))
+        return nullptr;
     // A rectangle narrows the whole conversion, image list included, to
     // that part of the source.
+    const CRect rcPart = pRect != nullptr ? CRect(*pRect) : CRect(0, 0, bm.bmWidth, bm.bmHeight);
+    CImageList il;
+    il.Create(rcPart.Width(), rcPart.Height(), ILC_COLOR32 | ILC_MASK, 0, 1);
     PixelCopy copy(hSrc, pRect);
     if (!copy.IsValid())
         return nullptr;
@@ -280,38 +285,40 @@ HICON CExtPaintManager::CreateIconFromBitmap(HBITMAP hSrc, COLORREF clrTranspare
         HBITMAP hMask = ::CreateBitmap(cx, cy, 1, 1, nullptr);
         if (hMask != nullptr)
         {
-            const UINT nMaskPitch = ((cx + 15) / 16) * 2;
-            std::vector<BYTE> maskBits(static_cast<size_t>(nMaskPitch) * cy, 0xFF);
-            for (int y = 0; y < cy; ++y)
+            bool bMasked = false;
             {
-                // the DIB is bottom-up, the mask bits top-down
-                COLORREF* row = pBits + static_cast<size_t>(cy - 1 - y) * cx;
-                for (int x = 0; x < cx; ++x)
+                CExtBitmapDC dcMask(hMask), dcColor(hCopy);
+                if (dcMask.IsValid() && dcColor.IsValid())
                 {
-                    if ((row[x] & 0xFFFFFF) != pxTransparent)
-                        maskBits[y * nMaskPitch + x / 8] &= static_cast<BYTE>(~(0x80 >> (x % 8)));
-                    else
-                        row[x] = 0;
+                    ::PatBlt(dcMask.GetSafeHdc(), 0, 0, cx, cy, WHITENESS);
+                    for (int y = 0; y < cy; ++y)
+                        for (int x = 0; x < cx; ++x)
+                        {
+                            if (::GetPixel(dcColor.GetSafeHdc(), x, y) != clrTransparent)
+                                ::SetPixelV(dcMask.GetSafeHdc(), x, y, RGB(0, 0, 0));
+                            else
+                                ::SetPixelV(dcColor.GetSafeHdc(), x, y, RGB(0, 0, 0));
+                        }
+                    ::GdiFlush();
+                    bMasked = true;
                 }
             }
-            ::SetBitmapBits(hMask, static_cast<LONG>(maskBits.size()), maskBits.data());
-            ICONINFO ii = {};
-            ii.fIcon = TRUE;
-            ii.hbmMask = hMask;
-            ii.hbmColor = hCopy;
-            hIcon = ::CreateIconIndirect(&ii);
+            if (bMasked)
+            {
+                ICONINFO ii = {};
+                ii.fIcon = TRUE;
+                ii.hbmMask = hMask;
+                ii.hbmColor = hCopy;
+                hIcon = ::CreateIconIndirect(&ii);
+            }
             ::DeleteObject(hMask);
         }
     }
-    if (hIcon == nullptr)
+    if (hIcon == nullptr && il.m_hImageList != nullptr)
     {
-        CImageList il;
-        if (il.Create(cx, cy, ILC_COLOR32 | ILC_MASK, 0, 1))
-        {
-            const int nIndex = ImageList_AddMasked(il.m_hImageList, hCopy, clrTransparent);
-            if (nIndex >= 0)
-                hIcon = ImageList_GetIcon(il.m_hImageList, nIndex, ILD_NORMAL);
-        }
+        const int nIndex = ImageList_AddMasked(il.m_hImageList, hCopy, clrTransparent);
+        if (nIndex >= 0)
+            hIcon = ImageList_GetIcon(il.m_hImageList, nIndex, ILD_NORMAL);
     }
     return hIcon;
 }
@@ -365,16 +372,7 @@ HGLOBAL CExtPaintManager::BitmapToPackedDib(HBITMAP hSrc, HPALETTE hPal)
         hPal = static_cast<HPALETTE>(::GetStockObject(DEFAULT_PALETTE));
     const WORD nBitCount = static_cast<WORD>(bm.bmPlanes * bm.bmBitsPixel);
     const UINT nEntries = nBitCount <= 8 ? (1u << nBitCount) : 0;
-    const size_t nHeaderBytes = sizeof(BITMAPINFOHEADER) + nEntries * sizeof(RGBQUAD);
-    // Room for the masks GetDIBits may add after the header at 16 and 32 bits.
-    std::vector<BYTE> header(nHeaderBytes + 3 * sizeof(DWORD), 0);
-    BITMAPINFOHEADER* pbih = reinterpret_cast<BITMAPINFOHEADER*>(header.data());
-    pbih->biSize = sizeof(BITMAPINFOHEADER);
-    pbih->biWidth = bm.bmWidth;
-    pbih->biHeight = bm.bmHeight;
-    pbih->biPlanes = 1;
-    pbih->biBitCount = nBitCount;
-    pbih->biCompression = BI_RGB;
+    const SIZE_T nHeaderBytes = sizeof(BITMAPINFOHEADER) + nEntries * sizeof(RGBQUAD);
 
     CExtBitmapDC dcPal(nullptr);
     const HDC dc = dcPal.GetSafeHdc();
@@ -382,26 +380,46 @@ HGLOBAL CExtPaintManager::BitmapToPackedDib(HBITMAP hSrc, HPALETTE hPal)
         return nullptr;
     HPALETTE hOldPal = ::SelectPalette(dc, hPal, FALSE);
     ::RealizePalette(dc);
-    HGLOBAL hDib = nullptr;
-    if (::GetDIBits(dc, hSrc, 0, static_cast<UINT>(bm.bmHeight), nullptr, reinterpret_cast<BITMAPINFO*>(pbih),
-                    DIB_RGB_COLORS) != 0)
+    // Room for the masks GetDIBits may add after the header at 16 and 32 bits.
+    HGLOBAL hDib = ::GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, nHeaderBytes + 3 * sizeof(DWORD));
+    bool bOk = hDib != nullptr;
+    if (bOk)
     {
-        if (pbih->biSizeImage == 0)
-            pbih->biSizeImage = ((pbih->biBitCount * pbih->biWidth + 31) & ~31) / 8 * pbih->biHeight;
+        BITMAPINFOHEADER* pbih = static_cast<BITMAPINFOHEADER*>(::GlobalLock(hDib));
+        pbih->biSize = sizeof(BITMAPINFOHEADER);
+        pbih->biWidth = bm.bmWidth;
+        pbih->biHeight = bm.bmHeight;
+        pbih->biPlanes = 1;
+        pbih->biBitCount = nBitCount;
         pbih->biCompression = BI_RGB;
-        hDib = ::GlobalAlloc(GMEM_FIXED, nHeaderBytes + pbih->biSizeImage);
-        if (hDib != nullptr)
+        bOk = ::GetDIBits(dc, hSrc, 0, static_cast<UINT>(bm.bmHeight), nullptr, reinterpret_cast<BITMAPINFO*>(pbih),
+                          DIB_RGB_COLORS) != 0;
+        SIZE_T nImageBytes = 0;
+        if (bOk)
         {
-            BYTE* pBlock = static_cast<BYTE*>(::GlobalLock(hDib));
-            memcpy(pBlock, header.data(), nHeaderBytes);
-            const bool bOk = ::GetDIBits(dc, hSrc, 0, static_cast<UINT>(bm.bmHeight), pBlock + nHeaderBytes,
-                                         reinterpret_cast<BITMAPINFO*>(pBlock), DIB_RGB_COLORS) != 0;
-            ::GlobalUnlock(hDib);
-            if (!bOk)
+            if (pbih->biSizeImage == 0)
+                pbih->biSizeImage = ((pbih->biBitCount * pbih->biWidth + 31) & ~31) / 8 * pbih->biHeight;
+            pbih->biCompression = BI_RGB;
+            nImageBytes = pbih->biSizeImage;
+        }
+        ::GlobalUnlock(hDib);
+        if (bOk)
+        {
+            HGLOBAL hGrown = ::GlobalReAlloc(hDib, nHeaderBytes + nImageBytes, GMEM_MOVEABLE);
+            bOk = hGrown != nullptr;
+            if (bOk)
             {
-                ::GlobalFree(hDib);
-                hDib = nullptr;
+                hDib = hGrown;
+                BYTE* pBlock = static_cast<BYTE*>(::GlobalLock(hDib));
+                bOk = ::GetDIBits(dc, hSrc, 0, static_cast<UINT>(bm.bmHeight), pBlock + nHeaderBytes,
+                                  reinterpret_cast<BITMAPINFO*>(pBlock), DIB_RGB_COLORS) != 0;
+                ::GlobalUnlock(hDib);
             }
+        }
+        if (!bOk)
+        {
+            ::GlobalFree(hDib);
+            hDib = nullptr;
         }
     }
     ::SelectPalette(dc, hOldPal, FALSE);

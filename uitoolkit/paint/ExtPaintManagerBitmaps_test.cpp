@@ -138,6 +138,60 @@ TEST(ExtPaintBitmaps, ColoursOfAPaletteBitmapKeepOrderAndDuplicates)
     EXPECT_EQ(colors.GetSize(), 0);
 }
 
+// A packed DIB: the header, the colour table at 8 bits or fewer, then the
+// rows, bottom row first, in one fixed block.
+TEST(ExtPaintBitmaps, PackedDibHoldsHeaderTableAndRows)
+{
+    BYTE* pBits = nullptr;
+    HBITMAP hPalette = PaletteBitmap(
+        8, 2, 4,
+        [](int i) {
+            return RGBQUAD{BYTE(i), BYTE(2 * i), BYTE(3 * i), 0};
+        },
+        &pBits);
+    ASSERT_NE(hPalette, nullptr);
+    pBits[0] = 0x5A; // bottom row, pixels 0 and 1
+    ::GdiFlush();
+    HGLOBAL hDib = CExtPaintManager::BitmapToPackedDib(hPalette);
+    ASSERT_NE(hDib, nullptr);
+    {
+        const BYTE* pBlock = static_cast<const BYTE*>(::GlobalLock(hDib));
+        const BITMAPINFOHEADER& h = *reinterpret_cast<const BITMAPINFOHEADER*>(pBlock);
+        EXPECT_EQ(h.biSize, 40u);
+        EXPECT_EQ(h.biBitCount, 4);
+        EXPECT_EQ(h.biCompression, static_cast<DWORD>(BI_RGB));
+        EXPECT_EQ(h.biSizeImage, 8u); // two rows of four bytes
+        EXPECT_GE(::GlobalSize(hDib), 40u + 16 * 4 + 8);
+        const RGBQUAD* pTable = reinterpret_cast<const RGBQUAD*>(pBlock + 40);
+        EXPECT_EQ(pTable[7].rgbBlue, 7);
+        EXPECT_EQ(pTable[7].rgbRed, 21);
+        EXPECT_EQ(pBlock[40 + 16 * 4], 0x5A);
+        ::GlobalUnlock(hDib);
+    }
+    ::GlobalFree(hDib);
+    ::DeleteObject(hPalette);
+
+    // 32 bits, one pixel: no table, and an image smaller than the room the
+    // header first had for masks
+    COLORREF* pPixel = nullptr;
+    HBITMAP hPixel = SolidBitmap(1, 1, RGB(10, 20, 30), &pPixel);
+    hDib = CExtPaintManager::BitmapToPackedDib(hPixel);
+    ASSERT_NE(hDib, nullptr);
+    {
+        const BYTE* pBlock = static_cast<const BYTE*>(::GlobalLock(hDib));
+        const BITMAPINFOHEADER& h = *reinterpret_cast<const BITMAPINFOHEADER*>(pBlock);
+        EXPECT_EQ(h.biBitCount, 32);
+        EXPECT_EQ(h.biCompression, static_cast<DWORD>(BI_RGB));
+        EXPECT_EQ(h.biSizeImage, 4u);
+        EXPECT_GE(::GlobalSize(hDib), 44u);
+        EXPECT_EQ(CExtBitmapRoutines::PixelToColorRef(*reinterpret_cast<const DWORD*>(pBlock + 40)), RGB(10, 20, 30));
+        ::GlobalUnlock(hDib);
+    }
+    ::GlobalFree(hDib);
+    ::DeleteObject(hPixel);
+    EXPECT_EQ(CExtPaintManager::BitmapToPackedDib(nullptr), nullptr);
+}
+
 TEST(ExtPaintBitmaps, CloneCopiesTheRectangle)
 {
     COLORREF* pBits = nullptr;
@@ -156,6 +210,11 @@ TEST(ExtPaintBitmaps, CloneCopiesTheRectangle)
     EXPECT_EQ(CExtBitmapRoutines::PixelToColorRef(pCopy[2 * 4]), RGB(200, 100, 50));
     EXPECT_EQ(CExtBitmapRoutines::PixelToColorRef(pCopy[0]), RGB(1, 2, 3));
     ::DeleteObject(hCopy);
+    // an empty part copies nothing: no bitmap, in either form
+    const CRect rcEmpty(3, 3, 3, 5);
+    EXPECT_EQ(CExtPaintManager::CloneBitmap(hBitmap, &rcEmpty, &pCopyBits), nullptr);
+    EXPECT_EQ(pCopyBits, nullptr);
+    EXPECT_EQ(CExtPaintManager::CloneBitmap(hBitmap, &rcEmpty), nullptr);
     ::DeleteObject(hBitmap);
     EXPECT_EQ(CExtPaintManager::CloneBitmap(nullptr), nullptr);
 }
@@ -334,6 +393,27 @@ TEST(ExtPaintBitmaps, TransparentBlitKeepsTheKeyAndFillsTheRestWithTheBackground
     const kxgui::PixelBuffer q = clipped.Pixels();
     EXPECT_EQ(q.CountColor(kRed, CRect(3, 2, 7, 12)), 40);
     EXPECT_EQ(q.CountColor(kRed, CRect(0, 0, 40, 30)), 40);
+
+    // shrunk: each pixel comes from one source pixel, never a mix of them,
+    // so the key stays the key and no colour turns into another
+    const COLORREF kGreen = RGB(0, 255, 0);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            pBits[y * 10 + x] = CExtBitmapRoutines::ColorRefToPixel(x % 2 == 0 ? kRed : kGreen);
+    ::GdiFlush();
+    kxgui::DibCanvas shrunk(20, 20, kWhite);
+    CExtPaintManager::TransparentBltEmulated(shrunk.Dc(), 2, 2, 5, 5, hSrc, 0, 0, 10, 10, kBlue);
+    const kxgui::PixelBuffer s = shrunk.Pixels();
+    EXPECT_EQ(s.CountColor(kRed, CRect(2, 2, 7, 7)) + s.CountColor(kGreen, CRect(2, 2, 7, 7)), 25);
+
+    // no destination, no source or nothing to cover: nothing is drawn
+    kxgui::DibCanvas untouched(20, 20, kWhite);
+    ::SetBkColor(untouched.Dc(), kBlue);
+    CExtPaintManager::TransparentBltEmulated(nullptr, 0, 0, 5, 5, hSrc, 0, 0, 10, 10, kBlue);
+    CExtPaintManager::TransparentBltEmulated(untouched.Dc(), 0, 0, 5, 5, nullptr, 0, 0, 10, 10, kBlue);
+    CExtPaintManager::TransparentBltEmulated(untouched.Dc(), 0, 0, 0, 5, hSrc, 0, 0, 10, 10, kBlue);
+    CExtPaintManager::TransparentBltEmulated(untouched.Dc(), 0, 0, -1, -1, hSrc, 0, 0, 0, 10, kBlue);
+    EXPECT_EQ(untouched.Pixels().CountColor(kWhite, CRect(0, 0, 20, 20)), 20 * 20);
 
     ::SelectObject(hSrc, hOld);
     ::DeleteDC(hSrc);

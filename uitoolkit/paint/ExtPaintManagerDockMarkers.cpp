@@ -128,7 +128,7 @@ bool CExtPaintManager::DockMarkerBase::CreateFromBitmaps(const RECT& rc, int nKi
     m_cy = size.cy;
     m_nKind = nKind;
     Layout(nKind, rc, false);
-    if (CExtPaintManager* pTheme = g_PaintManager.GetPM())
+    if (CExtPaintManager* pTheme = g_PaintManager.operator->())
         pTheme->AdjustDockMarkerColors(nKind, hNormal, clrKey, hHover, clrKey);
     return true;
 }
@@ -136,7 +136,7 @@ bool CExtPaintManager::DockMarkerBase::CreateFromBitmaps(const RECT& rc, int nKi
 CExtPaintManager::DockMarkerBase* CExtPaintManager::DockMarkerBase::NewChild(int nKind, const RECT& rc, bool bFlag,
                                                                              bool bOuter)
 {
-    CExtPaintManager* pTheme = g_PaintManager.GetPM();
+    CExtPaintManager* pTheme = g_PaintManager.operator->();
     DockMarkerBase* pChild = pTheme != nullptr ? pTheme->CreateDockMarker() : nullptr;
     if (pChild == nullptr)
         return nullptr;
@@ -294,7 +294,7 @@ void CExtPaintManager::DockMarkerBeta2::Layout(int nKind, const RECT& rc, bool b
         if (m_bmpFrame.GetSafeHandle() != nullptr)
         {
             RECT rcMargins = {0, 0, 0, 0};
-            if (CExtPaintManager* pTheme = g_PaintManager.GetPM())
+            if (CExtPaintManager* pTheme = g_PaintManager.operator->())
                 pTheme->GetDockMarkerMargins(&rcMargins);
             m_rc = Geometry::PlaceOuterFrame(nKind, rc, m_cx, m_cy, rcMargins);
         }
@@ -384,7 +384,8 @@ RECT* CExtPaintManager::GetDockMarkerMargins(RECT* pRect)
 
 bool CExtPaintManager::IsDockMarkerStyleBase(int)
 {
-    return false;
+    // Every theme keeps style 3, so no kind is of the base style.
+    return DockMarkerStyle == 1;
 }
 
 bool CExtPaintManager::AdjustDockMarkerColors(int, HBITMAP, COLORREF, HBITMAP, COLORREF)

@@ -101,6 +101,29 @@ TEST_F(DockMarkerTest, TheEmptyKindSucceedsWithAnEmptyMarker)
     EXPECT_TRUE(base.IsEmpty());
 }
 
+TEST_F(DockMarkerTest, TheBaseStyleQueryFollowsTheThemesMarkerStyle)
+{
+    for (CRuntimeClass* pClass :
+         {RUNTIME_CLASS(CExtPaintManager), RUNTIME_CLASS(CExtPaintManagerXP), RUNTIME_CLASS(CExtPaintManagerOffice2003),
+          RUNTIME_CLASS(CExtPaintManagerStudio2005), RUNTIME_CLASS(CExtPaintManagerNativeXP)})
+    {
+        std::unique_ptr<CExtPaintManager> pTheme(static_cast<CExtPaintManager*>(pClass->CreateObject()));
+        ASSERT_NE(pTheme, nullptr);
+        EXPECT_EQ(pTheme->DockMarkerStyle, 3) << pClass->m_lpszClassName;
+        CRect rcMargins;
+        pTheme->GetDockMarkerMargins(&rcMargins);
+        EXPECT_TRUE(rcMargins == CRect(5, 5, 5, 5));
+        // the answer is the style's, whatever the kind asked about
+        for (int nKind : {-1, 0, 4, 5, 7, 8})
+        {
+            pTheme->DockMarkerStyle = 3;
+            EXPECT_FALSE(pTheme->IsDockMarkerStyleBase(nKind)) << pClass->m_lpszClassName << " " << nKind;
+            pTheme->DockMarkerStyle = 1;
+            EXPECT_TRUE(pTheme->IsDockMarkerStyleBase(nKind)) << pClass->m_lpszClassName << " " << nKind;
+        }
+    }
+}
+
 TEST_F(DockMarkerTest, AnOuterSetWhoseThirdArrowFailsKeepsNothing)
 {
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CFailingMarkerTheme));
@@ -235,7 +258,7 @@ TEST_F(DockMarkerTest, PicturesOfDifferentSizesOrMissingResourcesMakeNoMarker)
 TEST_F(DockMarkerTest, MarkerWindowsTakeTheSetsOver)
 {
     CExtDockMarkerWndArray arrWnds;
-    CExtPaintManager* pTheme = g_PaintManager.GetPM();
+    CExtPaintManager* pTheme = g_PaintManager.operator->();
     ASSERT_TRUE(pTheme->CreateDockMarkerWindows(77, 5, CRect(0, 0, 400, 300), arrWnds));
     ASSERT_EQ(arrWnds.GetSize(), 4);
     CRect rcWindow;

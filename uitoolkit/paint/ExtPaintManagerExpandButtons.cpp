@@ -80,14 +80,15 @@ void PaintToolBarExpand(PM& pm, CDC& dc, const RECT& rc, bool bHorz, bool bBarCo
 
 // The face of a menu expand button: a pushed-looking button while hot,
 // else an empty menu row; r is narrowed by one on the left and right.
-CRect PaintMenuExpandFace(PM& pm, CDC& dc, const RECT& rc, bool bHover, CObject* pOwner, bool bXp)
+CRect PaintMenuExpandFace(PM& pm, CDC& dc, const RECT& rc, bool bHover, CObject* pOwner, LPARAM lParam, bool bXp)
 {
     CRect r(rc);
     r.DeflateRect(1, 0);
     if (bHover && !bXp)
     {
         dc.FillRect(&r, &pm.FillBrushes[0]);
-        dc.Draw3dRect(&r, pm.GetColor(PM::TC_HILIGHT_NORMAL, pOwner), pm.GetColor(PM::TC_SHADOW_NORMAL, pOwner));
+        dc.Draw3dRect(&r, pm.GetColor(PM::TC_HILIGHT_NORMAL, pOwner, lParam),
+                      pm.GetColor(PM::TC_SHADOW_NORMAL, pOwner, lParam));
         return r;
     }
     if (bHover)
@@ -302,14 +303,14 @@ void CExtPaintManagerOffice2003::PaintToolBarExpandButton(CDC& dc, const RECT& r
 void CExtPaintManager::PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bHover, bool, CObject* pHelperSrc,
                                              LPARAM lParam)
 {
-    const CRect r = PaintMenuExpandFace(*this, dc, rc, bHover, pHelperSrc, false);
+    const CRect r = PaintMenuExpandFace(*this, dc, rc, bHover, pHelperSrc, lParam, false);
     PaintMenuExpandChevrons(*this, dc, r, pHelperSrc, lParam);
 }
 
 void CExtPaintManagerXP::PaintMenuExpandButton(CDC& dc, const RECT& rc, bool bHover, bool, CObject* pHelperSrc,
                                                LPARAM lParam)
 {
-    const CRect r = PaintMenuExpandFace(*this, dc, rc, bHover, pHelperSrc, true);
+    const CRect r = PaintMenuExpandFace(*this, dc, rc, bHover, pHelperSrc, lParam, true);
     PaintMenuExpandChevrons(*this, dc, r, pHelperSrc, lParam);
 }
 
@@ -331,7 +332,7 @@ void CExtPaintManagerOffice2003::PaintMenuExpandButton(CDC& dc, const RECT& rc, 
         CExtPaintManagerXP::PaintMenuExpandButton(dc, rc, bHover, bPushed, pHelperSrc, lParam);
         return;
     }
-    PaintMenuExpandFace(*this, dc, rc, bHover, pHelperSrc, true);
+    PaintMenuExpandFace(*this, dc, rc, bHover, pHelperSrc, lParam, true);
     // a shaded disc behind the chevrons; 255 leaves the pixel alone
     static const BYTE kDisc[16][16] = {
         {255, 255, 255, 255, 255, 234, 234, 198, 198, 198, 198, 255, 255, 255, 255, 255},

@@ -40,6 +40,13 @@ TEST_F(GlyphPaint, PaintsNonzeroIndicesInTheirColours)
     EXPECT_EQ(p.At(5, 8), RGB(200, 0, 0));
     EXPECT_EQ(p.At(6, 8), kWhite);
     EXPECT_EQ(p.CountColor(kWhite, CRect(0, 0, 40, 30)), 40 * 30 - 4);
+
+    // a glyph with a size but no pixels paints nothing rather than reading
+    // through a null pointer
+    const CExtGlyphBitmap hollow(3, 2, 3, nullptr);
+    Canvas d;
+    g_PaintManager->PaintGlyph(d.dc, 5, 7, hollow, colors);
+    EXPECT_EQ(d.canvas.Pixels().CountColor(kWhite, CRect(0, 0, 40, 30)), 40 * 30);
 }
 
 TEST_F(GlyphPaint, CentredGlyphThatDoesNotFitPaintsNothing)

@@ -5,6 +5,7 @@
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/commands/ExtResourceManager.h"
 #include "uitoolkit/core/ExtBitmapRoutines.h"
+#include "uitoolkit/core/ExtGlyphBitmap.h"
 #include "uitoolkit/paint/ExtCmdIcon.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "uitoolkit/paint/ExtPaintRecords.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -287,6 +289,39 @@ TEST_F(MenuItems, Office2003ExpandButtonIsTheGradientEndOfItsBar)
 
     bar.DestroyWindow();
     ::DestroyWindow(hParent);
+
+    // a bar without a window has no client rectangle to end: the XP button
+    // is drawn in the button's own rectangle
+    CExtToolControlBar windowless;
+    windowless.m_nToolBarOptions |= CExtToolControlBar::TbOptGradientUndocked;
+    CExtBarContentExpandButton orphan(&windowless);
+    kxgui::DibCanvas canvas(200, 26, clrWhite);
+    g_PaintManager->PaintToolBarExpandButton(*CDC::FromHandle(canvas.Dc()), CRect(186, 2, 200, 24), true, false, true,
+                                             false, false, &orphan, 0, false);
+    const kxgui::PixelBuffer px = canvas.Pixels();
+    EXPECT_GT(px.CountColor(C(PM::TC_TEXT_NORMAL), {186, 2, 200, 24}), 0);
+    EXPECT_EQ(px.CountColor(clrWhite, {0, 0, 186, 26}), 186 * 26);
+}
+
+// The XP menu expand row takes its icon column from the last item of a
+// popup menu only; any other owner gets none, as no owner does.
+TEST_F(MenuItems, XpMenuExpandRowReadsOnlyAMenusIconColumn)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
+    CExtPopupMenuWnd popup;
+    ASSERT_TRUE(popup.ItemInsertCommand(0x9001, -1, "Item"));
+    popup.GetItemAt(0).m_nIconAreaWidth = 20;
+    auto paint = [](CObject* pOwner)
+    {
+        kxgui::DibCanvas canvas(60, 20, RGB(255, 255, 255));
+        g_PaintManager->PaintMenuExpandButton(*CDC::FromHandle(canvas.Dc()), CRect(0, 0, 60, 20), false, false, pOwner,
+                                              0);
+        return canvas.Pixels();
+    };
+    const kxgui::PixelBuffer none = paint(nullptr), menu = paint(&popup);
+    CExtPaintManagerOffice2003 notAMenu;
+    EXPECT_EQ(paint(&notAMenu).pixels, none.pixels);
+    EXPECT_NE(menu.pixels, none.pixels); // the menu's icon column shows
 }
 
 TEST_F(MenuItems, XpTearOffBandIsCentred)
@@ -310,6 +345,59 @@ TEST_F(MenuItems, XpTearOffBandIsCentred)
         EXPECT_NE(px.At(nLeft - 1, 1), clrLine) << c.width;
         EXPECT_EQ(px.CountColor(clrLine, {0, 2, 120, 3}), 0) << c.width; // every second row
     }
+}
+
+// The Office 2003 tear-off bar: dot pairs every 4 pixels in a band whose
+// margins shrink to 10 pixels on a narrow menu; and the menu expand button
+// of an odd width drawn in the even area left of its last column.
+TEST_F(MenuItems, Office2003TearOffDotsAndExpandDisc)
+{
+    ExtTestHooks().nScreenBitsPerPixel = 32;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerOffice2003));
+    auto C = [](int nIndex) { return g_PaintManager->GetColor(nIndex); };
+    const COLORREF clrDark = C(PM::TC_2003_GRIPPER_DARK), clrLight = C(PM::TC_2003_GRIPPER_LIGHT);
+    ASSERT_NE(clrDark, clrLight);
+    {
+        // 50 wide: the band runs from 10 in to 10 before the end, 3 rows high
+        kxgui::DibCanvas canvas(70, 9);
+        g_PaintManager->PaintMenuTearOffButton(*CDC::FromHandle(canvas.Dc()), CRect(10, 0, 60, 9), false, false,
+                                               nullptr, 0);
+        const kxgui::PixelBuffer px = canvas.Pixels();
+        EXPECT_EQ(px.At(20, 2), clrDark);
+        EXPECT_EQ(px.At(24, 2), clrDark);
+        EXPECT_NE(px.At(19, 2), clrDark);
+        EXPECT_EQ(px.At(22, 4), clrLight);
+        // pairs at 20, 24 ... 44: the next one would reach the band's end
+        EXPECT_EQ(px.CountColor(clrDark, {0, 2, 70, 3}), 7 * 2);
+        EXPECT_EQ(px.CountColor(clrDark, {0, 0, 70, 2}) + px.CountColor(clrDark, {0, 5, 70, 9}), 0);
+    }
+    {
+        // 31 wide: the disc and the chevrons are centred in the left 30 columns
+        kxgui::DibCanvas canvas(40, 20);
+        g_PaintManager->PaintMenuExpandButton(*CDC::FromHandle(canvas.Dc()), CRect(0, 0, 31, 20), false, false, nullptr,
+                                              0);
+        const kxgui::PixelBuffer px = canvas.Pixels();
+        const COLORREF c1 = C(PM::TC_2003_ALT_LIGHT), c2 = C(PM::TC_2003_ALT_DARK);
+        auto disc = [&](int v)
+        {
+            auto mix = [&](int a2, int a1) { return a2 - (a2 - a1) * v / 255; };
+            return RGB(mix(GetRValue(c2), GetRValue(c1)), mix(GetGValue(c2), GetGValue(c1)),
+                       mix(GetBValue(c2), GetBValue(c1)));
+        };
+        const int x0 = (30 - 16) / 2, y0 = (20 - 16) / 2;
+        EXPECT_EQ(px.At(x0 + 5, y0), disc(234)); // first row, sixth column
+        EXPECT_EQ(px.At(x0 + 11, y0 + 13), disc(0));
+        const CExtGlyphBitmap& g = CExtGlyphBitmap::GlyphExpandChevronsVert;
+        int nFirstColumn = g.GetSize().cx;
+        for (int i = 0; i < g.GetSize().cx * g.GetSize().cy; ++i)
+            if (g.GetData()[i] != 0)
+                nFirstColumn = std::min(nFirstColumn, i % static_cast<int>(g.GetSize().cx));
+        const int xGlyph = (30 - g.GetSize().cx) / 2 + nFirstColumn;
+        const COLORREF clrText = C(PM::TC_TEXT_NORMAL);
+        EXPECT_EQ(px.CountColor(clrText, {0, 0, xGlyph, 20}), 0);
+        EXPECT_GT(px.CountColor(clrText, {xGlyph, 0, xGlyph + 1, 20}), 0);
+    }
+    ExtTestHooks() = ExtPaintTestHooks();
 }
 
 // An unselected split item shows an etched line between its command and its

@@ -259,7 +259,7 @@ TEST_F(PushButtons, Office2003GradientFacesFollowTheScheme)
     }
     // without the style the face is solid
     g_PaintManager->OnSysColorChange();
-    auto* pm = static_cast<CExtPaintManagerOffice2003*>(g_PaintManager.GetPM());
+    auto* pm = static_cast<CExtPaintManagerOffice2003*>(g_PaintManager.operator->());
     EXPECT_EQ(pm->ButtonGradientIndices[0], -1);
     Canvas c;
     Params p = Button(true, true, false, true, false);

@@ -204,7 +204,7 @@ protected:
 TEST_P(TabGallery, Screenshot)
 {
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(NewExtTestTheme(GetParam())));
-    CExtPaintManager& pm = *g_PaintManager.GetPM();
+    CExtPaintManager& pm = *g_PaintManager.operator->();
     CExtCmdIcon icon;
     MakeSolidIcon(icon);
     kxtest::FakeTabWnd tabs(0, 3, 1), grouped(0x80, 3, 1);

@@ -4,10 +4,16 @@
 
 #include "tests/support/ToolkitPaintWindow.h"
 #include "tests/gui/GuiHarness.h"
+#include "uitoolkit/commands/ExtCmdManager.h"
+#include "uitoolkit/commands/ExtCmdProfile.h"
+#include "uitoolkit/controls/ExtButton.h"
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace paint_manager_test
 {
@@ -43,7 +49,7 @@ protected:
 TEST_F(ThemeTest, HolderInstallsThemes)
 {
     EXPECT_EQ(g_PaintManager->GetThemeId(), 2);
-    CExtPaintManager* pTheme = g_PaintManager.GetPM();
+    CExtPaintManager* pTheme = g_PaintManager.operator->();
     const HGDIOBJ hFont = pTheme->FontNormal.GetSafeHandle();
     const INT_PTR nColors = pTheme->Colors.GetSize();
     // the font families are enumerated on a screen device context, so the
@@ -55,7 +61,7 @@ TEST_F(ThemeTest, HolderInstallsThemes)
     EXPECT_STREQ(lf.lfFaceName, "Tahoma");
 
     EXPECT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
-    EXPECT_EQ(g_PaintManager.GetPM(), pTheme);
+    EXPECT_EQ(g_PaintManager.operator->(), pTheme);
     EXPECT_EQ(pTheme->FontNormal.GetSafeHandle(), hFont);
     EXPECT_EQ(pTheme->Colors.GetSize(), nColors);
 
@@ -83,12 +89,72 @@ TEST_F(ThemeTest, HolderInstallsThemes)
     EXPECT_EQ(g_PaintManager->GetMenuBackgroundColor(), g_PaintManager->GetColor(2001));
 }
 
+// The default font takes the menu font's description and changes its face
+// only to a family the system has.
+TEST_F(ThemeTest, DefaultFontPrefersAnInstalledFamilyOnly)
+{
+    NONCLIENTMETRICSA metrics = {};
+    metrics.cbSize = offsetof(NONCLIENTMETRICSA, iPaddedBorderWidth);
+    ASSERT_TRUE(::SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, metrics.cbSize, &metrics, 0));
+    const struct
+    {
+        LPCSTR pszFamily;
+        const char* pszFace; // null: the menu font's own
+    } cases[] = {{nullptr, "Tahoma"}, {"Kx No Such Family", nullptr}};
+    for (const auto& c : cases)
+    {
+        ExtTestHooks().pszDefaultFontFace = c.pszFamily;
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
+        LOGFONTA lf = {};
+        g_PaintManager->FontNormal.GetObject(sizeof(lf), &lf);
+        EXPECT_STREQ(lf.lfFaceName, c.pszFace != nullptr ? c.pszFace : metrics.lfMenuFont.lfFaceName);
+        EXPECT_EQ(lf.lfHeight, metrics.lfMenuFont.lfHeight);
+    }
+}
+
+// The rotated fonts: text top to bottom (270 degrees) and bottom to top (90),
+// in "Arial" on the 9x family and on NT 4, else in the normal font's face.
+TEST_F(ThemeTest, RotatedFontsTakeArialOnOldSystems)
+{
+    const auto savedFlags = g_PaintManager.OsFlags;
+    const struct
+    {
+        bool bWin9x, bWinNT4, bArial;
+    } cases[] = {{false, false, false}, {true, false, true}, {false, true, true}};
+    for (const auto& c : cases)
+    {
+        g_PaintManager.OsFlags.Win9x = c.bWin9x;
+        g_PaintManager.OsFlags.WinNT4 = c.bWinNT4;
+        CExtPaintManager* pm = g_PaintManager.operator->();
+        pm->UpdateSystemFonts();
+        LOGFONTA normal = {};
+        pm->FontNormal.GetObject(sizeof(normal), &normal);
+        const struct
+        {
+            CFont* pFont;
+            LONG nEscapement;
+        } fonts[] = {{&pm->FontNormalVert, 2700},
+                     {&pm->FontNormalVertRev, 900},
+                     {&pm->FontBoldVert, 2700},
+                     {&pm->FontBoldVertRev, 900}};
+        for (const auto& f : fonts)
+        {
+            LOGFONTA lf = {};
+            f.pFont->GetObject(sizeof(lf), &lf);
+            EXPECT_EQ(lf.lfEscapement, f.nEscapement);
+            EXPECT_STREQ(lf.lfFaceName, c.bArial ? "Arial" : normal.lfFaceName) << c.bWin9x << c.bWinNT4;
+        }
+    }
+    g_PaintManager.OsFlags = savedFlags;
+    g_PaintManager->UpdateSystemFonts();
+}
+
 TEST_F(ThemeTest, ColoursFromInjectedSystemColours)
 {
     ExtTestHooks().pfnSysColor = FakeSysColor;
     ExtTestHooks().nScreenBitsPerPixel = 32;
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
-    CExtPaintManager* pm = g_PaintManager.GetPM();
+    CExtPaintManager* pm = g_PaintManager.operator->();
     EXPECT_EQ(pm->GetColor(1000), RGB(219, 216, 209));
     EXPECT_EQ(pm->GetColor(2001), RGB(249, 248, 247));
     for (int n = 1002; n <= 1009; ++n)
@@ -97,7 +163,7 @@ TEST_F(ThemeTest, ColoursFromInjectedSystemColours)
     EXPECT_EQ(pm->DisabledDrawStateFlags, static_cast<UINT>(DSS_MONO));
 
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
-    pm = g_PaintManager.GetPM();
+    pm = g_PaintManager.operator->();
     for (int n : {2001, -5, 999, 5000})
         EXPECT_EQ(pm->GetColor(n), RGB(212, 208, 200)) << n;
     EXPECT_EQ(pm->GetBrush(COLOR_3DFACE), ::GetSysColorBrush(COLOR_3DFACE));
@@ -185,7 +251,7 @@ TEST_F(ThemeTest, SmallFontsAndMarlett)
     for (auto [nMenu, nSmall] : {std::pair<int, int>{-13, -11}, {-10, -10}, {14, 14}})
     {
         ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CFixedFontTheme(nMenu)));
-        CExtPaintManager* pm = g_PaintManager.GetPM();
+        CExtPaintManager* pm = g_PaintManager.operator->();
         EXPECT_EQ(FontHeight(pm->FontNormal), nMenu);
         for (CFont* pFont : {&pm->FontSmall, &pm->FontSmallVert, &pm->FontSmallVertRev, &pm->FontSmallBold,
                              &pm->FontSmallBoldVert, &pm->FontSmallBoldVertRev})
@@ -223,7 +289,7 @@ TEST_F(ThemeTest, SmallFontsAndMarlett)
 
 TEST_F(ThemeTest, RebuildsReplaceFontsAndKeepTheTable)
 {
-    CExtPaintManager* pm = g_PaintManager.GetPM();
+    CExtPaintManager* pm = g_PaintManager.operator->();
     const INT_PTR nColors = pm->Colors.GetSize();
     const HGDIOBJ hOldBold = pm->FontBold.GetSafeHandle();
     for (int i = 0; i < 2; ++i)
@@ -330,6 +396,95 @@ TEST(PaintManagerHolder, WheelLinesAreReadOnceUntilASettingChanges)
     }
     ::SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, nSaved, nullptr, 0);
     g_PaintManager.HandleSettingChange(nullptr, SPI_SETWHEELSCROLLLINES, 0);
+}
+
+// What a system notification reaches, in the order it arrives.
+std::vector<std::string> g_relayed;
+
+std::string Entry(const char* pszWho, const char* pszWhat, long a, long b, long c)
+{
+    return std::string(pszWho) + " " + pszWhat + " " + std::to_string(a) + " " + std::to_string(b) + " " +
+           std::to_string(c);
+}
+
+class CRelayLoggingTheme : public CExtPaintManagerXP
+{
+public:
+    void OnDisplayChange(int nBitsPerPixel, int cx, int cy) override
+    {
+        g_relayed.push_back(Entry("theme", "display", nBitsPerPixel, cx, cy));
+        CExtPaintManagerXP::OnDisplayChange(nBitsPerPixel, cx, cy);
+    }
+    void OnThemeChanged(WPARAM wParam, LPARAM lParam) override
+    {
+        g_relayed.push_back(Entry("theme", "style", static_cast<long>(wParam), static_cast<long>(lParam), 0));
+        CExtPaintManagerXP::OnThemeChanged(wParam, lParam);
+    }
+};
+
+class CRelayLoggingProfile : public CExtCmdProfile
+{
+public:
+    using CExtCmdProfile::CExtCmdProfile;
+    void OnDisplayChange(int nBitsPerPixel, int cx, int cy) override
+    {
+        g_relayed.push_back(Entry("profile", "display", nBitsPerPixel, cx, cy));
+    }
+    void OnThemeChanged(WPARAM wParam, LPARAM lParam) override
+    {
+        g_relayed.push_back(Entry("profile", "style", static_cast<long>(wParam), static_cast<long>(lParam), 0));
+    }
+};
+
+// A window that passes system notifications on tells the theme first, so
+// that the command icons rebuilt next take the theme's new values; the
+// display change's size words are signed.
+TEST(PaintManagerHolder, ARelayWindowTellsTheThemeBeforeTheCommands)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CRelayLoggingTheme));
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "relay host", WS_POPUP, CRect(0, 0, 200, 100), nullptr, 0));
+    CExtButton button;
+    ASSERT_TRUE(button.Create("Relay", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(4, 4, 90, 30), &host, 1));
+    ASSERT_TRUE(CExtPaintManagerHolder::IsSysNotifyRelayWindow(&button));
+    auto* pProfile = new CRelayLoggingProfile("relay-order");
+    ASSERT_TRUE(g_CmdManager->SetupProfile("relay-order", host.m_hWnd, pProfile));
+
+    g_relayed.clear();
+    button.SendMessage(WM_DISPLAYCHANGE, 16, MAKELPARAM(static_cast<WORD>(-5), 600));
+    button.SendMessage(WM_THEMECHANGED, 7, 9);
+    const std::vector<std::string> expected = {"theme display 16 -5 600", "profile display 16 -5 600",
+                                               "theme style 7 9 0", "profile style 7 9 0"};
+    EXPECT_EQ(g_relayed, expected);
+
+    EXPECT_TRUE(g_CmdManager->DetachWindowFromProfile(host.m_hWnd, true));
+    button.DestroyWindow();
+    host.DestroyWindow();
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
+// The 9x family with a version-4 shell has no wheel setting to ask: the
+// answer stays 3 whatever the system says.
+TEST(PaintManagerHolder, WheelLinesOnThe9xFamilyStayThree)
+{
+    UINT nSaved = 3;
+    ::SystemParametersInfoA(SPI_GETWHEELSCROLLLINES, 0, &nSaved, 0);
+    ASSERT_TRUE(::SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, 7, nullptr, 0));
+    const CExtPaintManagerHolder::OsFlagBits savedFlags = g_PaintManager.OsFlags;
+    const OSVERSIONINFOA savedVersion = g_PaintManager.OsVersionInfo;
+    g_PaintManager.OsFlags.WinNT = false;
+    g_PaintManager.OsFlags.Win9x = true;
+    g_PaintManager.OsVersionInfo.dwPlatformId = VER_PLATFORM_WIN32_WINDOWS;
+    g_PaintManager.OsVersionInfo.dwMajorVersion = 4;
+    g_PaintManager.WheelScrollLinesCached = false;
+    const UINT n9x = g_PaintManager.GetMouseWheelScrollLines();
+    g_PaintManager.OsFlags = savedFlags;
+    g_PaintManager.OsVersionInfo = savedVersion;
+    g_PaintManager.WheelScrollLinesCached = false;
+    EXPECT_EQ(n9x, 3u);
+    EXPECT_EQ(g_PaintManager.GetMouseWheelScrollLines(), 7u);
+    ::SystemParametersInfoA(SPI_SETWHEELSCROLLLINES, nSaved, nullptr, 0);
+    g_PaintManager.WheelScrollLinesCached = false;
 }
 
 } // namespace
