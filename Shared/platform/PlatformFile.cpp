@@ -5,10 +5,14 @@
 #include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/ReadWindowSet.h"
 
+#include <cstring>
+
 namespace kx
 {
 
-PlatformFile::PlatformFile() : handle_(-1), pos_(0), windowOwner_(0), readEnd_(0), systemPos_(0), systemReads_(0)
+PlatformFile::PlatformFile()
+    : handle_(-1), pos_(0), windowOwner_(0), readEnd_(0), systemPos_(0), systemReads_(0), gathered_(0), gatherStart_(0),
+      roomFrom_(0), roomEnd_(0), roomAsked_(false), roomRefused_(false)
 {
 }
 
@@ -19,11 +23,16 @@ PlatformFile::~PlatformFile()
 
 PlatformFile::PlatformFile(PlatformFile&& other) noexcept
     : handle_(other.handle_), pos_(other.pos_), options_(other.options_), windowOwner_(other.windowOwner_),
-      readEnd_(other.readEnd_), systemPos_(other.systemPos_), systemReads_(other.systemReads_)
+      readEnd_(other.readEnd_), systemPos_(other.systemPos_), systemReads_(other.systemReads_),
+      gather_(std::move(other.gather_)), gathered_(other.gathered_), gatherStart_(other.gatherStart_),
+      roomFrom_(other.roomFrom_), roomEnd_(other.roomEnd_), roomAsked_(other.roomAsked_),
+      roomRefused_(other.roomRefused_)
 {
     other.handle_ = -1;
     other.pos_ = 0;
     other.windowOwner_ = 0;
+    other.gathered_ = 0;
+    other.roomAsked_ = false;
 }
 
 PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
@@ -38,9 +47,18 @@ PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
         readEnd_ = other.readEnd_;
         systemPos_ = other.systemPos_;
         systemReads_ = other.systemReads_;
+        gather_ = std::move(other.gather_);
+        gathered_ = other.gathered_;
+        gatherStart_ = other.gatherStart_;
+        roomFrom_ = other.roomFrom_;
+        roomEnd_ = other.roomEnd_;
+        roomAsked_ = other.roomAsked_;
+        roomRefused_ = other.roomRefused_;
         other.handle_ = -1;
         other.pos_ = 0;
         other.windowOwner_ = 0;
+        other.gathered_ = 0;
+        other.roomAsked_ = false;
     }
     return *this;
 }
@@ -56,6 +74,80 @@ void PlatformFile::TakeOpened(intptr_t handle, const FileOpenOptions& options)
     readEnd_ = 0;
     systemPos_ = 0;
     systemReads_ = 0;
+    gather_.reset(options.gatherWrites && (options.access & kFileWrite) != 0 ? new char[kGatherBytes] : nullptr);
+    gathered_ = 0;
+    gatherStart_ = 0;
+    roomFrom_ = 0;
+    roomEnd_ = 0;
+    roomAsked_ = false;
+    roomRefused_ = false;
+}
+
+void PlatformFile::FinishWrites()
+{
+    // Nobody is left to tell of a failure here; handing on fails only for a
+    // fault of the device, which the system's cache would equally have met
+    // after a write call had succeeded.
+    WriteGathered();
+    if (roomAsked_)
+        GiveBackRoom();
+    gather_.reset();
+    roomAsked_ = false;
+}
+
+int64_t PlatformFile::Write(const void* buffer, size_t count)
+{
+    if (gather_ && count > 0 && count < kGatherBytes && (gathered_ == 0 || pos_ == GatheredEnd()))
+    {
+        if (gathered_ + count > kGatherBytes && !WriteGathered())
+            return -1;
+        if (Gather(buffer, count))
+            return int64_t(count);
+    }
+    // What was gathered goes first, so that the file holds the bytes in the
+    // order they were written.
+    if (!WriteGathered())
+        return -1;
+    const int64_t n = WriteSystem(buffer, count, pos_);
+    if (n > 0)
+        pos_ += n;
+    return n;
+}
+
+bool PlatformFile::Gather(const void* buffer, size_t count)
+{
+    const int64_t end = pos_ + int64_t(count);
+    if (pos_ < roomFrom_ || end > roomEnd_)
+    {
+        if (roomRefused_)
+            return false;
+        roomAsked_ = true;
+        const int64_t roomEnd = SetRoomAside(pos_, pos_ + kRoomBytes);
+        if (roomEnd < end)
+        {
+            // Full, or at the limit of its size: every later write meets
+            // the system at once, which says where the file stops growing.
+            roomRefused_ = true;
+            return false;
+        }
+        roomFrom_ = pos_;
+        roomEnd_ = roomEnd;
+    }
+    if (gathered_ == 0)
+        gatherStart_ = pos_;
+    std::memcpy(gather_.get() + gathered_, buffer, count);
+    gathered_ += count;
+    pos_ = end;
+    return true;
+}
+
+bool PlatformFile::WriteGathered()
+{
+    if (gathered_ == 0)
+        return true;
+    const size_t n = gathered_;
+    gathered_ = 0;
+    return WriteSystem(gather_.get(), n, gatherStart_) == int64_t(n);
 }
 
 void PlatformFile::DropWindows()
@@ -66,6 +158,8 @@ void PlatformFile::DropWindows()
 
 int64_t PlatformFile::Read(void* buffer, size_t count)
 {
+    if (gathered_ > 0 && !WriteGathered())
+        return -1;
     if (windowOwner_ == 0 || count == 0)
         return ReadSystem(buffer, count);
     ReadWindowSet& windows = ReadWindowSet::Get();
