@@ -198,7 +198,8 @@ void InitStudio2005BlueRules(const TableWriter& w, COLORREF b, COLORREF k)
     w.Install({T::TC_FACE_NORMAL}, b);
     w.Install({T::TC_FACE_ACTIVE}, H(k, 0, 0.7, 0));
     w.Install({T::TC_LIGHT_NORMAL, T::TC_LIGHT_ACTIVE, T::TC_HILIGHT_NORMAL, T::TC_HILIGHT_ACTIVE, T::TC_SHADOW_NORMAL,
-               T::TC_SHADOW_ACTIVE, T::TC_DKSHADOW_NORMAL, T::TC_DKSHADOW_ACTIVE, T::TC_XP_FRAME_LIGHT},
+               T::TC_SHADOW_ACTIVE, T::TC_DKSHADOW_NORMAL, T::TC_DKSHADOW_ACTIVE, T::TC_XP_SOFT_SHADOW,
+               T::TC_XP_HOT_BORDER, T::TC_XP_HOT_TEXT, T::TC_XP_FRAME_LIGHT},
               light);
     w.Entry({T::TC_TEXT_NORMAL, T::TC_TEXT_ACTIVE}, T::kColorWindowText);
     w.Entry({T::TC_XP_EDGE_ACTIVE}, T::kColor3dFace);

@@ -506,19 +506,20 @@ void CExtPaintManager::OnSysColorChange()
     InitBrushes();
 }
 
+// The four notifications rebuild alike, whatever a theme overrides.
 void CExtPaintManager::OnSettingChange(WPARAM, LPARAM)
 {
-    OnSysColorChange();
+    CExtPaintManager::OnSysColorChange();
 }
 
 void CExtPaintManager::OnDisplayChange(int, int, int)
 {
-    OnSysColorChange();
+    CExtPaintManager::OnSysColorChange();
 }
 
 void CExtPaintManager::OnThemeChanged(WPARAM wParam, LPARAM lParam)
 {
-    OnSettingChange(wParam, lParam);
+    CExtPaintManager::OnSettingChange(wParam, lParam);
 }
 
 // ---- drawing helpers ----

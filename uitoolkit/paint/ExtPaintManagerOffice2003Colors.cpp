@@ -35,14 +35,15 @@ bool CExtPaintManagerOffice2003::GetLunaBaseColors(COLORREF* pClrFill, COLORREF*
 void CExtPaintManagerStudio2005::InitColorTable()
 {
     CExtPaintManagerOffice2003::InitColorTable();
+    const int nBits = GetScreenBitsPerPixel();
     // Olive keeps the Office 2003 system tones but still has captions of its own.
     const int nScheme = GetLunaScheme();
     const bool bSchemeTones = IsLunaSchemeUsed() || nScheme == CExtPaintManagerHolder::LunaOlive;
     COLORREF clrBase = 0, clrAccent = 0;
-    if (bSchemeTones && nScheme == CExtPaintManagerHolder::LunaBlue)
+    if (nBits > 8 && bSchemeTones)
         GetLunaBaseColors(&clrBase, &clrAccent);
-    InitStudio2005Colors(Colors, ColorIndexMap, GetScreenBitsPerPixel(),
-                         bSchemeTones ? nScheme : CExtPaintManagerHolder::LunaNone, clrBase, clrAccent);
+    InitStudio2005Colors(Colors, ColorIndexMap, nBits, bSchemeTones ? nScheme : CExtPaintManagerHolder::LunaNone,
+                         clrBase, clrAccent);
 }
 
 bool CExtPaintManagerStudio2005::GetLunaBaseColors(COLORREF* pClrFill, COLORREF* pClrAccent)

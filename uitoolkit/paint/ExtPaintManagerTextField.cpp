@@ -61,7 +61,6 @@ void CExtPaintManager::PaintTextField(CDC& dc, const TextFieldParams& p)
         if (bEnabled)
         {
             ComboFrameParams combo(p.m_pHelperSrc, r, bHot, bPressed, true);
-            combo.LParam = p.m_lParam;
             combo.InMenuItem = true;
             PaintComboFrame(dc, combo);
             dc.SelectClipRgn(nullptr);
@@ -124,9 +123,9 @@ void CExtPaintManagerXP::PaintTextField(CDC& dc, const TextFieldParams& p)
             FrameIn(dc, r, GetColor(TC_XP_EDGE_NORMAL, p.m_pHelperSrc, p.m_lParam));
         if (bButtonPainted || !bEnabled)
             ++rcButton.left;
-        const COLORREF clrGlyph = !bEnabled  ? ::GetSysColor(COLOR_3DSHADOW)
-                                  : bPressed ? GetColor(TC_XP_HOT_TEXT, p.m_pHelperSrc, p.m_lParam)
-                                             : GetColor(COLOR_BTNTEXT, p.m_pHelperSrc, p.m_lParam);
+        const COLORREF clrGlyph = bPressed   ? GetColor(TC_XP_HOT_TEXT, p.m_pHelperSrc, p.m_lParam)
+                                  : bEnabled ? GetColor(COLOR_BTNTEXT, p.m_pHelperSrc, p.m_lParam)
+                                             : ::GetSysColor(COLOR_3DSHADOW);
         PaintDropDownGlyph(*this, dc, rcButton, clrGlyph);
     }
     else

@@ -141,6 +141,46 @@ TEST_F(TextField, XpHotDropDownPaintsAPushButtonBesideTheField)
     EXPECT_EQ(px.At(p.m_rcInner.left + 1, 12), ::GetSysColor(COLOR_WINDOW));
 }
 
+COLORREF ArrowSysColor(int n)
+{
+    switch (n)
+    {
+    case COLOR_HIGHLIGHTTEXT: return RGB(1, 200, 3);
+    case COLOR_BTNTEXT: return RGB(7, 8, 9);
+    default: return ::GetSysColor(n);
+    }
+}
+
+// The XP drop-down arrow: the hot text colour whenever the field is
+// pressed, the table's button text while enabled, the live shadow colour
+// while disabled.
+TEST_F(TextField, XpArrowColourByState)
+{
+    ExtTestHooks().pfnSysColor = ArrowSysColor;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
+    const int cxButton = ::GetSystemMetrics(SM_CXHTHUMB);
+    struct
+    {
+        BYTE nFlags;
+        COLORREF clrArrow;
+    } cases[] = {
+        {kEnabled, RGB(7, 8, 9)},
+        {kEnabled | kPressed, RGB(1, 200, 3)},
+        {0, ::GetSysColor(COLOR_3DSHADOW)},
+        {kPressed, RGB(1, 200, 3)},
+    };
+    for (const auto& c : cases)
+    {
+        const CExtPaintManager::TextFieldParams p = Field(kOuter, c.nFlags | kDropDown);
+        const kxgui::PixelBuffer px = PaintField(p);
+        const CRect rcButton(p.m_rcInner.right, p.m_rcInner.top - 1, p.m_rcInner.right + cxButton + 1,
+                             p.m_rcInner.bottom + 2);
+        // the 5 x 3 arrow, nine pixels
+        EXPECT_EQ(px.CountColor(c.clrArrow, rcButton), 9) << int(c.nFlags);
+        EXPECT_EQ(px.CountColor(c.clrArrow, CRect(0, 0, 140, 40)), 9) << int(c.nFlags);
+    }
+}
+
 TEST_F(TextField, TextIsDrawnInTheButtonTextColourOrGreyed)
 {
     for (int nTheme : {0, 1})

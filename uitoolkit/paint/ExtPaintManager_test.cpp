@@ -192,6 +192,88 @@ TEST_F(ThemeTest, MixedBrushesFollowTheDepth)
     EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_PATTERN));
 }
 
+// System colours for the mixed brushes, unlike the theme's own entries.
+COLORREF BrushSysColor(int n)
+{
+    switch (n)
+    {
+    case COLOR_3DFACE: return RGB(200, 100, 50);
+    case COLOR_3DSHADOW: return RGB(93, 61, 20);
+    case COLOR_3DHILIGHT: return RGB(255, 220, 3);
+    case COLOR_3DDKSHADOW: return RGB(10, 20, 30);
+    default: return ::GetSysColor(n);
+    }
+}
+
+// The twelve mixed brushes: the even ones mix the theme's table entries,
+// the odd ones the live system colours; halves truncate toward zero and
+// fifths round. At 8 bits per pixel they are patterns of the plain colours.
+TEST_F(ThemeTest, MixedBrushesTable)
+{
+    ExtTestHooks().pfnSysColor = BrushSysColor;
+    ExtTestHooks().nScreenBitsPerPixel = 32;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    CExtPaintManager* pm = g_PaintManager.operator->();
+    // the theme's entries differ from the system's, as after a Luna table
+    pm->InstallColor(RGB(100, 150, 200), COLOR_3DFACE);
+    pm->InstallColor(RGB(40, 90, 7), COLOR_3DSHADOW);
+    pm->InstallColor(RGB(233, 11, 250), COLOR_3DHILIGHT);
+    pm->InstallColor(RGB(1, 2, 3), COLOR_3DDKSHADOW);
+    pm->InitBrushes();
+    const COLORREF kMixed[CExtPaintManager::MixedBrushCount] = {
+        RGB(166, 81, 225), RGB(227, 160, 27), RGB(70, 120, 103), RGB(146, 80, 35),
+        RGB(180, 67, 230), RGB(233, 172, 22), RGB(64, 114, 84),  RGB(136, 77, 32),
+        RGB(206, 39, 240), RGB(244, 196, 12), RGB(52, 102, 46),  RGB(114, 69, 26),
+    };
+    for (int i = 0; i < CExtPaintManager::MixedBrushCount; ++i)
+    {
+        LOGBRUSH lb = {};
+        ASSERT_TRUE(pm->FillBrushes[i].GetObject(sizeof(lb), &lb)) << i;
+        EXPECT_EQ(lb.lbStyle, static_cast<UINT>(BS_SOLID)) << i;
+        EXPECT_EQ(lb.lbColor, kMixed[i]) << i;
+    }
+
+    ExtTestHooks().nScreenBitsPerPixel = 8;
+    pm->InitBrushes();
+    // the colour each brush shows at (x, y), by the entries of its row
+    typedef int (*PatternFn)(int x, int y);
+    const PatternFn kPatterns[6] = {
+        [](int x, int y) { return (x + y) % 2 == 0 ? 15 : 20; },
+        [](int x, int y) { return (x + y) % 2 == 0 ? 16 : 15; },
+        [](int x, int y) { return x % 2 == 0 && y % 2 == 0 ? 15 : 20; },
+        [](int, int) { return 16; },
+        [](int x, int y) { return x % 4 < 2 && y % 4 < 2 && (x + y) % 2 == 0 ? 15 : 20; },
+        [](int x, int y) { return (x + y) % 2 == 0 ? 21 : 16; },
+    };
+    for (int i = 0; i < CExtPaintManager::MixedBrushCount; ++i)
+    {
+        const bool bSystem = i % 2 != 0;
+        kxgui::DibCanvas canvas(16, 16, RGB(1, 1, 1));
+        const RECT rc = {0, 0, 16, 16};
+        ASSERT_NE(pm->FillBrushes[i].GetSafeHandle(), nullptr) << i;
+        ::FillRect(canvas.Dc(), &rc, static_cast<HBRUSH>(pm->FillBrushes[i].GetSafeHandle()));
+        const kxgui::PixelBuffer px = canvas.Pixels();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const int nEntry = kPatterns[i / 2](x, y);
+                const COLORREF clr = bSystem ? BrushSysColor(nEntry) : pm->GetColor(nEntry);
+                ASSERT_EQ(px.At(x, y), clr) << "brush " << i << " at " << x << "," << y;
+            }
+    }
+}
+
+// A theme asked before the holder installed it has no face entry to fall
+// back to: it answers black and no brush instead of reading past its tables.
+TEST_F(ThemeTest, AThemeNotYetInstalledAnswersBlackAndNoBrush)
+{
+    CExtPaintManager pm;
+    for (int n : {0, COLOR_3DFACE, 1000, 5000})
+        EXPECT_EQ(pm.GetColor(n), RGB(0, 0, 0)) << n;
+    EXPECT_EQ(pm.GetBrush(COLOR_3DFACE), nullptr);
+    EXPECT_EQ(pm.GetBrush(60), nullptr);
+}
+
 TEST_F(ThemeTest, BandedGradientAtEightBits)
 {
     ExtTestHooks().bIgnoreGradientFillFn = true;
@@ -460,6 +542,64 @@ TEST(PaintManagerHolder, ARelayWindowTellsTheThemeBeforeTheCommands)
     EXPECT_TRUE(g_CmdManager->DetachWindowFromProfile(host.m_hWnd, true));
     button.DestroyWindow();
     host.DestroyWindow();
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
+// A theme that logs the steps of a rebuild, and a rebuild of its own on
+// WM_SYSCOLORCHANGE that the other notifications must not borrow.
+class CRebuildLoggingTheme : public CExtPaintManagerXP
+{
+public:
+    std::vector<std::string> steps;
+    void OnPaintSessionComplete(CObject* pHelperSrc, LPARAM lParam) override
+    {
+        steps.push_back(pHelperSrc == this && lParam == 0 ? "session" : "session from elsewhere");
+        CExtPaintManagerXP::OnPaintSessionComplete(pHelperSrc, lParam);
+    }
+    void UpdateSystemFonts() override
+    {
+        steps.push_back("fonts");
+        CExtPaintManagerXP::UpdateSystemFonts();
+    }
+    void InitColorTable() override
+    {
+        steps.push_back("colours");
+        CExtPaintManagerXP::InitColorTable();
+    }
+    void InitBrushes() override
+    {
+        steps.push_back("brushes");
+        CExtPaintManagerXP::InitBrushes();
+    }
+    void OnSysColorChange() override
+    {
+        steps.push_back("own colour change");
+        CExtPaintManagerXP::OnSysColorChange();
+    }
+};
+
+// Every notification rebuilds session, fonts, colours and brushes in this
+// order through the one shared body, whatever the theme does with
+// WM_SYSCOLORCHANGE, and ignores its arguments.
+TEST(PaintManagerHolder, EveryNotificationRebuildsInOrderThroughTheSharedBody)
+{
+    auto* pTheme = new CRebuildLoggingTheme;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
+    const std::vector<std::string> rebuild = {"session", "fonts", "colours", "brushes"};
+    pTheme->steps.clear();
+    pTheme->OnSettingChange(SPI_SETNONCLIENTMETRICS, 0);
+    EXPECT_EQ(pTheme->steps, rebuild) << "setting change";
+    pTheme->steps.clear();
+    pTheme->OnDisplayChange(8, -1, 600);
+    EXPECT_EQ(pTheme->steps, rebuild) << "display change";
+    pTheme->steps.clear();
+    pTheme->OnThemeChanged(7, 9);
+    EXPECT_EQ(pTheme->steps, rebuild) << "style change";
+    pTheme->steps.clear();
+    pTheme->OnSysColorChange();
+    std::vector<std::string> own = {"own colour change"};
+    own.insert(own.end(), rebuild.begin(), rebuild.end());
+    EXPECT_EQ(pTheme->steps, own) << "colour change";
     g_PaintManager.InstallPaintManager(nullptr);
 }
 

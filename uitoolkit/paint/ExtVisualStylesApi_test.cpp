@@ -175,6 +175,90 @@ TEST_F(VisualStylesTest, MissingEntryPointsAnswerNeutrally)
     EXPECT_FALSE(none.IsAvailable());
 }
 
+struct FakeAvailability
+{
+    BOOL bActive = TRUE;
+    DWORD dwAppProperties = 7;
+    std::wstring drawnText;
+    int nDrawnCount = 0;
+};
+FakeAvailability g_avail;
+BOOL WINAPI FakeIsThemeActive()
+{
+    return g_avail.bActive;
+}
+DWORD WINAPI FakeAppProperties()
+{
+    return g_avail.dwAppProperties;
+}
+HRESULT WINAPI FakeDrawText(HTHEME, HDC, int, int, LPCWSTR pszText, int nCount, DWORD, DWORD, const RECT*)
+{
+    g_avail.drawnText = pszText != nullptr ? pszText : L"(null)";
+    g_avail.nDrawnCount = nCount;
+    return S_OK;
+}
+
+// Themed controls need the library, an active theme that lets controls be
+// themed, and the common controls of version 6 or later.
+TEST_F(VisualStylesTest, AvailableOnlyWithThemedControlsOfVersionSix)
+{
+    struct
+    {
+        bool bLibrary;
+        BOOL bActive;
+        DWORD dwAppProperties, dwComCtlVersion;
+        bool bAvailable;
+    } cases[] = {
+        {true, TRUE, 7, 0x00060000, true},   {true, TRUE, 2, 0x0006000A, true},
+        {true, TRUE, 7, 0x00050052, false}, // 5.82
+        {true, TRUE, 5, 0x00060000, false}, // no STAP_ALLOW_CONTROLS
+        {true, FALSE, 7, 0x00060000, false}, {false, TRUE, 7, 0x00060000, false},
+    };
+    for (const auto& c : cases)
+    {
+        g_avail = FakeAvailability();
+        g_avail.bActive = c.bActive;
+        g_avail.dwAppProperties = c.dwAppProperties;
+        CExtVisualStylesApi api;
+        api.m_hLibrary = c.bLibrary ? reinterpret_cast<HMODULE>(1) : nullptr;
+        api.m_pfnIsThemeActive = FakeIsThemeActive;
+        api.m_pfnGetThemeAppProperties = FakeAppProperties;
+        api.m_dwComCtlVersion = c.dwComCtlVersion;
+        EXPECT_EQ(api.IsAvailable(), c.bAvailable)
+            << c.bLibrary << c.bActive << " " << c.dwAppProperties << " " << std::hex << c.dwComCtlVersion;
+        api.m_hLibrary = nullptr;
+    }
+}
+
+// Every forwarder answers S_FALSE, or false and 0 for the queries, without
+// its entry point; the ANSI text reaches the platform as wide characters.
+TEST_F(VisualStylesTest, ForwardersWithAndWithoutTheirEntryPoints)
+{
+    CExtVisualStylesApi api;
+    api.m_hLibrary = nullptr;
+    api.m_pfnDrawThemeText = nullptr;
+    api.m_pfnGetThemeColor = nullptr;
+    api.m_pfnGetCurrentThemeName = nullptr;
+    api.m_pfnIsThemeActive = nullptr;
+    api.m_pfnGetThemeAppProperties = nullptr;
+    COLORREF clr = 0;
+    WCHAR szFile[8] = {}, szColor[8] = {};
+    EXPECT_EQ(api.DrawThemeTextW(nullptr, 1, 1, L"x", 1, 0, 0, nullptr), S_FALSE);
+    EXPECT_EQ(api.DrawThemeText(nullptr, 1, 1, "x", 1, 0, 0, nullptr), S_FALSE);
+    EXPECT_EQ(api.GetThemeColor(1, 1, 3804, &clr), S_FALSE);
+    EXPECT_EQ(api.GetCurrentThemeName(szFile, 8, szColor, 8, nullptr, 0), S_FALSE);
+    EXPECT_FALSE(api.IsThemeActive());
+    EXPECT_EQ(api.GetThemeAppProperties(), 0u);
+
+    g_avail = FakeAvailability();
+    api.m_pfnDrawThemeText = FakeDrawText;
+    EXPECT_EQ(api.DrawThemeText(nullptr, 1, 1, "Caption text", -1, 0, 0, nullptr), S_OK);
+    EXPECT_EQ(g_avail.drawnText, L"Caption text");
+    EXPECT_EQ(g_avail.nDrawnCount, -1);
+    EXPECT_EQ(api.DrawThemeText(nullptr, 1, 1, nullptr, 0, 0, 0, nullptr), S_OK);
+    EXPECT_EQ(g_avail.drawnText, L"(null)");
+}
+
 // The holder's wrapper with fake entry points, put back afterwards.
 class LunaTest : public VisualStylesTest
 {
