@@ -159,6 +159,12 @@ void CDiskVobFile::DeleteOldFiles()
 
 bool CDiskVobFile::OpenNextFile(CDvdLog& log)
 {
+    // Closing would hand the gathered bytes on and drop a failure.
+    if (m_file.IsOpen() && !m_file.WriteGathered())
+    {
+        log.ReportError(GetLastErrorText(), DVD_LOCATION);
+        return false;
+    }
     m_file.Close();
     if (m_bMenu && m_nFiles >= 1)
     {
