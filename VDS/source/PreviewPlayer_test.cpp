@@ -237,6 +237,30 @@ TEST(PreviewPlayer, CloseLetsGoOfTheStream)
     EXPECT_EQ(0, watch->callsWhenGone) << "calls on the stream after Close";
 }
 
+// An Open that fails keeps nothing of the stream either: the client may
+// delete it at once, and what it asks of the closed player reads none of it.
+TEST(PreviewPlayer, FailedOpenLetsGoOfTheStream)
+{
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    auto watch = std::make_shared<kxtest::WatchedByteStream::Watch>();
+    // Packs without a sequence header: the video cannot be initialised.
+    kxtest::WatchedByteStream stream(new kxtest::MemoryByteStream(std::vector<BYTE>(16 * 2048, 0)), watch);
+    Recorder client;
+    {
+        CPreviewPlayer player(1);
+        EXPECT_FALSE(player.Open(&stream, false, kPalette, &client));
+        EXPECT_EQ(1, watch->living) << "clones of the stream left after a failed Open";
+        watch->gone = true;
+        player.SetAudioStream(&kAc3);
+        player.Play();
+        player.Seek(0);
+        player.Pause();
+    }
+    EXPECT_EQ(0, watch->callsWhenGone) << "calls on the stream after a failed Open";
+    EXPECT_EQ(Codes{}, client.Codes());
+}
+
 // Play after a Seek, and Play after a Pause, go on from the picture shown
 // last without leaving one out (it may be shown again). Each picture is
 // found among the frames of a decode of the whole cell.
