@@ -35,19 +35,6 @@ void KeepBits(BYTE* pEntry, const BYTE* pBits, size_t nBytes)
 }
 
 template <class T>
-void RemoveEntry(CDvdPtrArray<T>& array, BYTE i)
-{
-    uint32_t n = array.GetSize();
-    if (i >= n)
-        return;
-    delete array.GetAt(i);
-    for (uint32_t j = i; j + 1 < n; j++)
-        array.SetAt(j, array.GetAt(j + 1));
-    array.SetAt(n - 1, nullptr);
-    array.SetSize(n - 1);
-}
-
-template <class T>
 void CopyEntries(CDvdPtrArray<T>& to, const CDvdPtrArray<T>& from)
 {
     to.SetSize(0);
@@ -122,13 +109,13 @@ void CStreamSet::RemoveAll()
 
 void CStreamSet::RemoveAudioStream(BYTE i)
 {
-    RemoveEntry(m_audio, i);
+    m_audio.RemoveAt(i);
     SetModified();
 }
 
 void CStreamSet::RemoveSubpictureStream(BYTE i)
 {
-    RemoveEntry(m_subpictures, i);
+    m_subpictures.RemoveAt(i);
     SetModified();
 }
 

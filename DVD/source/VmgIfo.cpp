@@ -69,8 +69,8 @@ WORD Field16(const CIfoView& ifo, size_t nOffset)
     return wValue;
 }
 
-// A sector field of a table: it must not name a sector past the bytes of the
-// file either, or the table would be read from outside them.
+// A sector field of a table, with the text of the header check that holds it
+// to the IFO's last sector.
 struct VmgTableField
 {
     size_t nOffset;
@@ -161,9 +161,10 @@ bool CTextData::ReadIfo(const CIfoView& bytes)
     if (!bytes.GetBytes(0, m_header, TXTDT_HEADER) || !bytes.Get8(TXTDT_BYTE, m_nByte) ||
         !bytes.Get32(TXTDT_END_ADDRESS, dwEnd))
         return false;
-    // The end address is the table's last byte; the payload follows the
-    // 20-byte header.
-    if (dwEnd < kHeaderBytes)
+    // The end address is the table's last byte, so the table is end + 1
+    // bytes long, counted in 32 bits; the payload follows the 20-byte
+    // header. A table no longer than its header has none.
+    if (uint32_t(dwEnd + 1u) < kHeaderBytes + 1u)
         return true;
     const uint32_t nLength = dwEnd - (kHeaderBytes - 1);
     if (!bytes.Contains(kHeaderBytes, nLength))

@@ -369,7 +369,15 @@ TEST(VmgIfo, TextDataPayloadFollowsTheEndAddress)
         uint32_t nPayload;
     };
     const Case cases[] = {
-        {19, 20, true, 0}, {20, 21, true, 1}, {30, 40, true, 11}, {40, 40, false, 0}, {0, 19, false, 0}};
+        {19, 20, true, 0},
+        {20, 21, true, 1},
+        {30, 40, true, 11},
+        {40, 40, false, 0},
+        {0, 19, false, 0},
+        // The table's length, end + 1, is 0 in 32 bits: no payload.
+        {0xFFFFFFFF, 40, true, 0},
+        {0xFFFFFFFE, 40, false, 0},
+    };
     for (const Case& test : cases)
     {
         SCOPED_TRACE(test.nEnd);

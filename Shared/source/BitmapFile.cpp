@@ -70,9 +70,8 @@ bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const cha
             *pReported = true;
         return false;
     }
-    bool ok = file.WriteAt(headers, 0, offset) == offset;
-    if (info.sizeImage != 0)
-        ok = ok && file.WriteAt(pixels, offset, info.sizeImage) == info.sizeImage;
+    const bool headersWritten = file.WriteAt(headers, 0, offset) == offset;
+    const bool pixelsWritten = info.sizeImage == 0 || file.WriteAt(pixels, offset, info.sizeImage) == info.sizeImage;
     file.Close();
-    return ok;
+    return headersWritten && pixelsWritten;
 }

@@ -199,7 +199,7 @@ public:
     int32_t GetGrowBy() const { return m_nGrowBy; }
     void SetGrowBy(int32_t growBy) { m_nGrowBy = growBy < 0 ? 0 : growBy; }
     // Bytes the array occupies: its storage and its own record.
-    size_t GetMemorySize() const { return size_t(m_nCapacity) * sizeof(T) + 16; }
+    virtual size_t GetMemorySize() const { return size_t(m_nCapacity) * sizeof(T) + 16; }
 
     // Callers index within GetSize().
     T& operator[](int32_t index) { return m_pData[index]; }

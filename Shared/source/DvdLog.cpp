@@ -1,8 +1,24 @@
 #include "Shared/source/DvdLog.h"
 
+#include <cstring>
+
+namespace
+{
+
+std::unique_ptr<char[]> CopyText(const char* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    const size_t n = std::strlen(text) + 1;
+    std::unique_ptr<char[]> copy(new char[n]);
+    std::memcpy(copy.get(), text, n);
+    return copy;
+}
+
+} // namespace
+
 CDvdLogEntry::CDvdLogEntry(uint32_t kind, const char* text, const char* location)
-    : m_nKind(kind), m_bHasText(text != nullptr), m_bHasLocation(location != nullptr),
-      m_text(text != nullptr ? text : ""), m_location(location != nullptr ? location : "")
+    : m_nKind(kind), m_pszText(CopyText(text)), m_pszLocation(CopyText(location))
 {
 }
 

@@ -7,7 +7,7 @@
 // its override.
 
 #include <cstdint>
-#include <string>
+#include <memory>
 
 #include "Shared/source/DvdArray.h"
 
@@ -26,15 +26,13 @@ public:
     CDvdLogEntry(uint32_t kind, const char* text, const char* location);
 
     uint32_t GetKind() const { return m_nKind; }
-    const char* GetText() const { return m_bHasText ? m_text.c_str() : nullptr; }
-    const char* GetLocation() const { return m_bHasLocation ? m_location.c_str() : nullptr; }
+    const char* GetText() const { return m_pszText.get(); }
+    const char* GetLocation() const { return m_pszLocation.get(); }
 
 private:
     uint32_t m_nKind;
-    bool m_bHasText;
-    bool m_bHasLocation;
-    std::string m_text;
-    std::string m_location;
+    std::unique_ptr<char[]> m_pszText;
+    std::unique_ptr<char[]> m_pszLocation;
 };
 
 using CDvdLogEntryArray = CDvdPtrArray<CDvdLogEntry>;

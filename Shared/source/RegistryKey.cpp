@@ -53,8 +53,11 @@ void CRegistryValue::Write(uint32_t type, const void* data, uint32_t size)
 void CRegistryValue::SetString(const char* text)
 {
     m_nType = kx::kRegString;
-    m_text = HeldText(text);
-    Write(kx::kRegString, m_text.c_str(), static_cast<uint32_t>(m_text.size() + 1));
+    if (!m_pszText)
+        m_pszText.reset(new char[kTextSize]);
+    const std::string held = HeldText(text);
+    std::memcpy(m_pszText.get(), held.c_str(), held.size() + 1);
+    Write(kx::kRegString, m_pszText.get(), static_cast<uint32_t>(held.size() + 1));
 }
 
 void CRegistryValue::SetDword(uint32_t value)
@@ -225,14 +228,18 @@ CRegistryValue& CRegistryKey::GetValue(const char* name)
     return *m_values.back();
 }
 
-bool CRegistryKey::DeleteKey()
+void CRegistryKey::DeleteKey()
 {
-    const bool bDeleted = DeleteKeyRecursive(m_parent, m_name.c_str());
+    DeleteKeyRecursive(m_parent, m_name.c_str());
     Close();
-    return bDeleted;
 }
 
-bool CRegistryKey::DeleteKeyRecursive(kx::RegistryHandle parent, const char* name)
+void CRegistryKey::DeleteKeyRecursive(kx::RegistryHandle parent, const char* name)
+{
+    DeleteTree(parent, name);
+}
+
+bool CRegistryKey::DeleteTree(kx::RegistryHandle parent, const char* name)
 {
     if (parent == 0 || name == nullptr || *name == '\0')
         return false;
@@ -247,7 +254,7 @@ bool CRegistryKey::DeleteKeyRecursive(kx::RegistryHandle parent, const char* nam
         if (rc == kx::kRegNoMoreItems)
             break;
         // A sub-key that stays would come back first for ever: give up instead.
-        if (rc != kx::kRegOk || !DeleteKeyRecursive(key, child.c_str()))
+        if (rc != kx::kRegOk || !DeleteTree(key, child.c_str()))
         {
             ok = false;
             break;

@@ -42,7 +42,8 @@ public:
     // took it or not.
     bool IsWritten() const { return m_bWritten; }
     uint32_t GetDword() const { return m_nNumber; }
-    const std::string& GetString() const { return m_text; }
+    // Null until the first string assignment.
+    const char* GetString() const { return m_pszText.get(); }
     const std::vector<uint8_t>& GetBinary() const { return m_bytes; }
     const std::vector<std::string>& GetStrings() const { return m_strings; }
 
@@ -55,7 +56,7 @@ private:
     bool m_bValid = true;
     bool m_bWritten = false;
     uint32_t m_nNumber = 0;
-    std::string m_text;
+    std::unique_ptr<char[]> m_pszText; // kTextSize bytes once a string was assigned
     std::vector<uint8_t> m_bytes;
     std::vector<std::string> m_strings;
 };
@@ -85,11 +86,10 @@ public:
     // The record of a value (names compare without case), added when new.
     CRegistryValue& GetValue(const char* name);
     // Deletes this key with everything below it, then closes it.
-    bool DeleteKey();
+    void DeleteKey();
     // Deletes parent\name with all its sub-keys. Stops at the first part that
-    // cannot be deleted and answers false; a key that cannot be opened is left
-    // alone.
-    static bool DeleteKeyRecursive(kx::RegistryHandle parent, const char* name);
+    // cannot be deleted; a key that cannot be opened is left alone.
+    static void DeleteKeyRecursive(kx::RegistryHandle parent, const char* name);
     void Close();
 
     kx::RegistryHandle GetHandle() const { return m_key; }
@@ -98,6 +98,9 @@ public:
     CRegistryValue* GetValueAt(size_t index) const { return index < m_values.size() ? m_values[index].get() : nullptr; }
 
 private:
+    // DeleteKeyRecursive; false when a part of the tree stayed.
+    static bool DeleteTree(kx::RegistryHandle parent, const char* name);
+
     // What LoadValues reads of a value: RegEnumValueA's name and data buffers.
     static constexpr size_t kNameBufferSize = 260;
     static constexpr size_t kDataBufferSize = 2048;

@@ -58,8 +58,9 @@ TEST_F(RegistryTest, ValuesRoundTripThroughTheStore)
     ASSERT_TRUE(key.Open(RegistryCurrentUser(), path.c_str(), kx::kRegRead));
     EXPECT_EQ(key.GetValueCount(), 4u);
     EXPECT_EQ(key.GetValue("lastfolder").GetType(), uint32_t(kx::kRegString));
-    EXPECT_EQ(key.GetValue("LastFolder").GetString(), "D:\\DVD\\VIDEO_TS");
+    EXPECT_STREQ(key.GetValue("LastFolder").GetString(), "D:\\DVD\\VIDEO_TS");
     EXPECT_EQ(key.GetValue("REV").GetDword(), 0x01020304u);
+    EXPECT_EQ(key.GetValue("REV").GetString(), nullptr); // no text buffer without a string
     EXPECT_EQ(key.GetValue("data").GetBinary(), (std::vector<uint8_t>{0, 1, 2, 250}));
     EXPECT_EQ(key.GetValue("list").GetType(), uint32_t(kx::kRegMultiString));
     EXPECT_EQ(key.GetValue("list").GetStrings(), (std::vector<std::string>{"one", "two"}));
@@ -114,11 +115,15 @@ TEST_F(RegistryTest, DeleteKeyRecursiveRemovesNestedKeys)
         key.GetValue("v").SetDword(7);
     }
     EXPECT_TRUE(Exists(path + "\\a\\b\\c"));
-    EXPECT_TRUE(CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), path.c_str()));
+    // Neither an empty name nor a missing parent deletes anything.
+    CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), "");
+    CRegistryKey::DeleteKeyRecursive(0, path.c_str());
+    EXPECT_TRUE(Exists(path + "\\a\\b\\c"));
+    CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), path.c_str());
     EXPECT_FALSE(Exists(path));
-    EXPECT_FALSE(CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), path.c_str()));
-    EXPECT_FALSE(CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), ""));
-    EXPECT_FALSE(CRegistryKey::DeleteKeyRecursive(0, path.c_str()));
+    EXPECT_TRUE(Exists("Software\\KestreluxTests"));
+    CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), path.c_str()); // gone already: nothing
+    EXPECT_TRUE(Exists("Software\\KestreluxTests"));
 }
 
 TEST_F(RegistryTest, DeleteKeyOfAnOpenKey)
@@ -127,7 +132,7 @@ TEST_F(RegistryTest, DeleteKeyOfAnOpenKey)
     ASSERT_TRUE(key.Open(RegistryCurrentUser(), (path + "\\Profile\\ControlBar").c_str(), kx::kRegWrite));
     CRegistryKey profile(CRegistryKey::kCreate);
     ASSERT_TRUE(profile.Open(RegistryCurrentUser(), (path + "\\Profile").c_str(), kx::kRegWrite));
-    EXPECT_TRUE(profile.DeleteKey());
+    profile.DeleteKey();
     EXPECT_EQ(profile.GetHandle(), 0u);
     EXPECT_FALSE(Exists(path + "\\Profile"));
     EXPECT_TRUE(Exists(path));
@@ -147,10 +152,11 @@ TEST_F(RegistryTest, DeleteStopsAtAKeyThatCannotBeDeleted)
     if (!readOnly)
         GTEST_SKIP() << "this store cannot protect a key";
     // The protected key keeps coming back as the first sub-key; the delete
-    // must give up instead of trying it for ever.
-    EXPECT_FALSE(CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), path.c_str()));
+    // must give up instead of trying it for ever, and leave its parents.
+    CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), path.c_str());
     EXPECT_TRUE(Exists(path + "\\locked\\inner"));
-    EXPECT_FALSE(CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), (path + "\\locked").c_str()));
+    CRegistryKey::DeleteKeyRecursive(RegistryCurrentUser(), (path + "\\locked").c_str());
+    EXPECT_TRUE(Exists(path + "\\locked\\inner"));
 }
 
 TEST_F(RegistryTest, EveryAssignmentThatReachesTheWriteIsMarkedWritten)
@@ -175,7 +181,7 @@ TEST_F(RegistryTest, TextsAndNamesAreHeldTo2048Bytes)
         ASSERT_TRUE(key.Open(RegistryCurrentUser(), path.c_str(), kx::kRegRead | kx::kRegWrite));
         CRegistryValue& text = key.GetValue("Folder");
         text.SetString(longText.c_str());
-        EXPECT_EQ(text.GetString(), longText.substr(0, CRegistryValue::kTextSize - 1));
+        EXPECT_EQ(std::string(text.GetString()), longText.substr(0, CRegistryValue::kTextSize - 1));
         CRegistryValue& named = key.GetValue(longName.c_str());
         EXPECT_EQ(std::string(named.GetName()), longName.substr(0, CRegistryValue::kTextSize - 1));
         // Both spellings find the one record.

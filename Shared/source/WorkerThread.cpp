@@ -78,24 +78,16 @@ bool CWorkerThread::SetPriority(kx::ThreadPriority priority)
 
 void CWorkerThread::Enqueue(Message&& message)
 {
-    bool queued = false;
     {
         kx::ScopedLock guard(m_queueLock);
         if (m_bAccepting)
         {
             m_queue.push_back(std::move(message));
-            queued = true;
+            m_messageAvailable.Set();
+            return;
         }
     }
-    // Signalled outside the queue lock so that no two of our locks nest.
-    if (queued)
-    {
-        m_messageAvailable.Set();
-    }
-    else
-    {
-        Reply(message, 0);
-    }
+    Reply(message, 0);
 }
 
 void CWorkerThread::StopAccepting()
@@ -152,7 +144,7 @@ void CWorkerThread::Reply(const Message& message, uint64_t value)
 
 void CWorkerThread::ClearMessages()
 {
-    std::deque<Message> dropped;
+    std::list<Message> dropped;
     {
         kx::ScopedLock guard(m_queueLock);
         dropped.swap(m_queue);

@@ -8,7 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <memory>
 #include <mutex>
 
@@ -102,7 +102,7 @@ private:
     kx::RecursiveLock m_queueLock;
     kx::AutoResetEvent m_messageAvailable;
     kx::AutoResetEvent m_finished; // set each time Run has returned
-    std::deque<Message> m_queue;
+    std::list<Message> m_queue;
     // Messages queue up before the first Start too (a worker may be primed
     // before it runs); once its Run has returned, senders are answered 0.
     // Read under the queue lock; set without it, so that Start takes no lock

@@ -17,3 +17,18 @@ enum class ProcessorFault
 // answered here; a C++ exception goes on to the caller as usual. Faults of
 // other threads are not caught.
 ProcessorFault RunTrappingFaults(void (*routine)(void*), void* argument);
+
+// Keeps the trap's handlers installed while it lives: a trap set many times
+// over inside it (for each macroblock of a picture) then costs little more
+// than saving the registers.
+class CFaultTrapHandlers
+{
+public:
+    CFaultTrapHandlers();
+    ~CFaultTrapHandlers();
+    CFaultTrapHandlers(const CFaultTrapHandlers&) = delete;
+    CFaultTrapHandlers& operator=(const CFaultTrapHandlers&) = delete;
+
+private:
+    bool m_bInstalled;
+};

@@ -22,7 +22,8 @@ struct Trap
 thread_local Trap* t_trap = nullptr;
 
 // The handlers are the process's; they stay installed while any thread has a
-// trap set, and what was installed before takes the faults of other threads.
+// trap set or keeps them (CFaultTrapHandlers), and what was installed before
+// takes the faults of threads without a trap.
 std::mutex s_installLock;
 int s_installed = 0;
 struct sigaction s_previous[kFaultSignalCount];
@@ -53,9 +54,12 @@ void Install()
     std::lock_guard<std::mutex> hold(s_installLock);
     if (s_installed++ > 0)
         return;
+    // The fault signal is not blocked while its handler runs: the jump out of
+    // the handler then leaves the signal mask as the trap found it, and the
+    // trap need not save the mask each time it is set.
     struct sigaction trap = {};
     trap.sa_sigaction = OnFault;
-    trap.sa_flags = SA_SIGINFO;
+    trap.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&trap.sa_mask);
     for (int i = 0; i < kFaultSignalCount; ++i)
         sigaction(kFaultSignals[i], &trap, &s_previous[i]);
@@ -99,10 +103,21 @@ ProcessorFault RunTrappingFaults(void (*routine)(void*), void* argument)
     Trap trap;
     trap.signal = 0;
     TrapScope scope(&trap);
-    if (sigsetjmp(trap.jump, 1) == 0)
+    if (sigsetjmp(trap.jump, 0) == 0)
     {
         routine(argument);
         return ProcessorFault::None;
     }
     return trap.signal == SIGILL ? ProcessorFault::IllegalInstruction : ProcessorFault::Other;
+}
+
+CFaultTrapHandlers::CFaultTrapHandlers() : m_bInstalled(true)
+{
+    Install();
+}
+
+CFaultTrapHandlers::~CFaultTrapHandlers()
+{
+    if (m_bInstalled)
+        Uninstall();
 }

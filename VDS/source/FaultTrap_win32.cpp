@@ -72,23 +72,52 @@ LONG CALLBACK OnException(EXCEPTION_POINTERS* info)
     return EXCEPTION_CONTINUE_EXECUTION;
 }
 
+// One handler for the process, added while any thread has a trap set or
+// keeps it (CFaultTrapHandlers); it passes on the faults of threads without a
+// trap.
+SRWLOCK s_installLock = SRWLOCK_INIT;
+int s_installed = 0;
+void* s_handler = nullptr;
+
+bool Install()
+{
+    AcquireSRWLockExclusive(&s_installLock);
+    if (s_installed == 0)
+        s_handler = AddVectoredExceptionHandler(1, OnException);
+    const bool installed = s_handler != nullptr;
+    if (installed)
+        s_installed++;
+    ReleaseSRWLockExclusive(&s_installLock);
+    return installed;
+}
+
+void Uninstall()
+{
+    AcquireSRWLockExclusive(&s_installLock);
+    if (--s_installed == 0)
+    {
+        RemoveVectoredExceptionHandler(s_handler);
+        s_handler = nullptr;
+    }
+    ReleaseSRWLockExclusive(&s_installLock);
+}
+
 // Sets the trap for the life of a call; a C++ exception passing through
 // takes it down too.
 class TrapScope
 {
 public:
-    TrapScope(Trap* trap, void* handler) : m_trap(trap), m_handler(handler) { t_trap = trap; }
+    explicit TrapScope(Trap* trap) : m_trap(trap) { t_trap = trap; }
     ~TrapScope()
     {
         t_trap = m_trap->outer;
-        RemoveVectoredExceptionHandler(m_handler);
+        Uninstall();
     }
     TrapScope(const TrapScope&) = delete;
     TrapScope& operator=(const TrapScope&) = delete;
 
 private:
     Trap* m_trap;
-    void* m_handler;
 };
 
 } // namespace
@@ -98,11 +127,20 @@ ProcessorFault RunTrappingFaults(void (*routine)(void*), void* argument)
     Trap trap = {};
     trap.fault = ProcessorFault::None;
     trap.outer = t_trap;
-    void* handler = AddVectoredExceptionHandler(1, OnException);
-    if (!handler)
+    if (!Install())
         return ProcessorFault::Other; // not run: nothing would catch its faults
-    TrapScope scope(&trap, handler);
+    TrapScope scope(&trap);
     if (__builtin_setjmp(trap.jump) == 0)
         routine(argument);
     return trap.fault;
+}
+
+CFaultTrapHandlers::CFaultTrapHandlers() : m_bInstalled(Install())
+{
+}
+
+CFaultTrapHandlers::~CFaultTrapHandlers()
+{
+    if (m_bInstalled)
+        Uninstall();
 }

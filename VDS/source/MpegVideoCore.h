@@ -1,20 +1,24 @@
 // The decoding process of MPEG-1 and MPEG-2 video (ISO/IEC 11172-2 and
 // 13818-2, main profile, 4:2:0): the bit reader over the elementary stream,
 // the headers, and the picture data decoded into three frame stores. The
-// owner supplies the data (ReadVideoData) and the frame stores' memory.
+// owner supplies the data (ReadVideoData) and the three pictures that hold
+// the frame stores.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+class CVideoPicture;
+
 typedef void (*MpegIdctFn)(short* pBlock);
 
-// The three planes of one frame store. Chroma planes are half size both ways.
+// The three planes of one frame store, in the order of a 4:2:0 picture's
+// planes. Chroma planes are half size both ways.
 struct MpegFrameStore
 {
     uint8_t* pY;
-    uint8_t* pCb;
     uint8_t* pCr;
+    uint8_t* pCb;
 };
 
 // What the display order needs of a coded picture: its time and structure.
@@ -45,11 +49,67 @@ enum
     MPEG_FRAME_PICTURE = 3,
 };
 
-class CMpegVideoCore
+// What the headers of a stream carry and what the decoding derives from
+// them, 0 before the first header but for a frame picture of 4:2:0; the
+// core's owner reads them.
+struct MpegStreamValues
+{
+    // Sequence
+    int m_nHorizontalSize{}, m_nVerticalSize{};
+    int m_nAspectRatioInformation{}, m_nFrameRateCode{};
+    double m_dBitRate{};
+    int m_nVbvBufferSize{}, m_bConstrainedParameters{};
+    uint8_t m_intraQ[64]{}, m_nonIntraQ[64]{}, m_chromaIntraQ[64]{}, m_chromaNonIntraQ[64]{}; // natural order
+    int m_nProfile{}, m_nLevel{}, m_bProgressiveSequence{}, m_nChromaFormat{1}, m_bLowDelay{};
+    int m_nFrameRateExtN{}, m_nFrameRateExtD{};
+    int m_nVideoFormat{}, m_nColourPrimaries{}, m_nTransferCharacteristics{}, m_nMatrixCoefficients{};
+    int m_nDisplayHorizontalSize{}, m_nDisplayVerticalSize{};
+    bool m_bMpeg2{};
+    // GOP
+    int m_bDropFrame{}, m_nHour{}, m_nMinute{}, m_nSecond{}, m_nFrame{}, m_bClosedGop{}, m_bBrokenLink{};
+    // Picture
+    int m_nTemporalReference{}, m_nPictureCodingType{}, m_nVbvDelay{};
+    int m_bFullPelForward{}, m_nForwardFCode{}, m_bFullPelBackward{}, m_nBackwardFCode{};
+    int m_fCode[2][2]{};
+    int m_nIntraDcPrecision{}, m_nPictureStructure{MPEG_FRAME_PICTURE}, m_bTopFieldFirst{}, m_bFramePredFrameDct{};
+    int m_bConcealmentMotionVectors{}, m_nQScaleType{}, m_bIntraVlcFormat{}, m_bAlternateScan{};
+    int m_bRepeatFirstField{}, m_bChroma420Type{}, m_bProgressiveFrame{};
+    int m_bCompositeDisplay{}, m_bVAxis{}, m_nFieldSequence{}, m_bSubCarrier{}, m_nBurstAmplitude{};
+    int m_nSubCarrierPhase{};
+    // Kept as read; the base layer decodes without them.
+    int m_nFrameCentreHorizontalOffset[3]{}, m_nFrameCentreVerticalOffset[3]{};
+    int m_bCopyright{}, m_nCopyrightIdentifier{}, m_bOriginalOrCopy{};
+    uint64_t m_nCopyrightNumber{}; // the three parts, 64 bits in all
+    int m_nScalableMode{}, m_nLayerId{};
+    int m_nLowerLayerPredictionHorizontalSize{}, m_nLowerLayerPredictionVerticalSize{};
+    int m_nHorizontalSubsamplingFactorM{}, m_nHorizontalSubsamplingFactorN{};
+    int m_nVerticalSubsamplingFactorM{}, m_nVerticalSubsamplingFactorN{};
+    int m_nLowerLayerTemporalReference{}, m_nLowerLayerHorizontalOffset{}, m_nLowerLayerVerticalOffset{};
+    int m_nSpatialTemporalWeightCodeTableIndex{}, m_bLowerLayerProgressiveFrame{};
+    int m_bLowerLayerDeinterlacedFieldSelect{};
+    // Derived
+    int m_nMbWidth{}, m_nMbHeight{};
+
+    // The current video packet's times, set by the data source, and those of
+    // the packet before; a picture takes the times of the packet in which
+    // the reader stands 4 bytes past its start code (and clears that PTS).
+    uint64_t m_nPacketPts{}, m_nPacketScr{};
+    uint64_t m_nPreviousPacketPts{}, m_nPreviousPacketScr{};
+    MpegPictureRecord m_recLastDecoded{}, m_recLastReference{}, m_recPreviousReference{};
+
+    // Where the last picture start code began: the buffer (counted by
+    // ReadVideoData calls) and the byte offset in it (below 0 when it began
+    // in the buffer before).
+    uint64_t m_nBufferSerial{}, m_nPictureStartSerial{};
+    ptrdiff_t m_nPictureStartOffset{};
+
+    // Set by damaged data; ends the current slice.
+    bool m_bFault = false;
+};
+
+class CMpegVideoCore : public MpegStreamValues
 {
 public:
-    CMpegVideoCore();
-    virtual ~CMpegVideoCore() = default;
     CMpegVideoCore(const CMpegVideoCore&) = delete;
     CMpegVideoCore& operator=(const CMpegVideoCore&) = delete;
 
@@ -110,11 +170,16 @@ public:
     // ---- headers ------------------------------------------------------------
     // 1 after a picture header, 0 at a sequence_end_code.
     int GetHeader();
-    // Derived sizes from the sequence header; false for streams the frame
-    // stores cannot hold (beyond MP@HL, not 4:2:0). Call once per opening.
+    // Derived sizes from the sequence header, and the three pictures given
+    // by SetFramePictures formatted to the coded size as the frame stores;
+    // false for streams the frame stores cannot hold (beyond MP@HL, not
+    // 4:2:0) or pictures the system refuses. Call once per opening.
     bool AllocateFrameStores();
-    // The memory of store i (0..2): coded width x coded height luma, half
-    // both ways for each chroma plane, rows without gaps.
+    // The three pictures (owned by the caller) that AllocateFrameStores makes
+    // the frame stores.
+    void SetFramePictures(CVideoPicture* pictures) { m_pFramePictures = pictures; }
+    // The memory of store i (0..2) without pictures: coded width x coded
+    // height luma, half both ways for each chroma plane, rows without gaps.
     void SetFrameStore(int i, const MpegFrameStore& store) { m_store[i] = store; }
     // Forgets the reference stores' roles, as at the start of a sequence.
     void ResetFrameStores();
@@ -138,59 +203,15 @@ public:
     int GetCodedWidth() const { return m_nMbWidth * 16; }
     int GetCodedHeight() const { return m_nMbHeight * 16; }
 
-    // Sequence
-    int m_nHorizontalSize{}, m_nVerticalSize{};
-    int m_nAspectRatioInformation{}, m_nFrameRateCode{};
-    double m_dBitRate{};
-    int m_nVbvBufferSize{}, m_bConstrainedParameters{};
-    uint8_t m_intraQ[64]{}, m_nonIntraQ[64]{}, m_chromaIntraQ[64]{}, m_chromaNonIntraQ[64]{}; // natural order
-    int m_nProfile{}, m_nLevel{}, m_bProgressiveSequence{}, m_nChromaFormat{}, m_bLowDelay{};
-    int m_nFrameRateExtN{}, m_nFrameRateExtD{};
-    int m_nVideoFormat{}, m_nColourPrimaries{}, m_nTransferCharacteristics{}, m_nMatrixCoefficients{};
-    int m_nDisplayHorizontalSize{}, m_nDisplayVerticalSize{};
-    bool m_bMpeg2{};
-    // GOP
-    int m_bDropFrame{}, m_nHour{}, m_nMinute{}, m_nSecond{}, m_nFrame{}, m_bClosedGop{}, m_bBrokenLink{};
-    // Picture
-    int m_nTemporalReference{}, m_nPictureCodingType{}, m_nVbvDelay{};
-    int m_bFullPelForward{}, m_nForwardFCode{}, m_bFullPelBackward{}, m_nBackwardFCode{};
-    int m_fCode[2][2]{};
-    int m_nIntraDcPrecision{}, m_nPictureStructure{}, m_bTopFieldFirst{}, m_bFramePredFrameDct{};
-    int m_bConcealmentMotionVectors{}, m_nQScaleType{}, m_bIntraVlcFormat{}, m_bAlternateScan{};
-    int m_bRepeatFirstField{}, m_bChroma420Type{}, m_bProgressiveFrame{};
-    int m_bCompositeDisplay{}, m_bVAxis{}, m_nFieldSequence{}, m_bSubCarrier{}, m_nBurstAmplitude{};
-    int m_nSubCarrierPhase{};
-    // Kept as read; the base layer decodes without them.
-    int m_nFrameCentreHorizontalOffset[3]{}, m_nFrameCentreVerticalOffset[3]{};
-    int m_bCopyright{}, m_nCopyrightIdentifier{}, m_bOriginalOrCopy{};
-    uint64_t m_nCopyrightNumber{}; // the three parts, 64 bits in all
-    int m_nScalableMode{}, m_nLayerId{};
-    int m_nLowerLayerPredictionHorizontalSize{}, m_nLowerLayerPredictionVerticalSize{};
-    int m_nHorizontalSubsamplingFactorM{}, m_nHorizontalSubsamplingFactorN{};
-    int m_nVerticalSubsamplingFactorM{}, m_nVerticalSubsamplingFactorN{};
-    int m_nLowerLayerTemporalReference{}, m_nLowerLayerHorizontalOffset{}, m_nLowerLayerVerticalOffset{};
-    int m_nSpatialTemporalWeightCodeTableIndex{}, m_bLowerLayerProgressiveFrame{};
-    int m_bLowerLayerDeinterlacedFieldSelect{};
-    // Derived
-    int m_nMbWidth{}, m_nMbHeight{};
-
-    // The current video packet's times, set by the data source, and those of
-    // the packet before; a picture takes the times of the packet in which
-    // the reader stands 4 bytes past its start code (and clears that PTS).
-    uint64_t m_nPacketPts{}, m_nPacketScr{};
-    uint64_t m_nPreviousPacketPts{}, m_nPreviousPacketScr{};
-    MpegPictureRecord m_recLastDecoded{}, m_recLastReference{}, m_recPreviousReference{};
-
-    // Where the last picture start code began: the buffer (counted by
-    // ReadVideoData calls) and the byte offset in it (below 0 when it began
-    // in the buffer before).
-    uint64_t m_nBufferSerial{}, m_nPictureStartSerial{};
-    ptrdiff_t m_nPictureStartOffset{};
-
-    // Set by damaged data; ends the current slice.
-    bool m_bFault = false;
-
 protected:
+    CMpegVideoCore();
+    // Not virtual: the core is only ever destroyed as part of its owner.
+    ~CMpegVideoCore() = default;
+    // Every value of the decoding process back to its state before the
+    // first header: the reader, the headers, the stores' roles and the
+    // frame stores themselves.
+    void ResetDecoding();
+
     const uint8_t* BufferEnd() const { return m_pBuffer + m_nBufferLength; }
     uint8_t NextByte()
     {
@@ -245,6 +266,7 @@ private:
     void ReadCoefficients(short* blk, const uint8_t* q, int table);
     int GetDcDiff(int comp);
     void SkipMacroblock(int nAddress);
+    void ReconstructGuarded(int nAddress);
     void Reconstruct(int nAddress);
 
     // prediction (MpegVideoMotion.cpp)
@@ -266,6 +288,7 @@ private:
     bool m_bEndOfData;
     bool m_bHeaderPending; // GetHeader already holds the next picture header
 
+    CVideoPicture* m_pFramePictures; // three, or none
     MpegFrameStore m_store[3];
     int m_nForward, m_nBackward, m_nCurrent; // store indices, -1 none
     bool m_bSecondField;

@@ -4,6 +4,8 @@
 // macroblocks of B pictures and damaged slices.
 #include "VDS/source/MpegVideoCore.h"
 #include "VDS/source/Idct.h"
+#include "VDS/source/VideoPicture.h"
+#include "tests/support/IllegalInstruction.h"
 
 #include <gtest/gtest.h>
 
@@ -164,6 +166,8 @@ TEST(MpegVideoCore, SizesAndDefaultsOfTheSequence)
             PictureCodingExtension(w);
         w.StartCode(0xB7);
         PacketCore core;
+        CVideoPicture pictures[3];
+        core.SetFramePictures(pictures);
         core.Add(w.bytes);
         core.Begin();
         ASSERT_EQ(core.GetHeader(), 1);
@@ -171,10 +175,22 @@ TEST(MpegVideoCore, SizesAndDefaultsOfTheSequence)
         EXPECT_EQ(core.m_nVerticalSize, c.height);
         EXPECT_EQ(core.AllocateFrameStores(), c.accepted) << c.width << "x" << c.height << " chroma " << c.chroma;
         if (!c.accepted)
+        {
+            for (const CVideoPicture& picture : pictures)
+                EXPECT_EQ(picture.GetFormat(), 0u) << "a refused stream formats no picture";
             continue;
+        }
         EXPECT_EQ(core.m_nMbWidth, c.mbWidth);
         EXPECT_EQ(core.m_nMbHeight, c.mbHeight);
         EXPECT_EQ(core.GetCodedHeight(), 16 * c.mbHeight);
+        // The frame stores are the three pictures at the coded size.
+        for (const CVideoPicture& picture : pictures)
+        {
+            EXPECT_EQ(picture.GetWidth(), DWORD(16 * c.mbWidth));
+            EXPECT_EQ(picture.GetHeight(), DWORD(16 * c.mbHeight));
+            EXPECT_EQ(picture.GetFormat(), DWORD(kPicYuv420));
+            EXPECT_EQ(picture.GetFlags(), DWORD(kPicProgressive));
+        }
         EXPECT_EQ(core.m_bMpeg2, c.mpeg2);
         if (!c.mpeg2)
         {
@@ -414,6 +430,158 @@ TEST(MpegVideoCore, CoefficientsReadAcrossPacketsLeaveTheReaderWhereTheyEnd)
         EXPECT_EQ(core.GetBitsConsumed(), 8 * bytes.size()) << "packets of " << (sizes.empty() ? 0 : sizes.back());
     }
     EXPECT_NE(whole, std::vector<BYTE>(384, 0));
+}
+
+// Before any transform is installed (the start-up benchmark installs one) a
+// picture's slices are passed over rather than run through a null
+// transform: the stores keep what they held and the reader goes on to the
+// next header.
+TEST(MpegVideoCore, WithoutATransformThePictureDataIsPassedOver)
+{
+    PacketCore core;
+    core.Add(LoudIntraPicture());
+    core.Begin();
+    ASSERT_EQ(core.GetHeader(), 1);
+    ASSERT_TRUE(core.AllocateFrameStores());
+    std::vector<BYTE> stores;
+    AttachStores(core, 16, 16, stores);
+    std::fill(stores.begin(), stores.end(), BYTE(0x55));
+    core.DecodePicture();
+    EXPECT_EQ(stores, std::vector<BYTE>(stores.size(), BYTE(0x55)));
+    EXPECT_EQ(core.GetHeader(), 0);
+}
+
+#if defined(KX_HAS_UNDEFINED_INSTRUCTION)
+// A 32 x 16 intra picture of two macroblocks: the blocks of the first carry
+// an AC coefficient, those of the second their DC value only.
+std::vector<BYTE> TwoMacroblockPicture()
+{
+    BitWriter w;
+    SequenceHeader(w, 32, 16);
+    SequenceExtension(w, true, 1, 32, 16);
+    PictureHeader(w);
+    PictureCodingExtension(w);
+    w.StartCode(0x01);
+    w.Put(8, 5); // quantiser_scale_code 8: scale 16
+    w.Put(0, 1);
+    for (int mb = 0; mb < 2; mb++)
+    {
+        w.Code("1"); // macroblock_address_increment 1
+        w.Code("1"); // intra
+        for (int b = 0; b < 6; b++)
+        {
+            w.Code(b < 4 ? "100" : "00"); // DC size 0
+            if (mb == 0)
+            {
+                w.Code("000001"); // escape: run 0, level 40
+                w.Put(0, 6);
+                w.Put(40, 12);
+            }
+            w.Code("10"); // end of block
+        }
+    }
+    w.StartCode(0xB7);
+    return w.bytes;
+}
+
+// The reference transform, but an illegal instruction for a block with an
+// AC coefficient.
+void FaultingOnAcIdct(short* block)
+{
+    for (int i = 1; i < 64; i++)
+        if (block[i] != 0)
+            kxtest::ExecuteUndefinedInstruction();
+    RefIdct(block);
+}
+
+// A processor exception while a macroblock is reconstructed (here its
+// transform's) leaves that macroblock as the store held it, and the next
+// macroblock is decoded as ever; the picture and the stream go on.
+TEST(MpegVideoCore, FaultInAMacroblocksTransformLeavesItAndDecodingGoesOn)
+{
+    InitRefIdct();
+    std::vector<BYTE> pictures[2];
+    for (int faulting = 0; faulting < 2; faulting++)
+    {
+        PacketCore core;
+        core.Add(TwoMacroblockPicture());
+        core.Begin();
+        ASSERT_EQ(core.GetHeader(), 1);
+        ASSERT_TRUE(core.AllocateFrameStores());
+        std::vector<BYTE> stores;
+        AttachStores(core, 32, 16, stores);
+        std::fill(stores.begin(), stores.end(), BYTE(0x55));
+        core.SetIdct(faulting ? FaultingOnAcIdct : RefIdct);
+        core.DecodePicture();
+        ASSERT_GE(core.GetDecodedStore(), 0);
+        pictures[faulting].assign(stores.begin() + core.GetDecodedStore() * 768,
+                                  stores.begin() + core.GetDecodedStore() * 768 + 768);
+        EXPECT_EQ(core.GetHeader(), 0) << "the reader goes on to the end code";
+    }
+    // Luma 32 x 16, then two chroma planes of 16 x 8: the first macroblock
+    // holds columns 0 to 15 of the luma and 0 to 7 of the chroma.
+    for (size_t i = 0; i < 768; i++)
+    {
+        const bool luma = i < 512;
+        const size_t column = luma ? i % 32 : (i - 512) % 16;
+        const bool first = column < (luma ? 16u : 8u);
+        if (first)
+        {
+            EXPECT_EQ(pictures[1][i], 0x55) << "sample " << i << " of the faulting macroblock";
+            EXPECT_NE(pictures[0][i], 0x55) << "sample " << i;
+        }
+        else
+        {
+            EXPECT_EQ(pictures[1][i], pictures[0][i]) << "sample " << i << " of the macroblock after it";
+        }
+    }
+}
+#endif
+
+// The blocks the transform is given, in order.
+std::vector<std::vector<short>> g_transformed;
+void RecordingIdct(short* block)
+{
+    g_transformed.emplace_back(block, block + 64);
+}
+
+// MPEG-1 intra inverse quantisation: weight x quantiser_scale x level / 8,
+// made odd. Level 1 at weight 16 (the default matrix's second coefficient)
+// with quantiser_scale 2 gives 4, stored as 3; level -1 gives -3.
+TEST(MpegVideoCore, Mpeg1IntraCoefficientIsMadeOdd)
+{
+    BitWriter w;
+    SequenceHeader(w, 16, 16);
+    PictureHeader(w);
+    w.StartCode(0x01);
+    w.Put(2, 5); // quantiser_scale 2
+    w.Put(0, 1);
+    w.Code("1"); // macroblock_address_increment 1
+    w.Code("1"); // intra
+    for (int b = 0; b < 6; b++)
+    {
+        w.Code(b < 4 ? "100" : "00"); // DC size 0
+        w.Code("000001");             // escape: run 0, level 1 or -1
+        w.Put(0, 6);
+        w.Put(b == 1 ? 0xFF : 0x01, 8);
+        w.Code("10"); // end of block
+    }
+    w.StartCode(0xB7);
+    PacketCore core;
+    core.Add(w.bytes);
+    core.Begin();
+    ASSERT_EQ(core.GetHeader(), 1);
+    ASSERT_TRUE(core.AllocateFrameStores());
+    ASSERT_FALSE(core.m_bMpeg2);
+    std::vector<BYTE> stores;
+    AttachStores(core, 16, 16, stores);
+    g_transformed.clear();
+    core.SetIdct(RecordingIdct);
+    core.DecodePicture();
+    ASSERT_EQ(g_transformed.size(), 6u);
+    EXPECT_EQ(g_transformed[0][1], 3);
+    EXPECT_EQ(g_transformed[1][1], -3);
+    EXPECT_EQ(g_transformed[0][0], 0) << "the DC of predictor 128, centred on 0";
 }
 
 // The difference of an intra DC coefficient from its predictor.

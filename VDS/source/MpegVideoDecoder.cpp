@@ -31,20 +31,27 @@ const uint64_t kTicksPerMillisecond = 27000;
 // picture, whose B pictures may predict from the group before. A picture
 // that depends on a reference beyond them is not shown.
 const size_t kMostReferences = 19;
+
+// Packets read while it lives are read as they are, on no time line.
+class SearchScope
+{
+public:
+    explicit SearchScope(bool& searching) : m_searching(searching), m_outer(searching) { m_searching = true; }
+    ~SearchScope() { m_searching = m_outer; }
+    SearchScope(const SearchScope&) = delete;
+    SearchScope& operator=(const SearchScope&) = delete;
+
+private:
+    bool& m_searching;
+    bool m_outer;
+};
 }
 
-CMpegVideoDecoder::CMpegVideoDecoder()
-    : m_nVideoStreamId(kPsFirstVideoStream), m_dFrameRate(0), m_dFramePeriod(0), m_nCodedWidth(0), m_nCodedHeight(0),
-      m_qwStreamSize(0), m_pOutput(nullptr), m_pNextOutput(nullptr), m_nDisplayFrame(-1), m_bSecondFieldPending(false),
-      m_qwPicturePosition(0), m_qwClock(0), m_bPositioned(false), m_bCarryParity(true), m_bFilm(false),
-      m_bFlushed(false), m_bBeforeStart{}, m_bComplete{}, m_nSubpictureStream(-1)
+CMpegVideoDecoder::CMpegVideoDecoder() : m_pOutput(nullptr), m_pNextOutput(nullptr)
 {
-    std::memset(&m_packet, 0, sizeof(m_packet));
-    std::memset(&m_display, 0, sizeof(m_display));
-    std::memset(m_places, 0, sizeof(m_places));
-    std::memset(m_palette, 0, sizeof(m_palette));
     m_sectorBuffer.reset(new BYTE[CPsDemuxer::kSectorSize]);
     m_demux.SetSectorBuffer(m_sectorBuffer.get());
+    SetFramePictures(m_reference);
     Reset();
 }
 
@@ -69,14 +76,31 @@ void CMpegVideoDecoder::Reset()
     m_pool.reset();
     for (CVideoPicture& picture : m_reference)
         picture.SetFormat(0, 0, kPicYuv420, kPicProgressive);
-    ResetFrameStores();
-    m_nDisplayFrame = -1;
+    // Nothing of the last cell's sequence stays for the next one.
+    ResetDecoding();
+    std::memset(&m_packet, 0, sizeof(m_packet));
+    std::memset(&m_display, 0, sizeof(m_display));
+    m_nVideoStreamId = kPsFirstVideoStream;
+    m_nSubStream = 0xFF;
+    m_dFrameRate = m_dFramePeriod = 0;
+    m_nCodedWidth = m_nCodedHeight = 0;
+    m_qwStreamSize = 0;
+    m_pDisplayFrame = nullptr;
     m_bSecondFieldPending = false;
+    m_qwPicturePosition = 0;
     m_qwClock = 0;
     m_bPositioned = false;
+    m_bCarryParity = true;
+    m_bFilm = false;
     m_bFlushed = false;
+    m_bSearching = false;
+    for (int i = 0; i < 3; i++)
+        m_bBeforeStart[i] = m_bComplete[i] = false;
+    std::memset(m_places, 0, sizeof(m_places));
     m_subpicture.Clear();
     m_nSubpictureStream = -1;
+    m_nSubpictureStreamId = kPsPrivateStream1;
+    std::memset(m_palette, 0, sizeof(m_palette));
     // The sub-picture reader holds a clone of the last cell's stream, which
     // may keep the cell's VOB set alive: nothing of a closed cell stays.
     m_subDemux.Attach(nullptr);
@@ -97,7 +121,7 @@ bool CMpegVideoDecoder::Init(const MpegVideoInitAttributes& attributes)
     m_nVideoStreamId = attributes.nVideoStreamId;
     m_nSubStream = attributes.nSubStream;
     m_nSubpictureStream = attributes.nSubpictureStream;
-    std::memcpy(m_palette, attributes.palette, sizeof(m_palette));
+    m_nSubpictureStreamId = kPsPrivateStream1;
 
     // The first sequence header and the first picture header after it.
     RestartBits(nullptr, 0, 0);
@@ -114,6 +138,7 @@ bool CMpegVideoDecoder::Init(const MpegVideoInitAttributes& attributes)
         }
         FlushBits(8);
     }
+    // The frame stores: the three reference pictures at the coded size.
     if (GetHeader() != 1 || !AllocateFrameStores())
     {
         m_demux.Attach(nullptr);
@@ -121,31 +146,23 @@ bool CMpegVideoDecoder::Init(const MpegVideoInitAttributes& attributes)
     }
     m_nCodedWidth = GetCodedWidth();
     m_nCodedHeight = GetCodedHeight();
-    for (int i = 0; i < 3; i++)
+    for (CVideoPicture& reference : m_reference)
     {
-        m_reference[i].SetFormat(DWORD(m_nCodedWidth), DWORD(m_nCodedHeight), kPicYuv420, kPicProgressive);
-        PicturePlanes planes;
-        m_reference[i].GetPlanes(&planes);
-        if (!m_reference[i].IsValid() || !planes.pY)
-        {
-            m_demux.Attach(nullptr);
-            return false;
-        }
         // Pictures that are never decoded show black rather than old memory.
+        PicturePlanes planes;
+        reference.GetPlanes(&planes);
         std::memset(planes.pY, 16, size_t(m_nCodedWidth) * m_nCodedHeight);
         std::memset(planes.pU, 128, size_t(planes.chromaWidth) * planes.chromaHeight);
         std::memset(planes.pV, 128, size_t(planes.chromaWidth) * planes.chromaHeight);
-        SetFrameStore(i, MpegFrameStore{planes.pY, planes.pU, planes.pV});
     }
     m_dFrameRate = FrameRate(m_nFrameRateCode);
     m_dFramePeriod = m_dFrameRate > 0 ? 1.0 / m_dFrameRate : 0.0;
 
-    m_demux.Seek(0);
-    m_demux.Reset();
-    RestartBits(nullptr, 0, 0);
+    ReadFrom(0, true);
     ResetFrameStores();
     m_pool.reset(new CPicturePool(DWORD(m_nCodedWidth), DWORD(m_nCodedHeight), kPicYuv420, 3));
     m_qwStreamSize = m_demux.GetSize();
+    std::memcpy(m_palette, attributes.palette, sizeof(m_palette));
     SetIdct(g_pfnIdct);
     return true;
 }
@@ -161,32 +178,70 @@ bool CMpegVideoDecoder::Start(bool bFilm, bool bSeek, uint64_t position)
     m_bCarryParity = true;
     m_qwClock = 0;
     m_bFilm = bFilm && (m_nFrameRateCode == 4 || m_nFrameRateCode == 5);
-    m_bFlushed = false;
     SetIdct(g_pfnIdct);
-    // Without a seek, decoding starts at the first picture found; until its
-    // references have been decoded the stores' roles are unknown, so nothing
-    // decoded before the start is shown. A seek first decodes the reference
-    // pictures before the position, which the pictures after it predict from.
-    ResetFrameStores();
-    for (bool& before : m_bBeforeStart)
-        before = bSeek;
-    for (bool& complete : m_bComplete)
-        complete = false;
-    m_bPositioned = bSeek;
-    if (bSeek)
+    // Without a seek decoding goes on where the reader stands: at the start
+    // of the cell after Init, where nothing comes before the first picture;
+    // later after the last picture decoded. A seek goes to the position.
+    // Either way the reference pictures before the first picture are decoded
+    // first, which the pictures after it predict from. What comes before the
+    // first picture shown after a seek is not shown; going on without one,
+    // the pictures follow as if decoding had never stopped.
+    const bool bResume = !bSeek && GetDecodedStore() >= 0;
+    const uint64_t from = bSeek ? position : (IsHeaderPending() ? GetPictureStart() : GetPosition());
+    const DWORD anyType = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P | 1u << MPEG_PICTURE_B;
+    uint64_t next = 0;
+    int type = 0;
+    bool found = false;
+    uint64_t subpicturesFrom = bSeek ? position : 0;
+    if (bSeek || bResume)
     {
-        // The first picture at or after the position, and the references
-        // before it.
-        const DWORD anyType = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P | 1u << MPEG_PICTURE_B;
-        uint64_t next = 0;
-        int type = 0;
-        if (FindPicture(anyType, true, true, position, &next, &type))
+        const MpegPictureRecord records[2] = {m_recLastReference, m_recPreviousReference};
+        found = FindPicture(anyType, true, true, from, &next, &type);
+        if (bResume && !found)
+        {
+            // No picture follows: the stores stay as they are, and the end of
+            // the data still shows the last reference picture if it is due.
+            m_recLastDecoded = MpegPictureRecord();
+            m_recLastReference = records[0];
+            m_recPreviousReference = records[1];
+            subpicturesFrom = m_demux.GetSize();
+        }
+    }
+    m_bPositioned = bSeek;
+    if (!bResume || found)
+    {
+        m_bFlushed = false;
+        ResetFrameStores();
+        for (bool& before : m_bBeforeStart)
+            before = bSeek;
+        for (bool& complete : m_bComplete)
+            complete = false;
+    }
+    if (found || bSeek)
+    {
+        if (found)
             DecodeReferencesBefore(next);
-        ReadFrom(position);
-        m_qwPicturePosition = position;
+        // The references were read on no time line: the pictures shown
+        // after them take the clock.
+        m_recLastReference.nPts = m_recLastReference.nScr = 0;
+        m_recPreviousReference.nPts = m_recPreviousReference.nScr = 0;
+        m_packet.presentationTime = m_packet.clockReference = 0;
+        if (bSeek)
+        {
+            // Time stamps count from the first packet read after the position.
+            ReadFrom(position, true);
+            m_qwPicturePosition = position;
+        }
+        else
+        {
+            // On a time line that starts at the pack before the first
+            // picture, for the sub-pictures too.
+            subpicturesFrom = m_demux.SeekToPack(next);
+            ReadAt(next);
+        }
     }
     kx::ScopedLock stateLock(m_stateLock);
-    OpenSubpictureReader(bSeek ? position : 0);
+    OpenSubpictureReader(subpicturesFrom);
     if (m_nSubpictureStream >= 0)
         m_subpicture.SetPalette(m_palette);
     return true;
@@ -240,7 +295,9 @@ bool CMpegVideoDecoder::ReadVideoData(const uint8_t** ppData, size_t* pnLength)
     const BYTE* payload = nullptr;
     do
     {
-        if (!m_demux.ReadTimedPacket(&payload, &m_packet))
+        const bool read =
+            m_bSearching ? m_demux.ReadPacket(&payload, &m_packet) : m_demux.ReadTimedPacket(&payload, &m_packet);
+        if (!read)
             return false;
     } while (m_packet.streamId != m_nVideoStreamId);
     m_nPacketPts = m_packet.presentationTime;
@@ -285,16 +342,41 @@ void CMpegVideoDecoder::ReadSubpictures(uint64_t qwUntil)
             break;
         }
         m_qwSubpictureClock = info.clockReference;
-        if (info.streamId == kPsPrivateStream1 && info.subStreamId == DWORD(m_nSubpictureStream))
+        if (info.streamId == m_nSubpictureStreamId && info.subStreamId == DWORD(m_nSubpictureStream))
             m_subpicture.AddPacket(payload, info.payloadLength, uint32_t(info.presentationTime / kTicksPerMillisecond));
     }
 }
 
-void CMpegVideoDecoder::ReadFrom(uint64_t position)
+void CMpegVideoDecoder::ReadFrom(uint64_t position, bool bNewTimeLine)
 {
     m_demux.Seek(position);
-    m_demux.Reset();
+    if (bNewTimeLine)
+        m_demux.Reset();
     RestartBits(nullptr, 0, 0);
+}
+
+// Through the pack at or before the position to the video packet that holds
+// it (or the first one after it), and into its payload; that packet's time
+// stamp stays for a picture that starts there.
+void CMpegVideoDecoder::ReadAt(uint64_t position)
+{
+    m_demux.Seek(m_demux.SeekToPack(position));
+    m_demux.Reset();
+    const uint8_t* data = nullptr;
+    size_t length = 0;
+    while (ReadVideoData(&data, &length))
+    {
+        const uint64_t end = m_demux.GetPosition();
+        if (length == 0 || end <= position)
+            continue;
+        const uint64_t start = end - length;
+        const uint64_t pts = m_nPacketPts, scr = m_nPacketScr;
+        RestartBits(data, length, position > start ? size_t(position - start) : 0);
+        m_nPacketPts = pts;
+        m_nPacketScr = scr;
+        return;
+    }
+    RestartBits(nullptr, 0, 0); // the end of the data
 }
 
 // Where the picture whose header was read last starts in the cell.
@@ -307,8 +389,9 @@ uint64_t CMpegVideoDecoder::GetPictureStart() const
 // by their headers alone: where each starts and whether it is an I picture.
 std::vector<std::pair<uint64_t, bool>> CMpegVideoDecoder::FindReferences(uint64_t from, uint64_t until)
 {
+    SearchScope search(m_bSearching);
     std::vector<std::pair<uint64_t, bool>> found;
-    ReadFrom(from);
+    ReadFrom(from, false);
     int nOpenField = 0; // the structure of a first field whose pair may follow
     for (;;)
     {
@@ -352,6 +435,7 @@ std::vector<std::pair<uint64_t, bool>> CMpegVideoDecoder::FindReferences(uint64_
 bool CMpegVideoDecoder::FindPicture(DWORD typeMask, bool forward, bool fieldPair, uint64_t from, uint64_t* position,
                                     int* type)
 {
+    SearchScope search(m_bSearching);
     const uint64_t step = 16 * 2048;
     uint64_t until = from, block = from;
     for (;;)
@@ -362,7 +446,7 @@ bool CMpegVideoDecoder::FindPicture(DWORD typeMask, bool forward, bool fieldPair
                 return false;
             block = (until - 1) / step * step;
         }
-        ReadFrom(m_demux.SeekToPack(block));
+        ReadFrom(m_demux.SeekToPack(block), false);
         bool found = false;
         int openField = 0; // the structure of a first field whose pair may follow
         for (;;)
@@ -409,6 +493,7 @@ void CMpegVideoDecoder::DecodeReferencesBefore(uint64_t position)
 {
     if (position == 0)
         return;
+    SearchScope search(m_bSearching);
     // The two references before the position (B pictures after it may
     // predict from both), and the I picture at or before the older one, from
     // which both are decoded exactly. Without one, decoding starts at the
@@ -434,7 +519,7 @@ void CMpegVideoDecoder::DecodeReferencesBefore(uint64_t position)
     if (found.size() - first > kMostReferences)
         first = found.size() - kMostReferences;
     found.erase(found.begin(), found.begin() + ptrdiff_t(first));
-    ReadFrom(from);
+    ReadFrom(from, false);
     ResetFrameStores();
     while (!found.empty())
     {
@@ -492,8 +577,9 @@ bool CMpegVideoDecoder::DecodeStep()
             if (m_bFlushed || newest < 0 || m_bBeforeStart[newest] || !m_bComplete[newest])
                 return false;
             m_bFlushed = true;
-            m_nDisplayFrame = newest;
+            m_pDisplayFrame = &m_reference[newest];
             m_display = m_recLastReference;
+            m_pDisplayFrame->SetCodingType(DWORD(m_display.nCodingType));
             return true;
         }
         m_qwPicturePosition = position;
@@ -504,9 +590,10 @@ bool CMpegVideoDecoder::DecodeStep()
             m_bBeforeStart[GetDecodedStore()] = false;
         if (display < 0 || m_bBeforeStart[display] || !m_bComplete[display])
             continue;
-        m_nDisplayFrame = display;
+        m_pDisplayFrame = &m_reference[display];
         m_display = type == MPEG_PICTURE_B ? m_recLastDecoded : m_recPreviousReference;
         m_display.nCodingType = type;
+        m_pDisplayFrame->SetCodingType(DWORD(type));
         // Only what comes before the first picture shown after a seek is
         // hidden: a reference decoded before the position that follows it in
         // display order is shown in its turn. Playing on from the pack of the
@@ -553,7 +640,7 @@ bool CMpegVideoDecoder::GetNextPicture(CVideoPicture** ppPicture)
         m_pOutput->SetFramePeriod(p10);
         if (!DecodeStep())
             return false;
-        CVideoPicture& d = m_reference[m_nDisplayFrame];
+        CVideoPicture& d = *m_pDisplayFrame;
         uint64_t pts = m_display.nPts;
         CVideoPicture* out = m_pOutput;
         if (m_bProgressiveSequence)
@@ -610,7 +697,7 @@ bool CMpegVideoDecoder::GetNextPicture(CVideoPicture** ppPicture)
                 m_qwClock += f;
                 m_pNextOutput->SetFlags(kPicFieldPicture);
                 m_pNextOutput->SetFramePeriod(p10);
-                m_pNextOutput->SetCodingType(DWORD(m_display.nCodingType));
+                m_pNextOutput->SetCodingType(d.GetCodingType());
                 m_bSecondFieldPending = true;
                 m_bCarryParity = true;
             }
@@ -619,15 +706,18 @@ bool CMpegVideoDecoder::GetNextPicture(CVideoPicture** ppPicture)
                 m_bCarryParity = false;
             }
         }
-        // The type of the picture this step decoded, whatever frame is shown.
-        out->SetCodingType(DWORD(m_display.nCodingType));
+        // A picture built from fields takes the type as a copy does, rather
+        // than keep the one it had when it was last handed out.
+        out->SetCodingType(d.GetCodingType());
     }
 
-    if (m_nSubpictureStream >= 0)
     {
         kx::ScopedLock stateLock(m_stateLock);
-        ReadSubpictures(m_pOutput->GetTimeStamp());
-        m_subpicture.Render(m_pOutput, uint32_t(m_pOutput->GetTimeStamp() / kTicksPerMillisecond));
+        if (m_nSubpictureStream >= 0)
+        {
+            ReadSubpictures(m_pOutput->GetTimeStamp());
+            m_subpicture.Render(m_pOutput, uint32_t(m_pOutput->GetTimeStamp() / kTicksPerMillisecond));
+        }
     }
     *ppPicture = m_pOutput;
     m_pOutput = m_pNextOutput;

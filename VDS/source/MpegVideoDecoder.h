@@ -26,7 +26,7 @@ class CMpegVideoDecoder : public CMpegVideoCore
 {
 public:
     CMpegVideoDecoder();
-    ~CMpegVideoDecoder() override;
+    ~CMpegVideoDecoder();
 
     void Reset();
     bool Init(const MpegVideoInitAttributes& attributes);
@@ -51,7 +51,12 @@ public:
 private:
     bool IsOpen() const { return m_demux.GetSource() != nullptr; }
     bool DecodeStep();
-    void ReadFrom(uint64_t position);
+    // Restarts the reader at a position of the source (a pack's), on a new
+    // time line when asked.
+    void ReadFrom(uint64_t position, bool bNewTimeLine);
+    // Restarts the reader exactly at a byte of the cell on a time line that
+    // begins at the pack at or before it.
+    void ReadAt(uint64_t position);
     uint64_t GetPictureStart() const;
     uint64_t PlaceInCell(uint64_t serial, ptrdiff_t offset) const;
     std::vector<std::pair<uint64_t, bool>> FindReferences(uint64_t from, uint64_t until);
@@ -68,7 +73,7 @@ private:
     CPsDemuxer m_demux;
     std::unique_ptr<BYTE[]> m_sectorBuffer; // the demultiplexer's backward search
     DWORD m_nVideoStreamId;
-    DWORD m_nSubStream = 0xFF; // kept with the stream ids; the video reads none
+    DWORD m_nSubStream; // kept with the stream ids; the video reads none
     double m_dFrameRate;
     double m_dFramePeriod;
     int m_nCodedWidth, m_nCodedHeight;
@@ -77,7 +82,7 @@ private:
     CVideoPicture* m_pOutput;
     CVideoPicture* m_pNextOutput;
     CVideoPicture m_reference[3];
-    int m_nDisplayFrame;
+    CVideoPicture* m_pDisplayFrame; // one of the three, to be shown next
     bool m_bSecondFieldPending;
     uint64_t m_qwPicturePosition;
     uint64_t m_qwClock;
@@ -85,6 +90,9 @@ private:
     bool m_bCarryParity;
     bool m_bFilm;
     bool m_bFlushed; // the last reference picture has been shown
+    // The searches read packets as they are, on no time line, and leave the
+    // demultiplexer's time line as it stands.
+    bool m_bSearching;
     // Stores holding a picture whose data start before the seek position:
     // decoded to predict from, and not shown while they come before the
     // first picture shown after the seek.
@@ -105,9 +113,10 @@ private:
     // the source.
     std::unique_ptr<CByteStream> m_subSource;
     CPsDemuxer m_subDemux;
-    uint64_t m_qwSubpictureClock = 0;
-    bool m_bSubpicturesEnded = false;
+    uint64_t m_qwSubpictureClock;
+    bool m_bSubpicturesEnded;
     int m_nSubpictureStream;
+    DWORD m_nSubpictureStreamId; // the stream that carries the sub-pictures
     DWORD m_palette[16];
     kx::RecursiveLock m_stateLock;
 };

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -444,6 +446,22 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
                 got.push_back(d.type);
             EXPECT_EQ(got, types) << "sector " << seek / 2048;
         }
+        // The time stamps go on frame by frame from the first picture, the
+        // references decoded before the position included; where a frame
+        // repeats a field they still only rise.
+        const double period = 27e6 / fx.decoder.GetFrameRate();
+        for (size_t k = 1; k < pictures.size(); k++)
+        {
+            if (onePerFrame)
+            {
+                EXPECT_NEAR(double(pictures[k].stamp) - double(pictures[k - 1].stamp), period, 2)
+                    << "sector " << seek / 2048 << ", picture " << k;
+            }
+            else
+            {
+                EXPECT_GT(pictures[k].stamp, pictures[k - 1].stamp) << "sector " << seek / 2048 << ", picture " << k;
+            }
+        }
         if (!shown.empty() && size_t(std::max(shown[0].top, shown[0].bottom)) < ref.size())
             ComparePictures(pictures, ref, shown, 0, 0, false);
     }
@@ -504,6 +522,49 @@ TEST_P(SeekFixtures, RestartAtThePackOfTheLastDecodedPictureLeavesNoGap)
         }
         EXPECT_EQ("", kxtest::FindGap(runs)) << "sector " << seek / 2048;
     }
+}
+
+// Start without a seek after a Stop goes on where decoding stood: the
+// pictures of the runs between the stops follow each other as in a decode of
+// the whole cell, none shown twice and none left out, the references of the
+// first picture after each start decoded first.
+TEST_P(SeekFixtures, StartWithoutASeekGoesOnWhereDecodingStood)
+{
+    const char* name = std::get<0>(GetParam());
+    const bool laterCell = std::get<1>(GetParam());
+    KX_REQUIRE_FIXTURE(dir, name);
+    uint64_t cellStart = 0;
+    if (laterCell)
+    {
+        ASSERT_TRUE(SecondGroupSector(ReadFrameList(kxtest::FixturePath(name, "frames.txt")), &cellStart));
+    }
+    DecoderFixture fx(name, cellStart);
+    kxtest::InstallFastIdct();
+    kxtest::SectorExtentStream whole(
+        std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), cellStart, -1}});
+    const std::map<uint64_t, int> frames = kxtest::WholeCellFrames(whole);
+    ASSERT_GT(frames.size(), 5u);
+    ASSERT_TRUE(fx.Open());
+    const size_t lengths[] = {7, 5, 9, 4, 11, 6};
+    std::vector<std::vector<int>> runs;
+    for (size_t r = 0; runs.empty() || !runs.back().empty(); r++)
+    {
+        std::vector<int> run;
+        const std::vector<DecodedPicture> pictures = fx.DecodeAll(false, false, 0, lengths[r % 6]);
+        for (const DecodedPicture& d : pictures)
+            run.push_back(kxtest::FrameOf(
+                frames, kxtest::BottomFieldDigest(d.y.data(), size_t(d.stride), d.y.size() / size_t(d.stride))));
+        // Each run's pictures are stamped on one time line.
+        for (size_t k = 1; k < pictures.size(); k++)
+            EXPECT_GT(pictures[k].stamp, pictures[k - 1].stamp) << "run " << r << ", picture " << k;
+        runs.push_back(run);
+        ASSERT_LT(r, frames.size()) << "the runs end with the cell";
+    }
+    EXPECT_EQ("", kxtest::FindGap(runs));
+    for (size_t r = 1; r + 1 < runs.size(); r++)
+        EXPECT_EQ(runs[r].front(), runs[r - 1].back() + 1) << "run " << r;
+    EXPECT_EQ(runs.front().front(), 0);
+    EXPECT_EQ(runs[runs.size() - 2].back(), int(frames.size()) - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoder, SeekFixtures,
@@ -582,6 +643,53 @@ TEST(DecoderTimes, FilmFlagStampsFilmAt29_97AndIsIgnoredAt25)
         EXPECT_EQ(a[k] - a[k - 1], 1126125u) << k;
     for (size_t k = 1; k < b.size(); k++)
         EXPECT_EQ(b[k] - b[k - 1], 1080000u) << k;
+}
+
+// A bottom-field-first frame whose time stamp lies less than half a frame
+// after the first pack starts at 0: its bottom field's time, half a frame
+// before the stamp, would lie before the start of the time line, and an
+// unsigned subtraction would put the picture some 2^64 ticks away.
+TEST(DecoderTimes, BottomFieldFirstFrameTooEarlyForItsFirstFieldStartsAtZero)
+{
+    KX_REQUIRE_FIXTURE(bff, "vbff");
+    std::vector<BYTE> bytes;
+    {
+        std::ifstream in(kxtest::FixturePath("vbff", "VIDEO_TS/VTS_01_1.VOB"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The first video packet, with PTS and DTS, in the second pack; its
+    // PTS becomes the pack's SCR (its clock reference, 0 on the time line)
+    // plus 1,000 (300,000 ticks).
+    const BYTE video[] = {0, 0, 1, 0xE0};
+    auto at = std::search(bytes.begin(), bytes.end(), std::begin(video), std::end(video));
+    ASSERT_NE(at, bytes.end());
+    const size_t packet = size_t(at - bytes.begin()), pack = packet / 2048 * 2048;
+    ASSERT_EQ(bytes[packet + 7] & 0xC0, 0xC0);
+    const BYTE* scr = &bytes[pack + 4];
+    const uint64_t base = uint64_t(scr[0] >> 3 & 7) << 30 | uint64_t(scr[0] & 3) << 28 | uint64_t(scr[1]) << 20 |
+                          uint64_t(scr[2] >> 3) << 15 | uint64_t(scr[2] & 3) << 13 | uint64_t(scr[3]) << 5 |
+                          uint64_t(scr[4] >> 3);
+    ASSERT_EQ(scr[4] & 3, 0);
+    ASSERT_EQ(scr[5] >> 1, 0) << "an SCR without extension";
+    const uint64_t pts = base + 1000;
+    BYTE* p = &bytes[packet + 9];
+    p[0] = BYTE(0x31 | (pts >> 29 & 0x0E));
+    p[1] = BYTE(pts >> 22);
+    p[2] = BYTE(pts >> 14 | 1);
+    p[3] = BYTE(pts >> 7);
+    p[4] = BYTE(pts << 1 | 1);
+
+    kxtest::InstallReferenceIdct();
+    kxtest::MemoryByteStream stream(bytes);
+    CMpegVideoDecoder decoder;
+    MpegVideoInitAttributes attributes;
+    attributes.pStream = &stream;
+    ASSERT_TRUE(decoder.Init(attributes));
+    ASSERT_TRUE(decoder.Start(false, false, 0));
+    CVideoPicture* picture = nullptr;
+    ASSERT_TRUE(decoder.GetNextPicture(&picture));
+    EXPECT_EQ(picture->GetTimeStamp(), 0u);
+    picture->Release();
 }
 
 TEST(DecoderTimes, BottomFieldFirstFramesAreStampedHalfAFrameEarly)
@@ -799,5 +907,95 @@ TEST(DecoderPositions, PicturePositionIsWhereReadingThePictureBegan)
     ASSERT_TRUE(decoder.Start(false, true, stream.GetSize()));
     EXPECT_FALSE(decoder.GetNextPicture(&picture));
     EXPECT_EQ(picture, nullptr);
+}
+} // namespace
+
+namespace
+{
+// Digests and time stamps of every picture of a cell from Start without a
+// seek, each picture released at once.
+std::vector<std::pair<uint64_t, uint64_t>> DigestsAndStamps(CMpegVideoDecoder& decoder)
+{
+    std::vector<std::pair<uint64_t, uint64_t>> out;
+    EXPECT_TRUE(decoder.Start(false, false, 0));
+    CVideoPicture* picture = nullptr;
+    while (decoder.GetNextPicture(&picture))
+    {
+        out.push_back({kxtest::BottomFieldDigest(picture), picture->GetTimeStamp()});
+        picture->Release();
+    }
+    decoder.Stop();
+    return out;
+}
+
+// The player opens its one decoder on cell after cell: a cell decodes alike
+// whatever cell the decoder was open on before, an MPEG-1 cell after an
+// interlaced MPEG-2 one too (no sequence, picture or coding value of the
+// first cell is left over).
+TEST(DecoderInit, ReopeningOnAnotherCellDecodesItAsAFreshDecoderDoes)
+{
+    KX_REQUIRE_FIXTURE(first, "vbff");
+    KX_REQUIRE_FIXTURE(second, "vmpeg1");
+    kxtest::InstallReferenceIdct();
+    auto vob = [](const char* name)
+    {
+        return kxtest::SectorExtentStream(
+            std::vector<kxtest::SectorExtent>{{kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), 0, -1}});
+    };
+    kxtest::SectorExtentStream interlaced = vob("vbff"), mpeg1 = vob("vmpeg1"), fresh = vob("vmpeg1");
+    CMpegVideoDecoder reused, clean;
+    MpegVideoInitAttributes attributes;
+    attributes.pStream = &interlaced;
+    ASSERT_TRUE(reused.Init(attributes));
+    ASSERT_FALSE(DigestsAndStamps(reused).empty());
+    attributes.pStream = &mpeg1;
+    ASSERT_TRUE(reused.Init(attributes));
+    attributes.pStream = &fresh;
+    ASSERT_TRUE(clean.Init(attributes));
+    EXPECT_EQ(reused.GetCodedWidth(), clean.GetCodedWidth());
+    EXPECT_EQ(reused.GetCodedHeight(), clean.GetCodedHeight());
+    const auto expected = DigestsAndStamps(clean);
+    ASSERT_GT(expected.size(), 10u);
+    EXPECT_EQ(DigestsAndStamps(reused), expected);
+}
+} // namespace
+
+namespace
+{
+// Started again without a Stop, the decoder gives the two pictures it held
+// back to its pool of three: taking them along would leave the next
+// GetNextPicture waiting for ever on an empty pool. Run in a child process
+// that a watchdog ends after 10 s, so that a decoder that waits fails the
+// test instead of holding it.
+TEST(DecoderStart, StartWithoutStopKeepsThePoolFull)
+{
+    KX_REQUIRE_FIXTURE(dir, "vprog");
+    kxtest::InstallReferenceIdct();
+    std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::thread(
+                []
+                {
+                    std::this_thread::sleep_for(std::chrono::seconds(10));
+                    std::fprintf(stderr, "GetNextPicture still waits for a picture of the pool\n");
+                    std::_Exit(2);
+                })
+                .detach();
+            DecoderFixture fx("vprog");
+            if (!fx.Open())
+                std::_Exit(3);
+            for (int start = 0; start < 5; start++)
+            {
+                CVideoPicture* picture = nullptr;
+                if (!fx.decoder.Start(false, true, 0) || !fx.decoder.GetNextPicture(&picture))
+                    std::_Exit(4);
+                picture->Release();
+            }
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 } // namespace

@@ -1,6 +1,7 @@
 // Bit reader, headers and frame stores of the MPEG video decoding core.
 #include "VDS/source/MpegVideoCore.h"
 #include "VDS/source/MpegVideoTables.h"
+#include "VDS/source/VideoPicture.h"
 
 #include <cstdio>
 #include <cstring>
@@ -18,8 +19,14 @@ const uint8_t kDefaultIntraQ[64] = {
 };
 }
 
-CMpegVideoCore::CMpegVideoCore()
+CMpegVideoCore::CMpegVideoCore() : m_pFramePictures(nullptr)
 {
+    ResetDecoding();
+}
+
+void CMpegVideoCore::ResetDecoding()
+{
+    static_cast<MpegStreamValues&>(*this) = MpegStreamValues();
     m_pBuffer = m_pRead = kSequenceEnd;
     m_nBufferLength = 0;
     m_nWindow = 0;
@@ -30,6 +37,7 @@ CMpegVideoCore::CMpegVideoCore()
     std::memset(m_store, 0, sizeof(m_store));
     m_nForward = m_nBackward = m_nCurrent = -1;
     m_bSecondField = false;
+    m_nFirstFieldStructure = 0;
     m_pfnIdct = nullptr;
     m_nCodedBlocks = 0;
     m_nMbType = m_nMotionType = m_nMvCount = m_bMvField = m_bDmv = m_bDctType = 0;
@@ -41,8 +49,6 @@ CMpegVideoCore::CMpegVideoCore()
     std::memset(m_dcPred, 0, sizeof(m_dcPred));
     std::memset(m_block, 0, sizeof(m_block));
     m_pScan = g_mpegZigzag;
-    m_nPictureStructure = MPEG_FRAME_PICTURE;
-    m_nChromaFormat = 1;
 }
 
 // ---- bit reader --------------------------------------------------------------
@@ -445,7 +451,24 @@ bool CMpegVideoCore::AllocateFrameStores()
     m_nMbWidth = (m_nHorizontalSize + 15) / 16;
     m_nMbHeight =
         (m_bMpeg2 && !m_bProgressiveSequence) ? 2 * ((m_nVerticalSize + 31) / 32) : (m_nVerticalSize + 15) / 16;
-    return m_nMbHeight * 16 <= MPEG_MAX_HEIGHT + 16;
+    if (m_nMbHeight * 16 > MPEG_MAX_HEIGHT + 16)
+        return false;
+    if (!m_pFramePictures)
+        return true;
+    for (int i = 0; i < 3; i++)
+    {
+        CVideoPicture& picture = m_pFramePictures[i];
+        picture.SetFormat(DWORD(GetCodedWidth()), DWORD(GetCodedHeight()), kPicYuv420, kPicProgressive);
+        PicturePlanes planes;
+        picture.GetPlanes(&planes);
+        if (!picture.IsValid() || !planes.pY)
+        {
+            std::memset(m_store, 0, sizeof(m_store));
+            return false;
+        }
+        m_store[i] = MpegFrameStore{planes.pY, planes.pV, planes.pU};
+    }
+    return true;
 }
 
 void CMpegVideoCore::ResetFrameStores()

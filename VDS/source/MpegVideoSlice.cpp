@@ -1,5 +1,6 @@
 // Picture data of MPEG video: slices, macroblocks, motion vectors and
 // coefficient blocks with their inverse quantisation.
+#include "VDS/source/FaultTrap.h"
 #include "VDS/source/MpegVideoCore.h"
 #include "VDS/source/MpegVideoTables.h"
 
@@ -17,15 +18,6 @@ const uint8_t kNonLinearQuant[32] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  10, 12,
 inline int Saturate(int v)
 {
     return v < -2048 ? -2048 : (v > 2047 ? 2047 : v);
-}
-
-bool IsZeroBlock(const short* block)
-{
-    uint64_t any = 0;
-    const uint64_t* words = reinterpret_cast<const uint64_t*>(block);
-    for (int i = 0; i < 16; i++)
-        any |= words[i];
-    return any == 0;
 }
 
 }
@@ -94,6 +86,7 @@ void CMpegVideoCore::DecodePictureData()
     int nLimit = m_nMbWidth * m_nMbHeight;
     if (m_nPictureStructure != MPEG_FRAME_PICTURE)
         nLimit /= 2;
+    const CFaultTrapHandlers handlers; // for the guard of each macroblock
     while (DecodeSlice(nLimit) >= 0)
     {
     }
@@ -158,14 +151,6 @@ int CMpegVideoCore::DecodeSlice(int nLimit)
     m_dcPred[0] = m_dcPred[1] = m_dcPred[2] = dcReset;
     std::memset(m_pmv, 0, sizeof(m_pmv));
     inc = 1;
-    // No macroblock runs under a guard that catches processor exceptions and
-    // goes on: damaged data cannot raise one here, as every code is looked up
-    // in a bounded table, every block address lies inside the stores and
-    // every vector is held at the edge of its reference. An exception would
-    // be a fault of the decoder itself, and going on after it would decode
-    // over memory in an unknown state; nor could a trap give back what the
-    // macroblock holds when it faults, as reading it may fetch the next
-    // packet under the decoder's locks.
     for (;;)
     {
         if (nAddress >= nLimit)
@@ -187,7 +172,7 @@ int CMpegVideoCore::DecodeSlice(int nLimit)
                 return -1;
             if (r == 0)
                 return 0;
-            Reconstruct(nAddress);
+            ReconstructGuarded(nAddress);
         }
         else
         {
@@ -253,7 +238,31 @@ void CMpegVideoCore::SkipMacroblock(int nAddress)
         }
     }
     m_nMbType &= MB_FORWARD | MB_BACKWARD;
-    Reconstruct(nAddress);
+    ReconstructGuarded(nAddress);
+}
+
+// The prediction, the transforms and the additions of one macroblock under a
+// guard: a processor exception there (a transform that faults) leaves the
+// macroblock as far as it came, and decoding goes on with the next one. The
+// reading of the macroblock stays outside: it may fetch the next packet under
+// the decoder's locks, which a jump out of it would leave held. Damaged data
+// raise no exception anywhere, as every code is looked up in a bounded table,
+// every block address lies inside the stores and every vector is held at the
+// edge of its reference.
+void CMpegVideoCore::ReconstructGuarded(int nAddress)
+{
+    struct Macroblock
+    {
+        CMpegVideoCore* core;
+        int address;
+    } macroblock = {this, nAddress};
+    RunTrappingFaults(
+        [](void* p)
+        {
+            Macroblock& m = *static_cast<Macroblock*>(p);
+            m.core->Reconstruct(m.address);
+        },
+        &macroblock);
 }
 
 // 1 decoded, 0 the slice ends, -1 the picture ends.
@@ -681,17 +690,14 @@ void CMpegVideoCore::Reconstruct(int nAddress)
     // Every block goes through the transform and into the store, one that
     // was not coded (every block of a skipped macroblock) as all zeros: the
     // installed transform sees each block of the picture, whatever it makes
-    // of zeros. Zeros added to the prediction would leave it as it is.
+    // of zeros.
     const bool bAdd = !(m_nMbType & MB_INTRA);
     const bool bFieldDct = m_bDctType && m_nPictureStructure == MPEG_FRAME_PICTURE;
     for (int b = 0; b < 6; b++)
     {
-        const bool bCoded = (m_nCodedBlocks & (32 >> b)) != 0;
-        if (!bCoded)
+        if (!(m_nCodedBlocks & (32 >> b)))
             std::memset(m_block[b], 0, sizeof(m_block[b]));
         m_pfnIdct(m_block[b]);
-        if (!bCoded && bAdd && IsZeroBlock(m_block[b]))
-            continue;
         if (b < 4)
         {
             // Luma blocks 2 and 3 lie below 0 and 1, or on the bottom field's

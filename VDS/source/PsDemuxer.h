@@ -87,8 +87,6 @@ public:
     // stay together hold it around them.
     kx::RecursiveLock& GetLock() { return m_lock; }
 
-private:
-public:
     enum
     {
         kSectorSize = 2048,

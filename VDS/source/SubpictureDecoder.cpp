@@ -18,7 +18,7 @@ const int32_t kMaxAreaHeight = 576;
 const int kMaxSequences = 255;
 }
 
-int ReadNibble(const BYTE* data, DWORD& position, bool& bHigh)
+int CSubpictureDecoder::ReadNibble(const BYTE* data, DWORD& position, bool& bHigh)
 {
     if (bHigh)
     {
@@ -161,7 +161,7 @@ bool CSubpictureUnit::DecodeField(const BYTE* data, DWORD length, DWORD offset, 
         {
             if (pos >= length)
                 return false;
-            code = code << 4 | ReadNibble(data, pos, bHigh);
+            code = code << 4 | CSubpictureDecoder::ReadNibble(data, pos, bHigh);
             n++;
         } while (n < 4 && code < (n == 1 ? 0x4 : (n == 2 ? 0x10 : 0x40)));
         int value = code & 3;

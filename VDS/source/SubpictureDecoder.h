@@ -61,6 +61,10 @@ public:
     CSubpictureUnit* RemoveUnit(CSubpictureUnit* unit);
     void RenderUnit(CVideoPicture* picture, uint32_t time, CSubpictureUnit* unit);
     CSubpictureUnit* GetUnits() const { return m_pUnits; }
+    // The next 4-bit value: the high nibble when bHigh is set (which it
+    // clears), else the low nibble (then the position advances and bHigh is
+    // set again).
+    static int ReadNibble(const BYTE* data, DWORD& position, bool& bHigh);
 
     enum
     {
@@ -74,7 +78,3 @@ private:
     CSubpictureUnit* m_pUnits;
     BYTE m_palette[16][4];
 };
-
-// The next 4-bit value: the high nibble when bHigh is set (which it clears),
-// else the low nibble (then the position advances and bHigh is set again).
-int ReadNibble(const BYTE* data, DWORD& position, bool& bHigh);

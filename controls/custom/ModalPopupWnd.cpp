@@ -23,7 +23,9 @@ CModalPopupWnd::CModalPopupWnd(LPCTSTR lpszTitle, const RECT& rect, CWnd* pOwner
 
 int CModalPopupWnd::DoModal()
 {
-    if (!CreateEx(WS_EX_DLGMODALFRAME, m_strTitle, WS_POPUP | WS_CAPTION | WS_SYSMENU, m_rect, m_pOwner, 0))
+    // A sizing frame: the popups lay their content out again at any size.
+    if (!CreateEx(WS_EX_DLGMODALFRAME, m_strTitle, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, m_rect, m_pOwner,
+                  0))
         return -1;
 
     // Block the whole owner chain: its top enabled window, which is the

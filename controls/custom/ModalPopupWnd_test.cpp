@@ -142,6 +142,33 @@ TEST_F(ModalPopupTest, CommandsEndTheLoopWithTheirResult)
     }
 }
 
+TEST_F(ModalPopupTest, ThePopupIsACaptionedWindowWithASizingBorder)
+{
+    CModalPopupWnd popup("Angles", CRect(120, 120, 360, 280), m_pOwner);
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    LRESULT hitRight = HTNOWHERE;
+    LRESULT hitCorner = HTNOWHERE;
+    WhenShown(popup,
+              [&]
+              {
+                  style = popup.GetStyle();
+                  exStyle = popup.GetExStyle();
+                  CRect rc;
+                  popup.GetWindowRect(&rc);
+                  hitRight = popup.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.right - 2, rc.CenterPoint().y));
+                  hitCorner = popup.SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.right - 2, rc.bottom - 2));
+                  kxgui::SaveArtifact(kxgui::CaptureScreen(popup.m_hWnd, false), "modal_popup.png");
+                  popup.PostMessage(WM_CLOSE);
+              });
+    EXPECT_EQ(popup.DoModal(), IDCANCEL);
+    EXPECT_EQ(style & 0x80CC0000, 0x80CC0000u);
+    EXPECT_NE(style & WS_CLIPCHILDREN, 0u);
+    EXPECT_NE(exStyle & WS_EX_DLGMODALFRAME, 0u);
+    EXPECT_EQ(hitRight, HTRIGHT);
+    EXPECT_EQ(hitCorner, HTBOTTOMRIGHT);
+}
+
 // Created with the style bit that keeps the loop from telling its owner
 // about idle time.
 class CQuietPopup : public CModalPopupWnd

@@ -265,7 +265,7 @@ void CTreeListCore::ForgetItem(CTreeListItem* pItem)
     if (m_pFocusItem == pItem)
         m_pFocusItem = nullptr;
     if (m_pHoverItem == pItem)
-        m_pHoverItem = nullptr;
+        SetHoverItem(nullptr);
     if (m_pTargetItem == pItem)
         m_pTargetItem = nullptr;
     if (m_pEditItem == pItem)

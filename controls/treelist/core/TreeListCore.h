@@ -213,8 +213,15 @@ public:
     CTreeListItem* GetSelectionAnchor() const { return m_pAnchorItem; }
     int GetFocusColumn() const { return m_nFocusColumn; }
     CTreeListItem* GetHoverItem() const { return m_pHoverItem; }
+    // The hover item's row, -1 without a hover item.
+    int GetHoverRow() const { return m_nHoverRow; }
     CTreeListItem* GetDropHighlight() const { return m_pTargetItem; }
-    void SetHoverItem(CTreeListItem* pItem) { m_pHoverItem = pItem; }
+    // The item a drag rests on, with its row.
+    void SetHoverItem(CTreeListItem* pItem)
+    {
+        m_pHoverItem = pItem;
+        m_nHoverRow = GetItemRow(pItem);
+    }
     void SetDropHighlight(CTreeListItem* pItem) { m_pTargetItem = pItem; }
 
     // ---- in-place editing ----
@@ -315,6 +322,7 @@ protected:
     CTreeListItem* m_pFocusItem = nullptr;  // caret
     CTreeListItem* m_pTargetItem = nullptr; // drop highlight
     CTreeListItem* m_pHoverItem = nullptr;
+    int m_nHoverRow = -1;
 
 private:
     void HideEditor();

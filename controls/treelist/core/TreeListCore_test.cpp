@@ -268,6 +268,27 @@ TEST(TreeListCore, ExpandAllOpensAndClosesWholeSubtrees)
     EXPECT_EQ(tree.notices.back().item, a);
 }
 
+TEST(TreeListCore, TheHoverItemComesWithItsRow)
+{
+    CRecordingTree tree;
+    tree.SetStyle(TLC_TREELIST);
+    tree.InsertColumn("Name");
+    CTreeListItem* first = tree.InsertItem("first", TLIS_EXPANDED);
+    tree.InsertItem("inner", 0, first);
+    CTreeListItem* second = tree.InsertItem("second");
+    CTreeListItem* third = tree.InsertItem("third");
+    EXPECT_EQ(tree.GetHoverRow(), -1);
+    tree.SetHoverItem(third);
+    EXPECT_EQ(tree.GetHoverRow(), 3);
+    tree.SetHoverItem(nullptr);
+    EXPECT_EQ(tree.GetHoverRow(), -1);
+    tree.SetHoverItem(second);
+    EXPECT_EQ(tree.GetHoverRow(), 2);
+    tree.DeleteItem(second);
+    EXPECT_EQ(tree.GetHoverItem(), nullptr);
+    EXPECT_EQ(tree.GetHoverRow(), -1);
+}
+
 TEST(TreeListCore, DeletingLeavesNoReferenceToTheItemOrItsDescendants)
 {
     CRecordingTree tree;

@@ -227,6 +227,9 @@ LONG_PTR CTreeListCtrl::NotifyDrag(int nCode, CTreeListCore* pSource, CTreeListI
 
 void CTreeListCtrl::OnTreeChanged()
 {
+    // rows above the hover item may have come or gone
+    if (m_pHoverItem)
+        SetHoverItem(m_pHoverItem);
     RecalcLayout();
     Redraw();
 }
@@ -1864,7 +1867,7 @@ int CTreeListCtrl::DragOver(CTreeListCtrl* pSource, CPoint ptScreen, CTreeListIt
     }
     if (pHover != m_pHoverItem || pHighlight != m_pTargetItem)
     {
-        m_pHoverItem = pHover;
+        SetHoverItem(pHover);
         m_pTargetItem = pHighlight;
         Invalidate();
     }
@@ -1879,7 +1882,7 @@ void CTreeListCtrl::DragLeave(CTreeListCtrl* pSource)
     // a timer left running would go on scrolling after the drag
     KillTimer(kExpandTimer);
     KillTimer(kScrollTimer);
-    m_pHoverItem = nullptr;
+    SetHoverItem(nullptr);
     m_pTargetItem = nullptr;
     Invalidate();
 }
@@ -1915,7 +1918,7 @@ void CTreeListCtrl::OnDragTimer(UINT_PTR nIDEvent)
     }
     KillTimer(kExpandTimer);
     SendMessage(WM_VSCROLL, nDirection < 0 ? SB_LINEUP : SB_LINEDOWN, 0);
-    m_pHoverItem = HitTest(point, nullptr, nullptr, nullptr);
+    SetHoverItem(HitTest(point, nullptr, nullptr, nullptr));
     if (m_pDropArrow)
         m_pDropArrow->Hide();
     Invalidate();

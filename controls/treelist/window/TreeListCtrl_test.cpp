@@ -1527,6 +1527,7 @@ TEST_F(TreeListDragTest, HoveringExpandsAndScrollsATreeTarget)
         MoveOver(m_other.m_hWnd, OtherRow(c.refused ? 1 : 2));
         EXPECT_FALSE(item->IsExpanded());
         EXPECT_EQ(m_other.GetHoverItem(), item);
+        EXPECT_EQ(m_other.GetHoverRow(), m_other.GetItemRow(item));
         ASSERT_TRUE(PumpUntil([item] { return item->IsExpanded(); }));
         EXPECT_GE(::GetTickCount() - start, c.atLeast);
         m_other.Expand(item, TLE_COLLAPSE);
@@ -1541,6 +1542,7 @@ TEST_F(TreeListDragTest, HoveringExpandsAndScrollsATreeTarget)
     EXPECT_GE(::GetTickCount() - start, 200u);
     ASSERT_TRUE(PumpUntil([this] { return m_other.GetScrollPos(SB_VERT) >= 3; }));
     EXPECT_EQ(m_other.GetHoverItem(), m_other.GetItemAtRow(m_other.GetScrollPos(SB_VERT) + bottom));
+    EXPECT_EQ(m_other.GetHoverRow(), m_other.GetItemRow(m_other.GetHoverItem()));
     // the top row scrolls back
     MoveOver(m_other.m_hWnd, OtherRow(0));
     ASSERT_TRUE(PumpUntil([this] { return m_other.GetScrollPos(SB_VERT) == 0; }));
@@ -1551,7 +1553,14 @@ TEST_F(TreeListDragTest, HoveringExpandsAndScrollsATreeTarget)
     ASSERT_FALSE(top->IsExpanded());
     MoveOver(m_other.m_hWnd, OtherRow(0, 70));
     EXPECT_TRUE(PumpUntil([top] { return top->IsExpanded(); })) << "the top row expanded";
+    // a row coming in above moves the hover item's row with it
+    ASSERT_EQ(m_other.GetHoverItem(), top);
+    EXPECT_EQ(m_other.GetHoverRow(), 0);
+    m_other.InsertItem("new", TLIS_CHILDRENKNOWN, TLI_ROOT, TLI_FIRST);
+    EXPECT_EQ(m_other.GetHoverRow(), 1);
     Release();
+    EXPECT_EQ(m_other.GetHoverItem(), nullptr);
+    EXPECT_EQ(m_other.GetHoverRow(), -1);
 }
 
 TEST_F(TreeListDragTest, ColumnsDragAlongTheHeader)
