@@ -525,6 +525,31 @@ InputScript& InputScript::Until(std::function<bool()> ready, std::string what)
     return *this;
 }
 
+namespace
+{
+// The point of the last mouse move a loop of the playing thread removed
+// from its queue, packed as x in the high and y in the low half.
+std::atomic<uint64_t> g_takenMove{0};
+
+uint64_t PackPoint(POINT pt)
+{
+    return (static_cast<uint64_t>(static_cast<uint32_t>(pt.x)) << 32) | static_cast<uint32_t>(pt.y);
+}
+} // namespace
+
+LRESULT CALLBACK InputScript::TakenMoveHook(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const auto* pMsg = reinterpret_cast<const MSG*>(lParam);
+    if (nCode == HC_ACTION && wParam == PM_REMOVE && (pMsg->message == WM_MOUSEMOVE || pMsg->message == WM_NCMOUSEMOVE))
+        g_takenMove = PackPoint(pMsg->pt);
+    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+InputScript& InputScript::UntilMoveTaken(std::string what)
+{
+    return Until([this] { return g_takenMove.load() == PackPoint(m_sentCursor); }, std::move(what));
+}
+
 void InputScript::Send()
 {
     // Sent in one go, nothing can wait between the steps.
@@ -545,6 +570,8 @@ void InputScript::Play(DWORD pauseMs)
     m_missed.clear();
     m_pauseMs = pauseMs;
     m_stop = false;
+    g_takenMove = PackPoint(POINT{-1, -1});
+    m_hTakenMoveHook = SetWindowsHookExA(WH_GETMESSAGE, &InputScript::TakenMoveHook, nullptr, GetCurrentThreadId());
     m_thread = CreateThread(nullptr, 0, &InputScript::PlayThread, this, 0, nullptr);
 }
 
@@ -564,6 +591,9 @@ void InputScript::Wait()
     }
     CloseHandle(m_thread);
     m_thread = nullptr;
+    if (m_hTakenMoveHook != nullptr)
+        UnhookWindowsHookEx(m_hTakenMoveHook);
+    m_hTakenMoveHook = nullptr;
     if (!m_missed.empty())
         ADD_FAILURE() << "the played input waited " << kGateMs << " ms in vain for " << m_missed;
 }
@@ -595,6 +625,8 @@ DWORD WINAPI InputScript::PlayThread(LPVOID param)
         if (pThis->m_stop)
             break;
         SendInput(1, &in, sizeof(INPUT));
+        if (in.type == INPUT_MOUSE && (in.mi.dwFlags & MOUSEEVENTF_MOVE) != 0)
+            GetCursorPos(&pThis->m_sentCursor);
     }
     return 0;
 }

@@ -136,6 +136,11 @@ public:
     InputScript& ButtonUp(bool right = false);
     InputScript& Key(WORD vk) { return KeyDown(vk).KeyUp(vk); }
     InputScript& Until(std::function<bool()> ready, std::string what);
+    // Holds the steps after it back until the playing thread's loop has
+    // taken the last move off its queue. A loop that notes the cursor when
+    // its first message comes (a drag's start detection) has noted it then,
+    // so the next move is measured from there and not swallowed with it.
+    InputScript& UntilMoveTaken(std::string what);
     InputScript& Click(HWND hWnd, POINT client, bool right = false)
     {
         return MoveTo(hWnd, client).ButtonDown(right).ButtonUp(right);
@@ -155,6 +160,7 @@ private:
         std::string what;
     };
     static DWORD WINAPI PlayThread(LPVOID param);
+    static LRESULT CALLBACK TakenMoveHook(int nCode, WPARAM wParam, LPARAM lParam);
     std::vector<INPUT> m_inputs;
     std::vector<Gate> m_gates;
     POINT m_screen = {0, 0};
@@ -164,6 +170,8 @@ private:
     DWORD m_pauseMs = 0;
     std::atomic<bool> m_stop{false};
     HANDLE m_thread = nullptr;
+    HHOOK m_hTakenMoveHook = nullptr;
+    POINT m_sentCursor = {0, 0}; // where the last sent move put the cursor; helper thread only
 };
 
 // Brings a window to the foreground and gives it the focus (input from

@@ -25,16 +25,12 @@ int ReadCount(CArchive& ar, int nCap, ULONGLONG nMinSize)
     return (int)n;
 }
 
-void ReadBoundedString(CArchive& ar, CString& s, int nMaxLength)
-{
-    ar >> s;
-    if (s.GetLength() > nMaxLength)
-        AfxThrowArchiveException(CArchiveException::badIndex);
-}
-
-// One decimal number within LONG range, optionally signed; advances psz.
+// One decimal number within LONG range, after any white space and an
+// optional sign, as "%d" reads it; advances psz.
 bool ParseLong(const char*& psz, LONG& nOut)
 {
+    while (*psz == ' ' || (*psz >= '\t' && *psz <= '\r'))
+        ++psz;
     bool bNegative = false;
     if (*psz == '-' || *psz == '+')
         bNegative = *psz++ == '-';
@@ -294,15 +290,16 @@ void InternalDockStateSite::Serialize(CArchive& ar)
         return;
     }
     Clear();
+    // The signature's text is not looked at.
     CString sText;
-    ReadBoundedString(ar, sText, BarStateFormat::kMaxSignatureLength);
+    ar >> sText;
     DWORD dwVersion, dwShortVersion, dwReserved;
     ar >> dwVersion >> dwShortVersion;
     if (dwShortVersion != BarStateFormat::kShortVersion)
         AfxThrowArchiveException(CArchiveException::generic);
     for (int i = 0; i < 4; ++i)
         ar >> dwReserved;
-    ReadBoundedString(ar, sText, BarStateFormat::kMaxPlacementLength);
+    ar >> sText;
     if (!BarStateFormat::ParsePlacement(sText, m_wp))
     {
         m_wp = WINDOWPLACEMENT();

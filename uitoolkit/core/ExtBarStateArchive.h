@@ -61,8 +61,6 @@ struct BarStateFormat
     static constexpr int kMaxBars = 4096;
     static constexpr int kMaxChildren = 1024;
     static constexpr int kMaxAutoHideIds = 4096;
-    static constexpr int kMaxSignatureLength = 256;
-    static constexpr int kMaxPlacementLength = 128;
     static constexpr ULONGLONG kOuterItemMinSize = 40;
     static constexpr ULONGLONG kBarRecordMinSize = 128;
 

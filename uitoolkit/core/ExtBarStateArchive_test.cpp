@@ -185,6 +185,22 @@ TEST(ExtBarStateArchive, HeadChecks)
     EXPECT_EQ(site.m_wp.showCmd, 1u);
     EXPECT_EQ(site.m_wp.flags, 0u);
 
+    // So does a signature of any length, and a placement written with spaces.
+    EXPECT_EQ(Load(Store(
+                       [](CArchive& ar)
+                       {
+                           WriteHead(ar, 0x0205, "10, 20, 30, 40, 1, 0", std::string(300, 'Q').c_str());
+                           ar << (LONG)0;
+                       }),
+                   site),
+              -1);
+    EXPECT_EQ(site.m_wp.rcNormalPosition.left, 10);
+    EXPECT_EQ(site.m_wp.rcNormalPosition.top, 20);
+    EXPECT_EQ(site.m_wp.rcNormalPosition.right, 30);
+    EXPECT_EQ(site.m_wp.rcNormalPosition.bottom, 40);
+    EXPECT_EQ(site.m_wp.showCmd, 1u);
+    EXPECT_EQ(site.m_wp.flags, 0u);
+
     // Short version 0x0204 fails before the placement: nothing follows the
     // reserved words, yet the failure is the version's, not the end of data.
     EXPECT_EQ(Load(Store(
@@ -212,6 +228,12 @@ TEST(ExtBarStateArchive, PlacementParsing)
     } cases[] = {
         {"10,20,30,40,1,0", true},
         {"-100,-50,0,0,3,2", true},
+        // "%d" skips white space before a number and takes a sign, but the
+        // comma must follow the number at once
+        {"10, 20, 30, 40, 1, 0", true},
+        {" \t10,\n20,30,40,+1,0", true},
+        {"10 ,20,30,40,1,0", false},
+        {"10,20,30,40,1,- 0", false},
         {"10,20,30,40,1", false},
         {"10,20,30,40,1,x", false},
         {"", false},
@@ -333,18 +355,6 @@ TEST(ExtBarStateArchive, MalformedStreams)
                  WriteBarRecord(ar, 100 + i, 59419, 1, 0x92, 1);
              WriteBarRecord(ar, 1, 59419, 1, 0x91, 0);
              ar << (LONG)0;
-         }},
-        {"overlong signature",
-         [](CArchive& ar)
-         {
-             WriteHead(ar, 0x0205, "0,0,1,1,1,0", std::string(5000, 'Q').c_str());
-             ar << (LONG)0 << (LONG)0 << (LONG)0;
-         }},
-        {"overlong placement",
-         [](CArchive& ar)
-         {
-             WriteHead(ar, 0x0205, ("0,0,1,1,1,0" + std::string(500, ' ')).c_str());
-             ar << (LONG)0 << (LONG)0 << (LONG)0;
          }},
         {"truncated record",
          [](CArchive& ar)

@@ -138,13 +138,6 @@ int RowResizeThickness(int nCursor, int nStripThickness, bool bAtLeadingSide, in
     return std::min(std::max(nWanted, 2 * nMinimal), nUpper);
 }
 
-int ClampAdjacentRowDelta(int nDelta, const RowThickness* pAdjacent, int nCount)
-{
-    for (int i = 0; i < nCount && nDelta < 0; ++i)
-        nDelta = std::max(nDelta, -std::max(0, pAdjacent[i].nThickness - pAdjacent[i].nMinimal));
-    return nDelta;
-}
-
 int InRowResizeExtent(int nCursor, int nStripWidth, bool bFromLeading, int nCurrent, int nMinimal)
 {
     const int nWanted = bFromLeading ? nStripWidth / 2 - nCursor + nCurrent : nStripWidth / 2 + nCursor;

@@ -65,17 +65,6 @@ bool CanSplitLeftRight(const RECT& rcTarget, SIZE szDrag, int nTargetMin, bool b
 int RowResizeThickness(int nCursor, int nStripThickness, bool bAtLeadingSide, int nCurrent, int nMinimal,
                        int nSiteLength);
 
-// The thickness change the adjacent row gets when the resized row's bars
-// lost nDelta pixels (negative when they grew), limited so that none of the
-// adjacent row's resizable bars goes below its minimal thickness.
-// arrAdjacent holds each bar's thickness and minimal thickness.
-struct RowThickness
-{
-    int nThickness;
-    int nMinimal;
-};
-int ClampAdjacentRowDelta(int nDelta, const RowThickness* pAdjacent, int nCount);
-
 // The extent a bar asks for when its in-row splitter is dragged, nCursor
 // pixels from the bar's leading window edge.
 int InRowResizeExtent(int nCursor, int nStripWidth, bool bFromLeading, int nCurrent, int nMinimal);

@@ -126,16 +126,6 @@ TEST(ExtDockDropZones, RowResizeThickness)
     EXPECT_EQ(kxdock::RowResizeThickness(50, 6, true, 100, 20, 20), -1);
 }
 
-TEST(ExtDockDropZones, AdjacentRowKeepsItsMinimum)
-{
-    const kxdock::RowThickness rows[] = {{100, 40}, {90, 40}};
-    EXPECT_EQ(kxdock::ClampAdjacentRowDelta(-20, rows, 2), -20);
-    EXPECT_EQ(kxdock::ClampAdjacentRowDelta(-80, rows, 2), -50);
-    EXPECT_EQ(kxdock::ClampAdjacentRowDelta(30, rows, 2), 30);
-    const kxdock::RowThickness squeezed[] = {{30, 40}};
-    EXPECT_EQ(kxdock::ClampAdjacentRowDelta(-10, squeezed, 1), 0);
-}
-
 TEST(ExtDockDropZones, InRowResizing)
 {
     // trailing strip: half the strip plus the cursor offset; leading: from the far edge

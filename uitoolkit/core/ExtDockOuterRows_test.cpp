@@ -139,15 +139,16 @@ TEST(ExtDockOuterRowsTest, SwappingTwoItemsExchangesTheirEntriesAndMovesTheItem)
     for (char c : {'A', 'B', 'C'})
     {
         kxdock::OuterRowItem item;
-        item.m_pBar = Bar(c);
+        // the row code only compares the bars it is given
+        item.m_pBar = static_cast<CControlBar*>(Bar(c));
         items.Add(item);
     }
     kxdock::SwapRowItemEntries(arr, items, 0, 2);
     EXPECT_EQ(Text(arr), "E | C [3] B A | D");
     ASSERT_EQ(items.GetSize(), 3);
-    EXPECT_EQ(items[0].m_pBar, Bar('C'));
-    EXPECT_EQ(items[1].m_pBar, Bar('A'));
-    EXPECT_EQ(items[2].m_pBar, Bar('B'));
+    EXPECT_EQ(static_cast<void*>(items[0].m_pBar), Bar('C'));
+    EXPECT_EQ(static_cast<void*>(items[1].m_pBar), Bar('A'));
+    EXPECT_EQ(static_cast<void*>(items[2].m_pBar), Bar('B'));
     EXPECT_TRUE(kxdock::IsRowArraySound(arr));
 }
 

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class CControlBar;
+
 namespace kxdock
 {
 
@@ -112,10 +114,10 @@ struct OuterPositionData
     void Reset() { *this = OuterPositionData(); }
 };
 
-// One bar of a row being laid out.
+// One bar of a row being laid out; the row code never looks at the bar.
 struct OuterRowItem
 {
-    void* m_pBar = nullptr;
+    CControlBar* m_pBar = nullptr;
     bool m_bVisible = false;
     bool m_bExtBar = false; // a toolkit bar
     bool m_bFixedMode = false;

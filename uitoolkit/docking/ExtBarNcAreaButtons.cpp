@@ -646,7 +646,8 @@ void CExtControlBar::ShowNcButtonTipAt(CPoint ptScreen)
     pRefWnd->GetWindowRect(&rcWindow);
     TOOLINFO ti;
     std::memset(&ti, 0, sizeof(ti));
-    ti.cbSize = sizeof(ti);
+    // The record without the reserved pointer at its end.
+    ti.cbSize = TTTOOLINFOA_V2_SIZE;
     ti.hinst = ::AfxGetResourceHandle();
     if (pButton->OnToolHitTest(CPoint(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top), &ti) < 0 ||
         ti.lpszText == nullptr || ti.lpszText == LPSTR_TEXTCALLBACKA)

@@ -70,16 +70,8 @@ CExtDockBar* SideCircleDockBar(CFrameWnd* pFrame, UINT nDockBarId, UINT nCircleN
     if (pSide == nullptr || !pSide->IsKindOf(RUNTIME_CLASS(CExtDockBar)) ||
         static_cast<CExtDockBar*>(pSide)->GetCircleNo() != 0)
         return nullptr;
-    auto* pOuter = static_cast<CExtDockBar*>(pSide);
-    try
-    {
-        return pOuter->GetCircleDockBar(nCircleNo);
-    }
-    catch (CException* pException)
-    {
-        pException->Delete();
-        return nullptr;
-    }
+    // A circle that cannot be made ends the load: its exception leaves.
+    return static_cast<CExtDockBar*>(pSide)->GetCircleDockBar(nCircleNo);
 }
 
 // A bar a plain record may name: a resizable toolkit pane, not a dock bar
@@ -292,11 +284,11 @@ void InternalDockStateBar::RebuildBar(CFrameWnd* pFrame, InternalDockStateBar* p
                 // it is floated.
                 pFloatingFrame = pContainer->CreateFloatingFrame(CBRS_ALIGN_TOP);
             }
-            catch (CException* pException)
+            catch (CException*)
             {
-                pException->Delete();
+                // The load fails with the exception; the container goes.
                 pContainer->DestroyWindow();
-                return;
+                throw;
             }
             const CRect rc = OnWorkArea(m_rcFloatFrame);
             pFloatingFrame->SetWindowPos(nullptr, rc.left, rc.top, rc.Width(), rc.Height(),

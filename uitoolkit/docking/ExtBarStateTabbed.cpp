@@ -14,7 +14,9 @@ bool CollectTabbedPages(CExtControlBar* pBar, CArray<CExtControlBar*, CExtContro
         return false;
     pContainer->GetTabDockBar()->CollectBars(arrPages);
     const CExtControlBar* pSelected = pContainer->GetSelectedPage();
-    if (pSelected == nullptr || pContainer->GetSafeHwnd() == nullptr || !pContainer->IsWindowVisible())
+    // The container's own style decides: a layout stored from a hidden
+    // frame keeps its selection too.
+    if (pSelected == nullptr || pContainer->GetSafeHwnd() == nullptr || (pContainer->GetStyle() & WS_VISIBLE) == 0)
         return true;
     for (INT_PTR i = 0; i < arrPages.GetSize(); ++i)
         if (arrPages[i] == pSelected)

@@ -671,9 +671,9 @@ protected:
     void OnNcCalcSize(RECT& rcProposed);
     UINT OnNcHitTestAt(CPoint ptScreen) const;
     void OnNcPaintBar();
-    // Waits until the press on the caption at ptPress (screen) becomes a drag
-    // (true) or a click or something else (false, the capture released).
-    bool DetectDragStart(const POINT& ptPress, int cxThreshold, int cyThreshold);
+    // Waits until the press on the caption becomes a drag (true) or a click
+    // or something else (false, the capture released).
+    bool DetectDragStart(int cxThreshold, int cyThreshold);
     void FocusAfterClick();
     void ShowDragStatus(UINT nStringId);
     // Marker docking applies to this bar: the style is on and it is a pane.
@@ -826,6 +826,24 @@ public:
     // The record of one bar of a row.
     static OuterLayoutItemData MakeItem(CControlBar* pBar, const CSize& sizeExtent);
 
+    // ---- the steps of a row's layout ----
+    // Pushes the items from nFirst to nLast together, then shrinks them, to
+    // fit the extent; false when even that fails.
+    static bool FitRowSegment(kxdock::OuterRowItems& items, int nFirst, int nLast, int nExtent, bool bHorz,
+                              bool* pSingleRow, bool* pCompressed);
+    // Item indexes by recency, most recent first; nLast below 0: the last item.
+    static void BuildRowOrder(bool bHorz, CArray<int, int>& order, kxdock::OuterRowItems& items, bool bInit, int nFirst,
+                              int nLast);
+    static void EqualizeRowThickness(bool bHorz, kxdock::OuterRowItems& items, int nFirst, int nLast);
+    // The distance actually moved.
+    static int ShiftRowItems(bool bHorz, kxdock::OuterRowItems& items, int nFirst, int nLast, int nDelta, int nExtent);
+    // The item at nIndex toward its preferred place, pushing the others, or
+    // only into the free room beside it.
+    static void MoveItemToPreferred(bool bHorz, kxdock::OuterRowItems& items, const OuterLayoutItemData& item,
+                                    int nIndex, const CExtControlBar::OuterPositionData_t* pPos, int nExtent);
+    static void SlideItemToPreferred(bool bHorz, kxdock::OuterRowItems& items, const OuterLayoutItemData& item,
+                                     int nIndex, const CExtControlBar::OuterPositionData_t* pPos, int nExtent);
+
     // ---- moving tool bars in their rows ----
     void MakeBarFirstInRowOrder(CControlBar* pBar);
     void MoveBarInRow(CControlBar* pBar, int nDelta, bool* pbResized);
@@ -875,19 +893,36 @@ public:
 protected:
     CDockBar* CreateFloatingDockBar() override;
     UINT HitTestAt(CPoint ptScreen);
-    void OnSizeFrame(UINT nType, int cx, int cy);
     void KeepCaptionOnWorkArea();
-    void OnNcPaintFrame();
-    void OnNcLeftButtonDown(UINT nHitTest, CPoint ptScreen);
-    void OnNcRightButtonDown(UINT nHitTest, CPoint ptScreen);
-    void OnNcLeftButtonDoubleClick(UINT nHitTest, CPoint ptScreen);
     void TrackHover(CPoint ptScreen);
-    void OnFrameTimer(UINT_PTR nIDEvent);
     // The modal resizing by a border; returns when it ends.
     void StartResizing(UINT nHitTest);
     void StopResizing();
     void ResizeStep(CPoint ptScreen);
     CRect GetWorkArea() const;
+
+    afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp);
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
+    afx_msg void OnWindowPosChanging(WINDOWPOS* lpwndpos);
+    afx_msg void OnGetMinMaxInfo(MINMAXINFO* lpMMI);
+    afx_msg BOOL OnNcActivate(BOOL bActive);
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnNcPaint();
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    afx_msg void OnNcLButtonDown(UINT nHitTest, CPoint ptScreen);
+    afx_msg void OnNcLButtonUp(UINT nHitTest, CPoint point);
+    afx_msg void OnNcLButtonDblClk(UINT nHitTest, CPoint ptScreen);
+    afx_msg void OnNcRButtonDown(UINT nHitTest, CPoint ptScreen);
+    afx_msg void OnCancelMode();
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnCaptureChanged(CWnd* pWnd);
+    afx_msg void OnNcMouseMove(UINT nHitTest, CPoint point);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    DECLARE_MESSAGE_MAP()
 
 public:
     // The text the caption shows.
@@ -956,7 +991,9 @@ protected:
     void PostNcDestroy() override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
-    // The side the slider comes from, mirrored for a right-to-left frame.
+    // The side the slider comes from, which its own non-client area faces,
+    // and that side as the frame's layout sees it, mirrored for a
+    // right-to-left frame.
     UINT GetSide() const;
     UINT GetLayoutSide() const;
     bool IsLiveAreaAndBar() const;
@@ -1163,14 +1200,15 @@ public:
         FlagFadingIn = 0x04,
     };
 
-    // Takes ownership of the bitmaps and the region; the window handle
-    // stays null when the window cannot be made. lOwnerParam is the target
-    // window, null for the frame set.
-    CExtDynDockMarkerWnd(LPARAM lOwnerParam, int nKind, HBITMAP hBmpNormal, HBITMAP hBmpHover, HRGN hRgn, int nLeft,
+    // Takes ownership of the two images and the region and keeps a copy of
+    // the background, which stays the caller's; the window handle stays null
+    // when the window cannot be made. The target is null for the frame set.
+    CExtDynDockMarkerWnd(HWND hWndTarget, int nKind, HBITMAP hBmpNormal, HBITMAP hBmpHover, HRGN hRgn, int nLeft,
                          int nTop, int nRight, int nBottom, HBITMAP hBmpFrame, int nImageOffsetX, int nImageOffsetY,
                          bool bOuter);
     ~CExtDynDockMarkerWnd() override;
 
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
     BOOL DestroyWindow() override;
 
     static void CreateFrameMarkers(CFrameWnd* pFrame, bool bShow);
@@ -1197,7 +1235,7 @@ public:
     // The drop kind this marker gives, 0 for none.
     int GetDropKind() const;
     bool IsDockingMarker() const;
-    HWND GetTarget() const { return reinterpret_cast<HWND>(m_lOwnerParam); }
+    HWND GetTarget() const { return m_hWndTarget; }
     virtual void OnDrawMarker(CDC* pDC);
 
     static CExtDockMarkerWndArray g_arrFrameMarkers;
@@ -1220,7 +1258,7 @@ public:
     int m_nKind;
     HWND m_hWndHoverPart = nullptr; // cross background: the arm under the cursor
     CExtDynDockHighlightWnd* m_pHighlight = nullptr;
-    LPARAM m_lOwnerParam;
+    HWND m_hWndTarget;
 
 protected:
     HBITMAP m_hBmpNormal, m_hBmpHover, m_hBmpFrame;
@@ -1246,6 +1284,8 @@ public:
     ~CExtDynDockHighlightWnd() override;
 
     CExtDynDockMarkerWnd* m_pMarker;
+
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -238,13 +238,11 @@ void CExtControlBar::RedistributeRowExtent()
     if ((m_pDockBar == nullptr && !m_bDialogHosted) || m_bAutoHidden || IsFixedMode() || IsFixedDockStyle() ||
         m_pDockSite == nullptr || m_pDockBar == nullptr || IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
         return;
+    // A page's own row in the tab dock bar holds only itself, so the steps
+    // below take nothing from the other pages; the saved extent travels
+    // with the page when it leaves the container.
     if (CExtDynTabControlBar* pContainer = PageContainerOf(this))
-    {
-        // A page has no row extent of its own: its container's is shared
-        // by all its pages.
         pContainer->OnPageVisibilityChanged(this);
-        return;
-    }
     if (GetDockBarCtrlId() == AFX_IDW_DOCKBAR_FLOAT)
         return;
     const bool bHorz = IsHorzRow(this);

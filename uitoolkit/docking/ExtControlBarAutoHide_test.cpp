@@ -135,4 +135,22 @@ TEST_F(ExtControlBarAutoHideTest, AFloatedPanesShareGoesToTheNextVisibleNeighbou
     EXPECT_EQ(Extent(2), nLast + rcFirst.Width());
 }
 
+TEST_F(ExtControlBarAutoHideTest, AHiddenPageOfATabbedContainerKeepsItsExtentLikeAnyPane)
+{
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    Layout();
+    ASSERT_TRUE(m_panes[0].TabInto(&m_panes[1], -1, nullptr, true));
+    Layout();
+    ASSERT_NE(m_panes[1].GetTabbedContainer(), nullptr);
+    const CSize sizeOther = m_panes[0].m_sizeDockedV;
+    const LONG nExtent = m_panes[1].m_sizeDockedV.cy;
+    ASSERT_GT(nExtent, 0);
+    m_panes[1].m_nSavedExtent = 0;
+    m_panes[1].ShowWindow(SW_HIDE);
+    EXPECT_EQ(m_panes[1].m_nSavedExtent, nExtent);
+    m_panes[1].ShowWindow(SW_SHOW);
+    EXPECT_EQ(m_panes[1].m_nSavedExtent, 0);
+    EXPECT_EQ(m_panes[0].m_sizeDockedV, sizeOther) << "the other page gives nothing";
+}
+
 } // namespace

@@ -108,8 +108,8 @@ void CExtControlBar::InternalDraggingState_t::Reset()
     m_nShift = 0;
     m_nCircle = 0;
     ::SetRectEmpty(&m_rect);
-    m_pTarget = nullptr;
-    m_nTabIndex = 0;
+    // A preview the target still shows goes with it.
+    SetTarget(nullptr, false);
 }
 
 void CExtControlBar::RunIdleInTrackingLoop()
@@ -130,33 +130,47 @@ CExtControlBar* CExtControlBar::GetDraggedBar()
 void CExtControlBar::FocusAfterClick()
 {
     // A tabbed container's own children are its strip and its pages: the
-    // focus goes into the page it shows.
+    // focus goes into the page it shows, or stays with the container when
+    // it shows none.
     CWnd* pTarget = this;
     if (IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
     {
-        if (CExtControlBar* pPage = static_cast<CExtDynTabControlBar*>(this)->GetSelectedPage())
-            pTarget = pPage;
+        CExtControlBar* pPage = static_cast<CExtDynTabControlBar*>(this)->GetSelectedPage();
+        if (pPage == nullptr)
+        {
+            SetFocus();
+            return;
+        }
+        pTarget = pPage;
     }
     HWND hChild = ::GetWindow(pTarget->m_hWnd, GW_CHILD);
     ::SetFocus(hChild != nullptr ? hChild : pTarget->m_hWnd);
 }
 
-bool CExtControlBar::DetectDragStart(const POINT& ptPress, int cxThreshold, int cyThreshold)
+bool CExtControlBar::DetectDragStart(int cxThreshold, int cyThreshold)
 {
     const HWND hWnd = m_hWnd;
-    // Measured from where the button went down, not from where the cursor is
-    // by the time the press is handled: a quick press-and-move on a busy
-    // machine has already moved it, and would never become a drag.
-    const CPoint ptStart(ptPress);
+    MSG msg;
+    if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
+        ::WaitMessage();
+    // The cursor as it stands once the first message has come: a move that
+    // ends before the press is looked at is a click, not a drag.
+    CPoint ptStart;
+    ::GetCursorPos(&ptStart);
+    bool bWait = false;
     for (;;)
     {
         if (!::IsWindow(hWnd))
             return false;
-        MSG msg;
         if (!::PeekMessageA(&msg, nullptr, 0, 0, PM_NOREMOVE))
         {
-            // Nothing to decide on yet: sleep until the next message.
-            ::WaitMessage();
+            // After a pumped message the loop sleeps until the next one;
+            // otherwise it watches the queue.
+            if (bWait)
+            {
+                ::WaitMessage();
+                bWait = false;
+            }
             continue;
         }
         if (msg.message == WM_QUIT)
@@ -191,6 +205,7 @@ bool CExtControlBar::DetectDragStart(const POINT& ptPress, int cxThreshold, int 
             break;
         }
         RunIdleInTrackingLoop();
+        bWait = true;
     }
     if (::IsWindow(hWnd) && CExtMouseCaptureSink::GetCapture() == hWnd)
         CExtMouseCaptureSink::ReleaseCapture();
@@ -207,8 +222,11 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& grabOffse
     {
     }
     const HWND hWnd = m_hWnd;
-    CExtMouseCaptureSink::SetCapture(hWnd);
-    if (cxThreshold > 0 && cyThreshold > 0 && !DetectDragStart(ptScreen, cxThreshold, cyThreshold))
+    // Through the sink's virtual operation, so that a bar class may take
+    // the capture its own way.
+    auto* pCaptureSink = static_cast<CExtMouseCaptureSink*>(this);
+    pCaptureSink->SetCapture(hWnd);
+    if (cxThreshold > 0 && cyThreshold > 0 && !DetectDragStart(cxThreshold, cyThreshold))
         return;
 
     g_DragStateShown.m_pBar = g_DragStateNew.m_pBar = this;
@@ -232,7 +250,7 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& grabOffse
             ApplyDrop(g_DragStateNew, false);
             // Floating moved the bar to another parent; the drag keeps the mouse.
             if (::IsWindow(hWnd) && CExtMouseCaptureSink::GetCapture() != hWnd)
-                CExtMouseCaptureSink::SetCapture(hWnd);
+                pCaptureSink->SetCapture(hWnd);
         }
         CFrameWnd* pFrame = GetDockingFrame();
         CExtDynDockMarkerWnd::CreateFrameMarkers(pFrame, false);
@@ -400,7 +418,7 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool forceFloat)
     while (CExtMessageQueue::Take(msg, WM_TIMER, WM_TIMER))
         ::DispatchMessageA(&msg);
     if (::IsWindow(m_hWnd) && CExtMouseCaptureSink::GetCapture() != m_hWnd)
-        CExtMouseCaptureSink::SetCapture(m_hWnd);
+        static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
     g_bInContinueDragging = false;
 }
 
@@ -611,12 +629,14 @@ bool CExtControlBar::OnLeftButtonDown(CPoint ptClient)
     }
     if (IsFloating())
     {
-        // The floating frame moves the bar as if its caption was pressed.
+        // The toolkit's floating frame moves the bar as if its caption was
+        // pressed; in another frame the bar drags itself.
         CFrameWnd* pFloatFrame = GetParentFrame();
-        if (pFloatFrame == nullptr || !pFloatFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
-            return false;
-        pFloatFrame->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(ptScreen.x, ptScreen.y));
-        return true;
+        if (pFloatFrame != nullptr && pFloatFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
+        {
+            pFloatFrame->SendMessage(WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(ptScreen.x, ptScreen.y));
+            return true;
+        }
     }
     CRect rcWindow;
     GetWindowRect(&rcWindow);

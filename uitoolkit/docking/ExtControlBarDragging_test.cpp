@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace control_bar_dragging_test
 {
 
@@ -33,8 +35,19 @@ public:
                 ::PostQuitMessage(m_nQuitCode);
                 m_nQuitCode = 0;
             }
+            if (m_onFirstStep)
+            {
+                auto onStep = std::move(m_onFirstStep);
+                m_onFirstStep = nullptr;
+                onStep();
+            }
         }
         return CExtControlBar::HandleMouseMove(nFlags, ptClient);
+    }
+    HWND SetCapture(HWND hWnd) override
+    {
+        ++m_nCaptureCalls;
+        return CExtMouseCaptureSink::SetCapture(hWnd);
     }
     void OnDragFinished(const InternalDraggingState_t& shown, const InternalDraggingState_t& computed,
                         bool bCancelled) override
@@ -46,6 +59,9 @@ public:
 
     // Posted as the program's quit at the first step of a drag.
     int m_nQuitCode = 0;
+    // Run inside the drag loop at the first step of a drag.
+    std::function<void()> m_onFirstStep;
+    int m_nCaptureCalls = 0;
     int m_nStarted = 0;
     int m_nFinished = 0;
     bool m_bFinishedCancelled = false;
@@ -133,6 +149,8 @@ TEST_F(ExtControlBarDraggingTest, EscapeCancelsARunningDrag)
     input.MoveTo(m_frame.m_hWnd, CaptionPoint())
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .Key(VK_ESCAPE)
         .ButtonUp();
     input.Play();
@@ -150,7 +168,12 @@ TEST_F(ExtControlBarDraggingTest, EscapeCancelsARunningDrag)
 TEST_F(ExtControlBarDraggingTest, ReleaseEndsTheDrag)
 {
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint()).ButtonDown().MoveTo(m_frame.m_hWnd, CaptionPoint(10)).ButtonUp();
+    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
+        .ButtonDown()
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
+        .ButtonUp();
     input.Play();
     ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
     input.Wait();
@@ -160,18 +183,128 @@ TEST_F(ExtControlBarDraggingTest, ReleaseEndsTheDrag)
     ExpectNoDragLeft();
 }
 
-TEST_F(ExtControlBarDraggingTest, APressHandledAfterTheCursorMovedOnStillStartsADrag)
+TEST_F(ExtControlBarDraggingTest, APressHandledAfterTheCursorStoppedIsAClick)
 {
-    // All sent before anything is pumped, as a busy machine delivers a quick
-    // press-and-move: the cursor is already away when the press is handled.
+    // All sent before anything is pumped: the cursor already stands at its
+    // last place when the press is handled, and no move follows from there.
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint()).ButtonDown().MoveTo(m_frame.m_hWnd, CaptionPoint(10)).ButtonUp();
+    input.MoveTo(m_frame.m_hWnd, CaptionPoint()).ButtonDown().MoveTo(m_frame.m_hWnd, CaptionPoint(3)).ButtonUp();
     input.Send();
     ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
     kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_pane.m_nStarted, 0);
+    EXPECT_EQ(::GetFocus(), m_child.m_hWnd);
+    ExpectNoDragLeft();
+}
+
+TEST_F(ExtControlBarDraggingTest, TheDragTakesTheCaptureThroughTheBarsOwnSink)
+{
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
+        .ButtonDown()
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
+        .ButtonUp();
+    input.Play();
+    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
+    input.Wait();
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_pane.m_nStarted, 1);
+    EXPECT_GE(m_pane.m_nCaptureCalls, 1);
+    ExpectNoDragLeft();
+}
+
+TEST_F(ExtControlBarDraggingTest, ACancelModeSentInsideTheLoopEndsTheDragCancelled)
+{
+    CExtControlBar::g_nDockingStyle = 0;
+    const std::string sLayout = DumpDockLayout(&m_frame);
+    m_pane.m_onFirstStep = [this] { m_pane.SendMessage(WM_CANCELMODE); };
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
+        .ButtonDown()
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(200))
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(210))
+        .ButtonUp();
+    input.Play();
+    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
+    input.Wait();
+    kxgui::PumpUntilIdle();
+    CExtControlBar::g_nDockingStyle = -1;
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(m_pane.m_nFinished, 1);
-    EXPECT_FALSE(m_pane.m_bFinishedCancelled);
+    EXPECT_TRUE(m_pane.m_bFinishedCancelled);
+    ExpectNoDragLeft();
+    EXPECT_EQ(DumpDockLayout(&m_frame), sLayout) << "the pane stays where it was";
+}
+
+TEST_F(ExtControlBarDraggingTest, ANonClientReleaseSentInsideTheLoopLeavesTheDragRunning)
+{
+    CExtControlBar::g_nDockingStyle = 0;
+    CExtControlBar* pDraggedAfter = nullptr;
+    bool bDraggingAfter = false;
+    m_pane.m_onFirstStep = [&]
+    {
+        CPoint pt;
+        ::GetCursorPos(&pt);
+        m_pane.SendMessage(WM_NCLBUTTONUP, HTCAPTION, MAKELPARAM(pt.x, pt.y));
+        pDraggedAfter = CExtControlBar::GetDraggedBar();
+        bDraggingAfter = m_pane.m_bDragging;
+    };
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
+        .ButtonDown()
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
+        .Key(VK_ESCAPE)
+        .ButtonUp();
+    input.Play();
+    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
+    input.Wait();
+    kxgui::PumpUntilIdle();
+    CExtControlBar::g_nDockingStyle = -1;
+    EXPECT_EQ(pDraggedAfter, &m_pane);
+    EXPECT_TRUE(bDraggingAfter);
+    EXPECT_EQ(m_pane.m_nFinished, 1);
+    EXPECT_TRUE(m_pane.m_bFinishedCancelled) << "Esc ended it, not the release";
+    ExpectNoDragLeft();
+}
+
+TEST_F(ExtControlBarDraggingTest, APaneFloatingInTheFrameworksFloatingFrameDragsItself)
+{
+    m_frame.m_pFloatingFrameClass = RUNTIME_CLASS(CMiniDockFrameWnd);
+    m_frame.FloatControlBar(&m_pane, CPoint(300, 300));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(m_pane.IsFloating());
+    CFrameWnd* pFloatFrame = m_pane.GetParentFrame();
+    ASSERT_NE(pFloatFrame, nullptr);
+    ASSERT_FALSE(pFloatFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    // the press lands on the pane itself, not on a child over its client area
+    m_child.DestroyWindow();
+    HWND hFocusAtStart = nullptr;
+    m_pane.m_onFirstStep = [&] { hFocusAtStart = ::GetFocus(); };
+    CRect rcClient;
+    m_pane.GetClientRect(&rcClient);
+    m_pane.ClientToScreen(&rcClient);
+    CPoint pt = rcClient.CenterPoint();
+    m_frame.ScreenToClient(&pt);
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, pt)
+        .ButtonDown()
+        .MoveTo(m_frame.m_hWnd, pt + CSize(10, 0))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
+        .MoveTo(m_frame.m_hWnd, pt + CSize(20, 0))
+        .Key(VK_ESCAPE)
+        .ButtonUp();
+    input.Play();
+    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
+    input.Wait();
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_pane.m_nStarted, 1);
+    EXPECT_EQ(hFocusAtStart, m_pane.m_hWnd) << "the pane took the focus";
     ExpectNoDragLeft();
 }
 
@@ -183,6 +316,7 @@ TEST_F(ExtControlBarDraggingTest, QuitDuringADragEndsItAndReachesTheCallersLoop)
     input.MoveTo(m_frame.m_hWnd, CaptionPoint())
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .ButtonUp();
     input.Play();
@@ -303,6 +437,7 @@ TEST_F(ExtControlBarDragOntoPaneTest, AnOutlineDragOntoTheLeftHalfOfAPaneSplitsI
     input.MoveTo(m_frame.m_hWnd, CaptionPoint())
         .ButtonDown()
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, TargetLeftPoint(12))
         .MoveTo(m_frame.m_hWnd, TargetLeftPoint(10))
         .ButtonUp();

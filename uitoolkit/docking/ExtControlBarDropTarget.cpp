@@ -71,6 +71,13 @@ CExtDynTabWnd* VisibleTabStrip(CExtControlBar* pBar)
     return tabs.GetSafeHwnd() != nullptr && tabs.IsWindowVisible() ? &tabs : nullptr;
 }
 
+// No target, and the previous one keeps its preview page.
+void ClearTarget(CExtControlBar::InternalDraggingState_t& state)
+{
+    state.m_pTarget = nullptr;
+    state.m_nTabIndex = 0;
+}
+
 } // namespace
 
 CExtControlBar* CExtControlBar::InternalDraggingState_t::SetTarget(CExtControlBar* pBar, bool bKeepPreview)
@@ -126,7 +133,10 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
         return;
     ::SetRectEmpty(&m_rect);
     m_eDropKind = DropFloat;
-    SetTarget(nullptr, false);
+    // Cleared without SetTarget: the container shown as the target keeps its
+    // preview tab while the cursor stays over it; the drag loop takes the
+    // preview away when the shown state changes.
+    ClearTarget(*this);
     const CSize szDrag(std::max(kMinDragSize, pBar->GetMinimalWidth()),
                        std::max(kMinDragSize, pBar->GetMinimalHeight()));
     CFrameWnd* pFrame = CExtDockBar::GetBarDockingFrame(pBar);
@@ -247,7 +257,7 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
 
     if (m_eDropKind == DropFloat)
     {
-        SetTarget(nullptr, false);
+        ClearTarget(*this);
         if (bFloating)
         {
             const CRect rcFloatFrame = WindowRectOrEmpty(pBar->GetParentFrame());

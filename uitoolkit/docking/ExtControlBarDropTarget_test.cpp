@@ -273,23 +273,76 @@ TEST_F(ExtControlBarDropTargetTest, OutlineShapesAreOfferedToTheFrame)
     EXPECT_TRUE(m_frame.m_arrTrackedAreas.empty());
 }
 
+TEST_F(ExtControlBarDropTargetTest, OutlinesGoOnTheDesktopUnlessTheirPlaceIsInTheFrame)
+{
+    const CRect rcFrame = WindowRect(&m_frame);
+    const CRect rcTop = WindowRect(&m_panes[PaneTop]);
+    const CRect rcFloat = WindowRect(m_panes[PaneFloating].GetParentFrame());
+    struct Case
+    {
+        const char* pszWhat;
+        CPoint pt;
+        int nKind;
+        bool bDesktop;
+    } const cases[] = {
+        {"a float over the frame", FreeArea().CenterPoint(), 0, true},
+        {"beside a docked pane", CPoint(rcTop.CenterPoint().x, rcTop.top + 40), 1, false},
+        {"beside a floating pane", CPoint(rcFloat.left + 8, rcFloat.CenterPoint().y), 3, true},
+        {"a float off the frame", CPoint(rcFrame.CenterPoint().x, rcFrame.bottom + 150), 0, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        m_frame.m_arrTrackedAreas.clear();
+        m_state.CalcDropTarget(c.pt, false);
+        ASSERT_EQ(m_state.m_eDropKind, c.nKind);
+        m_state.DrawTrackingOutline(false);
+        ASSERT_EQ(m_frame.m_arrTrackedAreas.size(), 1u);
+        const CTestDockFrame::TrackedAreaRecord& rec = m_frame.m_arrTrackedAreas[0];
+        EXPECT_EQ(rec.hWndDrawnOn, c.bDesktop ? ::GetDesktopWindow() : m_frame.m_hWnd);
+        CRect rcExpected(m_state.m_rect);
+        if (c.nKind == 0)
+            rcExpected.OffsetRect(-rcFrame.TopLeft()); // the float rectangle carries the frame's origin
+        else if (c.bDesktop)
+        {
+            CRect rcDockBar;
+            m_panes[PaneFloating].m_pDockBar->GetWindowRect(&rcDockBar);
+            rcExpected.IntersectRect(&rcExpected, &rcDockBar);
+            rcExpected.OffsetRect(-1, -1);
+        }
+        else
+            rcExpected.OffsetRect(-rcFrame.TopLeft());
+        EXPECT_EQ(CRect(rec.rc), rcExpected);
+        m_state.DrawTrackingOutline(true);
+    }
+}
+
 TEST_F(ExtControlBarDropTargetTest, AHandlingFrameSuppressesTheDefaultOutline)
 {
-    // off the frame the outline is a top-most popup in its shape
+    // what the outline covers on the screen, drawn and erased again
     const CPoint ptOff(WindowRect(&m_frame).CenterPoint().x, WindowRect(&m_frame).bottom + 150);
     m_state.CalcDropTarget(ptOff, false);
     ASSERT_EQ(m_state.m_eDropKind, 0);
+    CRect rcOutline(m_state.m_rect);
+    rcOutline.OffsetRect(-WindowRect(&m_frame).TopLeft());
+    const CPoint ptRing(rcOutline.left + 1, rcOutline.CenterPoint().y);
+    auto screenAt = [](CPoint pt)
+    {
+        HDC hScreen = ::GetDC(nullptr);
+        const COLORREF clr = ::GetPixel(hScreen, pt.x, pt.y);
+        ::ReleaseDC(nullptr, hScreen);
+        return clr;
+    };
+    const COLORREF clrBefore = screenAt(ptRing);
     m_state.DrawTrackingOutline(false);
-    const HWND hPopup = ::FindWindowA("Quorbis-DockOutline", nullptr);
-    ASSERT_NE(hPopup, nullptr);
-    EXPECT_TRUE(::IsWindowVisible(hPopup));
+    EXPECT_NE(screenAt(ptRing), clrBefore) << "the ring is drawn inverted on the desktop";
     m_state.DrawTrackingOutline(true);
-    EXPECT_FALSE(::IsWindowVisible(hPopup));
+    EXPECT_EQ(screenAt(ptRing), clrBefore);
 
     m_frame.m_bHandles = true;
     m_frame.m_arrTrackedAreas.clear();
     m_state.DrawTrackingOutline(false);
-    EXPECT_FALSE(::IsWindowVisible(hPopup));
+    EXPECT_EQ(screenAt(ptRing), clrBefore) << "the frame drew it";
     m_state.DrawTrackingOutline(true);
     ASSERT_EQ(m_frame.m_arrTrackedAreas.size(), 2u);
     EXPECT_EQ(m_frame.m_arrTrackedAreas[0].nShape, 2);

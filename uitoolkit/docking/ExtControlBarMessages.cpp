@@ -134,7 +134,9 @@ void CExtControlBar::OnDockedPosChanged(const WINDOWPOS& wp)
         else if (IsDockedVertically())
             m_sizeDockedV = CSize(wp.cx, wp.cy);
     }
-    if ((wp.flags & SWP_FRAMECHANGED) == 0)
+    if ((wp.flags & SWP_FRAMECHANGED) != 0)
+        LayoutNcButtons();
+    else
         RecalcNcFrame();
 }
 

@@ -188,4 +188,50 @@ TEST_F(ExtControlBarMessagesTest, HelpHitTestAsksTheNonClientHelpIdAndEndsACaptu
     pane.DestroyWindow();
 }
 
+// Counts how often it lays its caption buttons out.
+class CButtonLayoutPane : public CExtControlBar
+{
+public:
+    void LayoutNcButtons() override
+    {
+        ++m_nLayouts;
+        CExtControlBar::LayoutNcButtons();
+    }
+    int m_nLayouts = 0;
+};
+
+HWND g_hWndNcPainted = nullptr;
+int g_nNcPaints = 0;
+
+LRESULT CALLBACK CountNcPaints(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const auto* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && pMsg->message == WM_NCPAINT && pMsg->hwnd == g_hWndNcPainted)
+        ++g_nNcPaints;
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+TEST_F(ExtControlBarMessagesTest, ResizingAFloatingPaneLaysOutItsButtonsInTheFloatingCaption)
+{
+    CButtonLayoutPane pane;
+    ASSERT_TRUE(pane.Create("Floating", &m_frame, kIdPane + 2, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    pane.EnableDocking(CBRS_ALIGN_ANY);
+    ASSERT_TRUE(pane.FloatAt(300, 200, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    CFrameWnd* pFloat = pane.GetParentFrame();
+    ASSERT_TRUE(pFloat != nullptr && pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    CRect rc;
+    pane.GetWindowRect(&rc);
+    pane.m_nLayouts = 0;
+    g_hWndNcPainted = pFloat->m_hWnd;
+    g_nNcPaints = 0;
+    HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, CountNcPaints, nullptr, ::GetCurrentThreadId());
+    // the pane's window alone, not its floating frame
+    pane.SetWindowPos(nullptr, 0, 0, rc.Width() + 20, rc.Height() + 10, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::UnhookWindowsHookEx(hHook);
+    EXPECT_GT(pane.m_nLayouts, 0);
+    EXPECT_GT(g_nNcPaints, 0) << "the floating frame's caption is repainted";
+    pane.DestroyWindow();
+}
+
 } // namespace

@@ -271,14 +271,18 @@ void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
         g_PaintManager->AdjustBarClientRect(this, &r);
     if (bCaption)
     {
+        // The caption starts at the window's origin, moved only by the
+        // strips cut before it: the theme's margins of a fixed-size bar
+        // do not move its gripper.
+        const CPoint ptCaption = m_bFixedMode ? CPoint(0, 0) : r.TopLeft();
         if (bCaptionAtTop)
         {
-            m_rectCaption.SetRect(r.left, r.top, r.right, r.top + m_nCaptionHeight);
+            m_rectCaption.SetRect(ptCaption.x, ptCaption.y, ptCaption.x + r.Width(), ptCaption.y + m_nCaptionHeight);
             m_nNcHeight += m_nCaptionHeight;
         }
         else
         {
-            m_rectCaption.SetRect(r.left, r.top, r.left + m_nCaptionHeight, r.bottom);
+            m_rectCaption.SetRect(ptCaption.x, ptCaption.y, ptCaption.x + m_nCaptionHeight, ptCaption.y + r.Height());
             m_nNcWidth += m_nCaptionHeight;
         }
         if (m_bFixedMode)
@@ -299,7 +303,7 @@ void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
     LayoutNcButtons();
     if (bCaption)
         (bCaptionAtTop ? r.top : r.left) += (bCaptionAtTop ? m_nCaptionHeight : m_nCaptionWidth) + 1;
-    r.NormalizeRect();
+    // Too little room leaves an empty client area, never a swapped one.
     r.bottom = std::max(r.bottom, r.top);
     r.right = std::max(r.right, r.left);
     r.OffsetRect(ptOrigin);
@@ -347,7 +351,7 @@ void CExtControlBar::DoPaintNC(CDC* pDC)
     GetRectsAtWindowOrigin(this, rcWindow, rcClient);
     pDC->ExcludeClipRect(&rcClient);
     CExtPaintManager* pPM = g_PaintManager.operator->();
-    if (!pPM->IsInheritedBackgroundUsed(this, 0) || !pPM->PaintInheritedBackground(false, *pDC, this, 0))
+    if (!pPM->IsBackgroundInherited(this, 0) || !pPM->PaintInheritedBackground(false, *pDC, this, 0))
         pDC->FillSolidRect(&rcWindow, pPM->GetColor(1000, this, 0));
     const bool bFloating = IsFloating();
     // A tool bar torn off a menu shows no frame while it floats under the cursor.
@@ -385,28 +389,27 @@ void CExtControlBar::DoPaintNC(CDC* pDC)
 
 void CExtControlBar::LayoutNcButtons()
 {
+    // Every button is placed, a hidden one too, after the last visible one.
     CExtBarNcAreaButton* pPrev = nullptr;
-    CRect rcUnion(0, 0, 0, 0);
     for (INT_PTR i = 0; i < m_arrNcButtons.GetSize(); ++i)
     {
         CExtBarNcAreaButton* pButton = m_arrNcButtons[i];
-        if (!pButton->OnQueryVisibility())
-            continue;
         pButton->OnNcAreaReposition(pPrev);
-        rcUnion = pPrev == nullptr ? pButton->m_rc : (rcUnion | pButton->m_rc);
-        pPrev = pButton;
+        if (pButton->OnQueryVisibility())
+            pPrev = pButton;
     }
     if (pPrev == nullptr || !g_ResourceManager->IsRTL())
         return;
-    // The row of buttons keeps its place and its order reads from the other
-    // end, as the caption text does.
+    // Right to left the row sits at the caption's other end, its order
+    // reversed, and leaves the rest of the caption to the text.
     for (INT_PTR i = 0; i < m_arrNcButtons.GetSize(); ++i)
     {
         CExtBarNcAreaButton* pButton = m_arrNcButtons[i];
-        if (!pButton->OnQueryVisibility())
+        CRect rcCaption;
+        if (!pButton->OnQueryVisibility() || !pButton->GetBarNcAreaInfo(&rcCaption))
             continue;
         const int nWidth = pButton->m_rc.Width();
-        pButton->m_rc.left = rcUnion.left + rcUnion.right - pButton->m_rc.right;
+        pButton->m_rc.left = rcCaption.left + rcCaption.right - pButton->m_rc.right;
         pButton->m_rc.right = pButton->m_rc.left + nWidth;
     }
 }

@@ -267,13 +267,16 @@ TEST_F(ExtControlBarNcAreaTest, CaptionButtonsAreMirroredRightToLeftAndKeptFreeO
         const CRect rcCaption = pane.m_rectCaption;
         const CRect& rcFirst = pane.m_arrNcButtons[0]->m_rc;
         const CRect& rcLast = pane.m_arrNcButtons[2]->m_rc;
-        EXPECT_TRUE(pane.m_arrNcButtons[1]->m_rc.IsRectEmpty());
+        // the hidden button is placed too, after the last visible one, but
+        // takes no place from the buttons after it
+        const CRect& rcHidden = pane.m_arrNcButtons[1]->m_rc;
         CRect rcTextWanted = rcCaption;
         if (c.bSideCaption)
         {
             ASSERT_GT(rcCaption.Height(), rcCaption.Width());
             EXPECT_EQ(rcFirst, CRect(rcCaption.left + 1, rcCaption.top + 2, rcCaption.left + 15, rcCaption.top + 16));
             EXPECT_EQ(rcLast, CRect(rcCaption.left + 1, rcCaption.top + 17, rcCaption.left + 15, rcCaption.top + 31));
+            EXPECT_EQ(rcHidden, rcLast);
             // the text runs on below the last button
             rcTextWanted.DeflateRect(0, 2);
             rcTextWanted.OffsetRect(-2, 0);
@@ -284,19 +287,193 @@ TEST_F(ExtControlBarNcAreaTest, CaptionButtonsAreMirroredRightToLeftAndKeptFreeO
             const int nRight = rcCaption.right - 2;
             const CRect rcFar(nRight - 14, rcCaption.top + 1, nRight, rcCaption.top + 15);
             const CRect rcNear(nRight - 29, rcCaption.top + 1, nRight - 15, rcCaption.top + 15);
-            // the same two places, taken in the other order right to left
-            EXPECT_EQ(rcFirst, c.nRtl ? rcNear : rcFar);
-            EXPECT_EQ(rcLast, c.nRtl ? rcFar : rcNear);
+            EXPECT_EQ(rcHidden, rcNear);
             rcTextWanted.DeflateRect(2, 0);
             if (c.nRtl)
-                rcTextWanted.left = rcTextWanted.right; // no room after the last button
+            {
+                // right to left the row sits at the caption's start, its
+                // order reversed, and the text runs on after it
+                EXPECT_EQ(rcFirst, CRect(rcCaption.left + 2, rcFar.top, rcCaption.left + 16, rcFar.bottom));
+                EXPECT_EQ(rcLast, CRect(rcCaption.left + 17, rcFar.top, rcCaption.left + 31, rcFar.bottom));
+                rcTextWanted.left = rcCaption.left + 32;
+                EXPECT_LT(rcTextWanted.left, rcTextWanted.right);
+            }
             else
+            {
+                EXPECT_EQ(rcFirst, rcFar);
+                EXPECT_EQ(rcLast, rcNear);
                 rcTextWanted.right = rcLast.left - 1;
+            }
         }
         ASSERT_FALSE(pTheme->m_captions.empty());
         EXPECT_EQ(pTheme->m_captions.back().rcText, rcTextWanted);
         m_frame.ShowControlBar(&pane, FALSE, FALSE);
         Layout();
+    }
+}
+
+TEST_F(ExtControlBarNcAreaTest, HiddenCaptionButtonsArePlacedAfterTheLastVisibleOne)
+{
+    // Without auto-hide areas the auto-hide button is hidden.
+    CExtControlBar* pPane = NewPane("Buttons", 300, 120);
+    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pPane, nullptr);
+    Layout();
+    CExtBarNcAreaButton* pClose = nullptr;
+    CExtBarNcAreaButton* pAutoHide = nullptr;
+    for (INT_PTR i = 0; i < pPane->m_arrNcButtons.GetSize(); ++i)
+    {
+        CExtBarNcAreaButton* pButton = pPane->m_arrNcButtons[i];
+        if (pButton->IsKindOf(RUNTIME_CLASS(CExtBarNcAreaButtonClose)))
+            pClose = pButton;
+        else if (pButton->IsKindOf(RUNTIME_CLASS(CExtBarNcAreaButtonAutoHide)))
+            pAutoHide = pButton;
+    }
+    ASSERT_NE(pClose, nullptr);
+    ASSERT_NE(pAutoHide, nullptr);
+    ASSERT_TRUE(pClose->OnQueryVisibility());
+    ASSERT_FALSE(pAutoHide->OnQueryVisibility());
+    EXPECT_FALSE(pAutoHide->m_rc.IsRectEmpty());
+    EXPECT_EQ(pAutoHide->m_rc.Size(), pClose->m_rc.Size());
+    EXPECT_EQ(pAutoHide->m_rc.top, pClose->m_rc.top);
+    EXPECT_LT(pAutoHide->m_rc.right, pClose->m_rc.left) << "the square next to the close button";
+    EXPECT_GE(pAutoHide->m_rc.right, pClose->m_rc.left - 3);
+}
+
+// A caption button that notes the size of the tool record it is asked with.
+class CToolInfoButton : public CPlacedButton
+{
+public:
+    explicit CToolInfoButton(CExtControlBar* pBar) : CPlacedButton(pBar, true) {}
+    INT_PTR OnToolHitTest(CPoint, TOOLINFO* pTI) override
+    {
+        m_nAskedSize = pTI != nullptr ? static_cast<int>(pTI->cbSize) : -1;
+        return -1;
+    }
+    int m_nAskedSize = 0;
+};
+
+class CToolInfoPane : public CExtControlBar
+{
+public:
+    void CreateNcButtons() override { m_arrNcButtons.Add(new CToolInfoButton(this)); }
+};
+
+TEST_F(ExtControlBarNcAreaTest, ACaptionButtonsTipIsAskedWithTheRecordWithoutTheReservedPointer)
+{
+    auto* pPane = new CToolInfoPane;
+    m_panes.emplace_back(pPane);
+    ASSERT_TRUE(pPane->Create("Tips", &m_frame, kIdPane + 30, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    pPane->EnableDocking(CBRS_ALIGN_ANY);
+    pPane->m_sizeDockedH = CSize(300, 120);
+    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pPane, nullptr);
+    Layout();
+    ASSERT_EQ(pPane->m_arrNcButtons.GetSize(), 1);
+    auto* pButton = static_cast<CToolInfoButton*>(pPane->m_arrNcButtons[0]);
+    ASSERT_NE(pPane->GetNcButtonsTipWnd(), nullptr);
+    pPane->ShowNcButtonTipAt(ScreenPoint(pPane, pButton->m_rc.CenterPoint()));
+    EXPECT_EQ(pButton->m_nAskedSize, static_cast<int>(TTTOOLINFOA_V2_SIZE));
+}
+
+TEST_F(ExtControlBarNcAreaTest, AToolBarGripperStartsAtTheWindowOriginWhateverTheThemesMargins)
+{
+    for (int nTheme : {0, 1, 2})
+    {
+        SCOPED_TRACE(ExtTestThemeName(nTheme));
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(NewExtTestTheme(nTheme)));
+        m_tools.push_back(std::make_unique<CExtToolControlBar>());
+        CExtToolControlBar* pTool = m_tools.back().get();
+        ASSERT_TRUE(pTool->Create("Tools", &m_frame, kIdTool + static_cast<UINT>(m_tools.size()),
+                                  WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+        pTool->EnableDocking(CBRS_ALIGN_ANY);
+        m_frame.DockControlBar(pTool, AFX_IDW_DOCKBAR_TOP);
+        Layout();
+        pTool->SetWindowPos(nullptr, 0, 0, 0, 0,
+                            SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        CRect rcWindow, rcClient;
+        pTool->GetWindowRect(&rcWindow);
+        pTool->GetClientRect(&rcClient);
+        pTool->ClientToScreen(&rcClient);
+        rcClient.OffsetRect(-rcWindow.TopLeft());
+        // where the theme puts the client area, less the caption
+        CRect rcAdjusted(0, 0, rcWindow.Width(), rcWindow.Height());
+        g_PaintManager->AdjustBarClientRect(pTool, &rcAdjusted);
+        const int nCaption = pTool->m_nCaptionHeight;
+        // the gripper runs down the left side, one pixel off both ends and
+        // one more off the top edge the bar is docked at
+        EXPECT_EQ(pTool->m_rectCaption, CRect(0, 2, nCaption, rcAdjusted.Height() - 1));
+        EXPECT_EQ(rcClient.left, rcAdjusted.left + pTool->m_nCaptionWidth + 1);
+        EXPECT_EQ(rcClient.top, rcAdjusted.top);
+        if (nTheme == 0)
+        {
+            EXPECT_EQ(pTool->m_rectCaption, CRect(0, 2, 10, rcWindow.Height() - 3));
+        }
+        const kxgui::PixelBuffer shot = kxgui::CaptureWindow(pTool->m_hWnd, false);
+        ASSERT_FALSE(shot.IsEmpty());
+        kxgui::SaveArtifact(shot, std::string("docking-toolbar-gripper-") + ExtTestThemeName(nTheme) + ".png");
+        pTool->DestroyWindow();
+    }
+}
+
+TEST_F(ExtControlBarNcAreaTest, TooLittleRoomGivesAnEmptyClientAreaNeverASwappedOne)
+{
+    // the first of two panes in a left row, at its least length
+    CExtControlBar* pPane = NewPane("Minimal");
+    CExtControlBar* pOther = NewPane("Other");
+    OneRow(Circle(1, AFX_IDW_DOCKBAR_LEFT), {pPane, pOther});
+    pPane->m_sizeDockedV.cy = pPane->GetMinimalHeight();
+    Layout();
+    ASSERT_TRUE(pPane->IsMinimizedInRow());
+    CRect rcClient;
+    pPane->GetClientRect(&rcClient);
+    EXPECT_EQ(rcClient.Height(), 0);
+
+    // a hosted bar with a caption asked for a rectangle lower than it
+    CWnd host;
+    ASSERT_TRUE(
+        host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, CRect(40, 40, 340, 240), nullptr, 0));
+    CExtControlBar hosted;
+    ASSERT_TRUE(hosted.Create("hosted", &host, kIdPane + 31, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    ASSERT_TRUE(hosted.IsDialogHosted());
+    RECT rc = {10, 10, 110, 14};
+    hosted.SendMessage(WM_NCCALCSIZE, FALSE, reinterpret_cast<LPARAM>(&rc));
+    EXPECT_LE(rc.top, rc.bottom);
+    EXPECT_LE(rc.left, rc.right);
+    EXPECT_TRUE(::IsRectEmpty(&rc));
+    EXPECT_GE(rc.top, 14) << "the top stays below the caption";
+    hosted.DestroyWindow();
+    host.DestroyWindow();
+}
+
+TEST_F(ExtControlBarNcAreaTest, TheStripsOfADockedPaneShowTheFramesGradientWhereTheThemeInheritsIt)
+{
+    CExtControlBar* pUpper = NewPane("Upper", 300, 120);
+    CExtControlBar* pLower = NewPane("Lower", 300, 120);
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    pTop->DockControlBar(pUpper, nullptr);
+    pTop->DockControlBar(pLower, nullptr);
+    Layout();
+    ASSERT_FALSE(pUpper->m_rectRowSplitter.IsRectEmpty());
+    CRect rcWindow;
+    pUpper->GetWindowRect(&rcWindow);
+    const CPoint ptStrip = pUpper->m_rectRowSplitter.CenterPoint();
+    for (int nTheme : {0, 2})
+    {
+        SCOPED_TRACE(ExtTestThemeName(nTheme));
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(NewExtTestTheme(nTheme)));
+        kxgui::DibCanvas printed(rcWindow.Width(), rcWindow.Height(), RGB(1, 2, 3));
+        pUpper->SendMessage(WM_PRINT, reinterpret_cast<WPARAM>(printed.Dc()), PRF_NONCLIENT);
+        const COLORREF clrStrip = printed.Pixels().At(ptStrip.x, ptStrip.y);
+        const COLORREF clrFace = g_PaintManager->GetColor(1000, pUpper, 0);
+        if (nTheme == 0)
+        {
+            EXPECT_EQ(clrStrip, clrFace);
+            continue;
+        }
+        ASSERT_TRUE(g_PaintManager->IsBackgroundInherited(pUpper, 0)) << "a screen of more than 8 bits";
+        kxgui::DibCanvas inherited(rcWindow.Width(), rcWindow.Height(), RGB(1, 2, 3));
+        ASSERT_TRUE(g_PaintManager->PaintInheritedBackground(false, *CDC::FromHandle(inherited.Dc()), pUpper, 0));
+        EXPECT_EQ(clrStrip, inherited.Pixels().At(ptStrip.x, ptStrip.y));
+        EXPECT_NE(clrStrip, clrFace) << "the gradient, not the flat face colour";
     }
 }
 

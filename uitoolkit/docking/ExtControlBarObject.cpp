@@ -61,7 +61,7 @@ bool FillDockBarStyles()
 const bool g_bDockBarStylesFilled = FillDockBarStyles();
 
 // The text a bar without a caption of its own shows: its command's menu
-// text, else the string of its id, up to the first line break.
+// text, else the string of its id.
 CString BarTextFromCommand(CWnd* pParentWnd, UINT nID)
 {
     CString sText;
@@ -74,9 +74,6 @@ CString BarTextFromCommand(CWnd* pParentWnd, UINT nID)
     }
     else if (!g_ResourceManager->LoadString(sText, nID))
         sText.Empty();
-    const int nBreak = sText.Find('\n');
-    if (nBreak >= 0)
-        sText = sText.Left(nBreak);
     return sText;
 }
 
@@ -129,6 +126,10 @@ bool CExtControlBar::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, UINT nID, DWO
         sText = lpszCaption;
     else if (nID != 0 && nID != static_cast<UINT>(-1) && pParentWnd != nullptr)
         sText = BarTextFromCommand(pParentWnd, nID);
+    // Only the first line of any text serves as the window text.
+    const int nBreak = sText.Find('\n');
+    if (nBreak >= 0)
+        sText = sText.Left(nBreak);
     LPCTSTR sClass = AfxRegisterWndClass(CS_DBLCLKS, g_hCursorArrow, g_PaintManager->GetBrush(COLOR_BTNFACE), nullptr);
     if (!CWnd::CreateEx(0, sClass, sText, (dwStyle & ~kBarStyleBits) | WS_CLIPCHILDREN, CRect(0, 0, 0, 0), pParentWnd,
                         nID))
@@ -299,10 +300,6 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         ShowNcButtonTipAt(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
         break;
     case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP:
-        if (message == WM_NCLBUTTONUP && m_bNcButtonHover &&
-            HandleNcButtonsClick(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
-            return 0;
         if (m_bDragging)
         {
             StopDragging(false);
@@ -313,7 +310,19 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_bRowResizing ? StopRowResizing(false) : StopInRowResizing(false);
             return 0;
         }
-        if (message == WM_NCLBUTTONUP && GetDraggedBar() != nullptr)
+        break;
+    case WM_NCLBUTTONUP:
+        if (m_bNcButtonHover &&
+            HandleNcButtonsClick(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
+            return 0;
+        if (m_bRowResizing || m_bInRowResizing)
+        {
+            m_bRowResizing ? StopRowResizing(false) : StopInRowResizing(false);
+            return 0;
+        }
+        // A release outside the client area never ends a drag, this bar's
+        // own included: only the drag loop decides how a drag ends.
+        if (m_bDragging || GetDraggedBar() != nullptr)
             return 0;
         break;
     case WM_NCLBUTTONDBLCLK:
@@ -376,6 +385,10 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CANCELMODE:
         if (m_bRowResizing || m_bInRowResizing)
             m_bRowResizing ? StopRowResizing(true) : StopInRowResizing(true);
+        // Sent rather than queued, the cancel never reaches the drag loop,
+        // which would take the capture back and drag on.
+        if (m_bDragging)
+            StopDragging(true);
         CloseActivePopupTree();
         CancelToolTips(FALSE);
         if (m_bNcButtonHover)
@@ -424,7 +437,16 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnBarCreated();
     const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
     if (message == WM_SIZE && !m_bNoSizeHandling)
+    {
         RepositionChild(LOWORD(lParam), HIWORD(lParam), true);
+        // A floating frame shows this bar's caption buttons in its own caption.
+        CFrameWnd* pFrame = GetParentFrame();
+        if (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd)))
+        {
+            LayoutNcButtons();
+            pFrame->SendMessage(WM_NCPAINT);
+        }
+    }
     if (CExtPaintManagerHolder::IsSysNotifyMessage(message))
         g_PaintManager.RelaySysNotify(this, message, wParam, lParam);
     if (message == WM_SYSCOLORCHANGE || message == WM_SETTINGCHANGE)

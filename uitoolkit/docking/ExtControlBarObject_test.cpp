@@ -164,14 +164,18 @@ TEST_F(ExtControlBarObjectTest, CreateTakesTheCommandTextAndTheToolkitClass)
     ASSERT_NE(pCmd, nullptr);
     pCmd->m_sMenuText = "&Log\nsecond line";
 
-    CExtControlBar named, unnamed;
+    CExtControlBar named, unnamed, captioned;
     ASSERT_TRUE(named.Create(nullptr, &m_frame, kIdLogCommand, WS_CHILD | WS_VISIBLE | CBRS_TOP));
     ASSERT_TRUE(unnamed.Create(nullptr, &m_frame, 0, WS_CHILD | CBRS_TOP));
+    // A caption the caller gives is cut at its first line break too.
+    ASSERT_TRUE(captioned.Create("Log\nmore", &m_frame, kIdLogCommand, WS_CHILD | CBRS_TOP));
     CString sText;
     named.GetWindowText(sText);
     EXPECT_STREQ(sText, "Log");
     unnamed.GetWindowText(sText);
     EXPECT_STREQ(sText, "");
+    captioned.GetWindowText(sText);
+    EXPECT_STREQ(sText, "Log");
     char szClass[64] = {};
     ::GetClassNameA(named.m_hWnd, szClass, sizeof(szClass));
     EXPECT_STREQ(szClass, "Quorbis-ControlBar");
@@ -181,6 +185,7 @@ TEST_F(ExtControlBarObjectTest, CreateTakesTheCommandTextAndTheToolkitClass)
     EXPECT_TRUE(m_frame.GetControlBar(AFX_IDW_DOCKBAR_LEFT)->IsKindOf(RUNTIME_CLASS(CExtDockOuterBar)));
     named.DestroyWindow();
     unnamed.DestroyWindow();
+    captioned.DestroyWindow();
     g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
 }
 

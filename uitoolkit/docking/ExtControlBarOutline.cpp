@@ -1,16 +1,13 @@
 // The drop outline of outline docking and the tracking lines of the
 // splitters: offered to the frame first, else drawn inverted, on the frame's
-// window or, outside it, on a top-most popup in the outline's shape.
+// window or on the desktop.
 #include "framework/win/FrameWnd.h"
 #include "framework/win/MiniFrameWnd.h"
-#include "framework/win/WinThread.h"
 #include "uitoolkit/core/ExtDockDropZones.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
 
 namespace
 {
-
-const char kOutlineClass[] = "Quorbis-DockOutline";
 
 // The mini frame a floating bar lives in. A bar in no dock bar also counts
 // as floating, but its parent frame is then the dock site itself, which a
@@ -77,32 +74,6 @@ bool IsSiteRightToLeft(CExtControlBar* pBar)
     return pSite != nullptr && (pSite->GetExStyle() & WS_EX_LAYOUTRTL) != 0;
 }
 
-// The popup that shows an outline outside the frame: other top-level
-// windows cannot hide it as they hide inverted drawing on the desktop.
-HWND OutlinePopup()
-{
-    static HWND s_hWnd = nullptr;
-    if (s_hWnd != nullptr && ::IsWindow(s_hWnd))
-        return s_hWnd;
-    HINSTANCE hInst = AfxGetInstanceHandle();
-    WNDCLASSA wc = {};
-    if (!::GetClassInfoA(hInst, kOutlineClass, &wc))
-    {
-        wc.lpfnWndProc = ::DefWindowProcA;
-        wc.hInstance = hInst;
-        wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
-        CBrush* pHalftone = CDC::GetHalftoneBrush();
-        wc.hbrBackground = pHalftone != nullptr ? static_cast<HBRUSH>(pHalftone->GetSafeHandle())
-                                                : static_cast<HBRUSH>(::GetStockObject(GRAY_BRUSH));
-        wc.lpszClassName = kOutlineClass;
-        if (!AfxRegisterClass(&wc))
-            return nullptr;
-    }
-    s_hWnd = ::CreateWindowExA(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kOutlineClass, "", WS_POPUP, 0, 0,
-                               0, 0, nullptr, nullptr, hInst, nullptr);
-    return s_hWnd;
-}
-
 } // namespace
 
 void CExtControlBar::DRAW_TRACKED_AREA_DATA::Draw()
@@ -161,15 +132,14 @@ void CExtControlBar::InternalDraggingState_t::DrawTrackingOutline(bool bErasing)
     {
         if (m_pTarget == nullptr || !m_pTarget->IsKindOf(RUNTIME_CLASS(CExtDynTabControlBar)))
             return;
-        // The preview is a tab; erasing takes it away again.
+        // The preview is a tab, the same for drawing and erasing: it goes
+        // when the target changes or real pages come in.
         CExtDynTabControlBar* pContainer = static_cast<CExtDynTabControlBar*>(m_pTarget);
-        if (bErasing || m_eDropKind != DropTabCaptionTabbed)
-            pContainer->m_wndTabs.RemoveTemporaryItems(bErasing);
-        if (bErasing)
-            return;
         if (nStyle == 1)
             if (CFrameWnd* pFloatFrame = FloatingFrameOf(pBar))
                 pFloatFrame->ShowWindow(SW_HIDE);
+        if (m_eDropKind != DropTabCaptionTabbed)
+            pContainer->m_wndTabs.RemoveTemporaryItems(false);
         pContainer->InsertTemporaryBar(pBar, m_eDropKind == DropTabCaptionTabbed ? -1 : m_nTabIndex, true);
         return;
     }
@@ -197,53 +167,38 @@ void CExtControlBar::InternalDraggingState_t::DrawTrackingOutline(bool bErasing)
     if (rc.Width() < 2 * ::GetSystemMetrics(SM_CXFRAME) + 1 || rc.Height() < 2 * ::GetSystemMetrics(SM_CYFRAME) + 1)
         return;
 
-    // Back to the screen: a float rectangle is there already, since it
-    // carries the site's origin; a floating target's outline sits a pixel
-    // up and left.
-    CRect rcScreen(rc);
-    if (m_pTarget != nullptr || (m_eDropKind >= DropInnerTop && m_eDropKind <= DropOuterRight))
-        rcScreen.OffsetRect(rcSite.TopLeft());
-    if (m_pTarget != nullptr && m_pTarget->IsFloating())
-        rcScreen.OffsetRect(-1, -1);
-
-    DRAW_TRACKED_AREA_DATA data;
-    data.m_pBar = pBar;
-    data.m_nShape = m_eDropKind == DropTabCaption ? 3 : 2;
-    data.m_nFlags = bErasing ? DRAW_TRACKED_AREA_DATA::FlagErasing : 0;
-    CRect rcInSite;
-    if (rcInSite.IntersectRect(&rcScreen, &rcSite) && rcInSite == rcScreen)
+    // The window to draw on: the dock site for the frame's edges and for
+    // targets in it; else the desktop, with the rectangle in screen
+    // coordinates (a float rectangle carries the site's origin already; a
+    // floating target's outline sits a pixel up and left).
+    HWND hWnd = pSite->m_hWnd;
+    if (m_pTarget == nullptr ? !(m_eDropKind >= DropInnerTop && m_eDropKind <= DropOuterRight)
+                             : m_pTarget->GetParentFrame() != pSite)
     {
-        HDC hDC = ::GetDCEx(pSite->m_hWnd, nullptr, DCX_WINDOW | DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
-        if (hDC == nullptr)
-            return;
-        const DWORD dwLayout = ::SetLayout(hDC, 0);
-        data.m_pDC = CDC::FromHandle(hDC);
-        data.m_rc = rcScreen - rcSite.TopLeft();
-        if (::RectVisible(hDC, &data.m_rc))
-            data.Draw();
-        ::SetLayout(hDC, dwLayout);
-        ::ReleaseDC(pSite->m_hWnd, hDC);
-        return;
-    }
-    // Outside the frame: a popup in the outline's shape stands for it.
-    const HWND hPopup = OutlinePopup();
-    if (hPopup == nullptr)
-        return;
-    HDC hDC = ::GetWindowDC(hPopup);
-    data.m_pDC = CDC::FromHandle(hDC);
-    data.m_rc = CRect(0, 0, rcScreen.Width(), rcScreen.Height());
-    if (!data.NotifyFrame())
-    {
-        if (bErasing)
-            ::ShowWindow(hPopup, SW_HIDE);
-        else if (HRGN hRing = CreateOutlineRing(data.m_nShape, data.m_rc, IsSiteRightToLeft(pBar)))
+        hWnd = ::GetDesktopWindow();
+        if (m_pTarget != nullptr)
         {
-            ::SetWindowPos(hPopup, HWND_TOPMOST, rcScreen.left, rcScreen.top, rcScreen.Width(), rcScreen.Height(),
-                           SWP_NOACTIVATE);
-            ::SetWindowRgn(hPopup, hRing, TRUE);
-            ::ShowWindow(hPopup, SW_SHOWNOACTIVATE);
-            ::UpdateWindow(hPopup);
+            rc.OffsetRect(rcSite.TopLeft());
+            if (CFrameWnd* pTargetFrame = m_pTarget->GetParentFrame())
+            {
+                pTargetFrame->ScreenToClient(&rc);
+                rc.OffsetRect(-1, -1);
+                pTargetFrame->ClientToScreen(&rc);
+            }
         }
     }
-    ::ReleaseDC(hPopup, hDC);
+    HDC hDC = ::GetDCEx(hWnd, nullptr, DCX_WINDOW | DCX_CACHE | DCX_CLIPSIBLINGS | DCX_LOCKWINDOWUPDATE);
+    if (hDC == nullptr)
+        return;
+    const DWORD dwLayout = ::SetLayout(hDC, 0);
+    DRAW_TRACKED_AREA_DATA data;
+    data.m_pBar = pBar;
+    data.m_pDC = CDC::FromHandle(hDC);
+    data.m_nShape = m_eDropKind == DropTabCaption ? 3 : 2;
+    data.m_rc = rc;
+    data.m_nFlags = bErasing ? DRAW_TRACKED_AREA_DATA::FlagErasing : 0;
+    if (::RectVisible(hDC, &data.m_rc))
+        data.Draw();
+    ::SetLayout(hDC, dwLayout);
+    ::ReleaseDC(hWnd, hDC);
 }

@@ -8,8 +8,6 @@
 #include "uitoolkit/core/ExtDockDropZones.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 
-#include <vector>
-
 namespace
 {
 
@@ -21,12 +19,6 @@ LONG& ThicknessOf(CExtControlBar* pBar, bool bHorz)
 int MinThicknessOf(const CExtControlBar* pBar, bool bHorz)
 {
     return bHorz ? pBar->GetMinimalHeight() : pBar->GetMinimalWidth();
-}
-
-// The thickness below which the row layout raises a pane again.
-int LayoutMinThicknessOf(const CExtControlBar* pBar, bool bHorz)
-{
-    return bHorz ? pBar->GetMinimalWidth() : pBar->GetMinimalHeight();
 }
 
 LONG& ExtentOf(CExtControlBar* pBar, bool bHorz)
@@ -216,17 +208,24 @@ void CExtControlBar::ContinueRowResizing()
     const int nThickness =
         kxdock::RowResizeThickness(nCursor, nStrip, IsDockedAtTop() || IsDockedAtLeft(), ThicknessOf(this, bHorz),
                                    MinThicknessOf(this, bHorz), bHorz ? rcSite.Height() : rcSite.Width());
-    // The line stays where it is until the thickness changes.
-    if (nThickness < 0 || nThickness == m_nTrackExtent)
+    if (nThickness < 0)
         return;
-    m_nTrackExtent = nThickness;
     if (!IsLiveRowResizing())
     {
+        // The line follows the cursor, also past the limits and back to its
+        // start; the release applies the limited thickness.
+        const int nStart = bHorz ? pt.y : pt.x;
+        if (nThickness == m_nTrackExtent && nStart == m_nTrackStart)
+            return;
+        m_nTrackExtent = nThickness;
         DrawRowResizingLine(true);
-        m_nTrackStart = bHorz ? pt.y : pt.x;
+        m_nTrackStart = nStart;
         DrawRowResizingLine(false);
         return;
     }
+    m_nTrackExtent = nThickness;
+    if (nThickness == ThicknessOf(this, bHorz))
+        return;
     CArray<CExtControlBar*, CExtControlBar*> arrRow;
     CollectRowToolkitBars(arrRow, true);
     for (INT_PTR i = 0; i < arrRow.GetSize(); ++i)
@@ -248,34 +247,26 @@ void CExtControlBar::StopRowResizing(bool bCancel)
     if (!bCancel)
     {
         const bool bHorz = IsDockedHorizontally();
-        int nNew = m_nTrackExtent;
-        const int nOld = ThicknessOf(this, bHorz);
-        if (nNew != nOld)
+        const int nNew = m_nTrackExtent;
+        if (nNew != ThicknessOf(this, bHorz))
         {
             CArray<CExtControlBar*, CExtControlBar*> arrRow;
             CollectRowToolkitBars(arrRow, true);
             int nDelta = 0;
-            for (INT_PTR i = 0; i < arrRow.GetSize() && nDelta == 0; ++i)
-                nDelta = ThicknessOf(arrRow[i], bHorz) - nNew;
+            for (INT_PTR i = 0; i < arrRow.GetSize(); ++i)
+            {
+                if (nDelta == 0)
+                    nDelta = ThicknessOf(arrRow[i], bHorz) - nNew;
+                ThicknessOf(arrRow[i], bHorz) = nNew;
+            }
+            // The row ends where the line was released; the adjacent row
+            // takes the difference, and the row layout raises a bar of it
+            // that falls below its minimum again.
             CArray<CControlBar*, CControlBar*> arrAdjacent;
             CollectAdjacentRow(IsDockedAtTop() || IsDockedAtLeft(), arrAdjacent);
-            std::vector<CExtControlBar*> arrGainers;
-            std::vector<kxdock::RowThickness> arrThickness;
             for (INT_PTR i = 0; i < arrAdjacent.GetSize(); ++i)
                 if (CExtControlBar* pBar = AsResizable(arrAdjacent[i]))
-                {
-                    arrGainers.push_back(pBar);
-                    arrThickness.push_back({ThicknessOf(pBar, bHorz), LayoutMinThicknessOf(pBar, bHorz)});
-                }
-            // The adjacent row keeps its minimal thickness; what it cannot
-            // give the resized row does not get.
-            const int nClamped =
-                kxdock::ClampAdjacentRowDelta(nDelta, arrThickness.data(), static_cast<int>(arrThickness.size()));
-            nNew += nDelta - nClamped;
-            for (INT_PTR i = 0; i < arrRow.GetSize(); ++i)
-                ThicknessOf(arrRow[i], bHorz) = nNew;
-            for (CExtControlBar* pBar : arrGainers)
-                ThicknessOf(pBar, bHorz) += nClamped;
+                    ThicknessOf(pBar, bHorz) += nDelta;
         }
         if (CFrameWnd* pFrame = GetParentFrame())
             pFrame->RecalcLayout();

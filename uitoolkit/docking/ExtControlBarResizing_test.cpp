@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <string>
 
@@ -132,12 +133,16 @@ TEST_F(ExtControlBarResizingTest, RowStripMovesTheRowBoundary)
     EXPECT_FALSE(m_panes[0].IsRowResizing());
     EXPECT_NE(::GetCapture(), m_panes[0].m_hWnd);
 
-    // far down: the next row keeps its minimum and the first row gets no more
-    const int nTotal = Thickness(m_panes[0]) + Thickness(m_panes[1]);
+    // far down: the row ends where the line was released; the next row,
+    // which cannot give that much, stays at its minimum and the dock area
+    // grows by the difference
+    const int nGrown = Thickness(m_panes[0]);
+    const int nTotal = nGrown + Thickness(m_panes[1]);
     DragStrip(m_panes[0], m_panes[0].m_rectRowSplitter, 0, 300, false);
+    EXPECT_EQ(Thickness(m_panes[0]), nGrown + 300);
     // (a horizontal row is never thinner than the pane's minimal width)
     EXPECT_EQ(Thickness(m_panes[1]), m_panes[1].GetMinimalWidth());
-    EXPECT_EQ(Thickness(m_panes[0]) + Thickness(m_panes[1]), nTotal);
+    EXPECT_GT(Thickness(m_panes[0]) + Thickness(m_panes[1]), nTotal);
 
     // each line drawn was erased again
     int nDrawn = 0;
@@ -148,6 +153,37 @@ TEST_F(ExtControlBarResizingTest, RowStripMovesTheRowBoundary)
     }
     EXPECT_EQ(nDrawn, 0);
     EXPECT_FALSE(m_frame.m_arrTrackedAreas.empty());
+}
+
+TEST_F(ExtControlBarResizingTest, TheRowLineFollowsTheCursorPastTheLimit)
+{
+    m_pTop->DockControlBar(&m_panes[0], nullptr);
+    m_pTop->DockControlBarInNewRow(&m_panes[0], &m_panes[1], false);
+    Layout();
+    CLinePane& pane = m_panes[0];
+    ASSERT_FALSE(pane.m_rectRowSplitter.IsRectEmpty());
+    const int nLimit = 2 * pane.GetMinimalHeight();
+    // up to a point inside the pane, past the least thickness
+    const int nUp = Thickness(pane) - nLimit / 2;
+    ASSERT_GT(nUp, 0);
+    m_frame.m_arrTrackedAreas.clear();
+    DragStrip(pane, pane.m_rectRowSplitter, 0, -nUp, false);
+    // the last line drawn stands where the cursor stopped, beyond the limit
+    const CTestDockFrame::TrackedAreaRecord* pLast = nullptr;
+    for (const CTestDockFrame::TrackedAreaRecord& rec : m_frame.m_arrTrackedAreas)
+        if ((rec.nFlags & 1) == 0)
+            pLast = &rec;
+    ASSERT_NE(pLast, nullptr);
+    CRect rcFrame;
+    m_frame.GetWindowRect(&rcFrame);
+    CPoint ptCursor;
+    ASSERT_TRUE(::GetCursorPos(&ptCursor));
+    const CRect rcLine(pLast->rc);
+    EXPECT_EQ(rcFrame.top + rcLine.CenterPoint().y, ptCursor.y);
+    // the release applies the limited thickness (which the row layout
+    // raises to the pane's least width, as every horizontal row)
+    EXPECT_EQ(Thickness(pane), std::max(nLimit, pane.GetMinimalWidth()));
+    EXPECT_EQ(pane.m_sizeDockedH.cy, std::max<LONG>(nLimit, pane.GetMinimalWidth()));
 }
 
 TEST_F(ExtControlBarResizingTest, EscapeLeavesTheSizes)

@@ -11,6 +11,7 @@
 #include "uitoolkit/controls/ExtMemoryDC.h"
 #include "uitoolkit/core/ExtBarFilter.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "uitoolkit/docking/ExtDynControlBar.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
 
 #include <algorithm>
@@ -248,6 +249,10 @@ void CExtDockBar::DetachAllBars()
         if (pExtBar != nullptr)
             pExtBar->m_bNoSizeHandling = true;
         pBar->m_pDockBar = nullptr;
+        // A container's panes leave its nested dock bar first, the same way.
+        if (pBar->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
+            if (CExtDockDynBar* pNested = static_cast<CExtDynControlBar*>(pBar)->m_pNestedDockBar)
+                pNested->DetachAllBars();
         CFrameWnd* pSite = pBar->m_pDockSite;
         if (pSite != nullptr && pSite->m_hWnd != nullptr && pBar->m_hWnd != nullptr && pBar->GetParent() != pSite)
             pBar->SetParent(pSite);
@@ -350,9 +355,10 @@ CSize CExtDockBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)
         }
         if (bWrapped)
         {
+            // To the new row's start, keeping the cut at the dock bar's end.
             bWrapped = false;
+            nEnd -= nStart;
             nStart = 0;
-            nEnd = nLength;
         }
         else if (!bResizable && m_arrBars[i - 1] != nullptr && (nEnd - nStart < nMinLength || nStart >= nExtent))
         {

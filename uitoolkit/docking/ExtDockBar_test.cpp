@@ -456,6 +456,25 @@ TEST_F(ExtDockBarTest, DestroyedDockBarLeavesItsBarsAlive)
     EXPECT_EQ(Outer(AFX_IDW_DOCKBAR_LEFT)->m_pDockBarInner, nullptr);
 }
 
+TEST_F(ExtDockBarTest, ADestroyedDockBarLeavesTheBarsOfItsContainersAliveToo)
+{
+    CExtControlBar* pPanes[] = {NewPane(), NewPane()};
+    CExtDockBar* pLeft = Circle(1, AFX_IDW_DOCKBAR_LEFT);
+    pLeft->DockControlBar(pPanes[0], nullptr);
+    Layout();
+    ASSERT_TRUE(pPanes[1]->DockBeside(50, pPanes[0], AFX_IDW_DOCKBAR_TOP, true));
+    Layout();
+    CWnd* pContainer = pPanes[0]->m_pDockBar->GetParent();
+    ASSERT_TRUE(pContainer->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    pLeft->DestroyCircleDockBar();
+    for (CExtControlBar* pPane : pPanes)
+    {
+        ASSERT_TRUE(::IsWindow(pPane->m_hWnd));
+        EXPECT_EQ(pPane->GetParent(), &m_frame);
+        EXPECT_EQ(pPane->m_pDockBar, nullptr);
+    }
+}
+
 TEST_F(ExtDockBarTest, OuterRowsKeepToolBarsApartAndPaintTheTheme)
 {
     CExtDockBar* pOuterTop = Outer(AFX_IDW_DOCKBAR_TOP);
@@ -561,6 +580,23 @@ TEST_F(ExtDockBarTest, ToolBarsWrapWherePanesStay)
     EXPECT_EQ(Extent(pAlone), rcClient.Width());
 }
 
+TEST_F(ExtDockBarTest, AToolBarThatWrapsKeepsItsCutAtTheDockBarsEnd)
+{
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    CRect rcClient;
+    m_frame.GetClientRect(&rcClient);
+    CExtToolControlBar* pFirst = NewToolBar(rcClient.Width());
+    CExtToolControlBar* pLong = NewToolBar(rcClient.Width() + 200);
+    pTop->DockControlBar(pFirst, nullptr);
+    pTop->DockControlBarAtEdge(pLong, false);
+    Layout();
+    // the long one shares the first one's row, wraps into a row of its own
+    // and is cut there at the dock bar's end
+    EXPECT_NE(DumpDockLayout(&m_frame).find("circle 1 CExtDockBar\n  row 59480\n  row 59481\n"), std::string::npos)
+        << DumpDockLayout(&m_frame);
+    EXPECT_EQ(Extent(pLong), rcClient.Width());
+}
+
 TEST_F(ExtDockBarTest, BarsMenuListsToolBarsAndPanesApart)
 {
     ASSERT_TRUE(g_CmdManager->SetupProfile("dock-bar-test", m_frame.m_hWnd));
@@ -635,6 +671,58 @@ TEST_F(ExtDockBarTest, BarsMenuListsToolBarsAndPanesApart)
     kxgui::PumpUntilIdle();
     EXPECT_FALSE(IsPopupTrackingActive());
     g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
+}
+
+TEST_F(ExtDockBarTest, TheOuterDockBarOffersTheStepsOfItsRowLayout)
+{
+    CExtDockOuterBar* pOuterTop = static_cast<CExtDockOuterBar*>(Outer(AFX_IDW_DOCKBAR_TOP));
+    CExtToolControlBar* pTools[] = {NewToolBar(100), NewToolBar(100), NewToolBar(100)};
+    for (CExtToolControlBar* p : pTools)
+        pOuterTop->DockControlBarAtEdge(p, false);
+    Layout();
+    kxdock::OuterRowItems items;
+    for (CExtToolControlBar* p : pTools)
+    {
+        CExtDockOuterBar::OuterLayoutItemData item = CExtDockOuterBar::MakeItem(p, CSize(1000, 26));
+        CRect rc;
+        p->GetWindowRect(&rc);
+        pOuterTop->ScreenToClient(&rc);
+        item.m_rcCurrent = item.m_rcCalc = rc;
+        items.Add(item);
+    }
+    for (INT_PTR i = 0; i < items.GetSize(); ++i)
+        EXPECT_EQ(items[i].m_pBar->GetDlgCtrlID(), pTools[i]->GetDlgCtrlID());
+    // pushed along a row 400 long they stop at its end
+    EXPECT_EQ(CExtDockOuterBar::ShiftRowItems(true, items, 0, 2, 70, 400), 70);
+    EXPECT_EQ(items[2].m_rcCalc.left, 270);
+    EXPECT_EQ(CExtDockOuterBar::ShiftRowItems(true, items, 0, 2, 100, 400), 30);
+    EXPECT_EQ(items[2].m_rcCalc.right, 400);
+    // the first is pushed back to its place at the row's start; the second
+    // slides toward its own into the room that leaves, up to the first
+    CExtControlBar::OuterPositionData_t pos;
+    pos.m_nOrder = 1;
+    pos.m_rcBar = CRect(0, 0, 100, 26);
+    pos.m_nExtentH = 100;
+    CExtDockOuterBar::MoveItemToPreferred(true, items, items[0], 0, &pos, 400);
+    EXPECT_EQ(items[0].m_rcCalc.left, 0);
+    EXPECT_EQ(items[1].m_rcCalc.left, 200);
+    pos.m_rcBar = CRect(50, 0, 150, 26);
+    CExtDockOuterBar::SlideItemToPreferred(true, items, items[1], 1, &pos, 400);
+    EXPECT_EQ(items[1].m_rcCalc.left, 100) << "stopped by the first";
+    // 300 long in 250: the row is fitted by shrinking from its end
+    bool bSingleRow = true, bCompressed = false;
+    for (INT_PTR i = 0; i < items.GetSize(); ++i)
+    {
+        items[i].m_rcCalc = CRect(static_cast<int>(i) * 100, 0, static_cast<int>(i) * 100 + 100, 26);
+        items[i].m_sizeMin = CSize(40, 26);
+    }
+    EXPECT_TRUE(CExtDockOuterBar::FitRowSegment(items, 0, 2, 250, true, &bSingleRow, &bCompressed));
+    EXPECT_EQ(items[2].m_rcCalc.right, 250);
+    EXPECT_TRUE(bSingleRow);
+    CArray<int, int> order;
+    CExtDockOuterBar::BuildRowOrder(true, order, items, true, 0, -1);
+    EXPECT_EQ(order.GetSize(), 3);
+    CExtDockOuterBar::EqualizeRowThickness(true, items, 0, 2);
 }
 
 } // namespace

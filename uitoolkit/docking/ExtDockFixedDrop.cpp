@@ -215,9 +215,12 @@ bool CExtControlBar::InternalDraggingState_t::TryDockFixedBar(CPoint ptScreen, C
             {
                 CRect rcClient;
                 pOuter->GetClientRect(&rcClient);
+                // The record's own place decides: one that no longer fits
+                // the dock bar starts again from where the bar is.
+                const CRect rcStored(pPos->m_rcBar);
                 if (!pPos->IsEmpty() && !pBar->OccupiesWholeRow() &&
                     ((pPos->m_dwExtra & 1) != 0 ||
-                     (bHorz && (rcBar.Width() >= rcClient.Width() || rcBar.Height() >= rcClient.Height()))))
+                     (bHorz && (rcStored.Width() >= rcClient.Width() || rcStored.Height() >= rcClient.Height()))))
                     pPos->Reset();
                 if (pPos->IsEmpty())
                 {

@@ -196,7 +196,10 @@ protected:
             return pt;
         };
         kxgui::InputScript input;
-        input.MoveTo(hFrame, client(GripperPoint(bar))).ButtonDown();
+        // A first move after the press only shows where the cursor went:
+        // the drag starts with the move after it.
+        const CPoint ptGrip = GripperPoint(bar);
+        input.MoveTo(hFrame, client(ptGrip)).ButtonDown().MoveTo(hFrame, client(ptGrip + CSize(0, 1)));
         for (const CPoint& pt : arrPoints)
         {
             input.MoveTo(hFrame, client(pt));
@@ -379,6 +382,53 @@ TEST_F(ExtDockFixedDropTest, DraggingOntoAFullRowSwapsTheRows)
     kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "tool-bar-drag-swap-after.png");
     EXPECT_EQ(TopRows(), "row 59454\nrow 59452 59453\n");
     EXPECT_EQ(WindowRect(&charlie).top, rcAlpha.top);
+}
+
+TEST_F(ExtDockFixedDropTest, AStoredPlaceIsKeptUnlessItsOwnRectangleNoLongerFitsTheDockBar)
+{
+    // Alpha and Bravo alone in the top dock bar: Alpha is as high as its
+    // client area.
+    m_frame.ShowControlBar(&m_tools[2], FALSE, FALSE);
+    Layout();
+    CDragToolBar& alpha = m_tools[0];
+    auto* pTop = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    CRect rcClient;
+    pTop->GetClientRect(&rcClient);
+    CRect rcBar = WindowRect(&alpha);
+    pTop->ScreenToClient(&rcBar);
+    ASSERT_GE(rcBar.Height(), rcClient.Height());
+    CExtControlBar::OuterPositionData_t* pPos = alpha.GetOuterPosition();
+    ASSERT_NE(pPos, nullptr);
+    alpha.m_ptGrabDockedH = CPoint(0, 0);
+    const int nStep = 10;
+    struct Case
+    {
+        const char* pszWhat;
+        CRect rcStored;
+        bool bReset;
+    } const cases[] = {
+        // a place of its own, smaller than the dock bar: it moves by the step
+        {"kept", CRect(rcBar.left + 4, 1, rcBar.right + 4, rcClient.bottom - 1), false},
+        // wider than the dock bar: it starts again from the bar
+        {"reset", CRect(0, 1, rcClient.right + 10, rcClient.bottom - 1), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        pPos->Reset();
+        pPos->m_nOrder = 2;
+        pPos->m_dwExtra = 0;
+        pPos->m_rcBar = c.rcStored;
+        pPos->m_nExtentH = rcBar.Width();
+        pPos->m_nExtentV = rcBar.Height();
+        const CRect rcNow = WindowRect(&alpha);
+        CRect rcNowInDockBar = rcNow;
+        pTop->ScreenToClient(&rcNowInDockBar);
+        CExtControlBar::InternalDraggingState_t state(&alpha);
+        ASSERT_TRUE(state.TryDockFixedBar(CPoint(rcNow.left + nStep, rcNow.CenterPoint().y), pTop));
+        EXPECT_EQ(pPos->m_rcBar.left, (c.bReset ? rcNowInDockBar.left : c.rcStored.left) + nStep);
+        Layout();
+    }
 }
 
 } // namespace

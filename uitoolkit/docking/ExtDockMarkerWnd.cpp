@@ -175,11 +175,12 @@ CWnd* CExtDynDockMarkerWnd::GetOwnerWnd()
     return g_pOwnerWnd;
 }
 
-CExtDynDockMarkerWnd::CExtDynDockMarkerWnd(LPARAM lOwnerParam, int nKind, HBITMAP hBmpNormal, HBITMAP hBmpHover,
-                                           HRGN hRgn, int nLeft, int nTop, int nRight, int nBottom, HBITMAP hBmpFrame,
+CExtDynDockMarkerWnd::CExtDynDockMarkerWnd(HWND hWndTarget, int nKind, HBITMAP hBmpNormal, HBITMAP hBmpHover, HRGN hRgn,
+                                           int nLeft, int nTop, int nRight, int nBottom, HBITMAP hBmpFrame,
                                            int nImageOffsetX, int nImageOffsetY, bool bOuter)
-    : m_bOuter(bOuter), m_nKind(nKind), m_lOwnerParam(lOwnerParam), m_hBmpNormal(hBmpNormal), m_hBmpHover(hBmpHover),
-      m_hBmpFrame(hBmpFrame), m_nImageOffsetX(nImageOffsetX), m_nImageOffsetY(nImageOffsetY), m_hRgn(hRgn)
+    : m_bOuter(bOuter), m_nKind(nKind), m_hWndTarget(hWndTarget), m_hBmpNormal(hBmpNormal), m_hBmpHover(hBmpHover),
+      m_hBmpFrame(hBmpFrame != nullptr ? CExtPaintManager::CloneBitmap(hBmpFrame) : nullptr),
+      m_nImageOffsetX(nImageOffsetX), m_nImageOffsetY(nImageOffsetY), m_hRgn(hRgn)
 {
     if (!RegisterClassOnce(kMarkerClass))
         return;
@@ -202,6 +203,14 @@ CExtDynDockMarkerWnd::~CExtDynDockMarkerWnd()
                       static_cast<HGDIOBJ>(m_hBmpFrame), static_cast<HGDIOBJ>(m_hRgn)})
         if (h != nullptr)
             ::DeleteObject(h);
+}
+
+BOOL CExtDynDockMarkerWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!RegisterClassOnce(kMarkerClass))
+        return FALSE;
+    cs.lpszClass = kMarkerClass;
+    return TRUE;
 }
 
 BOOL CExtDynDockMarkerWnd::DestroyWindow()
@@ -687,6 +696,14 @@ CExtDynDockHighlightWnd::CExtDynDockHighlightWnd(CExtDynDockMarkerWnd* pMarker) 
         for (INT_PTR i = 0; i < pArr->GetSize(); ++i)
             if ((*pArr)[i]->m_hWnd != nullptr)
                 ::SetWindowPos((*pArr)[i]->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+}
+
+BOOL CExtDynDockHighlightWnd::PreCreateWindow(CREATESTRUCT& cs)
+{
+    if (!RegisterClassOnce(kHighlightClass))
+        return FALSE;
+    cs.lpszClass = kHighlightClass;
+    return TRUE;
 }
 
 CExtDynDockHighlightWnd::~CExtDynDockHighlightWnd()

@@ -2,6 +2,7 @@
 // around the pane under the cursor, the drop kinds they give, their fading,
 // and what they look like on the screen.
 #include "framework/win/FrameWnd.h"
+#include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
@@ -319,6 +320,78 @@ TEST_F(ExtDockMarkerWndTest, ScreenshotsOfMarkersAndHighlight)
         kxgui::SaveArtifact(kxgui::CaptureScreen(::GetDesktopWindow(), false), theme.pszFile);
         EndDrag();
         EXPECT_EQ(CExtDynDockMarkerWnd::g_arrTargetMarkers.GetSize(), 0);
+    }
+}
+
+// A solid bitmap of the screen's format.
+HBITMAP SolidBitmap(int cx, int cy, COLORREF clr)
+{
+    HDC hScreen = ::GetDC(nullptr);
+    HBITMAP hBitmap = ::CreateCompatibleBitmap(hScreen, cx, cy);
+    HDC hMem = ::CreateCompatibleDC(hScreen);
+    HGDIOBJ hOld = ::SelectObject(hMem, hBitmap);
+    HBRUSH hBrush = ::CreateSolidBrush(clr);
+    const RECT rc = {0, 0, cx, cy};
+    ::FillRect(hMem, &rc, hBrush);
+    ::DeleteObject(hBrush);
+    ::SelectObject(hMem, hOld);
+    ::DeleteDC(hMem);
+    ::ReleaseDC(nullptr, hScreen);
+    return hBitmap;
+}
+
+TEST_F(ExtDockMarkerWndTest, AMarkerNamesItsTargetWindowAndLeavesTheCallersBackgroundAlone)
+{
+    const COLORREF clrBack = RGB(200, 40, 40), clrImage = RGB(20, 160, 20);
+    HBITMAP hBackground = SolidBitmap(40, 40, clrBack);
+    auto* pMarker =
+        new CExtDynDockMarkerWnd(Target().m_hWnd, CExtDynDockMarkerWnd::KindTop, SolidBitmap(10, 10, clrImage),
+                                 SolidBitmap(10, 10, clrImage), nullptr, 100, 100, 140, 140, hBackground, 4, 4, true);
+    ASSERT_NE(pMarker->m_hWnd, nullptr);
+    EXPECT_EQ(pMarker->GetTarget(), Target().m_hWnd);
+    // the background fills the marker, the image sits at its offset
+    kxgui::DibCanvas canvas(40, 40, RGB(1, 2, 3));
+    pMarker->OnDrawMarker(CDC::FromHandle(canvas.Dc()));
+    const kxgui::PixelBuffer pixels = canvas.Pixels();
+    EXPECT_EQ(pixels.At(30, 30), clrBack);
+    EXPECT_EQ(pixels.At(8, 8), clrImage);
+    pMarker->DestroyWindow();
+    BITMAP bm = {};
+    EXPECT_EQ(::GetObjectA(hBackground, sizeof(bm), &bm), static_cast<int>(sizeof(bm)))
+        << "the caller's background is still a bitmap";
+    EXPECT_EQ(bm.bmWidth, 40);
+    ::DeleteObject(hBackground);
+}
+
+TEST(ExtDockMarkerClasses, PreparingTheCreationRegistersAndNamesEachClass)
+{
+    struct Case
+    {
+        const char* pszClass;
+        std::function<BOOL(CREATESTRUCT&)> prepare;
+    };
+    CExtDynDockHighlightWnd highlight(nullptr);
+    const Case cases[] = {
+        {"Quorbis-DynDockMarker",
+         [](CREATESTRUCT& cs)
+         {
+             auto* pMarker = new CExtDynDockMarkerWnd(nullptr, CExtDynDockMarkerWnd::KindTop, nullptr, nullptr, nullptr,
+                                                      0, 0, 10, 10, nullptr, 0, 0, false);
+             const BOOL bOk = pMarker->PreCreateWindow(cs);
+             pMarker->DestroyWindow();
+             return bOk;
+         }},
+        {"Quorbis-DynDockHighlightWnd", [&highlight](CREATESTRUCT& cs) { return highlight.PreCreateWindow(cs); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszClass);
+        CREATESTRUCT cs = {};
+        EXPECT_TRUE(c.prepare(cs));
+        ASSERT_NE(cs.lpszClass, nullptr);
+        EXPECT_STREQ(cs.lpszClass, c.pszClass);
+        WNDCLASSA wc = {};
+        EXPECT_TRUE(::GetClassInfoA(AfxGetInstanceHandle(), c.pszClass, &wc));
     }
 }
 

@@ -69,7 +69,7 @@ void CExtDockOuterBar::LayoutOuterRow(CSize* pSizeFixed, const CSize* pSizeMax, 
     CArray<INT_PTR, INT_PTR> arrVisibleAt;
     for (INT_PTR i = 0; i < items.GetSize(); ++i)
     {
-        auto* pBar = static_cast<CControlBar*>(items[i].m_pBar);
+        auto* pBar = items[i].m_pBar;
         if (!items[i].m_bVisible)
         {
             pBar->RecalcDelayShow(pLayout);
@@ -94,9 +94,44 @@ void CExtDockOuterBar::LayoutOuterRow(CSize* pSizeFixed, const CSize* pSizeMax, 
         const OuterLayoutItemData& item = visible[i];
         if (item.m_rcCalc == item.m_rcCurrent)
             continue;
-        auto* pBar = static_cast<CControlBar*>(item.m_pBar);
+        auto* pBar = item.m_pBar;
         if ((pBar->m_dwStyle & CBRS_FLOATING) == 0 && pBar->m_pDockContext != nullptr)
             pBar->m_pDockContext->m_rectMRUDockPos = item.m_rcCalc;
         AfxRepositionWindow(pLayout, pBar->m_hWnd, &item.m_rcCalc);
     }
+}
+
+bool CExtDockOuterBar::FitRowSegment(kxdock::OuterRowItems& items, int nFirst, int nLast, int nExtent, bool bHorz,
+                                     bool* pSingleRow, bool* pCompressed)
+{
+    return kxdock::FitRowSegment(items, nFirst, nLast, nExtent, bHorz, pSingleRow, pCompressed);
+}
+
+void CExtDockOuterBar::BuildRowOrder(bool bHorz, CArray<int, int>& order, kxdock::OuterRowItems& items, bool bInit,
+                                     int nFirst, int nLast)
+{
+    kxdock::BuildRowOrder(bHorz, order, items, bInit, nFirst, nLast);
+}
+
+void CExtDockOuterBar::EqualizeRowThickness(bool bHorz, kxdock::OuterRowItems& items, int nFirst, int nLast)
+{
+    kxdock::EqualizeRowThickness(bHorz, items, nFirst, nLast);
+}
+
+int CExtDockOuterBar::ShiftRowItems(bool bHorz, kxdock::OuterRowItems& items, int nFirst, int nLast, int nDelta,
+                                    int nExtent)
+{
+    return kxdock::ShiftRowItems(bHorz, items, nFirst, nLast, nDelta, nExtent);
+}
+
+void CExtDockOuterBar::MoveItemToPreferred(bool bHorz, kxdock::OuterRowItems& items, const OuterLayoutItemData&,
+                                           int nIndex, const CExtControlBar::OuterPositionData_t* pPos, int nExtent)
+{
+    kxdock::MoveItemToPreferred(bHorz, items, nIndex, pPos, nExtent);
+}
+
+void CExtDockOuterBar::SlideItemToPreferred(bool bHorz, kxdock::OuterRowItems& items, const OuterLayoutItemData&,
+                                            int nIndex, const CExtControlBar::OuterPositionData_t* pPos, int nExtent)
+{
+    kxdock::SlideItemToPreferred(bHorz, items, nIndex, pPos, nExtent);
 }

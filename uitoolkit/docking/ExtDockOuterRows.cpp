@@ -194,7 +194,7 @@ void CExtDockOuterBar::MoveBarInRow(CControlBar* pBar, int nDelta, bool* pbResiz
             for (INT_PTR i = 0; i < items.GetSize(); ++i)
             {
                 CRect rc;
-                static_cast<CControlBar*>(items[i].m_pBar)->GetWindowRect(&rc);
+                items[i].m_pBar->GetWindowRect(&rc);
                 ScreenToClient(&rc);
                 arrRects.push_back(rc);
             }
@@ -244,7 +244,7 @@ void CExtDockOuterBar::MoveBarInRow(CControlBar* pBar, int nDelta, bool* pbResiz
         ::EndDeferWindowPos(layout.hDWP);
     for (INT_PTR i = 0; i < items.GetSize(); ++i)
     {
-        auto* pRowBar = static_cast<CControlBar*>(items[i].m_pBar);
+        auto* pRowBar = items[i].m_pBar;
         if (items[i].m_bExtBar && pRowBar->IsVisible())
             pRowBar->RedrawWindow(nullptr, nullptr,
                                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW |

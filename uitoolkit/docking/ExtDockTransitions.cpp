@@ -35,21 +35,23 @@ CExtDockBar* SideDockBar(CFrameWnd* pFrame, UINT nDockBarId)
     return pBar != nullptr && pBar->IsKindOf(RUNTIME_CLASS(CExtDockBar)) ? static_cast<CExtDockBar*>(pBar) : nullptr;
 }
 
-// Takes the bar out of the dock bar it leaves for a container; a docked
-// toolkit dock bar then dissolves containers left with one pane.
-void LeaveForContainer(CControlBar* pBar)
+// Takes the bar out of the dock bar it leaves for a container. A docked
+// toolkit dock bar is returned: it dissolves the containers left with one
+// pane once the new container holds its panes, since it may hold the new
+// container itself, still empty until then.
+CExtDockBar* LeaveForContainer(CControlBar* pBar)
 {
     CDockBar* pOld = pBar->m_pDockBar;
     if (pOld == nullptr)
-        return;
+        return nullptr;
     if (pOld->IsKindOf(RUNTIME_CLASS(CExtDockBar)) && !pOld->m_bFloating)
     {
         auto* pOldExt = static_cast<CExtDockBar*>(pOld);
         pOldExt->RemoveControlBar(pBar, -1, 0, true);
-        pOldExt->CollapseNestedContainers();
+        return pOldExt;
     }
-    else
-        pOld->CDockBar::RemoveControlBar(pBar, -1, 0);
+    pOld->CDockBar::RemoveControlBar(pBar, -1, 0);
+    return nullptr;
 }
 
 } // namespace
@@ -229,7 +231,8 @@ bool CExtControlBar::InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int 
     pContainer->SetParent(pDockBar);
     SetParent(pNested);
     pBar->SetParent(pNested);
-    LeaveForContainer(pBar);
+    CExtDockBar* pOldDockBar = LeaveForContainer(pBar);
+    const HWND hOldDockBar = pOldDockBar != nullptr ? pOldDockBar->m_hWnd : nullptr;
 
     const bool bInsertedFirst = nDockBarId == AFX_IDW_DOCKBAR_TOP || nDockBarId == AFX_IDW_DOCKBAR_LEFT;
     pNested->m_arrBars.RemoveAll();
@@ -243,6 +246,8 @@ bool CExtControlBar::InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int 
         pPane->m_pDockBar = pNested;
         pPane->SetBarStyle((pPane->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | dwPaneAlign | CBRS_BORDER_ANY);
     }
+    if (IsLive(hOldDockBar, pOldDockBar))
+        pOldDockBar->CollapseNestedContainers();
 
     // The inserted pane takes nPercent of the target's place.
     const int cx = rc.Width(), cy = rc.Height();
@@ -449,8 +454,8 @@ bool CExtControlBar::TabInto(CExtControlBar* pBar, int nIndex, CFrameWnd* pFrame
         {
             if (m_pDockSite != nullptr)
                 CExtDockBar::RemoveEmptyCirclesInFrame(m_pDockSite);
-            if (pOldFrame != GetParentFrame())
-                RecalcLeftFrame(hOldFrame, pOldFrame);
+            if (IsLive(hOldFrame, pOldFrame))
+                pOldFrame->RecalcLayout();
         }
         if (IsLive(hBar, pBar))
             UpdateOleControlContainerFlags(pBar->m_pDockSite);
@@ -539,8 +544,8 @@ bool CExtControlBar::TabInto(CExtControlBar* pBar, int nIndex, CFrameWnd* pFrame
         pParentFrame->DelayRecalcLayout();
     if (bInFloatingFrame)
         m_pDockSite->DelayRecalcLayout();
-    if (bRecalc && pOldFrame != pParentFrame)
-        RecalcLeftFrame(hOldFrame, pOldFrame);
+    if (bRecalc && pOldFrame != pParentFrame && IsLive(hOldFrame, pOldFrame))
+        pOldFrame->RecalcLayout();
     UpdateOleControlContainerFlags(m_pDockSite);
     return true;
 }
@@ -607,6 +612,10 @@ bool CExtControlBar::FloatAt(int x, int y, DWORD dwFlags)
     if (pTabbed != nullptr && pTabbed != this)
         pTabbed->RemoveBarItem(this);
     pFrame->SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // Commands and notices of the floating frame go to the dock site, also
+    // when that is a child frame below another top-level window.
+    if (pFrame->m_hWndOwner == nullptr)
+        pFrame->SetOwner(m_pDockSite);
     m_bNoSizeHandling = true;
     static_cast<CExtDockBar*>(pFrame->m_pWndDockBar)->DockControlBar(this, nullptr, false);
     m_bNoSizeHandling = false;

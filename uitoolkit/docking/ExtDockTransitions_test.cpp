@@ -336,4 +336,127 @@ TEST_F(ExtDockTransitionsTest, APaneDockedBesideATabbedPageGoesBesideItsContaine
     }
 }
 
+TEST_F(ExtDockTransitionsTest, BesideAPaneOfItsOwnDockBarBothPanesGoIntoTheContainer)
+{
+    CExtDockBar* pDockBar = Circle(AFX_IDW_DOCKBAR_TOP);
+    pDockBar->DockControlBar(&m_panes[1], nullptr);
+    Layout();
+    ASSERT_EQ(m_panes[1].m_pDockBar, pDockBar);
+    const int nSlot = pDockBar->FindBar(&m_panes[0]);
+    ASSERT_TRUE(m_panes[1].DockBeside(50, &m_panes[0], AFX_IDW_DOCKBAR_LEFT, true));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(::IsWindow(m_panes[0].m_hWnd));
+    ASSERT_TRUE(::IsWindow(m_panes[1].m_hWnd));
+    auto* pSlot = static_cast<CControlBar*>(pDockBar->m_arrBars[nSlot]);
+    ASSERT_TRUE(pSlot->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    CExtDockDynBar* pNested = static_cast<CExtDynControlBar*>(pSlot)->m_pNestedDockBar;
+    EXPECT_EQ(m_panes[0].m_pDockBar, pNested);
+    EXPECT_EQ(m_panes[1].m_pDockBar, pNested);
+    EXPECT_EQ(pNested->GetDockedControlBar(0), &m_panes[1]);
+    EXPECT_EQ(pNested->GetDockedControlBar(1), &m_panes[0]);
+    EXPECT_EQ(pDockBar->FindBar(&m_panes[1]), -1);
+}
+
+TEST_F(ExtDockTransitionsTest, AnOutlineDragOntoTheLeftStripOfAPaneAboveEndsInAContainer)
+{
+    CExtDockBar* pDockBar = Circle(AFX_IDW_DOCKBAR_TOP);
+    // the third pane, never docked, keeps out of the way
+    m_frame.ShowControlBar(&m_panes[2], FALSE, FALSE);
+    m_panes[0].m_sizeDockedH = CSize(400, 180);
+    m_panes[1].m_sizeDockedH = CSize(400, 180);
+    pDockBar->DockControlBar(&m_panes[1], nullptr);
+    Layout();
+    ASSERT_EQ(m_panes[1].m_pDockBar, pDockBar);
+    const int nSlot = pDockBar->FindBar(&m_panes[0]);
+    ASSERT_EQ(m_panes[0].m_pDockBar, pDockBar);
+    const CRect rcTarget = WindowRect(&m_panes[0]);
+    CPoint ptCaption = WindowRect(&m_panes[1]).TopLeft() + m_panes[1].m_rectCaption.CenterPoint();
+    CPoint ptStrip(rcTarget.left + 10, rcTarget.CenterPoint().y);
+    m_frame.ScreenToClient(&ptCaption);
+    m_frame.ScreenToClient(&ptStrip);
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, ptCaption)
+        .ButtonDown()
+        .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 5))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
+        .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 20))
+        .MoveTo(m_frame.m_hWnd, ptStrip + CSize(2, 0))
+        .MoveTo(m_frame.m_hWnd, ptStrip)
+        .ButtonUp();
+    input.Play(60);
+    const HWND hWndPane = m_panes[1].m_hWnd;
+    EXPECT_TRUE(kxgui::PumpUntilMessage([hWndPane](const MSG& msg)
+                                        { return msg.message == WM_LBUTTONDOWN && msg.hwnd == hWndPane; }))
+        << "the press that runs the drag";
+    input.Wait();
+    kxgui::PumpUntilIdle();
+    Layout();
+    ASSERT_TRUE(::IsWindow(m_panes[0].m_hWnd));
+    ASSERT_TRUE(::IsWindow(m_panes[1].m_hWnd));
+    auto* pSlot = static_cast<CControlBar*>(pDockBar->m_arrBars[nSlot]);
+    ASSERT_TRUE(pSlot->IsKindOf(RUNTIME_CLASS(CExtDynControlBar))) << DumpDockLayout(&m_frame);
+    CExtDockDynBar* pNested = static_cast<CExtDynControlBar*>(pSlot)->m_pNestedDockBar;
+    EXPECT_EQ(pNested->GetDockedControlBar(0), &m_panes[1]);
+    EXPECT_EQ(pNested->GetDockedControlBar(1), &m_panes[0]);
+    EXPECT_LT(WindowRect(&m_panes[1]).left, WindowRect(&m_panes[0]).left);
+}
+
+TEST_F(ExtDockTransitionsTest, AFloatingFrameIsOwnedByTheDockSiteEvenInsideAnotherFrame)
+{
+    CTestDockFrame host(CTestDockFrame::Kind::PlainFrame);
+    ASSERT_TRUE(host.Create(nullptr, "host", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(0, 0, 380, 460), &m_frame));
+    ASSERT_TRUE(CExtControlBar::EnableFrameDocking(&host));
+    CExtControlBar pane;
+    ASSERT_TRUE(pane.Create("Hosted", &host, kIdPane + 10, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    pane.EnableDocking(CBRS_ALIGN_ANY);
+    static_cast<CExtDockBar*>(host.GetControlBar(AFX_IDW_DOCKBAR_TOP))
+        ->GetCircleDockBar(1)
+        ->DockControlBar(&pane, nullptr);
+    host.RecalcLayout();
+    ASSERT_TRUE(pane.FloatAt(300, 200, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    CExtMiniDockFrameWnd* pFloat = FloatingFrameOf(pane);
+    ASSERT_NE(pFloat, nullptr);
+    EXPECT_EQ(pFloat->GetOwner(), &host);
+    // the pane goes back to its frame when the floating frame goes
+    pFloat->DestroyWindow();
+    host.DestroyWindow();
+}
+
+TEST_F(ExtDockTransitionsTest, TabbingAPaneAwayLaysItsOldFrameOutAtOnce)
+{
+    CExtDockBar* pDockBar = Circle(AFX_IDW_DOCKBAR_TOP);
+    m_panes[0].m_sizeDockedH = CSize(400, 120);
+    // goes with its window, when the frame goes
+    auto* pExtra = new CExtControlBar;
+    pExtra->m_bAutoDelete = TRUE;
+    ASSERT_TRUE(pExtra->Create("Extra", &m_frame, kIdPane + 11, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    pExtra->EnableDocking(CBRS_ALIGN_ANY);
+    pExtra->m_sizeDockedH = CSize(400, 120);
+    m_panes[1].m_sizeDockedH = CSize(400, 120);
+    ASSERT_TRUE(m_panes[2].FloatAt(500, 300, CBRS_ALIGN_TOP));
+    struct Case
+    {
+        const char* pszWhat;
+        CExtControlBar* pDocked;
+    } const cases[] = {{"onto a plain floating pane", &m_panes[1]}, {"onto a floating tabbed container", pExtra}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        pDockBar->DockControlBar(c.pDocked, nullptr);
+        Layout();
+        ASSERT_EQ(c.pDocked->m_pDockBar, pDockBar);
+        ASSERT_GT(WindowRect(pDockBar).Height(), WindowRect(&m_panes[0]).Height()) << "two rows";
+        CExtControlBar* pTarget = m_panes[2].GetTabbedContainer() != nullptr
+                                      ? static_cast<CExtControlBar*>(m_panes[2].GetTabbedContainer())
+                                      : &m_panes[2];
+        ASSERT_TRUE(pTarget->TabInto(c.pDocked, -1, nullptr, true));
+        // before any idle processing
+        EXPECT_EQ(WindowRect(pDockBar).Height(), WindowRect(&m_panes[0]).Height());
+        EXPECT_NE(m_panes[2].GetTabbedContainer(), nullptr);
+        EXPECT_EQ(c.pDocked->GetTabbedContainer(), m_panes[2].GetTabbedContainer());
+        kxgui::PumpUntilIdle();
+    }
+}
+
 } // namespace

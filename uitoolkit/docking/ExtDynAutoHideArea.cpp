@@ -351,11 +351,18 @@ bool CExtDynAutoHideArea::OnSelectionChange(int nOld, int nNew, bool bBefore)
     if ((m_nSuppress & SuppressSlide) != 0 || nNew < 0 || nNew >= GetItemCount() || GetVisibleItemCount() == 0)
         return bResult;
     CExtControlBar* pBar = GetBarOfItem(nNew);
-    if (!IsLiveBar(pBar) || pBar->DefersWindowUpdate())
+    if (pBar != nullptr && IsLiveBar(pBar) && pBar->DefersWindowUpdate())
         return bResult;
-    const bool bAnimate = (m_nKeyboard & 0x01) == 0;
-    m_nKeyboard &= static_cast<BYTE>(~0x01);
-    m_pSlider->SlideBar(pBar, true, bAnimate);
+    if (IsLiveBar(pBar))
+    {
+        const bool bAnimate = (m_nKeyboard & 0x01) == 0;
+        m_nKeyboard &= static_cast<BYTE>(~0x01);
+        m_pSlider->SlideBar(pBar, true, bAnimate);
+    }
+    // A bar that is gone, or that the slider could not show, leaves its tab
+    // deselected.
+    if (!m_pSlider->IsShowingBar() || m_pSlider->GetShownBar() != pBar)
+        SelectItem(-1, false, false);
     return bResult;
 }
 

@@ -163,7 +163,7 @@ bool CExtDynAutoHideSlider::IsLiveAreaAndBar() const
 void CExtDynAutoHideSlider::CalcNcInsets(RECT& rcInsets) const
 {
     rcInsets = {kBorder, kBorder, kBorder, kBorder};
-    switch (GetLayoutSide())
+    switch (GetSide())
     {
     case AFX_IDW_DOCKBAR_TOP: rcInsets.bottom += kInnerEdge; break;
     case AFX_IDW_DOCKBAR_LEFT: rcInsets.right += kInnerEdge; break;
@@ -188,23 +188,23 @@ void CExtDynAutoHideSlider::CalcNcRects(RECT* prcWindow, RECT* prcFrame, RECT* p
     rcInner.DeflateRect(kBorder, kBorder);
     CRect rcFrame = rcWindow;
     rcFrame.InflateRect(kBorder, kBorder);
-    switch (GetLayoutSide())
+    switch (GetSide())
     {
     case AFX_IDW_DOCKBAR_TOP:
         rcInner.bottom -= kInnerEdge;
-        rcFrame.bottom -= 2 * kBorder;
+        rcFrame.bottom -= kBorder;
         break;
     case AFX_IDW_DOCKBAR_LEFT:
         rcInner.right -= kInnerEdge;
-        rcFrame.right -= 2 * kBorder;
+        rcFrame.right -= kBorder;
         break;
     case AFX_IDW_DOCKBAR_RIGHT:
         rcInner.left += kInnerEdge;
-        rcFrame.left += 2 * kBorder;
+        rcFrame.left += kBorder;
         break;
     default:
         rcInner.top += kInnerEdge;
-        rcFrame.top += 2 * kBorder;
+        rcFrame.top += kBorder;
         break;
     }
     if (prcWindow != nullptr)
@@ -271,6 +271,9 @@ void CExtDynAutoHideSlider::ShowBarNow(CExtControlBar* pBar, bool bAnimate)
     CRect rcFree;
     pFrame->GetClientRect(&rcFree);
     CRect rcBounds = rcFree;
+    // A right-to-left frame lays its left strip out at the high end of its
+    // client coordinates and its right strip at the low end.
+    const bool bRtl = (pFrame->GetExStyle() & WS_EX_LAYOUTRTL) != 0;
     static const UINT kSides[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT,
                                   AFX_IDW_DOCKBAR_RIGHT};
     for (UINT nSide : kSides)
@@ -300,12 +303,28 @@ void CExtDynAutoHideSlider::ShowBarNow(CExtControlBar* pBar, bool bAnimate)
             rcBounds.bottom = rc.top;
             break;
         case AFX_IDW_DOCKBAR_LEFT:
-            rcFree.left = std::max(rcFree.left, rc.right);
-            rcBounds.left = rc.right;
+            if (bRtl)
+            {
+                rcFree.right = std::min(rcFree.right, rc.left);
+                rcBounds.right = rc.left;
+            }
+            else
+            {
+                rcFree.left = std::max(rcFree.left, rc.right);
+                rcBounds.left = rc.right;
+            }
             break;
         default:
-            rcFree.right = std::min(rcFree.right, rc.left);
-            rcBounds.right = rc.left;
+            if (bRtl)
+            {
+                rcFree.left = std::max(rcFree.left, rc.right);
+                rcBounds.left = rc.right;
+            }
+            else
+            {
+                rcFree.right = std::min(rcFree.right, rc.left);
+                rcBounds.right = rc.left;
+            }
             break;
         }
     }
@@ -412,7 +431,7 @@ void CExtDynAutoHideSlider::PlaceAnimationStep(const CRect& rcSlider, UINT nFlag
         CRect rcClient;
         GetClientRect(&rcClient);
         CPoint pt(0, 0);
-        switch (GetLayoutSide())
+        switch (GetSide())
         {
         case AFX_IDW_DOCKBAR_TOP: pt.y = rcClient.bottom - m_cyContent; break;
         case AFX_IDW_DOCKBAR_LEFT: pt.x = rcClient.right - m_cxContent; break;
@@ -680,7 +699,9 @@ bool CExtDynAutoHideSlider::OnHookMouseClick(int nButton, bool bDown, bool, int 
         pButton->HandleClick(ptWindow);
         return true;
     }
-    if (nButton == 2 && bDown && bUnderSlider && !IsFocusInSlider())
+    // A right button pressed or released over the slider takes the focus
+    // into it; the click goes on and opens the context menu.
+    if (nButton == 2 && bUnderSlider && !IsFocusInSlider())
         SetFocus();
     m_pPressedButton = nullptr;
     return false;
@@ -705,12 +726,15 @@ bool CExtDynAutoHideSlider::OnHookMouseMove(bool, int x, int y)
     GetWindowRect(&rc);
     GetParent()->ScreenToClient(&rc);
     CRect rcNew = rc;
+    // The slider itself is not mirrored: in a right-to-left frame's client
+    // coordinates its right edge is the low one and its left edge the high one.
+    const bool bRtl = (GetParent()->GetExStyle() & WS_EX_LAYOUTRTL) != 0;
     switch (m_nResizeMode)
     {
     case HTBOTTOM: rcNew.bottom = pt.y; break;
     case HTTOP: rcNew.top = pt.y; break;
-    case HTRIGHT: rcNew.right = pt.x; break;
-    default: rcNew.left = pt.x; break;
+    case HTRIGHT: (bRtl ? rcNew.left : rcNew.right) = pt.x; break;
+    default: (bRtl ? rcNew.right : rcNew.left) = pt.x; break;
     }
     if (rcNew != rc)
     {
@@ -919,7 +943,7 @@ LRESULT CExtDynAutoHideSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lP
         CRect rc;
         GetWindowRect(&rc);
         const CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        switch (GetLayoutSide())
+        switch (GetSide())
         {
         case AFX_IDW_DOCKBAR_TOP: return pt.y >= rc.bottom - kResizeBand ? HTBOTTOM : HTCLIENT;
         case AFX_IDW_DOCKBAR_LEFT: return pt.x >= rc.right - kResizeBand ? HTRIGHT : HTCLIENT;

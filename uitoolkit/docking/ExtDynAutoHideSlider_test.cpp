@@ -285,4 +285,216 @@ TEST_F(ExtDynAutoHideSliderTest, StripsAndASlidPaneInEachTheme)
     g_PaintManager.InstallPaintManager(nullptr);
 }
 
+TEST_F(ExtDynAutoHideSliderTest, OnlyTheInnerEdgeOfTheFrameLiesInsideTheSlider)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Dock(1, AFX_IDW_DOCKBAR_BOTTOM);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    ASSERT_TRUE(m_panes[1].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    m_frame.SetFocus();
+    CExtDynAutoHideSlider* pSlider = Slider();
+    struct Case
+    {
+        const char* pszSide;
+        UINT nSide;
+        int nPane;
+    } const cases[] = {{"top", AFX_IDW_DOCKBAR_TOP, 0}, {"bottom", AFX_IDW_DOCKBAR_BOTTOM, 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszSide);
+        Area(c.nSide)->SelectItem(0, true, true);
+        ASSERT_TRUE(IsShownInSlider(&m_panes[c.nPane]));
+        Pump();
+        const CRect rc = WindowRect(pSlider);
+        const int w = rc.Width(), h = rc.Height();
+        RECT rcFrame = {};
+        pSlider->CalcNcRects(nullptr, &rcFrame, nullptr);
+        const kxgui::PixelBuffer shot = kxgui::CaptureScreen(pSlider->m_hWnd, false);
+        ASSERT_FALSE(shot.IsEmpty());
+        const int x = w / 2;
+        if (c.nSide == AFX_IDW_DOCKBAR_TOP)
+        {
+            EXPECT_EQ(CRect(rcFrame), CRect(-2, -2, w + 2, h));
+            EXPECT_EQ(shot.At(x, h - 1), g_PaintManager->GetColor(COLOR_3DDKSHADOW, pSlider));
+            EXPECT_EQ(shot.At(x, h - 2), g_PaintManager->GetColor(COLOR_3DSHADOW, pSlider));
+        }
+        else
+        {
+            EXPECT_EQ(CRect(rcFrame), CRect(-2, 0, w + 2, h + 2));
+            EXPECT_EQ(shot.At(x, 1), g_PaintManager->GetColor(COLOR_3DHIGHLIGHT, pSlider));
+        }
+        pSlider->SlideBar(&m_panes[c.nPane], false, false);
+    }
+}
+
+TEST_F(ExtDynAutoHideSliderTest, ARightButtonReleasedOverTheSliderTakesTheFocusIntoIt)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    m_frame.SetFocus();
+    Area(AFX_IDW_DOCKBAR_TOP)->SelectItem(0, true, true);
+    CExtDynAutoHideSlider* pSlider = Slider();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    Pump();
+    // outside the slider nothing changes
+    CRect rcFrameClient;
+    m_frame.GetClientRect(&rcFrameClient);
+    m_frame.ClientToScreen(&rcFrameClient);
+    const CPoint ptOutside(rcFrameClient.CenterPoint().x, rcFrameClient.bottom - 20);
+    kxgui::MoveMouseTo(ptOutside);
+    EXPECT_FALSE(pSlider->OnHookMouseClick(2, false, false, ptOutside.x, ptOutside.y));
+    EXPECT_EQ(::GetFocus(), m_frame.m_hWnd);
+    // over its content the release brings the focus in
+    const CPoint ptContent = WindowRect(&m_panes[0].m_child).CenterPoint();
+    kxgui::MoveMouseTo(ptContent);
+    EXPECT_FALSE(pSlider->OnHookMouseClick(2, false, false, ptContent.x, ptContent.y));
+    EXPECT_EQ(::GetFocus(), m_panes[0].m_child.m_hWnd);
+}
+
+TEST_F(ExtDynAutoHideSliderTest, ASlideTheFrameHasNoRoomForLeavesTheTabDeselected)
+{
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    // a client area 15 pixels high
+    CRect rcWindow, rcClient;
+    m_frame.GetWindowRect(&rcWindow);
+    m_frame.GetClientRect(&rcClient);
+    m_frame.SetWindowPos(nullptr, 0, 0, rcWindow.Width(), rcWindow.Height() - rcClient.Height() + 15,
+                         SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Layout();
+    m_frame.GetClientRect(&rcClient);
+    ASSERT_LT(rcClient.Height(), CExtDynAutoHideSlider::MinSlideSize);
+    m_frame.SetFocus();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_LEFT);
+    ASSERT_EQ(pArea->GetItemCount(), 1);
+    pArea->SelectItem(0, true, true);
+    EXPECT_FALSE(Slider()->IsShowingBar());
+    EXPECT_EQ(pArea->GetSelectedIndex(), -1);
+}
+
+// The stage's panes in a frame laid out right to left.
+class ExtDynAutoHideSliderRtlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_frame.Create(nullptr, "Kestrelux right to left", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                   CRect(0, 0, 900, 650), nullptr, nullptr, WS_EX_LAYOUTRTL));
+        m_app.m_pMainWnd = &m_frame;
+        kxgui::Activate(m_frame.m_hWnd);
+        ASSERT_TRUE(CExtControlBar::EnableFrameDocking(&m_frame));
+        ASSERT_TRUE(CExtControlBar::InstallAutoHideAreas(&m_frame));
+        const UINT nSides[2] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_LEFT};
+        for (int i = 0; i < 2; ++i)
+        {
+            CAutoHidePane& pane = m_panes[i];
+            ASSERT_TRUE(pane.Create(i == 0 ? "Top" : "Left", &m_frame, AFX_IDW_CONTROLBAR_FIRST + 140 + i,
+                                    WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+            pane.EnableDocking(CBRS_ALIGN_ANY);
+            pane.m_sizeDockedH = CSize(300, 150);
+            pane.m_sizeDockedV = CSize(180, 300);
+            ASSERT_TRUE(pane.m_child.CreateEx(0, AfxRegisterWndClass(0), "content", WS_CHILD | WS_VISIBLE,
+                                              CRect(0, 0, 10, 10), &pane, 1));
+            static_cast<CExtDockBar*>(m_frame.GetControlBar(nSides[i]))
+                ->GetCircleDockBar(1)
+                ->DockControlBar(&pane, nullptr);
+            m_frame.RecalcLayout();
+            ASSERT_TRUE(pane.SetAutoHideMode(true, 0, true, true));
+        }
+        m_frame.RecalcLayout();
+        PumpAppUntilIdle(m_app);
+        m_frame.SetFocus();
+    }
+    void TearDown() override
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_frame.GetSafeHwnd() != nullptr)
+            m_frame.DestroyWindow();
+        kxgui::PumpUntilIdle();
+    }
+    CExtDynAutoHideArea* Area(UINT nSide)
+    {
+        return static_cast<CExtDockBar*>(m_frame.GetControlBar(nSide))->GetAutoHideArea();
+    }
+    static CRect WindowRect(const CWnd* pWnd)
+    {
+        CRect rc;
+        pWnd->GetWindowRect(&rc);
+        return rc;
+    }
+
+    CWinApp m_app{"Kestrelux"};
+    CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};
+    CAutoHidePane m_panes[2];
+};
+
+TEST_F(ExtDynAutoHideSliderRtlTest, EachPaneSlidesOutBesideItsStrip)
+{
+    CExtDynAutoHideArea* pTop = Area(AFX_IDW_DOCKBAR_TOP);
+    CExtDynAutoHideArea* pLeft = Area(AFX_IDW_DOCKBAR_LEFT);
+    CExtDynAutoHideArea* pRight = Area(AFX_IDW_DOCKBAR_RIGHT);
+    ASSERT_EQ(pTop->GetItemCount(), 1);
+    ASSERT_EQ(pLeft->GetItemCount(), 1);
+    CExtDynAutoHideSlider* pSlider = pTop->GetSlider();
+    pTop->SelectItem(0, true, true);
+    EXPECT_TRUE(pSlider->IsShowingBar() && pSlider->GetShownBar() == &m_panes[0]);
+    pSlider->SlideBar(&m_panes[0], false, false);
+    pLeft->SelectItem(0, true, true);
+    ASSERT_TRUE(pSlider->IsShowingBar() && pSlider->GetShownBar() == &m_panes[1]);
+    // on the screen the left strip stays at the left: the slider lies right
+    // of it, against it, and inside the frame
+    PumpAppUntilIdle(m_app);
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "autohide-right-to-left.png");
+    const CRect rcSlider = WindowRect(pSlider), rcLeft = WindowRect(pLeft), rcFrame = WindowRect(&m_frame);
+    EXPECT_EQ(rcSlider.left, rcLeft.right);
+    EXPECT_LE(rcSlider.right, rcFrame.right);
+    if (pRight->IsWindowVisible())
+    {
+        EXPECT_LE(rcSlider.right, WindowRect(pRight).left);
+    }
+}
+
+TEST_F(ExtDynAutoHideSliderRtlTest, TheBandFacingTheFramesCentreResizesThePaneFromTheLeftStrip)
+{
+    CExtDynAutoHideArea* pLeft = Area(AFX_IDW_DOCKBAR_LEFT);
+    pLeft->SelectItem(0, true, true);
+    CExtDynAutoHideSlider* pSlider = pLeft->GetSlider();
+    ASSERT_TRUE(pSlider->IsShowingBar() && pSlider->GetShownBar() == &m_panes[1]);
+    PumpAppUntilIdle(m_app);
+    const CRect rc = WindowRect(pSlider), rcStrip = WindowRect(pLeft);
+    ASSERT_EQ(rc.left, rcStrip.right);
+    const CPoint ptBand(rc.right - 2, rc.CenterPoint().y);
+    ASSERT_EQ(pSlider->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(ptBand.x, ptBand.y)), HTRIGHT);
+    EXPECT_EQ(pSlider->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(rc.left + 2, rc.CenterPoint().y)), HTCLIENT)
+        << "nothing resizes beside the strip";
+    // each step sent apart: the hook reads the cursor where it is now
+    kxgui::InputScript press;
+    press.MoveTo(::GetDesktopWindow(), ptBand).ButtonDown();
+    press.Send();
+    ASSERT_TRUE(PumpAppUntil(
+        m_app, [&] { return pSlider->IsResizing(); }, 4000))
+        << "the press on the band";
+    kxgui::InputScript move;
+    move.MoveTo(::GetDesktopWindow(), ptBand + CSize(30, 0));
+    move.Send();
+    // the dragged edge goes where the cursor is, two pixels right of where
+    // it was grabbed
+    ASSERT_TRUE(PumpAppUntil(
+        m_app, [&] { return WindowRect(pSlider).right == ptBand.x + 30; }, 4000))
+        << "the slider's inner edge following the cursor";
+    kxgui::InputScript release;
+    release.ButtonUp();
+    release.Send();
+    ASSERT_TRUE(PumpAppUntil(
+        m_app, [&] { return !pSlider->IsResizing(); }, 4000))
+        << "the release";
+    EXPECT_EQ(WindowRect(pSlider).left, rcStrip.right) << "its edge stays against the strip";
+}
+
 } // namespace

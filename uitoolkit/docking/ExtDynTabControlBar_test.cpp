@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <functional>
@@ -234,6 +235,8 @@ TEST_F(ExtDynTabControlBarTest, DroppingAPaneOnTheCentreMarkerMakesATabbedContai
     kxgui::InputScript input;
     input.MoveTo(m_frame.m_hWnd, ptCaption)
         .ButtonDown()
+        .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 5))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 10))
         .Until(stepped, "the drag's first step")
         .MoveTo(m_frame.m_hWnd, ptNear)
@@ -582,6 +585,7 @@ TEST_F(ExtDynTabControlBarTest, ScreenshotsOfTabbedContainersAndPreviews)
         input.MoveTo(m_frame.m_hWnd, ptCaption)
             .ButtonDown()
             .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 10))
+            .UntilMoveTaken("the first move taken by the drag's start detection")
             .MoveTo(m_frame.m_hWnd, ptTab + CSize(-3, 0))
             .MoveTo(m_frame.m_hWnd, ptTab)
             .Key(VK_ESCAPE)
@@ -601,6 +605,115 @@ TEST_F(ExtDynTabControlBarTest, ScreenshotsOfTabbedContainersAndPreviews)
         EXPECT_EQ(dragged.GetTabbedContainer(), pContainer);
         EXPECT_EQ(tabs.GetBarAt(1, false), &dragged);
     }
+}
+
+TEST_F(ExtDynTabControlBarTest, AClickOnTheCaptionOfAContainerShowingNoPageFocusesTheContainer)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({2});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    tabs.SelectItem(-1, false, false);
+    Layout();
+    ASSERT_EQ(pContainer->GetSelectedPage(), nullptr);
+    ASSERT_FALSE(pContainer->m_rectCaption.IsRectEmpty());
+    m_frame.SetFocus();
+    CPoint ptCaption = WindowRect(pContainer).TopLeft() + pContainer->m_rectCaption.CenterPoint();
+    m_frame.ScreenToClient(&ptCaption);
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, ptCaption).ButtonDown().ButtonUp();
+    input.Play();
+    ASSERT_TRUE(PumpUntil([&] { return ::GetFocus() != m_frame.m_hWnd; })) << "the click handled";
+    input.Wait();
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(CExtControlBar::GetDraggedBar(), nullptr);
+    // the container takes the focus and, as every pane, passes it on to
+    // its first child window
+    EXPECT_EQ(::GetFocus(), ::GetWindow(pContainer->m_hWnd, GW_CHILD));
+    EXPECT_EQ(pContainer->GetSelectedPage(), nullptr);
+}
+
+TEST_F(ExtDynTabControlBarTest, ErasingAPreviewShowsItAgainAtItsPlace)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    CExtControlBar::InternalDraggingState_t state(&m_panes[2]);
+    AimAtTab(state, pContainer, 1);
+    state.DrawTrackingOutline(false);
+    state.DrawTrackingOutline(true);
+    int nTemporary = 0;
+    for (int i = 0; i < tabs.GetItemCount(); ++i)
+        if (tabs.GetBarAt(i, true) == nullptr)
+        {
+            ++nTemporary;
+            EXPECT_EQ(i, 1);
+        }
+    EXPECT_EQ(nTemporary, 1);
+    EXPECT_EQ(tabs.GetBarAt(1, false), &m_panes[2]);
+    state.SetTarget(nullptr, false);
+    EXPECT_FALSE(tabs.HasTemporaryItems());
+}
+
+TEST_F(ExtDynTabControlBarTest, APreviewTabStaysWhileTheCursorMovesWithinItsTab)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0});
+    ASSERT_NE(pContainer, nullptr);
+    CPagePane& dragged = m_panes[3];
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    for (int nStyle : {0, 1})
+    {
+        SCOPED_TRACE(nStyle == 0 ? "outline docking" : "marker docking");
+        CExtControlBar::g_nDockingStyle = nStyle;
+        ASSERT_TRUE(dragged.FloatAt(560, 450, CBRS_ALIGN_TOP));
+        Layout();
+        m_frame.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        kxgui::PumpUntilIdle();
+        ASSERT_FALSE(tabs.HasTemporaryItems());
+        ASSERT_TRUE(tabs.IsWindowVisible());
+        // whether the strip shows a preview, at each step of the drag
+        std::vector<std::pair<LONG, bool>> steps;
+        dragged.m_onDragStep = [&] { steps.emplace_back(dragged.m_nStepX.load(), tabs.HasTemporaryItems()); };
+        const CRect rcFloat = WindowRect(dragged.GetParentFrame());
+        CPoint ptCaption(rcFloat.CenterPoint().x, rcFloat.top + ::GetSystemMetrics(SM_CYSMCAPTION) / 2 + 2);
+        m_frame.ScreenToClient(&ptCaption);
+        // the second tab, away from the container's left strip
+        CPoint ptTab = TabPoint(tabs, 1);
+        ASSERT_GE(ptTab.x, 0) << "the tab shows";
+        tabs.ClientToScreen(&ptTab);
+        const LONG xLast = ptTab.x + 2;
+        m_frame.ScreenToClient(&ptTab);
+        auto stepped = [&dragged] { return dragged.StepAtCursor(); };
+        kxgui::InputScript input;
+        input.MoveTo(m_frame.m_hWnd, ptCaption)
+            .ButtonDown()
+            .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 5))
+            .UntilMoveTaken("the first move taken by the drag's start detection")
+            .MoveTo(m_frame.m_hWnd, ptCaption + CSize(0, 10))
+            .Until(stepped, "the drag's first step")
+            .MoveTo(m_frame.m_hWnd, ptTab)
+            .Until(stepped, "the step onto the tab")
+            .MoveTo(m_frame.m_hWnd, ptTab + CSize(2, 0))
+            .Until(stepped, "the step within the tab")
+            .Key(VK_ESCAPE)
+            .ButtonUp();
+        const int nFinished = dragged.m_nFinished;
+        input.Play(60);
+        ASSERT_TRUE(PumpUntil([&] { return dragged.m_nFinished > nFinished; }));
+        input.Wait();
+        dragged.m_onDragStep = nullptr;
+        Layout();
+        const auto itLast =
+            std::find_if(steps.rbegin(), steps.rend(), [&](const auto& step) { return step.first == xLast; });
+        ASSERT_NE(itLast, steps.rend()) << "a step within the tab";
+        EXPECT_TRUE(itLast->second) << "the preview tab is still there";
+        if (nStyle == 0)
+        {
+            // a cancelled outline drag leaves no preview behind
+            EXPECT_FALSE(tabs.HasTemporaryItems());
+            EXPECT_NE(dragged.GetTabbedContainer(), pContainer);
+        }
+    }
+    CExtControlBar::g_nDockingStyle = 1;
 }
 
 TEST_F(ExtDynTabControlBarTest, ANewPageTitleReachesItsTabTheContainerAndTheFloatingCaption)

@@ -21,11 +21,7 @@ namespace
 {
 
 // The frames being serialized: 1 while loading, 0 while storing.
-CMap<CFrameWnd*, CFrameWnd*, WORD, WORD>& SerializingFrames()
-{
-    static CMap<CFrameWnd*, CFrameWnd*, WORD, WORD> s_map(10);
-    return s_map;
-}
+CMapPtrToWord g_SerializingFrames(10);
 
 // Any bar that is not a toolkit bar counts as fixed-size.
 bool IsFixedSizeBar(CControlBar* pBar)
@@ -158,7 +154,7 @@ void ShowPendingBars(CFrameWnd* pFrame, const std::vector<InternalDockStateBar*>
 bool CExtControlBar::IsFrameStateSerializing(CFrameWnd* pFrame, bool* pbLoading)
 {
     WORD nValue = 0;
-    if (!SerializingFrames().Lookup(pFrame, nValue))
+    if (!g_SerializingFrames.Lookup(pFrame, nValue))
         return false;
     if (pbLoading != nullptr)
         *pbLoading = nValue != 0;
@@ -168,15 +164,15 @@ bool CExtControlBar::IsFrameStateSerializing(CFrameWnd* pFrame, bool* pbLoading)
 bool CExtControlBar::BeginFrameStateSerializing(CFrameWnd* pFrame, bool bLoading)
 {
     WORD nValue = 0;
-    if (SerializingFrames().Lookup(pFrame, nValue))
+    if (g_SerializingFrames.Lookup(pFrame, nValue))
         return false;
-    SerializingFrames().SetAt(pFrame, bLoading ? 1 : 0);
+    g_SerializingFrames.SetAt(pFrame, bLoading ? 1 : 0);
     return true;
 }
 
 bool CExtControlBar::EndFrameStateSerializing(CFrameWnd* pFrame)
 {
-    return SerializingFrames().RemoveKey(pFrame) != FALSE;
+    return g_SerializingFrames.RemoveKey(pFrame) != FALSE;
 }
 
 CString& CExtControlBar::MakeBarStateRegPath(CString& sOut, LPCTSTR sRegKeyName, LPCTSTR sProfileName,
@@ -617,10 +613,14 @@ void CExtControlBar::ApplyFrameDockState(CFrameWnd* pFrame, CDockState& state,
             {
                 pFloatingFrame = pFrame->CreateFloatingFrame(pInfo->m_bHorz ? CBRS_ALIGN_TOP : CBRS_ALIGN_LEFT);
             }
-            catch (CException* pException)
+            catch (CException*)
             {
-                pException->Delete();
-                continue;
+                // The load fails with the exception; the frames made for it
+                // so far, still empty, go.
+                for (CMiniDockFrameWnd* pMade : arrNewFrames)
+                    if (::IsWindow(pMade->m_hWnd))
+                        pMade->DestroyWindow();
+                throw;
             }
             CRect rc(pInfo->m_pointPos, CSize(10, 10));
             pFloatingFrame->CalcWindowRect(&rc);

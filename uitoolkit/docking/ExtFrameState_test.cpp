@@ -652,4 +652,89 @@ TEST_F(ExtFrameStateRegistryTest, AFailedSaveKeepsTheStoredLayout)
     EXPECT_EQ(ReadString("data_integrity"), sIntegrity);
 }
 
+HWND g_hWndRefusedParent = nullptr;
+
+// Refuses the floating frames of one frame: popups made with it as parent.
+LRESULT CALLBACK RefuseFloatingFrames(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    if (nCode == HCBT_CREATEWND)
+    {
+        const CREATESTRUCTA* pcs = reinterpret_cast<CBT_CREATEWNDA*>(lParam)->lpcs;
+        if ((pcs->style & WS_POPUP) != 0 && pcs->hwndParent == g_hWndRefusedParent)
+            return 1;
+    }
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+TEST_F(ExtFrameStateTest, AFloatingFrameThatCannotBeMadeFailsTheLoad)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        std::function<void()> build;
+    } const cases[] = {
+        {"a floating container",
+         [this]
+         {
+             ASSERT_TRUE(Pane(7).FloatAt(300, 420, CBRS_ALIGN_TOP));
+             Layout();
+             ASSERT_TRUE(Pane(8).DockBeside(50, &Pane(7), AFX_IDW_DOCKBAR_LEFT, true));
+         }},
+        {"a floating tool bar", [this] { ASSERT_TRUE(m_tool.FloatAt(500, 400, CBRS_ALIGN_TOP)); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        c.build();
+        Layout();
+        const std::vector<BYTE> bytes = Store();
+        g_hWndRefusedParent = m_frame.m_hWnd;
+        HHOOK hHook = ::SetWindowsHookExA(WH_CBT, RefuseFloatingFrames, nullptr, ::GetCurrentThreadId());
+        const bool bLoaded = Load(bytes);
+        ::UnhookWindowsHookEx(hHook);
+        EXPECT_FALSE(bLoaded);
+        // the layout comes back once the frames can be made
+        EXPECT_TRUE(Load(bytes));
+    }
+}
+
+TEST_F(ExtFrameStateTest, ALayoutStoredFromAHiddenFrameKeepsTheSelectedPage)
+{
+    Circle(AFX_IDW_DOCKBAR_TOP, 1)->DockControlBar(&Pane(0), nullptr);
+    Layout();
+    ASSERT_TRUE(Pane(0).TabInto(&Pane(1), 1, nullptr, true));
+    ASSERT_TRUE(Pane(1).TabInto(&Pane(2), 2, nullptr, true));
+    Layout();
+    CExtDynTabControlBar* pTabbed = Pane(0).GetTabbedContainer();
+    ASSERT_NE(pTabbed, nullptr);
+    pTabbed->m_wndTabs.SelectItem(1, true, true);
+    Layout();
+    ASSERT_EQ(TabbedPages(Pane(0)), "A[B]C");
+    m_frame.ShowWindow(SW_HIDE);
+    kxgui::PumpUntilIdle();
+    ASSERT_FALSE(pTabbed->IsWindowVisible());
+    const std::vector<BYTE> bytes = Store();
+    // the second page's record says it was the selected one
+    bool bSeen = false;
+    Edited(bytes,
+           [&](Site& site)
+           {
+               for (INT_PTR i = 0; i < site.m_arrBars.GetSize(); ++i)
+                   for (INT_PTR n = 0; n < site.m_arrBars[i]->m_arrChildren.GetSize(); ++n)
+                   {
+                       const Record* pPage = site.m_arrBars[i]->m_arrChildren[n];
+                       if (pPage->m_nBarID != kIdPane + 1)
+                           continue;
+                       bSeen = true;
+                       EXPECT_NE(pPage->m_dwStateFlags & 0x200, 0u);
+                   }
+           });
+    EXPECT_TRUE(bSeen);
+    m_frame.ShowWindow(SW_SHOW);
+    kxgui::PumpUntilIdle();
+    Scramble();
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(TabbedPages(Pane(0)), "A[B]C");
+}
+
 } // namespace

@@ -15,6 +15,30 @@
 
 IMPLEMENT_DYNCREATE(CExtMiniDockFrameWnd, CMiniDockFrameWnd)
 
+BEGIN_MESSAGE_MAP(CExtMiniDockFrameWnd, CMiniDockFrameWnd)
+ON_WM_NCCALCSIZE()
+ON_WM_SIZE()
+ON_WM_WINDOWPOSCHANGED()
+ON_WM_WINDOWPOSCHANGING()
+ON_WM_GETMINMAXINFO()
+ON_WM_NCACTIVATE()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_NCPAINT()
+ON_WM_NCHITTEST()
+ON_WM_NCLBUTTONDOWN()
+ON_WM_NCLBUTTONUP()
+ON_WM_NCLBUTTONDBLCLK()
+ON_WM_NCRBUTTONDOWN()
+ON_WM_CANCELMODE()
+ON_WM_LBUTTONUP()
+ON_WM_RBUTTONDOWN()
+ON_WM_CAPTURECHANGED()
+ON_WM_NCMOUSEMOVE()
+ON_WM_MOUSEMOVE()
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
 bool CExtMiniDockFrameWnd::g_bFloatingFrameToTopOnHover = false;
 
 namespace
@@ -23,8 +47,9 @@ namespace
 const DWORD kStripStyle = WS_CAPTION | WS_THICKFRAME | MFS_4THICKFRAME;
 const DWORD kStripExStyle = WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_TOOLWINDOW | WS_EX_DLGMODALFRAME;
 const DWORD kRtlExStyle = WS_EX_LAYOUTRTL | WS_EX_RTLREADING;
+// With the flags ModifyStyle adds itself: 0x073F.
 const UINT kStyleChangeFlags = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED |
-                               SWP_NOREDRAW | SWP_NOCOPYBITS | SWP_NOOWNERZORDER;
+                               SWP_NOREDRAW | SWP_NOCOPYBITS | SWP_NOOWNERZORDER | SWP_NOSENDCHANGING;
 // Taken off the frame while a pane is resized by it.
 const DWORD kResizeStyleBit = 0x2000;
 const UINT_PTR kTimerLayoutButtons = 1;
@@ -59,7 +84,7 @@ bool IsBorderCode(UINT nHitTest)
 
 bool EndsResizing(UINT nMsg)
 {
-    return nMsg == WM_ACTIVATEAPP || nMsg == WM_COMMAND || (nMsg >= WM_KEYFIRST && nMsg <= WM_SYSDEADCHAR);
+    return nMsg == WM_ACTIVATEAPP || nMsg == WM_COMMAND || (nMsg >= WM_KEYFIRST && nMsg <= 0x0108);
 }
 
 } // namespace
@@ -158,145 +183,157 @@ CRect CExtMiniDockFrameWnd::GetWorkArea() const
 
 LRESULT CExtMiniDockFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    const CPoint ptMsg(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-    switch (message)
+    if (message != WM_PRINT && message != WM_PRINTCLIENT)
+        return CMiniDockFrameWnd::WindowProc(message, wParam, lParam);
+    CDC* pDC = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+    if ((lParam & PRF_NONCLIENT) != 0)
     {
-    case WM_NCCALCSIZE:
-    {
-        auto* pRect = reinterpret_cast<RECT*>(lParam);
-        ::InflateRect(pRect, -::GetSystemMetrics(SM_CXFRAME), -::GetSystemMetrics(SM_CYFRAME));
-        pRect->top += ::GetSystemMetrics(SM_CYSMCAPTION);
-        pRect->bottom = std::max(pRect->bottom, pRect->top);
-        pRect->right = std::max(pRect->right, pRect->left);
-        return 0;
+        CRect rcWindow, rcClient;
+        RectsAtWindowOrigin(this, rcWindow, rcClient);
+        const int nSaved = pDC->SaveDC();
+        pDC->ExcludeClipRect(&rcClient);
+        RenderNC(*pDC);
+        pDC->RestoreDC(nSaved);
     }
-    case WM_SIZE: OnSizeFrame(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam)); return 0;
-    case WM_WINDOWPOSCHANGED:
-    {
-        const LRESULT lResult = CMiniDockFrameWnd::WindowProc(message, wParam, lParam);
-        if ((reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_NOMOVE) == 0)
-            KeepCaptionOnWorkArea();
-        return lResult;
-    }
-    case WM_WINDOWPOSCHANGING:
-    {
-        const LRESULT lResult = CMiniDockFrameWnd::WindowProc(message, wParam, lParam);
-        // The platform may give the frame its own border and caption back.
-        if ((GetStyle() & kStripStyle) != 0)
-            ModifyStyle(kStripStyle, 0, kStyleChangeFlags);
-        if ((GetExStyle() & kStripExStyle) != 0)
-            ModifyStyleEx(kStripExStyle, 0, kStyleChangeFlags);
-        return lResult;
-    }
-    case WM_GETMINMAXINFO:
-    {
-        const LRESULT lResult = CMiniDockFrameWnd::WindowProc(message, wParam, lParam);
-        const CRect rcWork = GetWorkArea();
-        auto* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
-        pInfo->ptMaxTrackSize.x = std::min(pInfo->ptMaxTrackSize.x, static_cast<LONG>(rcWork.Width()));
-        pInfo->ptMaxTrackSize.y = std::min(pInfo->ptMaxTrackSize.y, static_cast<LONG>(rcWork.Height()));
-        return lResult;
-    }
-    case WM_NCACTIVATE:
-    {
-        const LRESULT lResult = CMiniDockFrameWnd::WindowProc(message, wParam, lParam);
-        SendMessage(WM_NCPAINT);
-        CControlBar* pBar = GetFloatingBar();
-        if (wParam != FALSE && pBar != nullptr)
-            pBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
-        return lResult;
-    }
-    case WM_PAINT:
-    {
-        CPaintDC dc(this);
-        return 0;
-    }
-    case WM_ERASEBKGND: return TRUE;
-    case WM_NCPAINT: OnNcPaintFrame(); return 0;
-    case WM_PRINT:
-    case WM_PRINTCLIENT:
-    {
-        CDC* pDC = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
-        if ((lParam & PRF_NONCLIENT) != 0)
-        {
-            CRect rcWindow, rcClient;
-            RectsAtWindowOrigin(this, rcWindow, rcClient);
-            const int nSaved = pDC->SaveDC();
-            pDC->ExcludeClipRect(&rcClient);
-            RenderNC(*pDC);
-            pDC->RestoreDC(nSaved);
-        }
-        if ((lParam & PRF_CHILDREN) != 0)
-            CExtPaintManager::PrintWindowTree(m_hWnd, message, pDC->GetSafeHdc(), static_cast<UINT>(lParam), true);
-        return 1;
-    }
-    case WM_NCHITTEST: return HitTestAt(ptMsg);
-    case WM_NCLBUTTONDOWN: OnNcLeftButtonDown(static_cast<UINT>(wParam), ptMsg); return 0;
-    case WM_NCLBUTTONUP:
-        if (IsResizing())
-        {
-            StopResizing();
-            return 0;
-        }
-        if (CExtControlBar::GetDraggedBar() != nullptr)
-            return 0;
-        if (CExtControlBar* pBar = GetFloatingExtBar(); pBar != nullptr && pBar->m_bNcButtonHover)
-        {
-            pBar->HandleNcButtonsClick(ptMsg);
-            return 0;
-        }
-        break;
-    case WM_NCLBUTTONDBLCLK: OnNcLeftButtonDoubleClick(static_cast<UINT>(wParam), ptMsg); return 0;
-    case WM_NCRBUTTONDOWN: OnNcRightButtonDown(static_cast<UINT>(wParam), ptMsg); return 0;
-    case WM_CANCELMODE:
-    case WM_LBUTTONUP:
-    case WM_RBUTTONDOWN:
-        if (message == WM_CANCELMODE)
-        {
-            CloseActivePopupTree();
-            CancelToolTips(FALSE);
-        }
-        if (IsResizing())
-        {
-            StopResizing();
-            return 0;
-        }
-        break;
-    case WM_CAPTURECHANGED:
-        if (IsResizing() && reinterpret_cast<HWND>(lParam) != m_hWnd)
-        {
-            StopResizing();
-            return 0;
-        }
-        break;
-    case WM_NCMOUSEMOVE:
-        if (g_bFloatingFrameToTopOnHover && !IsPopupTrackingActive() && CExtControlBar::GetDraggedBar() == nullptr)
-            BringWindowToTop();
-        if (IsResizing())
-            return 0;
-        {
-            const LRESULT lResult = CMiniDockFrameWnd::WindowProc(message, wParam, lParam);
-            TrackHover(ptMsg);
-            return lResult;
-        }
-    case WM_MOUSEMOVE:
-        if (g_bFloatingFrameToTopOnHover && !IsPopupTrackingActive())
-            BringWindowToTop();
-        if (IsResizing())
-        {
-            CPoint pt = ptMsg;
-            ClientToScreen(&pt);
-            ResizeStep(pt);
-            return 0;
-        }
-        break;
-    case WM_TIMER: OnFrameTimer(static_cast<UINT_PTR>(wParam)); return 0;
-    default: break;
-    }
-    return CMiniDockFrameWnd::WindowProc(message, wParam, lParam);
+    if ((lParam & PRF_CHILDREN) != 0)
+        CExtPaintManager::PrintWindowTree(m_hWnd, message, pDC->GetSafeHdc(), static_cast<UINT>(lParam), true);
+    return 1;
 }
 
-void CExtMiniDockFrameWnd::OnSizeFrame(UINT nType, int cx, int cy)
+void CExtMiniDockFrameWnd::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS* lpncsp)
+{
+    RECT* pRect = &lpncsp->rgrc[0];
+    ::InflateRect(pRect, -::GetSystemMetrics(SM_CXFRAME), -::GetSystemMetrics(SM_CYFRAME));
+    pRect->top += ::GetSystemMetrics(SM_CYSMCAPTION);
+    pRect->bottom = std::max(pRect->bottom, pRect->top);
+    pRect->right = std::max(pRect->right, pRect->left);
+}
+
+void CExtMiniDockFrameWnd::OnWindowPosChanged(WINDOWPOS* lpwndpos)
+{
+    CMiniDockFrameWnd::OnWindowPosChanged(lpwndpos);
+    if ((lpwndpos->flags & SWP_NOMOVE) == 0)
+        KeepCaptionOnWorkArea();
+}
+
+void CExtMiniDockFrameWnd::OnWindowPosChanging(WINDOWPOS* lpwndpos)
+{
+    CMiniDockFrameWnd::OnWindowPosChanging(lpwndpos);
+    // The platform may give the frame its own border and caption back.
+    if ((GetStyle() & kStripStyle) != 0)
+        ModifyStyle(kStripStyle, 0, kStyleChangeFlags);
+    if ((GetExStyle() & kStripExStyle) != 0)
+        ModifyStyleEx(kStripExStyle, 0, kStyleChangeFlags);
+}
+
+void CExtMiniDockFrameWnd::OnGetMinMaxInfo(MINMAXINFO* lpMMI)
+{
+    CMiniDockFrameWnd::OnGetMinMaxInfo(lpMMI);
+    const CRect rcWork = GetWorkArea();
+    lpMMI->ptMaxTrackSize.x = std::min(lpMMI->ptMaxTrackSize.x, static_cast<LONG>(rcWork.Width()));
+    lpMMI->ptMaxTrackSize.y = std::min(lpMMI->ptMaxTrackSize.y, static_cast<LONG>(rcWork.Height()));
+}
+
+BOOL CExtMiniDockFrameWnd::OnNcActivate(BOOL bActive)
+{
+    const BOOL bResult = CMiniDockFrameWnd::OnNcActivate(bActive);
+    SendMessage(WM_NCPAINT);
+    CControlBar* pBar = GetFloatingBar();
+    if (bActive != FALSE && pBar != nullptr)
+        pBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    return bResult;
+}
+
+void CExtMiniDockFrameWnd::OnPaint()
+{
+    CPaintDC dc(this);
+}
+
+BOOL CExtMiniDockFrameWnd::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+LRESULT CExtMiniDockFrameWnd::OnNcHitTest(CPoint point)
+{
+    return HitTestAt(point);
+}
+
+void CExtMiniDockFrameWnd::OnNcLButtonUp(UINT nHitTest, CPoint point)
+{
+    if (IsResizing())
+    {
+        StopResizing();
+        return;
+    }
+    if (CExtControlBar::GetDraggedBar() != nullptr)
+        return;
+    if (CExtControlBar* pBar = GetFloatingExtBar(); pBar != nullptr && pBar->m_bNcButtonHover)
+    {
+        pBar->HandleNcButtonsClick(point);
+        return;
+    }
+    CMiniDockFrameWnd::OnNcLButtonUp(nHitTest, point);
+}
+
+void CExtMiniDockFrameWnd::OnCancelMode()
+{
+    CloseActivePopupTree();
+    CancelToolTips(FALSE);
+    if (IsResizing())
+        StopResizing();
+    else
+        CMiniDockFrameWnd::OnCancelMode();
+}
+
+void CExtMiniDockFrameWnd::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    if (IsResizing())
+        StopResizing();
+    else
+        CMiniDockFrameWnd::OnLButtonUp(nFlags, point);
+}
+
+void CExtMiniDockFrameWnd::OnRButtonDown(UINT nFlags, CPoint point)
+{
+    if (IsResizing())
+        StopResizing();
+    else
+        CMiniDockFrameWnd::OnRButtonDown(nFlags, point);
+}
+
+void CExtMiniDockFrameWnd::OnCaptureChanged(CWnd* pWnd)
+{
+    if (IsResizing() && (pWnd == nullptr || pWnd->m_hWnd != m_hWnd))
+        StopResizing();
+    else
+        CMiniDockFrameWnd::OnCaptureChanged(pWnd);
+}
+
+void CExtMiniDockFrameWnd::OnNcMouseMove(UINT nHitTest, CPoint point)
+{
+    if (g_bFloatingFrameToTopOnHover && !IsPopupTrackingActive() && CExtControlBar::GetDraggedBar() == nullptr)
+        BringWindowToTop();
+    if (IsResizing())
+        return;
+    CMiniDockFrameWnd::OnNcMouseMove(nHitTest, point);
+    TrackHover(point);
+}
+
+void CExtMiniDockFrameWnd::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (g_bFloatingFrameToTopOnHover && !IsPopupTrackingActive())
+        BringWindowToTop();
+    if (!IsResizing())
+    {
+        CMiniDockFrameWnd::OnMouseMove(nFlags, point);
+        return;
+    }
+    ClientToScreen(&point);
+    ResizeStep(point);
+}
+
+void CExtMiniDockFrameWnd::OnSize(UINT nType, int cx, int cy)
 {
     const CRect rcWork = GetWorkArea();
     if (cx > rcWork.Width() || cy > rcWork.Height())
@@ -307,7 +344,7 @@ void CExtMiniDockFrameWnd::OnSizeFrame(UINT nType, int cx, int cy)
                      std::min(cy, static_cast<int>(rcWork.Height())), SWP_NOZORDER | SWP_NOACTIVATE);
         return;
     }
-    CMiniDockFrameWnd::WindowProc(WM_SIZE, nType, MAKELPARAM(cx, cy));
+    CMiniDockFrameWnd::OnSize(nType, cx, cy);
     CRect rcWindow;
     GetWindowRect(&rcWindow);
     const int nFrameX = ::GetSystemMetrics(SM_CXFRAME), nFrameY = ::GetSystemMetrics(SM_CYFRAME);
@@ -349,7 +386,7 @@ void CExtMiniDockFrameWnd::KeepCaptionOnWorkArea()
 
 // ---- painting ----
 
-void CExtMiniDockFrameWnd::OnNcPaintFrame()
+void CExtMiniDockFrameWnd::OnNcPaint()
 {
     CRect rcWindow, rcClient;
     RectsAtWindowOrigin(this, rcWindow, rcClient);
@@ -448,11 +485,8 @@ UINT CExtMiniDockFrameWnd::HitTestAt(CPoint pt)
             SetTimer(kTimerButtonHover, 20, nullptr);
         return nButtonHit;
     }
-    if (pBar->m_bNcButtonHover)
-    {
-        pBar->m_bNcButtonHover = false;
-        SendMessage(WM_NCPAINT);
-    }
+    pBar->m_bNcButtonHover = false;
+    SendMessage(WM_NCPAINT);
     if (pBar->IsFixedMode() && IsBorderCode(nHit))
     {
         // A panel is moved by every border; it sizes itself.
@@ -466,7 +500,7 @@ UINT CExtMiniDockFrameWnd::HitTestAt(CPoint pt)
     return nHit;
 }
 
-void CExtMiniDockFrameWnd::OnNcLeftButtonDown(UINT nHitTest, CPoint ptScreen)
+void CExtMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint ptScreen)
 {
     CRect rcWindow;
     GetWindowRect(&rcWindow);
@@ -482,7 +516,7 @@ void CExtMiniDockFrameWnd::OnNcLeftButtonDown(UINT nHitTest, CPoint ptScreen)
             BringWindowToTop();
         if (m_pWndDockBar == nullptr || (m_pWndDockBar->m_dwStyle & CBRS_FLOAT_MULTI) != 0 || pBar == nullptr)
         {
-            CMiniDockFrameWnd::WindowProc(WM_NCLBUTTONDOWN, nHitTest, MAKELPARAM(ptScreen.x, ptScreen.y));
+            CMiniDockFrameWnd::OnNcLButtonDown(nHitTest, ptScreen);
             return;
         }
         if (pExtBar == nullptr || (pExtBar->IsFixedMode() && !pExtBar->IsMarkerDockingStyle()))
@@ -501,7 +535,7 @@ void CExtMiniDockFrameWnd::OnNcLeftButtonDown(UINT nHitTest, CPoint ptScreen)
     {
         ActivateTopParent(this);
         if (pExtBar == nullptr)
-            CMiniDockFrameWnd::WindowProc(WM_NCLBUTTONDOWN, nHitTest, MAKELPARAM(ptScreen.x, ptScreen.y));
+            CMiniDockFrameWnd::OnNcLButtonDown(nHitTest, ptScreen);
         else if (pExtBar->IsFixedMode() && !pExtBar->IsMarkerDockingStyle())
         {
             if (pExtBar->m_pDockContext != nullptr)
@@ -513,10 +547,10 @@ void CExtMiniDockFrameWnd::OnNcLeftButtonDown(UINT nHitTest, CPoint ptScreen)
     }
     if (nHitTest == HTMINBUTTON || nHitTest == HTMAXBUTTON || nHitTest == HTGROWBOX)
         return;
-    CMiniDockFrameWnd::WindowProc(WM_NCLBUTTONDOWN, nHitTest, MAKELPARAM(ptScreen.x, ptScreen.y));
+    CMiniDockFrameWnd::OnNcLButtonDown(nHitTest, ptScreen);
 }
 
-void CExtMiniDockFrameWnd::OnNcLeftButtonDoubleClick(UINT nHitTest, CPoint ptScreen)
+void CExtMiniDockFrameWnd::OnNcLButtonDblClk(UINT nHitTest, CPoint ptScreen)
 {
     CRect rcWindow;
     GetWindowRect(&rcWindow);
@@ -526,14 +560,14 @@ void CExtMiniDockFrameWnd::OnNcLeftButtonDoubleClick(UINT nHitTest, CPoint ptScr
     CExtControlBar* pBar = GetFloatingExtBar();
     if (pBar == nullptr)
     {
-        CMiniDockFrameWnd::WindowProc(WM_NCLBUTTONDBLCLK, nHitTest, MAKELPARAM(ptScreen.x, ptScreen.y));
+        CMiniDockFrameWnd::OnNcLButtonDblClk(nHitTest, ptScreen);
         return;
     }
     if (pBar->CanToggleDocking(pBar))
         pBar->ToggleDocking();
 }
 
-void CExtMiniDockFrameWnd::OnNcRightButtonDown(UINT nHitTest, CPoint ptScreen)
+void CExtMiniDockFrameWnd::OnNcRButtonDown(UINT nHitTest, CPoint ptScreen)
 {
     if (IsResizing())
     {
@@ -543,7 +577,7 @@ void CExtMiniDockFrameWnd::OnNcRightButtonDown(UINT nHitTest, CPoint ptScreen)
     CExtControlBar* pBar = GetFloatingExtBar();
     if (nHitTest != HTCAPTION || pBar == nullptr || CExtControlBar::IsFrameHelpMode(this))
     {
-        CMiniDockFrameWnd::WindowProc(WM_NCRBUTTONDOWN, nHitTest, MAKELPARAM(ptScreen.x, ptScreen.y));
+        CMiniDockFrameWnd::OnNcRButtonDown(nHitTest, ptScreen);
         return;
     }
     CFrameWnd* pFrame = pBar->GetDockingFrame();
@@ -572,7 +606,7 @@ void CExtMiniDockFrameWnd::TrackHover(CPoint ptScreen)
         KillTimer(kTimerCloseBoxHover);
 }
 
-void CExtMiniDockFrameWnd::OnFrameTimer(UINT_PTR nIDEvent)
+void CExtMiniDockFrameWnd::OnTimer(UINT_PTR nIDEvent)
 {
     CExtControlBar* pBar = GetFloatingExtBar();
     switch (nIDEvent)
@@ -606,8 +640,23 @@ void CExtMiniDockFrameWnd::OnFrameTimer(UINT_PTR nIDEvent)
             KillTimer(kTimerButtonHover);
         return;
     }
-    default: CMiniDockFrameWnd::WindowProc(WM_TIMER, nIDEvent, 0); return;
+    default: break;
     }
+    // The floating bar's own id: the frame comes forward under the mouse.
+    CControlBar* pFloating = GetFloatingBar();
+    if (pFloating == nullptr || nIDEvent != static_cast<UINT_PTR>(pFloating->GetDlgCtrlID()) || IsResizing())
+    {
+        CMiniDockFrameWnd::OnTimer(nIDEvent);
+        return;
+    }
+    CPoint pt;
+    if (!::GetCursorPos(&pt))
+        return;
+    const HWND hUnder = ::WindowFromPoint(pt);
+    if (hUnder != m_hWnd && !::IsChild(m_hWnd, hUnder))
+        return;
+    if (!IsPopupTrackingActive() && IsWindowEnabled() && ::GetFocus() != nullptr)
+        BringWindowToTop();
 }
 
 // ---- resizing ----
@@ -787,14 +836,13 @@ void CExtMiniDockFrameWnd::ResizeStep(CPoint pt)
         if (bAnchored)
             ptTopLeft =
                 CPoint(m_rcResizeStart.right - sizeNew.cx - nLeftBorder, m_rcResizeStart.bottom - sizeNew.cy - nTopNc);
-        if (pBar->m_pDockContext != nullptr)
-            pBar->m_pDockContext->m_ptMRUFloatPos = ptTopLeft;
         pBar->m_ptFloatPos = ptTopLeft;
         SetWindowPos(nullptr, ptTopLeft.x, ptTopLeft.y, sizeNew.cx + nNcWidth - ::GetSystemMetrics(SM_CXFRAME),
                      sizeNew.cy + nNcHeight - ::GetSystemMetrics(SM_CYFRAME), SWP_NOZORDER | SWP_NOACTIVATE);
         SendMessage(WM_NCPAINT);
         RecalcLayout();
-        pBar->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        pBar->RedrawWindow(nullptr, nullptr,
+                           RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_ERASENOW);
     }
     g_bInResizeStep = false;
 }

@@ -3,8 +3,11 @@
 // comes back onto the work area, Close in its caption hides the pane and
 // the frame; and pictures of a floating pane and of a
 // docked container in each theme.
+#include "framework/win/DockContext.h"
 #include "framework/win/FrameWnd.h"
 #include "tests/gui/GuiHarness.h"
+#include "uitoolkit/bars/ExtToolControlBar.h"
+#include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
@@ -12,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
 
@@ -294,6 +298,211 @@ TEST_F(ExtMiniDockFrameWndTest, PicturesInEachTheme)
                             std::string("docked_container_") + theme.pszName + ".png");
     }
     g_PaintManager.InstallPaintManager(nullptr);
+}
+
+// A floating frame whose own message map answers the hit test.
+class CClientOnlyFloatingFrame : public CExtMiniDockFrameWnd
+{
+protected:
+    afx_msg LRESULT OnNcHitTest(CPoint) { return HTCLIENT; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CClientOnlyFloatingFrame, CExtMiniDockFrameWnd)
+ON_WM_NCHITTEST()
+END_MESSAGE_MAP()
+
+TEST_F(ExtMiniDockFrameWndTest, ADerivedFrameReplacesAHandlerThroughItsMessageMap)
+{
+    auto* pDerived = new CClientOnlyFloatingFrame;
+    ASSERT_TRUE(pDerived->Create(&m_frame, CBRS_ALIGN_TOP));
+    pDerived->SetWindowPos(nullptr, 100, 100, 200, 120, SWP_NOZORDER | SWP_NOACTIVATE);
+    const CRect rc = WindowRect(pDerived);
+    const CPoint ptCaption(rc.CenterPoint().x, rc.top + ::GetSystemMetrics(SM_CYFRAME) + 2);
+    EXPECT_EQ(pDerived->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(ptCaption.x, ptCaption.y)), HTCLIENT);
+    // the toolkit's own frame answers the caption
+    const CRect rcFloat = WindowRect(m_pFloat);
+    const CPoint ptFloatCaption(rcFloat.left + 20, rcFloat.top + ::GetSystemMetrics(SM_CYFRAME) + 2);
+    EXPECT_EQ(m_pFloat->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(ptFloatCaption.x, ptFloatCaption.y)), HTCAPTION);
+    pDerived->DestroyWindow();
+}
+
+HWND g_hWndCounted = nullptr;
+int g_nPosChanging = 0;
+int g_nNcPaints = 0;
+
+LRESULT CALLBACK CountFrameMessages(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const auto* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && pMsg->hwnd == g_hWndCounted)
+    {
+        if (pMsg->message == WM_WINDOWPOSCHANGING)
+            ++g_nPosChanging;
+        else if (pMsg->message == WM_NCPAINT)
+            ++g_nNcPaints;
+    }
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// Counts the frame's position notices and non-client paints while alive.
+struct FrameMessageCounter
+{
+    explicit FrameMessageCounter(HWND hWnd)
+    {
+        g_hWndCounted = hWnd;
+        g_nPosChanging = g_nNcPaints = 0;
+        m_hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, CountFrameMessages, nullptr, ::GetCurrentThreadId());
+    }
+    ~FrameMessageCounter() { ::UnhookWindowsHookEx(m_hHook); }
+    HHOOK m_hHook;
+};
+
+TEST_F(ExtMiniDockFrameWndTest, ACaptionPutBackIsTakenAwayWithoutAnotherPositionNotice)
+{
+    ::SetWindowLongA(m_pFloat->m_hWnd, GWL_STYLE, m_pFloat->GetStyle() | WS_CAPTION);
+    {
+        FrameMessageCounter counter(m_pFloat->m_hWnd);
+        m_pFloat->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+        EXPECT_EQ(g_nPosChanging, 1);
+    }
+    EXPECT_EQ(m_pFloat->GetStyle() & WS_CAPTION, 0u);
+}
+
+TEST_F(ExtMiniDockFrameWndTest, EveryHitTestOffTheButtonsRepaintsTheCaption)
+{
+    const CRect rc = WindowRect(m_pFloat);
+    const CPoint ptCaption(rc.left + 20, rc.top + ::GetSystemMetrics(SM_CYFRAME) + 2);
+    ASSERT_EQ(m_panes[0].NcButtonsHitTest(ptCaption), HTCLIENT) << "a point off the caption buttons";
+    FrameMessageCounter counter(m_pFloat->m_hWnd);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(m_pFloat->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(ptCaption.x, ptCaption.y)), HTCAPTION);
+    EXPECT_EQ(g_nNcPaints, 2);
+    EXPECT_FALSE(m_panes[0].m_bNcButtonHover);
+}
+
+CExtMiniDockFrameWnd* g_pResizedFrame = nullptr;
+// Set once the message is posted: the resizing may end before the played
+// input looks at it again.
+std::atomic<bool> g_bEndingPosted{false};
+
+// Posts message 0x0108 to the frame once it resizes.
+void CALLBACK PostEndingMessage(HWND, UINT, UINT_PTR nId, DWORD)
+{
+    if (g_pResizedFrame == nullptr || !g_pResizedFrame->IsResizing())
+        return;
+    ::KillTimer(nullptr, nId);
+    g_pResizedFrame->PostMessage(0x0108);
+    g_pResizedFrame = nullptr;
+    g_bEndingPosted = true;
+}
+
+TEST_F(ExtMiniDockFrameWndTest, KeyMessage0x108EndsTheResizing)
+{
+    const CRect rcBefore = WindowRect(m_pFloat);
+    CPoint pt(rcBefore.right - 1, rcBefore.CenterPoint().y);
+    m_pFloat->ScreenToClient(&pt);
+    g_pResizedFrame = m_pFloat;
+    g_bEndingPosted = false;
+    const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 20, PostEndingMessage);
+    kxgui::InputScript input;
+    input.MoveTo(m_pFloat->m_hWnd, pt)
+        .ButtonDown()
+        .Until([] { return g_bEndingPosted.load(); }, "the resizing")
+        .Until([this] { return !m_pFloat->IsResizing(); }, "the end of the resizing by message 0x0108")
+        .ButtonUp();
+    input.Play();
+    const HWND hWndFloat = m_pFloat->m_hWnd;
+    EXPECT_TRUE(kxgui::PumpUntilMessage([hWndFloat](const MSG& msg)
+                                        { return msg.message == WM_NCLBUTTONDOWN && msg.hwnd == hWndFloat; }));
+    input.Wait();
+    kxgui::PumpUntilIdle();
+    if (g_pResizedFrame != nullptr)
+        ::KillTimer(nullptr, nTimer);
+    g_pResizedFrame = nullptr;
+    EXPECT_EQ(m_pFloat->m_nResizingHT, 0u);
+    EXPECT_EQ(WindowRect(m_pFloat), rcBefore);
+}
+
+TEST_F(ExtMiniDockFrameWndTest, UnderTheMouseTheBarsOwnTimerBringsTheFrameForward)
+{
+    // the docked pane's floating frame, under another one
+    ASSERT_TRUE(m_panes[1].FloatAt(700, 160, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    CFrameWnd* pOther = m_panes[1].GetParentFrame();
+    ASSERT_NE(pOther, m_pFloat);
+    pOther->BringWindowToTop();
+    m_frame.SetFocus();
+    auto isOnTop = [this, pOther]
+    {
+        for (HWND h = ::GetWindow(m_pFloat->m_hWnd, GW_HWNDPREV); h != nullptr; h = ::GetWindow(h, GW_HWNDPREV))
+            if (h == pOther->m_hWnd)
+                return false;
+        return true;
+    };
+    ASSERT_FALSE(isOnTop());
+    const UINT nId = static_cast<UINT>(m_panes[0].GetDlgCtrlID());
+    // the cursor elsewhere: nothing changes
+    kxgui::MoveMouseTo(CPoint(5, 300));
+    kxgui::PumpUntilIdle();
+    m_pFloat->SendMessage(WM_TIMER, nId);
+    EXPECT_FALSE(isOnTop());
+    // over a part of the frame the other one does not cover
+    const CRect rcFloat = WindowRect(m_pFloat), rcOther = WindowRect(pOther);
+    ASSERT_LT(rcFloat.left, rcOther.left);
+    kxgui::MoveMouseTo(CPoint(rcFloat.left + 5, rcFloat.CenterPoint().y));
+    kxgui::PumpUntilIdle();
+    m_pFloat->SendMessage(WM_TIMER, nId);
+    EXPECT_TRUE(isOnTop());
+}
+
+TEST_F(ExtMiniDockFrameWndTest, ResizingAFloatingToolBarMovesOnlyItsOwnFloatingPlace)
+{
+    const char* const kProfile = "floating-tool-bar-resize-test";
+    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
+    struct ProfileReset
+    {
+        const char* pszProfile;
+        ~ProfileReset() { g_CmdManager->ResetProfile(pszProfile); }
+    } profileReset{kProfile};
+    CExtToolControlBar tool;
+    ASSERT_TRUE(tool.Create("Tools", &m_frame, kIdPane + 10, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    ASSERT_TRUE(tool.LoadToolBarResource(128));
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    m_frame.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
+    m_frame.RecalcLayout();
+    ASSERT_TRUE(tool.FloatAt(200, 300, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    auto* pFloat = static_cast<CExtMiniDockFrameWnd*>(tool.GetParentFrame());
+    ASSERT_TRUE(pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    ASSERT_NE(tool.m_pDockContext, nullptr);
+    const CPoint ptMRU(-777, -555);
+    tool.m_pDockContext->m_ptMRUFloatPos = ptMRU;
+    // a floating size the layout will not give back: the first step of a
+    // drag of the left border lays the tool bar out anew, keeping the
+    // frame's right edge
+    tool.m_sizeFloated = CSize(1, 1);
+    const CRect rcBefore = WindowRect(pFloat);
+    CPoint pt(rcBefore.left + 1, rcBefore.CenterPoint().y);
+    ASSERT_EQ(pFloat->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y)), HTLEFT);
+    pFloat->ScreenToClient(&pt);
+    kxgui::InputScript input;
+    input.MoveTo(pFloat->m_hWnd, pt)
+        .ButtonDown()
+        .MoveTo(pFloat->m_hWnd, pt + CSize(10, 0))
+        .MoveTo(pFloat->m_hWnd, pt + CSize(20, 0))
+        .ButtonUp();
+    input.Play();
+    const HWND hWndFloat = pFloat->m_hWnd;
+    EXPECT_TRUE(kxgui::PumpUntilMessage([hWndFloat](const MSG& msg)
+                                        { return msg.message == WM_NCLBUTTONDOWN && msg.hwnd == hWndFloat; }));
+    input.Wait();
+    kxgui::PumpUntilIdle();
+    const CRect rcAfter = WindowRect(pFloat);
+    ASSERT_NE(tool.m_sizeFloated, CSize(1, 1)) << "the tool bar was laid out";
+    EXPECT_EQ(rcAfter.right, rcBefore.right);
+    EXPECT_EQ(tool.m_ptFloatPos, rcAfter.TopLeft());
+    EXPECT_EQ(tool.m_pDockContext->m_ptMRUFloatPos, ptMRU);
+    tool.DestroyWindow();
 }
 
 } // namespace

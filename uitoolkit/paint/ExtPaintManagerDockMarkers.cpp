@@ -55,10 +55,10 @@ void CExtPaintManager::DockMarkerBase::DeleteChildMarkers()
 
 void CExtPaintManager::DockMarkerBase::DetachImages()
 {
-    // The frame goes with the others: the window that took it over owns it.
+    // The window owns these now; it keeps a copy of the frame, which the
+    // marker frees with the rest.
     m_bmpNormal.Detach();
     m_bmpHover.Detach();
-    m_bmpFrame.Detach();
     m_rgn.Detach();
 }
 
@@ -222,7 +222,7 @@ bool CExtPaintManager::DockMarkerBase::CreateMarkerWindows(LPARAM lOwnerParam, C
     if (m_bmpNormal.GetSafeHandle() != nullptr)
     {
         CExtDynDockMarkerWnd* pWnd = new CExtDynDockMarkerWnd(
-            lOwnerParam, m_nKind, static_cast<HBITMAP>(m_bmpNormal.GetSafeHandle()),
+            reinterpret_cast<HWND>(lOwnerParam), m_nKind, static_cast<HBITMAP>(m_bmpNormal.GetSafeHandle()),
             static_cast<HBITMAP>(m_bmpHover.GetSafeHandle()), static_cast<HRGN>(m_rgn.GetSafeHandle()), m_rc.left,
             m_rc.top, m_rc.right, m_rc.bottom, static_cast<HBITMAP>(m_bmpFrame.GetSafeHandle()), m_nImageOffsetX,
             m_nImageOffsetY, (m_nFlags & FlagOuter) != 0);

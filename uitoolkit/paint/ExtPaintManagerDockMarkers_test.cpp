@@ -268,7 +268,7 @@ TEST_F(DockMarkerTest, MarkerWindowsTakeTheSetsOver)
     {
         EXPECT_EQ(arrWnds[i]->m_nKind, (int)i);
         EXPECT_TRUE(arrWnds[i]->m_bOuter);
-        EXPECT_EQ(arrWnds[i]->m_lOwnerParam, 77);
+        EXPECT_EQ(arrWnds[i]->GetTarget(), reinterpret_cast<HWND>(77));
     }
 
     // asking again replaces the windows

@@ -30,7 +30,8 @@ LRESULT CTestDockFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == CExtControlBar::g_nMsgDrawTrackedArea)
     {
         const auto* pData = reinterpret_cast<const CExtControlBar::DRAW_TRACKED_AREA_DATA*>(wParam);
-        m_arrTrackedAreas.push_back({pData->m_pBar, pData->m_nShape, pData->m_rc, pData->m_nFlags});
+        m_arrTrackedAreas.push_back({pData->m_pBar, pData->m_nShape, pData->m_rc, pData->m_nFlags,
+                                     pData->m_pDC != nullptr ? ::WindowFromDC(pData->m_pDC->GetSafeHdc()) : nullptr});
         return 0;
     }
     return CFrameWnd::WindowProc(message, wParam, lParam);

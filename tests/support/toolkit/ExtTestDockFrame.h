@@ -42,6 +42,7 @@ public:
         int nShape;
         RECT rc;
         BYTE nFlags;
+        HWND hWndDrawnOn; // the window of the offered device context
     };
 
     explicit CTestDockFrame(Kind kind = Kind::MainFrame) : m_kind(kind) {}
