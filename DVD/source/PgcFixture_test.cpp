@@ -5,6 +5,7 @@
 #include "DVD/source/Menu.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/StreamSet.h"
+#include "DVD/source/VTS.h"
 #include "tests/support/HexBytes.h"
 #include "tests/support/PgcTestSupport.h"
 #include "DVD/source/title.h"
@@ -322,8 +323,10 @@ void CheckDisc(const char* pszFixture)
         ASSERT_GT(ifo.size(), 0x100u);
         const std::string vts = std::to_string(nVts);
 
-        // Titles and chapters, and their bytes written back.
-        CVtsTitles titles(nullptr);
+        // Titles and chapters, and their bytes written back. The title set
+        // gives its PGC table its titles and its domain.
+        CVts owner(nullptr);
+        CVtsTitles& titles = owner.GetTitles();
         kxtest::RecordingLog log;
         const CIfoView ptt = TableAt(ifo, 0xC8);
         ASSERT_TRUE(titles.ReadIfo(log, ptt)) << log.Dump();
@@ -366,11 +369,9 @@ void CheckDisc(const char* pszFixture)
         VobSet vobs;
         for (int n = 1; n <= 9; ++n)
             vobs.Add(ts + name + std::to_string(n) + ".VOB");
-        CAngleBlockList domain(nullptr);
+        CAngleBlockList& domain = owner.GetTitleDomain();
         BuildDomain(domain, cells, vobus, vobs, &ifo[0x200], false);
-        CPgcTable table(0, nullptr);
-        table.SetDomain(&domain);
-        table.SetTitles(&titles);
+        CPgcTable& table = owner.GetPgcTable();
         const CIfoView pgcit = TableAt(ifo, 0xCC);
         ASSERT_TRUE(table.ReadIfo(log, &domain, pgcit)) << log.Dump();
         EXPECT_EQ(0, log.Count('W')) << log.Dump();
