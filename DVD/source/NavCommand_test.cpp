@@ -904,7 +904,13 @@ TEST(NavOperation, RulesAndReset)
     EXPECT_EQ(0, set.GetLeft());
     EXPECT_EQ(0, set.GetRight());
     EXPECT_TRUE(set.IsImmediate());
-    EXPECT_EQ(7, set.GetRules());
+    EXPECT_EQ(0, set.GetRules());
+
+    // A decode resets both operations to rules 7 before a type narrows them.
+    const BYTE setLink[NAV_COMMAND_SIZE] = {0x70, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09};
+    const CNavCommand decoded = CNavCommand::FromBytes(DVDDOMAIN_TITLE, setLink);
+    EXPECT_EQ(7, decoded.GetSet().GetRules());
+    EXPECT_EQ(7, decoded.GetCompare().GetRules());
 }
 
 TEST(NavOperation, Texts)
