@@ -323,10 +323,8 @@ void CheckDisc(const char* pszFixture)
         ASSERT_GT(ifo.size(), 0x100u);
         const std::string vts = std::to_string(nVts);
 
-        // Titles and chapters, and their bytes written back. The title set
-        // gives its PGC table its titles and its domain.
-        CVts owner(nullptr);
-        CVtsTitles& titles = owner.GetTitles();
+        // Titles and chapters, and their bytes written back.
+        CVtsTitles titles(nullptr);
         kxtest::RecordingLog log;
         const CIfoView ptt = TableAt(ifo, 0xC8);
         ASSERT_TRUE(titles.ReadIfo(log, ptt)) << log.Dump();
@@ -369,6 +367,9 @@ void CheckDisc(const char* pszFixture)
         VobSet vobs;
         for (int n = 1; n <= 9; ++n)
             vobs.Add(ts + name + std::to_string(n) + ".VOB");
+        // The title set gives its PGC table its titles and its domain.
+        CVts owner(nullptr);
+        ASSERT_TRUE(owner.GetTitles().ReadIfo(log, ptt)) << log.Dump();
         CAngleBlockList& domain = owner.GetTitleDomain();
         BuildDomain(domain, cells, vobus, vobs, &ifo[0x200], false);
         CPgcTable& table = owner.GetPgcTable();
