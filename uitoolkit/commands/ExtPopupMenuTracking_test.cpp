@@ -103,7 +103,7 @@ public:
         auto* pRecord = reinterpret_cast<CExtPopupMenuWnd::LeftAreaDrawRecord_t*>(lParam);
         if (!m_bPaintLeftArea)
             return 0;
-        pRecord->m_dc.FillSolidRect(pRecord->m_prcLeftArea, RGB(255, 0, 0));
+        pRecord->m_pDC->FillSolidRect(pRecord->m_prcLeftArea, RGB(255, 0, 0));
         return 1;
     }
     afx_msg void OnRButtonDown(UINT, CPoint) { ++m_nRButtonDown; }
