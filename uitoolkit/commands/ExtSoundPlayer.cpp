@@ -48,6 +48,13 @@ void CExtSoundPlayer::PlaySoundOnThread(LPCSTR pszSound, DWORD dwFlags)
         return; // a sound is still starting or playing: this one is dropped
     {
         InternalSoundEventInitDone_t initDone;
+        if (!initDone.IsMade())
+        {
+            // Without the event the thread could read the request after this
+            // frame is gone: the sound is dropped instead.
+            ::SetEvent(g_SoundPlayerIdleEvent);
+            return;
+        }
         request.pInitDone = &initDone;
         const ExtCreateThreadFn pfnCreateThread =
             ExtTestHooks().pfnCreateThread != nullptr ? ExtTestHooks().pfnCreateThread : ::CreateThread;
