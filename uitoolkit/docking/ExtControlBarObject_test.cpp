@@ -7,6 +7,7 @@
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/commands/ExtCmdItem.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
+#include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/bars/ExtToolControlBar.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
@@ -27,6 +28,7 @@ const UINT kIdBar3 = kIdBar1 + 2;
 const UINT kIdBar4 = kIdBar1 + 3;
 const UINT kIdDialogBar = kIdBar1 + 4;
 const UINT kIdLogCommand = 0x8140;
+const UINT kIdPaneCommand = 0x8141;
 const char kProfile[] = "docking-object-test";
 
 // Resizable bars of a fixed size until rows lay them out.
@@ -245,6 +247,32 @@ TEST(ExtControlBarCreate, ABarSubclassedInAWindowThatIsNotAFrameTakesItsBarStyle
     bar.DestroyWindow();
     host.Detach();
     ::DestroyWindow(hHost);
+}
+
+TEST_F(ExtControlBarObjectTest, ABarPutsAnItemForItsCommandIntoABarsMenu)
+{
+    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
+    ASSERT_NE(g_CmdManager->NewCommand(kProfile, kIdPaneCommand), nullptr);
+    CExtControlBar listed, unknown;
+    ASSERT_TRUE(listed.Create("Log", &m_frame, kIdPaneCommand, WS_CHILD | CBRS_TOP));
+    ASSERT_TRUE(unknown.Create("Unknown", &m_frame, kIdBar4, WS_CHILD | CBRS_TOP));
+    CExtPopupMenuWnd popup;
+    HMENU hEmpty = ::CreatePopupMenu();
+    ASSERT_TRUE(popup.UpdateFromMenuHandle(m_frame.m_hWnd, hEmpty, false));
+    ::DestroyMenu(hEmpty);
+    EXPECT_TRUE(listed.PutToPopupMenu(&popup));
+    ASSERT_EQ(popup.ItemGetCount(), 1);
+    EXPECT_EQ(popup.ItemGetCmdID(0), kIdPaneCommand);
+    // Kept out of bars menus, or every bar locked: no item.
+    listed.m_bListedInBarsMenu = false;
+    EXPECT_FALSE(listed.PutToPopupMenu(&popup));
+    listed.m_bListedInBarsMenu = true;
+    CExtControlBar::g_bLockAllBars = true;
+    EXPECT_FALSE(listed.PutToPopupMenu(&popup));
+    CExtControlBar::g_bLockAllBars = false;
+    // A command the frame's profile does not know puts nothing, and says so.
+    EXPECT_FALSE(unknown.PutToPopupMenu(&popup));
+    EXPECT_EQ(popup.ItemGetCount(), 1);
 }
 
 TEST_F(ExtControlBarObjectTest, CollectFrameBarsFilters)
