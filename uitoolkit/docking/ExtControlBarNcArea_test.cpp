@@ -625,6 +625,13 @@ TEST_F(ExtControlBarNcAreaTest, APaneAloneInAnotherFloatingFrameClassKeepsItsCap
     EXPECT_TRUE(bShown);
     Layout();
     EXPECT_FALSE(pAlone->m_rectCaption.IsRectEmpty());
+    pFloatFrame->SetForegroundWindow();
+    pFloatFrame->RedrawWindow(nullptr, nullptr,
+                              RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    kxgui::PumpUntilIdle();
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(pFloatFrame->m_hWnd, false);
+    ASSERT_FALSE(shot.IsEmpty());
+    kxgui::SaveArtifact(shot, "docking-pane-caption-in-framework-floating-frame.png");
 }
 
 TEST_F(ExtControlBarNcAreaTest, TheThemePaintsTheClientAreaUnlessAChildCoversIt)
