@@ -523,7 +523,7 @@ void CExtControlBar::OnDragFinished(const InternalDraggingState_t&, const Intern
             return;
         // The page's tab goes back where it was, shown and selected.
         int nIndex = tabs.FindBarItem(this);
-        if (tabs.m_nDragOutTabIndex >= 0 && nIndex != tabs.m_nDragOutTabIndex)
+        if (nIndex != tabs.m_nDragOutTabIndex)
         {
             if (nIndex >= 0)
                 tabs.DeleteItems(nIndex, 1, false);
