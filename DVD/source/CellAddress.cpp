@@ -71,7 +71,7 @@ bool ReadVobuAddressMap(const CIfoView& bytes, CVobuAddressList& list)
     return true;
 }
 
-size_t WriteCellAddressTable(BYTE* pDest, CCellAddressList& list)
+void WriteCellAddressTable(BYTE* pDest, CCellAddressList& list)
 {
     WORD wLastVobId = 0;
     uint32_t nKept = 0;
@@ -115,14 +115,12 @@ size_t WriteCellAddressTable(BYTE* pDest, CCellAddressList& list)
         PutBE32(p + 4, pEntry->m_dwFirstSector);
         PutBE32(p + 8, pEntry->m_dwLastSector);
     }
-    return nSize;
 }
 
-size_t WriteVobuAddressMap(BYTE* pDest, const CVobuAddressList& list)
+void WriteVobuAddressMap(BYTE* pDest, const CVobuAddressList& list)
 {
     const size_t nSize = VOBU_ADDRESS_MAP_HEADER_SIZE + 4 * size_t(list.GetSize());
     PutBE32(pDest, DWORD(nSize - 1));
     for (int32_t i = 0; i < list.GetSize(); ++i)
         PutBE32(pDest + VOBU_ADDRESS_MAP_HEADER_SIZE + 4 * size_t(i), list[i]);
-    return nSize;
 }

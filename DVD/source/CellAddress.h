@@ -48,7 +48,6 @@ bool ReadVobuAddressMap(const CIfoView& bytes, CVobuAddressList& list);
 
 // Sorts the list, merges the pieces of one cell that follow each other
 // without a gap (the list keeps the table as written), then writes it. The
-// destination holds at least the size of the merged table, zeroed. Both
-// answer the number of bytes written.
-size_t WriteCellAddressTable(BYTE* pDest, CCellAddressList& list);
-size_t WriteVobuAddressMap(BYTE* pDest, const CVobuAddressList& list);
+// destination holds at least the size of the merged table, zeroed.
+void WriteCellAddressTable(BYTE* pDest, CCellAddressList& list);
+void WriteVobuAddressMap(BYTE* pDest, const CVobuAddressList& list);

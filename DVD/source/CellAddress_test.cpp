@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -109,11 +110,31 @@ TEST(CellAddressTable, WriteSortsAndMergesContinuedPieces)
         CCellAddressList list;
         Fill(list, c.in);
         std::vector<BYTE> bytes(8 + 12 * c.in.size(), 0);
-        size_t nSize = WriteCellAddressTable(bytes.data(), list);
+        WriteCellAddressTable(bytes.data(), list);
         EXPECT_EQ(c.out, Entries(list));
-        ASSERT_EQ(8 + 12 * c.out.size(), nSize);
+        const size_t nSize = 8 + 12 * c.out.size();
         bytes.resize(nSize);
         EXPECT_EQ(CellTable(DWORD(nSize - 1), c.out), bytes);
+    }
+}
+
+TEST(CellAddressTable, PieceEndingAtTheLastSectorIsNotExtended)
+{
+    // Its last sector + 1 wraps to 0: the piece that starts there is not its
+    // continuation, and merging would shrink the entry to that piece's end.
+    // Both pieces start at 0, so each order is tried.
+    const Entry whole(1, 1, 0, 0xFFFFFFFF);
+    const Entry piece(1, 1, 0, 9);
+    for (const std::vector<Entry>& in : {std::vector<Entry>{whole, piece}, std::vector<Entry>{piece, whole}})
+    {
+        CCellAddressList list;
+        Fill(list, in);
+        std::vector<BYTE> bytes(8 + 12 * 2, 0);
+        WriteCellAddressTable(bytes.data(), list);
+        std::vector<Entry> written = Entries(list);
+        std::sort(written.begin(), written.end());
+        EXPECT_EQ((std::vector<Entry>{piece, whole}), written);
+        EXPECT_EQ(8u + 12 * 2 - 1, GetBE32(&bytes[4]));
     }
 }
 
@@ -121,7 +142,7 @@ TEST(CellAddressTable, EmptyTableIsEightBytes)
 {
     CCellAddressList list;
     BYTE bytes[8] = {};
-    EXPECT_EQ(8u, WriteCellAddressTable(bytes, list));
+    WriteCellAddressTable(bytes, list);
     const BYTE expected[8] = {0, 0, 0, 0, 0, 0, 0, 7};
     EXPECT_EQ(0, memcmp(expected, bytes, 8));
 }
@@ -147,7 +168,7 @@ TEST(VobuAddressMap, ReadsAndWritesBack)
     EXPECT_EQ(4096, list.GetGrowBy());
 
     BYTE out[sizeof(table)] = {};
-    EXPECT_EQ(sizeof(table), WriteVobuAddressMap(out, list));
+    WriteVobuAddressMap(out, list);
     EXPECT_EQ(0, memcmp(table, out, sizeof(table)));
 }
 
@@ -158,7 +179,7 @@ TEST(VobuAddressMap, EmptyAndDamagedMaps)
     ASSERT_TRUE(ReadVobuAddressMap(CIfoView(empty, sizeof(empty)), list));
     EXPECT_EQ(0, list.GetSize());
     BYTE out[4] = {};
-    EXPECT_EQ(4u, WriteVobuAddressMap(out, list));
+    WriteVobuAddressMap(out, list);
     EXPECT_EQ(0, memcmp(empty, out, 4));
 
     const BYTE tooLong[] = {0, 0, 0, 15, 0, 0, 0, 1};

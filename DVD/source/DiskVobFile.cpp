@@ -159,6 +159,12 @@ void CDiskVobFile::DeleteOldFiles()
 
 bool CDiskVobFile::OpenNextFile(CDvdLog& log)
 {
+    // Closing would hand the gathered bytes on and drop a failure.
+    if (m_file.IsOpen() && !m_file.WriteGathered())
+    {
+        log.ReportError(GetLastErrorText(), DVD_LOCATION);
+        return false;
+    }
     m_file.Close();
     if (m_bMenu && m_nFiles >= 1)
     {
@@ -179,6 +185,9 @@ bool CDiskVobFile::OpenNextFile(CDvdLog& log)
     options.access = kx::kFileReadWrite;
     options.disposition = kx::FileDisposition::CreateAlways;
     options.hint = kx::FileHint::SequentialScan;
+    // The packs are written one at a time; a write call each would cost more
+    // than the copy itself.
+    options.gatherWrites = true;
     const std::string name = GetFileName(m_folder, m_nVts, m_bMenu != 0, m_nFiles);
     if (!m_file.Open(name.c_str(), options))
     {
@@ -265,6 +274,13 @@ bool CDiskVobFile::Flush(CDvdLog& log)
 {
     while (WriteNextVobu(log, true))
     {
+    }
+    // The file gathers small writes: what was written is handed on, so that
+    // the file holds every VOBU written.
+    if (m_file.IsOpen() && !m_file.WriteGathered())
+    {
+        log.ReportError(GetLastErrorText(), DVD_LOCATION);
+        return false;
     }
     if (!m_queue.empty())
     {

@@ -275,12 +275,12 @@ bool CLanguageUnits::ReadIfo(CDvdLog& log, CAngleBlockList* pDomain, const CIfoV
     return true;
 }
 
-size_t CLanguageUnits::GetIfoSize() const
+uint32_t CLanguageUnits::GetIfoSize() const
 {
     size_t nSize = UNIT_TABLE_HEADER_SIZE;
     for (uint32_t i = 0; i < m_units.GetSize(); ++i)
         nSize += UNIT_ENTRY_SIZE + m_units[i]->GetIfoSize();
-    return nSize;
+    return uint32_t(nSize);
 }
 
 bool CLanguageUnits::WriteIfo(CDvdLog& log, BYTE* pDest) const

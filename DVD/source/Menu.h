@@ -92,17 +92,12 @@ public:
     void DisableAudioStream(BYTE nStream);
     void DisableSubpictureStream(BYTE nStream);
 
-    // The menu domain whose blocks the units' PGCs play; the VMG or title
-    // set that owns the units gives it.
-    CAngleBlockList* GetDomain() const { return m_pDomain; }
-    void SetDomain(CAngleBlockList* pDomain) { m_pDomain = pDomain; }
-
     // Appends the units of the table. A unit whose PGCIT does not lie inside
     // the bytes fails like a PGCIT that cannot be read.
     bool ReadIfo(CDvdLog& log, CAngleBlockList* pDomain, const CIfoView& bytes);
     // Writes GetIfoSize bytes at pDest (zeroed by the caller).
     bool WriteIfo(CDvdLog& log, BYTE* pDest) const;
-    size_t GetIfoSize() const;
+    uint32_t GetIfoSize() const;
 
     // The project record: each unit's code and PGC table, whose cells name
     // their blocks by their numbers in the index.
@@ -115,5 +110,4 @@ public:
 
 private:
     CDvdObjectArray<CLanguageUnit> m_units;
-    CAngleBlockList* m_pDomain = nullptr;
 };

@@ -1130,6 +1130,21 @@ TEST(PgcDomain, FirstPlayPlaysTheVmgMenuDomain)
     EXPECT_EQ(DVDTIME_RATE_25, firstPlay.GetPlaybackTime().frames);
 }
 
+TEST(PgcDomain, MenuPgcsPlayTheMenuDomainOfTheirOwner)
+{
+    CVmg vmg(nullptr);
+    EXPECT_EQ(&vmg.GetMenuDomain(), vmg.GetLanguageUnits().AddUnit()->GetDomain());
+    CVts vts(nullptr);
+    EXPECT_EQ(&vts.GetMenuDomain(), vts.GetLanguageUnits().AddUnit()->GetDomain());
+    EXPECT_EQ(&vts.GetTitleDomain(), vts.GetPgcTable().GetDomain());
+    // The units of a copy play the copy's menus.
+    CVts copy(vts, nullptr);
+    EXPECT_EQ(&copy.GetMenuDomain(), copy.GetLanguageUnits().GetUnit(0)->GetDomain());
+    // A unit outside a VMG or title set has no domain.
+    CLanguageUnits loose(nullptr);
+    EXPECT_EQ(nullptr, loose.AddUnit()->GetDomain());
+}
+
 TEST(PgcNotices, SeparatedAnglesGiveEachEntryItsBlock)
 {
     CAngleBlockList domain(nullptr);

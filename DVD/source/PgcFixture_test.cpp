@@ -231,18 +231,19 @@ void CompareAddressTables(const std::vector<kxtest::IfoRecord>& dump, const Plac
     CCellAddressList copy;
     ReadCellAddressTable(cadt, copy);
     std::vector<BYTE> out(8 + 12 * size_t(copy.GetSize()));
-    const size_t nCells = WriteCellAddressTable(out.data(), copy);
+    WriteCellAddressTable(out.data(), copy);
+    const size_t nCells = GetBE32(out.data() + 4) + 1;
+    ASSERT_LE(nCells, out.size());
     EXPECT_EQ(kxtest::HexBytes(cadt.GetData(), nCells), kxtest::HexBytes(out.data(), nCells));
     std::vector<BYTE> map(4 + 4 * size_t(vobus.GetSize()));
-    const size_t nMap = WriteVobuAddressMap(map.data(), vobus);
-    EXPECT_EQ(kxtest::HexBytes(admap.GetData(), nMap), kxtest::HexBytes(map.data(), nMap));
+    WriteVobuAddressMap(map.data(), vobus);
+    EXPECT_EQ(kxtest::HexBytes(admap.GetData(), map.size()), kxtest::HexBytes(map.data(), map.size()));
 }
 
 void CompareMenus(const std::vector<kxtest::IfoRecord>& dump, const Place& domainPlace, const CIfoView& bytes,
                   CAngleBlockList& domain)
 {
     CLanguageUnits units(nullptr);
-    units.SetDomain(&domain);
     kxtest::RecordingLog log;
     ASSERT_TRUE(units.ReadIfo(log, &domain, bytes)) << log.Dump();
     EXPECT_EQ(0, log.Count('W')) << log.Dump();

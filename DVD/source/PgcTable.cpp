@@ -2,6 +2,8 @@
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/Menu.h"
+#include "DVD/source/VMG.h"
+#include "DVD/source/VTS.h"
 #include "DVD/source/Validator.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/title.h"
@@ -138,9 +140,16 @@ void CPgcTable::RemoveAll()
 
 CAngleBlockList* CPgcTable::GetDomain() const
 {
-    if (GetKind() == DVDNODE_LANGUAGE_UNIT && GetParent() && GetParent()->GetKind() == DVDNODE_LANGUAGE_UNITS)
-        return static_cast<const CLanguageUnits*>(GetParent())->GetDomain();
-    return m_pDomain;
+    if (GetKind() != DVDNODE_LANGUAGE_UNIT)
+        return m_pDomain;
+    // A language unit plays the menus of the VMG or title set that owns its
+    // list.
+    CDvdObject* pOwner = GetDomainOwner();
+    if (pOwner != nullptr && pOwner->GetKind() == DVDNODE_VMG)
+        return &static_cast<CVmg*>(pOwner)->GetMenuDomain();
+    if (pOwner != nullptr && pOwner->GetKind() == DVDNODE_VTS)
+        return &static_cast<CVts*>(pOwner)->GetMenuDomain();
+    return nullptr;
 }
 
 uint8_t CPgcTable::GetTableDomainCode() const

@@ -31,7 +31,6 @@ void CVts::Connect()
 {
     m_pgcTable.SetTitles(&m_titles);
     m_pgcTable.SetDomain(&m_titleDomain);
-    m_languageUnits.SetDomain(&m_menuDomain);
 }
 
 CVts::~CVts()

@@ -122,6 +122,46 @@ TEST(VmgWrite, BareVmgHoldsHeaderTitleTableAndAttributeTable)
     EXPECT_TRUE(ReadWholeFile(scratch.File("VIDEO_TS.VOB")).empty());
 }
 
+// VMGI_MAT ends with the first-play PGC at 0x400, and TT_SRPT starts on the
+// first sector after it.
+TEST(VmgWrite, FirstPlayPgcComesBeforeTheTitleTable)
+{
+    struct Case
+    {
+        uint32_t nCommands;
+        DWORD dwTitleTable;
+    };
+    for (const Case& c : {Case{0, 1}, Case{150, 2}})
+    {
+        SCOPED_TRACE(c.nCommands);
+        kxtest::ScratchFolder scratch;
+        ASSERT_TRUE(scratch.Created());
+        CDvd dvd;
+        CVmg& vmg = dvd.GetVmg();
+        vmg.CreateFirstPlayPgc();
+        CPgc& firstPlay = *vmg.GetFirstPlayPgc();
+        const BYTE nop[PGC_COMMAND_SIZE] = {};
+        for (uint32_t i = 0; i < c.nCommands; ++i)
+            firstPlay.m_preCommands.Add(nop);
+        const size_t nFirstPlay = firstPlay.GetIfoSize();
+        ASSERT_EQ(c.dwTitleTable, (nFirstPlay + 0x400 + 2047) / 2048);
+        kxtest::RecordingLog log;
+        const uint64_t nIfo = vmg.GetIfoSize(dvd.GetTitleSets());
+        ASSERT_EQ(2 * nIfo, vmg.Write(log, Folder(scratch).c_str(), false, dvd.GetTitleSets(), nullptr, true))
+            << log.Dump();
+
+        const auto ifo = ReadWholeFile(scratch.File("VIDEO_TS.IFO"));
+        ASSERT_EQ(nIfo, ifo.size());
+        EXPECT_EQ(0x400u + nFirstPlay - 1, Be32(ifo, 0x80));
+        EXPECT_EQ(0x400u, Be32(ifo, 0x84));
+        EXPECT_EQ(c.dwTitleTable, Be32(ifo, 0xC4));
+        EXPECT_EQ(c.dwTitleTable + 1, Be32(ifo, 0xD0));
+        std::vector<BYTE> expected(nFirstPlay, 0);
+        ASSERT_TRUE(firstPlay.WriteIfo(log, expected.data()));
+        EXPECT_EQ(expected, std::vector<BYTE>(ifo.begin() + 0x400, ifo.begin() + 0x400 + nFirstPlay));
+    }
+}
+
 // The VTS_ATRT entry of a title set repeats the stream attributes of its
 // VTSI_MAT, and both are written as the export writes attributes: the bits
 // the format reserves come out 0 whatever a damaged source left in them, so

@@ -2,16 +2,17 @@
 // every platform.
 #include "Shared/platform/PlatformFile.h"
 
-#include <algorithm>
-#include <cstring>
-
-#include "Shared/platform/PlatformFileSystem.h"
+#include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/ReadWindowSet.h"
+
+#include <cstring>
 
 namespace kx
 {
 
-PlatformFile::PlatformFile() : handle_(-1), pos_(0), windowOwner_(0), readEnd_(0), systemPos_(0), systemReads_(0)
+PlatformFile::PlatformFile()
+    : handle_(-1), pos_(0), windowOwner_(0), readEnd_(0), systemPos_(0), systemReads_(0), gathered_(0), gatherStart_(0),
+      roomFrom_(0), roomEnd_(0), roomAsked_(false), roomRefused_(false)
 {
 }
 
@@ -22,11 +23,16 @@ PlatformFile::~PlatformFile()
 
 PlatformFile::PlatformFile(PlatformFile&& other) noexcept
     : handle_(other.handle_), pos_(other.pos_), options_(other.options_), windowOwner_(other.windowOwner_),
-      readEnd_(other.readEnd_), systemPos_(other.systemPos_), systemReads_(other.systemReads_)
+      readEnd_(other.readEnd_), systemPos_(other.systemPos_), systemReads_(other.systemReads_),
+      gather_(std::move(other.gather_)), gathered_(other.gathered_), gatherStart_(other.gatherStart_),
+      roomFrom_(other.roomFrom_), roomEnd_(other.roomEnd_), roomAsked_(other.roomAsked_),
+      roomRefused_(other.roomRefused_)
 {
     other.handle_ = -1;
     other.pos_ = 0;
     other.windowOwner_ = 0;
+    other.gathered_ = 0;
+    other.roomAsked_ = false;
 }
 
 PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
@@ -41,9 +47,18 @@ PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
         readEnd_ = other.readEnd_;
         systemPos_ = other.systemPos_;
         systemReads_ = other.systemReads_;
+        gather_ = std::move(other.gather_);
+        gathered_ = other.gathered_;
+        gatherStart_ = other.gatherStart_;
+        roomFrom_ = other.roomFrom_;
+        roomEnd_ = other.roomEnd_;
+        roomAsked_ = other.roomAsked_;
+        roomRefused_ = other.roomRefused_;
         other.handle_ = -1;
         other.pos_ = 0;
         other.windowOwner_ = 0;
+        other.gathered_ = 0;
+        other.roomAsked_ = false;
     }
     return *this;
 }
@@ -53,10 +68,86 @@ void PlatformFile::TakeOpened(intptr_t handle, const FileOpenOptions& options)
     handle_ = handle;
     pos_ = 0;
     options_ = options;
-    windowOwner_ = options.readWindow ? ReadWindowSet::NewOwner() : 0;
+    // What is written through a file would have to reach its views: only
+    // files open for reading alone get windows.
+    windowOwner_ = options.readWindow && options.access == kFileRead ? ReadWindowSet::NewOwner() : 0;
     readEnd_ = 0;
     systemPos_ = 0;
     systemReads_ = 0;
+    gather_.reset(options.gatherWrites && (options.access & kFileWrite) != 0 ? new char[kGatherBytes] : nullptr);
+    gathered_ = 0;
+    gatherStart_ = 0;
+    roomFrom_ = 0;
+    roomEnd_ = 0;
+    roomAsked_ = false;
+    roomRefused_ = false;
+}
+
+void PlatformFile::FinishWrites()
+{
+    // Nobody is left to tell of a failure here; handing on fails only for a
+    // fault of the device, which the system's cache would equally have met
+    // after a write call had succeeded.
+    WriteGathered();
+    if (roomAsked_)
+        GiveBackRoom();
+    gather_.reset();
+    roomAsked_ = false;
+}
+
+int64_t PlatformFile::Write(const void* buffer, size_t count)
+{
+    if (gather_ && count > 0 && count < kGatherBytes && (gathered_ == 0 || pos_ == GatheredEnd()))
+    {
+        if (gathered_ + count > kGatherBytes && !WriteGathered())
+            return -1;
+        if (Gather(buffer, count))
+            return int64_t(count);
+    }
+    // What was gathered goes first, so that the file holds the bytes in the
+    // order they were written.
+    if (!WriteGathered())
+        return -1;
+    const int64_t n = WriteSystem(buffer, count, pos_);
+    if (n > 0)
+        pos_ += n;
+    return n;
+}
+
+bool PlatformFile::Gather(const void* buffer, size_t count)
+{
+    const int64_t end = pos_ + int64_t(count);
+    if (pos_ < roomFrom_ || end > roomEnd_)
+    {
+        if (roomRefused_)
+            return false;
+        roomAsked_ = true;
+        const int64_t roomEnd = SetRoomAside(pos_, pos_ + kRoomBytes);
+        if (roomEnd < end)
+        {
+            // Full, or at the limit of its size: every later write meets
+            // the system at once, which says where the file stops growing.
+            roomRefused_ = true;
+            return false;
+        }
+        roomFrom_ = pos_;
+        roomEnd_ = roomEnd;
+    }
+    if (gathered_ == 0)
+        gatherStart_ = pos_;
+    std::memcpy(gather_.get() + gathered_, buffer, count);
+    gathered_ += count;
+    pos_ = end;
+    return true;
+}
+
+bool PlatformFile::WriteGathered()
+{
+    if (gathered_ == 0)
+        return true;
+    const size_t n = gathered_;
+    gathered_ = 0;
+    return WriteSystem(gather_.get(), n, gatherStart_) == int64_t(n);
 }
 
 void PlatformFile::DropWindows()
@@ -67,46 +158,42 @@ void PlatformFile::DropWindows()
 
 int64_t PlatformFile::Read(void* buffer, size_t count)
 {
+    if (gathered_ > 0 && !WriteGathered())
+        return -1;
     if (windowOwner_ == 0 || count == 0)
         return ReadSystem(buffer, count);
     ReadWindowSet& windows = ReadWindowSet::Get();
     int walk = -1;
-    int64_t n = windows.Copy(windowOwner_, pos_, buffer, count, walk);
-    if (n >= 0)
-        pos_ += n;
-    else
+    const char* bytes = nullptr;
+    int window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk);
+    // Only small reads walking through the file are given a window; any
+    // other read takes what it asks for, as it would without one. Large
+    // reads that leave gaps behind them do not start a walk: a view gains
+    // nothing over one system call there.
+    const bool bSmall = count < ReadWindowSet::kDirectBytes;
+    if (window < 0 && bSmall && (walk >= 0 || pos_ == readEnd_) && MapWindow(walk, count))
+        window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk);
+    int64_t n = -1;
+    if (window >= 0)
     {
-        // Only small reads walking through the file are read ahead; any
-        // other read takes what it asks for, as it would without a window.
-        // Large reads that leave gaps behind them do not start a walk: the
-        // bytes would be copied twice where one system call does it once.
-        const bool bSmall = count < ReadWindowSet::kDirectBytes;
-        const int window = bSmall && (walk >= 0 || pos_ == readEnd_) ? windows.Claim(windowOwner_, walk) : -1;
-        n = window >= 0 ? FillWindow(window, buffer, count) : ReadSystem(buffer, count);
+        if (CopyMapped(buffer, bytes, count))
+        {
+            windows.EndCopy(window);
+            pos_ += int64_t(count);
+            n = int64_t(count);
+        }
+        else
+        {
+            // The file was cut short under the view, or its medium failed: a
+            // read call says what it holds now.
+            windows.Discard(window);
+        }
     }
-    if (n >= 0 && count < ReadWindowSet::kDirectBytes)
+    if (n < 0)
+        n = ReadSystem(buffer, count);
+    if (n >= 0 && bSmall)
         readEnd_ = pos_;
     return n;
-}
-
-int64_t PlatformFile::FillWindow(int window, void* buffer, size_t count)
-{
-    ReadWindowSet& windows = ReadWindowSet::Get();
-    const int64_t start = pos_;
-    char* bytes = windows.Buffer(window);
-    const int64_t n = ReadSystem(bytes, ReadWindowSet::kWindowBytes);
-    if (n < 0)
-    {
-        const uint32_t error = LastErrorCode();
-        windows.Abandon(window);
-        SetLastErrorCode(error);
-        return -1;
-    }
-    const size_t copied = std::min(count, size_t(n));
-    std::memcpy(buffer, bytes, copied);
-    windows.Publish(window, start, size_t(n));
-    pos_ = start + int64_t(copied);
-    return int64_t(copied);
 }
 
 } // namespace kx

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace kx
@@ -49,11 +50,21 @@ struct FileOpenOptions
     // The system removes the file when it is closed (at once on systems that
     // allow removing an open file): a temporary file.
     bool deleteOnClose = false;
-    // Small reads that walk through the file are served from a window read
-    // ahead in one system call (ReadWindowSet); a write or a change of size
-    // through this object drops the file's windows, so reads never see
-    // stale bytes of it. Seek then only moves this object's own pointer.
+    // Small reads that walk through a file opened for reading alone are
+    // copied out of a window of it mapped into memory (ReadWindowSet); Seek
+    // then only moves this object's own pointer. Files open for writing read
+    // with a system call each.
     bool readWindow = false;
+    // Small writes that follow one another are gathered in this object and
+    // handed to the system together, but only into room the system has set
+    // aside in the file beforehand, so that handing them on cannot fail for
+    // want of space or by a limit on the file's size. A Write the system
+    // will not set room aside for goes to the system at once, after what was
+    // gathered, and its failure is that Write's. Read, GetSize,
+    // SetEndOfFile, Flush and Close hand the gathered bytes on first, and
+    // WriteGathered when asked; Close gives back the room that was set aside
+    // and not written.
+    bool gatherWrites = false;
 };
 
 class PlatformFile
@@ -91,7 +102,8 @@ public:
     // (some systems take it only for files open for reading).
     bool Advise(FileHint hint);
 
-    // Read calls made to the system since the file was opened.
+    // Calls made to the system to read the file or to map a window of it,
+    // since it was opened.
     uint64_t GetSystemReadCount() const { return systemReads_; }
 
     // Size of the file in bytes, -1 on failure.
@@ -99,12 +111,40 @@ public:
     // Cuts or extends the file at the current file pointer.
     bool SetEndOfFile();
     bool Flush();
+    // Hands the bytes gathered so far to the system, so that others reading
+    // the file see them; false, with the system's error, when that failed.
+    bool WriteGathered();
+
+    // Writes smaller than this may be gathered; the gathered bytes are handed
+    // on when this many are held.
+    static constexpr size_t kGatherBytes = size_t(128) << 10;
+    // Room is set aside this much at a time.
+    static constexpr int64_t kRoomBytes = int64_t(4) << 20;
 
 private:
     // The transfer itself, at pos_, moving it.
     int64_t ReadSystem(void* buffer, size_t count);
-    // Reads ahead into window, claimed for this file, and serves the read.
-    int64_t FillWindow(int window, void* buffer, size_t count);
+    // Writes count bytes at the offset at; the count written (short when the
+    // system stopped early), or -1 when it failed before the first byte.
+    int64_t WriteSystem(const void* buffer, size_t count, int64_t at);
+    // Gathers a write at pos_ when room is set aside for it; false when it
+    // must go to the system.
+    bool Gather(const void* buffer, size_t count);
+    int64_t GatheredEnd() const { return gathered_ > 0 ? gatherStart_ + int64_t(gathered_) : 0; }
+    // Has the system set aside room in the file up to end from from; answers
+    // where the room now ends (short of end under a limit on the file's
+    // size), or -1 when it set none aside.
+    int64_t SetRoomAside(int64_t from, int64_t end);
+    // Gives back room set aside past the file's end.
+    void GiveBackRoom();
+    // The file is being closed: the gathered bytes are handed on and the
+    // room not written given back.
+    void FinishWrites();
+    // Maps a window over the file from pos_ (from the view boundary at or
+    // before it) for a read of count bytes, taking the window of the walk
+    // it goes on with (-1: none); false when the read passes the file's end
+    // (a window would not hold it), or no window or view could be had.
+    bool MapWindow(int walk, size_t count);
     // A handle just opened becomes this file's.
     void TakeOpened(intptr_t handle, const FileOpenOptions& options);
     void DropWindows();
@@ -116,6 +156,13 @@ private:
     int64_t readEnd_;         // where the last small read ended: a read from there walks on
     int64_t systemPos_;       // the system's own pointer, where transfers move one
     uint64_t systemReads_;
+    std::unique_ptr<char[]> gather_; // with gatherWrites: the bytes gathered
+    size_t gathered_;
+    int64_t gatherStart_;
+    int64_t roomFrom_; // the room set aside for gathered writes
+    int64_t roomEnd_;
+    bool roomAsked_;   // room was asked for: what was set aside is given back at Close
+    bool roomRefused_; // the system set no room aside: writes go to it directly
 };
 
 } // namespace kx

@@ -4,11 +4,17 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+
+#include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
+#include "Shared/platform/ReadWindowSet.h"
 
 namespace kx
 {
@@ -134,6 +140,8 @@ bool PlatformFile::Advise(FileHint hint)
 
 void PlatformFile::Close()
 {
+    if (handle_ >= 0)
+        FinishWrites();
     DropWindows();
     windowOwner_ = 0;
     if (handle_ >= 0)
@@ -210,19 +218,53 @@ int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
     return static_cast<int64_t>(done);
 }
 
-int64_t PlatformFile::Write(const void* buffer, size_t count)
+bool PlatformFile::MapWindow(int walk, size_t count)
+{
+    ReadWindowSet& windows = ReadWindowSet::Get();
+    const int window = windows.Claim(windowOwner_, walk);
+    if (window < 0)
+        return false;
+    // A view never reaches past the file's end as it is now: a page there
+    // would fault on its first touch. A read that passes the end is left to
+    // the system, which says where the file ends.
+    const int64_t start = pos_ - pos_ % int64_t(ReadWindowSet::kWindowAlign);
+    const int64_t size = GetSize();
+    if (size < 0 || pos_ + int64_t(count) > size)
+    {
+        windows.Abandon(window);
+        return false;
+    }
+    const size_t length = size_t(std::min(int64_t(ReadWindowSet::kWindowBytes), size - start));
+    InstallMappedCopyGuard();
+    ++systemReads_;
+    void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, Fd(handle_), off_t(start));
+    if (view == MAP_FAILED)
+    {
+        windows.Abandon(window);
+        return false;
+    }
+    ::posix_madvise(view, length, POSIX_MADV_SEQUENTIAL);
+    windows.Publish(window, static_cast<const char*>(view), start, length);
+    return true;
+}
+
+void ReleaseWindowView(const char* view, size_t length)
+{
+    ::munmap(const_cast<char*>(view), length);
+}
+
+int64_t PlatformFile::WriteSystem(const void* buffer, size_t count, int64_t at)
 {
     if (handle_ < 0)
     {
         errno = EBADF;
         return -1;
     }
-    DropWindows();
     const char* in = static_cast<const char*>(buffer);
     size_t done = 0;
     while (done < count)
     {
-        ssize_t n = ::pwrite(Fd(handle_), in + done, count - done, pos_ + static_cast<int64_t>(done));
+        ssize_t n = ::pwrite(Fd(handle_), in + done, count - done, at + static_cast<int64_t>(done));
         if (n < 0)
         {
             if (errno == EINTR)
@@ -235,8 +277,34 @@ int64_t PlatformFile::Write(const void* buffer, size_t count)
             break;
         done += static_cast<size_t>(n);
     }
-    pos_ += static_cast<int64_t>(done);
     return static_cast<int64_t>(done);
+}
+
+int64_t PlatformFile::SetRoomAside(int64_t from, int64_t end)
+{
+#ifdef FALLOC_FL_KEEP_SIZE
+    // Room past a limit on the file's size would not be written: a write
+    // there fails, and must fail at its own call.
+    struct rlimit limit;
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        uint64_t(end) > uint64_t(limit.rlim_cur))
+        end = int64_t(limit.rlim_cur);
+    if (end <= from || ::fallocate(Fd(handle_), FALLOC_FL_KEEP_SIZE, off_t(from), off_t(end - from)) != 0)
+        return -1;
+    return end;
+#else
+    (void)from;
+    (void)end;
+    return -1;
+#endif
+}
+
+void PlatformFile::GiveBackRoom()
+{
+    // Cutting a file at its own size frees what was set aside past it.
+    struct stat st;
+    if (::fstat(Fd(handle_), &st) == 0)
+        ::ftruncate(Fd(handle_), st.st_size);
 }
 
 int64_t PlatformFile::GetSize() const
@@ -249,7 +317,7 @@ int64_t PlatformFile::GetSize() const
     struct stat st;
     if (::fstat(Fd(handle_), &st) != 0)
         return -1;
-    return static_cast<int64_t>(st.st_size);
+    return std::max(static_cast<int64_t>(st.st_size), GatheredEnd());
 }
 
 bool PlatformFile::SetEndOfFile()
@@ -259,7 +327,11 @@ bool PlatformFile::SetEndOfFile()
         errno = EBADF;
         return false;
     }
-    DropWindows();
+    if (!WriteGathered())
+        return false;
+    // The cut frees the room set aside past it.
+    roomFrom_ = 0;
+    roomEnd_ = 0;
     return ::ftruncate(Fd(handle_), static_cast<off_t>(pos_)) == 0;
 }
 
@@ -270,7 +342,7 @@ bool PlatformFile::Flush()
         errno = EBADF;
         return false;
     }
-    return ::fsync(Fd(handle_)) == 0;
+    return WriteGathered() && ::fsync(Fd(handle_)) == 0;
 }
 
 } // namespace kx

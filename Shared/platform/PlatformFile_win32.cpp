@@ -2,7 +2,11 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
+#include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/PlatformPath.h"
+#include "Shared/platform/ReadWindowSet.h"
 
 namespace kx
 {
@@ -121,6 +125,8 @@ bool PlatformFile::Advise(FileHint hint)
 
 void PlatformFile::Close()
 {
+    if (handle_ != -1)
+        FinishWrites();
     DropWindows();
     windowOwner_ = 0;
     if (handle_ != -1)
@@ -144,10 +150,10 @@ int64_t PlatformFile::Seek(int64_t offset, SeekOrigin origin)
         ::SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    if (windowOwner_ != 0)
+    if (windowOwner_ != 0 || gather_)
     {
-        // Reads may be served from a window: the system's pointer is moved
-        // only when a transfer needs it there.
+        // Reads may be served from a window, or writes gathered: the
+        // system's pointer is moved only when a transfer needs it there.
         const int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? pos_ : GetSize();
         if (base < 0)
             return -1;
@@ -206,15 +212,57 @@ int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
     return static_cast<int64_t>(done);
 }
 
-int64_t PlatformFile::Write(const void* buffer, size_t count)
+bool PlatformFile::MapWindow(int walk, size_t count)
+{
+    ReadWindowSet& windows = ReadWindowSet::Get();
+    const int window = windows.Claim(windowOwner_, walk);
+    if (window < 0)
+        return false;
+    // A view never reaches past the file's end as it is now: a page there
+    // would fault on its first touch. A read that passes the end is left to
+    // the system, which says where the file ends.
+    const int64_t start = pos_ - pos_ % int64_t(ReadWindowSet::kWindowAlign);
+    const int64_t size = GetSize();
+    if (size < 0 || pos_ + int64_t(count) > size)
+    {
+        windows.Abandon(window);
+        return false;
+    }
+    const size_t length = size_t(std::min(int64_t(ReadWindowSet::kWindowBytes), size - start));
+    InstallMappedCopyGuard();
+    ++systemReads_;
+    // The view keeps the mapping object, and with it the file, until the
+    // view is released: the file's windows are dropped before it is closed.
+    HANDLE mapping = ::CreateFileMappingA(H(handle_), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    const void* view = nullptr;
+    if (mapping != nullptr)
+    {
+        view = ::MapViewOfFile(mapping, FILE_MAP_READ, DWORD(uint64_t(start) >> 32),
+                               DWORD(uint64_t(start) & 0xFFFFFFFF), length);
+        ::CloseHandle(mapping);
+    }
+    if (view == nullptr)
+    {
+        windows.Abandon(window);
+        return false;
+    }
+    windows.Publish(window, static_cast<const char*>(view), start, length);
+    return true;
+}
+
+void ReleaseWindowView(const char* view, size_t /*length*/)
+{
+    ::UnmapViewOfFile(view);
+}
+
+int64_t PlatformFile::WriteSystem(const void* buffer, size_t count, int64_t at)
 {
     if (handle_ == -1)
     {
         ::SetLastError(ERROR_INVALID_HANDLE);
         return -1;
     }
-    DropWindows();
-    if (!MovePointer(H(handle_), systemPos_, pos_))
+    if (!MovePointer(H(handle_), systemPos_, at))
         return -1;
     const char* in = static_cast<const char*>(buffer);
     size_t done = 0;
@@ -232,9 +280,35 @@ int64_t PlatformFile::Write(const void* buffer, size_t count)
             break;
         done += put;
     }
-    pos_ += static_cast<int64_t>(done);
-    systemPos_ = pos_;
+    systemPos_ = at + static_cast<int64_t>(done);
     return static_cast<int64_t>(done);
+}
+
+namespace
+{
+
+// The file's clusters, as many as hold bytes bytes; a file is cut when its
+// allocation is set below its end, so the end is always asked for.
+bool SetAllocation(HANDLE h, int64_t bytes)
+{
+    LARGE_INTEGER size;
+    if (!::GetFileSizeEx(h, &size))
+        return false;
+    FILE_ALLOCATION_INFO info;
+    info.AllocationSize.QuadPart = std::max(bytes, int64_t(size.QuadPart));
+    return ::SetFileInformationByHandle(h, FileAllocationInfo, &info, sizeof info) != 0;
+}
+
+} // namespace
+
+int64_t PlatformFile::SetRoomAside(int64_t /*from*/, int64_t end)
+{
+    return SetAllocation(H(handle_), end) ? end : -1;
+}
+
+void PlatformFile::GiveBackRoom()
+{
+    SetAllocation(H(handle_), 0);
 }
 
 int64_t PlatformFile::GetSize() const
@@ -249,7 +323,7 @@ int64_t PlatformFile::GetSize() const
     DWORD low = ::GetFileSize(H(handle_), &high);
     if (low == INVALID_FILE_SIZE && ::GetLastError() != NO_ERROR)
         return -1;
-    return (static_cast<int64_t>(high) << 32) | low;
+    return std::max((static_cast<int64_t>(high) << 32) | low, GatheredEnd());
 }
 
 bool PlatformFile::SetEndOfFile()
@@ -259,7 +333,11 @@ bool PlatformFile::SetEndOfFile()
         ::SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    DropWindows();
+    if (!WriteGathered())
+        return false;
+    // The cut frees the room set aside past it.
+    roomFrom_ = 0;
+    roomEnd_ = 0;
     return MovePointer(H(handle_), systemPos_, pos_) && ::SetEndOfFile(H(handle_)) != 0;
 }
 
@@ -270,7 +348,7 @@ bool PlatformFile::Flush()
         ::SetLastError(ERROR_INVALID_HANDLE);
         return false;
     }
-    return ::FlushFileBuffers(H(handle_)) != 0;
+    return WriteGathered() && ::FlushFileBuffers(H(handle_)) != 0;
 }
 
 } // namespace kx

@@ -1,9 +1,5 @@
 #include "Shared/platform/ReadWindowSet.h"
 
-#include <atomic>
-#include <cstring>
-#include <new>
-
 namespace kx
 {
 
@@ -21,7 +17,16 @@ uint64_t ReadWindowSet::NewOwner()
     return ++owners;
 }
 
-int64_t ReadWindowSet::Copy(uint64_t owner, int64_t offset, void* buffer, size_t count, int& walk)
+void ReadWindowSet::Empty(Window& w)
+{
+    w.view = nullptr;
+    w.owner = 0;
+    w.start = 0;
+    w.length = 0;
+    w.filling = false;
+}
+
+int ReadWindowSet::BeginCopy(uint64_t owner, int64_t offset, size_t count, const char*& bytes, int& walk)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     ++reads_;
@@ -34,9 +39,10 @@ int64_t ReadWindowSet::Copy(uint64_t owner, int64_t offset, void* buffer, size_t
         const uint64_t at = uint64_t(offset - w.start);
         if (at + count <= w.length)
         {
-            std::memcpy(buffer, w.bytes.get() + at, count);
+            w.copying.store(true, std::memory_order_relaxed);
             w.used = reads_;
-            return int64_t(count);
+            bytes = w.view + at;
+            return i;
         }
         // A sector skipped behind the window (the NAV pack the export holds
         // apart) does not end the walk.
@@ -46,55 +52,80 @@ int64_t ReadWindowSet::Copy(uint64_t owner, int64_t offset, void* buffer, size_t
     return -1;
 }
 
+void ReadWindowSet::EndCopy(int window)
+{
+    windows_[window].copying.store(false, std::memory_order_release);
+}
+
+void ReadWindowSet::Discard(int window)
+{
+    const char* view = nullptr;
+    size_t length = 0;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        Window& w = windows_[window];
+        view = w.view;
+        length = w.length;
+        Empty(w);
+        w.copying.store(false, std::memory_order_release);
+    }
+    if (view != nullptr)
+        ReleaseWindowView(view, length);
+}
+
 int ReadWindowSet::Claim(uint64_t owner, int walk)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    int pick = walk >= 0 && windows_[walk].owner == owner && !windows_[walk].filling ? walk : -1;
-    int held = 0;
-    int oldestHeld = -1;
-    int empty = -1;
-    int oldestIdle = -1;
-    for (int i = 0; i < kWindows && pick < 0; ++i)
+    const char* view = nullptr;
+    size_t length = 0;
+    int pick = -1;
     {
-        const Window& w = windows_[i];
-        if (w.owner == 0)
+        std::lock_guard<std::mutex> guard(mutex_);
+        pick = walk >= 0 && windows_[walk].owner == owner && !windows_[walk].filling ? walk : -1;
+        int held = 0;
+        int oldestHeld = -1;
+        int empty = -1;
+        int oldestIdle = -1;
+        for (int i = 0; i < kWindows && pick < 0; ++i)
         {
-            if (empty < 0)
-                empty = i;
+            const Window& w = windows_[i];
+            if (w.owner == 0)
+            {
+                if (empty < 0)
+                    empty = i;
+            }
+            else if (w.filling)
+                continue;
+            else if (w.owner == owner)
+            {
+                ++held;
+                if (oldestHeld < 0 || w.used < windows_[oldestHeld].used)
+                    oldestHeld = i;
+            }
+            else if (reads_ - w.used >= kIdleReads && !w.copying.load(std::memory_order_acquire) &&
+                     (oldestIdle < 0 || w.used < windows_[oldestIdle].used))
+                oldestIdle = i;
         }
-        else if (w.filling)
-            continue;
-        else if (w.owner == owner)
-        {
-            ++held;
-            if (oldestHeld < 0 || w.used < windows_[oldestHeld].used)
-                oldestHeld = i;
-        }
-        else if (reads_ - w.used >= kIdleReads && (oldestIdle < 0 || w.used < windows_[oldestIdle].used))
-            oldestIdle = i;
-    }
-    if (pick < 0)
-        pick = held >= kWindowsPerFile ? oldestHeld : empty >= 0 ? empty : oldestIdle;
-    if (pick < 0)
-        return -1;
-    Window& w = windows_[pick];
-    if (!w.bytes)
-    {
-        w.bytes.reset(new (std::nothrow) char[kWindowBytes]);
-        if (!w.bytes)
+        if (pick < 0)
+            pick = held >= kWindowsPerFile ? oldestHeld : empty >= 0 ? empty : oldestIdle;
+        if (pick < 0)
             return -1;
+        Window& w = windows_[pick];
+        view = w.view;
+        length = w.length;
+        Empty(w);
+        w.owner = owner;
+        w.filling = true;
     }
-    w.owner = owner;
-    w.start = 0;
-    w.length = 0;
-    w.filling = true;
+    if (view != nullptr)
+        ReleaseWindowView(view, length);
     return pick;
 }
 
-void ReadWindowSet::Publish(int window, int64_t start, size_t length)
+void ReadWindowSet::Publish(int window, const char* view, int64_t start, size_t length)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     Window& w = windows_[window];
+    w.view = view;
     w.start = start;
     w.length = length;
     w.filling = false;
@@ -104,24 +135,28 @@ void ReadWindowSet::Publish(int window, int64_t start, size_t length)
 void ReadWindowSet::Abandon(int window)
 {
     std::lock_guard<std::mutex> guard(mutex_);
-    Window& w = windows_[window];
-    w.owner = 0;
-    w.length = 0;
-    w.filling = false;
+    Empty(windows_[window]);
 }
 
 void ReadWindowSet::Drop(uint64_t owner)
 {
-    std::lock_guard<std::mutex> guard(mutex_);
-    for (Window& w : windows_)
+    const char* views[kWindows] = {};
+    size_t lengths[kWindows] = {};
     {
-        if (w.owner == owner)
+        std::lock_guard<std::mutex> guard(mutex_);
+        for (int i = 0; i < kWindows; ++i)
         {
-            w.owner = 0;
-            w.length = 0;
-            w.filling = false;
+            Window& w = windows_[i];
+            if (w.owner != owner)
+                continue;
+            views[i] = w.view;
+            lengths[i] = w.length;
+            Empty(w);
         }
     }
+    for (int i = 0; i < kWindows; ++i)
+        if (views[i] != nullptr)
+            ReleaseWindowView(views[i], lengths[i]);
 }
 
 } // namespace kx

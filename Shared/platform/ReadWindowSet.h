@@ -1,20 +1,21 @@
 #pragma once
-// Windows of files read ahead in one system call, for files opened with
+// Windows of files mapped into memory, for files opened for reading with
 // FileOpenOptions::readWindow: a file read in sectors from start to end costs
-// one call per window instead of one per sector.
+// one mapping per window instead of one read call per sector, and each
+// sector is copied once, straight from the system's cache of the file.
 //
-// The set is process-wide and small, so that its memory stays the same
+// The set is process-wide and small, so that what it maps stays the same
 // however many files are open (a disc keeps every VOB file of every domain
-// open): kWindows windows of kWindowBytes, each allocated when first needed.
-// A window belongs to one open file at a time. The file gives it up when it
-// is closed or written to; another file may take it once it has lain unused
-// for a while, and when every window is in use a file reads as it would
-// without one. A file may hold two, so that two walks through it (the
-// preview's and a thumbnail's, say) do not take each other's.
+// open): at most kWindows views of kWindowBytes. A window belongs to one open
+// file at a time. The file gives it up when it is closed; another file may
+// take it once it has lain unused for a while, and when every window is in
+// use a file reads as it would without one. A file may hold two, so that two
+// walks through it (the preview's and a thumbnail's, say) do not take each
+// other's.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 
 namespace kx
@@ -24,6 +25,9 @@ class ReadWindowSet
 {
 public:
     static constexpr size_t kWindowBytes = size_t(1) << 20;
+    // Windows start at multiples of this: the granularity of views on every
+    // system the program runs on (64 KiB on Windows, a page elsewhere).
+    static constexpr size_t kWindowAlign = size_t(1) << 16;
     static constexpr int kWindows = 8;
     // Windows one file may hold; a walk of its own keeps its window.
     static constexpr int kWindowsPerFile = 2;
@@ -43,39 +47,54 @@ public:
     ReadWindowSet(const ReadWindowSet&) = delete;
     ReadWindowSet& operator=(const ReadWindowSet&) = delete;
 
-    // Copies count bytes at offset from a window of owner that holds them
-    // whole: answers count, or -1 when no window does. walk becomes the window
-    // whose walk a read at offset goes on with (offset lies in it, or shortly
-    // behind its end), else -1.
-    int64_t Copy(uint64_t owner, int64_t offset, void* buffer, size_t count, int& walk);
-    // A window for owner to fill: walk's own when walk names one of owner's;
+    // A window of owner that holds count bytes at offset whole: answers it,
+    // with bytes pointing at them, and the window stays mapped until
+    // EndCopy; -1 when no window does. walk becomes the window whose walk a
+    // read at offset goes on with (offset lies in it, or shortly behind its
+    // end), else -1.
+    int BeginCopy(uint64_t owner, int64_t offset, size_t count, const char*& bytes, int& walk);
+    void EndCopy(int window);
+    // A copy out of window failed: the file changed under its view, which is
+    // given up.
+    void Discard(int window);
+    // A window for owner to map: walk's own when walk names one of owner's;
     // else, when owner holds kWindowsPerFile windows, the one it used least
     // recently; else an empty one, or the least recently used of those left
-    // idle; -1 when there is none. Until Publish or Abandon the window is
-    // owner's alone, and no other call touches it.
+    // idle; -1 when there is none. Its old view is released. Until Publish
+    // or Abandon the window is owner's alone, and no other call touches it.
     int Claim(uint64_t owner, int walk);
-    char* Buffer(int window) { return windows_[window].bytes.get(); }
-    // The claimed window now holds length bytes of the file from start.
-    void Publish(int window, int64_t start, size_t length);
-    // The claimed window is given up empty (its fill failed).
+    // The claimed window now shows length bytes of the file from start.
+    void Publish(int window, const char* view, int64_t start, size_t length);
+    // The claimed window is given up empty (no view could be made).
     void Abandon(int window);
-    // Every window of owner is given up: its file is closed or changed.
+    // Every window of owner is given up and its view released: the file is
+    // being closed. No copy out of them may be under way.
     void Drop(uint64_t owner);
 
 private:
     struct Window
     {
-        std::unique_ptr<char[]> bytes;
-        uint64_t owner = 0; // 0: nobody's
+        const char* view = nullptr; // the mapped bytes; null when none
+        uint64_t owner = 0;         // 0: nobody's
         int64_t start = 0;
         size_t length = 0;
         bool filling = false;
+        // A copy out of the view is under way: the view stays. Set under the
+        // mutex, so a window seen unset there cannot be taken up meanwhile.
+        std::atomic<bool> copying{false};
         uint64_t used = 0; // the read count when it was last used
     };
+
+    // Empties a window under the mutex; its view is released by the caller,
+    // outside it.
+    static void Empty(Window& w);
 
     std::mutex mutex_;
     Window windows_[kWindows];
     uint64_t reads_ = 0; // reads looked up so far, the clock of "used"
 };
+
+// Releases a view made by the platform's file (PlatformFile_*.cpp).
+void ReleaseWindowView(const char* view, size_t length);
 
 } // namespace kx

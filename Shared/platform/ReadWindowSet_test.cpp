@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Shared/platform/PlatformFile.h"
+#include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/ReadWindowSet.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -59,37 +61,40 @@ bool OpenWindowed(PlatformFile& f, const std::string& path, unsigned access = kF
 }
 
 // A walk through the file in reads of any small size gets every byte right,
-// across the windows' edges and up to the file's end, in a few system calls.
+// across the windows' edges and up to the file's end, in a few system calls;
+// so does one through a file shorter than a window.
 TEST(ReadWindow, WalksAcrossWindowEdgesToTheEnd)
 {
     ScratchFolder dir;
-    const size_t size = 3 * kWindow + 1000; // ends inside a sector
-    const std::string path = MakeFile(dir, "walk.vob", size);
-    for (size_t step : {kSector, size_t(3000), size_t(7), ReadWindowSet::kDirectBytes - 1})
+    for (size_t size : {3 * kWindow + 1000 /* ends inside a sector */, size_t(5000)})
     {
-        SCOPED_TRACE(step);
-        PlatformFile f;
-        ASSERT_TRUE(OpenWindowed(f, path));
-        size_t offset = 0;
-        uint64_t reads = 0;
-        for (;;)
+        const std::string path = MakeFile(dir, ("walk" + std::to_string(size) + ".vob").c_str(), size);
+        for (size_t step : {kSector, size_t(3000), size_t(7), ReadWindowSet::kDirectBytes - 1})
         {
-            std::vector<char> got(step);
-            const int64_t n = f.Read(got.data(), step);
-            ++reads;
-            ASSERT_GE(n, 0);
-            ASSERT_EQ(size_t(n), std::min(step, size - offset)) << "at " << offset;
-            got.resize(size_t(n));
-            ASSERT_TRUE(Matches(got, offset));
-            offset += size_t(n);
-            EXPECT_EQ(f.Tell(), int64_t(offset));
-            if (n == 0)
-                break;
+            SCOPED_TRACE(::testing::Message() << "size " << size << ", step " << step);
+            PlatformFile f;
+            ASSERT_TRUE(OpenWindowed(f, path));
+            size_t offset = 0;
+            uint64_t reads = 0;
+            for (;;)
+            {
+                std::vector<char> got(step);
+                const int64_t n = f.Read(got.data(), step);
+                ++reads;
+                ASSERT_GE(n, 0);
+                ASSERT_EQ(size_t(n), std::min(step, size - offset)) << "at " << offset;
+                got.resize(size_t(n));
+                ASSERT_TRUE(Matches(got, offset));
+                offset += size_t(n);
+                EXPECT_EQ(f.Tell(), int64_t(offset));
+                if (n == 0)
+                    break;
+            }
+            EXPECT_EQ(offset, size);
+            // A view per window, and a few calls where a read runs past the
+            // end of the file.
+            EXPECT_LE(f.GetSystemReadCount(), 2 * (size / kWindow + 2)) << reads << " reads";
         }
-        EXPECT_EQ(offset, size);
-        // One call per window and one that finds the end; a read that runs
-        // past a window's end starts the next window where it starts.
-        EXPECT_LE(f.GetSystemReadCount(), 2 * (size / kWindow + 2)) << reads << " reads";
     }
 }
 
@@ -235,6 +240,148 @@ TEST(ReadWindow, MoreWalksThanWindows)
         ASSERT_TRUE(Matches(got, offset, nFiles - 1));
     }
     EXPECT_EQ(files[last]->GetSystemReadCount(), before + 1);
+}
+
+// Another program's handle on a file that is being read: true when it
+// could be opened for writing (Windows refuses it while the file is open for
+// reading without shared writing, so there the file cannot change).
+bool OpenToChange(PlatformFile& other, const std::string& path)
+{
+    FileOpenOptions o;
+    o.access = kFileReadWrite;
+    return other.Open(path.c_str(), o);
+}
+
+// Bytes appended by another program after the file was opened are read when
+// the walk gets there; the windows made before hold what they held.
+TEST(ReadWindow, AFileGrownByAnotherProgramIsReadToItsNewEnd)
+{
+    ScratchFolder dir;
+    const size_t size = kWindow + kWindow / 2;
+    const std::string path = MakeFile(dir, "growing.vob", size);
+    PlatformFile f;
+    ASSERT_TRUE(OpenWindowed(f, path));
+    std::vector<char> got(kSector);
+    for (size_t at = 0; at < kWindow; at += kSector)
+        ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+    PlatformFile other;
+    const bool bChanged = OpenToChange(other, path);
+#ifdef _WIN32
+    EXPECT_FALSE(bChanged);
+#endif
+    size_t grown = size;
+    if (bChanged)
+    {
+        std::string more(kWindow, '\0');
+        for (size_t i = 0; i < more.size(); ++i)
+            more[i] = ByteAt(size + i, 0);
+        ASSERT_EQ(other.Seek(0, SeekOrigin::End), int64_t(size));
+        ASSERT_EQ(other.Write(more.data(), more.size()), int64_t(more.size()));
+        grown += more.size();
+    }
+    for (size_t at = kWindow; at < grown; at += kSector)
+    {
+        ASSERT_EQ(f.Read(got.data(), kSector), int64_t(std::min(kSector, grown - at))) << "at " << at;
+        got.resize(std::min(kSector, grown - at));
+        ASSERT_TRUE(Matches(got, at));
+        got.resize(kSector);
+    }
+    EXPECT_EQ(f.Read(got.data(), kSector), 0);
+}
+
+// A file cut short by another program while its windows are live: no read
+// ends the program, and each gives what the file holds now: the bytes before
+// the cut, a short count or nothing after it. (Bytes behind the cut but
+// inside its last page may still read as zeros from a view.)
+TEST(ReadWindow, AFileCutShortByAnotherProgramReadsWhatIsLeft)
+{
+    ScratchFolder dir;
+    const size_t size = 3 * kWindow;
+    const size_t cut = kWindow + 5000;
+    const std::string path = MakeFile(dir, "cut.vob", size);
+    PlatformFile f;
+    ASSERT_TRUE(OpenWindowed(f, path));
+    std::vector<char> got(kSector);
+    // A walk into the second window, and a second walk in the first.
+    for (size_t at = 0; at < kWindow + kWindow / 2; at += kSector)
+        ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+    PlatformFile other;
+    const bool bChanged = OpenToChange(other, path);
+    size_t end = size;
+    if (bChanged)
+    {
+        ASSERT_EQ(other.Seek(int64_t(cut)), int64_t(cut));
+        ASSERT_TRUE(other.SetEndOfFile());
+        end = cut;
+    }
+    auto check = [&](size_t at, size_t count)
+    {
+        std::vector<char> bytes(count);
+        ASSERT_EQ(f.Seek(int64_t(at)), int64_t(at));
+        const int64_t n = f.Read(bytes.data(), count);
+        ASSERT_GE(n, 0) << "at " << at;
+        for (size_t i = 0; i < size_t(n); ++i)
+        {
+            if (at + i < end)
+                ASSERT_EQ(bytes[i], ByteAt(at + i, 0)) << "byte " << at + i;
+            else
+                ASSERT_EQ(bytes[i], 0) << "byte " << at + i << " lies behind the cut";
+        }
+        if (at + count <= end)
+        {
+            EXPECT_EQ(size_t(n), count) << "at " << at;
+        }
+    };
+    // On along the walk past the cut and to the old end, in the window that
+    // was live, and back at the start.
+    for (size_t at = kWindow + kWindow / 2; at < size; at += kSector)
+        check(at, kSector);
+    for (size_t at = kWindow - kSector; at < kWindow + kWindow / 2; at += kSector)
+        check(at, kSector);
+    check(cut - 100, kSector);
+    check(0, kSector);
+    check(kWindow + kSector, 70000);
+}
+
+// Once a file is closed, nothing of it stays mapped: it can be removed and
+// another file can take its name at once (a live view would keep it on
+// Windows).
+TEST(ReadWindow, AClosedFileCanBeRemovedAndReplaced)
+{
+    ScratchFolder dir;
+    const std::string path = MakeFile(dir, "VTS_01_1.VOB", 2 * kWindow);
+    const std::string renamed = dir.File("VTS_01_1.BAK");
+    std::vector<char> got(kSector);
+    for (bool bRemove : {false, true})
+    {
+        SCOPED_TRACE(bRemove ? "removed" : "renamed");
+        PlatformFile f;
+        ASSERT_TRUE(OpenWindowed(f, path));
+        ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+        // Windows opens the file again for the hint; the views made
+        // through the first handle go with the file all the same.
+        EXPECT_TRUE(f.Advise(FileHint::SequentialScan));
+        ASSERT_EQ(f.Seek(int64_t(kWindow + kSector)), int64_t(kWindow + kSector));
+        ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+        ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+        f.Close();
+        if (bRemove)
+            EXPECT_TRUE(RemoveFile(path)) << LastErrorText();
+        else
+            EXPECT_EQ(std::rename(path.c_str(), renamed.c_str()), 0);
+        EXPECT_FALSE(FileExists(path));
+        MakeFile(dir, "VTS_01_1.VOB", 2 * kWindow, 5);
+        PlatformFile again;
+        ASSERT_TRUE(OpenWindowed(again, path));
+        ASSERT_EQ(again.Read(got.data(), kSector), int64_t(kSector));
+        EXPECT_TRUE(Matches(got, 0, 5));
+        again.Close();
+        if (!bRemove)
+        {
+            ASSERT_TRUE(RemoveFile(path));
+            ASSERT_EQ(std::rename(renamed.c_str(), path.c_str()), 0);
+        }
+    }
 }
 
 } // namespace

@@ -19,7 +19,7 @@
 //     address tables (as an import does when they are damaged), each
 //     against `dd bs=1M` of its VOB files to /dev/null.
 //
-//   kx_export_bench [--work FOLDER] [--size-mib N] [--runs N]
+//   kx_export_bench [--work FOLDER] [--size-mib N] [--runs N] [--export-only]
 //
 // The disc (at least N MiB of title VOBs, 1100 by default) is made the first
 // time by make_big_disc.sh beside this file (ffmpeg, spumux, dvdauthor) in
@@ -28,6 +28,8 @@
 // (7 by default); medians count. The page cache is dropped through
 // /proc/sys/vm/drop_caches where that may be written (as root), else the
 // disc's files alone are dropped from it (POSIX_FADV_DONTNEED).
+//
+// --export-only leaves out the full scan and the recovery.
 //
 // Internally the export runs as `kx_export_bench --export-child DISC OUT
 // cold|warm`.
@@ -362,7 +364,7 @@ int BenchProjectLoad(const std::string& folder, int nRuns)
 
 int main(int argc, char** argv)
 {
-    const char* const kUsage = "usage: kx_export_bench [--work FOLDER] [--size-mib N] [--runs N]\n"
+    const char* const kUsage = "usage: kx_export_bench [--work FOLDER] [--size-mib N] [--runs N] [--export-only]\n"
                                "       kx_export_bench --disc VIDEO_TS_FOLDER [--runs N]";
     if (argc == 5 && std::string(argv[1]) == "--export-child")
         return ExportChild(argv[2], argv[3], std::string(argv[4]) == "cold");
@@ -371,22 +373,29 @@ int main(int argc, char** argv)
     uint64_t nMiB = 1100;
     int nRuns = 7;
     std::string discFolder;
-    for (int i = 1; i + 1 < argc; i += 2)
+    bool bExportOnly = false;
+    for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
+        if (arg == "--export-only")
+        {
+            bExportOnly = true;
+            continue;
+        }
+        if (i + 1 >= argc)
+            Fail(kUsage);
+        const char* value = argv[++i];
         if (arg == "--work")
-            work = argv[i + 1];
+            work = value;
         else if (arg == "--size-mib")
-            nMiB = std::strtoull(argv[i + 1], nullptr, 10);
+            nMiB = std::strtoull(value, nullptr, 10);
         else if (arg == "--runs")
-            nRuns = std::max(1, std::atoi(argv[i + 1]));
+            nRuns = std::max(1, std::atoi(value));
         else if (arg == "--disc")
-            discFolder = argv[i + 1];
+            discFolder = value;
         else
             Fail(kUsage);
     }
-    if (argc % 2 == 0)
-        Fail(kUsage);
     if (!discFolder.empty())
         return BenchProjectLoad(discFolder, nRuns);
     if (!kx::FileExists("/usr/bin/time"))
@@ -494,7 +503,7 @@ int main(int argc, char** argv)
     std::vector<double> readSeconds, scanSeconds, recoverSeconds;
     int32_t nRecoveredVobus = 0;
     CDvdLog log;
-    for (int run = 0; run < nRuns; ++run)
+    for (int run = 0; run < (bExportOnly ? 0 : nRuns); ++run)
     {
         readSeconds.push_back(TimeCommand(readAll));
         std::unique_ptr<CVobData> scanned(
@@ -558,12 +567,15 @@ int main(int argc, char** argv)
     line("  CPU of cp", cpCpu);
     std::printf("peak memory of the export process: %.1f MiB (goal < 64)\n", nPeakKiB / 1024.0);
     std::printf("load average after the export runs: %s\n", loadAfterExport.c_str());
-    line("dd of the title VOBs to null", readSeconds);
-    line("full scan", scanSeconds);
-    line("recovery of the tables", recoverSeconds);
-    std::printf("recovery found %d VOBUs, %d in the tables\n", int(nRecoveredVobus), int(tables.vobus.GetSize()));
-    std::printf("ratio full scan/dd: %.2f, recovery/dd: %.2f (time of dd / time of the walk)\n",
-                Median(readSeconds) / Median(scanSeconds), Median(readSeconds) / Median(recoverSeconds));
+    if (!bExportOnly)
+    {
+        line("dd of the title VOBs to null", readSeconds);
+        line("full scan", scanSeconds);
+        line("recovery of the tables", recoverSeconds);
+        std::printf("recovery found %d VOBUs, %d in the tables\n", int(nRecoveredVobus), int(tables.vobus.GetSize()));
+        std::printf("ratio full scan/dd: %.2f, recovery/dd: %.2f (time of dd / time of the walk)\n",
+                    Median(readSeconds) / Median(scanSeconds), Median(readSeconds) / Median(recoverSeconds));
+    }
     std::printf("load average at the end: %s\n", LoadAverage().c_str());
     return 0;
 }

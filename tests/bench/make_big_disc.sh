@@ -28,6 +28,8 @@ done
 
 rm -rf "$out"
 mkdir -p "$out"
+# The work below runs in a folder of its own: a relative OUTDIR would be lost.
+out=$(cd "$out" && pwd)
 work=$(mktemp -d "$out/.work-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"

@@ -9,6 +9,7 @@
 #include "uitoolkit/commands/ExtSoundPlayer.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
+#include <chrono>
 #include <cstdlib>
 
 IMPLEMENT_DYNCREATE(CExtPopupBaseWnd, CWnd)
@@ -19,6 +20,10 @@ clock_t CExtPopupBaseWnd::g_tLastAnimationStep = 0;
 
 namespace
 {
+
+// The popups' clock counts from here, as clock() counts from the start of
+// the process.
+const std::chrono::steady_clock::time_point g_tProcessStart = std::chrono::steady_clock::now();
 
 int DrawRandom()
 {
@@ -142,7 +147,11 @@ BOOL CExtPopupBaseWnd::DestroyWindow()
 
 clock_t CExtPopupBaseWnd::GetClock() const
 {
-    return ExtTestHooks().pfnClock != nullptr ? ExtTestHooks().pfnClock() : ::clock();
+    if (ExtTestHooks().pfnClock != nullptr)
+        return ExtTestHooks().pfnClock();
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g_tProcessStart);
+    return CExtPopupAnimation::ClockFromElapsed(static_cast<unsigned long long>(elapsed.count()));
 }
 
 bool CExtPopupBaseWnd::CaptureScreenBeneath()

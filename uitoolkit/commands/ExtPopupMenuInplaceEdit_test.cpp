@@ -142,6 +142,48 @@ TEST_F(PopupMenuInplaceEditTest, TheRepeatFilterSpansTreesButNeverHoldsBackTheEd
     ExtTestHooks().pfnClock = nullptr;
 }
 
+unsigned long long g_nElapsedMs = 0;
+clock_t ClockAtElapsed()
+{
+    return CExtPopupAnimation::ClockFromElapsed(g_nElapsedMs);
+}
+
+// The popups' clock wraps after 2^31 ms of the process: a quick repeat
+// across the wrap is still eaten, and keys further apart still reach the
+// menu on either side of it.
+TEST_F(PopupMenuInplaceEditTest, TheRepeatFilterMeasuresAcrossTheClocksWrap)
+{
+    const unsigned long long k2p31 = 1ull << 31, k2p32 = 1ull << 32;
+    m_pMenu = new CKeyCountingMenu;
+    ASSERT_TRUE(m_pMenu->CreatePopupMenu(m_pFrame->GetSafeHwnd()));
+    ASSERT_TRUE(m_pMenu->ItemInsertCommand(100, -1, "First"));
+    ASSERT_TRUE(m_pMenu->ItemInsertCommand(101, -1, "Second"));
+    ASSERT_TRUE(m_pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_ANIMATION, 300, 120));
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the popup animations never ended";
+
+    ExtTestHooks().pfnClock = ClockAtElapsed;
+    const struct
+    {
+        unsigned long long ElapsedMs;
+        int KeysAfter;
+    } keys[] = {
+        {k2p31 - 5, 1},  // just before the wrap
+        {k2p31 + 5, 1},  // 10 ms later, across it: a repeat
+        {k2p31 + 30, 2}, // 35 ms after the last key let through
+        {k2p31 + 45, 2}, // 15 ms later
+        {k2p32 - 5, 3},  // 24.8 days on
+        {k2p32 + 5, 3},  // 10 ms later, across 2^32
+        {k2p32 + 25, 4},
+    };
+    for (const auto& key : keys)
+    {
+        g_nElapsedMs = key.ElapsedMs;
+        EXPECT_EQ(CExtPopupMenuTracker::KeyboardHookProc(HC_ACTION, VK_DOWN, 1), 1);
+        EXPECT_EQ(m_pMenu->m_nKeys, key.KeysAfter) << "at " << key.ElapsedMs << " ms";
+    }
+    ExtTestHooks().pfnClock = nullptr;
+}
+
 TEST_F(PopupMenuInplaceEditTest, AClickOnAnEditItemInContextHelpTrackingClosesTheMenus)
 {
     m_pMenu = new CKeyCountingMenu;

@@ -232,9 +232,10 @@ LRESULT CExtPopupMenuTracker::OnKeyboardHook(int nCode, WPARAM wParam, LPARAM lP
         if (bRelease)
             return 1;
         const clock_t tNow = m_pWndCapture->GetClock();
-        const clock_t tFilter = static_cast<clock_t>(g_nKeyRepeatFilterMs) * CLOCKS_PER_SEC / 1000;
-        // A clock that went back (wrapped, or replaced) filters nothing.
-        if (m_bLastKeyValid && tNow >= m_tLastKey && tNow - m_tLastKey < tFilter)
+        // Measured across the clock's wrap; a clock that went back (a
+        // replaced one) filters nothing.
+        const long nSinceLastKey = CExtPopupAnimation::ClockSpan(m_tLastKey, tNow);
+        if (m_bLastKeyValid && nSinceLastKey >= 0 && nSinceLastKey < g_nKeyRepeatFilterMs)
         {
             // typing into a menu item's in-place edit is never throttled
             const HWND hWndFocus = ::GetFocus();

@@ -1,6 +1,7 @@
 #include "uitoolkit/core/ExtPopupAnimation.h"
 
 #include <cmath>
+#include <cstdint>
 
 namespace
 {
@@ -36,11 +37,21 @@ void CExtPopupAnimation::Reset(int nScreenBitsPerPixel, int (*pfnRand)())
         Finished = Kind == AnimationNone;
 }
 
+clock_t CExtPopupAnimation::ClockFromElapsed(unsigned long long nElapsedMs)
+{
+    return static_cast<clock_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(nElapsedMs)));
+}
+
+long CExtPopupAnimation::ClockSpan(clock_t tLast, clock_t tNow)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(tNow) - static_cast<std::uint32_t>(tLast));
+}
+
 bool CExtPopupAnimation::Step(clock_t tNow, clock_t tLast)
 {
     if (Finished)
         return false;
-    const int nPeriods = static_cast<int>(double(tNow - tLast) * (1.0 / StepPeriod) + 0.5);
+    const int nPeriods = static_cast<int>(double(ClockSpan(tLast, tNow)) * (1.0 / StepPeriod) + 0.5);
     if (IsFramedKind(Kind))
     {
         PreviousPercent = Percent;

@@ -27,8 +27,18 @@ public:
         AnimationCircles = 9,
         AnimationHoles = 10,
     };
-    // The period of an animation step, in clock ticks (milliseconds).
+    // The period of an animation step, in milliseconds of the popups' clock.
     static constexpr int StepPeriod = 30;
+
+    // The popups' clock: the milliseconds since the process started, as a
+    // count that wraps round through the negative values every 2^32 ms. The
+    // C runtime's clock() cannot serve: once 2^31 ms (24.8 days) have passed
+    // it answers -1 for good, and on a clock that stands still every key but
+    // the first looks like a quick repeat.
+    static clock_t ClockFromElapsed(unsigned long long nElapsedMs);
+    // The milliseconds from tLast to tNow on that clock, across its wrap;
+    // negative when tNow lies before tLast.
+    static long ClockSpan(clock_t tLast, clock_t tNow);
 
     int Kind = AnimationNone;
     int Percent = 0;

@@ -86,6 +86,49 @@ TEST(ExtPopupAnimation, InstantAndLateSteps)
     EXPECT_EQ(b.Percent, 101);
 }
 
+// The popups' clock keeps running after 2^31 ms (where the C runtime's
+// clock() stops at -1) and spans are measured across its wrap.
+TEST(ExtPopupAnimation, TheClockRunsOnPastTwentyFourDays)
+{
+    const unsigned long long k2p31 = 1ull << 31, k2p32 = 1ull << 32;
+    const struct
+    {
+        unsigned long long From, To;
+    } spans[] = {
+        {0, 30},
+        {1000, 1020},
+        {k2p31 - 10, k2p31 + 20},
+        {k2p32 - 5, k2p32 + 25},
+        {k2p32 + k2p31 - 1, k2p32 + k2p31 + 29},
+        {40ull * k2p32 + 7, 40ull * k2p32 + 7 + 86400000}, // a day later, 5.4 years on
+    };
+    for (const auto& c : spans)
+    {
+        const clock_t tFrom = CExtPopupAnimation::ClockFromElapsed(c.From);
+        const clock_t tTo = CExtPopupAnimation::ClockFromElapsed(c.To);
+        EXPECT_NE(tTo, clock_t(-1)) << c.To;
+        EXPECT_EQ(CExtPopupAnimation::ClockSpan(tFrom, tTo), long(c.To - c.From)) << c.From;
+        EXPECT_EQ(CExtPopupAnimation::ClockSpan(tTo, tFrom), -long(c.To - c.From)) << c.From;
+    }
+
+    // an animation that starts just before the wrap runs its five frames
+    CExtPopupAnimation a;
+    a.Kind = CExtPopupAnimation::AnimationFade;
+    a.Reset(32, FixedRand);
+    unsigned long long nElapsed = k2p31 - 70;
+    std::vector<int> seen;
+    for (int tick = 1; tick <= 5; ++tick, nElapsed += 30)
+    {
+        EXPECT_FALSE(
+            a.Step(CExtPopupAnimation::ClockFromElapsed(nElapsed + 30), CExtPopupAnimation::ClockFromElapsed(nElapsed)))
+            << tick;
+        seen.push_back(a.Percent);
+    }
+    EXPECT_EQ(seen, (std::vector<int>{20, 40, 60, 80, 100}));
+    EXPECT_TRUE(
+        a.Step(CExtPopupAnimation::ClockFromElapsed(nElapsed + 30), CExtPopupAnimation::ClockFromElapsed(nElapsed)));
+}
+
 struct Buffers
 {
     static constexpr int W = 64, H = 40;

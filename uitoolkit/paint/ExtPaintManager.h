@@ -523,7 +523,7 @@ struct ExtPaintTestHooks
     int nDcBitsPerPixel = 0;     // 0: each device context's own depth
     ExtSysColorFn pfnSysColor = nullptr;
     bool bIgnoreGradientFillFn = false;
-    // The popup windows' animation clock: clock() when null.
+    // The popup windows' millisecond clock: the process's own when null.
     clock_t (*pfnClock)() = nullptr;
     // Makes the 32-bit DIB sections: CreateDIBSection when null.
     HBITMAP (*pfnCreateDibSection32)(int cx, int cy, COLORREF** ppBits) = nullptr;

@@ -82,7 +82,7 @@ bool CDataFile::Open(CDvdLog* log, const char* path, bool readOnly, bool report)
     options.access = readOnly ? kx::kFileRead : kx::kFileReadWrite;
     options.disposition = kx::FileDisposition::OpenExisting;
     options.hint = kx::FileHint::RandomAccess;
-    options.readWindow = true;
+    options.readWindow = readOnly;
     // A failed open leaves the file closed, its name as given.
     if (!m_file.Open(path, options))
     {
@@ -103,7 +103,6 @@ bool CDataFile::Create(CDvdLog* log, const char* path, uint32_t size, bool repor
     options.access = kx::kFileReadWrite;
     options.disposition = kx::FileDisposition::CreateAlways;
     options.hint = kx::FileHint::SequentialScan;
-    options.readWindow = true;
     if (!m_file.Open(path, options))
     {
         ReportSystemError(log, report, __LINE__);
@@ -128,7 +127,6 @@ bool CDataFile::CreateTemp(CDvdLog* log, uint32_t size, bool report)
     options.access = kx::kFileReadWrite;
     options.disposition = kx::FileDisposition::CreateAlways;
     options.deleteOnClose = true;
-    options.readWindow = true;
     if (!m_file.Open(name.c_str(), options))
     {
         ReportSystemError(log, report, __LINE__);

@@ -2,9 +2,9 @@
 // One file of a disc or of the output, read and written at byte offsets
 // under its own lock. The file position left by the last transfer is kept so
 // that sequential access needs no seek. Files are below 4 GiB (VOB files stay
-// under 1 GiB), so offsets and sizes are 32-bit. Sectors read one after
-// another are served from a window of the file read ahead in one system call
-// (kx::ReadWindowSet); writes through this object drop its windows.
+// under 1 GiB), so offsets and sizes are 32-bit. Sectors of a file opened
+// read-only that are read one after another are copied out of a window of
+// the file mapped into memory (kx::ReadWindowSet).
 
 #include <cstdint>
 #include <string>

@@ -66,8 +66,8 @@ TEST(CDataFile, OpenReadsAndCachesThePosition)
     EXPECT_EQ(file.ReadAt(buf, 0, 10), 0u);
 }
 
-// Sectors read one after another come from a window of the file; what is
-// written through the file, or cut off it, is what the next read sees.
+// What is written through a file open for writing, or cut off it, is what
+// the next read sees, however the reads before walked through it.
 TEST(CDataFile, ReadsSeeWhatWasWrittenThroughTheFile)
 {
     ScratchFolder dir;
@@ -141,6 +141,50 @@ TEST(CDataFile, ThreadsReadingAtOnceGetTheirBytes)
     for (std::thread& t : threads)
         t.join();
     EXPECT_EQ(wrong, 0);
+}
+
+// A source file cut short by another program while sectors are read from it
+// (Windows lets no other program write a file open for reading): the
+// sectors before the cut still read whole, the one that holds the cut
+// reads short (or with zeros behind the cut), and those behind it read
+// nothing, as an export then reports; nothing ends the program.
+TEST(CDataFile, ASourceCutShortWhileItIsReadReadsWhatIsLeft)
+{
+    ScratchFolder dir;
+    const uint32_t n = 3 << 20;
+    const uint32_t cut = (1 << 20) + 3000;
+    const std::string path = MakeFile(dir, "VTS_01_1.VOB", n, 4);
+    CDataFile file;
+    ASSERT_TRUE(file.Open(nullptr, path.c_str(), true, true));
+    unsigned char buf[2048];
+    for (uint32_t at = 0; at < cut - 2048; at += 2048)
+        ASSERT_EQ(file.ReadAt(buf, at, 2048), 2048u);
+    kx::PlatformFile other;
+    kx::FileOpenOptions o;
+    o.access = kx::kFileReadWrite;
+    uint32_t end = n;
+    if (other.Open(path.c_str(), o))
+    {
+        ASSERT_EQ(other.Seek(cut), int64_t(cut));
+        ASSERT_TRUE(other.SetEndOfFile());
+        end = cut;
+    }
+    // The walk goes on to the old end, then starts again.
+    for (uint32_t at : {cut - cut % 2048 - 2048, cut - cut % 2048, cut - cut % 2048 + 2048, (2u << 20) + 4096, 0u})
+    {
+        const uint32_t got = file.ReadAt(buf, at, 2048);
+        if (at + 2048 <= end)
+        {
+            EXPECT_EQ(got, 2048u) << at;
+        }
+        else
+        {
+            EXPECT_TRUE(got == 0 || got == end - at || got == 2048) << at << ": " << got;
+        }
+        for (uint32_t i = 0; i < got; ++i)
+            ASSERT_EQ(buf[i], at + i < end ? Expected(at + i, 4) : 0) << "byte " << at + i;
+    }
+    EXPECT_EQ(file.GetSize(), n); // as it was opened: the reads say what is left
 }
 
 TEST(CDataFile, FailuresAreReportedWhenAsked)
