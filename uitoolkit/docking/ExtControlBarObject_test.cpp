@@ -592,6 +592,37 @@ TEST_F(ExtControlBarObjectTest, DumpDockLayoutGivesRowsAndTheFrameRecordsPopupMe
     EXPECT_TRUE(m_frame.m_arrPopupMenuEvents[1].bPostNotification);
 }
 
+// A top-level window that is no frame and counts the popup-menu events.
+class CMenuEventHost : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CExtControlBar::g_nMsgConstructPopupMenu)
+        {
+            ++m_nEvents;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    int m_nEvents = 0;
+};
+
+TEST(ExtControlBarCreate, APopupEventOfABarOutsideAnyFrameGoesToItsParentAndNamesNoFrame)
+{
+    CMenuEventHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "not a frame", WS_POPUP | WS_VISIBLE, CRect(60, 60, 360, 260),
+                              nullptr, 0));
+    CExtControlBar bar;
+    ASSERT_TRUE(bar.Create("hosted", &host, kIdBar1, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    CExtControlBar::POPUP_MENU_EVENT_DATA data(1, nullptr, &bar, CPoint(5, 5), WM_RBUTTONUP);
+    EXPECT_FALSE(data.NotifyTarget(false));
+    EXPECT_EQ(host.m_nEvents, 1);
+    EXPECT_EQ(data.m_pTargetFrame, nullptr) << "the parent is told, but it is no frame";
+    bar.DestroyWindow();
+    host.DestroyWindow();
+}
+
 TEST_F(ExtControlBarObjectTest, MainFrameCommandsSetTheDockingStyle)
 {
     const struct
