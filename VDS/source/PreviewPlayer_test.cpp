@@ -237,6 +237,30 @@ TEST(PreviewPlayer, CloseLetsGoOfTheStream)
     EXPECT_EQ(0, watch->callsWhenGone) << "calls on the stream after Close";
 }
 
+// An Open that fails keeps nothing of the stream either: the client may
+// delete it at once, and what it asks of the closed player reads none of it.
+TEST(PreviewPlayer, FailedOpenLetsGoOfTheStream)
+{
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    auto watch = std::make_shared<kxtest::WatchedByteStream::Watch>();
+    // Packs without a sequence header: the video cannot be initialised.
+    kxtest::WatchedByteStream stream(new kxtest::MemoryByteStream(std::vector<BYTE>(16 * 2048, 0)), watch);
+    Recorder client;
+    {
+        CPreviewPlayer player(1);
+        EXPECT_FALSE(player.Open(&stream, false, kPalette, &client));
+        EXPECT_EQ(1, watch->living) << "clones of the stream left after a failed Open";
+        watch->gone = true;
+        player.SetAudioStream(&kAc3);
+        player.Play();
+        player.Seek(0);
+        player.Pause();
+    }
+    EXPECT_EQ(0, watch->callsWhenGone) << "calls on the stream after a failed Open";
+    EXPECT_EQ(Codes{}, client.Codes());
+}
+
 // Play after a Seek, and Play after a Pause, go on from the picture shown
 // last without leaving one out (it may be shown again). Each picture is
 // found among the frames of a decode of the whole cell.
@@ -539,7 +563,13 @@ TEST(PreviewPlayerRealTime, PicturesTrackTheAudioClock)
     EXPECT_TRUE(HasSound(capture.GetCaptured()));
 }
 
-// Without a sound device the clock runs from the moment of Play.
+// Without a sound device the clock runs from the moment of Play, and the
+// pictures keep to it. Judged on the player's clock at each picture, not on
+// how many pictures a busy machine lets through in a stretch of time: once
+// the first pictures have caught up with the clock (four periods a picture
+// at most), none is shown before its time, and in every second some picture
+// is shown within a period of its time. A player that runs fast shows its
+// pictures early; one that runs slow falls further behind every second.
 TEST(PreviewPlayerRealTime, WithoutSoundVideoKeepsItsFrameRate)
 {
     KX_SKIP_REAL_TIME_UNDER_SANITIZERS();
@@ -551,33 +581,50 @@ TEST(PreviewPlayerRealTime, WithoutSoundVideoKeepsItsFrameRate)
     CPreviewPlayer player;
     client.player = &player;
     ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
-    // The first picture is stamped some way after the pack Play starts at;
-    // pictures catch up with the clock at four periods per picture at most,
-    // and from then on keep to it. Counted over 2 s of clock from 1 s after
-    // the first picture's time.
+    // Two seconds of pictures, stamped from 1 s after the first one.
+    const int64_t second = 10000;
     std::mutex mutex;
     std::condition_variable past;
     int64_t from = -1;
-    int shown = 0;
-    bool done = false;
+    std::vector<Recorded> judged;
     client.onPicture = [&](CVideoPicture*, Recorded& r)
     {
         std::lock_guard<std::mutex> hold(mutex);
         if (from < 0)
-            from = r.due + 10000;
-        if (r.clock >= from && r.clock < from + 20000)
-            ++shown;
-        done = done || r.clock >= from + 20000;
+            from = r.due + second;
+        if (r.due >= from)
+            judged.push_back(r);
         past.notify_all();
     };
     player.Play();
     {
         std::unique_lock<std::mutex> hold(mutex);
-        ASSERT_TRUE(past.wait_for(hold, std::chrono::seconds(60), [&] { return done; }))
-            << "no picture 3 s past the first within 60 s";
+        ASSERT_TRUE(past.wait_for(hold, std::chrono::seconds(20),
+                                  [&] { return !judged.empty() && judged.back().due >= from + 2 * second; }))
+            << "no picture stamped 3 s after the first within 20 s";
     }
     player.Pause();
-    EXPECT_NEAR(50, shown, 2);
+    std::lock_guard<std::mutex> hold(mutex);
+    const int64_t period = judged.front().period;
+    ASSERT_GT(period, 0);
+    int64_t counted[2] = {0, 0};
+    int64_t nearest[2] = {INT64_MAX, INT64_MAX};
+    for (const Recorded& r : judged)
+    {
+        if (r.due >= from + 2 * second)
+            break;
+        const int64_t behind = r.clock - r.due;
+        // The player sleeps whole milliseconds, rounded down.
+        EXPECT_GE(behind, -period / 4) << "the picture of " << r.due << " shown early, at " << r.clock;
+        const int64_t s = (r.due - from) / second;
+        ++counted[s];
+        nearest[s] = std::min(nearest[s], behind);
+    }
+    for (int s = 0; s < 2; ++s)
+    {
+        EXPECT_EQ(second / period, counted[s]) << "pictures stamped in second " << s + 1;
+        EXPECT_LT(nearest[s], period) << "in second " << s + 1 << " no picture within a period of its time";
+    }
 }
 
 // A stream the audio player cannot decode plays no sound; the video plays.
