@@ -31,6 +31,14 @@ const UINT kIdLogCommand = 0x8140;
 const UINT kIdPaneCommand = 0x8141;
 const char kProfile[] = "docking-object-test";
 
+// The log command of the shared test profile; the tests that use it may
+// run in one process, in any order.
+CExtCmdItem* LogCommand()
+{
+    CExtCmdItem* pCmd = g_CmdManager->FindCommand(kProfile, kIdLogCommand);
+    return pCmd != nullptr ? pCmd : g_CmdManager->NewCommand(kProfile, kIdLogCommand);
+}
+
 // Resizable bars of a fixed size until rows lay them out.
 class CSizedBar : public CExtControlBar
 {
@@ -162,7 +170,7 @@ TEST_F(ExtControlBarObjectTest, EnableFrameDockingReplacesTheEdgesItMay)
 TEST_F(ExtControlBarObjectTest, CreateTakesTheCommandTextAndTheToolkitClass)
 {
     ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
-    CExtCmdItem* pCmd = g_CmdManager->NewCommand(kProfile, kIdLogCommand);
+    CExtCmdItem* pCmd = LogCommand();
     ASSERT_NE(pCmd, nullptr);
     pCmd->m_sMenuText = "&Log\nsecond line";
 
@@ -464,7 +472,7 @@ TEST(ExtControlBarServices, ShowCommandStatusText)
     ASSERT_TRUE(status.Create(&frame));
     ASSERT_TRUE(status.SetIndicators(kIndicators, 1));
     ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, frame.m_hWnd));
-    CExtCmdItem* pCmd = g_CmdManager->NewCommand(kProfile, kIdLogCommand);
+    CExtCmdItem* pCmd = LogCommand();
     ASSERT_NE(pCmd, nullptr);
     pCmd->m_sTipStatus = "Shows the log pane";
 
