@@ -420,8 +420,8 @@ TEST_F(CellPreviewTest, AnEmptiedPreviewClosesTheOthersPlayer)
 
     // a scan is stopped by the other preview's opening itself
     ClickButton(IDC_PREVIEW_GOTO_START);
-    ClickButton(IDC_PREVIEW_FAST_FORWARD);
-    ASSERT_TRUE(m_preview->IsScanning());
+    PressButton(IDC_PREVIEW_FAST_FORWARD);
+    ASSERT_TRUE(kxgui::PumpUntilMessage([&](const MSG&) { return m_preview->IsScanning(); })) << "the scan starting";
     second.SetCell(pTitle, nullptr);
     EXPECT_TRUE(second.IsPlayerOpen());
     EXPECT_FALSE(m_preview->IsPlayerOpen());
