@@ -674,6 +674,7 @@ bool IsNamedInstruction(int nCode)
 CNavOperation::CNavOperation()
 {
     Reset();
+    m_nRules = RULES_ANY;
 }
 
 void CNavOperation::Reset()
@@ -681,7 +682,7 @@ void CNavOperation::Reset()
     m_nLeft = 0;
     m_wRight = 0;
     m_nOperator = 0;
-    m_nRules = RULES_ANY;
+    m_nRules = 0;
     m_bImmediate = 1;
 }
 
@@ -825,7 +826,7 @@ bool CNavSetOperation::Check(CString& strError) const
 
 // ---- CNavSystemSet ---------------------------------------------------------------
 
-CNavSystemSet::CNavSystemSet(BYTE nDomain) : m_nDomain(0), m_nAllowedKinds(0)
+CNavSystemSet::CNavSystemSet(BYTE nDomain) : m_nAllowedKinds(0)
 {
     Reset();
     SetDomain(nDomain);
@@ -851,7 +852,6 @@ void CNavSystemSet::SetValue(int i, WORD wValue)
 
 void CNavSystemSet::SetDomain(BYTE nDomain)
 {
-    m_nDomain = nDomain;
     m_nAllowedKinds = 0;
     if (nDomain & (DVDDOMAIN_TITLE | DVDDOMAIN_VTS_MENU))
         m_allowedKinds[m_nAllowedKinds++] = NAV_SET_STN;
@@ -1097,7 +1097,9 @@ CNavCommand CNavCommand::FromBytes(BYTE nDomain, const BYTE* pCommand, bool* pbD
 bool CNavCommand::Decode(const BYTE* pCommand)
 {
     m_compare.Reset();
+    m_compare.SetRules(RULES_ANY);
     m_set.Reset();
+    m_set.SetRules(RULES_ANY);
     m_systemSet.Reset();
     m_instruction.Reset();
 

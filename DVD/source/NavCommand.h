@@ -144,7 +144,8 @@ public:
 
     bool CheckRegisters(CString& strError) const;
 
-    // Rules 7, an immediate right operand, everything else 0.
+    // An immediate right operand, everything else 0 (no operand rules: the
+    // owner gives them).
     void Reset();
 
     bool IsPresent() const { return m_nOperator != 0; }
@@ -229,9 +230,9 @@ public:
     WORD GetValue(int i) const;
     void SetValue(int i, WORD wValue);
 
-    BYTE GetDomain() const { return m_nDomain; }
+    // Rebuilds the kinds allowed in domain nDomain.
     void SetDomain(BYTE nDomain);
-    // The kinds the editor offers in this domain.
+    // The kinds the editor offers in its domain.
     std::vector<BYTE> GetAllowedKinds() const
     {
         return std::vector<BYTE>(m_allowedKinds, m_allowedKinds + m_nAllowedKinds);
@@ -246,7 +247,6 @@ private:
     BYTE m_bImmediate;
     BYTE m_nKind;
     WORD m_values[3];
-    BYTE m_nDomain;
     // Kept in place rather than on the heap: commands are decoded by the
     // thousand when a disc is checked.
     BYTE m_allowedKinds[8];

@@ -395,6 +395,22 @@ TEST(NavCommand, AbsentPartsReadTheirFields)
     EXPECT_EQ(0, command.GetGeneralRegisters()); // R[5] of the absent compare is not used
 }
 
+// A compare-then-set command without a set still writes the set's immediate
+// flag: it tells where the compare lies (two registers further on when set),
+// and dropping it would read R0 against 0x0304 on the way back.
+TEST(NavCommand, AnAbsentSetKeepsTheLayoutOfItsCompare)
+{
+    bool bDecoded = false;
+    EXPECT_EQ("b020000003040001", Reencode("b020000003040001", &bDecoded));
+    EXPECT_TRUE(bDecoded);
+    const Bytes bytes = FromHex("b020000003040001");
+    const CNavCommand command = CNavCommand::FromBytes(DVDDOMAIN_ANY, bytes.data());
+    EXPECT_FALSE(command.GetSet().IsPresent());
+    EXPECT_EQ(3, command.GetCompare().GetLeft());
+    EXPECT_EQ(4, command.GetCompare().GetRight());
+    EXPECT_FALSE(command.GetCompare().IsImmediate());
+}
+
 TEST(NavCommand, TitleMenuJumpsAlwaysNameTheTitleMenu)
 {
     bool bDecoded = false;
@@ -904,7 +920,13 @@ TEST(NavOperation, RulesAndReset)
     EXPECT_EQ(0, set.GetLeft());
     EXPECT_EQ(0, set.GetRight());
     EXPECT_TRUE(set.IsImmediate());
-    EXPECT_EQ(7, set.GetRules());
+    EXPECT_EQ(0, set.GetRules());
+
+    // A decode resets both operations to rules 7 before a type narrows them.
+    const BYTE setLink[NAV_COMMAND_SIZE] = {0x70, 0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x09};
+    const CNavCommand decoded = CNavCommand::FromBytes(DVDDOMAIN_TITLE, setLink);
+    EXPECT_EQ(7, decoded.GetSet().GetRules());
+    EXPECT_EQ(7, decoded.GetCompare().GetRules());
 }
 
 TEST(NavOperation, Texts)

@@ -5,6 +5,7 @@
 #include "DVD/source/Menu.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/StreamSet.h"
+#include "DVD/source/VTS.h"
 #include "tests/support/HexBytes.h"
 #include "tests/support/PgcTestSupport.h"
 #include "DVD/source/title.h"
@@ -366,11 +367,12 @@ void CheckDisc(const char* pszFixture)
         VobSet vobs;
         for (int n = 1; n <= 9; ++n)
             vobs.Add(ts + name + std::to_string(n) + ".VOB");
-        CAngleBlockList domain(nullptr);
+        // The title set gives its PGC table its titles and its domain.
+        CVts owner(nullptr);
+        ASSERT_TRUE(owner.GetTitles().ReadIfo(log, ptt)) << log.Dump();
+        CAngleBlockList& domain = owner.GetTitleDomain();
         BuildDomain(domain, cells, vobus, vobs, &ifo[0x200], false);
-        CPgcTable table(0, nullptr);
-        table.SetDomain(&domain);
-        table.SetTitles(&titles);
+        CPgcTable& table = owner.GetPgcTable();
         const CIfoView pgcit = TableAt(ifo, 0xCC);
         ASSERT_TRUE(table.ReadIfo(log, &domain, pgcit)) << log.Dump();
         EXPECT_EQ(0, log.Count('W')) << log.Dump();

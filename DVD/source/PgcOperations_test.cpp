@@ -2,6 +2,7 @@
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
+#include "DVD/source/VTS.h"
 #include "tests/support/PgcTestSupport.h"
 #include "DVD/source/VobCell.h"
 
@@ -26,7 +27,6 @@ struct Fixture
     {
         for (BYTE i = 1; i <= 3; ++i)
             domain.AddCell(MakeIlvu(i), nullptr);
-        table.SetDomain(&domain);
         const uint32_t plays[2][2] = {{2, 0}, {0, 1}};
         for (const auto& pair : plays)
         {
@@ -42,8 +42,10 @@ struct Fixture
         domain.ClearModified();
         table.ClearModified();
     }
-    CAngleBlockList domain{nullptr};
-    CPgcTable table{0, nullptr};
+    // The title set gives its PGC table its domain.
+    CVts vts{nullptr};
+    CAngleBlockList& domain = vts.GetTitleDomain();
+    CPgcTable& table = vts.GetPgcTable();
 };
 
 std::array<BYTE, 8> SetParentalLevel()

@@ -140,16 +140,26 @@ void CPgcTable::RemoveAll()
 
 CAngleBlockList* CPgcTable::GetDomain() const
 {
-    if (GetKind() != DVDNODE_LANGUAGE_UNIT)
-        return m_pDomain;
-    // A language unit plays the menus of the VMG or title set that owns its
-    // list.
+    // A title table plays the title domain of its title set; a language unit
+    // the menus of the VMG or title set that owns its list.
     CDvdObject* pOwner = GetDomainOwner();
-    if (pOwner != nullptr && pOwner->GetKind() == DVDNODE_VMG)
-        return &static_cast<CVmg*>(pOwner)->GetMenuDomain();
+    const bool bUnit = GetKind() == DVDNODE_LANGUAGE_UNIT;
     if (pOwner != nullptr && pOwner->GetKind() == DVDNODE_VTS)
-        return &static_cast<CVts*>(pOwner)->GetMenuDomain();
+    {
+        CVts* pVts = static_cast<CVts*>(pOwner);
+        return bUnit ? &pVts->GetMenuDomain() : &pVts->GetTitleDomain();
+    }
+    if (bUnit && pOwner != nullptr && pOwner->GetKind() == DVDNODE_VMG)
+        return &static_cast<CVmg*>(pOwner)->GetMenuDomain();
     return nullptr;
+}
+
+const CVtsTitles* CPgcTable::GetTitles() const
+{
+    const CDvdObject* pParent = GetParent();
+    if (GetKind() != DVDNODE_PGC_TABLE || pParent == nullptr || pParent->GetKind() != DVDNODE_VTS)
+        return nullptr;
+    return &static_cast<const CVts*>(pParent)->GetTitles();
 }
 
 uint8_t CPgcTable::GetTableDomainCode() const
@@ -222,9 +232,10 @@ bool CPgcTable::IsSinglePgcTitle(uint32_t nTitle) const
 {
     CGrowArray<WORD> indices;
     GetPgcsOfTitle(nTitle, indices);
-    if (indices.GetSize() != 1 || !m_pTitles || nTitle >= m_pTitles->GetTitleCount())
+    const CVtsTitles* pTitles = GetTitles();
+    if (indices.GetSize() != 1 || !pTitles || nTitle >= pTitles->GetTitleCount())
         return false;
-    const CVtsTitle* pTitle = m_pTitles->GetTitle(nTitle);
+    const CVtsTitle* pTitle = pTitles->GetTitle(nTitle);
     for (uint32_t c = 0; c < pTitle->GetChapterCount(); ++c)
         if (pTitle->GetChapter(c)->m_wPgc != indices[0])
             return false;

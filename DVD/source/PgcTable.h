@@ -46,12 +46,10 @@ public:
     void RemoveAll();
 
     // The domain whose blocks the PGCs play, and for a title table the
-    // titles whose chapters name its PGCs. The title set or VMG that owns
-    // the table gives both; a language unit takes its domain from its list.
+    // titles whose chapters name its PGCs: both belong to the title set or
+    // VMG that owns the table (none for a table outside a disc).
     CAngleBlockList* GetDomain() const;
-    void SetDomain(CAngleBlockList* pDomain) { m_pDomain = pDomain; }
-    const CVtsTitles* GetTitles() const { return m_pTitles; }
-    void SetTitles(const CVtsTitles* pTitles) { m_pTitles = pTitles; }
+    const CVtsTitles* GetTitles() const;
     // 2 for a title table; 4 or 8 for a language unit of the VMG or a VTS.
     uint8_t GetTableDomainCode() const;
 
@@ -103,6 +101,4 @@ protected:
 private:
     BYTE m_nMenu;
     CDvdObjectArray<CPgc> m_pgcs;
-    CAngleBlockList* m_pDomain = nullptr;
-    const CVtsTitles* m_pTitles = nullptr;
 };

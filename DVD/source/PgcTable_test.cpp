@@ -2,6 +2,9 @@
 
 #include "tests/support/PgcTestSupport.h"
 #include "DVD/source/title.h"
+#include "DVD/source/Menu.h"
+#include "DVD/source/VMG.h"
+#include "DVD/source/VTS.h"
 #include "tests/support/TestSinks.h"
 
 #include <gtest/gtest.h>
@@ -47,12 +50,6 @@ protected:
         titles.AddTitle(chapter);
     }
 
-    void SetUp() override
-    {
-        table.SetDomain(&domain);
-        table.SetTitles(&titles);
-    }
-
     std::vector<BYTE> Map(const CPgc& pgc, CDvdProgress* pProgress = nullptr)
     {
         std::vector<BYTE> bytes(pgc.GetTimeMapSize());
@@ -60,9 +57,11 @@ protected:
         return bytes;
     }
 
-    CAngleBlockList domain{nullptr};
-    CPgcTable table{0, nullptr};
-    CVtsTitles titles{nullptr};
+    // The title set gives its PGC table its domain and titles.
+    CVts vts{nullptr};
+    CAngleBlockList& domain = vts.GetTitleDomain();
+    CPgcTable& table = vts.GetPgcTable();
+    CVtsTitles& titles = vts.GetTitles();
     kxtest::RecordingLog log;
     DWORD dwNextSector = 0;
 };
@@ -426,3 +425,27 @@ TEST_F(TitleTable, LinkTargets)
 }
 
 } // namespace
+
+// The domain and titles of a table are those of the title set or VMG that
+// owns it, in every copy of the title set; a table of no owner has none.
+TEST(PgcTableModel, DomainAndTitlesComeFromTheOwner)
+{
+    CVts vts(nullptr);
+    CVts copy(vts, nullptr);
+    for (CVts* pVts : {&vts, &copy})
+    {
+        EXPECT_EQ(&pVts->GetTitleDomain(), pVts->GetPgcTable().GetDomain());
+        EXPECT_EQ(&pVts->GetTitles(), pVts->GetPgcTable().GetTitles());
+        CLanguageUnit* pUnit = pVts->GetLanguageUnits().AddUnit();
+        EXPECT_EQ(&pVts->GetMenuDomain(), pUnit->GetDomain());
+        EXPECT_EQ(nullptr, pUnit->GetTitles());
+    }
+
+    CVmg vmg(nullptr);
+    EXPECT_EQ(&vmg.GetMenuDomain(), vmg.GetLanguageUnits().AddUnit()->GetDomain());
+
+    const CPgcTable loose(0, nullptr);
+    EXPECT_EQ(nullptr, loose.GetDomain());
+    EXPECT_EQ(nullptr, loose.GetTitles());
+    EXPECT_FALSE(loose.IsSinglePgcTitle(0));
+}

@@ -15,7 +15,6 @@ CVts::CVts(CDvdObject* pParent)
     : CDvdObject(DVDNODE_VTS, pParent), m_titleDomain(this, false), m_titles(this), m_pgcTable(0, this),
       m_menuDomain(this, true), m_languageUnits(this)
 {
-    Connect();
     Clear();
 }
 
@@ -23,14 +22,7 @@ CVts::CVts(const CVts& src, CDvdObject* pParent)
     : CDvdObject(src, pParent), m_titleDomain(this, false), m_titles(this), m_pgcTable(0, this),
       m_menuDomain(this, true), m_languageUnits(this)
 {
-    Connect();
     *this = src;
-}
-
-void CVts::Connect()
-{
-    m_pgcTable.SetTitles(&m_titles);
-    m_pgcTable.SetDomain(&m_titleDomain);
 }
 
 CVts::~CVts()

@@ -161,8 +161,6 @@ public:
 private:
     static constexpr uint32_t kAttributeRecordSize = 776;
 
-    // Gives the tables their domains and each other.
-    void Connect();
     // The PGC that a chapter names, or none.
     const CPgc* GetChapterPgc(const CChapterEntry& chapter) const;
     CAngleBlockList m_titleDomain;

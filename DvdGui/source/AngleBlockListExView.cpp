@@ -135,7 +135,7 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
         ResetSelection();
         SetFirstVisible(0.0f);
         m_nFrameWidth = m_nFrameHeight = 0;
-        m_bWideScreen = false;
+        m_bWideScreen = 0;
         RunReported("Ops. CAngleBlockListExView::BlockInfo::SetBlocks", "AngleBlockListExView.cpp", __LINE__,
                     [&]
                     {
@@ -145,7 +145,7 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
                         if (!blocks.empty())
                             ProbeFrameSize(blocks, nFrameWidth, nFrameHeight, bWideScreen);
                     });
-        m_bWideScreen = bWideScreen;
+        m_bWideScreen = bWideScreen ? 1 : 0;
         m_nFrameWidth = nFrameWidth;
         m_nFrameHeight = nFrameHeight;
         if (m_nFrameWidth == 0 || m_nFrameHeight == 0)
@@ -160,7 +160,7 @@ void CAngleBlockListExView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, 
     // its own default width).
     ++m_nPass;
     StartPass(nFrameWidth, nFrameHeight, bWideScreen);
-    if (m_bThreadActive)
+    if (m_bThreadActive != 0)
         SetTimer(kRepaintTimer, 200, nullptr);
 }
 
@@ -185,12 +185,12 @@ void CAngleBlockListExView::OnSelectAll()
 
 void CAngleBlockListExView::OnThumbnailPassStarted()
 {
-    m_bThreadActive = true;
+    m_bThreadActive = 1;
 }
 
 void CAngleBlockListExView::OnThumbnailPassEnded(bool bFinished)
 {
-    m_bThreadActive = false;
+    m_bThreadActive = 0;
     // A pause comes from the GUI thread, which stops the repaints itself.
     HWND hWnd = m_hThreadTarget;
     if (bFinished && hWnd != nullptr && ::IsWindow(hWnd))
@@ -253,8 +253,9 @@ void CAngleBlockListExView::OnLayout()
     CScrollBar& bar = m_bHorizontal ? m_hScroll : m_vScroll;
     (m_bHorizontal ? m_vScroll : m_hScroll).ShowWindow(SW_HIDE);
     const int nBar = GetSystemMetrics(SM_CYHSCROLL);
-    CTileLayout layout = ComputeTileLayout(GetTileCount(), rc.Width(), rc.Height(), nBar,
-                                           TileAspect(m_nFrameWidth, m_nFrameHeight, m_bWideScreen), m_fFirstVisible);
+    CTileLayout layout =
+        ComputeTileLayout(GetTileCount(), rc.Width(), rc.Height(), nBar,
+                          TileAspect(m_nFrameWidth, m_nFrameHeight, m_bWideScreen == 1), m_fFirstVisible);
     m_nTileWidth = layout.nTileWidth;
     m_nTileHeight = layout.nTileHeight;
     m_bScrollBarNeeded = layout.bScrollBar;

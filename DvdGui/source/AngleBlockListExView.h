@@ -90,7 +90,7 @@ public:
     const BlockInfo& GetTile(int nItem) const { return CBlockThumbnailThread::GetTile(size_t(nItem)); }
     // The block of a tile; null for an index outside the tiles.
     CAngleBlock* GetTileBlock(int nItem) const;
-    bool IsThumbnailPassActive() const { return m_bThreadActive; }
+    bool IsThumbnailPassActive() const { return m_bThreadActive != 0; }
 
     BOOL PreTranslateMessage(MSG* pMsg) override;
     void PaintBackground() override;
@@ -156,7 +156,7 @@ private:
     bool m_bHorizontal = true;
     int m_nFrameWidth = 720;
     int m_nFrameHeight = 480;
-    bool m_bWideScreen = false;
+    int32_t m_bWideScreen = 0;
     bool m_bCaptionsVisible = true;
     int m_nTileWidth = 66;
     int m_nTileHeight = 50;
@@ -171,7 +171,7 @@ private:
     HWND m_hNotifyTarget = nullptr;
     // The window the thread reports to; cleared when the window goes.
     std::atomic<HWND> m_hThreadTarget{nullptr};
-    std::atomic<bool> m_bThreadActive{false};
+    std::atomic<int32_t> m_bThreadActive{0};
     // Counts the passes, so that the end of an old pass does not stop the
     // repaints of a newer one.
     std::atomic<unsigned> m_nPass{0};

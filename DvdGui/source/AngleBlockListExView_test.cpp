@@ -260,6 +260,13 @@ TEST_F(AngleBlockListExViewTest, ClicksAndKeysSelectAndNotify)
     EXPECT_EQ(Selection(), std::vector<int>({0}));
     CloseMenu();
 
+    // The keys are judged with the mouse off the strip: a mouse move that
+    // the system sends late would make the tile under the cursor hot again.
+    RECT rcStrip;
+    ::GetWindowRect(m_strip->m_hWnd, &rcStrip);
+    kxgui::MoveMouseTo(POINT{rcStrip.right + 40, rcStrip.bottom + 40});
+    ASSERT_TRUE(kxgui::PumpUntil([&] { return m_strip->GetHotItem() == -1; }, 5000)) << "the mouse leaving the strip";
+
     const int nLast = m_strip->GetTileCount() - 1;
     const struct
     {

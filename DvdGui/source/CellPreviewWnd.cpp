@@ -143,7 +143,7 @@ CCellPreviewWnd::CCellPreviewWnd(bool bReadOnly, BYTE nDisplayFlags)
 {
     if (CWinApp* pApp = AfxGetApp())
         m_nSplitPosition = int(pApp->GetProfileInt(kSettingsSection, kSplitEntry, m_nSplitPosition));
-    m_frame.SetFormat(0, 0, kPicYuv420, 0);
+    m_frame.SetFormat(0, 0, kPicYuv420, kPicProgressive);
 }
 
 CCellPreviewWnd::~CCellPreviewWnd()
@@ -233,8 +233,8 @@ void CCellPreviewWnd::UpdatePictureRect()
                                      (m_nDisplayFlags & PREVIEW_NATURAL_SIZE) != 0);
     const DWORD w = DWORD(m_rcPicture.Width());
     const DWORD h = DWORD(m_rcPicture.Height());
-    m_rgb.SetFormat(w, h, kPicRgb32, 0);
-    m_yuv.SetFormat(w, h, kPicYuv420, 0);
+    m_rgb.SetFormat(w, h, kPicRgb32, kPicProgressive);
+    m_yuv.SetFormat(w, h, kPicYuv420, kPicProgressive);
     ScaleGeometry geometry;
     geometry.width = int32_t(w);
     geometry.height = int32_t(h);
@@ -297,9 +297,9 @@ void CCellPreviewWnd::SetCell(CVobCell* pUnit, const PreviewState* pState)
     {
         kx::ScopedLock lock(m_lock);
         m_stream.Open(pUnit, 0);
-        m_frame.SetFormat(0, 0, kPicYuv420, 0);
-        m_rgb.SetFormat(0, 0, kPicRgb32, 0);
-        m_yuv.SetFormat(0, 0, kPicYuv420, 0);
+        m_frame.SetFormat(0, 0, kPicYuv420, kPicProgressive);
+        m_rgb.SetFormat(0, 0, kPicRgb32, kPicProgressive);
+        m_yuv.SetFormat(0, 0, kPicYuv420, kPicProgressive);
     }
     // Opening waits for the player's threads, whose callback takes the lock.
     OpenPlayer();
@@ -559,14 +559,14 @@ int64_t CCellPreviewWnd::OnPlayerEvent(const CPlayerEvent* pEvent)
             const CVideoPicture* pPicture = reinterpret_cast<const CVideoPicture*>(uintptr_t(pEvent->value));
             if (pPicture != nullptr)
             {
-                m_frame.SetFormat(pPicture->GetWidth(), pPicture->GetHeight(), kPicYuv420, pPicture->GetFlags());
+                m_frame.SetFormat(pPicture->GetWidth(), pPicture->GetHeight(), kPicYuv420, kPicProgressive);
                 const bool bPlaying = pPlayer != nullptr && pPlayer->IsPlaying();
                 if (!(bPlaying && (pPicture->GetFlags() & kPicFieldPicture) != 0 &&
                       m_deinterlacer.Process(pPicture, &m_frame)))
                     m_frame.Convert(*pPicture);
             }
             else
-                m_frame.SetFormat(0, 0, kPicYuv420, 0);
+                m_frame.SetFormat(0, 0, kPicYuv420, kPicProgressive);
             if (m_slider.m_hWnd != nullptr && ::IsWindowEnabled(m_slider.m_hWnd) && m_pUnit != nullptr)
             {
                 const uint32_t nVobu =
@@ -1175,7 +1175,7 @@ bool CCellPreviewWnd::ExportFrame(LPCTSTR lpszPath)
     {
         kx::ScopedLock lock(m_lock);
         CVideoPicture picture;
-        picture.SetFormat(m_frame.GetWidth(), m_frame.GetHeight(), kPicRgb32, 0);
+        picture.SetFormat(m_frame.GetWidth(), m_frame.GetHeight(), kPicRgb32, kPicProgressive);
         if (m_frame.IsValid() && picture.IsValid())
         {
             picture.Convert(m_frame);
@@ -1280,8 +1280,6 @@ void CCellPreviewWnd::OnShowOriginal()
     CAngleBlock* pBlock = BlockOfUnit(m_pUnit);
     if (pBlock == nullptr || pBlock->GetIlvuCount() != 1 || pBlock->GetPristine(0) == nullptr)
         return;
-    if (m_bPlayerOpen && Player() != nullptr)
-        Player()->Pause();
     // A copy of the imported unit in a block of its own, which the domain
     // does not list: the popup can show it, and nothing reaches the project.
     CAngleBlock original(CVobCell::CopyConstruct(*pBlock->GetPristine(0), nullptr), nullptr, pBlock->GetList());

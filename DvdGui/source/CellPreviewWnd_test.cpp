@@ -393,6 +393,78 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
     kxgui::PumpUntilIdle();
 }
 
+// A fitted preview scales the frame's chroma planes as whole images, so the
+// scaled picture is progressive whatever the frame was: its colours follow
+// the luma rows they belong to, with no two-row comb along a colour edge.
+TEST_F(CellPreviewTest, AScaledFrameIsPaintedWithProgressiveChroma)
+{
+    CVobCell* pTitle = TitleUnit();
+    if (pTitle == nullptr)
+        GTEST_SKIP() << kxtest::MissingFixtureMessage("pal1");
+    SetOption("OPSPI", 0);
+    MakePreview(480, 360);
+    kxgui::Activate(m_hHost);
+    Show(pTitle);
+    m_preview->StopPreview();
+    kxgui::PumpUntilIdle();
+
+    // red above luma row 402, blue below it
+    CVideoPicture frame;
+    frame.SetFormat(720, 576, kPicYuv420, kPicProgressive);
+    ASSERT_TRUE(frame.IsValid());
+    PicturePlanes planes;
+    frame.GetPlanes(&planes);
+    for (DWORD y = 0; y < planes.height; ++y)
+        std::memset(planes.pY + size_t(y) * planes.width, y < 402 ? 81 : 41, planes.width);
+    for (DWORD y = 0; y < planes.chromaHeight; ++y)
+    {
+        std::memset(planes.pU + size_t(y) * planes.chromaWidth, y < 201 ? 90 : 240, planes.chromaWidth);
+        std::memset(planes.pV + size_t(y) * planes.chromaWidth, y < 201 ? 240 : 110, planes.chromaWidth);
+    }
+    CPlayerEvent event = {kPlayerPicture, uint64_t(uintptr_t(&frame)), 0};
+    m_preview->OnPlayerEvent(&event);
+    kxgui::PumpUntilIdle();
+
+    const CRect rect = m_preview->GetPictureRect();
+    ASSERT_NE(rect.Size(), CSize(720, 576));
+    ScaleGeometry geometry;
+    geometry.width = rect.Width();
+    geometry.height = rect.Height();
+    geometry.pictureAspect = 0.0;
+    geometry.targetAspect = 1.0;
+    CPictureScaler scaler;
+    ASSERT_TRUE(scaler.SetGeometry(geometry));
+    // the picture as painted with the chroma rule of the given flags
+    const auto painted = [&](DWORD flags)
+    {
+        CVideoPicture scaled;
+        scaled.SetFormat(DWORD(rect.Width()), DWORD(rect.Height()), kPicYuv420, flags);
+        EXPECT_TRUE(scaler.Scale(frame, scaled));
+        CVideoPicture rgb;
+        rgb.SetFormat(DWORD(rect.Width()), DWORD(rect.Height()), kPicRgb32, flags);
+        rgb.Convert(scaled);
+        std::vector<COLORREF> pixels;
+        for (int y = 0; y < rect.Height(); ++y)
+            for (int x = 0; x < rect.Width(); ++x)
+            {
+                const BYTE* px = rgb.GetData() + size_t(rect.Height() - 1 - y) * rgb.GetStride() + size_t(x) * 4;
+                pixels.push_back(RGB(px[2], px[1], px[0]));
+            }
+        return pixels;
+    };
+    const std::vector<COLORREF> progressive = painted(kPicProgressive);
+    ASSERT_NE(progressive, painted(0)) << "the edge tells the two chroma rules apart";
+
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(m_preview->m_hWnd);
+    kxgui::SaveArtifact(shot, "preview_scaled_edge.png");
+    int nDiffering = 0;
+    for (int y = 0; y < rect.Height(); ++y)
+        for (int x = 0; x < rect.Width(); ++x)
+            if (shot.At(rect.left + x, rect.top + y) != progressive[size_t(y) * size_t(rect.Width()) + size_t(x)])
+                ++nDiffering;
+    EXPECT_EQ(0, nDiffering);
+}
+
 // The process has one player. A preview that is emptied, as every preview
 // is when it is made, closes it also when another preview holds it; the
 // other one hears of it at once, its scan ends before any message is

@@ -9,6 +9,7 @@
 #include "DvdGui/source/GuiHelpers.h"
 #include "DvdGui/source/MainFrm.h"
 #include "DvdGui/source/Options.h"
+#include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/source/DvdFormat.h"
 #include "framework/win/MessageBox.h"
 
@@ -20,6 +21,11 @@ namespace
 {
 
 const char kLastExportFolder[] = "MF_ED";
+
+bool FolderExists(const CString& folder)
+{
+    return kx::FolderExists(static_cast<LPCSTR>(folder));
+}
 
 bool IsSeparator(char c)
 {
@@ -154,8 +160,7 @@ bool CheckExportFolder(LPCTSTR lpszFolder, uint64_t nNeeded, bool bCheckOldFiles
     CString folder = CString(lpszFolder).Left(2047);
     if (folder.IsEmpty() || !IsSeparator(folder[folder.GetLength() - 1]))
         folder += '\\';
-    const DWORD dwAttributes = ::GetFileAttributesA(folder);
-    if (dwAttributes == INVALID_FILE_ATTRIBUTES || (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+    if (!FolderExists(folder))
     {
         AfxMessageBox("Path specified for DVD export does not exist.", MB_OK);
         return false;
@@ -178,12 +183,6 @@ namespace
 bool PathExists(const CString& path)
 {
     return ::GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool FolderExists(const CString& folder)
-{
-    const DWORD dwAttributes = ::GetFileAttributesA(folder);
-    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 // The folder picker, started where startFolder says, with the process's

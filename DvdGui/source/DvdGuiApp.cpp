@@ -13,6 +13,7 @@
 #include "DvdGui/source/Options.h"
 #include "DvdGui/source/OptionsSheet.h"
 #include "DvdGui/source/Resource.h"
+#include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/UiServices.h"
 #include "VDS/source/Idct.h"
 #include "VDS/source/PreviewPlayer.h"
@@ -70,12 +71,6 @@ public:
 };
 
 CEditorUiServices g_uiServices;
-
-bool FolderExists(LPCTSTR lpszFolder)
-{
-    const DWORD dwAttributes = ::GetFileAttributesA(lpszFolder);
-    return dwAttributes != INVALID_FILE_ATTRIBUTES && (dwAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
 
 } // namespace
 
@@ -167,7 +162,7 @@ CDocument* CDvdGuiApp::OpenDocumentFile(LPCTSTR lpszFileName)
     _splitpath(lpszFileName, szDrive, szDir, szName, szExt);
     CString folder;
     // "Movie.2005" may be a folder: what the path names decides, not its dots
-    if (FolderExists(lpszFileName))
+    if (kx::FolderExists(lpszFileName))
         folder = lpszFileName;
     else if (!szExt[0])
         folder = CString(szDrive) + szDir + szName;
@@ -185,7 +180,7 @@ void CDvdGuiApp::OnImportDvd()
     ::GetCurrentDirectoryA(sizeof(szCurrentDir), szCurrentDir);
     CString start = m_strLastImportFolder.IsEmpty() ? GetProfileString(kSettingsSection, kLastImportFolder, "")
                                                     : m_strLastImportFolder;
-    if (!FolderExists(start))
+    if (!kx::FolderExists(static_cast<LPCSTR>(start)))
         start = GetOptionImportFolder();
     CString folder;
     SelectFolder(folder, "Select directory for DVD import", start);

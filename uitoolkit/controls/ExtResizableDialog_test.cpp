@@ -59,8 +59,22 @@ public:
         return rc;
     }
     CSize InitialSize() const { return m_szInitial; }
+    INT_PTR AnchorCount() const { return m_mapAnchors.GetCount(); }
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_GETMINMAXINFO || m_bInitialSizeKnown)
+            return CExtResizableDialog::WindowProc(message, wParam, lParam);
+        // what the system proposes before the first size is known
+        MINMAXINFO* pInfo = reinterpret_cast<MINMAXINFO*>(lParam);
+        m_ptMinTrackBefore.push_back(pInfo->ptMinTrackSize);
+        const LRESULT lResult = CExtResizableDialog::WindowProc(message, wParam, lParam);
+        m_ptMinTrackAfter.push_back(pInfo->ptMinTrackSize);
+        return lResult;
+    }
 
     bool m_bAnchored[5] = {};
+    std::vector<CPoint> m_ptMinTrackBefore, m_ptMinTrackAfter;
 };
 
 class ResizableDialogs : public ::testing::Test
@@ -118,6 +132,9 @@ TEST_F(ResizableDialogs, AnchoredControlsFollowTheTable)
 TEST_F(ResizableDialogs, NeverSmallerThanAtFirstAndStillWhenMinimised)
 {
     Open();
+    // before the first WM_SIZE the system's proposals stand
+    ASSERT_FALSE(m_dlg.m_ptMinTrackBefore.empty());
+    EXPECT_EQ(m_dlg.m_ptMinTrackAfter, m_dlg.m_ptMinTrackBefore);
     const CSize szInitial = m_dlg.InitialSize();
     ASSERT_GT(szInitial.cx, 0);
     m_dlg.SetWindowPos(nullptr, 0, 0, 40, 30, SWP_NOMOVE | SWP_NOZORDER);
@@ -145,13 +162,23 @@ TEST_F(ResizableDialogs, AnchorsRefusedAndDroppedSoundly)
     EXPECT_FALSE(m_dlg.AddAnchor(hStranger, AnchorTopLeft));
     EXPECT_FALSE(m_dlg.IsAnchored(hStranger));
     ::DestroyWindow(hStranger);
-    EXPECT_EQ(m_dlg.GetAnchorCount(), 5);
+    EXPECT_EQ(m_dlg.AnchorCount(), 5);
+    // anchored again, the label's record is replaced: it now keeps its
+    // distance to the right and bottom edges
+    const HWND hLabel = m_dlg.GetDlgItem(kIdFirstControl)->m_hWnd;
+    EXPECT_TRUE(m_dlg.AddAnchor(hLabel, AnchorBottomRight));
+    EXPECT_EQ(m_dlg.AnchorCount(), 5);
+    m_dlg.SetClientSize(kExtAnchorTestClientCx + 40, kExtAnchorTestClientCy + 30);
+    kxgui::PumpUntilIdle();
+    CRect rcLabel = kExtAnchorTestControls[0].rc;
+    rcLabel.OffsetRect(40, 30);
+    EXPECT_EQ(m_dlg.ControlRect(0), rcLabel);
     // an anchored control that goes away is forgotten at the next arrangement
     const HWND hList = m_dlg.GetDlgItem(kIdFirstControl + 2)->m_hWnd;
     ::DestroyWindow(hList);
     m_dlg.ArrangeLayout();
     EXPECT_FALSE(m_dlg.IsAnchored(hList));
-    EXPECT_EQ(m_dlg.GetAnchorCount(), 4);
+    EXPECT_EQ(m_dlg.AnchorCount(), 4);
 }
 
 TEST_F(ResizableDialogs, TheGripperAnswersTheHitTest)

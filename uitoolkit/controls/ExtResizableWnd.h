@@ -347,7 +347,6 @@ public:
         RDI_t rdi;
         return m_mapAnchors.Lookup(hWnd, rdi) != FALSE;
     }
-    INT_PTR GetAnchorCount() const { return m_mapAnchors.GetCount(); }
 
     virtual void ArrangeLayout(int cx = -1, int cy = -1)
     {

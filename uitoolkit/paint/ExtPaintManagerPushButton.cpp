@@ -416,7 +416,9 @@ bool PlaceIcon(CExtPaintManager& pm, bool bHorz, const CString& sText, CExtCmdIc
     }
     else
     {
-        if (!bHasText)
+        // Only a centre or bottom alignment moves the icon along a vertical
+        // button; otherwise it keeps the top.
+        if ((bCenter || bFar) && !bHasText)
             pt.y = T + (rcClient.Height() - size.cy) / 2;
         else if (bCenter)
         {

@@ -192,13 +192,19 @@ std::pair<int, int> DarkColumns(const kxgui::PixelBuffer& px)
     return {xFirst, xLast};
 }
 
+// A 16 x 16 icon without dark pixels.
+HBITMAP MakeRedIconBitmap()
+{
+    COLORREF* pBits = nullptr;
+    HBITMAP hBitmap = CExtPaintManager::CreateDibSection32(16, 16, &pBits);
+    std::fill(pBits, pBits + 16 * 16, RGB(40, 30, 200));
+    return hBitmap;
+}
+
 TEST_F(PushButtons, PopupMenuOwnedCaptionKeepsThreeMorePixelsFromTheIcon)
 {
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
-    COLORREF* pBits = nullptr;
-    HBITMAP hBitmap = CExtPaintManager::CreateDibSection32(16, 16, &pBits);
-    std::fill(pBits, pBits + 16 * 16, RGB(40, 30, 200)); // a red icon: no dark pixels
-    CExtCmdIcon icon(hBitmap, RGB(255, 0, 255));
+    CExtCmdIcon icon(MakeRedIconBitmap(), RGB(255, 0, 255));
     CExtPopupMenuWnd menu;
     std::pair<int, int> ink[2];
     for (int i = 0; i < 2; ++i)
@@ -213,6 +219,85 @@ TEST_F(PushButtons, PopupMenuOwnedCaptionKeepsThreeMorePixelsFromTheIcon)
     // the caption moves 3 pixels away from the icon
     EXPECT_EQ(ink[1].first - ink[0].first, 3);
     EXPECT_EQ(ink[1].second - ink[0].second, 3);
+}
+
+// The bounding box of the pixels that differ from the canvas background.
+CRect PaintedBounds(const kxgui::PixelBuffer& px)
+{
+    CRect rc(px.width, px.height, -1, -1);
+    for (int y = 0; y < px.height; ++y)
+        for (int x = 0; x < px.width; ++x)
+            if (px.At(x, y) != kBack)
+            {
+                rc.left = std::min<int>(rc.left, x);
+                rc.top = std::min<int>(rc.top, y);
+                rc.right = std::max<int>(rc.right, x + 1);
+                rc.bottom = std::max<int>(rc.bottom, y + 1);
+            }
+    return rc;
+}
+
+TEST_F(PushButtons, IconWithoutTextOnAVerticalButtonMovesOnlyForCentreOrBottomAlignment)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    CExtCmdIcon icon(MakeRedIconBitmap(), RGB(255, 0, 255));
+    const CRect rcClient(0, 0, 24, 60);
+    const struct
+    {
+        int align;
+        CPoint corner;
+    } cases[] = {
+        {0, CPoint(0, 0)},
+        {Params::AlignVCenter, CPoint(4, 0)}, // across only
+        {Params::AlignCenter, CPoint(0, 22)},
+        {Params::AlignRight, CPoint(0, 22)},
+        {Params::AlignCenter | Params::AlignVCenter, CPoint(4, 22)},
+    };
+    for (const auto& t : cases)
+    {
+        kxgui::DibCanvas canvas(rcClient.Width(), rcClient.Height(), kBack);
+        CRect rcCaption;
+        g_PaintManager->PaintIcon(*CDC::FromHandle(canvas.Dc()), false, CString(), &icon, rcClient, rcCaption, false,
+                                  true, false, t.align, false, static_cast<COLORREF>(-1));
+        const CRect rcIcon = PaintedBounds(canvas.Pixels());
+        EXPECT_EQ(rcIcon, CRect(t.corner, CSize(16, 16)))
+            << "alignment " << t.align << ": icon at (" << rcIcon.left << ", " << rcIcon.top << ")-(" << rcIcon.right
+            << ", " << rcIcon.bottom << ")";
+        EXPECT_EQ(rcCaption, rcClient) << t.align;
+    }
+}
+
+TEST_F(PushButtons, CaptionBesideAnIconStaysOutOfTheDropDownPart)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    CExtCmdIcon icon(MakeRedIconBitmap(), RGB(255, 0, 255));
+    const int nWidth = 100, nArrow = 11;
+    kxgui::DibCanvas canvas(nWidth, kH, kBack);
+    CDC dc;
+    dc.Attach(canvas.Dc());
+    // a centred caption nearly as wide as the room between the icon and the
+    // arrow: centred over the arrow part too, it would reach into it
+    CString sText("W");
+    while (CExtPaintManager::MeasureTextWidth(dc, g_PaintManager->FontNormal, sText) < 68)
+        sText += 'W';
+    ASSERT_LE(CExtPaintManager::MeasureTextWidth(dc, g_PaintManager->FontNormal, sText), 80);
+    Params p(nullptr, true, CRect(0, 0, nWidth, kH), sText, &icon, false, false, false, false, true, false, false,
+             false, Params::AlignCenter | Params::AlignVCenter);
+    p.DropDown = true;
+    g_PaintManager->PaintPushButton(dc, p);
+    dc.Detach();
+    const kxgui::PixelBuffer px = canvas.Pixels();
+    int nDarkInArrow = 0, nDarkBesideIcon = 0;
+    for (int y = 0; y < kH; ++y)
+        for (int x = 19; x < nWidth; ++x)
+        {
+            const COLORREF clr = px.At(x, y);
+            if (GetRValue(clr) < 100 && GetGValue(clr) < 100 && GetBValue(clr) < 100)
+                ++(x >= nWidth - nArrow ? nDarkInArrow : nDarkBesideIcon);
+        }
+    EXPECT_GT(nDarkBesideIcon, 0);
+    // the arrow glyph (5 + 3 + 1 pixels) and nothing of the caption
+    EXPECT_EQ(nDarkInArrow, 9);
 }
 
 TEST_F(PushButtons, XpHoveredEdgesAreTheHotBorder)

@@ -162,7 +162,7 @@ void PaintFramedTabItem(CExtPaintManager& pm, CDC& dc, const TabItemLook& look, 
             if (look.TopOrLeft)
             {
                 rc.bottom += 1;
-                LineSolid(dc, rc.left, rc.bottom, rc.left, rc.top, colors.Light);
+                LineSolid(dc, rc.left, rc.bottom - 1, rc.left, rc.top, colors.Light);
                 LineSolid(dc, rc.left, rc.top, rc.right, rc.top, colors.Light);
                 LineSolid(dc, rc.right - 1, rc.top, rc.right - 1, rc.bottom, colors.Dark);
                 rcFill = CRect(rc.left + 1, rc.top + 1, rc.right - 1, rc.bottom);

@@ -98,6 +98,9 @@ TEST_F(TabParts, ClassicGroupedSelectedAndSeparated)
         EXPECT_EQ(px.At(20, 10), pm->GetColor(COLOR_3DHILIGHT));
         EXPECT_EQ(px.At(39, 20), pm->GetColor(COLOR_3DDKSHADOW));
         EXPECT_EQ(px.At(20, 30), c15);
+        // the left edge runs the grown height and no further
+        EXPECT_EQ(px.CountColor(pm->GetColor(COLOR_3DHILIGHT), CRect(9, 10, 10, 31)), 21);
+        EXPECT_EQ(px.CountColor(kBack, CRect(0, 0, 80, 60)), 80 * 60 - 31 * 21);
     }
 }
 
