@@ -88,9 +88,22 @@ bool CExtBarSliderButton::IsHorzSlider() const
     return m_pBar == nullptr || !m_pBar->IsDockedVertically() || IsForceHorzLayout();
 }
 
+kxtoolbar::SliderState CExtBarSliderButton::GetSliderState() const
+{
+    kxtoolbar::SliderState state;
+    state.nTotalRange = GetScrollTotalRange();
+    state.nPos = GetScrollPos();
+    state.nPageSize = GetScrollPageSize();
+    state.nScrollButtonExtentHorz = GetScrollButtonExtentHorz();
+    state.nScrollButtonExtentVert = GetScrollButtonExtentVert();
+    state.nExtentHorz = GetExtentHorz();
+    state.nExtentVert = GetExtentVert();
+    return state;
+}
+
 UINT CExtBarSliderButton::GetScrollableRange() const
 {
-    return kxtoolbar::GetSliderScrollableRange(m_state, IsHorzSlider());
+    return kxtoolbar::GetSliderScrollableRange(GetSliderState(), IsHorzSlider());
 }
 
 CRect CExtBarSliderButton::GetPartRect(int nPart) const
@@ -100,7 +113,7 @@ CRect CExtBarSliderButton::GetPartRect(int nPart) const
 
 void CExtBarSliderButton::RecalcSliderLayout()
 {
-    kxtoolbar::CalcSliderParts(m_state, GetRect(), IsHorzSlider(), m_parts);
+    kxtoolbar::CalcSliderParts(GetSliderState(), GetRect(), IsHorzSlider(), m_parts);
 }
 
 void CExtBarSliderButton::SetRect(const RECT& rc)
@@ -115,7 +128,7 @@ CSize CExtBarSliderButton::MeasureButton(CDC* pDC, CSize sizePreCalc, bool bHorz
         bHorz = true;
     kxtoolbar::ButtonFace face;
     MeasureFace(pDC, face);
-    m_size = kxtoolbar::MeasureSliderFace(face, m_state, sizePreCalc, bHorz);
+    m_size = kxtoolbar::MeasureSliderFace(face, GetSliderState(), sizePreCalc, bHorz);
     return m_size;
 }
 
@@ -126,7 +139,7 @@ void CExtBarSliderButton::PaintButton(CDC* pDC, bool bHorz)
     if (!IsVisible() || (m_nStyle & TBBS_HIDDEN) != 0 || !pDC->RectVisible(&m_rc))
         return;
     CRect rcLabel = m_rc;
-    (bHorz ? rcLabel.right : rcLabel.bottom) -= m_state.Extent(bHorz);
+    (bHorz ? rcLabel.right : rcLabel.bottom) -= bHorz ? GetExtentHorz() : GetExtentVert();
     if (IsShown(pDC, rcLabel))
     {
         CExtCmdIcon iconLarge;
@@ -152,14 +165,14 @@ void CExtBarSliderButton::PaintSliderPart(CDC* pDC, int nPart, bool bHorz)
     if (rc.right < rc.left || rc.bottom < rc.top || !pDC->RectVisible(&rc))
         return;
     CExtPaintManager& pm = *g_PaintManager.operator->();
-    const bool bActive = !IsDisabled() && m_state.nTotalRange > m_state.nPageSize;
+    const bool bActive = !IsDisabled() && GetScrollTotalRange() > GetScrollPageSize();
     bool bHover = IsHover() && bActive;
     const bool bPressed = nPart == m_nTrackedPart && bActive;
     if (!CExtToolControlBar::g_bMenuTracking && !IsPopupTrackingActive())
         bHover = bHover || IsMenuTracked();
     else
         bHover = false;
-    const bool bScrollBar = m_state.ScrollButtonExtent(bHorz) != 0;
+    const bool bScrollBar = (bHorz ? GetScrollButtonExtentHorz() : GetScrollButtonExtentVert()) != 0;
     using PM = CExtPaintManager;
     switch (nPart)
     {
@@ -224,7 +237,7 @@ void CExtBarSliderButton::PaintSliderPart(CDC* pDC, int nPart, bool bHorz)
 
 bool CExtBarSliderButton::MovePosition(UINT nPos)
 {
-    if (nPos == m_state.nPos)
+    if (nPos == GetScrollPos())
         return false;
     m_state.nPos = nPos;
     RecalcSliderLayout();
@@ -247,7 +260,7 @@ void CExtBarSliderButton::OnMouseClick(CPoint point, bool bDown)
     Redraw(true);
     if (m_nPressedPart < 0)
         return;
-    const UINT nStep = kxtoolbar::GetSliderStep(m_state, m_nPressedPart, GetScrollableRange());
+    const UINT nStep = kxtoolbar::GetSliderStep(GetSliderState(), m_nPressedPart, GetScrollableRange());
     if (m_nPressedPart == kxtoolbar::SliderPartThumb)
     {
         m_nTrackedPart = kxtoolbar::SliderPartThumb;
@@ -262,7 +275,7 @@ void CExtBarSliderButton::TrackPressedPart(CPoint ptPress, UINT nStep)
     m_pBar->CExtMouseCaptureSink::SetCapture(hWndBar);
     const bool bTimer = nStep != 0 && ::SetTimer(hWndBar, kStepTimerID, kStepPeriod, nullptr) != 0;
     const bool bHorz = IsHorzSlider();
-    const UINT nPressPos = m_state.nPos;
+    const UINT nPressPos = GetScrollPos();
     // where the cursor was when the message came, so that bunched input is
     // followed step by step
     const auto cursor = [hWndBar](const MSG& msg)
@@ -299,7 +312,7 @@ void CExtBarSliderButton::TrackPressedPart(CPoint ptPress, UINT nStep)
             }
             const UINT nRange = GetScrollableRange();
             // at the end of the range the part stays as it is drawn
-            if (!MovePosition(kxtoolbar::StepSliderPosition(m_state.nPos, nStep,
+            if (!MovePosition(kxtoolbar::StepSliderPosition(GetScrollPos(), nStep,
                                                             kxtoolbar::IsSliderStepForward(m_nPressedPart), nRange)))
                 continue;
             if (m_nTrackedPart != m_nPressedPart)

@@ -67,6 +67,9 @@ public:
 protected:
     // The bar lies horizontally, or the button is laid out as if it did.
     bool IsHorzSlider() const;
+    // The range, position and extents as the getters answer them, so that a
+    // subclass that answers its own is laid out, measured and tracked by them.
+    kxtoolbar::SliderState GetSliderState() const;
     // Runs while the left button holds a part down; the position follows
     // the steps and the thumb.
     void TrackPressedPart(CPoint ptPress, UINT nStep);

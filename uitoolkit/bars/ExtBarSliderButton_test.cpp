@@ -229,6 +229,27 @@ TEST_F(ExtBarSliderButtonTest, MeasuresAndLaysOutItsParts)
     EXPECT_EQ(loose.GetPartRect(SliderPartCount), CRect(0, 0, 0, 0));
 }
 
+// A subclass that answers its own extents and range through the getters.
+class COwnExtentsSlider : public CExtBarSliderButton
+{
+public:
+    int GetExtentHorz() const override { return 30; }
+    int GetScrollButtonExtentHorz() const override { return 5; }
+    UINT GetScrollTotalRange() const override { return 100; }
+    UINT GetScrollPageSize() const override { return 10; }
+};
+
+TEST_F(ExtBarSliderButtonTest, LayoutAsksTheGettersOfASubclass)
+{
+    COwnExtentsSlider own;
+    own.SetRect(CRect(0, 0, 100, 20));
+    EXPECT_EQ(own.GetPartRect(SliderPartSlider), CRect(70, 0, 100, 20)) << "the overridden 30-pixel extent";
+    EXPECT_EQ(own.GetPartRect(SliderPartTrack), CRect(75, 0, 95, 20)) << "5-pixel arrows";
+    EXPECT_EQ(own.GetScrollableRange(), 90u) << "scroll-bar mode: total less a page";
+    // MulDiv (20, 10, 100) = 2, raised to 4
+    EXPECT_EQ(own.GetPartRect(SliderPartThumb).Width(), 4);
+}
+
 TEST_F(ExtBarSliderButtonTest, PressesWithoutThumbOrRangeDoNothing)
 {
     struct Case
