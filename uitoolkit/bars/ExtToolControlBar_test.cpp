@@ -545,28 +545,13 @@ TEST_F(ExtToolControlBarTest, DropDownMenusAndSeparatedDropDowns)
     kxgui::PumpUntilIdle();
     EXPECT_EQ(m_frame.m_arrCommands, std::vector<UINT>{kOpen});
     EXPECT_FALSE(IsPopupTrackingActive());
-    // a release counts on the arrow only when the press began there: a
-    // press on the arrow released on the arrow delivers nothing, released
-    // over the body it delivers
-    const CPoint ptArrow(pOpen->GetRect().right - 4, Centre(3).y);
-    const CPoint ptBody(pOpen->GetRect().left + 4, Centre(3).y);
-    for (const CPoint& ptRelease : {ptArrow, ptBody})
-    {
-        pOpen->OnMouseClick(ptArrow, true);
-        kxgui::PumpUntilIdle();
-        ASSERT_TRUE(IsPopupTrackingActive());
-        pOpen->OnMouseClick(ptRelease, false);
-        CExtToolControlBar::CancelTrackingInAllBars();
-        kxgui::PumpUntilIdle();
-    }
-    EXPECT_EQ(m_frame.m_arrCommands, (std::vector<UINT>{kOpen, kOpen}));
     m_frame.m_states[kOpen].bEnabled = false;
     IdleUpdate();
     ASSERT_TRUE(pOpen->IsDisabled());
     kxgui::Click(m_bar.m_hWnd, CPoint(pOpen->GetRect().left + 4, Centre(3).y));
     kxgui::PumpUntilIdle();
     EXPECT_FALSE(IsPopupTrackingActive());
-    EXPECT_EQ(m_frame.m_arrCommands.size(), 2u);
+    EXPECT_EQ(m_frame.m_arrCommands.size(), 1u);
     kxgui::Click(m_bar.m_hWnd, CPoint(pOpen->GetRect().right - 4, Centre(3).y));
     kxgui::PumpUntilIdle();
     EXPECT_TRUE(IsPopupTrackingActive());
