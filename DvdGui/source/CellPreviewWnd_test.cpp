@@ -144,7 +144,6 @@ protected:
     // Shows a unit and waits for its first picture.
     void Show(CVobCell* pUnit, const CCellPreviewWnd::PreviewState* pState = nullptr)
     {
-        m_nPictures = 0;
         m_preview->SetCell(pUnit, pState);
         ASSERT_TRUE(WaitForPreview([&] { return FrameShown(); }));
     }
@@ -196,7 +195,6 @@ protected:
     std::vector<std::unique_ptr<CDvd>> m_dvds;
     std::unique_ptr<CVobData> m_angleSet;
     std::unique_ptr<CVts> m_angleVts;
-    int m_nPictures = 0;
 };
 
 TEST_F(CellPreviewTest, ControlsFollowTheUnit)
@@ -324,16 +322,18 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
     ASSERT_TRUE(WaitForPreview([&] { return !m_preview->IsPlaying(); }));
     EXPECT_EQ(CString("Play"), m_preview->GetTransportTip(IDC_PREVIEW_PLAY));
 
-    // each scan step moves three VOBUs
+    // each scan step moves three VOBUs. The scan is watched message by
+    // message: pumping until idle would also run its timer steps, on a busy
+    // machine to the end of the unit, where the scan stops by itself.
     ClickButton(IDC_PREVIEW_GOTO_START);
     EXPECT_EQ(0, m_preview->GetCurrentVobu());
-    ClickButton(IDC_PREVIEW_FAST_FORWARD);
-    EXPECT_TRUE(m_preview->IsScanning());
+    PressButton(IDC_PREVIEW_FAST_FORWARD);
+    ASSERT_TRUE(kxgui::PumpUntilMessage([&](const MSG&) { return m_preview->IsScanning(); })) << "the scan starting";
+    EXPECT_TRUE(m_preview->IsScanningForward());
     EXPECT_EQ(CString("Stop"), m_preview->GetTransportTip(IDC_PREVIEW_FAST_FORWARD));
-    ASSERT_TRUE(WaitForPreview([&] { return m_preview->GetCurrentVobu() != 0; }));
-    // on a loaded machine a later step may be the first one seen
-    const int nScanned = m_preview->GetCurrentVobu();
-    EXPECT_TRUE(nScanned % 3 == 0 || nScanned == nLast) << nScanned;
+    ASSERT_TRUE(kxgui::PumpUntilMessage([&](const MSG&) { return m_preview->GetCurrentVobu() != 0; }))
+        << "the scan's first step";
+    EXPECT_EQ(3, m_preview->GetCurrentVobu());
     // Rewind while fast-forwarding turns round; Rewind again stops. The
     // state is read as soon as the click is handled: the click's input comes
     // before the scan's next timer step, which on a busy machine could
@@ -348,8 +348,15 @@ TEST_F(CellPreviewTest, PlaybackAndScanning)
     ASSERT_TRUE(WaitForPreview([&] { return !m_preview->IsScanning(); }));
     EXPECT_EQ(CString("Rewind"), m_preview->GetTransportTip(IDC_PREVIEW_REWIND));
 
-    // fast forward at the last VOBU stops at the first step
-    ClickButton(IDC_PREVIEW_GOTO_END);
+    // fast forward at the last VOBU stops at the first step. The slider
+    // follows each picture shown, and the picture of the rewind's last step
+    // may still be decoding when Goto End is clicked: it comes first, with
+    // its own VOBU. The end's picture is waited for, as a user would see it.
+    PressButton(IDC_PREVIEW_GOTO_END);
+    ASSERT_TRUE(kxgui::PumpUntilMessage(
+        [&](const MSG& msg)
+        { return msg.hwnd == m_preview->m_hWnd && msg.message == WM_PREVIEW_VOBU && int(msg.wParam) == nLast; }))
+        << "the picture of the last VOBU";
     EXPECT_EQ(nLast, m_preview->GetCurrentVobu());
     ClickButton(IDC_PREVIEW_FAST_FORWARD);
     ASSERT_TRUE(WaitForPreview([&] { return !m_preview->IsScanning(); }));
@@ -485,8 +492,8 @@ TEST_F(CellPreviewTest, AnEmptiedPreviewClosesTheOthersPlayer)
 
     // a scan is stopped by the other preview's opening itself
     ClickButton(IDC_PREVIEW_GOTO_START);
-    ClickButton(IDC_PREVIEW_FAST_FORWARD);
-    ASSERT_TRUE(m_preview->IsScanning());
+    PressButton(IDC_PREVIEW_FAST_FORWARD);
+    ASSERT_TRUE(kxgui::PumpUntilMessage([&](const MSG&) { return m_preview->IsScanning(); })) << "the scan starting";
     second.SetCell(pTitle, nullptr);
     EXPECT_TRUE(second.IsPlayerOpen());
     EXPECT_FALSE(m_preview->IsPlayerOpen());

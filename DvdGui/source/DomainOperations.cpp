@@ -61,12 +61,12 @@ void CDvdTreePane::AppendDvdCommands(CExtPopupMenuWnd& menu, CDvdObject* pNode)
     if (!pNode->CanEdit())
         return;
     CDvd* pDvd = static_cast<CDvd*>(pNode->Self());
-    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_MENU_TRANSITIONS, "Hide menu &transitions", nullptr, true, true);
-    AddPopupMenuItem(menu, ID_DOMAIN_CONVERT_MENUS_TO_STILL, "Convert menus to &still", nullptr, true, true);
+    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_MENU_TRANSITIONS, "Hide menu &transitions", nullptr, true, false);
+    AddPopupMenuItem(menu, ID_DOMAIN_CONVERT_MENUS_TO_STILL, "Convert menus to &still", nullptr, true, false);
     AddPopupMenuSeparator(menu);
     AddPopupMenuItem(menu, ID_DOMAIN_REMOVE_PARENTAL_MANAGEMENT, "&Remove Parental Management", nullptr,
-                     pDvd->HasParentalManagement(), true);
-    AddPopupMenuItem(menu, ID_DOMAIN_ENABLE_ALL_OPERATIONS, "&Enable all operations", "Ctrl+Shift+O", true, true);
+                     pDvd->HasParentalManagement(), false);
+    AddPopupMenuItem(menu, ID_DOMAIN_ENABLE_ALL_OPERATIONS, "&Enable all operations", "Ctrl+Shift+O", true, false);
 }
 
 void CDvdTreePane::AppendVmgCommands(CExtPopupMenuWnd& menu, CDvdObject* pNode)
@@ -75,16 +75,16 @@ void CDvdTreePane::AppendVmgCommands(CExtPopupMenuWnd& menu, CDvdObject* pNode)
         return;
     CVmg* pVmg = static_cast<CVmg*>(pNode->Self());
     const bool bMenus = HasLanguageUnits(pVmg->GetLanguageUnits());
-    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_ALL_BLOCKS, "&Hide all blocks", "Ctrl+H", true, true);
+    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_ALL_BLOCKS, "&Hide all blocks", "Ctrl+H", true, false);
     AddPopupMenuItem(menu, ID_DOMAIN_RESTORE_ALL_BLOCKS, "Rest&ore all blocks", "Ctrl+Shift+Z",
-                     pVmg->CanRestoreBlocks(), true);
+                     pVmg->CanRestoreBlocks(), false);
     AddPopupMenuSeparator(menu);
-    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_MENU_TRANSITIONS, "Hide menu &transitions", nullptr, bMenus, true);
-    AddPopupMenuItem(menu, ID_DOMAIN_CONVERT_MENUS_TO_STILL, "Convert menus to &still", nullptr, bMenus, true);
+    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_MENU_TRANSITIONS, "Hide menu &transitions", nullptr, bMenus, false);
+    AddPopupMenuItem(menu, ID_DOMAIN_CONVERT_MENUS_TO_STILL, "Convert menus to &still", nullptr, bMenus, false);
     AddPopupMenuSeparator(menu);
     AddPopupMenuItem(menu, ID_DOMAIN_REMOVE_PARENTAL_MANAGEMENT, "&Remove Parental Management", nullptr,
-                     pVmg->HasParentalManagement(), true);
-    AddPopupMenuItem(menu, ID_DOMAIN_ENABLE_ALL_OPERATIONS, "&Enable all operations", "Ctrl+Shift+O", true, true);
+                     pVmg->HasParentalManagement(), false);
+    AddPopupMenuItem(menu, ID_DOMAIN_ENABLE_ALL_OPERATIONS, "&Enable all operations", "Ctrl+Shift+O", true, false);
 }
 
 void CDvdTreePane::AppendVtsCommands(CExtPopupMenuWnd& menu, CDvdObject* pNode)
@@ -94,19 +94,20 @@ void CDvdTreePane::AppendVtsCommands(CExtPopupMenuWnd& menu, CDvdObject* pNode)
     const bool bEdit = pNode->CanEdit();
     CVts* pVts = static_cast<CVts*>(pNode->Self());
     const bool bMenus = HasLanguageUnits(pVts->GetLanguageUnits());
-    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_ALL_BLOCKS, "&Hide all blocks", "Ctrl+H", bEdit, true);
+    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_ALL_BLOCKS, "&Hide all blocks", "Ctrl+H", bEdit, false);
     AddPopupMenuItem(menu, ID_DOMAIN_RESTORE_ALL_BLOCKS, "Rest&ore all blocks", "Ctrl+Shift+Z",
-                     bEdit && pVts->CanRestoreBlocks(), true);
+                     bEdit && pVts->CanRestoreBlocks(), false);
     AddPopupMenuSeparator(menu);
-    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_MENU_TRANSITIONS, "Hide menu &transitions", nullptr, bEdit && bMenus, true);
-    AddPopupMenuItem(menu, ID_DOMAIN_CONVERT_MENUS_TO_STILL, "Convert menus to &still", nullptr, bEdit && bMenus, true);
+    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_MENU_TRANSITIONS, "Hide menu &transitions", nullptr, bEdit && bMenus, false);
+    AddPopupMenuItem(menu, ID_DOMAIN_CONVERT_MENUS_TO_STILL, "Convert menus to &still", nullptr, bEdit && bMenus,
+                     false);
     AddPopupMenuSeparator(menu);
     AddPopupMenuItem(menu, ID_DOMAIN_STRIP_ANGLES, "Strip angles ...", nullptr, bEdit && pVts->GetMinAngleCount() > 1,
-                     true);
+                     false);
     AddPopupMenuSeparator(menu);
     AddPopupMenuItem(menu, ID_DOMAIN_REMOVE_PARENTAL_MANAGEMENT, "&Remove Parental Management", nullptr,
-                     bEdit && pVts->HasParentalManagement(), true);
-    AddPopupMenuItem(menu, ID_DOMAIN_ENABLE_ALL_OPERATIONS, "&Enable all operations", "Ctrl+Shift+O", bEdit, true);
+                     bEdit && pVts->HasParentalManagement(), false);
+    AddPopupMenuItem(menu, ID_DOMAIN_ENABLE_ALL_OPERATIONS, "&Enable all operations", "Ctrl+Shift+O", bEdit, false);
 }
 
 void CDvdTreePane::AppendLanguageUnitCommands(CExtPopupMenuWnd& menu, CDvdObject* pNode)
@@ -116,18 +117,18 @@ void CDvdTreePane::AppendLanguageUnitCommands(CExtPopupMenuWnd& menu, CDvdObject
     CLanguageUnit* pUnit = static_cast<CLanguageUnit*>(pNode->Self());
     const CLanguageUnits* pTable = static_cast<const CLanguageUnits*>(pUnit->GetParent()->Self());
     const bool bPgcs = pUnit->GetPgcCount() > 0;
-    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_ALL_BLOCKS, "&Hide all blocks", "Ctrl+H", true, true);
+    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_ALL_BLOCKS, "&Hide all blocks", "Ctrl+H", true, false);
     AddPopupMenuItem(menu, ID_DOMAIN_RESTORE_ALL_BLOCKS, "Rest&ore all blocks", "Ctrl+Shift+Z",
-                     pUnit->CanRestoreBlocks(), true);
+                     pUnit->CanRestoreBlocks(), false);
     AddPopupMenuSeparator(menu);
-    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_MENU_TRANSITIONS, "Hide menu &transitions", nullptr, bPgcs, true);
-    AddPopupMenuItem(menu, ID_DOMAIN_CONVERT_MENUS_TO_STILL, "Convert menus to &still", nullptr, bPgcs, true);
+    AddPopupMenuItem(menu, ID_DOMAIN_HIDE_MENU_TRANSITIONS, "Hide menu &transitions", nullptr, bPgcs, false);
+    AddPopupMenuItem(menu, ID_DOMAIN_CONVERT_MENUS_TO_STILL, "Convert menus to &still", nullptr, bPgcs, false);
     AddPopupMenuSeparator(menu);
     // the key is only shown: no key deletes a unit
     AddPopupMenuItem(menu, ID_DOMAIN_DELETE_LANGUAGE_UNIT, GetDeleteMenusText(pUnit->GetLanguageCode()), "Del",
-                     pTable->GetUnitCount() > 1, true);
+                     pTable->GetUnitCount() > 1, false);
     AddPopupMenuSeparator(menu);
-    AddPopupMenuItem(menu, ID_DOMAIN_ENABLE_ALL_OPERATIONS, "&Enable all operations", "Ctrl+Shift+O", true, true);
+    AddPopupMenuItem(menu, ID_DOMAIN_ENABLE_ALL_OPERATIONS, "&Enable all operations", "Ctrl+Shift+O", true, false);
 }
 
 // ---- Commands --------------------------------------------------------------------------

@@ -320,8 +320,8 @@ void CDvdTreePane::ShowContextMenu(CTreeListItem* pItem, CPoint ptScreen)
     {
         if (pMenu->ItemGetCount() > 0)
             AddPopupMenuSeparator(*pMenu);
-        AddPopupMenuItem(*pMenu, ID_TREE_EXPAND_ALL, "&Expand all", "Shift+E", true, true);
-        AddPopupMenuItem(*pMenu, ID_TREE_COLLAPSE_ALL, "&Collapse all", "Ctrl+Shift+C", true, true);
+        AddPopupMenuItem(*pMenu, ID_TREE_EXPAND_ALL, "&Expand all", "Shift+E", true, false);
+        AddPopupMenuItem(*pMenu, ID_TREE_COLLAPSE_ALL, "&Collapse all", "Ctrl+Shift+C", true, false);
     }
     if (pMenu->ItemGetCount() == 0)
     {

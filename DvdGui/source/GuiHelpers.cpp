@@ -81,18 +81,11 @@ void AddPopupMenuSeparator(CExtPopupMenuWnd& menu)
 }
 
 void AddPopupMenuItem(CExtPopupMenuWnd& menu, UINT nCmdID, LPCTSTR lpszText, LPCTSTR lpszAccelText, bool bEnabled,
-                      bool bOwnItem)
+                      bool bCopyIcon)
 {
     using MENUITEMDATA = CExtPopupMenuWnd::MENUITEMDATA;
-    MENUITEMDATA mi;
-    mi.m_hWndSpecCmdReceiver = menu.GetCmdTargetWnd();
-    mi.SetCmdID(nCmdID);
-    mi.SetText(lpszText);
-    mi.SetAccelText(lpszAccelText);
-    mi.SetExtraBit(MENUITEMDATA::EXTRA_OWN_ITEM, bOwnItem);
-    mi.UpdateMnemonic();
-    mi.MeasureItem();
-    menu.ItemInsertRecord(-1, mi, 0);
+    if (!menu.InsertItemWithIcon(nCmdID, -1, lpszText, lpszAccelText, nullptr, bCopyIcon, 0, nullptr))
+        return;
     // an id of 0 is a separator, which has no enabled state of its own
     MENUITEMDATA& added = menu.GetItemAt(menu.ItemGetCount() - 1);
     if (added.GetCmdID() != CExtPopupMenuWnd::CMD_SEPARATOR)
@@ -120,13 +113,12 @@ void TrackContextMenu(CWnd& wnd, const std::vector<CMenuEntry>& entries, CPoint 
 {
     CExtPopupMenuWnd* pMenu = new CExtPopupMenuWnd;
     pMenu->CreatePopupMenu(wnd.m_hWnd);
-    // own items: the window's handlers would otherwise enable every entry
     for (const CMenuEntry& entry : entries)
     {
         if (entry.nId == 0)
             AddPopupMenuSeparator(*pMenu);
         else
-            AddPopupMenuItem(*pMenu, entry.nId, entry.pszText, entry.pszAccel, entry.bEnabled, true);
+            AddPopupMenuItem(*pMenu, entry.nId, entry.pszText, entry.pszAccel, entry.bEnabled, false);
     }
     wnd.ClientToScreen(&point);
     // the tracker owns the menu from here on, whatever the outcome

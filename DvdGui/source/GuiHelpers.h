@@ -44,10 +44,12 @@ bool SelectComboByData(CComboBox& combo, DWORD_PTR dwData);
 // Context menus are filled entry by entry, so that each window decides the
 // enabled states itself rather than through update handlers.
 void AddPopupMenuSeparator(CExtPopupMenuWnd& menu);
-// A command entry without an icon; lpszAccelText may be null. An own item
-// keeps its texts and state instead of following the command profile.
+// A command entry without an icon; lpszAccelText may be null. The entry keeps
+// the texts and the enabled state given here: the window's update handlers
+// do not change them while the menu is shown. bCopyIcon is the toolkit's
+// insertion flag, of no effect without an icon.
 void AddPopupMenuItem(CExtPopupMenuWnd& menu, UINT nCmdID, LPCTSTR lpszText, LPCTSTR lpszAccelText, bool bEnabled,
-                      bool bOwnItem = false);
+                      bool bCopyIcon);
 
 // Registers the window class of the editor's list panes once, with the arrow
 // cursor and no background brush; the name goes into the class's own static

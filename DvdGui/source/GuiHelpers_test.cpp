@@ -95,6 +95,9 @@ TEST_F(GuiHelpersTest, ContextMenusCarryTheirEntriesStates)
 {
     g_PaintManager.InstallPaintManager(nullptr);
     CExtPopupMenuWnd menu;
+    // a receiver with no handler for these commands: an entry that followed
+    // the window's update handlers would come out disabled
+    ASSERT_TRUE(menu.CreatePopupMenu(m_main.m_hWnd));
     const struct
     {
         UINT id;
@@ -107,6 +110,7 @@ TEST_F(GuiHelpersTest, ContextMenusCarryTheirEntriesStates)
     for (const auto& e : entries)
         AddPopupMenuItem(menu, e.id, e.text, e.accel, e.enabled, false);
     AddPopupMenuSeparator(menu);
+    menu.UpdateCmdUI();
 
     ASSERT_EQ(menu.ItemGetCount(), 4);
     for (int i = 0; i < 3; ++i)
@@ -116,7 +120,6 @@ TEST_F(GuiHelpersTest, ContextMenusCarryTheirEntriesStates)
         EXPECT_STREQ(mi.GetText(), entries[i].text);
         EXPECT_STREQ(mi.GetAccelText(), entries[i].accel ? entries[i].accel : "");
         EXPECT_EQ(mi.IsEnabled(), entries[i].enabled) << i;
-        EXPECT_FALSE(mi.IsOwnItem());
         EXPECT_EQ(mi.m_nItemIndex, i);
     }
     EXPECT_EQ(menu.GetItemAt(0).GetMnemonic(), 'E');

@@ -367,8 +367,8 @@ void CLogCtrl::OnRButtonUp(UINT nFlags, CPoint point)
     CRichEditCtrl::OnRButtonUp(nFlags, point);
     CExtPopupMenuWnd* pMenu = new CExtPopupMenuWnd;
     pMenu->CreatePopupMenu(m_hWnd);
-    AddPopupMenuItem(*pMenu, ID_LOG_COPY, "&Copy Log to Clipboard", "Ctrl+C", true);
-    AddPopupMenuItem(*pMenu, ID_LOG_CLEAR, "&Clear Log", nullptr, true);
+    AddPopupMenuItem(*pMenu, ID_LOG_COPY, "&Copy Log to Clipboard", "Ctrl+C", true, false);
+    AddPopupMenuItem(*pMenu, ID_LOG_CLEAR, "&Clear Log", nullptr, true, false);
     ClientToScreen(&point);
     // the tracker owns the menu from here on, whatever the outcome
     pMenu->TrackPopupMenu(0, point.x, point.y);

@@ -488,14 +488,17 @@ int CAudioPlayer::Produce(BYTE* pDest)
     while (f && pos < n)
     {
         CAudioFrame* next = f->pNext;
+        // The time line starts at 0 with the first clock reference; a frame
+        // stamped earlier lies below 0, not far beyond every span's end.
+        const int64_t pts = int64_t(f->qwPts);
         if (!f->bHasPts || pos + spf > n)
             pos = PlaceFrame(f, pDest, pos, n, spf);
-        else if (f->qwPts > spanEnd)
+        else if (pts > int64_t(spanEnd))
         {
             f = next;
             continue;
         }
-        else if (f->qwPts >= start)
+        else if (pts >= int64_t(start))
         {
             int target = int(TicksToSamples(f->qwPts - start, m_nStreamRate));
             int place = target < pos + 250 ? pos : std::min(target, n);

@@ -247,6 +247,39 @@ TEST(AudioPlayer, AFrameStampedLaterThan250FramesAheadLeavesSilenceBeforeIt)
     }
 }
 
+// A frame stamped before the span it is cut in is measured against the
+// time of the write position on the same clock: 1,000 ticks or more behind
+// it, the frame is dropped and the next one takes its place. Here the first
+// frame is stamped before the first clock reference, below the start of the
+// time line. Stamps are in 90 kHz units of 300 ticks.
+TEST(AudioPlayer, AFrameStampedBeforeItsSpanIsDroppedOnceItIsAThousandTicksLate)
+{
+    KX_REQUIRE_FIXTURE(dir, "audio");
+    Clip clip = LoadClip("l2_48_stereo.mp2", AUDIO_TYPE_MPEG, 24000);
+    auto expected = DecodeInOrder(clip, AUDIO_TYPE_MPEG);
+    const long frameValues = 2 * MPEG_FRAME_SAMPLES;
+    for (int64_t late : {900, 1200, 30000})
+    {
+        Layout l;
+        l.firstPtsShift = -late;
+        l.stopAfter = 576 * 10;
+        Started s(Mux(clip, l), 0xC0);
+        Produced r = ProduceAll(s.player);
+        const long dropped = late < 1000 ? 0 : 1;
+        ASSERT_GE(long(r.pcm.size()), (3 - dropped) * frameValues) << late;
+        if (!dropped)
+        {
+            EXPECT_TRUE(std::equal(expected.begin(), expected.begin() + frameValues, r.pcm.begin()))
+                << "first frame, stamped " << late << " ticks early";
+        }
+        // The frames keep their order; the third one's samples follow the
+        // second's whatever came before them.
+        EXPECT_TRUE(std::equal(expected.begin() + 2 * frameValues, expected.begin() + 3 * frameValues,
+                               r.pcm.begin() + (2 - dropped) * frameValues))
+            << "third frame, the first stamped " << late << " ticks early";
+    }
+}
+
 TEST(AudioPlayer, AFrameStampedAtTheSpanEndStaysInsideTheCall)
 {
     KX_REQUIRE_FIXTURE(dir, "audio");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -183,15 +184,22 @@ TEST(MpegAudioDecoder, RaisesItsCodes)
 }
 
 // A Layer III frame, MPEG-1 mono at 48 kHz and 128 kbit/s, with the given
-// main-data begin and no granule data.
-std::vector<BYTE> Layer3Frame(int mainDataBegin)
+// main-data begin and no granule data. Optionally granule 0 announces big
+// values in its first region, coded with the given table.
+std::vector<BYTE> Layer3Frame(int mainDataBegin, int bigValues = 0, int table = 0)
 {
     CBitWriter w;
     w.Put(0xFFFB94C0, 32);
     w.Put(uint32_t(mainDataBegin), 9);
     w.Put(0, 5 + 4);
     for (int gr = 0; gr < 2; gr++)
-        w.Put(0, 59);
+    {
+        w.Put(0, 12);
+        w.Put(gr == 0 ? uint32_t(bigValues) : 0, 9);
+        w.Put(0, 8 + 4 + 1);
+        w.Put(gr == 0 ? uint32_t(table) : 0, 5);
+        w.Put(0, 59 - 12 - 9 - 8 - 4 - 1 - 5);
+    }
     w.bytes.resize(384);
     return w.bytes;
 }
@@ -207,6 +215,31 @@ TEST(MpegAudioDecoder, MainDataBeyondTheReservoirRaises8AndIsKeptForTheNextFrame
     // The first frame's 347 bytes of main data now make up the reservoir.
     EXPECT_EQ(d.Frame(), 0);
     EXPECT_EQ(reader.Position(), bytes.size());
+}
+
+// The standard leaves big-value tables 4 and 14 unused: a granule that names
+// one cannot be decoded. The frame is reported undecoded, writes nothing, and
+// the frames after it decode.
+TEST(MpegAudioDecoder, AGranuleNamingAnUnusedTableLeavesItsFrameUndecoded)
+{
+    for (int table : {4, 14})
+    {
+        std::vector<BYTE> bytes = Layer3Frame(0, 8, table);
+        auto second = Layer3Frame(0);
+        bytes.insert(bytes.end(), second.begin(), second.end());
+        CBytesReader reader(bytes);
+        DecodedAudio d(&reader);
+        std::fill(d.out.begin(), d.out.end(), int16_t(0x5A5A));
+        bool decoded = true;
+        EXPECT_EQ(d.Frame(&decoded), 0) << table;
+        EXPECT_FALSE(decoded) << table;
+        EXPECT_EQ(d.decoder->GetOutputCount(), 0) << table;
+        EXPECT_EQ(std::count(d.out.begin(), d.out.end(), int16_t(0x5A5A)), 2304) << table;
+        EXPECT_EQ(d.Frame(&decoded), 0) << table;
+        EXPECT_TRUE(decoded) << table;
+        EXPECT_EQ(d.decoder->GetOutputCount(), 1152) << table;
+        EXPECT_EQ(reader.Position(), bytes.size()) << table;
+    }
 }
 
 // LAME's streams, read from their first frame: every frame's side

@@ -75,7 +75,7 @@ public:
     {
         const auto* pRecord = reinterpret_cast<const CExtPopupMenuWnd::LeftAreaDrawRecord_t*>(lParam);
         DIBSECTION ds = {};
-        const HGDIOBJ hBitmap = ::GetCurrentObject(pRecord->m_dc.GetSafeHdc(), OBJ_BITMAP);
+        const HGDIOBJ hBitmap = ::GetCurrentObject(pRecord->m_pDC->GetSafeHdc(), OBJ_BITMAP);
         m_nLeftAreaDibBits = ::GetObjectA(hBitmap, sizeof(ds), &ds) == sizeof(ds) ? ds.dsBmih.biBitCount : 0;
         return 0;
     }

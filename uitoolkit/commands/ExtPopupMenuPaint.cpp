@@ -39,7 +39,7 @@ void PalettePartsLeftOut(CExtPopupMenuWnd::MENUITEMDATA& mi, bool& bNoIcon, bool
 
 CExtPopupMenuWnd::ItemDrawRecord_t::ItemDrawRecord_t(CDC& dc, const RECT* prcItem, const RECT* prcSlot,
                                                      MENUITEMDATA* pItemData, CExtPopupMenuWnd* pPopup, BYTE nFlags)
-    : m_dc(dc), m_prcItem(prcItem), m_prcSlot(prcSlot), m_pItemData(pItemData), m_pPopup(pPopup), m_nFlags(nFlags)
+    : m_pDC(&dc), m_prcItem(prcItem), m_prcSlot(prcSlot), m_pItemData(pItemData), m_pPopup(pPopup), m_nFlags(nFlags)
 {
 }
 
@@ -95,7 +95,7 @@ void CExtPopupMenuWnd::ItemDrawRecord_t::PaintWithTheme(bool bNoIcon, bool bNoTe
                                                CExtPaintManager::PushButtonParams::AlignVCenter, hFont, bPopup, 0,
                                                bTransparent);
         pbp.SeparateDropDown = false;
-        g_PaintManager->PaintPushButton(m_dc, pbp);
+        g_PaintManager->PaintPushButton(*m_pDC, pbp);
         return;
     }
     CExtPaintManager::MenuItemParams mip(
@@ -116,11 +116,11 @@ void CExtPopupMenuWnd::ItemDrawRecord_t::PaintWithTheme(bool bNoIcon, bool bNoTe
     }
     if (bSubShown)
         mip.InPlaceButtonPushed = true;
-    g_PaintManager->PaintMenuItem(m_dc, mip);
+    g_PaintManager->PaintMenuItem(*m_pDC, mip);
 }
 
 CExtPopupMenuWnd::LeftAreaDrawRecord_t::LeftAreaDrawRecord_t(CDC& dc, const RECT* prcLeftArea, CExtPopupMenuWnd* pPopup)
-    : m_dc(dc), m_prcLeftArea(prcLeftArea), m_pPopup(pPopup)
+    : m_pDC(&dc), m_prcLeftArea(prcLeftArea), m_pPopup(pPopup)
 {
 }
 
@@ -131,7 +131,7 @@ bool CExtPopupMenuWnd::LeftAreaDrawRecord_t::NotifyCmdTarget()
 
 CExtPopupMenuWnd::BackgroundDrawRecord_t::BackgroundDrawRecord_t(CDC& dc, const RECT& rcClient,
                                                                  CExtPopupMenuWnd* pPopup)
-    : m_dc(dc), m_rcClient(rcClient), m_pPopup(pPopup)
+    : m_pDC(&dc), m_rcClient(rcClient), m_pPopup(pPopup)
 {
 }
 

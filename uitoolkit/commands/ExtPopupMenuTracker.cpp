@@ -188,16 +188,17 @@ LRESULT CExtPopupMenuTracker::OnMouseHook(int nCode, WPARAM wParam, LPARAM lPara
     ::ScreenToClient(pCapture->GetSafeHwnd(), &ptClient);
     bool bPassOn = false;
     if (message == WM_MOUSEMOVE)
-        return pCapture->OnMouseMove(0, ptClient, bPassOn) ? 1 : passOn();
+        return pCapture->OnMouseMove(message, ptClient, bPassOn) ? 1 : passOn();
     if (message == WM_MOUSEWHEEL)
         return pCapture->OnHookMouseWheel(message, pHook, bPassOn) || !bPassOn ? 1 : passOn();
     if (!IsHookedButtonMessage(message))
         return passOn();
+    const HWND hWndCapture = pCapture->GetSafeHwnd();
     if (pCapture->OnMouseClick(message, ptClient, bPassOn))
         return 1;
-    // the click may have closed the tree: read the tracker afresh
-    pCapture = m_pWndCapture;
-    if (m_pWndTop == nullptr || !IsLiveTrackedWindow(pCapture))
+    // the click may have closed the menu, or the whole tree with its menu
+    // objects: only a live window says the menu is still there
+    if (!CExtPopupMenuWnd::IsLiveWindow(hWndCapture) || m_pWndTop == nullptr)
         return 1;
     if (bPassOn)
         return passOn();

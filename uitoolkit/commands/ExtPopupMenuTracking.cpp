@@ -199,6 +199,10 @@ bool CExtPopupMenuWnd::TrackPopupMenuImpl(DWORD dwTrackFlags, int x, int y, LPCR
     }
     else if (!g_bCollapseRarelyUsed)
         expand();
+    // laid out on every level, not only where the rarely used items decide:
+    // the command-UI update before may have measured items again (a new
+    // text or accelerator) without laying the menu out, and the window is
+    // sized from the content
     SyncItems();
 
     if (x < 0 || y < 0)

@@ -51,6 +51,24 @@ public:
     }
 };
 
+// Lets the tracker's capture go from its click handler and leaves the click
+// unhandled, its window still up; records the flags of the moves it gets.
+class CCaptureLettingMenu : public CCountedMenu
+{
+public:
+    bool OnMouseClick(UINT, CPoint, bool&) override
+    {
+        CaptureRelease();
+        return false;
+    }
+    bool OnMouseMove(UINT nFlags, CPoint ptClient, bool& bPassOn) override
+    {
+        m_nMoveFlags = nFlags;
+        return CCountedMenu::OnMouseMove(nFlags, ptClient, bPassOn);
+    }
+    UINT m_nMoveFlags = 0;
+};
+
 // The application's main frame as far as menus see it.
 class CMenuOwnerFrame : public CFrameWnd
 {
@@ -85,10 +103,15 @@ public:
         auto* pRecord = reinterpret_cast<CExtPopupMenuWnd::LeftAreaDrawRecord_t*>(lParam);
         if (!m_bPaintLeftArea)
             return 0;
-        pRecord->m_dc.FillSolidRect(pRecord->m_prcLeftArea, RGB(255, 0, 0));
+        pRecord->m_pDC->FillSolidRect(pRecord->m_prcLeftArea, RGB(255, 0, 0));
         return 1;
     }
     afx_msg void OnRButtonDown(UINT, CPoint) { ++m_nRButtonDown; }
+    afx_msg void OnUpdateNew(CCmdUI* pCmdUI)
+    {
+        if (!m_sNewText.IsEmpty())
+            pCmdUI->SetText(m_sNewText);
+    }
     afx_msg void OnCommandNew() {}
     afx_msg void OnCommandOpen() {}
 
@@ -101,6 +124,7 @@ public:
     UINT m_nOwnDrawnCmd = 0;
     bool m_bPaintLeftArea = false;
     int m_nRButtonDown = 0;
+    CString m_sNewText; // the command-UI text of command 100 when not empty
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CMenuOwnerFrame, CFrameWnd)
@@ -111,6 +135,7 @@ ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPopupDrawItem, OnDrawItem)
 ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPopupDrawLeftArea, OnDrawLeftArea)
 ON_WM_RBUTTONDOWN()
 ON_COMMAND(100, OnCommandNew)
+ON_UPDATE_COMMAND_UI(100, OnUpdateNew)
 ON_COMMAND(101, OnCommandOpen)
 END_MESSAGE_MAP()
 
@@ -299,6 +324,32 @@ TEST_F(PopupMenuTrackingTest, MouseHookEatsAClickWhoseHandlerClosedTheTree)
     // the menu object is gone when the handler returns: the hook reads the
     // tracker again instead of the menu
     EXPECT_EQ(CExtPopupMenuTracker::MouseHookProc(HC_ACTION, WM_LBUTTONDOWN, reinterpret_cast<LPARAM>(&mhs)), 1);
+    EXPECT_FALSE(IsPopupTrackingActive());
+    EXPECT_EQ(CCountedMenu::g_nDeleted, 1);
+}
+
+TEST_F(PopupMenuTrackingTest, MouseHookGoesOnFromTheMenuItCalledWhileThatMenuIsUp)
+{
+    auto* pMenu = new CCaptureLettingMenu;
+    ASSERT_TRUE(pMenu->LoadMenu(Target(), kDocumentMenu));
+    ASSERT_TRUE(pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_ANIMATION, 300, 100));
+    WaitUntilShown(pMenu);
+    const POINT ptOnMenu = {310, 110};
+    MOUSEHOOKSTRUCT mhs = HookRecord(pMenu->GetSafeHwnd(), ptOnMenu);
+    EXPECT_EQ(CExtPopupMenuTracker::MouseHookProc(HC_ACTION, WM_MOUSEMOVE, reinterpret_cast<LPARAM>(&mhs)), 1);
+    EXPECT_EQ(pMenu->m_nMoveFlags, static_cast<UINT>(WM_MOUSEMOVE));
+
+    // the handler let the capture go but its menu is still up: a click on
+    // that menu stays with it, a click outside closes the tree and goes on
+    // to the window under the pointer
+    pMenu->CaptureSet();
+    EXPECT_EQ(CExtPopupMenuTracker::MouseHookProc(HC_ACTION, WM_RBUTTONDOWN, reinterpret_cast<LPARAM>(&mhs)), 1);
+    EXPECT_TRUE(IsPopupTrackingActive());
+    pMenu->CaptureSet();
+    POINT ptOutside = {40, 60};
+    ::ClientToScreen(Target(), &ptOutside);
+    mhs = HookRecord(Target(), ptOutside);
+    EXPECT_EQ(CExtPopupMenuTracker::MouseHookProc(HC_ACTION, WM_RBUTTONDOWN, reinterpret_cast<LPARAM>(&mhs)), 0);
     EXPECT_FALSE(IsPopupTrackingActive());
     EXPECT_EQ(CCountedMenu::g_nDeleted, 1);
 }
@@ -544,6 +595,34 @@ TEST_F(PopupMenuTrackingTest, LayoutHidesRedundantSeparatorsAndRarelyUsedCommand
         EXPECT_EQ(menu.m_nContentHeight, nAllHeight);
     }
     ::DestroyMenu(hMenu);
+}
+
+TEST_F(PopupMenuTrackingTest, ATextTheCommandUiLengthensFitsTheMenuItOpens)
+{
+    m_pFrame->m_sNewText = "&New project from the disc in the drive, every title set";
+    CCountedMenu* pMenu = NewMenu();
+    // nothing hidden, so no expansion lays the menu out on the way
+    for (int i = 0; i < pMenu->ItemGetCount(); ++i)
+        pMenu->ItemSetDisplayed(i, true);
+    ASSERT_EQ(pMenu->GetMenuState() & CExtPopupMenuWnd::MENU_COLLAPSED, 0);
+    const int nWidthBefore = pMenu->m_nContentWidth;
+    ASSERT_TRUE(pMenu->TrackPopupMenu(kStill, 100, 120));
+    kxgui::PumpUntilIdle();
+    int nIndex = -1;
+    for (int i = 0; i < pMenu->ItemGetCount() && nIndex < 0; ++i)
+        if (pMenu->GetItemAt(i).GetCmdID() == 100)
+            nIndex = i;
+    ASSERT_GE(nIndex, 0);
+    const CExtPopupMenuWnd::MENUITEMDATA& mi = pMenu->GetItemAt(nIndex);
+    EXPECT_EQ(mi.GetText(), m_pFrame->m_sNewText);
+    const int nItemWidth = mi.GetFullWidth();
+    ASSERT_GT(nItemWidth, nWidthBefore);
+    EXPECT_GE(pMenu->m_nContentWidth, nItemWidth);
+    CRect rcWnd;
+    pMenu->GetWindowRect(&rcWnd);
+    EXPECT_GE(rcWnd.Width(), nItemWidth + 2 * pMenu->GetMenuBorderSize());
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(pMenu->GetSafeHwnd(), false);
+    EXPECT_FALSE(kxgui::SaveArtifact(shot, "popup_menu_text_from_command_ui.png").empty());
 }
 
 TEST_F(PopupMenuTrackingTest, ExpandingShowsTheRarelyUsedCommandsAndGrowsTheWindow)

@@ -275,7 +275,7 @@ public:
         // The standard look, with parts left out on request.
         void PaintWithTheme(bool bNoIcon, bool bNoText, bool bNoCheck, bool bForceEnabled, bool bNotHighlighted);
 
-        CDC& m_dc;
+        CDC* m_pDC;
         const RECT* m_prcItem;
         const RECT* m_prcSlot;
         MENUITEMDATA* m_pItemData;
@@ -290,7 +290,7 @@ public:
         LeftAreaDrawRecord_t(CDC& dc, const RECT* prcLeftArea, CExtPopupMenuWnd* pPopup);
         bool NotifyCmdTarget();
 
-        CDC& m_dc;
+        CDC* m_pDC;
         const RECT* m_prcLeftArea;
         CExtPopupMenuWnd* m_pPopup;
     };
@@ -308,7 +308,7 @@ public:
         BackgroundDrawRecord_t(CDC& dc, const RECT& rcClient, CExtPopupMenuWnd* pPopup);
         bool NotifyCmdTarget();
 
-        CDC& m_dc;
+        CDC* m_pDC;
         CRect m_rcClient;
         CExtPopupMenuWnd* m_pPopup;
         BYTE m_nFlags = 0;

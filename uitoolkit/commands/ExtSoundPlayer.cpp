@@ -46,20 +46,30 @@ void CExtSoundPlayer::PlaySoundOnThread(LPCSTR pszSound, DWORD dwFlags)
     CSingleLock lock(&g_SoundPlayerLock, TRUE);
     if (::WaitForSingleObject(g_SoundPlayerIdleEvent, 0) != WAIT_OBJECT_0)
         return; // a sound is still starting or playing: this one is dropped
-    InternalSoundEventInitDone_t initDone;
-    request.pInitDone = &initDone;
-    const ExtCreateThreadFn pfnCreateThread =
-        ExtTestHooks().pfnCreateThread != nullptr ? ExtTestHooks().pfnCreateThread : ::CreateThread;
-    request.hThread = pfnCreateThread(nullptr, 0, SoundThreadProc, &request, CREATE_SUSPENDED, &request.dwThreadId);
-    if (request.hThread != nullptr)
     {
-        ::SetThreadPriority(request.hThread, THREAD_PRIORITY_BELOW_NORMAL);
-        ::ResumeThread(request.hThread);
-        initDone.WaitInitDone();
-        ::CloseHandle(request.hThread); // the thread runs on by itself
+        InternalSoundEventInitDone_t initDone;
+        if (!initDone.IsMade())
+        {
+            // Without the event the thread could read the request after this
+            // frame is gone: the sound is dropped instead.
+            ::SetEvent(g_SoundPlayerIdleEvent);
+            return;
+        }
+        request.pInitDone = &initDone;
+        const ExtCreateThreadFn pfnCreateThread =
+            ExtTestHooks().pfnCreateThread != nullptr ? ExtTestHooks().pfnCreateThread : ::CreateThread;
+        request.hThread = pfnCreateThread(nullptr, 0, SoundThreadProc, &request, CREATE_SUSPENDED, &request.dwThreadId);
+        if (request.hThread != nullptr)
+        {
+            ::SetThreadPriority(request.hThread, THREAD_PRIORITY_BELOW_NORMAL);
+            ::ResumeThread(request.hThread);
+            initDone.WaitInitDone();
+        }
+        else
+            ::SetEvent(g_SoundPlayerIdleEvent);
     }
-    else
-        ::SetEvent(g_SoundPlayerIdleEvent);
+    if (request.hThread != nullptr)
+        ::CloseHandle(request.hThread); // the thread runs on by itself
 }
 
 DWORD WINAPI CExtSoundPlayer::SoundThreadProc(LPVOID pParameter)

@@ -38,6 +38,7 @@ public:
         }
         InternalSoundEventInitDone_t(const InternalSoundEventInitDone_t&) = delete;
         InternalSoundEventInitDone_t& operator=(const InternalSoundEventInitDone_t&) = delete;
+        bool IsMade() const { return m_hEvent != nullptr; }
         void SetInitDone() { ::SetEvent(m_hEvent); }
         void WaitInitDone() { ::WaitForSingleObject(m_hEvent, INFINITE); }
 

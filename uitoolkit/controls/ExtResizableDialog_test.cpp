@@ -348,6 +348,46 @@ TEST_F(ResizableDialogs, ADialogsOwnPaintHandlerRunsWithAndWithoutTheGripper)
     }
 }
 
+// A refused stored text still repaints the window at once; an empty or
+// missing one leaves the window alone.
+TEST_F(ResizableDialogs, RestoringRedrawsUnlessNothingIsStored)
+{
+    CSelfPaintingDialog dlg;
+    ASSERT_TRUE(dlg.Create(kIdDialog));
+    dlg.ShowWindow(SW_SHOW);
+    kxgui::PumpUntilIdle();
+    struct Case
+    {
+        const char* text; // null: no value at all
+        int nPaints;
+    };
+    for (const Case& c : {Case{"10,20,300,400,1", 1}, Case{"10,x,300,400,1,0", 1}, Case{"", 0}, Case{nullptr, 0}})
+    {
+        ::RegDeleteTreeA(HKEY_CURRENT_USER, (std::string("Software\\") + kRegistryKey).c_str());
+        if (c.text != nullptr)
+            m_app.WriteProfileString("Wnds", "Redraw", c.text);
+        kxgui::PumpUntilIdle();
+        dlg.m_nPaints = 0;
+        dlg.EnableSaveRestore("Wnds", "Redraw");
+        EXPECT_EQ(dlg.m_nPaints, c.nPaints) << (c.text != nullptr ? c.text : "(missing)");
+    }
+    dlg.DestroyWindow();
+    kxgui::PumpUntilIdle();
+}
+
+TEST_F(ResizableDialogs, RestoringHiddenKeepsTheWindowHidden)
+{
+    m_app.WriteProfileString("Wnds", "Test", "10,20,300,400,1,0");
+    ASSERT_TRUE(m_dlg.Create(kIdDialog));
+    ASSERT_FALSE(m_dlg.IsWindowVisible());
+    m_dlg.EnableSaveRestore("Wnds", "Test", true);
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof(wp);
+    ASSERT_TRUE(::GetWindowPlacement(m_dlg.m_hWnd, &wp));
+    EXPECT_EQ(CRect(wp.rcNormalPosition), CRect(10, 20, 300, 400));
+    EXPECT_FALSE(m_dlg.IsWindowVisible());
+}
+
 // Logs what reaches it, in order: a bar's keys and a dialog's OK and Cancel.
 using EventLog = std::vector<std::string>;
 

@@ -121,7 +121,7 @@ public:
         UINT m_nSourceMessage;
         LPARAM m_lParam;
         CFrameWnd* m_pTargetFrame = nullptr;
-        bool m_bPostNotification = false;
+        bool m_bPostNotification : 1;
         POINT m_ptScreen;
     };
 
@@ -681,7 +681,7 @@ protected:
     // The drop kinds that put the bar into a tab strip.
     static bool IsTabStripKind(int nDropKind);
     static void HideMarkersOverTabStrip(int nDropKind, bool bMarkerStyle);
-    static void ShowTargetMarkers(CFrameWnd* pFrame, int nDropKind);
+    static void ShowTargetMarkers(CFrameWnd* pFrame);
     // Every visible tab strip of the frame's tabbed containers repaints.
     static void InvalidateTabStrips(CFrameWnd* pFrame);
     // A press in the client area or on the caption; false leaves it to the

@@ -368,7 +368,7 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool forceFloat)
         else if (IsTabStripKind(nNewKind))
             HideMarkersOverTabStrip(nNewKind, bMarkerStyle);
         else if (bMarkers)
-            ShowTargetMarkers(pFrame, nNewKind);
+            ShowTargetMarkers(pFrame);
         CExtPaintManager::DispatchPendingPaint(true, true, true);
     }
     else
@@ -408,7 +408,7 @@ void CExtControlBar::ContinueDragging(const POINT& ptScreen, bool forceFloat)
         {
             CExtDynDockMarkerWnd::UpdateTargetMarkers(pFrame, true);
             if (!forceFloat)
-                ShowTargetMarkers(pFrame, nNewKind);
+                CExtDynDockMarkerWnd::ShowAllMarkers(true);
         }
         if (bApply && !g_DragStateShown.m_bEmpty && g_DragStateNew != g_DragStateShown)
             ApplyDrop(g_DragStateNew, false);
@@ -454,11 +454,12 @@ void CExtControlBar::HideMarkersOverTabStrip(int nDropKind, bool bMarkerStyle)
         CExtDynDockMarkerWnd::ShowAllMarkers(false);
 }
 
-void CExtControlBar::ShowTargetMarkers(CFrameWnd* pFrame, int nDropKind)
+void CExtControlBar::ShowTargetMarkers(CFrameWnd* pFrame)
 {
+    // The highlight of the hovered marker is the drop's to show, when it
+    // is applied.
     CExtDynDockMarkerWnd::UpdateTargetMarkers(pFrame, true);
     CExtDynDockMarkerWnd::ShowAllMarkers(true);
-    CExtDynDockMarkerWnd::HighlightMarkerUnderCursor(nDropKind);
 }
 
 void CExtControlBar::StopDragging(bool bCancel)
@@ -522,7 +523,7 @@ void CExtControlBar::OnDragFinished(const InternalDraggingState_t&, const Intern
             return;
         // The page's tab goes back where it was, shown and selected.
         int nIndex = tabs.FindBarItem(this);
-        if (tabs.m_nDragOutTabIndex >= 0 && nIndex != tabs.m_nDragOutTabIndex)
+        if (nIndex != tabs.m_nDragOutTabIndex)
         {
             if (nIndex >= 0)
                 tabs.DeleteItems(nIndex, 1, false);

@@ -66,8 +66,6 @@ bool CExtControlBar::TrackBarsMenu(WORD nEventType, UINT nMsg)
 
 bool CExtControlBar::IsOleInPlaceActive(CFrameWnd* pFrame)
 {
-    if (IsFramePrintPreview(pFrame))
-        return false;
     if (pFrame == nullptr)
     {
         CWnd* pMain = AfxGetMainWnd();
@@ -75,6 +73,8 @@ bool CExtControlBar::IsOleInPlaceActive(CFrameWnd* pFrame)
             return false;
         pFrame = static_cast<CFrameWnd*>(pMain);
     }
+    if (IsFramePrintPreview(pFrame))
+        return false;
     if (pFrame->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)))
     {
         pFrame = pFrame->GetParentFrame();
@@ -158,19 +158,23 @@ void CExtControlBar::OnBarTextChanged(LPCTSTR lpszText)
                 pSlider->SendMessage(WM_NCPAINT);
         }
     }
-    else if (CExtDynTabControlBar* pContainer = GetTabbedContainer(); pContainer != nullptr && IsVisible())
+    else if (CExtDynTabControlBar* pContainer = GetTabbedContainer(); pContainer != nullptr)
     {
-        // The tab's width follows its text.
-        if (pContainer->m_wndTabs.GetSafeHwnd() != nullptr && pContainer->m_wndTabs.IsWindowVisible())
-            pContainer->m_wndTabs.UpdateTabWnd(true);
-        if (CFrameWnd* pFrame = pContainer->GetParentFrame())
+        if (IsVisible())
         {
-            pFrame->DelayRecalcLayout();
-            pFrame->PostMessage(WM_NULL);
+            // The tab's width follows its text.
+            if (pContainer->m_wndTabs.GetSafeHwnd() != nullptr && pContainer->m_wndTabs.IsWindowVisible())
+                pContainer->m_wndTabs.UpdateTabWnd(true);
+            if (CFrameWnd* pFrame = pContainer->GetParentFrame())
+            {
+                pFrame->DelayRecalcLayout();
+                pFrame->PostMessage(WM_NULL);
+            }
+            // the container's own title change reaches its floating frame
+            if (pContainer->GetSelectedPage() == this)
+                pContainer->SetWindowText(lpszText);
         }
-        // the container's own title change reaches its floating frame
-        if (pContainer->GetSelectedPage() == this)
-            pContainer->SetWindowText(lpszText);
+        // A page has no frame of its own: its container's shows it.
         pNcOwner = pContainer;
     }
     pNcOwner->RecalcNcFrame();

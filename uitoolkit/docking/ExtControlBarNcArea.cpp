@@ -46,8 +46,12 @@ bool CExtControlBar::HasGripper(bool* pbCaptionAtTop, bool* pbCaptionShown) cons
         *pbCaptionAtTop = false;
     if (pbCaptionShown != nullptr)
         *pbCaptionShown = false;
-    // A pane alone in its floating frame shows the frame's caption instead.
-    if (m_hWnd == nullptr || (m_dwStyle & CBRS_GRIPPER) == 0 || IsFloating() || IsSingleInFloatingFrame())
+    if (m_hWnd == nullptr || (m_dwStyle & CBRS_GRIPPER) == 0 || IsFloating())
+        return false;
+    // A pane alone in the toolkit's floating frame shows the frame's caption
+    // instead; another floating frame class does not show it.
+    CFrameWnd* pFrame = GetParentFrame();
+    if (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) && IsSingleInFloatingFrame())
         return false;
     // A page shows its text on its tab and in the container's caption.
     if (GetTabbedContainer() != nullptr && GetTabbedContainer() != this && !m_bAutoHidden)

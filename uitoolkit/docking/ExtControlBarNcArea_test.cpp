@@ -599,6 +599,41 @@ TEST_F(ExtControlBarNcAreaTest, APaneAloneInItsFloatingFrameShowsNoCaption)
     EXPECT_TRUE(pFloating->HasGripper());
 }
 
+TEST_F(ExtControlBarNcAreaTest, APaneAloneInAnotherFloatingFrameClassKeepsItsCaption)
+{
+    CExtControlBar* pAlone = NewPane("Alone", 300, 200);
+    CExtControlBar* pBeside = NewPane("Beside", 300, 200);
+    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pAlone, nullptr);
+    Layout();
+    ASSERT_TRUE(pBeside->DockBeside(50, pAlone, AFX_IDW_DOCKBAR_LEFT, true));
+    Layout();
+    ASSERT_NE(pAlone->m_pDockBar, nullptr);
+    auto* pContainer = static_cast<CControlBar*>(pAlone->m_pDockBar->GetParent());
+    ASSERT_TRUE(pContainer != nullptr && pContainer->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    // The framework's own floating frame, as a frame that keeps its
+    // floating-frame class makes it.
+    m_frame.m_pFloatingFrameClass = RUNTIME_CLASS(CMiniDockFrameWnd);
+    m_frame.FloatControlBar(pContainer, CPoint(400, 300));
+    m_frame.ShowControlBar(pBeside, FALSE, FALSE);
+    Layout();
+    CFrameWnd* pFloatFrame = pAlone->GetParentFrame();
+    ASSERT_TRUE(pFloatFrame != nullptr && pFloatFrame != &m_frame);
+    ASSERT_FALSE(pFloatFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    ASSERT_TRUE(pAlone->IsSingleInFloatingFrame());
+    bool bAtTop = false, bShown = false;
+    EXPECT_TRUE(pAlone->HasGripper(&bAtTop, &bShown)) << "only the toolkit's floating frame shows it instead";
+    EXPECT_TRUE(bShown);
+    Layout();
+    EXPECT_FALSE(pAlone->m_rectCaption.IsRectEmpty());
+    pFloatFrame->SetForegroundWindow();
+    pFloatFrame->RedrawWindow(nullptr, nullptr,
+                              RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    kxgui::PumpUntilIdle();
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(pFloatFrame->m_hWnd, false);
+    ASSERT_FALSE(shot.IsEmpty());
+    kxgui::SaveArtifact(shot, "docking-pane-caption-in-framework-floating-frame.png");
+}
+
 TEST_F(ExtControlBarNcAreaTest, TheThemePaintsTheClientAreaUnlessAChildCoversIt)
 {
     auto* pTheme = new CRecordingClientTheme;

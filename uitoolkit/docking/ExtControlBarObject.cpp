@@ -627,7 +627,7 @@ CExtControlBar::POPUP_MENU_EVENT_DATA::POPUP_MENU_EVENT_DATA(WORD nEventType, CE
                                                              CWnd* pSourceWnd, const POINT& ptScreen,
                                                              UINT nSourceMessage, LPARAM lParam)
     : m_nEventType(nEventType), m_pPopupMenu(pPopupMenu), m_pSourceWnd(pSourceWnd), m_nSourceMessage(nSourceMessage),
-      m_lParam(lParam), m_ptScreen(ptScreen)
+      m_lParam(lParam), m_bPostNotification(false), m_ptScreen(ptScreen)
 {
     if ((m_ptScreen.x < 0 || m_ptScreen.y < 0) && !::GetCursorPos(&m_ptScreen))
         m_ptScreen = {0, 0};

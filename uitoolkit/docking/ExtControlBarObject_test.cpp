@@ -7,6 +7,7 @@
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/commands/ExtCmdItem.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
+#include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/bars/ExtToolControlBar.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
@@ -27,7 +28,16 @@ const UINT kIdBar3 = kIdBar1 + 2;
 const UINT kIdBar4 = kIdBar1 + 3;
 const UINT kIdDialogBar = kIdBar1 + 4;
 const UINT kIdLogCommand = 0x8140;
+const UINT kIdPaneCommand = 0x8141;
 const char kProfile[] = "docking-object-test";
+
+// The log command of the shared test profile; the tests that use it may
+// run in one process, in any order.
+CExtCmdItem* LogCommand()
+{
+    CExtCmdItem* pCmd = g_CmdManager->FindCommand(kProfile, kIdLogCommand);
+    return pCmd != nullptr ? pCmd : g_CmdManager->NewCommand(kProfile, kIdLogCommand);
+}
 
 // Resizable bars of a fixed size until rows lay them out.
 class CSizedBar : public CExtControlBar
@@ -160,7 +170,7 @@ TEST_F(ExtControlBarObjectTest, EnableFrameDockingReplacesTheEdgesItMay)
 TEST_F(ExtControlBarObjectTest, CreateTakesTheCommandTextAndTheToolkitClass)
 {
     ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
-    CExtCmdItem* pCmd = g_CmdManager->NewCommand(kProfile, kIdLogCommand);
+    CExtCmdItem* pCmd = LogCommand();
     ASSERT_NE(pCmd, nullptr);
     pCmd->m_sMenuText = "&Log\nsecond line";
 
@@ -245,6 +255,32 @@ TEST(ExtControlBarCreate, ABarSubclassedInAWindowThatIsNotAFrameTakesItsBarStyle
     bar.DestroyWindow();
     host.Detach();
     ::DestroyWindow(hHost);
+}
+
+TEST_F(ExtControlBarObjectTest, ABarPutsAnItemForItsCommandIntoABarsMenu)
+{
+    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
+    ASSERT_NE(g_CmdManager->NewCommand(kProfile, kIdPaneCommand), nullptr);
+    CExtControlBar listed, unknown;
+    ASSERT_TRUE(listed.Create("Log", &m_frame, kIdPaneCommand, WS_CHILD | CBRS_TOP));
+    ASSERT_TRUE(unknown.Create("Unknown", &m_frame, kIdBar4, WS_CHILD | CBRS_TOP));
+    CExtPopupMenuWnd popup;
+    HMENU hEmpty = ::CreatePopupMenu();
+    ASSERT_TRUE(popup.UpdateFromMenuHandle(m_frame.m_hWnd, hEmpty, false));
+    ::DestroyMenu(hEmpty);
+    EXPECT_TRUE(listed.PutToPopupMenu(&popup));
+    ASSERT_EQ(popup.ItemGetCount(), 1);
+    EXPECT_EQ(popup.ItemGetCmdID(0), kIdPaneCommand);
+    // Kept out of bars menus, or every bar locked: no item.
+    listed.m_bListedInBarsMenu = false;
+    EXPECT_FALSE(listed.PutToPopupMenu(&popup));
+    listed.m_bListedInBarsMenu = true;
+    CExtControlBar::g_bLockAllBars = true;
+    EXPECT_FALSE(listed.PutToPopupMenu(&popup));
+    CExtControlBar::g_bLockAllBars = false;
+    // A command the frame's profile does not know puts nothing, and says so.
+    EXPECT_FALSE(unknown.PutToPopupMenu(&popup));
+    EXPECT_EQ(popup.ItemGetCount(), 1);
 }
 
 TEST_F(ExtControlBarObjectTest, CollectFrameBarsFilters)
@@ -436,7 +472,7 @@ TEST(ExtControlBarServices, ShowCommandStatusText)
     ASSERT_TRUE(status.Create(&frame));
     ASSERT_TRUE(status.SetIndicators(kIndicators, 1));
     ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, frame.m_hWnd));
-    CExtCmdItem* pCmd = g_CmdManager->NewCommand(kProfile, kIdLogCommand);
+    CExtCmdItem* pCmd = LogCommand();
     ASSERT_NE(pCmd, nullptr);
     pCmd->m_sTipStatus = "Shows the log pane";
 
@@ -562,6 +598,37 @@ TEST_F(ExtControlBarObjectTest, DumpDockLayoutGivesRowsAndTheFrameRecordsPopupMe
     EXPECT_FALSE(chevron.NotifyTarget(true));
     ASSERT_EQ(m_frame.m_arrPopupMenuEvents.size(), 2u);
     EXPECT_TRUE(m_frame.m_arrPopupMenuEvents[1].bPostNotification);
+}
+
+// A top-level window that is no frame and counts the popup-menu events.
+class CMenuEventHost : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CExtControlBar::g_nMsgConstructPopupMenu)
+        {
+            ++m_nEvents;
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    int m_nEvents = 0;
+};
+
+TEST(ExtControlBarCreate, APopupEventOfABarOutsideAnyFrameGoesToItsParentAndNamesNoFrame)
+{
+    CMenuEventHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "not a frame", WS_POPUP | WS_VISIBLE, CRect(60, 60, 360, 260),
+                              nullptr, 0));
+    CExtControlBar bar;
+    ASSERT_TRUE(bar.Create("hosted", &host, kIdBar1, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    CExtControlBar::POPUP_MENU_EVENT_DATA data(1, nullptr, &bar, CPoint(5, 5), WM_RBUTTONUP);
+    EXPECT_FALSE(data.NotifyTarget(false));
+    EXPECT_EQ(host.m_nEvents, 1);
+    EXPECT_EQ(data.m_pTargetFrame, nullptr) << "the parent is told, but it is no frame";
+    bar.DestroyWindow();
+    host.DestroyWindow();
 }
 
 TEST_F(ExtControlBarObjectTest, MainFrameCommandsSetTheDockingStyle)

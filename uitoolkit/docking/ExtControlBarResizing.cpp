@@ -130,6 +130,8 @@ bool CExtControlBar::OnNcLeftButtonDown(UINT nHitTest, CPoint ptScreen)
     const bool bLeading = !bTrailing && m_rectLeadingSplitter.PtInRect(pt) && !IsFirstInRow(true);
     if (!bTrailing && !bLeading)
         return false;
+    if (bTrailing)
+        m_bInRowResizeFromLeading = false;
     if (bTrailing ? CanResizeTrailingEdge() : CanResizeLeadingEdge())
     {
         m_bInRowResizeFromLeading = bLeading;

@@ -164,8 +164,8 @@ bool CExtControlBar::EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle, bo
             return false;
         }
     }
-    if (replaceFloatingFrameClass)
-        SetFrameFloatingFrameClass(pFrame);
+    if (replaceFloatingFrameClass && !SetFrameFloatingFrameClass(pFrame))
+        return false;
     return true;
 }
 
@@ -204,8 +204,11 @@ void CExtControlBar::CollectFrameBars(CExtControlBar* pSkip, CFrameWnd* pFrame,
         {
             if (!kxbars::FilterKeeps(BarFactsFor(pBar, dwFilter, ptScreen), dwFilter))
                 continue;
-            for (CExtControlBar* pContainer = pBar->GetTabbedContainer(); pContainer != nullptr && pContainer != pBar;
-                 pContainer = pBar->GetTabbedContainer())
+            // The container whose tab strip holds the bar, up through
+            // containers that are pages themselves; a container's own
+            // answer would name itself.
+            for (CExtControlBar* pContainer = pBar->CExtControlBar::GetTabbedContainer(); pContainer != nullptr;
+                 pContainer = pBar->CExtControlBar::GetTabbedContainer())
                 pBar = pContainer;
         }
         bool bListed = false;

@@ -217,8 +217,7 @@ void CExtDockBar::TrackBarsPopupMenu(CFrameWnd* pFrame, CWnd* pOwner, CWnd* pFoc
     HMENU hEmpty = ::CreatePopupMenu();
     pPopup->UpdateFromMenuHandle(pOwner->GetSafeHwnd(), hEmpty, false);
     ::DestroyMenu(hEmpty);
-    FillBarsPopupMenu(pFrame, pPopup, nEventType, pSourceWnd, nMsg, 0);
-    if (pPopup->ItemGetCount() == 0)
+    if (!FillBarsPopupMenu(pFrame, pPopup, nEventType, pSourceWnd, nMsg, 0) || pPopup->ItemGetCount() == 0)
     {
         delete pPopup;
         return;

@@ -159,8 +159,8 @@ public:
     virtual void PaintMenuBorder(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
     virtual bool IsMenuMustCombineParent();
     virtual bool GetExpandButtonStyleBit();
-    virtual void PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge,
-                                       CExtPopupMenuWnd* pPopup, LPARAM lParam);
+    virtual void PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge, CObject* pPopup,
+                                       LPARAM lParam);
     virtual void PaintStatusBarItem(CDC& dc, StatusBarItemParams& params);
     virtual int GetThemeDockingType();
     virtual int GetAutoTabStyleOption();
@@ -227,7 +227,7 @@ public:
     // Two gradients meeting at nNum / nDenom of the extent: c1 at the top (or
     // left), c2 at the split, c3 at the bottom (or right).
     static void PaintThreeColorGradient(CDC& dc, const RECT& rc, COLORREF c1, COLORREF c2, COLORREF c3, bool bHorz,
-                                        int nNum, int nDenom, UINT nSteps);
+                                        int nNum, int nDenom, int nSteps);
     static HBITMAP CreateHalftoneBitmap(COLORREF clrA, COLORREF clrB, int nMaskX, int nMaskY, int nExclX, int nExclY,
                                         COLORREF clrExcluded);
     static DWORD GetDllVersion(const char* lpszLibraryName);
@@ -375,7 +375,7 @@ public:
     void PaintMenuBorder(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
     bool IsMenuMustCombineParent() override;
     bool GetExpandButtonStyleBit() override;
-    void PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge, CExtPopupMenuWnd* pPopup,
+    void PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge, CObject* pPopup,
                                LPARAM lParam) override;
     void PaintStatusBarItem(CDC& dc, StatusBarItemParams& params) override;
     bool PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam) override;
@@ -429,7 +429,7 @@ public:
     void PaintControlFrame(CDC& dc, ControlFrameParams& params) override;
     void PaintComboFrame(CDC& dc, ComboFrameParams& params) override;
     bool GetExpandButtonStyleBit() override;
-    void PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge, CExtPopupMenuWnd* pPopup,
+    void PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge, CObject* pPopup,
                                LPARAM lParam) override;
     void PaintStatusBarItem(CDC& dc, StatusBarItemParams& params) override;
     bool IsBackgroundInherited(CObject* pHelperSrc, LPARAM lParam) override;

@@ -492,19 +492,20 @@ bool CExtPaintManagerOffice2003::PaintDockBarClientArea(CDC& dc, const RECT& rc,
 }
 
 void CExtPaintManager::PaintThreeColorGradient(CDC& dc, const RECT& rc, COLORREF c1, COLORREF c2, COLORREF c3,
-                                               bool bHorz, int nNum, int nDenom, UINT nSteps)
+                                               bool bHorz, int nNum, int nDenom, int nSteps)
 {
     const CRect r(rc);
+    const UINT nBands = nSteps > 0 ? static_cast<UINT>(nSteps) : 0;
     const int nSplit = CExtColorMath::MulDivRound(bHorz ? r.Height() : r.Width(), nNum, nDenom);
     if (bHorz)
     {
-        CExtPaintManager::PaintGradientRect(dc, CRect(r.left, r.top, r.right, r.top + nSplit), c2, c1, true, nSteps);
-        CExtPaintManager::PaintGradientRect(dc, CRect(r.left, r.top + nSplit, r.right, r.bottom), c3, c2, true, nSteps);
+        CExtPaintManager::PaintGradientRect(dc, CRect(r.left, r.top, r.right, r.top + nSplit), c2, c1, true, nBands);
+        CExtPaintManager::PaintGradientRect(dc, CRect(r.left, r.top + nSplit, r.right, r.bottom), c3, c2, true, nBands);
     }
     else
     {
-        CExtPaintManager::PaintGradientRect(dc, CRect(r.left, r.top, r.left + nSplit, r.bottom), c1, c2, false, nSteps);
+        CExtPaintManager::PaintGradientRect(dc, CRect(r.left, r.top, r.left + nSplit, r.bottom), c1, c2, false, nBands);
         CExtPaintManager::PaintGradientRect(dc, CRect(r.left + nSplit, r.top, r.right, r.bottom), c2, c3, false,
-                                            nSteps);
+                                            nBands);
     }
 }

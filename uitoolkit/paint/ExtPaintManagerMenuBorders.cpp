@@ -182,10 +182,8 @@ void CExtPaintManagerXP::PaintMenuBorder(CDC& dc, const RECT& rc, CObject* pHelp
     dc.Draw3dRect(&r, clr, clr);
 }
 
-// The popup menu's own colours are asked without the popup: the theme's
-// colours do not depend on it.
 void CExtPaintManager::PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge,
-                                             CExtPopupMenuWnd*, LPARAM lParam)
+                                             CObject* pPopup, LPARAM lParam)
 {
     CRect rcArea(rcOuter);
     if (rcArea.IsRectEmpty())
@@ -193,7 +191,7 @@ void CExtPaintManager::PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const
     dc.SelectClipRgn(nullptr);
     const int e = GetMenuBorderSize() - 1;
     ExtendOnEdge(rcArea, nEdge, e);
-    dc.FillSolidRect(&rcArea, GetColor(TC_FACE_NORMAL, nullptr, lParam));
+    dc.FillSolidRect(&rcArea, GetColor(TC_FACE_NORMAL, pPopup, lParam));
     ExtendOnEdge(rcArea, nEdge, e);
     CRect rcGap(rcInner);
     if (nEdge == 1 || nEdge == 2)
@@ -201,27 +199,27 @@ void CExtPaintManager::PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const
     else
         rcGap.DeflateRect(0, e);
     dc.ExcludeClipRect(&rcGap);
-    PaintRingOpenOnEdge(dc, rcArea, nEdge, GetColor(TC_FACE_NORMAL, nullptr, lParam),
-                        GetColor(TC_SHADOW_NORMAL, nullptr, lParam));
+    PaintRingOpenOnEdge(dc, rcArea, nEdge, GetColor(TC_FACE_NORMAL, pPopup, lParam),
+                        GetColor(TC_SHADOW_NORMAL, pPopup, lParam));
     rcArea.DeflateRect(1, 1);
-    PaintRingOpenOnEdge(dc, rcArea, nEdge, GetColor(TC_HILIGHT_NORMAL, nullptr, lParam),
-                        GetColor(TC_DKSHADOW_NORMAL, nullptr, lParam));
+    PaintRingOpenOnEdge(dc, rcArea, nEdge, GetColor(TC_HILIGHT_NORMAL, pPopup, lParam),
+                        GetColor(TC_DKSHADOW_NORMAL, pPopup, lParam));
     dc.SelectClipRgn(nullptr);
 }
 
 void CExtPaintManagerXP::PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge,
-                                               CExtPopupMenuWnd*, LPARAM lParam)
+                                               CObject* pPopup, LPARAM lParam)
 {
     const CRect rcArea(rcOuter);
     if (rcArea.IsRectEmpty())
         return;
-    dc.FillSolidRect(&rcArea, GetColor(TC_XP_FACE, nullptr, lParam));
+    dc.FillSolidRect(&rcArea, GetColor(TC_XP_FACE, pPopup, lParam));
     CRect rcFrame(rcArea);
     ExtendOnEdge(rcFrame, nEdge, 1);
     CRect rcGap(rcInner);
     rcGap.DeflateRect(1, 1);
     dc.ExcludeClipRect(&rcGap);
-    const COLORREF clr = GetColor(TC_XP_GRIPPER, nullptr, lParam);
+    const COLORREF clr = GetColor(TC_XP_GRIPPER, pPopup, lParam);
     dc.Draw3dRect(&rcFrame, clr, clr);
     dc.SelectClipRgn(nullptr);
 }
@@ -243,8 +241,8 @@ CExtToolControlBar* CombinedToolBar(CExtPopupMenuWnd* pPopup)
 
 // A chevron's pressed look reaches into the menu's corner beside it; the
 // rest of the join is the chevron's own picture.
-void PaintExpandButtonCorner(CExtPaintManagerOffice2003& pm, CDC& dc, const CRect& r, int nEdge,
-                             CExtPopupMenuWnd* pPopup, LPARAM lParam)
+void PaintExpandButtonCorner(CExtPaintManagerOffice2003& pm, CDC& dc, const CRect& r, int nEdge, CObject* pPopup,
+                             LPARAM lParam)
 {
     if (pm.IsLunaSchemeUsed())
         return;
@@ -270,12 +268,15 @@ void PaintExpandButtonCorner(CExtPaintManagerOffice2003& pm, CDC& dc, const CRec
 // join, with a gap in the frame where the button's inside crosses it; a
 // sub-menu not opened from such a button only borrows the menu's face.
 void CExtPaintManagerOffice2003::PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const RECT& rcInner, int nEdge,
-                                                       CExtPopupMenuWnd* pPopup, LPARAM lParam)
+                                                       CObject* pPopup, LPARAM lParam)
 {
     const CRect rcArea(rcOuter);
     if (rcArea.IsRectEmpty())
         return;
-    CExtToolControlBar* pBar = GetScreenBitsPerPixel() > 8 ? CombinedToolBar(pPopup) : nullptr;
+    CExtPopupMenuWnd* pMenu = pPopup != nullptr && pPopup->IsKindOf(RUNTIME_CLASS(CExtPopupMenuWnd))
+                                  ? static_cast<CExtPopupMenuWnd*>(pPopup)
+                                  : nullptr;
+    CExtToolControlBar* pBar = GetScreenBitsPerPixel() > 8 ? CombinedToolBar(pMenu) : nullptr;
     CExtBarButton* pTracked = pBar != nullptr ? pBar->GetButton(pBar->GetMenuTrackingButton()) : nullptr;
     if (pBar != nullptr)
     {
@@ -297,7 +298,7 @@ void CExtPaintManagerOffice2003::PaintMenuCombinedArea(CDC& dc, const RECT& rcOu
     rcGap.DeflateRect(1, 1);
     const bool bFromIconButton =
         pTracked != nullptr && pTracked->GetCmdIcon() != nullptr && !pTracked->GetCmdIcon()->IsEmpty();
-    const bool bSubMenu = pPopup != nullptr && pPopup->IsSubMenuOfPopupMenu();
+    const bool bSubMenu = pMenu != nullptr && pMenu->IsSubMenuOfPopupMenu();
     if (IsMenuBar(pBar) || bFromIconButton || !bSubMenu)
     {
         dc.ExcludeClipRect(&rcGap);

@@ -161,6 +161,18 @@ TEST_F(MenuBorders, Office2003CombinedAreaFollowsThePopup)
         EXPECT_EQ(px.At(49, 20), gripper);
     }
     {
+        // any object that is not a popup menu is no sub-menu either: the light
+        // face with a gap, its colours asked with that object
+        CWnd notAMenu;
+        Canvas c;
+        g_PaintManager->PaintMenuCombinedArea(c.dc, rcOuter, CRect(15, 0, 40, 12), 2, &notAMenu, 0);
+        const kxgui::PixelBuffer px = c.canvas.Pixels();
+        EXPECT_EQ(px.At(20, 12), C(CExtPaintManager::TC_XP_LIGHT_FACE));
+        EXPECT_EQ(px.At(20, 9), kBack);
+        EXPECT_EQ(px.At(12, 9), gripper);
+        EXPECT_EQ(px.At(49, 20), gripper);
+    }
+    {
         // a sub-menu opened to the right: the frame steps 2 pixels back and has no gap
         CJoinedMenu menu(nullptr, true);
         Canvas c;
