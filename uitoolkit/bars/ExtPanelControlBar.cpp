@@ -7,7 +7,9 @@
 IMPLEMENT_DYNCREATE(CExtPanelControlBar, CExtToolControlBar)
 
 BEGIN_MESSAGE_MAP(CExtPanelControlBar, CExtToolControlBar)
+ON_WM_SIZE()
 ON_WM_PAINT()
+ON_WM_WINDOWPOSCHANGED()
 ON_WM_SETFOCUS()
 END_MESSAGE_MAP()
 
@@ -97,12 +99,18 @@ void CExtPanelControlBar::RepositionChild(bool bRedraw)
     ::MoveWindow(hChild, rcTarget.left, rcTarget.top, rcChild.Width(), rcChild.Height(), bRedraw ? TRUE : FALSE);
 }
 
-LRESULT CExtPanelControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void CExtPanelControlBar::OnSize(UINT nType, int cx, int cy)
 {
-    const LRESULT lResult = CExtToolControlBar::WindowProc(message, wParam, lParam);
-    if ((message == WM_SIZE || message == WM_WINDOWPOSCHANGED) && ::IsWindow(m_hWnd))
+    CExtToolControlBar::OnSize(nType, cx, cy);
+    if (::IsWindow(m_hWnd))
         RepositionChild(true);
-    return lResult;
+}
+
+void CExtPanelControlBar::OnWindowPosChanged(WINDOWPOS* lpwndpos)
+{
+    CExtToolControlBar::OnWindowPosChanged(lpwndpos);
+    if (::IsWindow(m_hWnd))
+        RepositionChild(true);
 }
 
 void CExtPanelControlBar::OnPaint()

@@ -529,12 +529,13 @@ public:
     int GetNcHelpId(CPoint) const override { return -1; }
     CSize CalcLayout(DWORD dwMode, int nLength = -1) override;
     bool IsMultiRowLayout() const override { return false; }
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 protected:
     CRect m_rcMargins{5, 5, 5, 5};
 
+    afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnPaint();
+    afx_msg void OnWindowPosChanged(WINDOWPOS* lpwndpos);
     afx_msg void OnSetFocus(CWnd* pOldWnd);
     DECLARE_MESSAGE_MAP()
 };
