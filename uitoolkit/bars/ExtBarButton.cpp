@@ -250,6 +250,7 @@ CSize CExtBarButton::MeasureButton(CDC* pDC, CSize sizePreCalc, bool bHorz)
 
 void CExtBarButton::MeasureFace(CDC* pDC, kxtoolbar::ButtonFace& face) const
 {
+    face.bArrowPart = CanTrackMenu(false) && m_pBar != nullptr && !m_pBar->IsKindOf(RUNTIME_CLASS(CExtMenuControlBar));
     face.bSeparator = IsSeparator();
     if (face.bSeparator)
         return;
@@ -264,7 +265,6 @@ void CExtBarButton::MeasureFace(CDC* pDC, kxtoolbar::ButtonFace& face) const
         pDC->DrawText(sText, &rcText, DT_CALCRECT | DT_SINGLELINE);
         face.sizeText = rcText.Size();
     }
-    face.bArrowPart = CanTrackMenu(false) && m_pBar != nullptr && !m_pBar->IsKindOf(RUNTIME_CLASS(CExtMenuControlBar));
 }
 
 bool CExtBarButton::AddToPopupMenu(CExtPopupMenuWnd* pPopup)
@@ -434,7 +434,8 @@ void CExtBarButton::OnMouseClick(CPoint point, bool bDown)
         return;
     }
     ShowStatusText(AFX_IDS_IDLEMESSAGE);
-    bOnArrow = (m_nFlagsB & FlagBPressedInArrow) != 0;
+    // the release counts on the arrow only when the press began there too
+    bOnArrow = bOnArrow && (m_nFlagsB & FlagBPressedInArrow) != 0;
     m_nFlagsB &= static_cast<BYTE>(~FlagBPressedInArrow);
     if ((CanTrackMenu(false) && !IsSeparatedDropDown()) || bOnArrow)
         return;

@@ -34,22 +34,25 @@ CSize MeasureButtonFace(const ButtonFace& face, CSize sizePreCalc, bool bHorz)
     if (face.bSeparator)
     {
         (bHorz ? size.cx : size.cy) = kSeparatorExtent;
-        return size;
     }
-    if (!face.bRegistered)
-        return size;
-    CSize icon = face.sizeIcon;
-    if (face.bLargeIcons)
-        icon = CSize(icon.cx * 2, icon.cy * 2);
-    CSize content = icon;
-    if (face.sizeText.cx > 0 || face.sizeText.cy > 0)
+    else
     {
-        const CSize& text = face.sizeText;
-        // a vertical bar turns its text to run top to bottom
-        content = bHorz ? CSize(icon.cx + text.cx + 6, std::max<int>(icon.cy, text.cy))
-                        : CSize(std::max<int>(icon.cx, text.cy), icon.cy + text.cx + 3);
+        if (!face.bRegistered)
+            return size;
+        CSize icon = face.sizeIcon;
+        if (face.bLargeIcons)
+            icon = CSize(icon.cx * 2, icon.cy * 2);
+        CSize content = icon;
+        if (face.sizeText.cx > 0 || face.sizeText.cy > 0)
+        {
+            const CSize& text = face.sizeText;
+            // a vertical bar turns its text to run top to bottom
+            content = bHorz ? CSize(icon.cx + text.cx + 6, std::max<int>(icon.cy, text.cy))
+                            : CSize(std::max<int>(icon.cx, text.cy), icon.cy + text.cx + 3);
+        }
+        size = CSize(std::max<int>(sizePreCalc.cx, content.cx + 6), std::max<int>(sizePreCalc.cy, content.cy + 6));
     }
-    size = CSize(std::max<int>(sizePreCalc.cx, content.cx + 6), std::max<int>(sizePreCalc.cy, content.cy + 6));
+    // a separator that holds a menu gets its arrow part as well
     if (face.bArrowPart)
         (bHorz ? size.cx : size.cy) += kArrowPartExtent;
     return size;

@@ -160,6 +160,8 @@ TEST(ExtToolBarLayout, ButtonMeasuresAsATable)
         {"unregistered", {false, false, {16, 16}, false, {40, 13}, true}, CSize(23, 22), true, {23, 22}},
         {"separator", {true}, CSize(23, 22), true, {6, 22}},
         {"vertical separator", {true}, CSize(24, 22), false, {24, 6}},
+        {"separator holding a menu", {true, true, {}, false, {}, true}, CSize(23, 22), true, {17, 22}},
+        {"vertical separator holding a menu", {true, true, {}, false, {}, true}, CSize(24, 22), false, {24, 17}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MeasureButtonFace(c.face, c.sizePreCalc, c.bHorz), c.sizeExpected) << c.pszCase;
