@@ -22,8 +22,6 @@ void CExtColorButton::NotifyParentFinally(COLORREF clr, LPARAM lParam) const
 
 void CExtColorButton::OnClick(bool bByKeyboard, bool bArrowPart)
 {
-    if (::GetParent(m_hWnd) == nullptr)
-        return;
     if (((m_bState & STATE_SPLIT_ARROW) == 0 || bArrowPart) && TrackDropDownMenu(bByKeyboard))
         return;
     // the main part of a split button applies the current colour again

@@ -280,6 +280,20 @@ TEST_F(ColorButtonTest, TheMainPartOfASplitButtonSendsTheCurrentColourAgain)
     EXPECT_EQ(Received(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally).size(), 1u);
 }
 
+TEST_F(ColorButtonTest, AButtonWithoutAParentStillOpensItsPopup)
+{
+    CExtColorButton lone;
+    ASSERT_TRUE(
+        lone.CreateEx(0, "BUTTON", "Lone", WS_POPUP | WS_VISIBLE | BS_PUSHBUTTON, CRect(420, 40, 540, 66), nullptr, 0));
+    ASSERT_EQ(::GetParent(lone.m_hWnd), nullptr);
+    lone.OnClick(false, false);
+    kxgui::PumpUntilIdle();
+    EXPECT_TRUE(IsPopupTrackingActive());
+    CloseActivePopupTree();
+    kxgui::PumpUntilIdle();
+    lone.DestroyWindow();
+}
+
 TEST_F(ColorButtonTest, TheFaceShowsTheColourSample)
 {
     const COLORREF clrSample = RGB(0, 160, 80);

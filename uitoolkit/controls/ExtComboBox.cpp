@@ -57,8 +57,8 @@ LRESULT CExtComboEditCtrlHook::WindowProc(UINT message, WPARAM wParam, LPARAM lP
             if (::IsWindow(pCombo->m_hWnd))
                 pCombo->RedrawWindow(nullptr, nullptr,
                                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-            if (bShown)
-                return 0;
+            // the edit's own handling would try the menu a second time
+            return bShown ? 0 : CEdit::WindowProc(message, wParam, lParam);
         }
     }
     return CExtEditBase::WindowProc(message, wParam, lParam);
