@@ -434,6 +434,8 @@ void CExtResPP::CommonConstruct(UINT nIDTemplate, UINT nIDCaption)
     m_psp.pfnDlgProc = &AfxDlgProc;
     m_psp.lParam = reinterpret_cast<LPARAM>(this);
     m_psp.pfnCallback = &PropPageCreateCallback;
+    // A caption that cannot be loaded would blank the tab; the template's own
+    // caption names the page then.
     if (nIDCaption != 0 && g_ResourceManager->LoadString(m_strCaption, nIDCaption))
     {
         m_psp.pszTitle = m_strCaption;

@@ -462,6 +462,20 @@ TEST_F(ExtResDlgTest, ASheetMixingToolkitAndFrameworkPagesPreparesEachItsOwnWay)
     sheet.DestroyWindow();
 }
 
+// The text on the sheet's first tab; empty when there is no tab.
+std::string FirstTabText(CPropertySheet& sheet)
+{
+    CWnd* pTabs = sheet.GetTabControl();
+    char text[64] = {};
+    TCITEMA item = {};
+    item.mask = TCIF_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof(text);
+    if (pTabs == nullptr || !::SendMessageA(pTabs->m_hWnd, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)))
+        return std::string();
+    return text;
+}
+
 // A copy of a template whose caption is replaced by one of the same length.
 HGLOBAL WithCaption(const DLGTEMPLATE* pTemplate, const char* from, const char* to)
 {
@@ -531,15 +545,7 @@ TEST_F(ExtResDlgTest, OverriddenTemplatePreparationIsUsed)
     kxgui::PumpUntilIdle();
     EXPECT_EQ(page.m_nPrepared, 1);
     EXPECT_FALSE(page.m_bWizard);
-    CWnd* pTabs = sheet.GetTabControl();
-    ASSERT_NE(pTabs, nullptr);
-    char text[64] = {};
-    TCITEMA item = {};
-    item.mask = TCIF_TEXT;
-    item.pszText = text;
-    item.cchTextMax = sizeof(text);
-    ASSERT_TRUE(::SendMessageA(pTabs->m_hWnd, TCM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item)));
-    EXPECT_STREQ(text, "Changed page");
+    EXPECT_EQ(FirstTabText(sheet), "Changed page");
     sheet.DestroyWindow();
 }
 
@@ -553,6 +559,22 @@ TEST_F(ExtResDlgTest, TheHelpIdIsTheTemplateIdOnlyBelow0x10000)
     EXPECT_EQ(page.m_psp.pszTemplate, MAKEINTRESOURCEA(0x2345));
     page.CommonConstruct(0x123, 0);
     EXPECT_EQ(page.m_nIDHelp, 0x123u);
+}
+
+TEST_F(ExtResDlgTest, AMissingCaptionStringLeavesTheTabToTheTemplatesCaption)
+{
+    CExtResPP titled(kIdToolkitPage, 102);
+    EXPECT_NE(titled.m_psp.dwFlags & PSP_USETITLE, 0u);
+    EXPECT_STREQ(titled.m_psp.pszTitle, "Only a prompt");
+
+    CExtResPP untitled(kIdToolkitPage, 0x7FFF); // no such string
+    EXPECT_EQ(untitled.m_psp.dwFlags & PSP_USETITLE, 0u);
+    CExtResPS sheet;
+    sheet.AddPage(&untitled);
+    ASSERT_TRUE(sheet.Create(CWnd::FromHandle(m_hHost)));
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(FirstTabText(sheet), "Toolkit page");
+    sheet.DestroyWindow();
 }
 
 TEST_F(ExtResDlgTest, APageFromAnInMemoryTemplateRunsNoDialogInitData)
