@@ -201,6 +201,16 @@ TEST_F(CustomWndTest, TheBackgroundIsInTheBrushChosenForTheDrawingNotification)
     }
 }
 
+TEST_F(CustomWndTest, AnEmptyWindowStillAsksForItsBackground)
+{
+    CProbeWnd probe;
+    ASSERT_TRUE(probe.Create("probe", WS_CHILD | WS_VISIBLE, CRect(10, 10, 10, 10), &m_parent, kProbeId));
+    EXPECT_EQ(probe.BufferSize(false), CSize(0, 0));
+    // the notice reaches the window itself only by way of its parent
+    EXPECT_EQ(probe.log, (std::vector<std::string>{"created", "layout", "self 1"}));
+    probe.DestroyWindow();
+}
+
 TEST_F(CustomWndTest, WithoutParentTheBackgroundIsWhite)
 {
     CProbeWnd probe;
