@@ -151,8 +151,8 @@ LRESULT CCustomWnd::NotifyParentDraw(DWORD dwStage, CDC* pDC)
 
 void CCustomWnd::PaintBackground()
 {
-    if (!m_bmBack.GetSafeHandle())
-        return;
+    // An empty window has no buffer to fill, but the window and its parent
+    // still hear of every background paint.
     CBufferedDC dc(this, FALSE);
     NotifyParentDraw(CWN_STAGE_BACKGROUND, &dc);
     CRect rc;

@@ -201,6 +201,21 @@ TEST_F(CustomWndTest, TheBackgroundIsInTheBrushChosenForTheDrawingNotification)
     }
 }
 
+TEST_F(CustomWndTest, AnEmptyWindowStillAsksForItsBackground)
+{
+    CProbeWnd probe;
+    ASSERT_TRUE(probe.Create("probe", WS_CHILD | WS_VISIBLE, CRect(10, 10, 10, 10), &m_parent, kProbeId));
+    EXPECT_EQ(probe.BufferSize(false), CSize(0, 0));
+    // the notice reaches the window itself only by way of its parent
+    // (creation, its first size and Create each lay out)
+    ASSERT_GE(probe.log.size(), 3u);
+    EXPECT_EQ(probe.log[0], "created");
+    for (size_t i = 1; i < probe.log.size(); ++i)
+        EXPECT_EQ(probe.log[i], i % 2 ? "layout" : "self 1") << "entry " << i;
+    EXPECT_EQ(probe.log.size() % 2, 1u);
+    probe.DestroyWindow();
+}
+
 TEST_F(CustomWndTest, WithoutParentTheBackgroundIsWhite)
 {
     CProbeWnd probe;
