@@ -123,7 +123,7 @@ void CAngleBlockListView::SetBlocks(const std::vector<CAngleBlock*>* pBlocks, co
             }
         const CAngleBlockList* pDomain =
             m_items.GetSize() == 0 || m_items[0]->pBlock == nullptr ? nullptr : m_items[0]->pBlock->GetList();
-        m_bWideScreen = pDomain != nullptr && pDomain->GetStreams().GetVideo().GetAspectRatio() == 3;
+        m_nWideScreen = pDomain != nullptr && pDomain->GetStreams().GetVideo().GetAspectRatio() == 3 ? 1 : 0;
         for (uint32_t n = 0; n < m_items.GetSize(); ++n)
         {
             BlockItem* pItem = m_items[n];
@@ -295,9 +295,9 @@ void CAngleBlockListView::OnLayout()
     }
     else
     {
-        const CTileLayout layout =
-            ComputeRowLayout(GetItemCount(), rc.Width(), rc.Height(), nBar,
-                             TileAspect(m_nFrameWidth, m_nFrameHeight, m_bWideScreen), m_fFirstVisible, kMinTileHeight);
+        const CTileLayout layout = ComputeRowLayout(GetItemCount(), rc.Width(), rc.Height(), nBar,
+                                                    TileAspect(m_nFrameWidth, m_nFrameHeight, m_nWideScreen == 1),
+                                                    m_fFirstVisible, kMinTileHeight);
         m_nTileWidth = layout.nTileWidth;
         m_nTileHeight = layout.nTileHeight;
         m_bScrollBarNeeded = layout.bScrollBar;

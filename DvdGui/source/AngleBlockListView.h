@@ -108,7 +108,7 @@ private:
     CDvd* m_pDvd = nullptr;
     int m_nFrameWidth = 720;
     int m_nFrameHeight = 480;
-    bool m_bWideScreen = false;
+    int32_t m_nWideScreen = 0; // 1 for 16:9 video
     float m_fFirstVisible = 0.0f;
     int m_nTileWidth = 106;
     int m_nTileHeight = 80;
