@@ -38,9 +38,9 @@ struct CDomainOperation
 
 // ---- Menu entries ----------------------------------------------------------------------
 
-// Every entry is the menu's own item: it keeps the enabled state given here,
-// where the command update of the pane, which handles every one of these
-// commands, would enable them all.
+// Every entry keeps the enabled state given here, where the command update
+// of the pane, which handles every one of these commands, would enable
+// them all.
 
 bool CDvdTreePane::AppendDomainCommands(CExtPopupMenuWnd& menu, CDvdObject* pNode)
 {
