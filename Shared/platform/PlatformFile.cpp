@@ -5,6 +5,7 @@
 #include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/ReadWindowSet.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kx
@@ -194,6 +195,35 @@ int64_t PlatformFile::Read(void* buffer, size_t count)
     if (n >= 0 && bSmall)
         readEnd_ = pos_;
     return n;
+}
+
+bool PlatformFile::MapWindow(int walk, size_t count)
+{
+    ReadWindowSet& windows = ReadWindowSet::Get();
+    const int window = windows.Claim(windowOwner_, walk);
+    if (window < 0)
+        return false;
+    // A view never reaches past the file's end as it is now: a page there
+    // would fault on its first touch. A read that passes the end is left to
+    // the system, which says where the file ends.
+    const int64_t start = pos_ - pos_ % int64_t(ReadWindowSet::kWindowAlign);
+    const int64_t size = GetSize();
+    if (size < 0 || pos_ + int64_t(count) > size)
+    {
+        windows.Abandon(window);
+        return false;
+    }
+    const size_t length = size_t(std::min(int64_t(ReadWindowSet::kWindowBytes), size - start));
+    InstallMappedCopyGuard();
+    ++systemReads_;
+    const char* view = MapWindowView(handle_, start, length);
+    if (view == nullptr)
+    {
+        windows.Abandon(window);
+        return false;
+    }
+    windows.Publish(window, view, start, length);
+    return true;
 }
 
 } // namespace kx

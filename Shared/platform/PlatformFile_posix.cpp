@@ -218,34 +218,13 @@ int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
     return static_cast<int64_t>(done);
 }
 
-bool PlatformFile::MapWindow(int walk, size_t count)
+const char* MapWindowView(intptr_t handle, int64_t start, size_t length)
 {
-    ReadWindowSet& windows = ReadWindowSet::Get();
-    const int window = windows.Claim(windowOwner_, walk);
-    if (window < 0)
-        return false;
-    // A view never reaches past the file's end as it is now: a page there
-    // would fault on its first touch. A read that passes the end is left to
-    // the system, which says where the file ends.
-    const int64_t start = pos_ - pos_ % int64_t(ReadWindowSet::kWindowAlign);
-    const int64_t size = GetSize();
-    if (size < 0 || pos_ + int64_t(count) > size)
-    {
-        windows.Abandon(window);
-        return false;
-    }
-    const size_t length = size_t(std::min(int64_t(ReadWindowSet::kWindowBytes), size - start));
-    InstallMappedCopyGuard();
-    ++systemReads_;
-    void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, Fd(handle_), off_t(start));
+    void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, Fd(handle), off_t(start));
     if (view == MAP_FAILED)
-    {
-        windows.Abandon(window);
-        return false;
-    }
+        return nullptr;
     ::posix_madvise(view, length, POSIX_MADV_SEQUENTIAL);
-    windows.Publish(window, static_cast<const char*>(view), start, length);
-    return true;
+    return static_cast<const char*>(view);
 }
 
 void ReleaseWindowView(const char* view, size_t length)

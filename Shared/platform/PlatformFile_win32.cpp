@@ -212,42 +212,17 @@ int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
     return static_cast<int64_t>(done);
 }
 
-bool PlatformFile::MapWindow(int walk, size_t count)
+const char* MapWindowView(intptr_t handle, int64_t start, size_t length)
 {
-    ReadWindowSet& windows = ReadWindowSet::Get();
-    const int window = windows.Claim(windowOwner_, walk);
-    if (window < 0)
-        return false;
-    // A view never reaches past the file's end as it is now: a page there
-    // would fault on its first touch. A read that passes the end is left to
-    // the system, which says where the file ends.
-    const int64_t start = pos_ - pos_ % int64_t(ReadWindowSet::kWindowAlign);
-    const int64_t size = GetSize();
-    if (size < 0 || pos_ + int64_t(count) > size)
-    {
-        windows.Abandon(window);
-        return false;
-    }
-    const size_t length = size_t(std::min(int64_t(ReadWindowSet::kWindowBytes), size - start));
-    InstallMappedCopyGuard();
-    ++systemReads_;
     // The view keeps the mapping object, and with it the file, until the
     // view is released: the file's windows are dropped before it is closed.
-    HANDLE mapping = ::CreateFileMappingA(H(handle_), nullptr, PAGE_READONLY, 0, 0, nullptr);
-    const void* view = nullptr;
-    if (mapping != nullptr)
-    {
-        view = ::MapViewOfFile(mapping, FILE_MAP_READ, DWORD(uint64_t(start) >> 32),
-                               DWORD(uint64_t(start) & 0xFFFFFFFF), length);
-        ::CloseHandle(mapping);
-    }
-    if (view == nullptr)
-    {
-        windows.Abandon(window);
-        return false;
-    }
-    windows.Publish(window, static_cast<const char*>(view), start, length);
-    return true;
+    HANDLE mapping = ::CreateFileMappingA(H(handle), nullptr, PAGE_READONLY, 0, 0, nullptr);
+    if (mapping == nullptr)
+        return nullptr;
+    const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, DWORD(uint64_t(start) >> 32),
+                                       DWORD(uint64_t(start) & 0xFFFFFFFF), length);
+    ::CloseHandle(mapping);
+    return static_cast<const char*>(view);
 }
 
 void ReleaseWindowView(const char* view, size_t /*length*/)

@@ -94,7 +94,10 @@ private:
     uint64_t reads_ = 0; // reads looked up so far, the clock of "used"
 };
 
-// Releases a view made by the platform's file (PlatformFile_*.cpp).
+// The platform's views of a file (PlatformFile_*.cpp): a read-only view of
+// length bytes of the open file from start, null when the system made none;
+// and its release.
+const char* MapWindowView(intptr_t handle, int64_t start, size_t length);
 void ReleaseWindowView(const char* view, size_t length);
 
 } // namespace kx
