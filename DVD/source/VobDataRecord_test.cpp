@@ -394,7 +394,13 @@ TEST(VobDataRecord, DamagedRecordsAreRefused)
     kxtest::RecordBytes path;
     path.Text(std::string(1024, 'x'));
     longPath.insert(longPath.end(), path.bytes.begin(), path.bytes.end());
-    for (const auto& damaged : {newer, longPath})
+    // The menu flag is 0 or 1; any other value is damage, not a menu.
+    std::vector<uint8_t> badMenu = bytes;
+    const size_t nPathBytes =
+        size_t(bytes[1]) | size_t(bytes[2]) << 8 | size_t(bytes[3]) << 16 | size_t(bytes[4]) << 24;
+    ASSERT_EQ(badMenu.at(1 + 4 + nPathBytes + 1), 1);
+    badMenu[1 + 4 + nPathBytes + 1] = 2;
+    for (const auto& damaged : {newer, longPath, badMenu})
     {
         RecordingLog log;
         kxtest::MemoryProjectReader reader(damaged);
