@@ -60,6 +60,15 @@ public:
     }
     void OnItemMoved(int, int) override { ++m_nMoves; }
 
+    // A strip whose selected items are bold whatever its style says.
+    bool m_bSelectedAlwaysBold = false;
+    CFont* GetTabFont(bool bSelected, int nOrientation) override
+    {
+        if (m_bSelectedAlwaysBold && bSelected)
+            return &g_PaintManager->FontBold;
+        return CExtTabWnd::GetTabFont(bSelected, nOrientation);
+    }
+
     // What the before notice of a removal found: the selection, the visible
     // count and the texts of the items going.
     struct RemovalNotice
@@ -239,6 +248,37 @@ TEST_F(ExtTabWndTest, FramePlacesTheStripOnEachSide)
         const CPoint ptRest = CRect(tabs.GetRestArea()).CenterPoint();
         EXPECT_EQ(tabs.HitTest(ptRest), T::HitRest) << nOrientation;
         EXPECT_EQ(tabs.HitTest(tabs.ItemCentre(1)), 1) << nOrientation;
+    }
+}
+
+TEST_F(ExtTabWndTest, MeasuringAsksTheStripForTheFontOfTheItemsState)
+{
+    // two items of the same text, the first selected; no bold-selected style
+    const char* pszText = "Wide tab text";
+    CClientDC dc(&m_frame);
+    const int nNormal = CExtPaintManager::MeasureTextWidth(dc, g_PaintManager->FontNormal, pszText) + 7;
+    const int nBold = CExtPaintManager::MeasureTextWidth(dc, g_PaintManager->FontBold, pszText) + 7;
+    ASSERT_GT(nBold, nNormal);
+    const struct
+    {
+        const char* pszCase;
+        bool bAlwaysBold;
+        DWORD dwStyle;
+        int nSelected, nUnselected;
+    } cases[] = {
+        {"the stock fonts", false, 0, nNormal, nNormal},
+        {"the strip's bold selected font", true, 0, nBold, nNormal},
+        {"measured in both fonts", true, T::StyleDualFont, nBold, nBold},
+    };
+    for (const auto& c : cases)
+    {
+        CTestTabWnd& tabs = AddStrip(c.dwStyle);
+        tabs.m_bSelectedAlwaysBold = c.bAlwaysBold;
+        tabs.InsertItem(pszText);
+        tabs.InsertItem(pszText);
+        tabs.SelectItem(0, false, false);
+        EXPECT_EQ(tabs.GetItem(0)->Measure().cx, c.nSelected) << c.pszCase;
+        EXPECT_EQ(tabs.GetItem(1)->Measure().cx, c.nUnselected) << c.pszCase;
     }
 }
 
