@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,7 +32,8 @@ using T = CExtTabCore;
 class CTestTabWnd : public CExtTabWnd
 {
 public:
-    std::vector<int> m_arrScrollSteps; // immediate scroll deltas
+    std::vector<int> m_arrScrollSteps;  // immediate scroll deltas
+    std::atomic<int> m_nScrollSteps{0}; // their count, for the input thread
     std::vector<bool> m_arrButtonResults;
     int m_nDragLoops = 0;
     int m_nMoves = 0;
@@ -43,7 +45,10 @@ public:
     void ScrollBy(int nDelta, bool bSmooth) override
     {
         if (!bSmooth)
+        {
             m_arrScrollSteps.push_back(nDelta);
+            ++m_nScrollSteps;
+        }
         CExtTabWnd::ScrollBy(nDelta, bSmooth);
     }
     bool OnMouseButton(POINT pt, bool bPressed, int nButton, UINT nFlags) override
@@ -508,6 +513,36 @@ TEST_F(ExtTabWndTest, DraggingReordersAfterSixPixelsWithoutSwappingBack)
     // no dragging in group mode
     tabs.ModifyTabWndStyle(0, T::StyleGroups, true);
     EXPECT_FALSE(tabs.CanDragItem(1));
+}
+
+TEST_F(ExtTabWndTest, DraggingOntoTheStripsFarEdgeScrollsTowardsTheEnd)
+{
+    CTestTabWnd& tabs = AddStrip(CExtTabWnd::StyleItemDragging);
+    AddItems(tabs, 40, "Long tab text ");
+    Layout();
+    ASSERT_TRUE(tabs.IsScrollAvailable());
+    ASSERT_EQ(tabs.GetScrollPosition(), 0);
+    CRect rcClient, rcWindow;
+    tabs.GetClientRect(&rcClient);
+    tabs.GetWindowRect(&rcWindow);
+    ASSERT_EQ(rcClient.Width(), rcWindow.Width());
+    // the first pixel past the window's right edge
+    const CPoint ptPress = tabs.ItemCentre(0);
+    kxgui::InputScript drag;
+    drag.MoveTo(tabs.m_hWnd, ptPress)
+        .ButtonDown()
+        .MoveTo(tabs.m_hWnd, ptPress + CPoint(6, 0))
+        .MoveTo(tabs.m_hWnd, CPoint(rcClient.right, ptPress.y))
+        .Until([&] { return tabs.m_nScrollSteps >= 2; }, "the drag scrolling past the far edge")
+        .ButtonUp();
+    drag.Play();
+    ASSERT_TRUE(PumpUntil([&] { return tabs.m_nDragLoops == 1 && !tabs.IsPushTracking(); }));
+    drag.Wait();
+    Pump();
+    ASSERT_GE(tabs.m_arrScrollSteps.size(), 2u);
+    EXPECT_EQ(tabs.m_arrScrollSteps[0], 10);
+    EXPECT_GT(tabs.GetScrollPosition(), 0);
+    EXPECT_FALSE(tabs.IsSmoothScrolling()) << "the release ends the scroll";
 }
 
 TEST_F(ExtTabWndTest, HoverSelectsOnlyWhileTheCursorStays)
