@@ -256,6 +256,39 @@ TEST_F(ExtTabWndTest, FramePlacesTheStripOnEachSide)
     }
 }
 
+TEST_F(ExtTabWndTest, AControlOfTheClassTakesItsTabStyleFromTheWindowStyle)
+{
+    // a dialog's control of the class: not made through Create
+    m_tabs.push_back(std::make_unique<CTestTabWnd>());
+    CTestTabWnd& tabs = *m_tabs.back();
+    const DWORD dwTabStyle = T::OrientationBottom | T::StyleClose | T::StyleHelp;
+    const HWND hWnd = ::CreateWindowA("Quorbis-TabWindow", nullptr, WS_CHILD | WS_VISIBLE | dwTabStyle, 0, 0, 300, 40,
+                                      m_frame.m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    ASSERT_TRUE(tabs.SubclassWindow(hWnd));
+    EXPECT_EQ(tabs.GetTabWndStyle(), dwTabStyle);
+    EXPECT_EQ(tabs.GetStyle() & 0xFFFF, 0u) << "the tab style's bits leave the window style";
+    EXPECT_EQ(tabs.GetStyle() & (WS_CHILD | WS_VISIBLE), DWORD(WS_CHILD | WS_VISIBLE));
+    EXPECT_NE(tabs.GetToolTipCtrl().GetSafeHwnd(), nullptr) << "initialised as one made by Create";
+
+    // laid out for a rectangle of the caller's, then left to its own
+    AddItems(tabs, 3);
+    const CRect rcItems = tabs.CalcLayoutForRect(CRect(0, 0, 400, 100));
+    EXPECT_EQ(rcItems.bottom, 98) << "the strip along the rectangle's bottom";
+    EXPECT_EQ(rcItems.left, 4);
+    EXPECT_TRUE(tabs.IsLayoutDirty());
+    tabs.RecalcLayout();
+    EXPECT_EQ(CRect(tabs.GetItemsArea()).bottom, 38) << "the client rectangle again";
+    // a layout that is not due is not run again
+    EXPECT_EQ(tabs.CalcLayoutForRect(CRect(0, 0, 400, 100)), CRect(tabs.GetItemsArea()));
+    // no room for items beside the part buttons: the window's place on the
+    // screen
+    tabs.UpdateTabWnd(false);
+    CRect rcWindow;
+    tabs.GetWindowRect(&rcWindow);
+    EXPECT_EQ(tabs.CalcLayoutForRect(CRect(0, 0, 10, 100)), rcWindow);
+}
+
 TEST_F(ExtTabWndTest, MeasuringAsksTheStripForTheFontOfTheItemsState)
 {
     // two items of the same text, the first selected; no bold-selected style
