@@ -479,6 +479,22 @@ TEST(CraftedExport, InterleavedAnglesKeepTheirSourceOrder)
     EXPECT_NE(angle1->GetVobId(), angle2->GetVobId());
     EXPECT_FALSE(angle1->IsPlainRun());
     EXPECT_EQ(log.Count('E'), 0) << log.Dump();
+
+    // Rebuilt from the units: the C_ADT in block and angle order, the VOBU
+    // map still ascending.
+    CCellAddressList rebuiltCells;
+    CVobuAddressList rebuiltVobus;
+    domain.BuildAddressTables(rebuiltCells, rebuiltVobus);
+    ASSERT_EQ(rebuiltVobus.GetSize(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(rebuiltVobus[i], expectedVobus[i]);
+    ASSERT_EQ(rebuiltCells.GetSize(), 6u);
+    const std::pair<const CVobCell*, DWORD> expectedCells[4] = {{angle1, 0}, {angle1, 4}, {angle2, 2}, {angle2, 5}};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(rebuiltCells[i]->m_wVobId, expectedCells[i].first->GetVobId()) << i;
+        EXPECT_EQ(rebuiltCells[i]->m_dwFirstSector, expectedCells[i].second) << i;
+    }
 }
 
 TEST(CraftedExport, AForeignSectorBetweenTwoPiecesIsRemoved)
