@@ -492,7 +492,6 @@ protected:
     int m_nBtnIdxMenuTracking = -1;
     int m_nBtnIdxCapture = -1;
     int m_nBtnIdxHover = -1;
-    CRect m_rcLastTip;
 
 public:
     BYTE m_nTbFlags = TbFlagFloatingBordersAreCaption;
