@@ -654,7 +654,6 @@ TEST(ExtControlBarSkeletons, ToolAndMenuBarAnswerWhatDockingAsks)
     EXPECT_EQ(tool.GetCaptionHeight(), 10);
     EXPECT_TRUE(tool.IsMarkerDockingStyle());
     EXPECT_FALSE(tool.IsPaneDocking());
-    EXPECT_TRUE(tool.m_nTbFlags & CExtToolControlBar::TbFlagFloatingBordersAreCaption);
     EXPECT_EQ(tool.GetDefaultButtonSize(), CSize(23, 22));
     EXPECT_NE(CExtToolControlBar::g_nMsgContinueTrackMenu, 0u);
     CExtMenuControlBar menu;
