@@ -1026,11 +1026,11 @@ LRESULT CExtDynAutoHideSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_CONTEXTMENU:
     {
-        if (!IsShowingBar() || !IsLiveWnd(m_pBar) || CExtControlBar::IsFrameHelpMode(this))
+        // Where the cursor is decides, whatever point the message names: a
+        // click on the borrowed content reaches here from the content.
+        CPoint pt;
+        if (!IsShowingBar() || !IsLiveWnd(m_pBar) || CExtControlBar::IsFrameHelpMode(this) || !::GetCursorPos(&pt))
             break;
-        CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        if (pt.x == -1 && pt.y == -1)
-            ::GetCursorPos(&pt);
         CRect rcClient;
         GetClientRect(&rcClient);
         ClientToScreen(&rcClient);

@@ -4,7 +4,10 @@
 #include "tests/support/toolkit/ExtAutoHideStage.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 #include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
+#include "uitoolkit/commands/ExtPopupMenuTracker.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -413,6 +416,64 @@ TEST_F(ExtDynAutoHideSliderTest, ACaptionButtonTipInTheSliderNeedsAPositiveAnswe
     }
     ::AfxSetResourceHandle(hResources);
     pTip->Hide();
+}
+
+TEST_F(ExtDynAutoHideSliderTest, TheBarsMenuOpensAtTheCursorOnlyWhileTheCursorIsOnTheCaption)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    m_frame.SetFocus();
+    Area(AFX_IDW_DOCKBAR_TOP)->SelectItem(0, true, true);
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    CExtDynAutoHideSlider* pSlider = Slider();
+    Pump();
+    RECT rcCaption = {};
+    pSlider->CalcNcRects(nullptr, nullptr, &rcCaption);
+    ASSERT_FALSE(::IsRectEmpty(&rcCaption));
+    // on the caption's text, away from its buttons
+    const CPoint ptCaption =
+        WindowRect(pSlider).TopLeft() + CPoint(rcCaption.left + 10, (rcCaption.top + rcCaption.bottom) / 2);
+    const CPoint ptContent = WindowRect(&m_panes[0].m_child).CenterPoint();
+    const int nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
+    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    struct Case
+    {
+        const char* pszName;
+        CPoint ptCursor;
+        CPoint ptMessage;
+        bool bMenu;
+    } const cases[] = {{"cursor on the caption", ptCaption, ptContent, true},
+                       {"cursor on the content", ptContent, ptCaption, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        kxgui::MoveMouseTo(c.ptCursor);
+        Pump();
+        // The system may land the cursor a pixel off.
+        CPoint ptCursor;
+        ASSERT_TRUE(::GetCursorPos(&ptCursor));
+        ASSERT_LE(std::abs(ptCursor.x - c.ptCursor.x) + std::abs(ptCursor.y - c.ptCursor.y), 2);
+        ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+        m_frame.m_arrPopupMenuEvents.clear();
+        pSlider->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pSlider->m_hWnd),
+                             MAKELPARAM(c.ptMessage.x, c.ptMessage.y));
+        Pump();
+        const bool bBarsMenu = std::any_of(m_frame.m_arrPopupMenuEvents.begin(), m_frame.m_arrPopupMenuEvents.end(),
+                                           [&](const CTestDockFrame::PopupMenuRecord& r)
+                                           { return r.nEventType == 4 && r.hWndSource == m_panes[0].m_hWnd; });
+        EXPECT_EQ(bBarsMenu, c.bMenu);
+        if (c.bMenu)
+        {
+            CExtPopupMenuWnd* pShown = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+            ASSERT_NE(pShown, nullptr);
+            EXPECT_EQ(WindowRect(pShown).TopLeft(), ptCursor);
+        }
+        CloseActivePopupTree();
+        Pump();
+    }
+    CExtPopupBaseWnd::g_nDefaultAnimationKind = nAnimation;
 }
 
 TEST_F(ExtDynAutoHideSliderTest, ASlideTheFrameHasNoRoomForLeavesTheTabDeselected)
