@@ -94,8 +94,8 @@ CDiskVobFile::~CDiskVobFile()
 std::string CDiskVobFile::GetFileName(const std::string& folder, BYTE nVts, bool bMenu, uint32_t k)
 {
     if (bMenu && nVts == 0)
-        return folder + "VIDEO_TS.VOB";
-    return folder + std::string(FormatString("VTS_%02d_%u.VOB", int(nVts), bMenu ? 0u : k));
+        return std::string(FormatString("%sVIDEO_TS.VOB", folder.c_str()));
+    return std::string(FormatString("%sVTS_%02d_%d.VOB", folder.c_str(), int(nVts), bMenu ? 0 : int(k)));
 }
 
 bool CDiskVobFile::StartDomain(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu)
@@ -150,10 +150,8 @@ void CDiskVobFile::DeleteOldFiles()
     }
     // Title files are numbered without gaps, so the first missing one ends
     // the set; anything beyond it belongs to no disc and is left alone.
-    for (uint32_t k = 1; k <= 99; ++k)
+    for (uint32_t k = 1; kx::RemoveFile(GetFileName(m_folder, m_nVts, false, k)); ++k)
     {
-        if (!kx::RemoveFile(GetFileName(m_folder, m_nVts, false, k)))
-            break;
     }
 }
 
