@@ -581,9 +581,9 @@ TEST_P(SeekFixtures, StartWithoutASeekGoesOnWhereDecodingStood)
         pictures += run.size();
     DecoderFixture once(name, cellStart);
     ASSERT_TRUE(once.Open());
-    const size_t whole = once.DecodeAll(false, false, 0, size_t(-1)).size();
-    EXPECT_LE(pictures, whole);
-    EXPECT_GE(pictures + (once.decoder.m_bProgressiveSequence ? 0 : runs.size() - 1), whole);
+    const size_t inOneRun = once.DecodeAll(false, false, 0, size_t(-1)).size();
+    EXPECT_LE(pictures, inOneRun);
+    EXPECT_GE(pictures + (once.decoder.m_bProgressiveSequence ? 0 : runs.size() - 1), inOneRun);
     EXPECT_EQ(runs.front().front(), 0);
 }
 
