@@ -178,6 +178,15 @@ bool CMpegVideoDecoder::Init(const MpegVideoInitAttributes& attributes)
     return true;
 }
 
+uint32_t SubpictureTime(uint64_t presentationTime)
+{
+    if (presentationTime == 0)
+        return 0;
+    // At the start of the time line, or before it, a packet is due at once:
+    // its first millisecond, since time 0 would mean a packet without one.
+    return std::max<uint32_t>(uint32_t(OnTimeLine(presentationTime) / kTicksPerMillisecond), 1);
+}
+
 bool CMpegVideoDecoder::Start(bool bFilm, bool bSeek, uint64_t position)
 {
     kx::ScopedLock lock(m_demux.GetLock());
@@ -194,11 +203,14 @@ bool CMpegVideoDecoder::Start(bool bFilm, bool bSeek, uint64_t position)
     m_nReferenceFetches = 0;
     for (bool& before : m_bBeforeStart)
         before = bSeek;
-    m_bPositioned = bSeek;
     // Without a seek the first picture's references are fetched by the
     // first decode step, from where the reader stands.
     m_bFetchReferences = !bSeek;
-    if (bSeek)
+    if (!bSeek)
+    {
+        m_bPositioned = false;
+    }
+    else
     {
         m_demux.Seek(position);
         m_qwSavedPosition = position;
@@ -228,6 +240,7 @@ bool CMpegVideoDecoder::Start(bool bFilm, bool bSeek, uint64_t position)
         m_recPreviousReference.nPts = m_recPreviousReference.nScr = 0;
         m_packet.presentationTime = m_packet.clockReference = 0;
         // Time stamps count from the first packet read after the position.
+        m_bPositioned = true;
         ReadFrom(position, true);
         m_qwPicturePosition = position;
     }
@@ -363,12 +376,7 @@ void CMpegVideoDecoder::ReadSubpictures(uint64_t qwUntil)
         m_qwSubpictureClock = info.clockReference;
         if (info.streamId == m_nSubpictureStreamId && info.subStreamId == DWORD(m_nSubpictureStream))
         {
-            // A time at the start of the time line (or before it) is the
-            // first millisecond: time 0 would mean a packet without one.
-            const uint64_t time = OnTimeLine(info.presentationTime);
-            const uint32_t ms =
-                info.presentationTime == 0 ? 0 : std::max<uint32_t>(uint32_t(time / kTicksPerMillisecond), 1);
-            m_subpicture.AddPacket(payload, info.payloadLength, ms);
+            m_subpicture.AddPacket(payload, info.payloadLength, SubpictureTime(info.presentationTime));
         }
     }
 }

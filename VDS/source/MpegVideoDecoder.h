@@ -20,6 +20,10 @@ struct MpegVideoInitAttributes
     DWORD palette[16] = {};     // the program chain's colours, bytes 0, Y, Cr, Cb
 };
 
+// The time in milliseconds that a sub-picture packet with a presentation
+// time on the demultiplexer's time line is given; 0 for none.
+uint32_t SubpictureTime(uint64_t presentationTime);
+
 class CMpegVideoDecoder : public CMpegVideoCore
 {
 public:

@@ -755,6 +755,27 @@ TEST(DecoderTimes, FramesStampedBeforeTheTimeLineStartAtZero)
     }
 }
 
+// A sub-picture packet keeps a time when it has one: one stamped before the
+// start of the time line (a negative time in the unsigned field) or within
+// its first millisecond is due at once, not dropped as a packet without a
+// time, nor put some 2^64 ticks away.
+TEST(DecoderTimes, SubpicturePacketsBeforeTheTimeLineAreDueAtOnce)
+{
+    const struct
+    {
+        uint64_t ticks;
+        uint32_t ms;
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {26999, 1},
+                 {27000, 1},
+                 {27000 * 1500 + 26999, 1500},
+                 {uint64_t(-int64_t(900)), 1},
+                 {uint64_t(-int64_t(27000) * 3000), 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SubpictureTime(c.ticks), c.ms) << c.ticks;
+}
+
 TEST(DecoderTimes, BottomFieldFirstFramesAreStampedHalfAFrameEarly)
 {
     KX_REQUIRE_FIXTURE(tff, "vtff");
