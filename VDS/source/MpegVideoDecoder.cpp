@@ -99,7 +99,7 @@ void CMpegVideoDecoder::Reset()
     m_bFilm = false;
     m_bFlushed = false;
     m_nReferenceFetches = 0;
-    m_bFetchReferences = false;
+    m_bFetchReferences = m_bReferencesMissing = false;
     m_pPayload = nullptr;
     m_nPayloadConsumed = m_nPayloadLength = m_nPayloadBehind = 0;
     m_qwSavedPosition = m_qwPreviousPayloadEnd = 0;
@@ -206,6 +206,7 @@ bool CMpegVideoDecoder::Start(bool bFilm, bool bSeek, uint64_t position)
     // Without a seek the first picture's references are fetched by the
     // first decode step, from where the reader stands.
     m_bFetchReferences = !bSeek;
+    m_bReferencesMissing = false;
     if (!bSeek)
     {
         m_bPositioned = false;
@@ -530,6 +531,26 @@ bool CMpegVideoDecoder::DecodeFetched(uint64_t position)
     return GetDecodedStore() >= 0;
 }
 
+// The references of a picture that follows one decoded without all of its
+// own (the first pictures of a cell): its nearest earlier I and P pictures
+// are the ones just decoded, which the stores hold; read again from their
+// starts, they would restart the time line that the pictures are stamped
+// on. They count as fetches all the same; whether both (for a B picture)
+// or the one are there.
+bool CMpegVideoDecoder::ReferencesDecoded(int type)
+{
+    const bool bidirectional = type == MPEG_PICTURE_B;
+    if (bidirectional && m_nReferenceFetches >= kMostReferenceFetches)
+    {
+        m_nReferenceFetches = 0;
+        return true;
+    }
+    const int present = (GetNewestReference() >= 0 ? 1 : 0) + (bidirectional && GetOlderReference() >= 0 ? 1 : 0);
+    if (bidirectional)
+        m_nReferenceFetches += present;
+    return present == (bidirectional ? 2 : 1);
+}
+
 // Whether the picture just decoded had every reference it predicts from: an
 // I picture needs none, a P picture the reference before it, a B picture
 // both, or in a closed group of pictures only the newer one.
@@ -572,7 +593,7 @@ void CMpegVideoDecoder::FetchFirstReferences()
     int fetched = 0;
     {
         SearchScope search(m_bSearching);
-        FetchReferences(next, type, &fetched);
+        m_bReferencesMissing = !FetchReferences(next, type, &fetched);
     }
     m_bFlushed = false;
     uint64_t timeLine = standing;
@@ -595,7 +616,9 @@ void CMpegVideoDecoder::FetchFirstReferences()
 
 bool CMpegVideoDecoder::DecodeStep()
 {
-    if (!m_bPositioned && m_bFetchReferences)
+    // The picture whose references were fetched just now.
+    bool fetched = !m_bPositioned && m_bFetchReferences;
+    if (fetched)
         FetchFirstReferences();
     for (;;)
     {
@@ -620,6 +643,9 @@ bool CMpegVideoDecoder::DecodeStep()
         }
         m_qwPicturePosition = position;
         int type = m_nPictureCodingType;
+        if (!fetched && m_bReferencesMissing)
+            m_bReferencesMissing = !ReferencesDecoded(type);
+        fetched = false;
         int display = DecodePicture();
         SetCursorToReader();
         NoteDecoded(type);

@@ -65,6 +65,7 @@ private:
     bool FindPicture(DWORD typeMask, bool forward, bool fieldPair, uint64_t from, uint64_t* position, int* type);
     bool FetchReferences(uint64_t position, int type, int* fetched);
     bool DecodeFetched(uint64_t position);
+    bool ReferencesDecoded(int type);
     void SetCursorToReader();
     void NoteDecoded(int type);
     void Stamp(CVideoPicture* picture, uint64_t qwFramePeriod);
@@ -98,6 +99,9 @@ private:
     // The first picture decoded without a seek has its references fetched
     // first.
     bool m_bFetchReferences;
+    // Until a picture is decoded with its references, the next one has
+    // its references fetched too.
+    bool m_bReferencesMissing;
     // The video payload cursor: the current packet's payload, how much of it
     // the reader has used, and the source position read again after a search.
     const BYTE* m_pPayload;
