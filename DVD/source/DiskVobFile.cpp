@@ -94,8 +94,8 @@ CDiskVobFile::~CDiskVobFile()
 std::string CDiskVobFile::GetFileName(const std::string& folder, BYTE nVts, bool bMenu, uint32_t k)
 {
     if (bMenu && nVts == 0)
-        return folder + "VIDEO_TS.VOB";
-    return folder + std::string(FormatString("VTS_%02d_%u.VOB", int(nVts), bMenu ? 0u : k));
+        return std::string(FormatString("%sVIDEO_TS.VOB", folder.c_str()));
+    return std::string(FormatString("%sVTS_%02d_%d.VOB", folder.c_str(), int(nVts), bMenu ? 0 : int(k)));
 }
 
 bool CDiskVobFile::StartDomain(CDvdLog& log, const char* pszFolder, BYTE nVts, bool bMenu)
@@ -150,10 +150,8 @@ void CDiskVobFile::DeleteOldFiles()
     }
     // Title files are numbered without gaps, so the first missing one ends
     // the set; anything beyond it belongs to no disc and is left alone.
-    for (uint32_t k = 1; k <= 99; ++k)
+    for (uint32_t k = 1; kx::RemoveFile(GetFileName(m_folder, m_nVts, false, k)); ++k)
     {
-        if (!kx::RemoveFile(GetFileName(m_folder, m_nVts, false, k)))
-            break;
     }
 }
 
@@ -341,21 +339,33 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
 bool CDiskVobFile::WriteRange(CDvdLog& log, const CDataRange& range, CVobuClock& clock)
 {
     CDataFile* pFile = range.GetFile();
-    BYTE sector[SECTOR];
+    BYTE buffer[SECTOR];
     for (uint32_t nDone = 0; nDone < range.GetLength(); nDone += SECTOR)
     {
         const uint32_t n = std::min(SECTOR, range.GetLength() - nDone);
-        if (pFile->ReadAt(sector, range.GetOffset() + nDone, n) != n)
+        BYTE* pSector = WriteRoom(n);
+        if (pSector == nullptr)
+            pSector = buffer;
+        if (pFile->ReadAt(pSector, range.GetOffset() + nDone, n) != n)
         {
             log.ReportError(FormatString("Can't read %s", pFile->GetName()), DVD_LOCATION);
             return false;
         }
         if (n == SECTOR)
-            StampClock(sector, clock);
-        if (Write(log, sector, n) != n)
+            StampClock(pSector, clock);
+        if (Write(log, pSector, n) != n)
             return false;
     }
     return true;
+}
+
+BYTE* CDiskVobFile::WriteRoom(uint32_t nCount)
+{
+    // A write that opens the next file first cannot be made in place: the
+    // current file's gathered bytes go with it.
+    if (!m_file.IsOpen() || (m_nFileBytes > 0 && m_nFileBytes + nCount > m_nFileLimit))
+        return nullptr;
+    return static_cast<BYTE*>(m_file.GatherRoom(nCount));
 }
 
 bool CDiskVobFile::TransferSector(CDvdLog& log, DWORD dwSector, BYTE* pSector, bool bWrite)

@@ -127,6 +127,10 @@ private:
     // Reads the packs of a range one by one and writes each with its clock
     // set.
     bool WriteRange(CDvdLog& log, const CDataRange& range, CVobuClock& clock);
+    // Where the next nCount bytes written will be gathered, when that write
+    // goes to the current file and is gathered: the sector is read straight
+    // into it. Null otherwise.
+    BYTE* WriteRoom(uint32_t nCount);
 
     kx::PlatformFile m_file;
     std::string m_folder; // ends with a separator

@@ -202,6 +202,20 @@ TEST_F(DiskVobFileTest, DeletingOldTitleFilesStopsAtTheFirstGap)
     EXPECT_TRUE(kx::FileExists(folder + "VTS_01_0.VOB")); // the menus are another domain
 }
 
+// The search ends only at a missing file, however long the run of old files.
+TEST_F(DiskVobFileTest, EveryOldTitleFileUpToTheFirstGapIsDeleted)
+{
+    for (uint32_t k = 1; k <= 101; ++k)
+        ASSERT_TRUE(kxtest::WriteFile(CDiskVobFile::GetFileName(folder, 2, false, k), "old", 3)) << k;
+    ASSERT_TRUE(kxtest::WriteFile(folder + "VTS_02_103.VOB", "old", 3));
+    ASSERT_TRUE(writer.Open(log, folder.c_str(), 2, false));
+    writer.Close();
+    EXPECT_EQ(Output("VTS_02_1.VOB").size(), 0u);
+    for (const char* name : {"VTS_02_2.VOB", "VTS_02_99.VOB", "VTS_02_100.VOB", "VTS_02_101.VOB"})
+        EXPECT_FALSE(kx::FileExists(folder + name)) << name;
+    EXPECT_TRUE(kx::FileExists(folder + "VTS_02_103.VOB"));
+}
+
 TEST_F(DiskVobFileTest, AFileThatCannotBeCreatedIsAnError)
 {
     EXPECT_FALSE(writer.Open(log, (folder + "missing/").c_str(), 1, false));

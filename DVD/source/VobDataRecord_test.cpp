@@ -394,7 +394,13 @@ TEST(VobDataRecord, DamagedRecordsAreRefused)
     kxtest::RecordBytes path;
     path.Text(std::string(1024, 'x'));
     longPath.insert(longPath.end(), path.bytes.begin(), path.bytes.end());
-    for (const auto& damaged : {newer, longPath})
+    // The menu flag is 0 or 1; any other value is damage, not a menu.
+    std::vector<uint8_t> badMenu = bytes;
+    const size_t nPathBytes =
+        size_t(bytes[1]) | size_t(bytes[2]) << 8 | size_t(bytes[3]) << 16 | size_t(bytes[4]) << 24;
+    ASSERT_EQ(badMenu.at(1 + 4 + nPathBytes + 1), 1);
+    badMenu[1 + 4 + nPathBytes + 1] = 2;
+    for (const auto& damaged : {newer, longPath, badMenu})
     {
         RecordingLog log;
         kxtest::MemoryProjectReader reader(damaged);
@@ -412,6 +418,53 @@ TEST(VobDataRecord, DamagedRecordsAreRefused)
         EXPECT_EQ(CVobData::Load(log, reader, nullptr), nullptr) << keep;
     }
     EXPECT_TRUE(ui.messages.empty());
+}
+
+// The scan data record: the counts say how many words each record holds,
+// and a count beyond the 8 audio or 32 sub-picture streams of a record is
+// damage that would be read past it.
+TEST(VobDataRecord, ScanDataRecordsReadTheirCountsAndRefuseImpossibleOnes)
+{
+    const std::vector<uint8_t> good = {1,    2,    1,    0x80, 0x81, 2, 0,    // version, a, p, ids, 2 records
+                                       10,   0,    3,    0,    4,    0, 5, 0, // length, audio 0 and 1, sub-picture 0
+                                       20,   0,    6,    0,    7,    0, 8, 0, //
+                                       0xFF, 0xFF, 0xFF, 0xFF};               // scanned last: -1
+    {
+        RecordingLog log;
+        kxtest::MemoryProjectReader reader(good);
+        CVobScanData data;
+        data.records.SetSize(5);
+        ASSERT_TRUE(data.Load(log, reader, nullptr)) << log.Dump();
+        EXPECT_TRUE(log.lines.empty()) << log.Dump();
+        EXPECT_EQ(data.nAudioStreams, 2);
+        EXPECT_EQ(data.nSubpictureStreams, 1);
+        EXPECT_EQ(data.audioIds[0], 0x80);
+        EXPECT_EQ(data.audioIds[1], 0x81);
+        EXPECT_EQ(data.audioIds[2], 0xFF);
+        ASSERT_EQ(data.records.GetSize(), 2);
+        EXPECT_EQ(data.records[1].length, 20);
+        EXPECT_EQ(data.records[1].audio[0], 6);
+        EXPECT_EQ(data.records[1].audio[1], 7);
+        EXPECT_EQ(data.records[1].audio[2], 0);
+        EXPECT_EQ(data.records[1].subpictures[0], 8);
+        EXPECT_EQ(data.records[1].subpictures[1], 0);
+        EXPECT_EQ(data.nLastScanned, -1);
+    }
+    struct Damage
+    {
+        size_t at;
+        uint8_t value;
+    };
+    for (const Damage& damage : {Damage{0, 2}, Damage{1, 9}, Damage{2, 33}})
+    {
+        std::vector<uint8_t> bytes = good;
+        bytes[damage.at] = damage.value;
+        RecordingLog log;
+        kxtest::MemoryProjectReader reader(bytes);
+        CVobScanData data;
+        EXPECT_FALSE(data.Load(log, reader, nullptr)) << damage.at;
+        EXPECT_EQ(log.lines, std::vector<std::string>{"E:Unexpected archive content"}) << damage.at;
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -50,9 +51,10 @@ std::vector<char> GatherPattern(size_t n, unsigned seed)
 
 // Runs the steps on a file opened with or without gathering; answers what
 // each call returned, and what was read, then the file's bytes as another
-// handle reads them after Close.
+// handle reads them after Close. Every other write is made in the room the
+// file offers for it, when it offers one; inPlace counts those.
 std::vector<int64_t> RunGatherSteps(const std::string& path, bool gather, const std::vector<GatherStep>& steps,
-                                    std::string& read, std::string& bytes)
+                                    std::string& read, std::string& bytes, int* inPlace = nullptr)
 {
     PlatformFile file;
     FileOpenOptions o;
@@ -71,7 +73,14 @@ std::vector<int64_t> RunGatherSteps(const std::string& path, bool gather, const 
         case GatherStep::Write:
         {
             const std::vector<char> b = GatherPattern(size_t(s.value), ++seed);
-            results.push_back(file.Write(b.data(), b.size()));
+            void* room = seed % 2 == 0 ? file.GatherRoom(b.size()) : nullptr;
+            if (room != nullptr)
+            {
+                std::memcpy(room, b.data(), b.size());
+                if (inPlace != nullptr)
+                    ++*inPlace;
+            }
+            results.push_back(file.Write(room != nullptr ? room : b.data(), b.size()));
             break;
         }
         case GatherStep::Seek: results.push_back(file.Seek(s.value)); break;
@@ -141,9 +150,12 @@ TEST(GatherWrites, EveryCallAndByteAsWithoutGathering)
     ScratchFolder dir;
     std::string plainRead, plainBytes, gatheredRead, gatheredBytes;
     const std::vector<int64_t> plain = RunGatherSteps(dir.File("plain.vob"), false, steps, plainRead, plainBytes);
+    int inPlace = 0;
     const std::vector<int64_t> gathered =
-        RunGatherSteps(dir.File("gathered.vob"), true, steps, gatheredRead, gatheredBytes);
+        RunGatherSteps(dir.File("gathered.vob"), true, steps, gatheredRead, gatheredBytes, &inPlace);
     ASSERT_EQ(plain.size(), steps.size() * 2);
+    // Most of the sectors were made where they were gathered.
+    EXPECT_GT(inPlace, 1000);
     EXPECT_EQ(gathered, plain);
     EXPECT_EQ(gatheredRead.size(), 4000u);
     EXPECT_TRUE(gatheredRead == plainRead);
@@ -224,7 +236,12 @@ TEST(GatherWrites, AWritePastTheSizeLimitFailsAtItsOwnCall)
         errno = 0;
         for (int i = 0; i < 5; ++i)
         {
-            results[gather].push_back(file.Write(b.data(), b.size()));
+            // The gathering file's sectors are made where it would gather
+            // them, up to the one it cannot gather.
+            void* room = file.GatherRoom(b.size());
+            if (room != nullptr)
+                std::memcpy(room, b.data(), b.size());
+            results[gather].push_back(file.Write(room != nullptr ? room : b.data(), b.size()));
             if (results[gather].back() < 0 && errors[gather] == 0)
                 errors[gather] = errno;
         }

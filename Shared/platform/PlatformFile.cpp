@@ -136,10 +136,18 @@ bool PlatformFile::Gather(const void* buffer, size_t count)
     }
     if (gathered_ == 0)
         gatherStart_ = pos_;
-    std::memcpy(gather_.get() + gathered_, buffer, count);
+    if (buffer != gather_.get() + gathered_)
+        std::memcpy(gather_.get() + gathered_, buffer, count);
     gathered_ += count;
     pos_ = end;
     return true;
+}
+
+void* PlatformFile::GatherRoom(size_t count)
+{
+    if (!gather_ || count == 0 || gathered_ + count > kGatherBytes || (gathered_ > 0 && pos_ != GatheredEnd()))
+        return nullptr;
+    return gather_.get() + gathered_;
 }
 
 bool PlatformFile::WriteGathered()

@@ -114,6 +114,11 @@ public:
     // Hands the bytes gathered so far to the system, so that others reading
     // the file see them; false, with the system's error, when that failed.
     bool WriteGathered();
+    // Where a Write of count bytes at the file pointer would be gathered, so
+    // that the caller may make the bytes there instead of copying them in;
+    // null when such a write would not be gathered as things stand. Good
+    // until the next call on this object, which should be that Write.
+    void* GatherRoom(size_t count);
 
     // Writes smaller than this may be gathered; the gathered bytes are handed
     // on when this many are held.
