@@ -684,20 +684,21 @@ std::vector<uint64_t> StampsWithFirstPtsAt(const char* name, int64_t fromClock)
         return {};
     const size_t packet = size_t(at - bytes.begin()), pack = packet / 2048 * 2048;
     EXPECT_EQ(bytes[packet + 7] & 0xC0, 0xC0);
+    // The SCR base of the pack header whose SCR bytes start at h.
+    auto scrOf = [](const BYTE* h)
+    {
+        return uint64_t(h[0] >> 3 & 7) << 30 | uint64_t(h[0] & 3) << 28 | uint64_t(h[1]) << 20 |
+               uint64_t(h[2] >> 3) << 15 | uint64_t(h[2] & 3) << 13 | uint64_t(h[3]) << 5 | uint64_t(h[4] >> 3);
+    };
     const BYTE* scr = &bytes[pack + 4];
-    const uint64_t base = uint64_t(scr[0] >> 3 & 7) << 30 | uint64_t(scr[0] & 3) << 28 | uint64_t(scr[1]) << 20 |
-                          uint64_t(scr[2] >> 3) << 15 | uint64_t(scr[2] & 3) << 13 | uint64_t(scr[3]) << 5 |
-                          uint64_t(scr[4] >> 3);
+    const uint64_t base = scrOf(scr);
     EXPECT_EQ(scr[4] & 3, 0);
     EXPECT_EQ(scr[5] >> 1, 0) << "an SCR without extension";
     // Before the clock reference: the packs up to this one say a later time.
-    for (size_t at = 0; fromClock < 0 && at <= pack; at += 2048)
+    for (size_t other = 0; fromClock < 0 && other <= pack; other += 2048)
     {
-        BYTE* h = &bytes[at + 4];
-        const uint64_t later =
-            (uint64_t(h[0] >> 3 & 7) << 30 | uint64_t(h[0] & 3) << 28 | uint64_t(h[1]) << 20 |
-             uint64_t(h[2] >> 3) << 15 | uint64_t(h[2] & 3) << 13 | uint64_t(h[3]) << 5 | uint64_t(h[4] >> 3)) +
-            uint64_t(-fromClock);
+        BYTE* h = &bytes[other + 4];
+        const uint64_t later = scrOf(h) + uint64_t(-fromClock);
         h[0] = BYTE(0x44 | (later >> 27 & 0x38) | (later >> 28 & 3));
         h[1] = BYTE(later >> 20);
         h[2] = BYTE((later >> 12 & 0xF8) | 4 | (later >> 13 & 3));
