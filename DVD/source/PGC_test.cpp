@@ -1048,17 +1048,6 @@ TEST(PgcNotices, SplitBlockInsertsTheSecondPart)
     EXPECT_EQ(0, pgc.GetCell(0)->m_nCellCommand);
 }
 
-class TestCollector : public CReferenceCollector
-{
-public:
-    TestCollector() : CReferenceCollector(RETARGET_IFO_CELL) {}
-
-protected:
-    bool ButtonsReferTo(const CAngleBlock*, BYTE, int, int) const override { return false; }
-    bool RetargetButtonCommands(CAngleBlock*, BYTE, int, int, int) override { return false; }
-    CAngleBlock* DuplicateBlock(CPgcCell*) override { return nullptr; }
-};
-
 TEST(PgcNotices, SplitAndAngleNoticesReportMovedCells)
 {
     CAngleBlockList domain(nullptr);
@@ -1081,7 +1070,7 @@ TEST(PgcNotices, SplitAndAngleNoticesReportMovedCells)
     // Split of B: each entry of the PGC learns that the IFO cells after
     // entry 1 move by one up to entry 3 (IFO cells 3 to 5), and after entry
     // 3 by two (IFO cell 6): links count the IFO cells of both angles.
-    TestCollector split;
+    CReferenceCollector split(RETARGET_IFO_CELL);
     pgc.Notify(pB, DVDNOTICE_COLLECT_SPLIT_REFS, reinterpret_cast<intptr_t>(&split), 0);
     const CReferenceList* pListA = split.FindList(pA);
     ASSERT_NE(nullptr, pListA);
@@ -1096,7 +1085,7 @@ TEST(PgcNotices, SplitAndAngleNoticesReportMovedCells)
     EXPECT_EQ(4u, split.FindList(pB)->records.GetSize());
 
     // B down to one angle: only the cells playing other blocks report.
-    TestCollector angles;
+    CReferenceCollector angles(RETARGET_IFO_CELL);
     pgc.Notify(pB, DVDNOTICE_COLLECT_ANGLE_REFS, 1, reinterpret_cast<intptr_t>(&angles));
     EXPECT_EQ(nullptr, angles.FindList(pB));
     ASSERT_NE(nullptr, angles.FindList(pA));
@@ -1112,7 +1101,7 @@ TEST(PgcNotices, SplitAndAngleNoticesReportMovedCells)
     EXPECT_EQ(-2, angles.FindList(pA)->records[1]->nShift);
 
     // No change of the angle count: nothing moves.
-    TestCollector same;
+    CReferenceCollector same(RETARGET_IFO_CELL);
     pgc.Notify(pB, DVDNOTICE_COLLECT_ANGLE_REFS, 2, reinterpret_cast<intptr_t>(&same));
     EXPECT_EQ(0u, same.GetListCount());
 }

@@ -129,7 +129,7 @@ void CReferenceCollector::Collect(CReferenceList& list)
     }
 
     CPgcCellArray cells;
-    CollectPlayingCells(list.pBlock, cells);
+    CollectCellsPlaying(list.pBlock, cells);
     std::vector<CPgc*> playing;
     for (int32_t i = 0; i < cells.GetSize(); ++i)
     {
@@ -158,26 +158,6 @@ void CReferenceCollector::Collect(CReferenceList& list)
     }
 }
 
-void CReferenceCollector::CollectPlayingCells(CAngleBlock* pBlock, CPgcCellArray& cells)
-{
-    CollectCellsPlaying(pBlock, cells);
-}
-
-bool CReferenceCollector::ButtonsReferTo(const CAngleBlock* pBlock, BYTE nKind, int nFirst, int nLast) const
-{
-    return pBlock && pBlock->ButtonsReferTo(nKind, nFirst, nLast);
-}
-
-bool CReferenceCollector::RetargetButtonCommands(CAngleBlock* pBlock, BYTE nKind, int nStart, int nDelta, int nLimit)
-{
-    return pBlock && pBlock->RetargetButtonCommands(nKind, nStart, nDelta, nLimit);
-}
-
-CAngleBlock* CReferenceCollector::DuplicateBlock(CPgcCell* pCell)
-{
-    return pCell ? pCell->GetBlockDuplicate() : nullptr;
-}
-
 // ---- Overlaps ------------------------------------------------------------------------
 
 std::vector<uint32_t> CReferenceCollector::FindOverlaps(const CReferenceList& list) const
@@ -199,7 +179,7 @@ std::vector<uint32_t> CReferenceCollector::FindOverlaps(const CReferenceList& li
             const int nLast = std::min(a.wLast, b.wLast);
             if (nFirst > nLast)
                 continue;
-            if (!ButtonsReferTo(list.pBlock, m_nOperation, nFirst, nLast))
+            if (!list.pBlock || !list.pBlock->ButtonsReferTo(m_nOperation, nFirst, nLast))
                 continue;
             for (uint32_t k : {i, j})
             {
@@ -242,7 +222,7 @@ void CReferenceCollector::Resolve(CReferenceList& list, CGrowArray<CAngleBlock*>
     {
         const uint32_t nIndex = overlaps[k - 1];
         const CReferenceRecord record = *list.records[nIndex];
-        CAngleBlock* pCopy = DuplicateBlock(record.pCell);
+        CAngleBlock* pCopy = record.pCell->GetBlockDuplicate();
         if (!pCopy)
             continue;
         if (pNewBlocks)
@@ -264,6 +244,8 @@ void CReferenceCollector::Finish()
 
 void CReferenceCollector::Finish(CReferenceList& list)
 {
+    if (!list.pBlock)
+        return;
     struct CMove
     {
         CRange range;
@@ -275,7 +257,7 @@ void CReferenceCollector::Finish(CReferenceList& list)
     {
         const CReferenceRecord& record = *list.records[i];
         if (record.bLost && !record.IsEmpty())
-            RetargetButtonCommands(list.pBlock, m_nOperation, record.wFirst, record.nShift, record.wLast);
+            list.pBlock->RetargetButtonCommands(m_nOperation, record.wFirst, record.nShift, record.wLast);
     }
     std::vector<CMove> moves;
     for (uint32_t i = 0; i < list.records.GetSize(); ++i)
@@ -310,5 +292,5 @@ void CReferenceCollector::Finish(CReferenceList& list)
                          return a.nShift > 0 ? a.range.nFirst > b.range.nFirst : a.range.nFirst < b.range.nFirst;
                      });
     for (const CMove& move : moves)
-        RetargetButtonCommands(list.pBlock, m_nOperation, move.range.nFirst, move.nShift, move.range.nLast);
+        list.pBlock->RetargetButtonCommands(m_nOperation, move.range.nFirst, move.nShift, move.range.nLast);
 }

@@ -86,21 +86,6 @@ public:
     // The list of pBlock, or null.
     const CReferenceList* FindList(const CAngleBlock* pBlock) const;
 
-protected:
-    // What the collector needs of the disc tree: the blocks and PGCs
-    // themselves answer; the tests stand in for them here.
-
-    // The PGC cells that play the block, each once.
-    virtual void CollectPlayingCells(CAngleBlock* pBlock, CPgcCellArray& cells);
-    // Whether a button command of the block refers, by retarget kind
-    // nKind, to a number in [nFirst, nLast].
-    virtual bool ButtonsReferTo(const CAngleBlock* pBlock, BYTE nKind, int nFirst, int nLast) const;
-    // Applies the retarget operation to every button command of the block;
-    // true when any changed.
-    virtual bool RetargetButtonCommands(CAngleBlock* pBlock, BYTE nKind, int nStart, int nDelta, int nLimit);
-    // Gives the cell a copy of its block to play and answers the copy.
-    virtual CAngleBlock* DuplicateBlock(CPgcCell* pCell);
-
 private:
     CReferenceList* FindWritableList(const CAngleBlock* pBlock);
     // Appends a record to the list of the block the cell plays now.

@@ -1,24 +1,67 @@
 #include "DVD/source/RefCollector.h"
 
 #include "DVD/source/AngleBlock.h"
+#include "DVD/source/NavCommand.h"
 #include "DVD/source/NavRetarget.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
+#include "DVD/source/VobCell.h"
+#include "DVD/source/VobData.h"
+#include "DVD/source/button.h"
+#include "tests/support/TestSinks.h"
+#include "tests/support/VobTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <map>
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <vector>
 
 namespace
 {
+typedef std::vector<int> Links; // the cells the buttons of a block link to
+
+// The most links a case gives one block.
+const int kButtons = 9;
+
+// Link Cell n; 0 is the link that a retarget emptied.
+void EncodeLink(int n, BYTE* pBytes)
+{
+    CNavCommand command;
+    command.SetType(NAV_TYPE_LINK);
+    command.GetInstruction().SetCode(NAV_LINK_CELL);
+    command.GetInstruction().SetParam1(WORD(n));
+    command.Encode(pBytes);
+}
+
 // A title set reduced to what the collector asks of it: a VOB domain and a
-// table of PGCs, with the notices going down to the PGCs.
+// table of PGCs, with the notices going down to the PGCs. Every block plays
+// a copy of one menu cell whose highlight has kButtons buttons, so each
+// block has button commands of its own.
 class CollectedTitleSet : public CDvdObject
 {
 public:
-    CollectedTitleSet() : CDvdObject(DVDNODE_VTS, nullptr), domain(this), table(0, this) {}
+    CollectedTitleSet() : CDvdObject(DVDNODE_VTS, nullptr), domain(this), table(0, this)
+    {
+        kxtest::VobBuilder vob;
+        vob.Nav(1, 1, 0,
+                [](PciPacket& pci)
+                {
+                    pci.SetHliStatus(1);
+                    pci.SetButtonGroupCount(1);
+                    pci.SetBtnNs(kButtons);
+                    for (int b = 1; b <= kButtons; ++b)
+                    {
+                        BYTE link[8];
+                        EncodeLink(b, link);
+                        pci.GetButtonInfo(0, b).SetCommand(link);
+                    }
+                });
+        vob.Pes(0xE0);
+        source.reset(new CVobData(log, "menu", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr));
+        EXPECT_TRUE(source->IsUsable()) << log.Dump();
+    }
 
     CDvdObject* Self() override { return this; }
     const CDvdObject* Self() const override { return this; }
@@ -32,8 +75,9 @@ public:
 
     CAngleBlock* AddBlock()
     {
-        CAngleBlock* pBlock = new CAngleBlock(nullptr, nullptr, &domain);
-        domain.AddBlock(pBlock);
+        const CVobCell& menu = *source->GetPristineBlocks().GetBlock(0)->GetIlvu(0);
+        CAngleBlock* pBlock = domain.AddCell(CVobCell::CopyConstruct(menu, nullptr), nullptr);
+        SetLinks(pBlock, {});
         return pBlock;
     }
 
@@ -49,88 +93,46 @@ public:
         return pPgc;
     }
 
+    // The first buttons of the block link to the cells given; the others
+    // hold no command.
+    static void SetLinks(CAngleBlock* pBlock, const Links& links)
+    {
+        ASSERT_LE(links.size(), size_t(kButtons));
+        const CButtonSegment& segment = *pBlock->GetIlvu(0)->GetSegment(0);
+        ASSERT_EQ(segment.GetButtonCount(), uint32_t(kButtons));
+        for (uint32_t b = 0; b < segment.GetButtonCount(); ++b)
+        {
+            BYTE* pCommand = segment.GetButton(b)->GetGroup(0).command;
+            std::memset(pCommand, 0, 8);
+            if (b < links.size())
+                EncodeLink(links[b], pCommand);
+        }
+    }
+
+    // The cells the buttons of the block link to, up to the first button
+    // without a command.
+    static Links GetLinks(const CAngleBlock* pBlock)
+    {
+        Links links;
+        const CButtonSegment& segment = *pBlock->GetIlvu(0)->GetSegment(0);
+        for (uint32_t b = 0; b < segment.GetButtonCount(); ++b)
+        {
+            const BYTE* pCommand = segment.GetButton(b)->GetGroup(0).command;
+            if (std::all_of(pCommand, pCommand + 8, [](BYTE x) { return x == 0; }))
+                break;
+            links.push_back(CNavCommand::FromBytes(DVDDOMAIN_ANY, pCommand).GetInstruction().GetParam1());
+        }
+        return links;
+    }
+
+    // Before the blocks, whose cells hold references on it.
+    kxtest::RecordingLog log;
+    std::unique_ptr<CVobData> source;
     CAngleBlockList domain;
     CPgcTable table;
 };
 
-typedef std::vector<int> Links; // the cells the buttons of a block link to
-
-// Buttons stand in as Link Cell commands per block; the retargeting is the
-// real one.
-class TitleSetCollector : public CReferenceCollector
-{
-public:
-    explicit TitleSetCollector(CollectedTitleSet& vts) : CReferenceCollector(RETARGET_IFO_CELL), m_vts(vts) {}
-
-    void SetLinks(const CAngleBlock* pBlock, const Links& links)
-    {
-        std::vector<std::array<BYTE, 8>>& commands = m_buttons[pBlock];
-        commands.clear();
-        for (int n : links)
-        {
-            CNavCommand command;
-            command.SetType(NAV_TYPE_LINK);
-            command.GetInstruction().SetCode(NAV_LINK_CELL);
-            command.GetInstruction().SetParam1(WORD(n));
-            std::array<BYTE, 8> bytes;
-            command.Encode(bytes.data());
-            commands.push_back(bytes);
-        }
-    }
-
-    Links GetLinks(const CAngleBlock* pBlock) const
-    {
-        Links links;
-        auto it = m_buttons.find(pBlock);
-        if (it == m_buttons.end())
-            return links;
-        for (const std::array<BYTE, 8>& bytes : it->second)
-            links.push_back(CNavCommand::FromBytes(DVDDOMAIN_ANY, bytes.data()).GetInstruction().GetParam1());
-        return links;
-    }
-
-    int nRetargets = 0;
-
-protected:
-    bool ButtonsReferTo(const CAngleBlock* pBlock, BYTE nKind, int nFirst, int nLast) const override
-    {
-        EXPECT_EQ(RETARGET_IFO_CELL, nKind);
-        auto it = m_buttons.find(pBlock);
-        if (it == m_buttons.end())
-            return false;
-        for (const std::array<BYTE, 8>& bytes : it->second)
-        {
-            if (CommandRefersTo(bytes.data(), nKind, nFirst, nLast))
-                return true;
-        }
-        return false;
-    }
-
-    bool RetargetButtonCommands(CAngleBlock* pBlock, BYTE nKind, int nStart, int nDelta, int nLimit) override
-    {
-        nRetargets++;
-        bool bChanged = false;
-        for (std::array<BYTE, 8>& bytes : m_buttons[pBlock])
-            bChanged |= RetargetCommand(bytes.data(), nKind, nStart, nDelta, nLimit);
-        return bChanged;
-    }
-
-    CAngleBlock* DuplicateBlock(CPgcCell* pCell) override
-    {
-        CAngleBlock* pOld = pCell->GetBlock();
-        CAngleBlock* pCopy = new CAngleBlock(nullptr, nullptr, &m_vts.domain);
-        m_vts.domain.InsertAfter(pOld, pCopy);
-        m_buttons[pCopy] = m_buttons[pOld];
-        pCell->SetBlock(pCopy);
-        return pCopy;
-    }
-
-private:
-    CollectedTitleSet& m_vts;
-    std::map<const CAngleBlock*, std::vector<std::array<BYTE, 8>>> m_buttons;
-};
-
-void RunEdit(TitleSetCollector& collector)
+void RunEdit(CReferenceCollector& collector)
 {
     collector.Collect();
     collector.Resolve(nullptr, nullptr);
@@ -146,8 +148,8 @@ TEST(ReferenceCollector, ShiftsLinksIntoTheMovedRangeOnly)
     CAngleBlock* pMenu = vts.AddBlock();
     CAngleBlock* pOther = vts.AddBlock();
     CPgc* pPgc = vts.AddPgc({pMenu, pOther, pOther});
-    TitleSetCollector collector(vts);
-    collector.SetLinks(pMenu, {1, 2, 3, 5});
+    CReferenceCollector collector(RETARGET_IFO_CELL);
+    vts.SetLinks(pMenu, {1, 2, 3, 5});
 
     collector.AddReference(pPgc->GetCell(0), 3, 10, 1);
     collector.Collect();
@@ -157,7 +159,7 @@ TEST(ReferenceCollector, ShiftsLinksIntoTheMovedRangeOnly)
     collector.Finish();
 
     EXPECT_TRUE(collector.IsFinished());
-    EXPECT_EQ((Links{1, 2, 4, 6}), collector.GetLinks(pMenu));
+    EXPECT_EQ((Links{1, 2, 4, 6}), vts.GetLinks(pMenu));
     EXPECT_EQ(2u, vts.domain.GetBlockCount());
 }
 
@@ -170,8 +172,8 @@ TEST(ReferenceCollector, SharedBlockWithDifferentMovesIsDuplicated)
     CAngleBlock* pOther = vts.AddBlock();
     CPgc* pMoved = vts.AddPgc({pMenu, pOther, pOther, pOther});
     CPgc* pStill = vts.AddPgc({pOther, pMenu});
-    TitleSetCollector collector(vts);
-    collector.SetLinks(pMenu, {1, 4});
+    CReferenceCollector collector(RETARGET_IFO_CELL);
+    vts.SetLinks(pMenu, {1, 4});
 
     collector.AddReference(pMoved->GetCell(0), 3, 10, 1);
     collector.Collect();
@@ -197,8 +199,8 @@ TEST(ReferenceCollector, SharedBlockWithDifferentMovesIsDuplicated)
     EXPECT_FALSE(collector.HasOverlaps(nullptr));
 
     collector.Finish();
-    EXPECT_EQ((Links{1, 5}), collector.GetLinks(pMenu));
-    EXPECT_EQ((Links{1, 4}), collector.GetLinks(pCopy));
+    EXPECT_EQ((Links{1, 5}), vts.GetLinks(pMenu));
+    EXPECT_EQ((Links{1, 4}), vts.GetLinks(pCopy));
 }
 
 // Without a link into the moved cells both PGCs can keep sharing the block.
@@ -208,8 +210,8 @@ TEST(ReferenceCollector, SharedBlockWithoutLinksIntoTheMoveStaysShared)
     CAngleBlock* pMenu = vts.AddBlock();
     CPgc* pMoved = vts.AddPgc({pMenu, pMenu, pMenu});
     CPgc* pStill = vts.AddPgc({pMenu});
-    TitleSetCollector collector(vts);
-    collector.SetLinks(pMenu, {1, 2});
+    CReferenceCollector collector(RETARGET_IFO_CELL);
+    vts.SetLinks(pMenu, {1, 2});
 
     collector.AddReference(pMoved->GetCell(0), 3, 10, 1);
     collector.Collect();
@@ -220,7 +222,7 @@ TEST(ReferenceCollector, SharedBlockWithoutLinksIntoTheMoveStaysShared)
 
     EXPECT_EQ(0, newBlocks.GetSize());
     EXPECT_EQ(pMenu, pStill->GetCell(0)->GetBlock());
-    EXPECT_EQ((Links{1, 2}), collector.GetLinks(pMenu));
+    EXPECT_EQ((Links{1, 2}), vts.GetLinks(pMenu));
 }
 
 TEST(ReferenceCollector, CommonCellsOfEqualMovesShiftOnce)
@@ -228,8 +230,8 @@ TEST(ReferenceCollector, CommonCellsOfEqualMovesShiftOnce)
     CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CPgc* pPgc = vts.AddPgc({pMenu, pMenu});
-    TitleSetCollector collector(vts);
-    collector.SetLinks(pMenu, {2, 3, 5, 6});
+    CReferenceCollector collector(RETARGET_IFO_CELL);
+    vts.SetLinks(pMenu, {2, 3, 5, 6});
 
     collector.AddReference(pPgc->GetCell(0), 3, 6, 1);
     collector.AddReference(pPgc->GetCell(1), 5, 9, 1);
@@ -238,7 +240,7 @@ TEST(ReferenceCollector, CommonCellsOfEqualMovesShiftOnce)
     collector.Resolve(nullptr, nullptr);
     collector.Finish();
 
-    EXPECT_EQ((Links{2, 4, 6, 7}), collector.GetLinks(pMenu));
+    EXPECT_EQ((Links{2, 4, 6, 7}), vts.GetLinks(pMenu));
 }
 
 // An earlier record with the same move cuts a later range at either end or
@@ -248,17 +250,17 @@ TEST(ReferenceCollector, EarlierEqualMovesSplitALaterRange)
     CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CPgc* pPgc = vts.AddPgc({pMenu, pMenu, pMenu});
-    TitleSetCollector collector(vts);
-    // Nothing links to the inner range, so no shift changes the correction.
-    collector.SetLinks(pMenu, {2, 3, 8, 9});
+    CReferenceCollector collector(RETARGET_IFO_CELL);
+    vts.SetLinks(pMenu, {2, 3, 5, 6, 8, 9});
 
     collector.AddReference(pPgc->GetCell(0), 5, 6, 1);
     collector.AddReference(pPgc->GetCell(1), 2, 9, 1);
     RunEdit(collector);
 
-    // The second record shifts 2..4 and 7..9, each link once.
-    EXPECT_EQ((Links{3, 4, 9, 10}), collector.GetLinks(pMenu));
-    EXPECT_EQ(3, collector.nRetargets);
+    // The second record shifts 2..4 and 7..9, the first 5..6: each link
+    // once, also where a shifted range lands on numbers that another range
+    // still has to shift.
+    EXPECT_EQ((Links{3, 4, 6, 7, 9, 10}), vts.GetLinks(pMenu));
 }
 
 TEST(ReferenceCollector, RecordsWithoutMoveChangeNothing)
@@ -266,15 +268,17 @@ TEST(ReferenceCollector, RecordsWithoutMoveChangeNothing)
     CollectedTitleSet vts;
     CAngleBlock* pMenu = vts.AddBlock();
     CPgc* pPgc = vts.AddPgc({pMenu});
-    TitleSetCollector collector(vts);
-    collector.SetLinks(pMenu, {1, 2, 3});
+    CReferenceCollector collector(RETARGET_IFO_CELL);
+    vts.SetLinks(pMenu, {1, 2, 3});
 
     collector.AddReference(pPgc->GetCell(0), 1, 10, 0);
     collector.AddReference(pPgc->GetCell(0), 2, 1, 5); // empty range
+    vts.domain.ClearModified();
     RunEdit(collector);
 
-    EXPECT_EQ((Links{1, 2, 3}), collector.GetLinks(pMenu));
-    EXPECT_EQ(0, collector.nRetargets);
+    EXPECT_EQ((Links{1, 2, 3}), vts.GetLinks(pMenu));
+    // No command was rewritten.
+    EXPECT_FALSE(pMenu->GetIlvu(0)->GetSegment(0)->IsModified());
 }
 
 // Each block keeps its own list, keyed by the block its cell plays.
@@ -284,9 +288,9 @@ TEST(ReferenceCollector, ListsPerBlock)
     CAngleBlock* pFirst = vts.AddBlock();
     CAngleBlock* pSecond = vts.AddBlock();
     CPgc* pPgc = vts.AddPgc({pFirst, pSecond, pFirst});
-    TitleSetCollector collector(vts);
-    collector.SetLinks(pFirst, {4});
-    collector.SetLinks(pSecond, {4});
+    CReferenceCollector collector(RETARGET_IFO_CELL);
+    vts.SetLinks(pFirst, {4});
+    vts.SetLinks(pSecond, {4});
 
     collector.AddReference(pPgc->GetCell(0), 3, 10, 1);
     collector.AddReference(pPgc->GetCell(1), 3, 10, -1);
@@ -297,8 +301,8 @@ TEST(ReferenceCollector, ListsPerBlock)
     EXPECT_EQ(pSecond, collector.GetList(1).pBlock);
     RunEdit(collector);
 
-    EXPECT_EQ((Links{5}), collector.GetLinks(pFirst));
-    EXPECT_EQ((Links{3}), collector.GetLinks(pSecond));
+    EXPECT_EQ((Links{5}), vts.GetLinks(pFirst));
+    EXPECT_EQ((Links{3}), vts.GetLinks(pSecond));
 }
 
 // ---- With the notices of the program chains ---------------------------------------------
@@ -306,7 +310,7 @@ TEST(ReferenceCollector, ListsPerBlock)
 namespace
 {
 // Splitting block pSplit: the PGCs that play it report their moved cells.
-void RunSplit(CollectedTitleSet& vts, TitleSetCollector& collector, CAngleBlock* pSplit)
+void RunSplit(CollectedTitleSet& vts, CReferenceCollector& collector, CAngleBlock* pSplit)
 {
     vts.Notify(pSplit, DVDNOTICE_COLLECT_SPLIT_REFS, reinterpret_cast<intptr_t>(&collector), 0);
     RunEdit(collector);
@@ -322,12 +326,12 @@ TEST(ReferenceCollector, SplitInOnePgcMovesTheLinksAfterIt)
     CAngleBlock* pSplit = vts.AddBlock();
     CAngleBlock* pOther = vts.AddBlock();
     vts.AddPgc({pMenu, pSplit, pOther, pOther});
-    TitleSetCollector collector(vts);
-    collector.SetLinks(pMenu, {1, 2, 3, 4});
+    CReferenceCollector collector(RETARGET_IFO_CELL);
+    vts.SetLinks(pMenu, {1, 2, 3, 4});
 
     RunSplit(vts, collector, pSplit);
 
-    EXPECT_EQ((Links{1, 2, 4, 5}), collector.GetLinks(pMenu));
+    EXPECT_EQ((Links{1, 2, 4, 5}), vts.GetLinks(pMenu));
     EXPECT_EQ(3u, vts.domain.GetBlockCount());
 }
 
@@ -341,8 +345,8 @@ TEST(ReferenceCollector, SplitSeenByOnePgcOfTwoDuplicatesTheMenu)
     CAngleBlock* pOther = vts.AddBlock();
     CPgc* pSplitting = vts.AddPgc({pMenu, pSplit, pOther, pOther});
     CPgc* pUnchanged = vts.AddPgc({pMenu, pOther, pOther, pOther});
-    TitleSetCollector collector(vts);
-    collector.SetLinks(pMenu, {1, 4});
+    CReferenceCollector collector(RETARGET_IFO_CELL);
+    vts.SetLinks(pMenu, {1, 4});
 
     RunSplit(vts, collector, pSplit);
 
@@ -350,8 +354,8 @@ TEST(ReferenceCollector, SplitSeenByOnePgcOfTwoDuplicatesTheMenu)
     EXPECT_NE(pMenu, pCopy);
     EXPECT_EQ(pMenu, pSplitting->GetCell(0)->GetBlock());
     EXPECT_EQ(4u, vts.domain.GetBlockCount());
-    EXPECT_EQ((Links{1, 5}), collector.GetLinks(pMenu));
-    EXPECT_EQ((Links{1, 4}), collector.GetLinks(pCopy));
+    EXPECT_EQ((Links{1, 5}), vts.GetLinks(pMenu));
+    EXPECT_EQ((Links{1, 4}), vts.GetLinks(pCopy));
 }
 
 // Several entries of one PGC play the block that changes: every entry after
@@ -395,8 +399,8 @@ TEST_P(ReferenceCollectorSeveralEntries, EveryLinkFollowsItsCell)
     pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pChanged, secondAngles, pPgc));
     pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pOther, one, pPgc));
     pPgc->AddCell(new CPgcCell(1, 0, 0, 0, pOther, one, pPgc));
-    TitleSetCollector collector(vts);
-    collector.SetLinks(pMenu, c.before);
+    CReferenceCollector collector(RETARGET_IFO_CELL);
+    vts.SetLinks(pMenu, c.before);
 
     if (c.nNotice == DVDNOTICE_COLLECT_SPLIT_REFS)
         vts.Notify(pChanged, c.nNotice, reinterpret_cast<intptr_t>(&collector), 0);
@@ -404,7 +408,7 @@ TEST_P(ReferenceCollectorSeveralEntries, EveryLinkFollowsItsCell)
         vts.Notify(pChanged, c.nNotice, c.nNewAngles, reinterpret_cast<intptr_t>(&collector));
     RunEdit(collector);
 
-    EXPECT_EQ(c.after, collector.GetLinks(pMenu));
+    EXPECT_EQ(c.after, vts.GetLinks(pMenu));
 }
 
 // Split: entries 3.. move by 1, entries 5.. by 2 (IFO cells = entries).

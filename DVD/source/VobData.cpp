@@ -847,10 +847,8 @@ void CVobData::GetBlocks(CAngleBlockList& domain) const
 void RegisterVobData(CVobData* pSet)
 {
     CVobScanScheduler& scheduler = GetVobScanScheduler();
-    {
-        kx::ScopedLock lock(scheduler.GetLock());
-        GetRegistry().sets.Add(pSet);
-    }
+    kx::ScopedLock lock(scheduler.GetLock());
+    GetRegistry().sets.Add(pSet);
     scheduler.Poke();
 }
 
