@@ -417,10 +417,22 @@ void CMpegVideoDecoder::ReadAt(uint64_t position)
         const uint64_t start = end - length;
         const uint64_t pts = m_nPacketPts, scr = m_nPacketScr;
         const size_t offset = position > start ? size_t(position - start) : 0;
+        // Near the payload's end the reader's window reaches into the next
+        // packet already: the packet's times are then those of the packet
+        // before, and the cursor counts back from its end.
+        const uint64_t serial = m_nBufferSerial + 1;
         RestartBits(data, length, offset);
-        m_nPayloadConsumed = offset;
-        m_nPacketPts = pts;
-        m_nPacketScr = scr;
+        if (m_nBufferSerial == serial)
+        {
+            m_nPacketPts = pts;
+            m_nPacketScr = scr;
+        }
+        else
+        {
+            m_nPreviousPacketPts = pts;
+            m_nPreviousPacketScr = scr;
+        }
+        SetCursorToReader();
         return;
     }
     RestartBits(nullptr, 0, 0); // the end of the data
