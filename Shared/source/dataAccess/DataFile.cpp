@@ -80,6 +80,7 @@ bool CDataFile::Open(CDvdLog* log, const char* path, bool readOnly, bool report)
     Close();
     if (!AcceptPath(log, path, report, __LINE__))
         return false;
+    m_bReadOnly = readOnly;
     kx::FileOpenOptions options;
     options.access = readOnly ? kx::kFileRead : kx::kFileReadWrite;
     options.disposition = kx::FileDisposition::OpenExisting;
@@ -91,7 +92,6 @@ bool CDataFile::Open(CDvdLog* log, const char* path, bool readOnly, bool report)
         ReportSystemError(log, report, __LINE__);
         return false;
     }
-    m_bReadOnly = readOnly;
     return TakeSize(log, report, __LINE__);
 }
 

@@ -201,8 +201,11 @@ TEST(CDataFile, FailuresAreReportedWhenAsked)
     EXPECT_FALSE(file.Open(&log, dir.File("missing.ifo").c_str(), true, false));
     EXPECT_EQ(log.Count('E'), 1); // not asked to report
 
-    // A failed open keeps the name it was given.
+    // A failed open keeps the name it was given, and the access it asked for.
     EXPECT_EQ(std::string(file.GetName()), dir.File("missing.ifo"));
+    EXPECT_TRUE(file.IsReadOnly());
+    EXPECT_FALSE(file.Open(nullptr, dir.File("missing.ifo").c_str(), false, false));
+    EXPECT_FALSE(file.IsReadOnly());
 
     // An empty name fails as the system opens it, with the system's text.
     kxtest::RecordingLog empty;
