@@ -557,6 +557,17 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         for (uint32_t k = 0; k < pieces.GetSize(); ++k)
             outPieces.SetAt(k, new CVobCellPiece(*ilvu.GetOutputPieces()[k]));
     }
+    // The ILVU holds what the piece has stored when it ends, also when it
+    // fails part way.
+    struct CStoreOutput
+    {
+        CVobCell& ilvu;
+        const CGrowArray<DWORD>& vobus;
+        const CGrowArray<DWORD>& start;
+        const CGrowArray<DWORD>& end;
+        const CDvdPtrArray<CVobCellPiece>& pieces;
+        ~CStoreOutput() { ilvu.SetOutput(vobus, start, end, pieces); }
+    } storeOutput{ilvu, outVobus, outStart, outEnd, outPieces};
 
     // Sectors a cut took away still hold what the kept NAV packs refer to;
     // as removed sectors those references map to the cell's edge.
@@ -847,7 +858,6 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
     const DWORD dwCutAtEnd = ilvu.GetSectorsCutAtEnd();
     if (nPiece + 1 == pieces.GetSize() && dwCutAtEnd > 0 && piece.m_dwLastSector <= 0xFFFFFFFF - dwCutAtEnd)
         writer.AddRemovedRange(piece.m_dwLastSector + 1, piece.m_dwLastSector + dwCutAtEnd, 0);
-    ilvu.SetOutput(outVobus, outStart, outEnd, outPieces);
     return nBytes;
 }
 

@@ -580,6 +580,15 @@ TEST(CraftedExport, AVobuOutsideEveryButtonSegmentFailsTheExport)
     };
     EXPECT_TRUE(ExportCrafted(log, set, domain, cells, vobus, nullptr, shorten).empty());
     EXPECT_TRUE(log.Has('E', "ops: vobid=1, cellid=1, segmentIdx=0, vobuIdx=1, btnSegmentIdx=1")) << log.Dump();
+    // The ILVU keeps what was stored up to the failing VOBU: its output
+    // sector was placed before its segment was looked for.
+    const CVobCell* ilvu = domain.GetBlock(0)->GetIlvu(0);
+    ASSERT_EQ(ilvu->GetOutputVobus().GetSize(), 2);
+    EXPECT_EQ(ilvu->GetOutputVobus()[0], 0u);
+    EXPECT_EQ(ilvu->GetOutputVobus()[1], 2u);
+    ASSERT_EQ(ilvu->GetOutputPieces().GetSize(), 1u);
+    EXPECT_EQ(ilvu->GetOutputPieces()[0]->m_dwFirstSector, 0u);
+    EXPECT_EQ(ilvu->GetOutputPieces()[0]->m_dwLastSector, 0u);
 }
 
 // ---- Fixture domains -------------------------------------------------------------------
