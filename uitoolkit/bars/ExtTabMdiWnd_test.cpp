@@ -6,6 +6,7 @@
 #include "uitoolkit/bars/ExtTabMdiWnd.h"
 
 #include "framework/win/MdiFrameWnd.h"
+#include "framework/win/OleDocument.h"
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/toolkit/ExtTestPump.h"
@@ -24,6 +25,13 @@ class CRelayStrip : public CExtTabMdiWnd
 public:
     bool m_bRefuseRelay = false;
     bool IsSysNotifyRelay() const override { return !m_bRefuseRelay && CExtTabMdiWnd::IsSysNotifyRelay(); }
+};
+
+// The view a frame shows while it previews printing; only its kind counts.
+class CTestPreviewView : public CPreviewView
+{
+public:
+    CTestPreviewView() = default;
 };
 
 class CStripFrame : public CMDIFrameWnd
@@ -135,6 +143,37 @@ TEST_F(ExtTabMdiWndTest, SelectedTabFollowsTheActiveChild)
         EXPECT_TRUE(PumpUntil([&] { return SelectedChild() == hWndActive; }))
             << c.pszHow << ": the tab of the active child selected";
     }
+}
+
+TEST_F(ExtTabMdiWndTest, APrintPreviewHidesTheStripAndGivesItsRoomToTheClient)
+{
+    CExtTabMdiWnd& tabs = m_frame.m_tabs;
+    CRect rcStrip, rcClient, rcFrameClient;
+    tabs.GetWindowRect(&rcStrip);
+    ::GetWindowRect(m_frame.m_hWndMDIClient, &rcClient);
+    m_frame.GetClientRect(&rcFrameClient);
+    m_frame.ClientToScreen(&rcFrameClient);
+    ASSERT_EQ(rcClient.bottom, rcStrip.top) << "the strip below the client";
+
+    CTestPreviewView preview;
+    m_frame.SetActiveView(&preview, FALSE);
+    m_frame.RecalcLayout();
+    Pump();
+    EXPECT_FALSE(tabs.IsWindowVisible());
+    EXPECT_EQ(tabs.GetFirstVisibleIndex(), -1);
+    EXPECT_EQ(tabs.GetLastVisibleIndex(), -1);
+    CRect rcPreviewClient;
+    ::GetWindowRect(m_frame.m_hWndMDIClient, &rcPreviewClient);
+    EXPECT_EQ(rcPreviewClient.bottom, rcFrameClient.bottom) << "the client takes the strip's room";
+    EXPECT_EQ(tabs.GetItemCount(), 4) << "the tabs stay";
+
+    m_frame.SetActiveView(nullptr, FALSE);
+    m_frame.RecalcLayout();
+    Pump();
+    EXPECT_TRUE(tabs.IsWindowVisible());
+    CRect rcAfter;
+    ::GetWindowRect(m_frame.m_hWndMDIClient, &rcAfter);
+    EXPECT_EQ(rcAfter, rcClient);
 }
 
 TEST_F(ExtTabMdiWndTest, TheStripRelaysSystemNotificationsWhenItSaysSo)

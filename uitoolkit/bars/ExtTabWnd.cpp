@@ -167,7 +167,7 @@ CExtTabWnd::CExtTabWnd()
 
 CExtTabWnd::~CExtTabWnd()
 {
-    CExtTabCore::DeleteAllItems();
+    DeleteAllItems();
     if (m_wndToolTip.GetSafeHwnd() != nullptr)
         m_wndToolTip.DestroyWindow();
     if (GetSafeHwnd() != nullptr)
@@ -356,8 +356,7 @@ DWORD CExtTabWnd::ModifyTabWndStyle(DWORD dwRemove, DWORD dwAdd, bool bUpdate)
 
 int CExtTabWnd::SetOrientation(int nOrientation, bool bUpdate)
 {
-    const int nOld = GetOrientation();
-    CExtTabCore::ModifyTabWndStyle(StyleOrientationMask, static_cast<DWORD>(nOrientation) & StyleOrientationMask);
+    const int nOld = CExtTabCore::SetOrientation(nOrientation);
     UpdateTabWnd(bUpdate);
     return nOld;
 }
@@ -439,12 +438,9 @@ CFont* CExtTabWnd::GetTabFont(bool bSelected, int nOrientation)
     return bBold ? &pPM->FontBoldVert : &pPM->FontNormalVert;
 }
 
-SIZE CExtTabWnd::MeasureText(const CString& sText, bool bBold, int nOrientation)
+SIZE CExtTabWnd::MeasureText(const CString& sText, bool bSelected, int nOrientation)
 {
-    // the font choice of GetTabFont, with the boldness already decided
-    const DWORD dwStyle = GetTabWndStyle();
-    const bool bBoldStyle = (dwStyle & StyleBoldSelected) && !(dwStyle & StyleGroups);
-    CFont* pFont = GetTabFont(bBold && bBoldStyle, nOrientation);
+    CFont* pFont = GetTabFont(bSelected, nOrientation);
     CWindowDC dcScreen(m_pMeasureDC == nullptr ? CWnd::GetDesktopWindow() : nullptr);
     CDC& dc = m_pMeasureDC != nullptr ? *m_pMeasureDC : dcScreen;
     CFont* pOldFont = dc.SelectObject(pFont);
@@ -952,7 +948,7 @@ bool CExtTabWnd::TrackItemDrag(int nIndex)
             const int nAt = bHorz ? ptScreen.x : ptScreen.y;
             const int nStart = bHorz ? rcWnd.left : rcWnd.top;
             const int nEnd = bHorz ? rcWnd.right : rcWnd.bottom;
-            if (nAt < nStart || nAt > nEnd)
+            if (nAt < nStart || nAt >= nEnd)
             {
                 if (!IsSmoothScrolling())
                     ScrollBy(nAt < nStart ? -1 : 1, true);

@@ -177,7 +177,7 @@ protected:
     };
 
     // CExtTabCore: measuring through the window's device context and theme.
-    SIZE MeasureText(const CString& sText, bool bBold, int nOrientation) override;
+    SIZE MeasureText(const CString& sText, bool bSelected, int nOrientation) override;
     CString QueryItemText(int nIndex) const override;
     SIZE QueryItemIconSize(int nIndex) const override;
     Margins GetMarginMetrics() const override;

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,7 +32,8 @@ using T = CExtTabCore;
 class CTestTabWnd : public CExtTabWnd
 {
 public:
-    std::vector<int> m_arrScrollSteps; // immediate scroll deltas
+    std::vector<int> m_arrScrollSteps;  // immediate scroll deltas
+    std::atomic<int> m_nScrollSteps{0}; // their count, for the input thread
     std::vector<bool> m_arrButtonResults;
     int m_nDragLoops = 0;
     int m_nMoves = 0;
@@ -43,7 +45,10 @@ public:
     void ScrollBy(int nDelta, bool bSmooth) override
     {
         if (!bSmooth)
+        {
             m_arrScrollSteps.push_back(nDelta);
+            ++m_nScrollSteps;
+        }
         CExtTabWnd::ScrollBy(nDelta, bSmooth);
     }
     bool OnMouseButton(POINT pt, bool bPressed, int nButton, UINT nFlags) override
@@ -59,6 +64,15 @@ public:
         return CExtTabWnd::TrackItemDrag(nIndex);
     }
     void OnItemMoved(int, int) override { ++m_nMoves; }
+
+    // A strip whose selected items are bold whatever its style says.
+    bool m_bSelectedAlwaysBold = false;
+    CFont* GetTabFont(bool bSelected, int nOrientation) override
+    {
+        if (m_bSelectedAlwaysBold && bSelected)
+            return &g_PaintManager->FontBold;
+        return CExtTabWnd::GetTabFont(bSelected, nOrientation);
+    }
 
     // What the before notice of a removal found: the selection, the visible
     // count and the texts of the items going.
@@ -239,6 +253,70 @@ TEST_F(ExtTabWndTest, FramePlacesTheStripOnEachSide)
         const CPoint ptRest = CRect(tabs.GetRestArea()).CenterPoint();
         EXPECT_EQ(tabs.HitTest(ptRest), T::HitRest) << nOrientation;
         EXPECT_EQ(tabs.HitTest(tabs.ItemCentre(1)), 1) << nOrientation;
+    }
+}
+
+TEST_F(ExtTabWndTest, AControlOfTheClassTakesItsTabStyleFromTheWindowStyle)
+{
+    // a dialog's control of the class: not made through Create
+    m_tabs.push_back(std::make_unique<CTestTabWnd>());
+    CTestTabWnd& tabs = *m_tabs.back();
+    const DWORD dwTabStyle = T::OrientationBottom | T::StyleClose | T::StyleHelp;
+    const HWND hWnd = ::CreateWindowA("Quorbis-TabWindow", nullptr, WS_CHILD | WS_VISIBLE | dwTabStyle, 0, 0, 300, 40,
+                                      m_frame.m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    ASSERT_TRUE(tabs.SubclassWindow(hWnd));
+    EXPECT_EQ(tabs.GetTabWndStyle(), dwTabStyle);
+    EXPECT_EQ(tabs.GetStyle() & 0xFFFF, 0u) << "the tab style's bits leave the window style";
+    EXPECT_EQ(tabs.GetStyle() & (WS_CHILD | WS_VISIBLE), DWORD(WS_CHILD | WS_VISIBLE));
+    EXPECT_NE(tabs.GetToolTipCtrl().GetSafeHwnd(), nullptr) << "initialised as one made by Create";
+
+    // laid out for a rectangle of the caller's, then left to its own
+    AddItems(tabs, 3);
+    const CRect rcItems = tabs.CalcLayoutForRect(CRect(0, 0, 400, 100));
+    EXPECT_EQ(rcItems.bottom, 98) << "the strip along the rectangle's bottom";
+    EXPECT_EQ(rcItems.left, 4);
+    EXPECT_TRUE(tabs.IsLayoutDirty());
+    tabs.RecalcLayout();
+    EXPECT_EQ(CRect(tabs.GetItemsArea()).bottom, 38) << "the client rectangle again";
+    // a layout that is not due is not run again
+    EXPECT_EQ(tabs.CalcLayoutForRect(CRect(0, 0, 400, 100)), CRect(tabs.GetItemsArea()));
+    // no room for items beside the part buttons: the window's place on the
+    // screen
+    tabs.UpdateTabWnd(false);
+    CRect rcWindow;
+    tabs.GetWindowRect(&rcWindow);
+    EXPECT_EQ(tabs.CalcLayoutForRect(CRect(0, 0, 10, 100)), rcWindow);
+}
+
+TEST_F(ExtTabWndTest, MeasuringAsksTheStripForTheFontOfTheItemsState)
+{
+    // two items of the same text, the first selected; no bold-selected style
+    const char* pszText = "Wide tab text";
+    CClientDC dc(&m_frame);
+    const int nNormal = CExtPaintManager::MeasureTextWidth(dc, g_PaintManager->FontNormal, pszText) + 7;
+    const int nBold = CExtPaintManager::MeasureTextWidth(dc, g_PaintManager->FontBold, pszText) + 7;
+    ASSERT_GT(nBold, nNormal);
+    const struct
+    {
+        const char* pszCase;
+        bool bAlwaysBold;
+        DWORD dwStyle;
+        int nSelected, nUnselected;
+    } cases[] = {
+        {"the stock fonts", false, 0, nNormal, nNormal},
+        {"the strip's bold selected font", true, 0, nBold, nNormal},
+        {"measured in both fonts", true, T::StyleDualFont, nBold, nBold},
+    };
+    for (const auto& c : cases)
+    {
+        CTestTabWnd& tabs = AddStrip(c.dwStyle);
+        tabs.m_bSelectedAlwaysBold = c.bAlwaysBold;
+        tabs.InsertItem(pszText);
+        tabs.InsertItem(pszText);
+        tabs.SelectItem(0, false, false);
+        EXPECT_EQ(tabs.GetItem(0)->Measure().cx, c.nSelected) << c.pszCase;
+        EXPECT_EQ(tabs.GetItem(1)->Measure().cx, c.nUnselected) << c.pszCase;
     }
 }
 
@@ -468,6 +546,36 @@ TEST_F(ExtTabWndTest, DraggingReordersAfterSixPixelsWithoutSwappingBack)
     // no dragging in group mode
     tabs.ModifyTabWndStyle(0, T::StyleGroups, true);
     EXPECT_FALSE(tabs.CanDragItem(1));
+}
+
+TEST_F(ExtTabWndTest, DraggingOntoTheStripsFarEdgeScrollsTowardsTheEnd)
+{
+    CTestTabWnd& tabs = AddStrip(CExtTabWnd::StyleItemDragging);
+    AddItems(tabs, 40, "Long tab text ");
+    Layout();
+    ASSERT_TRUE(tabs.IsScrollAvailable());
+    ASSERT_EQ(tabs.GetScrollPosition(), 0);
+    CRect rcClient, rcWindow;
+    tabs.GetClientRect(&rcClient);
+    tabs.GetWindowRect(&rcWindow);
+    ASSERT_EQ(rcClient.Width(), rcWindow.Width());
+    // the first pixel past the window's right edge
+    const CPoint ptPress = tabs.ItemCentre(0);
+    kxgui::InputScript drag;
+    drag.MoveTo(tabs.m_hWnd, ptPress)
+        .ButtonDown()
+        .MoveTo(tabs.m_hWnd, ptPress + CPoint(6, 0))
+        .MoveTo(tabs.m_hWnd, CPoint(rcClient.right, ptPress.y))
+        .Until([&] { return tabs.m_nScrollSteps >= 2; }, "the drag scrolling past the far edge")
+        .ButtonUp();
+    drag.Play();
+    ASSERT_TRUE(PumpUntil([&] { return tabs.m_nDragLoops == 1 && !tabs.IsPushTracking(); }));
+    drag.Wait();
+    Pump();
+    ASSERT_GE(tabs.m_arrScrollSteps.size(), 2u);
+    EXPECT_EQ(tabs.m_arrScrollSteps[0], 10);
+    EXPECT_GT(tabs.GetScrollPosition(), 0);
+    EXPECT_FALSE(tabs.IsSmoothScrolling()) << "the release ends the scroll";
 }
 
 TEST_F(ExtTabWndTest, HoverSelectsOnlyWhileTheCursorStays)

@@ -266,6 +266,14 @@ DWORD CExtTabCore::ModifyTabWndStyle(DWORD dwRemove, DWORD dwAdd)
     return dwOld;
 }
 
+int CExtTabCore::SetOrientation(int nOrientation)
+{
+    const int nOld = GetOrientation();
+    m_dwTabStyle = (m_dwTabStyle & ~DWORD(StyleOrientationMask)) | (DWORD(nOrientation) & StyleOrientationMask);
+    m_bLayoutDirty = true;
+    return nOld;
+}
+
 CExtTabCore::Margins CExtTabCore::GetMarginMetrics() const
 {
     return {4, 2, (m_dwTabStyle & StyleGroups) ? 0 : 2};
@@ -283,16 +291,12 @@ int CExtTabCore::PartButtonSide(int nSmallCaptionSide)
 SIZE CExtTabCore::MeasureItem(int nIndex)
 {
     Item& item = *m_items[nIndex];
-    const int nOrientation = GetOrientation();
     const CString sText = QueryItemText(nIndex);
     item.m_sizeIcon = QueryItemIconSize(nIndex);
-    item.m_sizeText = MeasureText(
-        sText, item.IsSelected() && (m_dwTabStyle & StyleBoldSelected) && !(m_dwTabStyle & StyleGroups), nOrientation);
+    item.m_sizeText = MeasureText(sText, item.IsSelected(), -1);
     if (IsDualFontMeasure())
     {
-        const bool bOtherBold =
-            !item.IsSelected() && (m_dwTabStyle & StyleBoldSelected) && !(m_dwTabStyle & StyleGroups);
-        const SIZE other = MeasureText(sText, bOtherBold, OrientationTop);
+        const SIZE other = MeasureText(sText, !item.IsSelected(), OrientationTop);
         item.m_sizeText.cx = std::max(item.m_sizeText.cx, other.cx);
         item.m_sizeText.cy = std::max(item.m_sizeText.cy, other.cy);
     }
@@ -440,7 +444,9 @@ void CExtTabCore::RecalcLayout(const RECT& L)
         if (!bGroups || bNoCollapse)
         {
             const SIZE size = MeasureItem(i);
-            nCross = std::max<int>(nCross, across(size));
+            // rows take their height from their own items
+            if (bGroups || !bMultiRow)
+                nCross = std::max<int>(nCross, across(size));
             if (bGroups)
             {
                 m_nTotalExtent += along(size);

@@ -154,6 +154,8 @@ public:
     // Style.
     DWORD GetTabWndStyle() const { return m_dwTabStyle; }
     DWORD ModifyTabWndStyle(DWORD dwRemove, DWORD dwAdd);
+    // Only the two orientation bits change: the scroll position stays.
+    int SetOrientation(int nOrientation);
     int GetOrientation() const { return static_cast<int>(m_dwTabStyle & StyleOrientationMask); }
     bool IsHorizontal() const { return GetOrientation() <= OrientationBottom; }
 
@@ -187,8 +189,10 @@ public:
     int HitTest(const RECT& rcClient, POINT pt) const;
 
 protected:
-    // What the window's theme and device context give.
-    virtual SIZE MeasureText(const CString& sText, bool bBold, int nOrientation) = 0;
+    // What the window's theme and device context give: the text in the font
+    // of a selected or unselected item (which may be the bold one) in an
+    // orientation, -1 for the strip's own.
+    virtual SIZE MeasureText(const CString& sText, bool bSelected, int nOrientation) = 0;
     // The text and icon extent an item shows; its own ones unless the owner
     // supplies others.
     virtual CString QueryItemText(int nIndex) const { return m_items[nIndex]->m_sText; }

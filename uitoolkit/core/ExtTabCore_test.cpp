@@ -17,8 +17,9 @@ public:
     bool m_bRefuseAll = false;
 
 protected:
-    SIZE MeasureText(const CString& sText, bool bBold, int /*nOrientation*/) override
+    SIZE MeasureText(const CString& sText, bool bSelected, int /*nOrientation*/) override
     {
+        const bool bBold = bSelected && (GetTabWndStyle() & StyleBoldSelected) && !(GetTabWndStyle() & StyleGroups);
         return {sText.GetLength() * (bBold ? 6 : 5), 13};
     }
     SIZE GetPartButtonExtent(int /*nCross*/) override { return {PartButtonSide(15), PartButtonSide(15)}; }
@@ -331,6 +332,14 @@ TEST(ExtTabCore, LaysOutOtherEdgesAndRows)
     EXPECT_EQ(rows.GetScrollMax(), 0);
     EXPECT_EQ(CRect(rows.GetItemsArea()).Height(), 60);
     EXPECT_EQ(rows.GetLastVisibleIndex(), 13);
+
+    // a layout rectangle away from the origin carries the rows with it: they
+    // stay inside the items area that is painted
+    rows.MarkLayoutDirty();
+    rows.RecalcLayout(RECT{0, 30, 300, 230});
+    EXPECT_EQ(CRect(rows.GetItemsArea()).top, 30);
+    EXPECT_EQ(rows.GetItem(0)->m_rc.top, 32);
+    EXPECT_EQ(rows.GetItem(13)->m_rc.top, 72);
 }
 
 TEST(ExtTabCore, HitTests)
@@ -460,3 +469,25 @@ TEST(ExtTabCore, TheLayoutAsksTheStripsQueries)
 }
 
 } // namespace
+
+TEST(ExtTabCore, ChangingTheOrientationKeepsTheScrollPosition)
+{
+    // a fit strip whose measured items overflow still scrolls
+    TestStrip strip;
+    strip.ModifyTabWndStyle(0, T::StyleFit);
+    AddItems(strip, 20, 40);
+    strip.RecalcLayout(RECT{0, 0, 300, 200});
+    ASSERT_TRUE(strip.IsScrollAvailable());
+    strip.EnsureVisible(19);
+    const int nPos = strip.GetScrollPosition();
+    ASSERT_GT(nPos, 0);
+    EXPECT_EQ(strip.SetOrientation(T::OrientationBottom), T::OrientationTop);
+    EXPECT_EQ(strip.GetOrientation(), T::OrientationBottom);
+    EXPECT_EQ(strip.GetScrollPosition(), nPos);
+    EXPECT_TRUE(strip.IsLayoutDirty());
+    strip.RecalcLayout(RECT{0, 0, 300, 200});
+    EXPECT_EQ(strip.GetScrollPosition(), nPos);
+    // the style word still resets it
+    strip.ModifyTabWndStyle(0, T::StyleFit);
+    EXPECT_EQ(strip.GetScrollPosition(), 0);
+}
