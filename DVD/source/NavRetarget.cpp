@@ -687,6 +687,7 @@ private:
     CDvdReference LinkChapter(int nChapter);
     CDvdReference LinkCell(int nCell);
     CDvdReference JumpVtsMenu(int nTitleSet, BYTE nType);
+    CDvdReference CheckVtsMenu(const CVts* pVts, BYTE nType);
     CDvdReference VmgPgc(int nPgc);
     CDvdReference Line(int nLine);
 
@@ -765,7 +766,7 @@ CDvdReference CTargetResolver::Resolve()
             return Fail("No Language Units defined");
         return CheckMenu(m_place.pDvd->GetVmg().GetLanguageUnits(), 2);
     case NAV_JUMP_VTS_MENU: return JumpVtsMenu(in.GetParam1(), BYTE(in.GetParam2()));
-    case NAV_CALL_VTS_MENU: return JumpVtsMenu(0, BYTE(in.GetParam1()));
+    case NAV_CALL_VTS_MENU: return CheckVtsMenu(m_place.pVts, BYTE(in.GetParam1()));
     case NAV_JUMP_VMG_PGC:
     case NAV_CALL_VMG_PGC: return VmgPgc(in.GetParam1());
     case NAV_GOTO_LINE: return Line(in.GetParam1());
@@ -863,7 +864,8 @@ CDvdReference CTargetResolver::LinkTarget(CPgc* pPgc, uint8_t nField, const char
 
 CDvdReference CTargetResolver::LinkSubInstruction(BYTE nCode)
 {
-    if (m_place.nDomain & DVDDOMAIN_FIRST_PLAY)
+    // A node outside any domain (63) is not in the first-play domain.
+    if ((m_place.nDomain & ~DVDDOMAIN_COMMAND_GROUP) == DVDDOMAIN_FIRST_PLAY)
         return Fail("Command is not allowed in First Play domain.");
     if (m_place.bButton)
     {
@@ -985,6 +987,11 @@ CDvdReference CTargetResolver::JumpVtsMenu(int nTitleSet, BYTE nType)
                                   nCount));
         pVts = m_place.pDvd->GetVts(unsigned(nTitleSet - 1));
     }
+    return CheckVtsMenu(pVts, nType);
+}
+
+CDvdReference CTargetResolver::CheckVtsMenu(const CVts* pVts, BYTE nType)
+{
     if (!pVts)
         return Fail("VTS is not defined.");
     if (nType < 3 || nType > 7)

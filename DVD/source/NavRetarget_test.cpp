@@ -1011,6 +1011,27 @@ TEST_F(DiscTargets, CellCommands)
 // A link whose PGC link field names a PGC it may not reach leads nowhere:
 // the command is told its link is not set, and the wrong destination is
 // named on the PGC's own field.
+// A PGC outside any disc has no domain (63), which is not the first-play
+// domain: its cell links resolve.
+TEST(CommandTargets, OutsideAnyDomain)
+{
+    CAngleBlockList domain(nullptr);
+    CAngleBlock* pBlock = new CAngleBlock(nullptr, nullptr, &domain);
+    domain.AddBlock(pBlock);
+    CPgc pgc(0, nullptr);
+    CGrowArray<BYTE> one;
+    one.Add(0);
+    pgc.AddCell(new CPgcCell(1, 0, 0, 0, pBlock, one, &pgc));
+    pgc.GetCell(0)->m_nCellCommand = 1;
+    pgc.m_cellCommands.Add(Make({1, NAV_LINK_TOP_CELL}).data());
+    ASSERT_EQ(DVDDOMAIN_ANY, pgc.m_cellCommands.GetDomainCode());
+    const CDvdReference cell = pgc.m_cellCommands.GetReference(0);
+    CheckTargets({
+        {"top cell", Make({1, NAV_LINK_TOP_CELL}), cell, CDvdReference(pgc.GetCell(0), 0, 0), ""},
+        {"next cell after the last", Make({1, NAV_LINK_NEXT_CELL}), cell, {}, "NextPGC is not set"},
+    });
+}
+
 TEST_F(DiscTargets, WrongLinkDestinationsAreNotSetForTheCommand)
 {
     const CDvdReference first = pPgc->m_cellCommands.GetReference(0);
