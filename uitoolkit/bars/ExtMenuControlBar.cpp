@@ -1163,9 +1163,6 @@ bool CExtMenuControlBar::HandleMnemonic(const MSG& msg)
         return true;
     BYTE state[256] = {0};
     ::GetKeyboardState(state);
-    // Alt without Ctrl changes no character
-    if ((state[VK_CONTROL] & 0x80) == 0)
-        state[VK_MENU] = state[VK_LMENU] = state[VK_RMENU] = 0;
     const UINT nKey = static_cast<UINT>(msg.wParam);
     WORD wChar = 0;
     const int nChars =
