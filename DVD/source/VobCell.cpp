@@ -160,10 +160,11 @@ CVobCell::CVobCell(const CVobCell& source, CAngleBlock* pParent)
       m_outputStartPtms(source.m_outputStartPtms), m_outputEndPtms(source.m_outputEndPtms),
       m_bPlainRun(source.m_bPlainRun), m_bPrecedesInterleaved(source.m_bPrecedesInterleaved),
       m_dwCellStartPtm(source.m_dwCellStartPtm), m_dwCellEndPtm(source.m_dwCellEndPtm),
-      m_nEndlessHighlight(source.m_nEndlessHighlight), m_pVobData(source.m_pVobData), m_wSerial(source.m_wSerial),
-      m_wThumbnailVobu(source.m_wThumbnailVobu), m_bFirstNavValid(source.m_bFirstNavValid),
-      m_firstPci(source.m_firstPci), m_firstDsi(source.m_firstDsi), m_bLastNavValid(source.m_bLastNavValid),
-      m_lastPci(source.m_lastPci), m_lastDsi(source.m_lastDsi), m_nRestingRate(source.m_nRestingRate)
+      m_nEndlessHighlight(source.m_nEndlessHighlight), m_nPlayedAngle(source.m_nPlayedAngle),
+      m_pVobData(source.m_pVobData), m_wSerial(source.m_wSerial), m_wThumbnailVobu(source.m_wThumbnailVobu),
+      m_bFirstNavValid(source.m_bFirstNavValid), m_firstPci(source.m_firstPci), m_firstDsi(source.m_firstDsi),
+      m_bLastNavValid(source.m_bLastNavValid), m_lastPci(source.m_lastPci), m_lastDsi(source.m_lastDsi),
+      m_nRestingRate(source.m_nRestingRate)
 {
     memcpy(m_firstScr, source.m_firstScr, sizeof(m_firstScr));
     CopyPieces(source.m_sourcePieces, m_sourcePieces);

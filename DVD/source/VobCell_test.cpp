@@ -411,6 +411,31 @@ TEST(VobCell, ACellWithoutSourceKeepsItsRateThroughAReset)
     EXPECT_EQ(copy->GetFrameRate(), 30);
 }
 
+// What an export prepares on an ILVU (the angle its cells play it as, the
+// still time, the run and the cell's time range) travels with its copies, so
+// a block copied after the preparation is written as the prepared one.
+TEST(VobCell, ACopyKeepsWhatTheExportPrepared)
+{
+    CCellAddress address;
+    CVobCell ilvu(nullptr, address, CVobuAddressList(), nullptr);
+    ilvu.SetPlayedAngle(2);
+    ilvu.SetEndlessHighlight(255);
+    ilvu.SetPlainRun(true);
+    ilvu.SetPrecedesInterleaved(true);
+    ilvu.SetPtmRange(100, 9000);
+    std::unique_ptr<CVobCell> copy(CVobCell::CopyConstruct(ilvu, nullptr));
+    EXPECT_EQ(copy->GetPlayedAngle(), 2);
+    EXPECT_EQ(copy->GetEndlessHighlight(), 255);
+    EXPECT_TRUE(copy->IsPlainRun());
+    EXPECT_TRUE(copy->PrecedesInterleaved());
+    EXPECT_EQ(copy->GetCellStartPtm(), 100u);
+    EXPECT_EQ(copy->GetCellEndPtm(), 9000u);
+    // Never prepared: the copy does not know either.
+    CVobCell fresh(nullptr, address, CVobuAddressList(), nullptr);
+    std::unique_ptr<CVobCell> freshCopy(CVobCell::CopyConstruct(fresh, nullptr));
+    EXPECT_EQ(freshCopy->GetPlayedAngle(), ILVU_ANGLES_UNKNOWN);
+}
+
 TEST(VobCell, AngleCountFromNonSeamlessThenSeamlessEntries)
 {
     FolderSet f;

@@ -282,6 +282,43 @@ TEST(VobContentRecord, OlderIlvuVersionsLoad)
     }
 }
 
+// Before version 4 the stored segments are not usable: the highlights are
+// parsed again from the NAV packs (each VOBU of the source announces its
+// own, so each starts a segment), and the parse adds the packs' user
+// operations to the mask, which before version 3 is the first pack's alone.
+TEST(VobContentRecord, IlvusBeforeVersion4ParseTheirHighlightsAgain)
+{
+    Source s;
+    ASSERT_TRUE(s.set->IsUsable()) << s.log.Dump();
+    struct Case
+    {
+        uint8_t version;
+        DWORD uops;
+    } cases[] = {{0, 0x40}, {2, 0x40}, {3, 0x1234 | 0x40}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.version));
+        const RecordBytes record = OldIlvu(s, c.version);
+        auto reader = kxtest::ReaderOf(record);
+        kxtest::RecordingLog log;
+        std::unique_ptr<CVobCell> loaded(CVobCell::Load(log, reader, s.sets, nullptr));
+        ASSERT_NE(loaded, nullptr) << log.Dump();
+        EXPECT_EQ(reader.GetTransferred(), record.Size());
+        EXPECT_EQ(loaded->GetUopMask().GetMask(), c.uops);
+        ASSERT_EQ(loaded->GetSegmentCount(), 2u);
+        for (uint32_t i = 0; i < 2; ++i)
+        {
+            const CButtonSegment& segment = *loaded->GetSegment(i);
+            EXPECT_EQ(segment.GetFirstVobu(), i);
+            EXPECT_EQ(segment.GetVobuCount(), 1u);
+            EXPECT_EQ(segment.GetButtonCount(), 1u);
+            EXPECT_EQ(segment.GetHliStartPtm(), 1000u);
+            EXPECT_EQ(segment.GetColorTable()[0], 0);
+        }
+        EXPECT_EQ(log.Count('E'), 0) << log.Dump();
+    }
+}
+
 // Only version 1 wrote a stock byte without meaning; every other version
 // keeps the flag, the first one too.
 TEST(VobContentRecord, StockFlagIsDroppedOnlyInVersion1)

@@ -320,6 +320,72 @@ TEST(AssignVobCellIds, GroupsOfAnglesThatEndAreClosedWithIdsOfTheirOwn)
     EXPECT_EQ(unique.size(), ids.size());
 }
 
+// A one-angle block announces an interleaved block after it only when
+// that block has angles, or when the two of them, or the two after it, are
+// interleaved. 'P' plain, 'I' interleaved one-angle block, 'A' interleaved
+// block of two angles (which gets no flag).
+TEST(AssignVobCellIds, APlainBlockPrecedesAnInterleavedOneByTheRule)
+{
+    struct Case
+    {
+        const char* blocks;
+        const char* flags; // per block: '1' set, '0' clear, '-' not looked at
+    } cases[] = {
+        {"PIP", "000"}, {"IIP", "100"}, {"PII", "110"}, {"PAP", "1-0"}, {"PPI", "000"}, {"IPI", "000"},
+    };
+    auto twoAngles = [](DsiPacket& dsi)
+    {
+        dsi.SetSmlCategory(0x40);
+        dsi.SetSmlAgli(0, 4, 2);
+        dsi.SetSmlAgli(1, 6, 2);
+    };
+    auto ilvu = [](DsiPacket& dsi) { dsi.SetSmlCategory(0x40); };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.blocks);
+        VobBuilder vob;
+        WORD vobId = 1;
+        for (BYTE b = 0; c.blocks[b] != 0; ++b)
+        {
+            // Ids of their own, so that no block joins another as an angle.
+            const BYTE cellId = BYTE(b + 1);
+            if (c.blocks[b] == 'P')
+                vob.Nav(vobId++, cellId);
+            else if (c.blocks[b] == 'I')
+                vob.Nav(vobId++, cellId, 0, nullptr, ilvu);
+            else
+            {
+                vob.Nav(vobId++, cellId, 0, nullptr, twoAngles);
+                vob.Pes(0xE0);
+                vob.Nav(vobId++, cellId, 0, nullptr, ilvu);
+            }
+            vob.Pes(0xE0);
+        }
+        RecordingLog log;
+        CVobData set(log, "precedes", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
+        ASSERT_TRUE(set.IsUsable()) << log.Dump();
+        CAngleBlockList domain(nullptr);
+        domain.CopyConstruct(set.GetPristineBlocks());
+        ASSERT_EQ(domain.GetBlockCount(), strlen(c.blocks));
+        std::string flags;
+        for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+        {
+            const CAngleBlock* block = domain.GetBlock(b);
+            ASSERT_EQ(block->IsInterleaved(), c.blocks[b] != 'P') << "block " << b;
+            ASSERT_EQ(block->GetIlvuCount(), c.blocks[b] == 'A' ? 2u : 1u) << "block " << b;
+            // A flag left from an earlier export must not survive.
+            block->GetIlvu(0)->SetPrecedesInterleaved(true);
+        }
+        domain.AssignVobCellIds();
+        for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+        {
+            const CAngleBlock* block = domain.GetBlock(b);
+            flags += block->GetIlvuCount() != 1 ? '-' : block->GetIlvu(0)->PrecedesInterleaved() ? '1' : '0';
+        }
+        EXPECT_EQ(flags, c.flags);
+    }
+}
+
 std::vector<BYTE> ReadDomainFiles(const std::string& folder, BYTE vts, bool menu)
 {
     std::vector<BYTE> all;
@@ -413,6 +479,22 @@ TEST(CraftedExport, InterleavedAnglesKeepTheirSourceOrder)
     EXPECT_NE(angle1->GetVobId(), angle2->GetVobId());
     EXPECT_FALSE(angle1->IsPlainRun());
     EXPECT_EQ(log.Count('E'), 0) << log.Dump();
+
+    // Rebuilt from the units: the C_ADT in block and angle order, the VOBU
+    // map still ascending.
+    CCellAddressList rebuiltCells;
+    CVobuAddressList rebuiltVobus;
+    domain.BuildAddressTables(rebuiltCells, rebuiltVobus);
+    ASSERT_EQ(rebuiltVobus.GetSize(), 6);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(rebuiltVobus[i], expectedVobus[i]);
+    ASSERT_EQ(rebuiltCells.GetSize(), 6u);
+    const std::pair<const CVobCell*, DWORD> expectedCells[4] = {{angle1, 0}, {angle1, 4}, {angle2, 2}, {angle2, 5}};
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(rebuiltCells[i]->m_wVobId, expectedCells[i].first->GetVobId()) << i;
+        EXPECT_EQ(rebuiltCells[i]->m_dwFirstSector, expectedCells[i].second) << i;
+    }
 }
 
 TEST(CraftedExport, AForeignSectorBetweenTwoPiecesIsRemoved)

@@ -776,6 +776,15 @@ TEST_F(ExtMenuControlBarTest, MenuButtonsAreLowerThanToolBarButtons)
     // a menu button without an icon is never lower than that
     for (int i = 0; i < Bar().GetButtonsCount(); ++i)
         EXPECT_GE(Bar().GetButton(i)->GetRect().Height(), 20) << i;
+    // and the menu bar's rows start from that height too: the bar is as
+    // high as its highest button, not as a tool bar's default one
+    const CSize sizeBar = Bar().CalcSize(false);
+    int nHighest = 0;
+    for (int i = 0; i < Bar().GetButtonsCount(); ++i)
+        if ((Bar().GetButton(i)->GetStyle() & TBBS_HIDDEN) == 0)
+            nHighest = std::max<int>(nHighest, Bar().GetButton(i)->GetSize().cy);
+    ASSERT_LT(nHighest, 22);
+    EXPECT_EQ(sizeBar.cy, std::max(nHighest, 20));
     menuBar.DestroyWindow();
     toolBar.DestroyWindow();
     host.DestroyWindow();

@@ -90,6 +90,7 @@ kxtoolbar::BarGeometry CollectGeometry(CExtToolControlBar& bar)
     CExtPaintManager::MonitorParams mp;
     CExtPaintManager::GetMonitorParamsFromWnd(mp, &bar);
     geo.nWorkAreaWidth = mp.WorkArea.right - mp.WorkArea.left;
+    geo.sizeDefaultButton = bar.GetDefaultButtonSize();
     return geo;
 }
 
@@ -701,10 +702,11 @@ void CExtToolControlBar::DoPaint(CDC* pDC)
         if (pButton->IsSeparator() && i + 1 < GetButtonsCount() && (m_arrButtons[i + 1]->GetStyle() & TBBS_HIDDEN) != 0)
             continue;
         CRect rc = pButton->GetRect();
+        if (!dc.RectVisible(&rc))
+            continue;
         if (!pButton->IsSeparator())
         {
-            if (dc.RectVisible(&rc))
-                pButton->PaintButton(&dc, bHorz);
+            pButton->PaintButton(&dc, bHorz);
             continue;
         }
         // a vertical bar draws its separators across, each in the band of
@@ -735,8 +737,6 @@ void CExtToolControlBar::DoPaint(CDC* pDC)
                     rc.bottom = std::min<int>(rc.bottom, rcChevron.top - 3);
             }
         }
-        if (!dc.RectVisible(&rc))
-            continue;
         if (bVertLine)
             rc.DeflateRect(0, 2);
         else

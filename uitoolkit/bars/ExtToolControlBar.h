@@ -291,7 +291,7 @@ public:
         void MapToWindow();
         void Paint(CDC* pDC);
 
-        CArray<CRect, const CRect&> m_arrRowRects; // the bar's client coordinates until mapped
+        CArray<CRect, CRect> m_arrRowRects; // the bar's client coordinates until mapped
         CArray<int, int> m_arrLastButtons;
         CExtToolControlBar* m_pBar = nullptr;
         CExtMiniDockFrameWnd* m_pFloatingFrame = nullptr;
@@ -312,12 +312,6 @@ public:
         // Null for the chevron, which no update touches.
         CExtBarButton* Button() const;
         void ChangeCheck(int nCheck);
-    };
-
-    // Bits of m_nTbFlags.
-    enum e_tool_bar_flag : BYTE
-    {
-        TbFlagFloatingBordersAreCaption = 0x02, // every border of its floating frame drags it
     };
 
     CExtToolControlBar();
@@ -492,10 +486,6 @@ protected:
     int m_nBtnIdxMenuTracking = -1;
     int m_nBtnIdxCapture = -1;
     int m_nBtnIdxHover = -1;
-    CRect m_rcLastTip;
-
-public:
-    BYTE m_nTbFlags = TbFlagFloatingBordersAreCaption;
 };
 
 // The menu bar, which the tool bar and the themes tell apart from other bars.

@@ -107,7 +107,7 @@ void CExtToolControlBar::DrawTrackedButtonOnPopup(LPVOID pCookie, CDC& dc, const
     if (pButton == nullptr)
         return;
     if (pBar->IsChevronButton(pBar->m_nBtnIdxMenuTracking) && !pBar->IsKindOf(RUNTIME_CLASS(CExtMenuControlBar)) &&
-        g_PaintManager->IsBackgroundInherited(pBar, false) && !pBar->m_bDialogHosted &&
+        g_PaintManager->IsBackgroundInherited(pButton, false) && !pBar->m_bDialogHosted &&
         CExtPaintManager::GetScreenBitsPerPixel() > 8)
         return;
     const UINT nStyle = pButton->GetStyle();
@@ -420,13 +420,10 @@ bool CExtToolControlBar::ShowHoverTip()
     {
         CRect rc(ti.rect);
         ClientToScreen(&rc);
-        const bool bShown = pTip->GetSafeHwnd() != nullptr && pTip->IsWindowVisible();
-        if (!bShown || rc != m_rcLastTip)
-        {
-            bMoved = pTip->GetSafeHwnd() != nullptr && rc != m_rcLastTip;
-            ShowNcButtonTip(pTip, rc, ti.lpszText);
-            m_rcLastTip = rc;
-        }
+        // the shared window may show another window's tip meanwhile: what
+        // counts is where it stands now
+        bMoved = pTip->GetSafeHwnd() != nullptr && rc != pTip->m_rcExcludeArea;
+        ShowNcButtonTip(pTip, rc, ti.lpszText);
     }
     if (ti.lpszText != LPSTR_TEXTCALLBACKA)
         std::free(ti.lpszText);
@@ -566,7 +563,7 @@ int CExtToolControlBar::GetNcHelpId(CPoint point) const
 {
     CExtBarButton* pButton = GetButton(const_cast<CExtToolControlBar*>(this)->HitTest(point));
     if (pButton == nullptr)
-        return -1;
+        return CExtControlBar::GetNcHelpId(point);
     const int nId = pButton->HelpHitTest(point);
     return nId == -1 || nId == -2 ? -2 : nId;
 }

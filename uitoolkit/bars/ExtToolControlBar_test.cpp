@@ -358,13 +358,20 @@ TEST_F(ExtToolControlBarTest, CheckBoxRunsItsCommandThenToggles)
     EXPECT_EQ(m_frame.m_arrCommands.size(), 2u);
     EXPECT_EQ(m_bar.GetButtonStyle(0) & (TBBS_CHECKED | TBBS_INDETERMINATE), TBBS_CHECKED);
 
-    // press, move away and release: nothing runs and the pressed look goes
-    kxgui::InputScript()
-        .MoveTo(m_bar.m_hWnd, Centre(1))
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CPoint(300, 300))
-        .ButtonUp()
-        .Send();
+    // press, move away and back: the pressed look follows the cursor
+    kxgui::InputScript().MoveTo(m_bar.m_hWnd, Centre(1)).ButtonDown().Send();
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetPressedButton(), 1);
+    EXPECT_NE(m_bar.GetButtonStyle(1) & TBBS_PRESSED, 0u);
+    kxgui::InputScript().MoveTo(m_frame.m_hWnd, CPoint(300, 300)).Send();
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_bar.GetButtonStyle(1) & TBBS_PRESSED, 0u);
+    EXPECT_EQ(m_bar.GetPressedButton(), 1);
+    kxgui::InputScript().MoveTo(m_bar.m_hWnd, Centre(1) + CPoint(1, 1)).Send();
+    kxgui::PumpUntilIdle();
+    EXPECT_NE(m_bar.GetButtonStyle(1) & TBBS_PRESSED, 0u);
+    // and released away: nothing runs and the pressed look goes
+    kxgui::InputScript().MoveTo(m_frame.m_hWnd, CPoint(300, 300)).ButtonUp().Send();
     kxgui::PumpUntilIdle();
     EXPECT_EQ(m_frame.m_arrCommands.size(), 2u);
     EXPECT_EQ(m_bar.GetButtonStyle(1) & TBBS_PRESSED, 0u);
@@ -399,6 +406,31 @@ TEST_F(ExtToolControlBarTest, HoverShowsTheTipOfTheButton)
     kxgui::MoveMouseTo(CPoint(pt.x, pt.y + 200));
     kxgui::PumpUntilIdle();
     EXPECT_EQ(m_bar.GetHoverButton(), -1);
+    tip.Hide();
+}
+
+// The tip window is shared: when another window's tip stands in it, the next
+// move over the hover button shows that button's tip again, at its place,
+// and counts as handled.
+TEST_F(ExtToolControlBarTest, TheHoverTipComesBackFromAnotherWindowsTip)
+{
+    LoadAndDock();
+    CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    tip.Hide();
+    kxgui::InputScript().MoveTo(m_frame.m_hWnd, CPoint(300, 300)).Send();
+    kxgui::PumpUntilIdle();
+    kxgui::InputScript().MoveTo(m_bar.m_hWnd, Centre(6)).Send();
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(m_bar.GetHoverButton(), 6);
+    ASSERT_STREQ(LPCTSTR(tip.m_sText), "Print");
+    const CRect rcPrint = tip.m_rcExcludeArea;
+    ASSERT_FALSE(rcPrint.IsRectEmpty());
+
+    tip.SetText("Other");
+    ASSERT_TRUE(tip.Show(&m_frame, CRect(10, 300, 60, 320)));
+    EXPECT_TRUE(m_bar.HandleMouseMove(0, Centre(6))) << "the tip moved back";
+    EXPECT_STREQ(LPCTSTR(tip.m_sText), "Print");
+    EXPECT_EQ(tip.m_rcExcludeArea, rcPrint);
     tip.Hide();
 }
 

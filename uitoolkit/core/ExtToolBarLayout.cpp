@@ -144,13 +144,14 @@ CSize CalcSize(CExtToolBarButtons& buttons, const BarGeometry& geo, bool bVertic
     if (pbWrapped != nullptr)
         *pbWrapped = false;
     const int nCount = buttons.GetCount();
+    const CSize sizeDefault = geo.sizeDefaultButton;
     if (nCount == 0)
-        return CSize(kDefaultButtonWidth, kDefaultButtonHeight);
+        return sizeDefault;
     const int nGap = geo.nRowGap;
     const bool bColumns = bVertical && geo.bMultiRow && !geo.bPanel;
     const bool bSingleColumn = bVertical && !geo.bMultiRow && !geo.bPanel;
-    int nMaxWidth = kDefaultButtonWidth, nMaxHeight = kDefaultButtonHeight;
-    int nThickness = bColumns ? kDefaultButtonWidth : kDefaultButtonHeight;
+    int nMaxWidth = sizeDefault.cx, nMaxHeight = sizeDefault.cy;
+    int nThickness = bColumns ? sizeDefault.cx : sizeDefault.cy;
     int x = 0, y = 0, nWraps = 0;
     for (int i = 0; i < nCount; ++i)
     {
@@ -190,7 +191,7 @@ CSize CalcSize(CExtToolBarButtons& buttons, const BarGeometry& geo, bool bVertic
             {
                 x += nThickness + nGap;
                 y = 0;
-                nThickness = kDefaultButtonWidth;
+                nThickness = sizeDefault.cx;
                 ++nWraps;
             }
             continue;
@@ -205,7 +206,7 @@ CSize CalcSize(CExtToolBarButtons& buttons, const BarGeometry& geo, bool bVertic
         {
             y += nThickness + nGap;
             x = 0;
-            nThickness = kDefaultButtonHeight;
+            nThickness = sizeDefault.cy;
             ++nWraps;
         }
     }
@@ -224,8 +225,8 @@ void SizeToolBar(CExtToolBarSizing& sizing, const BarGeometry& geo, int nLength,
     if (geo.bMultiRow && bVertical)
     {
         // the tallest columns that still fit the length
-        for (int h = std::max(nLength - kDefaultButtonHeight, kDefaultButtonHeight); h > 0;
-             h -= kDefaultButtonHeight / 2)
+        const int nHeight = geo.sizeDefaultButton.cy;
+        for (int h = std::max(nLength - nHeight, nHeight); h > 0; h -= nHeight / 2)
         {
             sizing.WrapToolBarVert(h);
             if (sizing.CalcSize(true).cy <= nLength)
@@ -246,7 +247,7 @@ void SizeToolBar(CExtToolBarSizing& sizing, const BarGeometry& geo, int nLength,
             sizing.WrapToolBar(nLength, kUnlimited);
         return;
     }
-    const int nStep = kDefaultButtonWidth / 2;
+    const int nStep = geo.sizeDefaultButton.cx / 2;
     if (bVertical)
     {
         if (nLength >= kUnlimited)
@@ -438,7 +439,7 @@ void ArrangeButtons(CExtToolBarButtons& buttons, const BarGeometry& geo, const C
     std::vector<Entry> entries(static_cast<size_t>(n));
     // columns grow from right to left: x is their right edge
     int x = bColumns ? rcInner.right : rcInner.left, y = rcInner.top;
-    int nThickness = bColumns ? kDefaultButtonWidth : kDefaultButtonHeight;
+    int nThickness = bColumns ? geo.sizeDefaultButton.cx : geo.sizeDefaultButton.cy;
     bool bLastWasSeparator = false, bDropped = false;
     for (int i = 0; i < n; ++i)
     {
@@ -459,13 +460,13 @@ void ArrangeButtons(CExtToolBarButtons& buttons, const BarGeometry& geo, const C
             {
                 y = rcInner.top;
                 x -= nThickness + geo.nRowGap;
-                nThickness = kDefaultButtonWidth;
+                nThickness = geo.sizeDefaultButton.cx;
             }
             else
             {
                 x = rcInner.left;
                 y += nThickness + geo.nRowGap;
-                nThickness = kDefaultButtonHeight;
+                nThickness = geo.sizeDefaultButton.cy;
             }
         }
         else if (!bAlongRow)

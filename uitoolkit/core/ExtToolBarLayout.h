@@ -92,6 +92,9 @@ struct BarGeometry
     bool bThemedBackground = false;
     CSize sizeButtonsOffset{0, 0};
     int nWorkAreaWidth = 1024; // of the monitor that holds a floating bar
+    // The size every button is measured against; it also starts the running
+    // row and column thickness, and halved it steps the sizing's searches.
+    CSize sizeDefaultButton{kDefaultButtonWidth, kDefaultButtonHeight};
 };
 
 // Not shown: hidden, or a separator whose next button is hidden.

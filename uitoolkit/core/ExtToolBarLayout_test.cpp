@@ -63,13 +63,13 @@ public:
     CSize Measure(int i, bool bHorz) override
     {
         FakeButton& b = m_buttons[At(i)];
-        const CSize pre(kDefaultButtonWidth, kDefaultButtonHeight);
+        const CSize pre = m_sizeDefault;
         if (b.cKind == 'c')
             b.sizeStored = MeasureChevron(pre, bHorz);
         else if (b.cKind == 's')
             b.sizeStored = MeasureButtonFace(ButtonFace{true}, pre, bHorz);
         else
-            b.sizeStored = bHorz ? CSize(b.nLength, 22) : CSize(22, b.nLength);
+            b.sizeStored = bHorz ? CSize(b.nLength, pre.cy) : CSize(pre.cy, b.nLength);
         return b.sizeStored;
     }
     CSize GetStoredSize(int i) const override { return m_buttons[At(i)].sizeStored; }
@@ -103,6 +103,8 @@ public:
     }
 
     std::vector<FakeButton> m_buttons;
+    // the bar's default button size; command buttons are as thick as it is high
+    CSize m_sizeDefault{kDefaultButtonWidth, kDefaultButtonHeight};
 
 private:
     static size_t At(int i) { return static_cast<size_t>(i); }
@@ -405,6 +407,43 @@ TEST(ExtToolBarLayout, MultiRowBarWrapsIntoRowsAndKeepsTheChevronAtTheEnd)
     SizeBar(bar, geo, 500, false);
     CalcSize(bar, geo, false, &bWrapped);
     EXPECT_FALSE(bWrapped);
+}
+
+// A bar with a smaller default button size (the menu bar's 23 x 20) starts
+// its rows, its size and its searches from that size, not from 23 x 22.
+TEST(ExtToolBarLayout, TheBarsDefaultButtonSizeStartsRowsAndSizes)
+{
+    FakeBar bar("b40 b40 b40 c");
+    bar.m_sizeDefault = CSize(23, 20);
+    BarGeometry geo = GeoFor(bar);
+    geo.sizeDefaultButton = bar.m_sizeDefault;
+    geo.nRowGap = 0;
+    SizeBar(bar, geo, kUnlimited, false);
+    EXPECT_EQ(CalcSize(bar, geo, false), CSize(40 * 3 + 11 + 2, 20));
+    FakeBar empty("");
+    EXPECT_EQ(CalcSize(empty, geo, false), CSize(23, 20));
+
+    geo.bMultiRow = true;
+    SizeBar(bar, geo, 100, false);
+    ASSERT_EQ(bar.Wraps(), "1 ");
+    EXPECT_EQ(CalcSize(bar, geo, false), CSize(40 + 40 + 11 + 2, 40));
+    std::vector<int> hidden;
+    ArrangeButtons(bar, geo, CRect(0, 0, 120, 40), hidden);
+    // the second row starts one default height below the first
+    EXPECT_EQ(bar.Placement(), "0:1,1-41,21 1:41,1-81,21 2:1,21-41,41 3:108,0-119,40 ");
+
+    // a floating bar searches in steps of half the default width
+    FakeBar floating("b10 b10 b10");
+    floating.m_sizeDefault = CSize(60, 20);
+    BarGeometry geoFloating = GeoFor(floating);
+    geoFloating.bFloating = true;
+    geoFloating.sizeDefaultButton = floating.m_sizeDefault;
+    // the first step, 30, already holds all three in one row (steps of 11
+    // would stop at one button a row, 73 high)
+    SizeBar(floating, geoFloating, 73, true);
+    EXPECT_EQ(floating.Wraps(), "");
+    // the default width starts the widest row
+    EXPECT_EQ(CalcSize(floating, geoFloating, false), CSize(60 + 3 + 2 + 1, 21));
 }
 
 TEST(ExtToolBarLayout, MultiRowVerticalBarFillsColumnsFromTheRight)
