@@ -635,7 +635,7 @@ void CExtControlBar::ShowNcButtonTip(CExtPopupMenuTipWnd* pTip, const RECT& rcSc
     pTip->Show(this, rcScreen);
 }
 
-void CExtControlBar::ShowNcButtonTipAt(CPoint ptScreen)
+void CExtControlBar::ShowNcButtonTipAt(CPoint ptScreen, HINSTANCE hInst, INT_PTR nLowestCode)
 {
     CExtPopupMenuTipWnd* pTip = GetNcButtonsTipWnd();
     CExtBarNcAreaButton* pButton = nullptr;
@@ -648,10 +648,15 @@ void CExtControlBar::ShowNcButtonTipAt(CPoint ptScreen)
     std::memset(&ti, 0, sizeof(ti));
     // The record without the reserved pointer at its end.
     ti.cbSize = TTTOOLINFOA_V2_SIZE;
-    ti.hinst = ::AfxGetResourceHandle();
-    if (pButton->OnToolHitTest(CPoint(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top), &ti) < 0 ||
-        ti.lpszText == nullptr || ti.lpszText == LPSTR_TEXTCALLBACKA)
+    ti.hinst = hInst != nullptr ? hInst : ::AfxGetResourceHandle();
+    const INT_PTR nCode = pButton->OnToolHitTest(CPoint(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top), &ti);
+    if (ti.lpszText == nullptr || ti.lpszText == LPSTR_TEXTCALLBACKA)
         return;
+    if (nCode < nLowestCode)
+    {
+        std::free(ti.lpszText);
+        return;
+    }
     if (ti.lpszText[0] != '\0')
     {
         CRect rcButton = pButton->m_rc;

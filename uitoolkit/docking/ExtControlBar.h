@@ -326,8 +326,10 @@ public:
     UINT NcButtonsHitTest(CPoint ptScreen, CExtBarNcAreaButton** ppButton = nullptr);
     // Offers a release to the visible caption buttons; whether one took it.
     bool HandleNcButtonsClick(CPoint ptScreen);
-    // The tip of the caption button under a screen point.
-    void ShowNcButtonTipAt(CPoint ptScreen);
+    // The tip of the caption button under a screen point. The button is
+    // asked with hInst (null: the resource instance) and must answer at
+    // least nLowestCode.
+    void ShowNcButtonTipAt(CPoint ptScreen, HINSTANCE hInst = nullptr, INT_PTR nLowestCode = 0);
     // The window whose coordinates the caption buttons use: the bar, or
     // its floating frame; null when they show nowhere.
     CWnd* GetNcButtonsReferenceWnd();

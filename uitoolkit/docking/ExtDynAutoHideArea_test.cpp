@@ -203,6 +203,30 @@ TEST_F(ExtDynAutoHideAreaTest, CtrlPageDownWrapsToTheFirstTabAndIsNotTakenWithSh
     EXPECT_EQ(m_panes[0].m_child.GetParent(), Slider());
 }
 
+TEST_F(ExtDynAutoHideAreaTest, CtrlPageDownTypedInTheSlidersContentMovesToTheNextPaneAndItsContent)
+{
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    Dock(1, AFX_IDW_DOCKBAR_LEFT);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    ASSERT_TRUE(m_panes[1].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    m_frame.SetFocus();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_LEFT);
+    pArea->SelectItem(1, true, true);
+    ASSERT_TRUE(IsShownInSlider(&m_panes[1]));
+    // The keys reach the slider through its keyboard hook, whichever
+    // window has the focus.
+    m_panes[1].m_child.SetFocus();
+    ASSERT_EQ(::GetFocus(), m_panes[1].m_child.m_hWnd);
+    kxgui::InputScript keys;
+    keys.KeyDown(VK_CONTROL).KeyDown(VK_NEXT).KeyUp(VK_NEXT).KeyUp(VK_CONTROL);
+    ASSERT_TRUE(SendUntil(keys, [&] { return IsShownInSlider(&m_panes[0]) && ::GetKeyState(VK_CONTROL) >= 0; }));
+    EXPECT_EQ(pArea->GetSelectedIndex(), 0);
+    EXPECT_EQ(::GetFocus(), m_panes[0].m_child.m_hWnd);
+    EXPECT_EQ(m_panes[1].m_child.GetParent(), &m_panes[1]);
+}
+
 TEST_F(ExtDynAutoHideAreaTest, ANewTitleReachesThePinnedPanesTabAndTheSlidersCaption)
 {
     Dock(0, AFX_IDW_DOCKBAR_TOP);

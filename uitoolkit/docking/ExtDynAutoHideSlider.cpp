@@ -621,7 +621,7 @@ LRESULT CALLBACK CExtDynAutoHideSlider::KeyboardHookProc(int nCode, WPARAM wPara
     if (nCode == HC_ACTION && pSlider != nullptr && pSlider->IsShowingBar() && pSlider->IsWindowVisible())
     {
         MSG msg{};
-        msg.hwnd = ::GetFocus();
+        msg.hwnd = pSlider->m_hWnd;
         msg.message = (static_cast<DWORD>(lParam) & 0x80000000u) != 0 ? WM_KEYUP : WM_KEYDOWN;
         msg.wParam = wParam;
         msg.lParam = lParam;
@@ -757,7 +757,7 @@ void CExtDynAutoHideSlider::UpdateNcButtonHover()
         CExtBarNcAreaButton* pButton = nullptr;
         m_pBar->NcButtonsHitTest(pt, &pButton);
         if (pButton != nullptr && m_pBar->GetNcButtonsTipWnd() != nullptr)
-            m_pBar->ShowNcButtonTipAt(pt);
+            m_pBar->ShowNcButtonTipAt(pt, ::AfxGetInstanceHandle(), 1);
         if (pButton != m_pHoverButton)
         {
             m_pHoverButton = pButton;
@@ -1026,11 +1026,11 @@ LRESULT CExtDynAutoHideSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lP
     }
     case WM_CONTEXTMENU:
     {
-        if (!IsShowingBar() || !IsLiveWnd(m_pBar) || CExtControlBar::IsFrameHelpMode(this))
+        // Where the cursor is decides, whatever point the message names: a
+        // click on the borrowed content reaches here from the content.
+        CPoint pt;
+        if (!IsShowingBar() || !IsLiveWnd(m_pBar) || CExtControlBar::IsFrameHelpMode(this) || !::GetCursorPos(&pt))
             break;
-        CPoint pt(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-        if (pt.x == -1 && pt.y == -1)
-            ::GetCursorPos(&pt);
         CRect rcClient;
         GetClientRect(&rcClient);
         ClientToScreen(&rcClient);

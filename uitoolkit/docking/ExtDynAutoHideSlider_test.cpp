@@ -3,7 +3,12 @@
 // inner edge, and never leaves its thread hooks behind.
 #include "tests/support/toolkit/ExtAutoHideStage.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
+#include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
+#include "uitoolkit/commands/ExtPopupMenuTracker.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace dyn_auto_hide_slider_test
@@ -353,6 +358,122 @@ TEST_F(ExtDynAutoHideSliderTest, ARightButtonReleasedOverTheSliderTakesTheFocusI
     kxgui::MoveMouseTo(ptContent);
     EXPECT_FALSE(pSlider->OnHookMouseClick(2, false, false, ptContent.x, ptContent.y));
     EXPECT_EQ(::GetFocus(), m_panes[0].m_child.m_hWnd);
+}
+
+// A close button that answers the tip question with a chosen code and
+// notes the instance it was asked with.
+class CTipProbeButton : public CExtBarNcAreaButtonClose
+{
+public:
+    using CExtBarNcAreaButtonClose::CExtBarNcAreaButtonClose;
+    INT_PTR OnToolHitTest(CPoint, TOOLINFO* pTI) override
+    {
+        m_hAskedInstance = pTI->hinst;
+        pTI->lpszText = ::_strdup("Probe");
+        return m_nAnswer;
+    }
+    INT_PTR m_nAnswer = 0;
+    HINSTANCE m_hAskedInstance = nullptr;
+};
+
+TEST_F(ExtDynAutoHideSliderTest, ACaptionButtonTipInTheSliderNeedsAPositiveAnswerToTheModulesQuestion)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    m_frame.SetFocus();
+    Area(AFX_IDW_DOCKBAR_TOP)->SelectItem(0, true, true);
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    auto* pClose = m_panes[0].Button<CExtBarNcAreaButtonClose>();
+    ASSERT_NE(pClose, nullptr);
+    auto* pProbe = new CTipProbeButton(&m_panes[0]);
+    for (INT_PTR i = 0; i < m_panes[0].m_arrNcButtons.GetSize(); ++i)
+        if (m_panes[0].m_arrNcButtons[i] == pClose)
+            m_panes[0].m_arrNcButtons[i] = pProbe;
+    delete pClose;
+    CExtDynAutoHideSlider* pSlider = Slider();
+    pSlider->SendMessage(WM_NCPAINT);
+    Pump();
+    ASSERT_FALSE(pProbe->m_rc.IsRectEmpty());
+    CExtPopupMenuTipWnd* pTip = m_panes[0].GetNcButtonsTipWnd();
+    ASSERT_NE(pTip, nullptr);
+    kxgui::MoveMouseTo(WindowRect(pSlider).TopLeft() + pProbe->m_rc.CenterPoint());
+    Pump();
+    // A resource instance of its own tells the two instances apart.
+    const HINSTANCE hResources = ::AfxGetResourceHandle();
+    ::AfxSetResourceHandle(::GetModuleHandleA("kernel32.dll"));
+    for (const INT_PTR nAnswer : {INT_PTR(0), INT_PTR(kIdPane)})
+    {
+        SCOPED_TRACE(nAnswer);
+        pTip->Hide();
+        pTip->m_sText.Empty();
+        pProbe->m_nAnswer = nAnswer;
+        pProbe->m_hAskedInstance = nullptr;
+        pSlider->UpdateNcButtonHover();
+        EXPECT_EQ(pProbe->m_hAskedInstance, ::AfxGetInstanceHandle());
+        EXPECT_EQ(pTip->m_sText, nAnswer > 0 ? CString("Probe") : CString());
+    }
+    ::AfxSetResourceHandle(hResources);
+    pTip->Hide();
+}
+
+TEST_F(ExtDynAutoHideSliderTest, TheBarsMenuOpensAtTheCursorOnlyWhileTheCursorIsOnTheCaption)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    m_frame.SetFocus();
+    Area(AFX_IDW_DOCKBAR_TOP)->SelectItem(0, true, true);
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    CExtDynAutoHideSlider* pSlider = Slider();
+    Pump();
+    RECT rcCaption = {};
+    pSlider->CalcNcRects(nullptr, nullptr, &rcCaption);
+    ASSERT_FALSE(::IsRectEmpty(&rcCaption));
+    // on the caption's text, away from its buttons
+    const CPoint ptCaption =
+        WindowRect(pSlider).TopLeft() + CPoint(rcCaption.left + 10, (rcCaption.top + rcCaption.bottom) / 2);
+    const CPoint ptContent = WindowRect(&m_panes[0].m_child).CenterPoint();
+    const int nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
+    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    struct Case
+    {
+        const char* pszName;
+        CPoint ptCursor;
+        CPoint ptMessage;
+        bool bMenu;
+    } const cases[] = {{"cursor on the caption", ptCaption, ptContent, true},
+                       {"cursor on the content", ptContent, ptCaption, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        kxgui::MoveMouseTo(c.ptCursor);
+        Pump();
+        // The system may land the cursor a pixel off.
+        CPoint ptCursor;
+        ASSERT_TRUE(::GetCursorPos(&ptCursor));
+        ASSERT_LE(std::abs(ptCursor.x - c.ptCursor.x) + std::abs(ptCursor.y - c.ptCursor.y), 2);
+        ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+        m_frame.m_arrPopupMenuEvents.clear();
+        pSlider->SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(pSlider->m_hWnd),
+                             MAKELPARAM(c.ptMessage.x, c.ptMessage.y));
+        Pump();
+        const bool bBarsMenu = std::any_of(m_frame.m_arrPopupMenuEvents.begin(), m_frame.m_arrPopupMenuEvents.end(),
+                                           [&](const CTestDockFrame::PopupMenuRecord& r)
+                                           { return r.nEventType == 4 && r.hWndSource == m_panes[0].m_hWnd; });
+        EXPECT_EQ(bBarsMenu, c.bMenu);
+        if (c.bMenu)
+        {
+            CExtPopupMenuWnd* pShown = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+            ASSERT_NE(pShown, nullptr);
+            EXPECT_EQ(WindowRect(pShown).TopLeft(), ptCursor);
+        }
+        CloseActivePopupTree();
+        Pump();
+    }
+    CExtPopupBaseWnd::g_nDefaultAnimationKind = nAnimation;
 }
 
 TEST_F(ExtDynAutoHideSliderTest, ASlideTheFrameHasNoRoomForLeavesTheTabDeselected)
