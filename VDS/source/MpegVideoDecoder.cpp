@@ -3,6 +3,7 @@
 #include "VDS/source/MpegVideoDecoder.h"
 #include "VDS/source/Idct.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -26,11 +27,15 @@ double FrameRate(int code)
 
 const uint64_t kTicksPerMillisecond = 27000;
 
-// The most reference pictures a seek decodes: the eighteen of the longest
-// DVD group of pictures (18 frames without B pictures) and the next I
-// picture, whose B pictures may predict from the group before. A picture
-// that depends on a reference beyond them is not shown.
-const size_t kMostReferences = 19;
+const int kMostReferenceFetches = 6;
+
+// A time on the demultiplexer's time line, which starts at the first clock
+// reference read: a packet stamped before it has a negative time, held in
+// the unsigned field. Such a time counts as the start of the time line.
+uint64_t OnTimeLine(uint64_t time)
+{
+    return int64_t(time) < 0 ? 0 : time;
+}
 
 // Packets read while it lives are read as they are, on no time line.
 class SearchScope
@@ -93,6 +98,12 @@ void CMpegVideoDecoder::Reset()
     m_bCarryParity = true;
     m_bFilm = false;
     m_bFlushed = false;
+    m_nReferenceFetches = 0;
+    m_bFetchReferences = m_bReferencesMissing = false;
+    m_pPayload = nullptr;
+    m_nPayloadConsumed = m_nPayloadLength = m_nPayloadBehind = 0;
+    m_qwSavedPosition = m_qwPreviousPayloadEnd = 0;
+    m_nParseState = 2;
     m_bSearching = false;
     for (int i = 0; i < 3; i++)
         m_bBeforeStart[i] = m_bComplete[i] = false;
@@ -167,6 +178,15 @@ bool CMpegVideoDecoder::Init(const MpegVideoInitAttributes& attributes)
     return true;
 }
 
+uint32_t SubpictureTime(uint64_t presentationTime)
+{
+    if (presentationTime == 0)
+        return 0;
+    // At the start of the time line, or before it, a packet is due at once:
+    // its first millisecond, since time 0 would mean a packet without one.
+    return std::max<uint32_t>(uint32_t(OnTimeLine(presentationTime) / kTicksPerMillisecond), 1);
+}
+
 bool CMpegVideoDecoder::Start(bool bFilm, bool bSeek, uint64_t position)
 {
     kx::ScopedLock lock(m_demux.GetLock());
@@ -179,69 +199,55 @@ bool CMpegVideoDecoder::Start(bool bFilm, bool bSeek, uint64_t position)
     m_qwClock = 0;
     m_bFilm = bFilm && (m_nFrameRateCode == 4 || m_nFrameRateCode == 5);
     SetIdct(g_pfnIdct);
-    // Without a seek decoding goes on where the reader stands: at the start
-    // of the cell after Init, where nothing comes before the first picture;
-    // later after the last picture decoded. A seek goes to the position.
-    // Either way the reference pictures before the first picture are decoded
-    // first, which the pictures after it predict from. What comes before the
-    // first picture shown after a seek is not shown; going on without one,
-    // the pictures follow as if decoding had never stopped.
-    const bool bResume = !bSeek && GetDecodedStore() >= 0;
-    const uint64_t from = bSeek ? position : (IsHeaderPending() ? GetPictureStart() : GetPosition());
-    const DWORD anyType = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P | 1u << MPEG_PICTURE_B;
-    uint64_t next = 0;
-    int type = 0;
-    bool found = false;
-    uint64_t subpicturesFrom = bSeek ? position : 0;
-    if (bSeek || bResume)
+    m_recLastDecoded = MpegPictureRecord();
+    m_nReferenceFetches = 0;
+    for (bool& before : m_bBeforeStart)
+        before = bSeek;
+    // Without a seek the first picture's references are fetched by the
+    // first decode step, from where the reader stands.
+    m_bFetchReferences = !bSeek;
+    m_bReferencesMissing = false;
+    if (!bSeek)
     {
-        const MpegPictureRecord records[2] = {m_recLastReference, m_recPreviousReference};
-        found = FindPicture(anyType, true, true, from, &next, &type);
-        if (bResume && !found)
-        {
-            // No picture follows: the stores stay as they are, and the end of
-            // the data still shows the last reference picture if it is due.
-            m_recLastDecoded = MpegPictureRecord();
-            m_recLastReference = records[0];
-            m_recPreviousReference = records[1];
-            subpicturesFrom = m_demux.GetSize();
-        }
+        m_bPositioned = false;
     }
-    m_bPositioned = bSeek;
-    if (!bResume || found)
+    else
     {
+        m_demux.Seek(position);
+        m_qwSavedPosition = position;
+        m_nParseState = 0;
+        // The picture before the first one at or after the position is
+        // decoded with its references: the stores the pictures after the
+        // position predict from. What comes before the position is not
+        // shown.
         m_bFlushed = false;
         ResetFrameStores();
-        for (bool& before : m_bBeforeStart)
-            before = bSeek;
         for (bool& complete : m_bComplete)
             complete = false;
-    }
-    if (found || bSeek)
-    {
-        if (found)
-            DecodeReferencesBefore(next);
+        const DWORD anyType = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P | 1u << MPEG_PICTURE_B;
+        uint64_t next = 0, previous = 0;
+        int type = 0;
+        if (FindPicture(anyType, true, true, position, &next, &type) &&
+            FindPicture(anyType, false, true, next, &previous, &type))
+        {
+            SearchScope search(m_bSearching);
+            FetchReferences(previous, type, nullptr);
+            if (DecodeFetched(previous))
+                NoteDecoded(type);
+        }
         // The references were read on no time line: the pictures shown
         // after them take the clock.
         m_recLastReference.nPts = m_recLastReference.nScr = 0;
         m_recPreviousReference.nPts = m_recPreviousReference.nScr = 0;
         m_packet.presentationTime = m_packet.clockReference = 0;
-        if (bSeek)
-        {
-            // Time stamps count from the first packet read after the position.
-            ReadFrom(position, true);
-            m_qwPicturePosition = position;
-        }
-        else
-        {
-            // On a time line that starts at the pack before the first
-            // picture, for the sub-pictures too.
-            subpicturesFrom = m_demux.SeekToPack(next);
-            ReadAt(next);
-        }
+        // Time stamps count from the first packet read after the position.
+        m_bPositioned = true;
+        ReadFrom(position, true);
+        m_qwPicturePosition = position;
     }
     kx::ScopedLock stateLock(m_stateLock);
-    OpenSubpictureReader(subpicturesFrom);
+    if (bSeek)
+        OpenSubpictureReader(position);
     if (m_nSubpictureStream >= 0)
         m_subpicture.SetPalette(m_palette);
     return true;
@@ -259,7 +265,23 @@ int CMpegVideoDecoder::Stop()
 uint64_t CMpegVideoDecoder::GetPosition()
 {
     kx::ScopedLock lock(m_demux.GetLock());
-    return PlaceInCell(m_nBufferSerial, GetBufferPosition());
+    // A picture that starts in the packet before the current one: its
+    // bytes there end at that packet's payload end, not at the headers of
+    // the current packet in between.
+    if (m_nPayloadBehind)
+        return m_qwPreviousPayloadEnd - m_nPayloadBehind;
+    const uint64_t source = m_nParseState == 0 ? m_qwSavedPosition : m_demux.GetPosition();
+    const size_t left = m_nPayloadLength - m_nPayloadConsumed;
+    return source > left ? source - left : 0;
+}
+
+// The cursor follows the reader once a picture is decoded, so that the
+// position points at the first byte of the next picture.
+void CMpegVideoDecoder::SetCursorToReader()
+{
+    const ptrdiff_t at = GetBufferPosition();
+    m_nPayloadConsumed = at > 0 ? std::min(size_t(at), m_nPayloadLength) : 0;
+    m_nPayloadBehind = at < 0 ? size_t(-at) : 0;
 }
 
 // The cell position of a byte of the reader: offset bytes into the payload
@@ -291,21 +313,32 @@ bool CMpegVideoDecoder::SetSubpictureStream(int nSubStreamId)
 
 bool CMpegVideoDecoder::ReadVideoData(const uint8_t** ppData, size_t* pnLength)
 {
-    kx::ScopedLock lock(m_stateLock);
+    if (m_nParseState == 0)
+        m_demux.Seek(m_qwSavedPosition);
+    const uint64_t payloadEnd = m_nParseState == 1 ? m_demux.GetPosition() : m_qwSavedPosition;
     const BYTE* payload = nullptr;
-    do
+    bool read = false;
     {
-        const bool read =
-            m_bSearching ? m_demux.ReadPacket(&payload, &m_packet) : m_demux.ReadTimedPacket(&payload, &m_packet);
-        if (!read)
-            return false;
-    } while (m_packet.streamId != m_nVideoStreamId);
+        kx::ScopedLock lock(m_stateLock);
+        do
+        {
+            read =
+                m_bSearching ? m_demux.ReadPacket(&payload, &m_packet) : m_demux.ReadTimedPacket(&payload, &m_packet);
+        } while (read && m_packet.streamId != m_nVideoStreamId);
+    }
+    if (!read)
+        return false;
+    m_qwPreviousPayloadEnd = payloadEnd;
+    m_nPayloadBehind = 0;
     m_nPacketPts = m_packet.presentationTime;
     m_nPacketScr = m_packet.clockReference;
     // The serial this buffer gets once the reader takes it.
     PacketPlace& place = m_places[(m_nBufferSerial + 1) % 4];
     place.qwEnd = m_demux.GetPosition();
     place.nLength = m_packet.payloadLength;
+    m_pPayload = payload;
+    m_nPayloadLength = m_nPayloadConsumed = m_packet.payloadLength;
+    m_nParseState = 1;
     *ppData = payload;
     *pnLength = m_packet.payloadLength;
     return true;
@@ -343,16 +376,22 @@ void CMpegVideoDecoder::ReadSubpictures(uint64_t qwUntil)
         }
         m_qwSubpictureClock = info.clockReference;
         if (info.streamId == m_nSubpictureStreamId && info.subStreamId == DWORD(m_nSubpictureStream))
-            m_subpicture.AddPacket(payload, info.payloadLength, uint32_t(info.presentationTime / kTicksPerMillisecond));
+        {
+            m_subpicture.AddPacket(payload, info.payloadLength, SubpictureTime(info.presentationTime));
+        }
     }
 }
 
 void CMpegVideoDecoder::ReadFrom(uint64_t position, bool bNewTimeLine)
 {
     m_demux.Seek(position);
+    m_qwSavedPosition = position;
+    m_nParseState = 0;
+    m_nPayloadConsumed = m_nPayloadLength = m_nPayloadBehind = 0;
     if (bNewTimeLine)
         m_demux.Reset();
     RestartBits(nullptr, 0, 0);
+    SetCursorToReader();
 }
 
 // Through the pack at or before the position to the video packet that holds
@@ -360,7 +399,9 @@ void CMpegVideoDecoder::ReadFrom(uint64_t position, bool bNewTimeLine)
 // stamp stays for a picture that starts there.
 void CMpegVideoDecoder::ReadAt(uint64_t position)
 {
-    m_demux.Seek(m_demux.SeekToPack(position));
+    m_qwSavedPosition = m_demux.SeekToPack(position);
+    m_nParseState = 0;
+    m_nPayloadConsumed = m_nPayloadLength = m_nPayloadBehind = 0;
     m_demux.Reset();
     const uint8_t* data = nullptr;
     size_t length = 0;
@@ -371,7 +412,9 @@ void CMpegVideoDecoder::ReadAt(uint64_t position)
             continue;
         const uint64_t start = end - length;
         const uint64_t pts = m_nPacketPts, scr = m_nPacketScr;
-        RestartBits(data, length, position > start ? size_t(position - start) : 0);
+        const size_t offset = position > start ? size_t(position - start) : 0;
+        RestartBits(data, length, offset);
+        m_nPayloadConsumed = offset;
         m_nPacketPts = pts;
         m_nPacketScr = scr;
         return;
@@ -383,46 +426,6 @@ void CMpegVideoDecoder::ReadAt(uint64_t position)
 uint64_t CMpegVideoDecoder::GetPictureStart() const
 {
     return PlaceInCell(m_nPictureStartSerial, m_nPictureStartOffset);
-}
-
-// The I and P pictures (their first fields) from a pack up to a position,
-// by their headers alone: where each starts and whether it is an I picture.
-std::vector<std::pair<uint64_t, bool>> CMpegVideoDecoder::FindReferences(uint64_t from, uint64_t until)
-{
-    SearchScope search(m_bSearching);
-    std::vector<std::pair<uint64_t, bool>> found;
-    ReadFrom(from, false);
-    int nOpenField = 0; // the structure of a first field whose pair may follow
-    for (;;)
-    {
-        int header = GetHeader();
-        if (header != 1)
-        {
-            if (IsEndOfData())
-                break;
-            continue;
-        }
-        uint64_t start = GetPictureStart();
-        if (start >= until)
-            break;
-        bool bFirst = true;
-        if (m_nPictureStructure == MPEG_FRAME_PICTURE)
-        {
-            nOpenField = 0;
-        }
-        else if (nOpenField && m_nPictureStructure != nOpenField)
-        {
-            bFirst = false;
-            nOpenField = 0;
-        }
-        else
-        {
-            nOpenField = m_nPictureStructure;
-        }
-        if (bFirst && (m_nPictureCodingType == MPEG_PICTURE_I || m_nPictureCodingType == MPEG_PICTURE_P))
-            found.push_back({start, m_nPictureCodingType == MPEG_PICTURE_I});
-    }
-    return found;
 }
 
 // The picture search: the nearest picture that starts at or after a cell
@@ -481,64 +484,71 @@ bool CMpegVideoDecoder::FindPicture(DWORD typeMask, bool forward, bool fieldPair
     }
 }
 
-// Fills the reference stores with the I and P pictures before a position,
-// each decoded from its own start, so that the pictures after the position
-// predict from what a decode from the start of the cell would have given
-// them. Both references count: the older one, which B pictures after an I
-// picture may still use, is decoded from the I picture before it. Without
-// such an I picture among the last references (none in the cell, or a
-// group of pictures longer than DVD video allows), the pictures that
-// depend on the missing ones are not shown, up to the next I picture.
-void CMpegVideoDecoder::DecodeReferencesBefore(uint64_t position)
+// The references of the picture at a position, each decoded from its own
+// start on the stores as they stand: the nearest earlier I or P picture, for
+// a B picture the two nearest. They are approximations where they predict
+// from earlier pictures themselves, up to the next I picture; a seek thereby
+// decodes a few pictures, not the chain back to an I picture. A search
+// fetches at most six references for B pictures; then the counter starts
+// again and the B picture goes without them. Whether every reference was
+// found (not so for the first I picture of a cell); how many, in fetched.
+bool CMpegVideoDecoder::FetchReferences(uint64_t position, int type, int* fetched)
 {
-    if (position == 0)
-        return;
-    SearchScope search(m_bSearching);
-    // The two references before the position (B pictures after it may
-    // predict from both), and the I picture at or before the older one, from
-    // which both are decoded exactly. Without one, decoding starts at the
-    // beginning of the cell.
+    const bool bidirectional = type == MPEG_PICTURE_B;
+    if (bidirectional && m_nReferenceFetches >= kMostReferenceFetches)
+    {
+        m_nReferenceFetches = 0;
+        return true;
+    }
     const DWORD references = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P;
-    uint64_t anchor = 0, intra = 0, older = 0;
-    int type = 0, olderType = 0;
-    bool haveIntra = false;
-    if (FindPicture(references, false, true, position, &anchor, &type))
+    const int wanted = bidirectional ? 2 : 1;
+    uint64_t found[2] = {};
+    int count = 0, foundType = 0;
+    for (uint64_t from = position;
+         count < wanted && FindPicture(references, false, true, from, &found[count], &foundType);)
+        from = found[count++];
+    if (fetched)
+        *fetched = count;
+    for (int i = count; i-- > 0;)
     {
-        if (FindPicture(references, false, true, anchor, &older, &olderType))
-            anchor = older, type = olderType;
-        if (type == MPEG_PICTURE_I)
-            intra = anchor, haveIntra = true;
-        else
-            haveIntra = FindPicture(1u << MPEG_PICTURE_I, false, true, anchor, &intra, &type);
+        if (DecodeFetched(found[i]))
+            m_bComplete[GetDecodedStore()] = true;
+        if (bidirectional)
+            m_nReferenceFetches++;
     }
-    const uint64_t from = haveIntra ? m_demux.SeekToPack(intra) : 0;
-    std::vector<std::pair<uint64_t, bool>> found = FindReferences(from, position);
-    size_t first = 0;
-    while (haveIntra && first < found.size() && found[first].first < intra)
-        first++;
-    if (found.size() - first > kMostReferences)
-        first = found.size() - kMostReferences;
-    found.erase(found.begin(), found.begin() + ptrdiff_t(first));
-    ReadFrom(from, false);
-    ResetFrameStores();
-    while (!found.empty())
+    return count == wanted;
+}
+
+// Decodes the picture that starts at a position, the reader placed exactly
+// there; false when no picture header follows.
+bool CMpegVideoDecoder::DecodeFetched(uint64_t position)
+{
+    ReadAt(position);
+    if (GetHeader() != 1)
+        return false;
+    DecodePicture();
+    SetCursorToReader();
+    return GetDecodedStore() >= 0;
+}
+
+// The references of a picture that follows one decoded without all of its
+// own (the first pictures of a cell): its nearest earlier I and P pictures
+// are the ones just decoded, which the stores hold; read again from their
+// starts, they would restart the time line that the pictures are stamped
+// on. They count as fetches all the same; whether both (for a B picture)
+// or the one are there.
+bool CMpegVideoDecoder::ReferencesDecoded(int type)
+{
+    const bool bidirectional = type == MPEG_PICTURE_B;
+    if (bidirectional && m_nReferenceFetches >= kMostReferenceFetches)
     {
-        if (GetHeader() != 1)
-        {
-            if (IsEndOfData())
-                break;
-            continue;
-        }
-        uint64_t start = GetPictureStart();
-        if (start > found.back().first)
-            break;
-        if (start != found.front().first)
-            continue;
-        const int decodedType = m_nPictureCodingType;
-        DecodePicture();
-        NoteDecoded(decodedType);
-        found.erase(found.begin());
+        m_nReferenceFetches = 0;
+        return true;
     }
+    const int present = (GetNewestReference() >= 0 ? 1 : 0) + (bidirectional && GetOlderReference() >= 0 ? 1 : 0);
+    if (bidirectional)
+        m_nReferenceFetches += present;
+    return present == (bidirectional ? 2 : 1);
 }
 
 // Whether the picture just decoded had every reference it predicts from: an
@@ -559,8 +569,57 @@ void CMpegVideoDecoder::NoteDecoded(int type)
         m_bComplete[store] = true;
 }
 
+// The first picture after a start without a seek: the next one after the
+// reader, its references fetched first. Left where it stood, the reader
+// keeps its time line; placed at the picture after a fetch, it starts one
+// at the pack there, the sub-pictures too.
+void CMpegVideoDecoder::FetchFirstReferences()
+{
+    m_bFetchReferences = false;
+    const bool untouched = GetBitsConsumed() == 0 && !IsHeaderPending();
+    const uint64_t standing = m_qwSavedPosition;
+    const uint64_t from = IsHeaderPending() ? GetPictureStart() : GetPosition();
+    const MpegPictureRecord records[2] = {m_recLastReference, m_recPreviousReference};
+    const DWORD anyType = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P | 1u << MPEG_PICTURE_B;
+    uint64_t next = 0;
+    int type = 0;
+    if (!FindPicture(anyType, true, true, from, &next, &type))
+    {
+        // The end of the data: the last reference picture may still be due.
+        m_recLastReference = records[0];
+        m_recPreviousReference = records[1];
+        return;
+    }
+    int fetched = 0;
+    {
+        SearchScope search(m_bSearching);
+        m_bReferencesMissing = !FetchReferences(next, type, &fetched);
+    }
+    m_bFlushed = false;
+    uint64_t timeLine = standing;
+    if (untouched && fetched == 0)
+    {
+        ReadFrom(standing, true);
+    }
+    else
+    {
+        // The references were read on no time line: the pictures shown
+        // after them take the clock.
+        m_recLastReference.nPts = m_recLastReference.nScr = 0;
+        m_recPreviousReference.nPts = m_recPreviousReference.nScr = 0;
+        timeLine = m_demux.SeekToPack(next);
+        ReadAt(next);
+    }
+    kx::ScopedLock stateLock(m_stateLock);
+    OpenSubpictureReader(timeLine);
+}
+
 bool CMpegVideoDecoder::DecodeStep()
 {
+    // The picture whose references were fetched just now.
+    bool fetched = !m_bPositioned && m_bFetchReferences;
+    if (fetched)
+        FetchFirstReferences();
     for (;;)
     {
         // Where reading this picture begins: the first byte after the
@@ -584,7 +643,11 @@ bool CMpegVideoDecoder::DecodeStep()
         }
         m_qwPicturePosition = position;
         int type = m_nPictureCodingType;
+        if (!fetched && m_bReferencesMissing)
+            m_bReferencesMissing = !ReferencesDecoded(type);
+        fetched = false;
         int display = DecodePicture();
+        SetCursorToReader();
         NoteDecoded(type);
         if (GetDecodedStore() >= 0)
             m_bBeforeStart[GetDecodedStore()] = false;
@@ -641,7 +704,9 @@ bool CMpegVideoDecoder::GetNextPicture(CVideoPicture** ppPicture)
         if (!DecodeStep())
             return false;
         CVideoPicture& d = *m_pDisplayFrame;
-        uint64_t pts = m_display.nPts;
+        // Before the time line's start, the picture takes its start: the
+        // clock as it stands at 0.
+        const uint64_t pts = OnTimeLine(m_display.nPts);
         CVideoPicture* out = m_pOutput;
         if (m_bProgressiveSequence)
         {

@@ -9,8 +9,6 @@
 #include "VDS/source/VideoPicture.h"
 
 #include <memory>
-#include <utility>
-#include <vector>
 
 // What Init opens the decoder on.
 struct MpegVideoInitAttributes
@@ -21,6 +19,10 @@ struct MpegVideoInitAttributes
     int nSubpictureStream = -1; // sub-stream id 0x20..0x3F, or -1
     DWORD palette[16] = {};     // the program chain's colours, bytes 0, Y, Cr, Cb
 };
+
+// The time in milliseconds that a sub-picture packet with a presentation
+// time on the demultiplexer's time line is given; 0 for none.
+uint32_t SubpictureTime(uint64_t presentationTime);
 
 class CMpegVideoDecoder : public CMpegVideoCore
 {
@@ -51,6 +53,7 @@ public:
 private:
     bool IsOpen() const { return m_demux.GetSource() != nullptr; }
     bool DecodeStep();
+    void FetchFirstReferences();
     // Restarts the reader at a position of the source (a pack's), on a new
     // time line when asked.
     void ReadFrom(uint64_t position, bool bNewTimeLine);
@@ -59,9 +62,11 @@ private:
     void ReadAt(uint64_t position);
     uint64_t GetPictureStart() const;
     uint64_t PlaceInCell(uint64_t serial, ptrdiff_t offset) const;
-    std::vector<std::pair<uint64_t, bool>> FindReferences(uint64_t from, uint64_t until);
     bool FindPicture(DWORD typeMask, bool forward, bool fieldPair, uint64_t from, uint64_t* position, int* type);
-    void DecodeReferencesBefore(uint64_t position);
+    bool FetchReferences(uint64_t position, int type, int* fetched);
+    bool DecodeFetched(uint64_t position);
+    bool ReferencesDecoded(int type);
+    void SetCursorToReader();
     void NoteDecoded(int type);
     void Stamp(CVideoPicture* picture, uint64_t qwFramePeriod);
     void ForgetHeldPictures();
@@ -89,7 +94,25 @@ private:
     bool m_bPositioned;
     bool m_bCarryParity;
     bool m_bFilm;
-    bool m_bFlushed; // the last reference picture has been shown
+    bool m_bFlushed;         // the last reference picture has been shown
+    int m_nReferenceFetches; // for B pictures, during one search
+    // The first picture decoded without a seek has its references fetched
+    // first.
+    bool m_bFetchReferences;
+    // Until a picture is decoded with its references, the next one has
+    // its references fetched too.
+    bool m_bReferencesMissing;
+    // The video payload cursor: the current packet's payload, how much of it
+    // the reader has used, and the source position read again after a search.
+    const BYTE* m_pPayload;
+    size_t m_nPayloadConsumed;
+    size_t m_nPayloadLength;
+    uint64_t m_qwSavedPosition;
+    int m_nParseState; // 2 nothing read, 1 inside a packet, 0 reading the saved position again
+    // Bytes of the packet before that the reader still held after the last
+    // picture, and where that packet's payload ended.
+    size_t m_nPayloadBehind;
+    uint64_t m_qwPreviousPayloadEnd;
     // The searches read packets as they are, on no time line, and leave the
     // demultiplexer's time line as it stands.
     bool m_bSearching;
@@ -97,9 +120,9 @@ private:
     // decoded to predict from, and not shown while they come before the
     // first picture shown after the seek.
     bool m_bBeforeStart[3];
-    // Stores holding a picture whose references were all decoded: a
-    // prediction from a missing reference (one before the start of the
-    // cell) is never shown.
+    // Stores holding a picture whose references were found: a prediction
+    // from a missing reference (one before the start of the cell) is never
+    // shown.
     bool m_bComplete[3];
     // Source positions of the last packets' ends and their payload lengths,
     // by buffer serial, to place a byte of the reader in the cell.

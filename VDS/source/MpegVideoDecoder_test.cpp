@@ -356,11 +356,12 @@ bool SecondGroupSector(const std::vector<std::map<std::string, std::string>>& fr
 }
 
 // After a seek to a sector, the first picture handed out is the first in
-// display order whose data start at or after it; the reference pictures
-// before the sector are decoded first, so every picture shown matches the
-// reference, the B pictures of an open group of pictures too. A picture
-// that predicts from a reference before the cell's start is not shown.
-// After the last picture every call fails.
+// display order whose data start at or after it. The picture before the
+// sector is decoded with its nearest references first: the pictures shown
+// predict from those approximations until the next I picture, from which on
+// every picture matches the reference. A picture that predicts from a
+// reference before the cell's start is not shown. After the last picture
+// every call fails.
 TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
 {
     const char* name = std::get<0>(GetParam());
@@ -430,9 +431,9 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
         std::vector<FieldSource> shown = ExpectedFields(kept, fx.decoder.m_bProgressiveSequence != 0);
         for (FieldSource& f : shown)
             f = {index[size_t(f.top)], index[size_t(f.bottom)]};
-        // A wrong reference shows from the first pictures after the seek
-        // on; those further on are compared by the plain decode above.
-        const size_t most = 8;
+        // Enough pictures to reach the next I picture of every fixture;
+        // those further on are compared by the plain decode above.
+        const size_t most = 24;
         const bool onePerFrame = shown.size() == kept.size();
         shown.resize(std::min(shown.size(), most));
         types.resize(std::min(types.size(), most));
@@ -462,8 +463,18 @@ TEST_P(SeekFixtures, FirstPictureAfterASeekStartsAtOrAfterThePosition)
                 EXPECT_GT(pictures[k].stamp, pictures[k - 1].stamp) << "sector " << seek / 2048 << ", picture " << k;
             }
         }
-        if (!shown.empty() && size_t(std::max(shown[0].top, shown[0].bottom)) < ref.size())
-            ComparePictures(pictures, ref, shown, 0, 0, false);
+        // Exact from the first picture whose fields both come from the next
+        // I picture or later.
+        size_t exact = 0;
+        while (exact < kept.size() && kept[exact].at("pict_type") != "I")
+            exact++;
+        size_t first = 0;
+        while (exact < kept.size() && first < shown.size() &&
+               std::min(shown[first].top, shown[first].bottom) < index[exact])
+            first++;
+        if (exact < kept.size() && first < shown.size() &&
+            size_t(std::max(shown[first].top, shown[first].bottom)) < ref.size())
+            ComparePictures(pictures, ref, shown, first, first, false);
     }
     // Every fixture with B pictures has open groups of pictures.
     const bool anyB = std::any_of(frames.begin(), frames.end(), [](const auto& f) { return f.at("pict_type") == "B"; });
@@ -527,7 +538,8 @@ TEST_P(SeekFixtures, RestartAtThePackOfTheLastDecodedPictureLeavesNoGap)
 // Start without a seek after a Stop goes on where decoding stood: the
 // pictures of the runs between the stops follow each other as in a decode of
 // the whole cell, none shown twice and none left out, the references of the
-// first picture after each start decoded first.
+// first picture after each start fetched first (approximations up to the
+// next I picture).
 TEST_P(SeekFixtures, StartWithoutASeekGoesOnWhereDecodingStood)
 {
     const char* name = std::get<0>(GetParam());
@@ -560,11 +572,19 @@ TEST_P(SeekFixtures, StartWithoutASeekGoesOnWhereDecodingStood)
         runs.push_back(run);
         ASSERT_LT(r, frames.size()) << "the runs end with the cell";
     }
+    // Every picture once, none shown twice, none left out; only a picture
+    // of a repeated first field that waits at a Stop is not handed out
+    // after the Start, which clears it.
     EXPECT_EQ("", kxtest::FindGap(runs));
-    for (size_t r = 1; r + 1 < runs.size(); r++)
-        EXPECT_EQ(runs[r].front(), runs[r - 1].back() + 1) << "run " << r;
+    size_t pictures = 0;
+    for (const std::vector<int>& run : runs)
+        pictures += run.size();
+    DecoderFixture once(name, cellStart);
+    ASSERT_TRUE(once.Open());
+    const size_t inOneRun = once.DecodeAll(false, false, 0, size_t(-1)).size();
+    EXPECT_LE(pictures, inOneRun);
+    EXPECT_GE(pictures + (once.decoder.m_bProgressiveSequence ? 0 : runs.size() - 1), inOneRun);
     EXPECT_EQ(runs.front().front(), 0);
-    EXPECT_EQ(runs[runs.size() - 2].back(), int(frames.size()) - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoder, SeekFixtures,
@@ -645,33 +665,48 @@ TEST(DecoderTimes, FilmFlagStampsFilmAt29_97AndIsIgnoredAt25)
         EXPECT_EQ(b[k] - b[k - 1], 1080000u) << k;
 }
 
-// A bottom-field-first frame whose time stamp lies less than half a frame
-// after the first pack starts at 0: its bottom field's time, half a frame
-// before the stamp, would lie before the start of the time line, and an
-// unsigned subtraction would put the picture some 2^64 ticks away.
-TEST(DecoderTimes, BottomFieldFirstFrameTooEarlyForItsFirstFieldStartsAtZero)
+// The first two stamps of a fixture whose first video packet has its PTS
+// moved to the SCR of its pack (the clock reference, 0 on the time line)
+// plus a number of 90 kHz ticks; for a number below 0, the SCRs of the packs
+// up to that one are raised by it instead.
+std::vector<uint64_t> StampsWithFirstPtsAt(const char* name, int64_t fromClock)
 {
-    KX_REQUIRE_FIXTURE(bff, "vbff");
     std::vector<BYTE> bytes;
     {
-        std::ifstream in(kxtest::FixturePath("vbff", "VIDEO_TS/VTS_01_1.VOB"), std::ios::binary);
+        std::ifstream in(kxtest::FixturePath(name, "VIDEO_TS/VTS_01_1.VOB"), std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    // The first video packet, with PTS and DTS, in the second pack; its
-    // PTS becomes the pack's SCR (its clock reference, 0 on the time line)
-    // plus 1,000 (300,000 ticks).
+    // The first video packet, with PTS and DTS, in the second pack.
     const BYTE video[] = {0, 0, 1, 0xE0};
     auto at = std::search(bytes.begin(), bytes.end(), std::begin(video), std::end(video));
-    ASSERT_NE(at, bytes.end());
+    EXPECT_NE(at, bytes.end());
+    if (at == bytes.end())
+        return {};
     const size_t packet = size_t(at - bytes.begin()), pack = packet / 2048 * 2048;
-    ASSERT_EQ(bytes[packet + 7] & 0xC0, 0xC0);
+    EXPECT_EQ(bytes[packet + 7] & 0xC0, 0xC0);
+    // The SCR base of the pack header whose SCR bytes start at h.
+    auto scrOf = [](const BYTE* h)
+    {
+        return uint64_t(h[0] >> 3 & 7) << 30 | uint64_t(h[0] & 3) << 28 | uint64_t(h[1]) << 20 |
+               uint64_t(h[2] >> 3) << 15 | uint64_t(h[2] & 3) << 13 | uint64_t(h[3]) << 5 | uint64_t(h[4] >> 3);
+    };
     const BYTE* scr = &bytes[pack + 4];
-    const uint64_t base = uint64_t(scr[0] >> 3 & 7) << 30 | uint64_t(scr[0] & 3) << 28 | uint64_t(scr[1]) << 20 |
-                          uint64_t(scr[2] >> 3) << 15 | uint64_t(scr[2] & 3) << 13 | uint64_t(scr[3]) << 5 |
-                          uint64_t(scr[4] >> 3);
-    ASSERT_EQ(scr[4] & 3, 0);
-    ASSERT_EQ(scr[5] >> 1, 0) << "an SCR without extension";
-    const uint64_t pts = base + 1000;
+    const uint64_t base = scrOf(scr);
+    EXPECT_EQ(scr[4] & 3, 0);
+    EXPECT_EQ(scr[5] >> 1, 0) << "an SCR without extension";
+    // Before the clock reference: the packs up to this one say a later time.
+    for (size_t other = 0; fromClock < 0 && other <= pack; other += 2048)
+    {
+        BYTE* h = &bytes[other + 4];
+        const uint64_t later = scrOf(h) + uint64_t(-fromClock);
+        h[0] = BYTE(0x44 | (later >> 27 & 0x38) | (later >> 28 & 3));
+        h[1] = BYTE(later >> 20);
+        h[2] = BYTE((later >> 12 & 0xF8) | 4 | (later >> 13 & 3));
+        h[3] = BYTE(later >> 5);
+        h[4] = BYTE(later << 3 | 4);
+        h[5] = 1;
+    }
+    const uint64_t pts = fromClock < 0 ? base : base + uint64_t(fromClock);
     BYTE* p = &bytes[packet + 9];
     p[0] = BYTE(0x31 | (pts >> 29 & 0x0E));
     p[1] = BYTE(pts >> 22);
@@ -684,12 +719,62 @@ TEST(DecoderTimes, BottomFieldFirstFrameTooEarlyForItsFirstFieldStartsAtZero)
     CMpegVideoDecoder decoder;
     MpegVideoInitAttributes attributes;
     attributes.pStream = &stream;
-    ASSERT_TRUE(decoder.Init(attributes));
-    ASSERT_TRUE(decoder.Start(false, false, 0));
+    std::vector<uint64_t> stamps;
+    EXPECT_TRUE(decoder.Init(attributes));
+    EXPECT_TRUE(decoder.Start(false, false, 0));
     CVideoPicture* picture = nullptr;
-    ASSERT_TRUE(decoder.GetNextPicture(&picture));
-    EXPECT_EQ(picture->GetTimeStamp(), 0u);
-    picture->Release();
+    while (stamps.size() < 2 && decoder.GetNextPicture(&picture))
+    {
+        stamps.push_back(picture->GetTimeStamp());
+        picture->Release();
+    }
+    decoder.Stop();
+    return stamps;
+}
+
+// A frame stamped before the start of the time line starts at 0, and the
+// next one takes its own time, rather than some 2^64 ticks away:
+// - a bottom-field-first frame less than half a frame after the first pack,
+//   whose bottom field's time would lie before the start;
+// - a frame of either field order stamped before the first pack's clock
+//   reference (its time on the time line is negative).
+TEST(DecoderTimes, FramesStampedBeforeTheTimeLineStartAtZero)
+{
+    const struct
+    {
+        const char* name;
+        int64_t fromClock; // 90 kHz
+    } cases[] = {{"vbff", 1000}, {"vbff", -1000}, {"vprog", -1000}, {"vtff", -30000}};
+    for (const auto& c : cases)
+    {
+        KX_REQUIRE_FIXTURE(dir, c.name);
+        const std::vector<uint64_t> stamps = StampsWithFirstPtsAt(c.name, c.fromClock);
+        ASSERT_EQ(stamps.size(), 2u) << c.name << " " << c.fromClock;
+        EXPECT_EQ(stamps[0], 0u) << c.name << " " << c.fromClock;
+        EXPECT_GT(stamps[1], 0u) << c.name << " " << c.fromClock;
+        EXPECT_LT(stamps[1], uint64_t(1) << 31) << c.name << " " << c.fromClock;
+    }
+}
+
+// A sub-picture packet keeps a time when it has one: one stamped before the
+// start of the time line (a negative time in the unsigned field) or within
+// its first millisecond is due at once, not dropped as a packet without a
+// time, nor put some 2^64 ticks away.
+TEST(DecoderTimes, SubpicturePacketsBeforeTheTimeLineAreDueAtOnce)
+{
+    const struct
+    {
+        uint64_t ticks;
+        uint32_t ms;
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {26999, 1},
+                 {27000, 1},
+                 {27000 * 1500 + 26999, 1500},
+                 {uint64_t(-int64_t(900)), 1},
+                 {uint64_t(-int64_t(27000) * 3000), 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SubpictureTime(c.ticks), c.ms) << c.ticks;
 }
 
 TEST(DecoderTimes, BottomFieldFirstFramesAreStampedHalfAFrameEarly)

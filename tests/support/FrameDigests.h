@@ -74,22 +74,35 @@ inline int FrameOf(const std::map<uint64_t, int>& frames, uint64_t digest)
 // Where runs of pictures (by frame, -1 for none of the cell) leave a frame
 // out: each run goes on frame by frame (the same frame again, or the next),
 // and starts no later than the frame after the last of the run before (one
-// already shown may come again). Empty when nothing is left out.
+// already shown may come again). Each run begins where the decoder was
+// started, whose first pictures predict from approximate references up to
+// the next I picture: those at the start of a run that match no frame count
+// as the frames after the last one. Empty when nothing is left out.
 inline std::string FindGap(const std::vector<std::vector<int>>& runs)
 {
     int last = -1;
+    bool known = false; // whether last is a frame (not before the first one met)
     for (size_t r = 0; r < runs.size(); r++)
     {
+        size_t approximate = 0;
+        while (approximate < runs[r].size() && runs[r][approximate] < 0)
+            approximate++;
         for (size_t i = 0; i < runs[r].size(); i++)
         {
             const int frame = runs[r][i];
             const std::string where = "run " + std::to_string(r) + " picture " + std::to_string(i);
+            if (i < approximate)
+            {
+                last++;
+                continue;
+            }
             if (frame < 0)
                 return where + ": no frame of the cell";
-            const bool goesOn = i == 0 ? r == 0 || frame <= last + 1 : frame == last || frame == last + 1;
+            const bool goesOn = !known || (i == approximate ? frame <= last + 1 : frame == last || frame == last + 1);
             if (!goesOn)
                 return where + ": frame " + std::to_string(frame) + " after frame " + std::to_string(last);
             last = frame;
+            known = true;
         }
     }
     return "";

@@ -242,9 +242,9 @@ HWND CExtPopupColorMenuWnd::GetNotifyWnd() const
 
 void CExtPopupColorMenuWnd::NotifyColor(bool bFinal)
 {
-    if (m_bNotifying)
+    if ((m_nNotifyFlags & NOTIFY_RUNNING) != 0)
         return;
-    m_bNotifying = true;
+    m_nNotifyFlags |= NOTIFY_RUNNING;
     const HWND hWndTarget = GetNotifyWnd();
     if (m_nHoverIndex == IDX_CUSTOM_BUTTON)
     {
@@ -260,7 +260,7 @@ void CExtPopupColorMenuWnd::NotifyColor(bool bFinal)
         ::PostMessageA(hWndTarget, bFinal ? g_nMsgNotifyColorChangedFinally : g_nMsgNotifyColorChanged,
                        static_cast<WPARAM>(clr), m_lParamCookie);
     }
-    m_bNotifying = false;
+    m_nNotifyFlags &= ~NOTIFY_RUNNING;
 }
 
 bool CExtPopupColorMenuWnd::IsSubMenuOpenAllowed() const

@@ -36,6 +36,11 @@ public:
         BUTTON_DEFAULT = 0x01,
         BUTTON_CUSTOM = 0x02,
     };
+    enum e_notify_flags : BYTE
+    {
+        // NotifyColor runs: a second call from inside it does nothing.
+        NOTIFY_RUNNING = 0x01,
+    };
     // Stored through the result pointer when the custom button is chosen.
     static const COLORREF CUSTOM_COLOR_CHOSEN = 0xFFFFFFFE;
 
@@ -122,5 +127,5 @@ protected:
     std::vector<COLORREF_TABLE_ENTRY*> m_colors;
     CSize m_sizeCell = CSize(16, 16);
     CSize m_sizeSpacing = CSize(2, 2);
-    bool m_bNotifying = false;
+    BYTE m_nNotifyFlags = 0;
 };

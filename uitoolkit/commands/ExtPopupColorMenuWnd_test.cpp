@@ -106,6 +106,22 @@ public:
     const CRect& TipArea() const { return m_rcTipArea; }
 };
 
+// Asks for a notification again from inside the one that runs: an owner's
+// override reached while the colour is looked up.
+class CReenteringColorMenu : public CExtPopupColorMenuWnd
+{
+public:
+    COLORREF GetColorAt(int nIndex) const override
+    {
+        ++m_nLookUps;
+        if (m_nLookUps == 1)
+            const_cast<CReenteringColorMenu*>(this)->NotifyColor(true);
+        return CExtPopupColorMenuWnd::GetColorAt(nIndex);
+    }
+    void SetHoverIndex(int nIndex) { m_nHoverIndex = nIndex; }
+    mutable int m_nLookUps = 0;
+};
+
 // Real pointer moves onto a cell, by way of another one and each seen apart:
 // the pointer may rest on the cell already, and moves that end where they
 // began are not reported.
@@ -298,6 +314,29 @@ TEST_F(PopupColorMenuTest, NoHookTrackingReleaseClosesWithoutNotifying)
     EXPECT_EQ(m_pOther->Count(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally), 0);
     pMenu->DestroyWindow();
     delete pMenu;
+}
+
+TEST_F(PopupColorMenuTest, ANotificationAskedForWhileOneRunsPostsNothing)
+{
+    CReenteringColorMenu menu;
+    COLORREF clrResult = 0x123456;
+    menu.m_hWndNotifyColorChanged = m_pOther->GetSafeHwnd();
+    menu.m_lParamCookie = kCookie;
+    menu.m_pClrResult = &clrResult;
+    menu.SetHoverIndex(5);
+    menu.NotifyColor(true);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(menu.m_nLookUps, 1);
+    EXPECT_EQ(m_pOther->Count(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally), 1);
+    EXPECT_EQ(clrResult, menu.CExtPopupColorMenuWnd::GetColorAt(5));
+    // the guard is down again once the notification has run
+    menu.SetHoverIndex(6);
+    menu.NotifyColor(false);
+    kxgui::PumpUntilIdle();
+    const Notice* pPreview = m_pOther->Last(CExtPopupColorMenuWnd::g_nMsgNotifyColorChanged);
+    ASSERT_NE(pPreview, nullptr);
+    EXPECT_EQ(pPreview->WParam, menu.CExtPopupColorMenuWnd::GetColorAt(6));
+    EXPECT_EQ(m_pOther->Count(CExtPopupColorMenuWnd::g_nMsgNotifyColorChangedFinally), 1);
 }
 
 CSize MeasuredText(LPCTSTR lpszText)

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace popup_menu_inplace_edit_test
 {
 
@@ -28,6 +31,34 @@ bool RejectAll(CInPlaceEditWnd*, LPARAM, LPCTSTR, LPCTSTR)
     return false;
 }
 
+// What the committer and the message hook were handed.
+struct Calls
+{
+    LPARAM Cookie = 0;
+    CString Committed;
+    int Commits = 0;
+    std::vector<UINT> Hooked;
+};
+
+void RecordCommit(CInPlaceEditWnd*, LPARAM lCookie, LPCTSTR lpszText)
+{
+    auto* pCalls = reinterpret_cast<Calls*>(lCookie);
+    pCalls->Cookie = lCookie;
+    pCalls->Committed = lpszText;
+    ++pCalls->Commits;
+}
+
+// Handles every 'z' typed itself, answering 77; the edit never sees it.
+bool EatZ(LRESULT* pResult, UINT message, WPARAM wParam, LPARAM, CInPlaceEditWnd*, LPARAM lCookie)
+{
+    auto* pCalls = reinterpret_cast<Calls*>(lCookie);
+    pCalls->Hooked.push_back(message);
+    if (message != WM_CHAR || wParam != 'z')
+        return false;
+    *pResult = 77;
+    return true;
+}
+
 // Counts the keys that reach it.
 class CKeyCountingMenu : public CExtPopupMenuWnd
 {
@@ -37,7 +68,9 @@ public:
         ++m_nKeys;
         return CExtPopupMenuWnd::OnKeyDown(nVirtualKey, nRepeat, nFlags, bPassOn);
     }
+    bool IsRightToLeft() const override { return m_bRightToLeft || CExtPopupMenuWnd::IsRightToLeft(); }
     int m_nKeys = 0;
+    bool m_bRightToLeft = false;
 };
 
 class PopupMenuInplaceEditTest : public ::testing::Test
@@ -65,6 +98,7 @@ protected:
     CInPlaceEditWnd* TrackWithEdit(CInPlaceEditWnd::pCbValidate pValidate = nullptr, bool bFocusEdit = true)
     {
         m_pMenu = new CKeyCountingMenu;
+        m_pMenu->m_bRightToLeft = m_bRightToLeft;
         if (!m_pMenu->CreatePopupMenu(m_pFrame->GetSafeHwnd()) || !m_pMenu->ItemInsertCommand(100, -1, "First") ||
             !m_pMenu->ItemInsertCommand(101, -1, "Name:"))
             return nullptr;
@@ -72,6 +106,9 @@ protected:
         mi.m_pInplaceEditStr = &m_sTarget;
         mi.m_nInplaceEditWidth = 100;
         mi.m_nInplaceParams[0] = reinterpret_cast<DWORD_PTR>(pValidate);
+        mi.m_nInplaceParams[1] = reinterpret_cast<DWORD_PTR>(m_pCommit);
+        mi.m_nInplaceParams[2] = reinterpret_cast<DWORD_PTR>(m_pMsgHook);
+        mi.m_nInplaceParams[3] = reinterpret_cast<DWORD_PTR>(&m_calls);
         if (!m_pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_ANIMATION, 100, 120))
             return nullptr;
         if (!kxtest::WaitForPopupAnimations())
@@ -99,6 +136,11 @@ protected:
     CFrameWnd* m_pFrame = nullptr;
     CKeyCountingMenu* m_pMenu = nullptr;
     CString m_sTarget = "old";
+    // Set before TrackWithEdit.
+    CInPlaceEditWnd::pCbCommit m_pCommit = nullptr;
+    CInPlaceEditWnd::pCbMsgHook m_pMsgHook = nullptr;
+    bool m_bRightToLeft = false;
+    Calls m_calls;
 };
 
 // The repeat filter keeps the time of the last key let through from one
@@ -234,7 +276,100 @@ TEST_F(PopupMenuInplaceEditTest, EscapeKeepsTheTargetAndShowsItAgain)
     EXPECT_EQ(m_sTarget, "old");
     EXPECT_EQ(TextOf(pEdit), "old");
     EXPECT_FALSE(pEdit->IsWindowVisible());
-    EXPECT_NE(::GetFocus(), pEdit->GetSafeHwnd());
+    // the keyboard is the menu's again, on the same item
+    EXPECT_EQ(::GetFocus(), m_pMenu->GetSafeHwnd());
+    EXPECT_EQ(m_pMenu->ItemFocusedGet(), 1);
+}
+
+TEST_F(PopupMenuInplaceEditTest, EnterWithARejectedTextKeepsTheTargetButClosesTheMenu)
+{
+    CInPlaceEditWnd* pEdit = TrackWithEdit(RejectX);
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->SetWindowText("xyz");
+    pEdit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(m_sTarget, "old");
+    kxgui::PumpUntilIdle();
+    EXPECT_FALSE(IsPopupTrackingActive());
+}
+
+TEST_F(PopupMenuInplaceEditTest, EnterHandsTheTextToTheCommitterInsteadOfAssigningIt)
+{
+    m_pCommit = RecordCommit;
+    CInPlaceEditWnd* pEdit = TrackWithEdit();
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->SetWindowText("");
+    pEdit->SendMessage(WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(m_calls.Commits, 1);
+    EXPECT_EQ(m_calls.Cookie, reinterpret_cast<LPARAM>(&m_calls));
+    EXPECT_EQ(m_calls.Committed, "");
+    EXPECT_EQ(m_sTarget, "old");
+    kxgui::PumpUntilIdle();
+    EXPECT_FALSE(IsPopupTrackingActive());
+}
+
+TEST_F(PopupMenuInplaceEditTest, TheMessageHookAnswersBeforeTheEdit)
+{
+    m_pMsgHook = EatZ;
+    CInPlaceEditWnd* pEdit = TrackWithEdit(RejectX);
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->SetWindowText("ab");
+    pEdit->SetSel(2, 2);
+    m_calls.Hooked.clear();
+    EXPECT_EQ(pEdit->SendMessage(WM_CHAR, 'z', 1), 77);
+    EXPECT_EQ(TextOf(pEdit), "ab");
+    pEdit->SendMessage(WM_CHAR, 'c', 1);
+    EXPECT_EQ(TextOf(pEdit), "abc");
+    EXPECT_EQ(std::count(m_calls.Hooked.begin(), m_calls.Hooked.end(), static_cast<UINT>(WM_CHAR)), 2);
+}
+
+TEST_F(PopupMenuInplaceEditTest, TheEditStartsSelectedWithoutBorderAndMirroredInARightToLeftMenu)
+{
+    for (bool bRightToLeft : {false, true})
+    {
+        m_bRightToLeft = bRightToLeft;
+        CInPlaceEditWnd* pEdit = TrackWithEdit(nullptr, false);
+        ASSERT_NE(pEdit, nullptr);
+        EXPECT_EQ(pEdit->GetStyle() & ~WS_CLIPSIBLINGS, static_cast<DWORD>(WS_CHILD | ES_AUTOHSCROLL));
+        EXPECT_EQ((pEdit->GetExStyle() & WS_EX_LAYOUTRTL) != 0, bRightToLeft);
+        EXPECT_EQ(reinterpret_cast<HFONT>(pEdit->SendMessage(WM_GETFONT)),
+                  static_cast<HFONT>(g_PaintManager->FontNormal.GetSafeHandle()));
+        int nStart = -1, nEnd = -1;
+        pEdit->GetSel(nStart, nEnd);
+        EXPECT_EQ(nStart, 0);
+        EXPECT_EQ(nEnd, 3);
+        EXPECT_FALSE(pEdit->SendMessage(EM_CANUNDO));
+        if (!bRightToLeft)
+        {
+            // the non-client frame: one pixel left and top, two below
+            CRect rcWnd, rcClient;
+            pEdit->GetWindowRect(&rcWnd);
+            pEdit->GetClientRect(&rcClient);
+            pEdit->ClientToScreen(&rcClient);
+            EXPECT_EQ(rcClient.left - rcWnd.left, 1);
+            EXPECT_EQ(rcClient.top - rcWnd.top, 1);
+            EXPECT_EQ(rcWnd.right - rcClient.right, 0);
+            EXPECT_EQ(rcWnd.bottom - rcClient.bottom, 2);
+        }
+        CloseActivePopupTree();
+        kxgui::PumpUntilIdle();
+    }
+}
+
+TEST_F(PopupMenuInplaceEditTest, AKeyWithAltHeldClosesTheMenuInsteadOfEditing)
+{
+    CInPlaceEditWnd* pEdit = TrackWithEdit();
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->SetWindowText("abc");
+    pEdit->SetSel(0, 0);
+    kxgui::InputScript().KeyDown(VK_MENU).Send();
+    ASSERT_NE(::GetAsyncKeyState(VK_MENU) & 0x8000, 0) << "the Alt key never went down";
+    // Delete with Alt held deletes nothing
+    EXPECT_EQ(pEdit->SendMessage(WM_KEYDOWN, VK_DELETE, 0), 0);
+    EXPECT_EQ(TextOf(pEdit), "abc");
+    kxgui::InputScript().KeyUp(VK_MENU).Send();
+    kxgui::PumpUntilIdle();
+    EXPECT_FALSE(IsPopupTrackingActive());
+    EXPECT_EQ(m_sTarget, "old");
 }
 
 TEST_F(PopupMenuInplaceEditTest, RejectedKeystrokeRestoresTextAndSelection)

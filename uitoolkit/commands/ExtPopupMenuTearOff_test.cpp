@@ -308,6 +308,18 @@ TEST_F(PopupMenuTearOffTest, TheWheelEntryTakesTheMouseHooksOwnParameter)
     EXPECT_EQ(CPoint(reinterpret_cast<const MOUSEHOOKSTRUCT*>(tearOff.m_lParam)->pt), CPoint(123, 45));
 }
 
+// A derived drag loop may return with its notification still active; the
+// hooks must not reach it once it is gone.
+TEST_F(PopupMenuTearOffTest, ANotificationGoneWhileActiveIsNoLongerOfferedInput)
+{
+    CExtPopupMenuWnd menu;
+    {
+        CWheelRecordingTearOff tearOff(&menu, CPoint(10, 20));
+        TEAROFF::g_pActive = &tearOff;
+    }
+    EXPECT_EQ(TEAROFF::g_pActive, nullptr);
+}
+
 TEST_F(PopupMenuTearOffTest, AnyButtonPressedOnTheBarStartsTheTearOff)
 {
     m_pFrame->m_bSupplyBar = false;

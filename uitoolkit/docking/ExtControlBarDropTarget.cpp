@@ -198,7 +198,12 @@ void CExtControlBar::InternalDraggingState_t::CalcDropTarget(CPoint pt, bool bFo
     }
 
     if (m_eDropKind == DropFloat && !bForceFloat)
+    {
         CalcFrameEdgeDropTarget(pt, rc);
+        // A live pane over its own dock bar stays where it is, in either style.
+        if (m_eDropKind == DropStay)
+            return;
+    }
 
     if (m_eDropKind == DropFloat && !bForceFloat)
     {

@@ -505,11 +505,16 @@ TEST_F(ExtControlBarObjectTest, ToggleAndCommandUiByBarId)
     EXPECT_TRUE(bar.IsWindowVisible());
     ASSERT_TRUE(CExtControlBar::ToggleFrameBarByCommand(&m_frame, kIdBar1, true));
     EXPECT_FALSE(bar.IsWindowVisible());
-    // Without leave to hide, a toggle only ever shows.
+    // Without leave to hide, a toggle only ever shows. A pane that comes back
+    // leaves the focus where it was; the command on a shown pane focuses it.
+    m_frame.SetFocus();
+    ASSERT_EQ(::GetFocus(), m_frame.m_hWnd);
     ASSERT_TRUE(CExtControlBar::ToggleFrameBarByCommand(&m_frame, kIdBar1, false));
     EXPECT_TRUE(bar.IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), m_frame.m_hWnd);
     ASSERT_TRUE(CExtControlBar::ToggleFrameBarByCommand(&m_frame, kIdBar1, false));
     EXPECT_TRUE(bar.IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), bar.m_hWnd);
 }
 
 TEST_F(ExtControlBarObjectTest, EnsureVisibleShowsAHiddenBarUnlessItIsHiddenForAWhile)

@@ -20,9 +20,11 @@
 namespace
 {
 
-// The framework's floating frames that hold bars of the frame, once each.
-void CollectFloatingFrames(CFrameWnd* pFrame, CArray<CMiniFrameWnd*, CMiniFrameWnd*>& arrOut)
+// The framework's floating frames that hold bars of the frame, once each,
+// keyed and valued by the frame.
+void CollectFloatingFrames(CFrameWnd* pFrame, CMapPtrToPtr& mapOut)
 {
+    mapOut.InitHashTable(17);
     POSITION pos = pFrame->m_listControlBars.GetHeadPosition();
     while (pos != nullptr)
     {
@@ -30,14 +32,17 @@ void CollectFloatingFrames(CFrameWnd* pFrame, CArray<CMiniFrameWnd*, CMiniFrameW
         if (pBar->m_pDockSite == nullptr || pBar->IsDockBar() || pBar->GetSafeHwnd() == nullptr)
             continue;
         CFrameWnd* pParent = pBar->GetParentFrame();
-        if (pParent == nullptr || pParent == pFrame || !pParent->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd)))
-            continue;
-        bool bKnown = false;
-        for (INT_PTR i = 0; i < arrOut.GetSize() && !bKnown; ++i)
-            bKnown = arrOut[i] == pParent;
-        if (!bKnown)
-            arrOut.Add(static_cast<CMiniFrameWnd*>(pParent));
+        if (pParent != nullptr && pParent != pFrame && pParent->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd)))
+            mapOut.SetAt(pParent, pParent);
     }
+}
+
+CMiniFrameWnd* NextFloatingFrame(const CMapPtrToPtr& map, POSITION& pos)
+{
+    void* pKey = nullptr;
+    void* pFrame = nullptr;
+    map.GetNextAssoc(pos, pKey, pFrame);
+    return static_cast<CMiniFrameWnd*>(pFrame);
 }
 
 // The facts the filter reads; the window is asked for its hit code only when
@@ -391,6 +396,8 @@ bool CExtControlBar::ToggleVisibilityByCommand(bool bAllowHide)
         return true;
     }
     CFrameWnd* pParentFrame = GetParentFrame();
+    CExtDynTabControlBar* pTabbed = GetTabbedContainer();
+    const bool bPage = pTabbed != nullptr && pTabbed != this;
     if (!bVisible)
     {
         m_pDockSite->ShowControlBar(this, TRUE, FALSE);
@@ -399,8 +406,12 @@ bool CExtControlBar::ToggleVisibilityByCommand(bool bAllowHide)
             AdjustRowOnShowHide();
             pParentFrame->RecalcLayout();
         }
+        // A pane that comes back leaves the focus where the user works; a
+        // page behind another one is brought forward and takes it.
+        if (!bPage)
+            return true;
     }
-    else if (CExtDynTabControlBar* pTabbed = GetTabbedContainer(); pTabbed != nullptr && pTabbed != this)
+    else if (bPage)
     {
         // A page behind another one comes to the front of its container.
         const int nIndex = pTabbed->m_wndTabs.FindBarItem(this);
@@ -508,13 +519,14 @@ HWND CExtControlBar::FindMdiClientWindow(HWND hWnd)
 
 void CExtControlBar::RecalcFloatingFrames(CFrameWnd* pFrame)
 {
-    CArray<CMiniFrameWnd*, CMiniFrameWnd*> arrFrames;
-    CollectFloatingFrames(pFrame, arrFrames);
-    for (INT_PTR i = 0; i < arrFrames.GetSize(); ++i)
+    CMapPtrToPtr mapFrames;
+    CollectFloatingFrames(pFrame, mapFrames);
+    for (POSITION pos = mapFrames.GetStartPosition(); pos != nullptr;)
     {
-        arrFrames[i]->RecalcLayout(TRUE);
-        arrFrames[i]->RedrawWindow(nullptr, nullptr,
-                                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+        CMiniFrameWnd* pFloating = NextFloatingFrame(mapFrames, pos);
+        pFloating->RecalcLayout(TRUE);
+        pFloating->RedrawWindow(nullptr, nullptr,
+                                RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
     }
 }
 
@@ -578,11 +590,12 @@ bool CExtControlBar::UpdateOleControlContainerFlags(CWnd* pWnd)
     if (pWnd->IsKindOf(RUNTIME_CLASS(CFrameWnd)) && !pWnd->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
     {
         // Bars floating in their own frames are outside the frame's tree.
-        CArray<CMiniFrameWnd*, CMiniFrameWnd*> arrFloating;
-        CollectFloatingFrames(static_cast<CFrameWnd*>(pWnd), arrFloating);
-        for (INT_PTR i = 0; i < arrFloating.GetSize(); ++i)
-            if (arrFloating[i]->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
-                UpdateOleControlContainerFlags(arrFloating[i]);
+        CMapPtrToPtr mapFloating;
+        CollectFloatingFrames(static_cast<CFrameWnd*>(pWnd), mapFloating);
+        for (POSITION pos = mapFloating.GetStartPosition(); pos != nullptr;)
+            if (CMiniFrameWnd* pFloating = NextFloatingFrame(mapFloating, pos);
+                pFloating->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
+                UpdateOleControlContainerFlags(pFloating);
     }
     return bHolds;
 }

@@ -528,22 +528,23 @@ bool CExtControlBar::TabInto(CExtControlBar* pBar, int nIndex, CFrameWnd* pFrame
             break;
         }
     CFrameWnd* pParentFrame = pContainer->GetParentFrame();
-    if (pParentFrame == nullptr)
-        return true;
-    const bool bInFloatingFrame = pParentFrame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd));
-    if (!bInFloatingFrame && !bRecalc)
+    if (pParentFrame != nullptr)
     {
-        UpdateOleControlContainerFlags(m_pDockSite);
-        return true;
+        const bool bInFloatingFrame = pParentFrame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd));
+        if (!bInFloatingFrame && !bRecalc)
+        {
+            UpdateOleControlContainerFlags(m_pDockSite);
+            return true;
+        }
+        pContainer->CreateNcButtons();
+        pContainer->LayoutNcButtons();
+        if (pParentFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
+            pParentFrame->RecalcLayout();
+        else
+            pParentFrame->DelayRecalcLayout();
+        if (bInFloatingFrame)
+            m_pDockSite->DelayRecalcLayout();
     }
-    pContainer->CreateNcButtons();
-    pContainer->LayoutNcButtons();
-    if (pParentFrame->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)))
-        pParentFrame->RecalcLayout();
-    else
-        pParentFrame->DelayRecalcLayout();
-    if (bInFloatingFrame)
-        m_pDockSite->DelayRecalcLayout();
     if (bRecalc && pOldFrame != pParentFrame && IsLive(hOldFrame, pOldFrame))
         pOldFrame->RecalcLayout();
     UpdateOleControlContainerFlags(m_pDockSite);

@@ -392,6 +392,17 @@ TEST_F(ExtDynTabControlBarTest, FrameBarsListTheContainerForItsPagesUnlessEveryt
     EXPECT_EQ(count(arr, &m_panes[1]), 1);
 }
 
+// Appended at index -1, the new page is the last tab and the one shown.
+TEST_F(ExtDynTabControlBarTest, APageAppendedAtTheEndIsSelected)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0, 2});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    ASSERT_EQ(tabs.GetItemCount(), 3);
+    EXPECT_EQ(tabs.GetSelectedIndex(), 2);
+    EXPECT_EQ(pContainer->GetSelectedPage(), &m_panes[2]);
+}
+
 TEST_F(ExtDynTabControlBarTest, ShowingAPageByItsCommandBringsItForward)
 {
     CExtDynTabControlBar* pContainer = MakeTabs({0});
