@@ -246,6 +246,62 @@ TEST_F(ColorCtrlTest, CubeHandlesAndFaces)
     EXPECT_EQ(GetBValue(ctrl.m_colors.m_clrCurrent), 0);
 }
 
+// A cube drawn before any layout places its handles when it renders its
+// faces, so the first paint shows them on the axes, not in the corner.
+TEST_F(ColorCtrlTest, CubeRenderedAtItsFirstPaintPlacesItsHandles)
+{
+    Host(60, 60);
+    CClientDC dcScreen(CWnd::FromHandle(m_hHost));
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&dcScreen));
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dcScreen, 50, 50));
+    CBitmap* pOld = dc.SelectObject(&bmp);
+    const auto check = [&dc](auto& cube, COLORREF clrFirstFull, const char* pszCube)
+    {
+        // the first component full, the others 0
+        cube.SetColor(clrFirstFull);
+        cube.Draw(&dc, nullptr);
+        const CExtColorCubeGeometry& g = cube.m_geom;
+        ASSERT_GT(g.Height(), 0) << pszCube;
+        EXPECT_EQ(g.m_ptFirst.x, g.m_ptO.x) << pszCube;
+        EXPECT_EQ(g.m_ptFirst.y, g.m_ptA.y) << pszCube;
+        EXPECT_EQ(g.m_ptSecond.x, g.m_ptO.x) << pszCube;
+        EXPECT_EQ(g.m_ptSecond.y, g.m_ptO.y) << pszCube;
+        cube.Reset();
+    };
+    CExtColorCtrl::rgb_cube_data_t rgb;
+    check(rgb, RGB(255, 0, 0), "rgb");
+    CExtColorCtrl::cmy_cube_data_t cmy;
+    check(cmy, RGB(0, 255, 255), "cmy");
+    dc.SelectObject(pOld);
+}
+
+// The grey mixer's cells give their colour as the honeycomb's do, so hue,
+// saturation and lightness follow; the RGB mixer only replaces a channel of
+// the colour and leaves them as they were.
+TEST_F(ColorCtrlTest, GreyMixerPicksLikeTheHoneycombAndTheRgbMixerDirectly)
+{
+    // tall enough that the rows do not overlap
+    Host(420, 620);
+    CExtColorCtrl& grey = Add(6, 0, 0, 200, 600);
+    CExtColorCtrl& rgb = Add(5, 210, 0, 200, 600);
+    grey.SetColor(RGB(255, 0, 0), false);
+    rgb.SetColor(RGB(255, 0, 0), false);
+    const RECT& rcGrey = grey.m_grayscaleMixer.m_arrCells[128].m_rect;
+    Drag(grey, POINT{rcGrey.left + 1, rcGrey.top}, POINT{rcGrey.left + 1, rcGrey.top});
+    EXPECT_EQ(grey.m_colors.m_clrCurrent, RGB(128, 128, 128));
+    EXPECT_DOUBLE_EQ(grey.m_grayscaleMixer.m_fS, 0.0);
+    EXPECT_NEAR(grey.m_grayscaleMixer.m_fL, 128.0 / 255.0, 1e-9);
+    const RECT& rcGreen = rgb.m_rgbMixer.m_arrCells[256 + 64].m_rect;
+    const double fH = rgb.m_rgbMixer.m_fH, fL = rgb.m_rgbMixer.m_fL, fS = rgb.m_rgbMixer.m_fS;
+    Drag(rgb, POINT{rcGreen.left + 1, rcGreen.top}, POINT{rcGreen.left + 1, rcGreen.top});
+    EXPECT_EQ(rgb.m_colors.m_clrCurrent, RGB(255, 64, 0));
+    EXPECT_EQ(rgb.m_rgbMixer.m_fH, fH);
+    EXPECT_EQ(rgb.m_rgbMixer.m_fL, fL);
+    EXPECT_EQ(rgb.m_rgbMixer.m_fS, fS);
+}
+
 TEST_F(ColorCtrlTest, CubeAndPanelModesReadTheirMarginsAndStripHeight)
 {
     Host(420, 220);
