@@ -390,6 +390,39 @@ TEST_F(ColorCtrlTest, HslMixerCtrlKeepsTheHue)
     EXPECT_EQ(ctrl.m_hslPanel.m_fH, fHue);
     EXPECT_EQ(ctrl.m_hslPanel.m_nMarkerY, 36);
     Send(ctrl, WM_LBUTTONUP, POINT{80, 40});
+    // Shift keeps the saturation of the last pick and lets the hue move
+    const double fSaturation = ctrl.m_hslPanel.m_fS;
+    Send(ctrl, WM_LBUTTONDOWN, POINT{20, 10}, MK_LBUTTON | MK_SHIFT);
+    Send(ctrl, WM_MOUSEMOVE, POINT{60, 50}, MK_LBUTTON | MK_SHIFT);
+    EXPECT_EQ(ctrl.m_hslPanel.m_fS, fSaturation);
+    EXPECT_EQ(ctrl.m_hslPanel.m_fH, 56.0 / ctrl.m_hslPanel.m_geom.m_nPanelWidth);
+    EXPECT_EQ(ctrl.m_hslPanel.m_nMarkerY, 36);
+    Send(ctrl, WM_LBUTTONUP, POINT{60, 50});
+}
+
+// At 200 by 200 the wheel has radius 82 about (96, 84) in the panel, the
+// grab region reaches 18 further, and the strip begins below y = 176.
+TEST_F(ColorCtrlTest, RollerClicksByRegion)
+{
+    Host(200, 200);
+    CExtColorCtrl& ctrl = Add(3, 0, 0, 200, 200);
+    const CExtColorCtrl::hsl_roller_data_t& roller = ctrl.m_hslRoller;
+    ASSERT_EQ(roller.m_nRadius, 82);
+    ctrl.SetColor(RGB(200, 0, 0), false);
+    // beside the wheel and above the strip: nothing
+    Drag(ctrl, POINT{6, 6}, POINT{6, 6});
+    EXPECT_EQ(ctrl.m_colors.m_clrCurrent, RGB(200, 0, 0));
+    EXPECT_TRUE(g_changes.empty());
+    // outside the grab region but below the panel: lightness
+    Drag(ctrl, POINT{8, 190}, POINT{8, 190});
+    EXPECT_EQ(roller.m_fL, 4.0 / 192);
+    EXPECT_EQ(ctrl.m_colors.m_clrCurrent, CExtColorMath::HlsToRgb(0.0, 4.0 / 192, 1.0));
+    // in the grab region beyond the wheel: full saturation, the hue of the
+    // direction, and the lightness as it was
+    Drag(ctrl, POINT{4 + 96 + 90, 4 + 84}, POINT{4 + 96 + 90, 4 + 84});
+    EXPECT_EQ(roller.m_fH, 0.5);
+    EXPECT_EQ(roller.m_fS, 1.0);
+    EXPECT_EQ(roller.m_fL, 4.0 / 192);
 }
 
 TEST_F(ColorCtrlTest, TinyControlsPaintAndPickSafely)
