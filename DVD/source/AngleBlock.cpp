@@ -425,9 +425,11 @@ bool CAngleBlock::AdjustButtonCommandsForMerge(const CCommandOperation& operatio
 {
     bool bChanged = false;
     for (uint32_t i = 0; i < m_ilvus.GetSize(); ++i)
-        bChanged = m_ilvus[i]->ForEachButtonCommand(
-                       [&](BYTE* pCommand) { return AdjustCommandForMerge(pCommand, operation); }, true) ||
-                   bChanged;
+        bChanged =
+            m_ilvus[i]->ForEachButtonCommand(
+                [&](BYTE* pCommand) { return AdjustCommandForMerge(pCommand, operation, operation.a, operation.b); },
+                true) ||
+            bChanged;
     return bChanged;
 }
 
@@ -436,8 +438,9 @@ bool CAngleBlock::CheckButtonCommands(const CCommandOperation& operation) const
     if (operation.nOperation == COMMANDOP_TITLE_REGISTER)
         return operation.a == 0 || (GetUsedSystemRegisters() & (1u << 4)) == 0;
     for (uint32_t i = 0; i < m_ilvus.GetSize(); ++i)
-        if (m_ilvus[i]->AnyButtonCommand([&](const BYTE* pCommand)
-                                         { return !CanAdjustCommandForMerge(pCommand, operation); }))
+        if (m_ilvus[i]->AnyButtonCommand(
+                [&](const BYTE* pCommand)
+                { return !CanAdjustCommandForMerge(pCommand, operation, operation.a, operation.b); }))
             return false;
     return true;
 }

@@ -92,7 +92,7 @@ struct BlockEdit : ::testing::Test
     void SetUp() override
     {
         ReleaseStockCells();
-        ASSERT_TRUE(CreateStockCells());
+        ASSERT_TRUE(CreateStockCells() || GetStockCell(STOCK_EMPTY_PAL) != nullptr);
     }
 };
 

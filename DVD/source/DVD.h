@@ -137,7 +137,7 @@ public:
     bool RetargetCommands(const CCommandOperation& operation);
     bool BypassHiddenParts();
     // True when every part's commands pass the check for the operation.
-    bool CheckCommands(const CCommandOperation& operation) const;
+    bool CheckCommands(const CCommandOperation& operation, uint32_t a, uint32_t b) const;
     // The general registers (bit n for register n) that any command uses.
     WORD GetUsedRegisters() const;
     // True when any part changed a reference; every part is asked.

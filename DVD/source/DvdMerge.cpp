@@ -128,7 +128,7 @@ bool CDvd::CheckMerge(CDvdDiscArray discs, CString& strMessages)
             operation.nOperation = COMMANDOP_TITLE_REGISTER;
             operation.a = uint32_t(nTitles);
             operation.b = uint32_t(FindFreeRegister(disc.GetUsedRegisters()));
-            if (!disc.CheckCommands(operation))
+            if (!disc.CheckCommands(operation, operation.a, operation.b))
             {
                 strMessages += FormatString("vmg_title register is used for navigation in disk %d. Command(s) can "
                                             "not be adjusted automatically\r\n",

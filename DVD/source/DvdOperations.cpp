@@ -50,9 +50,9 @@ void CDvd::ConvertMenusToStill()
 bool CDvd::RetargetCommands(const CCommandOperation& operation)
 {
     // Every part is rewritten even after one has changed.
-    bool bChanged = m_vmg.RetargetCommands(operation);
+    bool bChanged = m_vmg.RetargetCommands(operation, operation.a, operation.b);
     for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
-        bChanged = m_titleSets[i]->RetargetCommands(operation) || bChanged;
+        bChanged = m_titleSets[i]->RetargetCommands(operation, operation.a, operation.b) || bChanged;
     return bChanged;
 }
 
@@ -63,12 +63,12 @@ bool CDvd::BypassHiddenParts()
     return RetargetCommands(operation);
 }
 
-bool CDvd::CheckCommands(const CCommandOperation& operation) const
+bool CDvd::CheckCommands(const CCommandOperation& operation, uint32_t a, uint32_t b) const
 {
-    if (!m_vmg.CheckCommands(operation))
+    if (!m_vmg.CheckCommands(operation, a, b))
         return false;
     for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
-        if (!m_titleSets[i]->CheckCommands(operation))
+        if (!m_titleSets[i]->CheckCommands(operation, a, b))
             return false;
     return true;
 }

@@ -177,11 +177,11 @@ void CLanguageUnits::SetUops(DWORD dwMask)
         m_units[i]->SetUops(dwMask);
 }
 
-bool CLanguageUnits::RetargetCommands(const CCommandOperation& operation)
+bool CLanguageUnits::RetargetCommands(const CCommandOperation& operation, uint32_t a, uint32_t b)
 {
     bool bChanged = false;
     for (uint32_t i = 0; i < m_units.GetSize(); ++i)
-        bChanged = m_units[i]->RetargetCommands(operation) || bChanged;
+        bChanged = m_units[i]->RetargetCommands(operation, a, b) || bChanged;
     return bChanged;
 }
 
@@ -193,10 +193,11 @@ bool CLanguageUnits::RetargetReferences(int nKind, int nStart, int nDelta, int n
     return bChanged;
 }
 
-bool CLanguageUnits::CheckCommands(const CCommandOperation& operation) const
+bool CLanguageUnits::CheckCommands(const CCommandOperation& operation, uint32_t a, uint32_t b) const
 {
+    const CCommandOperation check = WithValues(operation, a, b);
     for (uint32_t i = 0; i < m_units.GetSize(); ++i)
-        if (!m_units[i]->CanAdjustForMerge(operation))
+        if (!m_units[i]->CanAdjustForMerge(check))
             return false;
     return true;
 }

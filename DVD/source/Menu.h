@@ -82,10 +82,10 @@ public:
     void ModifyUops(DWORD dwClear, DWORD dwSet);
     void SetUops(DWORD dwMask);
     // True when any unit changed something; every unit is visited.
-    bool RetargetCommands(const CCommandOperation& operation);
+    bool RetargetCommands(const CCommandOperation& operation, uint32_t a, uint32_t b);
     bool RetargetReferences(int nKind, int nStart, int nDelta, int nLimit);
     // False at the first unit whose commands cannot take the operation.
-    bool CheckCommands(const CCommandOperation& operation) const;
+    bool CheckCommands(const CCommandOperation& operation, uint32_t a, uint32_t b) const;
     // The general registers the units' commands use.
     WORD GetUsedRegisters() const;
     void RemoveParentalManagement();

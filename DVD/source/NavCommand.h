@@ -351,6 +351,13 @@ struct CCommandOperation
     uint32_t b = 0;
 };
 
+// The operations that take the two values beside the record read only the
+// record's operation; this is the record they hand on to a table or a block.
+inline CCommandOperation WithValues(const CCommandOperation& operation, uint32_t a, uint32_t b)
+{
+    return CCommandOperation{operation.nOperation, a, b};
+}
+
 // ---- Command -----------------------------------------------------------------
 
 class CNavCommand
@@ -398,7 +405,7 @@ public:
     bool Retarget(int nKind, int nStart, int nDelta, int nLimit);
     // The rewrite a merge of discs needs (COMMANDOP_TITLE_REGISTER or
     // COMMANDOP_FIRST_PLAY_TO_PGC); answers whether anything changed.
-    bool AdjustForMerge(const CCommandOperation& operation);
+    bool AdjustForMerge(const CCommandOperation& operation, uint32_t a, uint32_t b);
     // Set Parental Level becomes a plain goto of its line, and a set that
     // reads the parental level reads 15 instead. Answers whether anything
     // changed.

@@ -162,11 +162,11 @@ bool CNavCommand::Retarget(int nKind, int nStart, int nDelta, int nLimit)
     return bChanged;
 }
 
-bool CNavCommand::AdjustForMerge(const CCommandOperation& operation)
+bool CNavCommand::AdjustForMerge(const CCommandOperation& operation, uint32_t a, uint32_t b)
 {
     if (operation.nOperation == COMMANDOP_TITLE_REGISTER)
     {
-        const BYTE nRegister = BYTE(operation.b);
+        const BYTE nRegister = BYTE(b);
         const bool bCompare = ReplaceRegister(m_compare, nRegister);
         const bool bSet = ReplaceRegister(m_set, nRegister);
         return bCompare || bSet;
@@ -176,12 +176,12 @@ bool CNavCommand::AdjustForMerge(const CCommandOperation& operation)
 
     BYTE nJump = NAV_NO_INSTRUCTION;
     BYTE nCall = NAV_NO_INSTRUCTION;
-    if (operation.a == 1)
+    if (a == 1)
     {
         nJump = NAV_JUMP_FIRST_PLAY;
         nCall = NAV_CALL_FIRST_PLAY;
     }
-    else if (operation.a == 2)
+    else if (a == 2)
     {
         nJump = NAV_JUMP_VMG_TITLE_MENU;
         nCall = NAV_CALL_VMG_TITLE_MENU;
@@ -189,7 +189,7 @@ bool CNavCommand::AdjustForMerge(const CCommandOperation& operation)
     else
         return false;
 
-    const WORD wPgc = WORD(operation.b);
+    const WORD wPgc = WORD(b);
     const BYTE nCode = m_instruction.GetCode();
     if (nCode == nJump)
     {
@@ -258,20 +258,20 @@ bool CommandRefersTo(const BYTE* pCommand, int nKind, int nFirst, int nLast)
     return RetargetCommand(copy, nKind, nFirst, 1, nLast);
 }
 
-bool AdjustCommandForMerge(BYTE* pCommand, const CCommandOperation& operation)
+bool AdjustCommandForMerge(BYTE* pCommand, const CCommandOperation& operation, uint32_t a, uint32_t b)
 {
     bool bDecoded = false;
     CNavCommand command = CNavCommand::FromBytes(DVDDOMAIN_ANY, pCommand, &bDecoded);
-    if (!bDecoded || !command.AdjustForMerge(operation))
+    if (!bDecoded || !command.AdjustForMerge(operation, a, b))
         return false;
     command.Encode(pCommand);
     return true;
 }
 
-bool CanAdjustCommandForMerge(const BYTE*, const CCommandOperation& operation)
+bool CanAdjustCommandForMerge(const BYTE*, const CCommandOperation& operation, uint32_t, uint32_t b)
 {
     if (operation.nOperation == COMMANDOP_TITLE_REGISTER)
-        return operation.b < GENERAL_REGISTER_COUNT;
+        return b < GENERAL_REGISTER_COUNT;
     return operation.nOperation == COMMANDOP_FIRST_PLAY_TO_PGC;
 }
 
@@ -398,7 +398,7 @@ bool CPgcCommands::AdjustForMerge(const CCommandOperation& operation)
     std::vector<CPgcCommand> commands = ReadTable(*this);
     bool bChanged = false;
     for (CPgcCommand& command : commands)
-        bChanged |= AdjustCommandForMerge(command.bytes, operation);
+        bChanged |= AdjustCommandForMerge(command.bytes, operation, operation.a, operation.b);
     if (!bChanged)
         return false;
     WriteTable(*this, commands);
@@ -417,7 +417,7 @@ bool CPgcCommands::CanAdjustForMerge(const CCommandOperation& operation) const
 {
     for (uint32_t i = 0; i < GetCount(); ++i)
     {
-        if (!CanAdjustCommandForMerge(GetCommand(i), operation))
+        if (!CanAdjustCommandForMerge(GetCommand(i), operation, operation.a, operation.b))
             return false;
     }
     return true;
@@ -458,26 +458,27 @@ bool CPgcTable::CanAdjustForMerge(const CCommandOperation& operation) const
     return true;
 }
 
-bool CPgc::RetargetCommands(const CCommandOperation& operation)
+bool CPgc::RetargetCommands(const CCommandOperation& operation, uint32_t a, uint32_t b)
 {
     if (operation.nOperation == COMMANDOP_BYPASS)
     {
         BypassHiddenCells(*this);
         return false;
     }
+    const CCommandOperation adjustment = WithValues(operation, a, b);
     bool bChanged = false;
-    bChanged |= m_preCommands.AdjustForMerge(operation);
-    bChanged |= m_postCommands.AdjustForMerge(operation);
+    bChanged |= m_preCommands.AdjustForMerge(adjustment);
+    bChanged |= m_postCommands.AdjustForMerge(adjustment);
     if (operation.nOperation != COMMANDOP_TITLE_REGISTER)
-        bChanged |= m_cellCommands.AdjustForMerge(operation);
+        bChanged |= m_cellCommands.AdjustForMerge(adjustment);
     return bChanged;
 }
 
-bool CPgcTable::RetargetCommands(const CCommandOperation& operation)
+bool CPgcTable::RetargetCommands(const CCommandOperation& operation, uint32_t a, uint32_t b)
 {
     bool bChanged = false;
     for (uint32_t i = 0; i < GetPgcCount(); ++i)
-        bChanged |= GetPgc(i)->RetargetCommands(operation);
+        bChanged |= GetPgc(i)->RetargetCommands(operation, a, b);
     return bChanged;
 }
 
@@ -686,6 +687,7 @@ private:
     CDvdReference LinkChapter(int nChapter);
     CDvdReference LinkCell(int nCell);
     CDvdReference JumpVtsMenu(int nTitleSet, BYTE nType);
+    CDvdReference CheckVtsMenu(const CVts* pVts, BYTE nType);
     CDvdReference VmgPgc(int nPgc);
     CDvdReference Line(int nLine);
 
@@ -764,7 +766,7 @@ CDvdReference CTargetResolver::Resolve()
             return Fail("No Language Units defined");
         return CheckMenu(m_place.pDvd->GetVmg().GetLanguageUnits(), 2);
     case NAV_JUMP_VTS_MENU: return JumpVtsMenu(in.GetParam1(), BYTE(in.GetParam2()));
-    case NAV_CALL_VTS_MENU: return JumpVtsMenu(0, BYTE(in.GetParam1()));
+    case NAV_CALL_VTS_MENU: return CheckVtsMenu(m_place.pVts, BYTE(in.GetParam1()));
     case NAV_JUMP_VMG_PGC:
     case NAV_CALL_VMG_PGC: return VmgPgc(in.GetParam1());
     case NAV_GOTO_LINE: return Line(in.GetParam1());
@@ -862,7 +864,8 @@ CDvdReference CTargetResolver::LinkTarget(CPgc* pPgc, uint8_t nField, const char
 
 CDvdReference CTargetResolver::LinkSubInstruction(BYTE nCode)
 {
-    if (m_place.nDomain & DVDDOMAIN_FIRST_PLAY)
+    // A node outside any domain (63) is not in the first-play domain.
+    if ((m_place.nDomain & ~DVDDOMAIN_COMMAND_GROUP) == DVDDOMAIN_FIRST_PLAY)
         return Fail("Command is not allowed in First Play domain.");
     if (m_place.bButton)
     {
@@ -984,6 +987,11 @@ CDvdReference CTargetResolver::JumpVtsMenu(int nTitleSet, BYTE nType)
                                   nCount));
         pVts = m_place.pDvd->GetVts(unsigned(nTitleSet - 1));
     }
+    return CheckVtsMenu(pVts, nType);
+}
+
+CDvdReference CTargetResolver::CheckVtsMenu(const CVts* pVts, BYTE nType)
+{
     if (!pVts)
         return Fail("VTS is not defined.");
     if (nType < 3 || nType > 7)

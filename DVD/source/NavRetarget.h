@@ -45,9 +45,9 @@ bool RetargetCommand(BYTE* pCommand, int nKind, int nStart, int nDelta, int nLim
 // [nFirst, nLast] would move: what a block asks of its button commands
 // before it decides that PGCs cannot share it.
 bool CommandRefersTo(const BYTE* pCommand, int nKind, int nFirst, int nLast);
-bool AdjustCommandForMerge(BYTE* pCommand, const CCommandOperation& operation);
+bool AdjustCommandForMerge(BYTE* pCommand, const CCommandOperation& operation, uint32_t a, uint32_t b);
 // Whether the merge adjustment can be made on this command at all.
-bool CanAdjustCommandForMerge(const BYTE* pCommand, const CCommandOperation& operation);
+bool CanAdjustCommandForMerge(const BYTE* pCommand, const CCommandOperation& operation, uint32_t a, uint32_t b);
 bool RemoveParentalLevelChange(BYTE* pCommand);
 
 // The two lines a table that reads the current title number gets in front

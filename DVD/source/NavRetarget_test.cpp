@@ -279,9 +279,7 @@ TEST(RetargetCommand, CommandThatDoesNotDecodeIsLeftAlone)
     EXPECT_FALSE(RemoveParentalLevelChange(bytes.data()));
     CCommandOperation operation;
     operation.nOperation = COMMANDOP_FIRST_PLAY_TO_PGC;
-    operation.a = 1;
-    operation.b = 2;
-    EXPECT_FALSE(AdjustCommandForMerge(bytes.data(), operation));
+    EXPECT_FALSE(AdjustCommandForMerge(bytes.data(), operation, 1, 2));
     EXPECT_EQ(original, bytes);
 }
 
@@ -498,46 +496,47 @@ TEST(AdjustCommandForMerge, TitleNumberReadsGoThroughTheRegister)
     {
         SCOPED_TRACE(c.what);
         CommandBytes bytes = c.before;
-        EXPECT_EQ(c.before != c.after, AdjustCommandForMerge(bytes.data(), operation));
+        EXPECT_EQ(c.before != c.after, AdjustCommandForMerge(bytes.data(), operation, 3, 5));
         EXPECT_EQ(c.after, bytes);
     }
-    EXPECT_TRUE(CanAdjustCommandForMerge(cases[0].before.data(), operation));
-    EXPECT_FALSE(CanAdjustCommandForMerge(cases[0].before.data(), TitleRegister(3, 16)));
+    EXPECT_TRUE(CanAdjustCommandForMerge(cases[0].before.data(), operation, 3, 5));
+    EXPECT_FALSE(CanAdjustCommandForMerge(cases[0].before.data(), operation, 3, 16));
+    // The values beside the record are the ones that count.
+    EXPECT_TRUE(CanAdjustCommandForMerge(cases[0].before.data(), TitleRegister(3, 16), 3, 5));
+    CommandBytes bytes = cases[0].before;
+    EXPECT_TRUE(AdjustCommandForMerge(bytes.data(), TitleRegister(3, 9), 3, 5));
+    EXPECT_EQ(cases[0].after, bytes);
 }
 
 TEST(AdjustCommandForMerge, FirstPlayAndTitleMenuBecomeVmgPgc)
 {
-    CCommandOperation firstPlay;
-    firstPlay.nOperation = COMMANDOP_FIRST_PLAY_TO_PGC;
-    firstPlay.a = 1;
-    firstPlay.b = 4;
-    CCommandOperation titleMenu = firstPlay;
-    titleMenu.a = 2;
+    CCommandOperation operation;
+    operation.nOperation = COMMANDOP_FIRST_PLAY_TO_PGC;
     struct Case
     {
-        const CCommandOperation* operation;
+        uint32_t a; // 1 First Play, 2 the VMG title menu
         Instr before;
         Instr after;
     };
     const Case cases[] = {
-        {&firstPlay, {2, NAV_JUMP_FIRST_PLAY}, {2, NAV_JUMP_VMG_PGC, 4}},
-        {&firstPlay, {2, NAV_CALL_FIRST_PLAY, 3}, {2, NAV_CALL_VMG_PGC, 4, 3}},
-        {&firstPlay, {2, NAV_JUMP_VMG_TITLE_MENU}, {2, NAV_JUMP_VMG_TITLE_MENU}},
-        {&titleMenu, {2, NAV_JUMP_VMG_TITLE_MENU}, {2, NAV_JUMP_VMG_PGC, 4}},
-        {&titleMenu, {2, NAV_CALL_VMG_TITLE_MENU, 2}, {2, NAV_CALL_VMG_PGC, 4, 2}},
-        {&titleMenu, {2, NAV_CALL_FIRST_PLAY, 3}, {2, NAV_CALL_FIRST_PLAY, 3}},
+        {1, {2, NAV_JUMP_FIRST_PLAY}, {2, NAV_JUMP_VMG_PGC, 4}},
+        {1, {2, NAV_CALL_FIRST_PLAY, 3}, {2, NAV_CALL_VMG_PGC, 4, 3}},
+        {1, {2, NAV_JUMP_VMG_TITLE_MENU}, {2, NAV_JUMP_VMG_TITLE_MENU}},
+        {2, {2, NAV_JUMP_VMG_TITLE_MENU}, {2, NAV_JUMP_VMG_PGC, 4}},
+        {2, {2, NAV_CALL_VMG_TITLE_MENU, 2}, {2, NAV_CALL_VMG_PGC, 4, 2}},
+        {2, {2, NAV_CALL_FIRST_PLAY, 3}, {2, NAV_CALL_FIRST_PLAY, 3}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(GetInstructionInfo(c.before.code).pszName);
         CommandBytes bytes = Make(c.before);
-        EXPECT_EQ(Make(c.before) != Make(c.after), AdjustCommandForMerge(bytes.data(), *c.operation));
+        EXPECT_EQ(Make(c.before) != Make(c.after), AdjustCommandForMerge(bytes.data(), operation, c.a, 4));
         EXPECT_EQ(Make(c.after), bytes);
-        EXPECT_TRUE(CanAdjustCommandForMerge(bytes.data(), *c.operation));
+        EXPECT_TRUE(CanAdjustCommandForMerge(bytes.data(), operation, c.a, 4));
     }
     CCommandOperation bypass;
     bypass.nOperation = COMMANDOP_BYPASS;
-    EXPECT_FALSE(CanAdjustCommandForMerge(Make({2, NAV_JUMP_FIRST_PLAY}).data(), bypass));
+    EXPECT_FALSE(CanAdjustCommandForMerge(Make({2, NAV_JUMP_FIRST_PLAY}).data(), bypass, 1, 4));
 }
 
 // A PGC of nTotal commands whose pre- and post-commands read the current
@@ -565,7 +564,8 @@ TEST_F(TitlePgc, MergeGrowsBothTablesByTwoLinesTo128)
 {
     FillForMerge(*pPgc, 124, true, true, false);
     ASSERT_TRUE(pPgc->CanAdjustForMerge(TitleRegister(3, 5)));
-    ASSERT_TRUE(table.RetargetCommands(TitleRegister(3, 5)));
+    // The record's own values give way to the two beside it.
+    ASSERT_TRUE(table.RetargetCommands(TitleRegister(0, 16), 3, 5));
     EXPECT_EQ(128u, pPgc->GetCommandCount());
 
     CommandBytes load;
@@ -620,12 +620,43 @@ TEST_F(TitlePgc, TitleRegisterLeavesCellCommandsAndUnreadTables)
     FillForMerge(*pPgc, 6, true, false, false);
     pPgc->m_cellCommands.Add(MakeCompareGoto(BYTE(SPRM_TITLE), 2, 1, true, 2).data());
     table.ClearModified();
-    EXPECT_TRUE(pPgc->RetargetCommands(TitleRegister(1, 7)));
+    EXPECT_TRUE(pPgc->RetargetCommands(TitleRegister(1, 7), 1, 7));
     EXPECT_EQ(4u, pPgc->m_preCommands.GetCount());
     EXPECT_EQ(1u, pPgc->m_postCommands.GetCount());
     EXPECT_FALSE(pPgc->m_postCommands.IsModified());
     EXPECT_EQ(MakeCompareGoto(BYTE(SPRM_TITLE), 2, 1, true, 2),
               At(pPgc->m_cellCommands, pPgc->m_cellCommands.GetCount() - 1));
+}
+
+// A title set's merge pass and its check take the values beside the record,
+// down to the title PGCs, the menu PGCs and the checks of each table.
+TEST_F(TitlePgc, TitleSetMergePassUsesTheValuesBesideTheRecord)
+{
+    CVts vts(nullptr);
+    CPgc* pTitle = new CPgc(0, &vts.GetPgcTable());
+    pTitle->m_preCommands.Add(Make({2, NAV_JUMP_FIRST_PLAY}).data());
+    vts.GetPgcTable().AddPgc(pTitle);
+    CLanguageUnit* pUnit = vts.GetLanguageUnits().AddUnit();
+    CPgc* pMenu = new CPgc(1, pUnit);
+    pMenu->m_postCommands.Add(MakeCompareGoto(BYTE(SPRM_TITLE), 2, 1, true, 1).data());
+    pUnit->AddPgc(pMenu);
+
+    // The record says First Play to PGC 9 and a register of 16; the values
+    // beside it say PGC 4 and register 5.
+    CCommandOperation firstPlay;
+    firstPlay.nOperation = COMMANDOP_FIRST_PLAY_TO_PGC;
+    firstPlay.a = 2;
+    firstPlay.b = 9;
+    ASSERT_TRUE(vts.CheckCommands(firstPlay, 1, 4));
+    EXPECT_TRUE(vts.RetargetCommands(firstPlay, 1, 4));
+    EXPECT_EQ(Make({2, NAV_JUMP_VMG_PGC, 4}), At(pTitle->m_preCommands, 0));
+
+    EXPECT_FALSE(vts.CheckCommands(TitleRegister(1, 5), 1, 16));
+    ASSERT_TRUE(vts.CheckCommands(TitleRegister(1, 16), 1, 5));
+    EXPECT_TRUE(vts.RetargetCommands(TitleRegister(1, 16), 1, 5));
+    EXPECT_EQ(MakeSet(5, 1, SPRM_TITLE, false), At(pMenu->m_postCommands, 0));
+    EXPECT_EQ(MakeSet(5, 4, 1, true), At(pMenu->m_postCommands, 1));
+    EXPECT_EQ(MakeCompareGoto(5, 2, 1, true, 3), At(pMenu->m_postCommands, 2));
 }
 
 // ---- Parental levels ----------------------------------------------------------------
@@ -980,6 +1011,27 @@ TEST_F(DiscTargets, CellCommands)
 // A link whose PGC link field names a PGC it may not reach leads nowhere:
 // the command is told its link is not set, and the wrong destination is
 // named on the PGC's own field.
+// A PGC outside any disc has no domain (63), which is not the first-play
+// domain: its cell links resolve.
+TEST(CommandTargets, OutsideAnyDomain)
+{
+    CAngleBlockList domain(nullptr);
+    CAngleBlock* pBlock = new CAngleBlock(nullptr, nullptr, &domain);
+    domain.AddBlock(pBlock);
+    CPgc pgc(0, nullptr);
+    CGrowArray<BYTE> one;
+    one.Add(0);
+    pgc.AddCell(new CPgcCell(1, 0, 0, 0, pBlock, one, &pgc));
+    pgc.GetCell(0)->m_nCellCommand = 1;
+    pgc.m_cellCommands.Add(Make({1, NAV_LINK_TOP_CELL}).data());
+    ASSERT_EQ(DVDDOMAIN_ANY, pgc.m_cellCommands.GetDomainCode());
+    const CDvdReference cell = pgc.m_cellCommands.GetReference(0);
+    CheckTargets({
+        {"top cell", Make({1, NAV_LINK_TOP_CELL}), cell, CDvdReference(pgc.GetCell(0), 0, 0), ""},
+        {"next cell after the last", Make({1, NAV_LINK_NEXT_CELL}), cell, {}, "NextPGC is not set"},
+    });
+}
+
 TEST_F(DiscTargets, WrongLinkDestinationsAreNotSetForTheCommand)
 {
     const CDvdReference first = pPgc->m_cellCommands.GetReference(0);
@@ -1155,7 +1207,7 @@ protected:
     {
         CCommandOperation bypass;
         bypass.nOperation = COMMANDOP_BYPASS;
-        return table.RetargetCommands(bypass);
+        return table.RetargetCommands(bypass, 0, 0);
     }
 
     CAngleBlockList domain{nullptr};
@@ -1253,8 +1305,6 @@ TEST_F(Bypass, CommandMarksSurviveEveryRewrite)
 {
     CCommandOperation firstPlay;
     firstPlay.nOperation = COMMANDOP_FIRST_PLAY_TO_PGC;
-    firstPlay.a = 1;
-    firstPlay.b = 4;
     struct Case
     {
         const char* what;
@@ -1276,7 +1326,7 @@ TEST_F(Bypass, CommandMarksSurviveEveryRewrite)
          Make({1, NAV_LINK_PGC, 4})},
         {"merge adjustment",
          {Make({0, NAV_NOP}), Make({0, NAV_NOP}), Make({2, NAV_JUMP_FIRST_PLAY})},
-         [this, &firstPlay]() { return pPgc->RetargetCommands(firstPlay); },
+         [this, &firstPlay]() { return pPgc->RetargetCommands(firstPlay, 1, 4); },
          2,
          Make({2, NAV_JUMP_VMG_PGC, 4})},
         {"parental-level removal",

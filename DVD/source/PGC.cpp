@@ -976,17 +976,7 @@ CAngleBlockList* CPgc::GetDomain() const
     if (pParent && pParent->GetKind() == DVDNODE_VMG)
         return &static_cast<CVmg*>(pParent)->GetMenuDomain();
     const CPgcTable* pTable = GetTable();
-    if (pTable && pTable->GetDomain())
-        return pTable->GetDomain();
-    // A table whose owner gave no domain: the domain of the blocks the cells
-    // play.
-    for (uint32_t i = 0; i < m_cells.GetSize(); ++i)
-    {
-        const CAngleBlock* pBlock = m_cells[i]->m_pBlock;
-        if (pBlock && pBlock->GetParent() && pBlock->GetParent()->GetKind() == DVDNODE_ANGLE_BLOCK_LIST)
-            return static_cast<CAngleBlockList*>(pBlock->GetParent());
-    }
-    return nullptr;
+    return pTable ? pTable->GetDomain() : nullptr;
 }
 
 bool CPgc::IsSameTitle(uint32_t nIndex) const

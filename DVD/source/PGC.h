@@ -416,7 +416,7 @@ public:
     // adjustments answer whether a command changed: COMMANDOP_TITLE_REGISTER
     // changes the pre- and post-commands, the other operations all three
     // tables.
-    bool RetargetCommands(const CCommandOperation& operation);
+    bool RetargetCommands(const CCommandOperation& operation, uint32_t a, uint32_t b);
     // Whether the commands can take the merge adjustment: a cell command
     // cannot read the title number through a register, pre- and
     // post-commands only through a general one, and the PGC must still hold

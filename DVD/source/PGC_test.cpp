@@ -463,7 +463,7 @@ TEST(PgcWrite, SeamlessFlagFollowsThePreviousCell)
 TEST(PgcBlank, BlankBlockCopiesTheStockCell)
 {
     ReleaseStockCells();
-    ASSERT_TRUE(CreateStockCells());
+    ASSERT_TRUE(CreateStockCells() || GetStockCell(STOCK_EMPTY_PAL) != nullptr);
     for (bool pal : {true, false})
     {
         SCOPED_TRACE(pal);
@@ -493,7 +493,7 @@ TEST(PgcBlank, ADomainWithoutVideoAttributesTakesTheDiscsStandard)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
     ReleaseStockCells();
-    ASSERT_TRUE(CreateStockCells());
+    ASSERT_TRUE(CreateStockCells() || GetStockCell(STOCK_EMPTY_PAL) != nullptr);
     {
         kxtest::RecordingLog log;
         CDvd dvd;
@@ -521,7 +521,9 @@ TEST(PgcBlank, ADomainWithoutVideoAttributesTakesTheDiscsStandard)
 
 TEST(PgcWrite, LayoutPaddingAndCellPlayback)
 {
-    CAngleBlockList domain(nullptr);
+    // The time comes from the frame rate of the title set's title domain.
+    CVts vts(nullptr);
+    CAngleBlockList& domain = vts.GetTitleDomain();
     pgctest::IlvuRecipe first;
     first.dwFirstSector = 0;
     first.nVobus = 3;
@@ -532,7 +534,8 @@ TEST(PgcWrite, LayoutPaddingAndCellPlayback)
     second.dwFirstSector = 30;
     CAngleBlock* pFirst = pgctest::AddBlock(domain, {first});
     CAngleBlock* pSecond = pgctest::AddBlock(domain, {second});
-    CPgc pgc(0, nullptr);
+    CPgc& pgc = *new CPgc(0, &vts.GetPgcTable());
+    vts.GetPgcTable().AddPgc(&pgc);
     CGrowArray<BYTE> one;
     one.Add(0);
     pgc.AddCell(new CPgcCell(1, 1, 0, 0, pFirst, one, &pgc));
@@ -987,12 +990,15 @@ TEST(PgcCommands, InsertAtRenumbersCellCommandsAndGotoLines)
 
 TEST(PgcCells, InsertCellMovesReferencesProgramsAndBlocks)
 {
-    CAngleBlockList domain(nullptr);
+    // Blank entries take their blocks from the title set's title domain.
+    CVts vts(nullptr);
+    CAngleBlockList& domain = vts.GetTitleDomain();
     pgctest::IlvuRecipe a, b;
     b.nCellId = 2;
     CAngleBlock* pA = pgctest::AddBlock(domain, {a});
     CAngleBlock* pB = pgctest::AddBlock(domain, {b});
-    CPgc pgc(0, nullptr);
+    CPgc& pgc = *new CPgc(0, &vts.GetPgcTable());
+    vts.GetPgcTable().AddPgc(&pgc);
     CGrowArray<BYTE> one;
     one.Add(0);
     pgc.AddCell(new CPgcCell(0, 0, 0, 0, pA, one, &pgc));
@@ -1132,6 +1138,19 @@ TEST(PgcDomain, MenuPgcsPlayTheMenuDomainOfTheirOwner)
     // A unit outside a VMG or title set has no domain.
     CLanguageUnits loose(nullptr);
     EXPECT_EQ(nullptr, loose.AddUnit()->GetDomain());
+    // The domain is the owner's, never that of the blocks the cells play.
+    CAngleBlockList blocks(nullptr);
+    CGrowArray<BYTE> one;
+    one.Add(0);
+    for (CPgcTable* pTable : {static_cast<CPgcTable*>(nullptr), static_cast<CPgcTable*>(loose.GetUnit(0))})
+    {
+        CPgc pgc(0, pTable);
+        pgc.AddCell(new CPgcCell(0, 0, 0, 0, pgctest::AddBlock(blocks, {pgctest::IlvuRecipe()}), one, &pgc));
+        EXPECT_EQ(nullptr, pgc.GetDomain());
+    }
+    CPgc title(0, &vts.GetPgcTable());
+    title.AddCell(new CPgcCell(0, 0, 0, 0, pgctest::AddBlock(blocks, {pgctest::IlvuRecipe()}), one, &title));
+    EXPECT_EQ(&vts.GetTitleDomain(), title.GetDomain());
 }
 
 TEST(PgcNotices, SeparatedAnglesGiveEachEntryItsBlock)

@@ -81,7 +81,7 @@ public:
     // The PGCs' retargeting, every PGC in order (CPgc's operations of the
     // same names).
     bool RetargetReferences(int nKind, int nStart, int nDelta, int nLimit);
-    bool RetargetCommands(const CCommandOperation& operation);
+    bool RetargetCommands(const CCommandOperation& operation, uint32_t a, uint32_t b);
     bool CanAdjustForMerge(const CCommandOperation& operation) const;
 
     // ---- IFO form (PGCIT) ---------------------------------------------------------

@@ -230,9 +230,9 @@ public:
     void RemoveParentalManagement();
     bool HasParentalManagement() const { return m_parentalRecords.GetSize() > 0; }
     // True when any command changed.
-    bool RetargetCommands(const CCommandOperation& operation);
+    bool RetargetCommands(const CCommandOperation& operation, uint32_t a, uint32_t b);
     // False at the first part whose commands cannot take the operation.
-    bool CheckCommands(const CCommandOperation& operation) const;
+    bool CheckCommands(const CCommandOperation& operation, uint32_t a, uint32_t b) const;
     WORD GetUsedRegisters() const;
     bool RetargetReferences(int nKind, int nFirst, int nDelta, int nLimit);
 

@@ -86,8 +86,8 @@ public:
     // A command pass of the disc-wide operations or of a merge over the
     // button commands (not for a bypass) and the PGCs; true when a command
     // changed. CheckCommands answers whether the pass can be made.
-    bool RetargetCommands(const CCommandOperation& operation);
-    bool CheckCommands(const CCommandOperation& operation) const;
+    bool RetargetCommands(const CCommandOperation& operation, uint32_t a, uint32_t b);
+    bool CheckCommands(const CCommandOperation& operation, uint32_t a, uint32_t b) const;
     // The general registers that any command of the title set uses.
     WORD GetUsedRegisters() const;
     // References of one kind renumbered in the menus' and the titles'

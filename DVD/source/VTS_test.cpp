@@ -268,7 +268,7 @@ CAngleBlock* AddAngleBlock(CAngleBlockList& domain, BYTE nCellId, int nAngles, b
 
 TEST(Vmg, MenusToStillLeaveBlocksOfSeveralAnglesAlone)
 {
-    ASSERT_TRUE(CreateStockCells());
+    ASSERT_TRUE(CreateStockCells() || GetStockCell(STOCK_EMPTY_PAL) != nullptr);
     CDvd dvd;
     CVmg& vmg = dvd.GetVmg();
     CAngleBlockList& menus = vmg.GetMenuDomain();

@@ -55,23 +55,24 @@ void CVmg::RemoveParentalManagement()
     m_languageUnits.RemoveParentalManagement();
 }
 
-bool CVmg::RetargetCommands(const CCommandOperation& operation)
+bool CVmg::RetargetCommands(const CCommandOperation& operation, uint32_t a, uint32_t b)
 {
     bool bChanged = false;
     if (operation.nOperation != COMMANDOP_BYPASS)
-        bChanged = m_menuDomain.RetargetButtonCommands(operation);
+        bChanged = m_menuDomain.RetargetButtonCommands(WithValues(operation, a, b));
     if (m_pFirstPlay)
-        bChanged = m_pFirstPlay->RetargetCommands(operation) || bChanged;
-    return m_languageUnits.RetargetCommands(operation) || bChanged;
+        bChanged = m_pFirstPlay->RetargetCommands(operation, a, b) || bChanged;
+    return m_languageUnits.RetargetCommands(operation, a, b) || bChanged;
 }
 
-bool CVmg::CheckCommands(const CCommandOperation& operation) const
+bool CVmg::CheckCommands(const CCommandOperation& operation, uint32_t a, uint32_t b) const
 {
-    if (operation.nOperation != COMMANDOP_BYPASS && !m_menuDomain.CheckButtonCommands(operation))
+    const CCommandOperation check = WithValues(operation, a, b);
+    if (operation.nOperation != COMMANDOP_BYPASS && !m_menuDomain.CheckButtonCommands(check))
         return false;
-    if (m_pFirstPlay && !m_pFirstPlay->CanAdjustForMerge(operation))
+    if (m_pFirstPlay && !m_pFirstPlay->CanAdjustForMerge(check))
         return false;
-    return m_languageUnits.CheckCommands(operation);
+    return m_languageUnits.CheckCommands(operation, a, b);
 }
 
 WORD CVmg::GetUsedRegisters() const

@@ -28,9 +28,10 @@ const BYTE STREAM_PADDING = 0xBE;
 const uint64_t PTS_WRAP = uint64_t(1) << 33;
 
 // A pack header, a video packet holding only a sequence end code, and a
-// padding packet: ends a still whose picture fills its last pack. SCR 0 lets
-// the VOB writer give it the clock after the picture's packs.
-const BYTE END_SECTOR_HEAD[33] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x00, 0x04, 0x01, 0x01,
+// padding packet: ends a still whose picture fills its last pack. The VOB
+// writer stamps its fixed clock on behind the picture's packs where it would
+// not rise above them.
+const BYTE END_SECTOR_HEAD[33] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x12, 0x4C, 0x55, 0x01,
                                   0x89, 0xC3, 0xF8, 0x00, 0x00, 0x01, 0xE0, 0x00, 0x07, 0x81, 0x00,
                                   0x00, 0x00, 0x00, 0x01, 0xB7, 0x00, 0x00, 0x01, 0xBE, 0x07, 0xDF};
 
@@ -47,25 +48,26 @@ size_t PayloadOffset(const BYTE* pSector, size_t nPacket)
     return nPayload < VOB_SECTOR_SIZE ? nPayload : 0;
 }
 
-// The first picture's temporal reference becomes 0 and its GOP closed, so
-// that the picture decodes and shows on its own; answers the offset just
-// behind the picture start code (0 when none was met).
+// Pictures get temporal reference 0 and GOPs are closed until one of each
+// was met, so that the first picture decodes and shows on its own; answers
+// the offset just behind the first picture start code (0 when none was met).
 size_t PrepareFirstPicture(BYTE* pSector)
 {
     bool bPicture = false;
     bool bGop = false;
     size_t nAfterPicture = 0;
-    for (size_t i = 0; i + 4 <= VOB_SECTOR_SIZE && !(bPicture && bGop); ++i)
+    for (size_t i = 0; i + 4 < VOB_SECTOR_SIZE && !(bPicture && bGop); ++i)
     {
         DWORD code = GetBE32(pSector + i);
-        if (!bPicture && code == PICTURE_START_CODE && i + 6 <= VOB_SECTOR_SIZE)
+        if (code == PICTURE_START_CODE && i + 6 <= VOB_SECTOR_SIZE)
         {
             pSector[i + 4] = 0;
             pSector[i + 5] &= 0x3F;
+            if (!bPicture)
+                nAfterPicture = i + 4;
             bPicture = true;
-            nAfterPicture = i + 4;
         }
-        else if (!bGop && code == GOP_START_CODE && i + 8 <= VOB_SECTOR_SIZE)
+        else if (code == GOP_START_CODE && i + 8 <= VOB_SECTOR_SIZE)
         {
             pSector[i + 7] |= 0x40;
             bGop = true;
@@ -99,7 +101,7 @@ bool EndPicture(BYTE* pSector, size_t nPacket, size_t nFrom)
         pSector[p + 1] = 0;
         pSector[p + 2] = 1;
         pSector[p + 3] = 0xB7;
-        if (p + 10 <= VOB_SECTOR_SIZE)
+        if (p + 10 < VOB_SECTOR_SIZE)
         {
             BYTE* pPad = pSector + p + 4;
             pPad[0] = 0;
@@ -555,6 +557,17 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         for (uint32_t k = 0; k < pieces.GetSize(); ++k)
             outPieces.SetAt(k, new CVobCellPiece(*ilvu.GetOutputPieces()[k]));
     }
+    // The ILVU holds what the piece has stored when it ends, also when it
+    // fails part way.
+    struct CStoreOutput
+    {
+        CVobCell& ilvu;
+        const CGrowArray<DWORD>& vobus;
+        const CGrowArray<DWORD>& start;
+        const CGrowArray<DWORD>& end;
+        const CDvdPtrArray<CVobCellPiece>& pieces;
+        ~CStoreOutput() { ilvu.SetOutput(vobus, start, end, pieces); }
+    } storeOutput{ilvu, outVobus, outStart, outEnd, outPieces};
 
     // Sectors a cut took away still hold what the kept NAV packs refer to;
     // as removed sectors those references map to the cell's edge.
@@ -845,7 +858,6 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
     const DWORD dwCutAtEnd = ilvu.GetSectorsCutAtEnd();
     if (nPiece + 1 == pieces.GetSize() && dwCutAtEnd > 0 && piece.m_dwLastSector <= 0xFFFFFFFF - dwCutAtEnd)
         writer.AddRemovedRange(piece.m_dwLastSector + 1, piece.m_dwLastSector + dwCutAtEnd, 0);
-    ilvu.SetOutput(outVobus, outStart, outEnd, outPieces);
     return nBytes;
 }
 

@@ -144,7 +144,7 @@ TEST_P(StillPicture, EndsThePictureAndClearsItsClock)
 
     const BYTE* first = out.data() + VOB_SECTOR_SIZE;
     const BYTE zeroScr[6] = {0x44, 0x00, 0x04, 0x00, 0x04, 0x01};
-    for (size_t s = 1; s < out.size() / VOB_SECTOR_SIZE; ++s)
+    for (size_t s = 1; s <= size_t(c.nPacks); ++s)
         EXPECT_EQ(0, std::memcmp(out.data() + s * VOB_SECTOR_SIZE + 4, zeroScr, 6)) << "pack " << s;
     // PTS and DTS behind the stuffing; an NTSC source decodes 3003 earlier.
     EXPECT_EQ(DecodePts(first + firstPacket + 9), 90000u);
@@ -161,9 +161,12 @@ TEST_P(StillPicture, EndsThePictureAndClearsItsClock)
     if (c.nNextCodeAt == 0)
     {
         const BYTE* end = out.data() + out.size() - VOB_SECTOR_SIZE;
-        EXPECT_EQ(GetBE32(end + 23), 0x000001B7u);
-        EXPECT_EQ(GetBE32(end + 27), 0x000001BEu);
-        EXPECT_EQ(end[VOB_SECTOR_SIZE - 1], 0xFF);
+        const BYTE head[33] = {0x00, 0x00, 0x01, 0xBA, 0x44, 0x00, 0x04, 0x12, 0x4C, 0x55, 0x01,
+                               0x89, 0xC3, 0xF8, 0x00, 0x00, 0x01, 0xE0, 0x00, 0x07, 0x81, 0x00,
+                               0x00, 0x00, 0x00, 0x01, 0xB7, 0x00, 0x00, 0x01, 0xBE, 0x07, 0xDF};
+        EXPECT_EQ(0, std::memcmp(end, head, sizeof head));
+        for (size_t i = sizeof head; i < VOB_SECTOR_SIZE; ++i)
+            EXPECT_EQ(end[i], 0xFF) << i;
         EXPECT_EQ(
             0, std::memcmp(last + 14, vob.bytes.data() + size_t(refEnd) * VOB_SECTOR_SIZE + 14, VOB_SECTOR_SIZE - 14));
     }
@@ -171,7 +174,7 @@ TEST_P(StillPicture, EndsThePictureAndClearsItsClock)
     {
         const size_t p = c.nNextCodeAt;
         EXPECT_EQ(GetBE32(last + p), 0x000001B7u);
-        if (p + 10 <= VOB_SECTOR_SIZE)
+        if (p + 10 < VOB_SECTOR_SIZE)
         {
             EXPECT_EQ(GetBE32(last + p + 4), 0x000001BEu);
             EXPECT_EQ(GetBE16(last + p + 8), VOB_SECTOR_SIZE - (p + 10));
@@ -190,6 +193,8 @@ TEST_P(StillPicture, EndsThePictureAndClearsItsClock)
 INSTANTIATE_TEST_SUITE_P(Endings, StillPicture,
                          ::testing::Values(StillCase{"padded", 1, 0, 600}, StillCase{"stuffed", 2, 3, 1000},
                                            StillCase{"tight", 2, 0, VOB_SECTOR_SIZE - 8},
+                                           StillCase{"no_room_for_padding", 2, 0, VOB_SECTOR_SIZE - 10},
+                                           StillCase{"room_for_padding", 2, 0, VOB_SECTOR_SIZE - 11},
                                            StillCase{"runs_on", 3, 2, 0}),
                          [](const ::testing::TestParamInfo<StillCase>& info) { return info.param.name; });
 
@@ -209,6 +214,40 @@ TEST(StillPictureDamage, AReferenceBeyondItsVobuIsRefused)
     CStillSource still(*set.GetPristineBlocks().GetBlock(0)->GetIlvu(0), 0);
     std::vector<BYTE> out;
     EXPECT_FALSE(WriteStillPicture(still, 0, out));
+}
+
+TEST(StillPicture, EveryPictureBeforeTheGopStartsAtTemporalReferenceZero)
+{
+    VobBuilder vob;
+    vob.Nav(1, 1, 0, nullptr,
+            [](DsiPacket& dsi)
+            {
+                dsi.SetVobuEa(3);
+                dsi.SetVobuRefEa(0, 2);
+            });
+    vob.Pes(0xE0);
+    vob.Pes(0xE0);
+    vob.Pes(0xE0);
+    // Two pictures ahead of an open GOP, and a picture behind it.
+    const size_t at = MakeVideoPack(vob, 1, 0, true, false,
+                                    Join({Code(0x00, {0x01, 0x4F, 0xFF, 0xF8}), Code(0x00, {0x02, 0x8F, 0xFF, 0xF8}),
+                                          Code(0xB8, {0x00, 0x08, 0x00, 0x00}), Code(0x00, {0x03, 0x4F, 0xFF, 0xF8})}));
+    MakeVideoPack(vob, 2, 0, false, false, {0x00, 0x00, 0x01, 0x05});
+    RecordingLog log;
+    CVobData set(log, "pictures", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
+    ASSERT_TRUE(set.IsUsable()) << log.Dump();
+    CStillSource still(*set.GetPristineBlocks().GetBlock(0)->GetIlvu(0), 0);
+    std::vector<BYTE> out;
+    ASSERT_TRUE(WriteStillPicture(still, 90000, out));
+    const BYTE* p = out.data() + VOB_SECTOR_SIZE + at;
+    EXPECT_EQ(p[4], 0);
+    EXPECT_EQ(p[5], 0x0F);
+    EXPECT_EQ(p[12], 0);
+    EXPECT_EQ(p[13], 0x0F);
+    EXPECT_EQ(p[16 + 7] & 0x40, 0x40);
+    // The scan ends with the GOP: the picture behind it keeps its reference.
+    EXPECT_EQ(p[28], 0x03);
+    EXPECT_EQ(p[29], 0x4F);
 }
 
 // ---- Vob and cell ids ----------------------------------------------------------------
@@ -623,6 +662,15 @@ TEST(CraftedExport, AVobuOutsideEveryButtonSegmentFailsTheExport)
     };
     EXPECT_TRUE(ExportCrafted(log, set, domain, cells, vobus, nullptr, shorten).empty());
     EXPECT_TRUE(log.Has('E', "ops: vobid=1, cellid=1, segmentIdx=0, vobuIdx=1, btnSegmentIdx=1")) << log.Dump();
+    // The ILVU keeps what was stored up to the failing VOBU: its output
+    // sector was placed before its segment was looked for.
+    const CVobCell* ilvu = domain.GetBlock(0)->GetIlvu(0);
+    ASSERT_EQ(ilvu->GetOutputVobus().GetSize(), 2);
+    EXPECT_EQ(ilvu->GetOutputVobus()[0], 0u);
+    EXPECT_EQ(ilvu->GetOutputVobus()[1], 2u);
+    ASSERT_EQ(ilvu->GetOutputPieces().GetSize(), 1u);
+    EXPECT_EQ(ilvu->GetOutputPieces()[0]->m_dwFirstSector, 0u);
+    EXPECT_EQ(ilvu->GetOutputPieces()[0]->m_dwLastSector, 0u);
 }
 
 // ---- Fixture domains -------------------------------------------------------------------

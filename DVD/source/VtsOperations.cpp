@@ -44,24 +44,26 @@ void CVts::ModifyUops(DWORD dwClear, DWORD dwSet)
     m_languageUnits.ModifyUops(dwClear, dwSet);
 }
 
-bool CVts::RetargetCommands(const CCommandOperation& operation)
+bool CVts::RetargetCommands(const CCommandOperation& operation, uint32_t a, uint32_t b)
 {
     bool bChanged = false;
     if (operation.nOperation != COMMANDOP_BYPASS)
     {
-        bChanged = m_titleDomain.RetargetButtonCommands(operation);
-        bChanged = m_menuDomain.RetargetButtonCommands(operation) || bChanged;
+        const CCommandOperation adjustment = WithValues(operation, a, b);
+        bChanged = m_titleDomain.RetargetButtonCommands(adjustment);
+        bChanged = m_menuDomain.RetargetButtonCommands(adjustment) || bChanged;
     }
-    bChanged = m_pgcTable.RetargetCommands(operation) || bChanged;
-    return m_languageUnits.RetargetCommands(operation) || bChanged;
+    bChanged = m_pgcTable.RetargetCommands(operation, a, b) || bChanged;
+    return m_languageUnits.RetargetCommands(operation, a, b) || bChanged;
 }
 
-bool CVts::CheckCommands(const CCommandOperation& operation) const
+bool CVts::CheckCommands(const CCommandOperation& operation, uint32_t a, uint32_t b) const
 {
+    const CCommandOperation check = WithValues(operation, a, b);
     if (operation.nOperation != COMMANDOP_BYPASS &&
-        (!m_titleDomain.CheckButtonCommands(operation) || !m_menuDomain.CheckButtonCommands(operation)))
+        (!m_titleDomain.CheckButtonCommands(check) || !m_menuDomain.CheckButtonCommands(check)))
         return false;
-    return m_languageUnits.CheckCommands(operation) && m_pgcTable.CanAdjustForMerge(operation);
+    return m_languageUnits.CheckCommands(operation, a, b) && m_pgcTable.CanAdjustForMerge(check);
 }
 
 WORD CVts::GetUsedRegisters() const

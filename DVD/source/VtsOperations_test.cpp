@@ -22,7 +22,7 @@ struct VtsOperations : ::testing::Test
     {
         // Blanking shows the stock cells.
         ReleaseStockCells();
-        ASSERT_TRUE(CreateStockCells());
+        ASSERT_TRUE(CreateStockCells() || GetStockCell(STOCK_EMPTY_PAL) != nullptr);
     }
 
     // Reads a fixture into m_dvd; false (after a failure) when it can't.

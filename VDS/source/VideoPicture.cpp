@@ -443,19 +443,23 @@ CVideoPicture* CPicturePool::GetPicture()
     {
         m_lock.Lock();
         int32_t count = m_free.GetSize();
-        if (count > 0)
-        {
-            CVideoPicture* picture = m_free[0];
-            picture->AddRef();
-            std::memmove(m_free.GetData(), m_free.GetData() + 1, sizeof(CVideoPicture*) * size_t(count - 1));
-            m_free.SetSize(count - 1);
-            if (count == 1)
-                m_event.Reset();
-            m_lock.Unlock();
-            return picture;
-        }
         m_lock.Unlock();
-        m_event.Wait();
+        if (count == 0)
+            m_event.Wait();
+
+        kx::ScopedLock hold(m_lock);
+        count = m_free.GetSize();
+        // With one caller at a time a picture is here now; should another
+        // caller have taken it, wait again rather than hand out none.
+        if (count == 0)
+            continue;
+        CVideoPicture* picture = m_free[0];
+        picture->AddRef();
+        std::memmove(m_free.GetData(), m_free.GetData() + 1, sizeof(CVideoPicture*) * size_t(count - 1));
+        m_free.SetSize(count - 1);
+        if (count == 1)
+            m_event.Reset();
+        return picture;
     }
 }
 

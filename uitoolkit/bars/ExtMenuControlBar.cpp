@@ -61,6 +61,14 @@ CExtMenuControlBar::CExtMenuControlBar() : CExtHookSink(true)
 CExtMenuControlBar::~CExtMenuControlBar()
 {
     RemoveAllWndHooks();
+    m_menuMdi.Detach();
+}
+
+void CExtMenuControlBar::SetMdiMenu(HMENU hMenu)
+{
+    m_menuMdi.Detach();
+    if (hMenu != nullptr)
+        m_menuMdi.Attach(hMenu);
 }
 
 CFrameWnd* CExtMenuControlBar::DockingFrameOrNull() const
@@ -87,15 +95,16 @@ void CExtMenuControlBar::SetMdiWindowPopupName(LPCTSTR lpszName)
 
 HMENU CExtMenuControlBar::GetMenu() const
 {
-    if (m_hMenuMdi != nullptr && ::IsMenu(m_hMenuMdi))
-        return m_hMenuMdi;
+    const HMENU hMenuMdi = m_menuMdi.GetSafeHmenu();
+    if (hMenuMdi != nullptr && ::IsMenu(hMenuMdi))
+        return hMenuMdi;
     return m_menu.GetSafeHmenu() != nullptr && ::IsMenu(m_menu.GetSafeHmenu()) ? m_menu.GetSafeHmenu() : nullptr;
 }
 
 bool CExtMenuControlBar::LoadMenuBar(UINT nResourceID)
 {
     m_menu.DestroyMenu();
-    m_hMenuMdi = nullptr;
+    SetMdiMenu(nullptr);
     if (GetDockingFrame() != nullptr && GetSafeHwnd() == nullptr)
         return false;
     if (!g_ResourceManager->LoadMenu(m_menu, nResourceID))
@@ -381,9 +390,9 @@ void CExtMenuControlBar::SyncActiveMdiChild()
         // The frame's menu was taken over before the framework could note it
         // as the frame's default, so nobody sets it again when the last
         // document closes: the closed document's menu must not stay.
-        if (bLastChildGone && m_hMenuMdi != nullptr)
+        if (bLastChildGone && m_menuMdi.GetSafeHmenu() != nullptr)
         {
-            m_hMenuMdi = nullptr;
+            SetMdiMenu(nullptr);
             PostRebuild();
         }
     }
@@ -430,8 +439,10 @@ void CExtMenuControlBar::RemoveFrameMenu()
 
 // ---- creation, timers, window messages ----
 
-void CExtMenuControlBar::OnCreateMenuBar()
+int CExtMenuControlBar::OnCreate(LPCREATESTRUCT lpcs)
 {
+    if (CExtToolControlBar::WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(lpcs)) == -1)
+        return -1;
     CFrameWnd* pFrame = GetDockingFrame();
     if (pFrame == nullptr)
     {
@@ -439,7 +450,7 @@ void CExtMenuControlBar::OnCreateMenuBar()
         CWnd* pParent = GetParent();
         if (pParent != nullptr && m_hWndHooked == nullptr && SetupHookWndSink(pParent->GetSafeHwnd()))
             m_hWndHooked = pParent->GetSafeHwnd();
-        return;
+        return 0;
     }
     const HWND hWndFrame = pFrame->GetSafeHwnd();
     // the menus send their commands and their moves to the next menu there
@@ -454,9 +465,9 @@ void CExtMenuControlBar::OnCreateMenuBar()
         }
     CWnd* pTop = GetTopLevelWnd(pFrame);
     if (pTop == nullptr || !SetupHookWndSink(pTop->GetSafeHwnd()))
-        return;
+        return 0;
     if (pTop->GetSafeHwnd() != hWndFrame && !SetupHookWndSink(hWndFrame))
-        return;
+        return 0;
     if (pFrame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)) || IsMdiMode())
     {
         m_nMenuBarOptions |= OptMdiMode;
@@ -464,21 +475,32 @@ void CExtMenuControlBar::OnCreateMenuBar()
             SetTimer(TimerFindMdiClient, 10, nullptr);
     }
     PumpPendingMessages();
+    return 0;
 }
 
-void CExtMenuControlBar::OnTimerMenuBar(UINT_PTR nIDEvent)
+void CExtMenuControlBar::OnDestroy()
+{
+    if (m_nMdiButtonsCmdID != 0)
+        if (LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd()))
+            g_CmdManager->RemoveCommand(pszProfile, m_nMdiButtonsCmdID);
+    m_nMdiButtonsCmdID = 0;
+    RemoveAllWndHooks();
+    m_hWndHooked = m_hWndMdiClient = nullptr;
+    CExtToolControlBar::WindowProc(WM_DESTROY, 0, 0);
+}
+
+void CExtMenuControlBar::OnTimer(UINT_PTR nIDEvent)
 {
     switch (nIDEvent)
     {
+    // A posted timer that PostRebuild or WM_MDISETMENU already took off the
+    // pending bits still runs: the bits only keep a second one from being
+    // posted meanwhile.
     case TimerSyncActiveChild:
-        if ((m_nMenuBarOptions & OptSyncPending) == 0)
-            return;
         m_nMenuBarOptions &= static_cast<BYTE>(~OptSyncPending);
         SyncActiveMdiChild();
         return;
     case TimerRebuild:
-        if ((m_nMenuBarOptions & OptRebuildPending) == 0)
-            return;
         m_nMenuBarOptions &= static_cast<BYTE>(~OptRebuildPending);
         RebuildMenuBar(true);
         return;
@@ -490,6 +512,7 @@ void CExtMenuControlBar::OnTimerMenuBar(UINT_PTR nIDEvent)
         KillTimer(TimerRemoveFrameMenu);
         RemoveFrameMenu();
         return;
+    default: break;
     }
 }
 
@@ -521,61 +544,50 @@ void CExtMenuControlBar::ContinueDragging(const POINT& ptScreen, bool forceFloat
 LRESULT CExtMenuControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == g_nMsgTrackButtonMenu)
-    {
-        OnTrackButtonMenuMsg(static_cast<int>(wParam), lParam != 0);
-        return 0;
-    }
+        return OnTrackButtonMenu(wParam, lParam);
+    const CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
     switch (message)
     {
-    case WM_CREATE:
-    {
-        const LRESULT lResult = CExtToolControlBar::WindowProc(message, wParam, lParam);
-        if (lResult != -1)
-            OnCreateMenuBar();
-        return lResult;
-    }
-    case WM_DESTROY:
-        if (m_nMdiButtonsCmdID != 0)
-            if (LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd()))
-                g_CmdManager->RemoveCommand(pszProfile, m_nMdiButtonsCmdID);
-        m_nMdiButtonsCmdID = 0;
-        RemoveAllWndHooks();
-        m_hWndHooked = m_hWndMdiClient = nullptr;
-        break;
+    case WM_CREATE: return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+    case WM_DESTROY: OnDestroy(); return 0;
     case WM_TIMER:
-        if (wParam >= TimerSyncActiveChild && wParam <= TimerRemoveFrameMenu)
-        {
-            OnTimerMenuBar(wParam);
-            return 0;
-        }
-        break;
+        if (wParam < TimerSyncActiveChild || wParam > TimerRemoveFrameMenu)
+            break;
+        OnTimer(wParam);
+        return 0;
     case WM_MOUSEMOVE:
-        if (IsKeyboardMode())
-        {
-            const int nIndex = HitTest(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
-            if (nIndex >= 0 && nIndex != m_nHighlight)
-                TrackButtonMenu(nIndex);
-            return 0;
-        }
-        break;
-    case WM_LBUTTONDOWN:
-        if (!IsKeyboardMode() && g_bMenuTracking &&
-            HitTest(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))) ==
-                GetMenuTrackingButton())
-            return 0;
-        break;
-    case WM_LBUTTONUP:
-    {
-        m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
-        UpdateKeyboardHighlight(false);
-        const LRESULT lResult = CExtToolControlBar::WindowProc(message, wParam, lParam);
-        if (GetSafeHwnd() != nullptr)
-            Invalidate();
-        return lResult;
-    }
+        if (!IsKeyboardMode())
+            break;
+        OnMouseMove(static_cast<UINT>(wParam), point);
+        return 0;
+    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), point); return 0;
+    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), point); return 0;
     default: break;
     }
     return CExtToolControlBar::WindowProc(message, wParam, lParam);
+}
+
+void CExtMenuControlBar::OnMouseMove(UINT, CPoint point)
+{
+    const int nIndex = HitTest(point);
+    if (nIndex >= 0 && nIndex != m_nHighlight)
+        TrackButtonMenu(nIndex);
+}
+
+void CExtMenuControlBar::OnLButtonDown(UINT nFlags, CPoint point)
+{
+    if (!IsKeyboardMode() && g_bMenuTracking && HitTest(point) == GetMenuTrackingButton())
+        return;
+    CExtToolControlBar::WindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
+}
+
+void CExtMenuControlBar::OnLButtonUp(UINT nFlags, CPoint point)
+{
+    m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
+    UpdateKeyboardHighlight(false);
+    CExtToolControlBar::WindowProc(WM_LBUTTONUP, nFlags, MAKELPARAM(point.x, point.y));
+    if (GetSafeHwnd() != nullptr)
+        Invalidate();
 }
 
 // ---- hooks ----
@@ -600,9 +612,9 @@ bool CExtMenuControlBar::DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked
         {
         case WM_MDISETMENU:
         {
-            const HMENU hOld = m_hMenuMdi;
+            const HMENU hOld = m_menuMdi.GetSafeHmenu();
             if (wParam != 0)
-                m_hMenuMdi = reinterpret_cast<HMENU>(wParam);
+                SetMdiMenu(reinterpret_cast<HMENU>(wParam));
             CFrameWnd* pFrame = DockingFrameOrNull();
             if (pFrame != nullptr && !IsDockingFrameOleInPlaceActive())
             {
@@ -611,12 +623,14 @@ bool CExtMenuControlBar::DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked
                 PostRebuild();
             }
             else if (pFrame != nullptr)
-                ::SetMenu(pFrame->GetSafeHwnd(), m_hMenuMdi);
+                ::SetMenu(pFrame->GetSafeHwnd(), m_menuMdi.GetSafeHmenu());
             SyncActiveMdiChild();
             m_nMenuBarOptions &= static_cast<BYTE>(~OptSyncPending);
             return consumed(reinterpret_cast<LRESULT>(hOld));
         }
-        case WM_MDIREFRESHMENU: SyncActiveMdiChild(); return consumed(reinterpret_cast<LRESULT>(m_hMenuMdi));
+        case WM_MDIREFRESHMENU:
+            SyncActiveMdiChild();
+            return consumed(reinterpret_cast<LRESULT>(m_menuMdi.GetSafeHmenu()));
         case WM_MDIACTIVATE:
         case WM_MDIDESTROY:
         case WM_MDINEXT: PostSyncActiveMdiChild(); break;
@@ -665,8 +679,11 @@ bool CExtMenuControlBar::DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked
             }
         }
         if (nMessage == CExtPopupMenuWnd::g_nMsgNotifyMenuClosed)
+        {
             m_nKeyboardState &= static_cast<BYTE>(~KbSysMenuShown);
-        else if (nMessage == CExtPopupMenuWnd::g_nMsgNotifyMenuExpanded && bFrame)
+            return consumed(0);
+        }
+        if (nMessage == CExtPopupMenuWnd::g_nMsgNotifyMenuExpanded && bFrame)
         {
             g_bMenuTrackingExpanded = true;
             return consumed(0);
@@ -758,23 +775,24 @@ bool CExtMenuControlBar::TrackButtonMenu(int nIndex, bool, bool, bool bExtraFlag
     return true;
 }
 
-void CExtMenuControlBar::OnTrackButtonMenuMsg(int nIndex, bool bFlag)
+LRESULT CExtMenuControlBar::OnTrackButtonMenu(WPARAM wParam, LPARAM lParam)
 {
+    const int nIndex = static_cast<int>(wParam);
     CWnd* pOwner = m_bDialogHosted ? (GetOwner() != nullptr ? GetOwner() : GetParent()) : DockingFrameOrNull();
     if (pOwner == nullptr || !pOwner->IsWindowEnabled() || GetButtonsCount() == 0)
-        return;
+        return 0;
     CExtBarButton* pButton = GetButton(nIndex);
     if (pButton == nullptr)
     {
         m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
         UpdateKeyboardHighlight(true);
         CancelTrackingInAllBars();
-        return;
+        return 0;
     }
     if (pButton->CanTrackMenu(false) && IsPopupTrackingActive())
     {
-        CExtToolControlBar::TrackButtonMenu(nIndex, true, false, bFlag);
-        return;
+        CExtToolControlBar::TrackButtonMenu(nIndex, true, false, lParam != 0);
+        return 0;
     }
     const bool bWasKeyboardMode = IsKeyboardMode();
     CancelTrackingInAllBars();
@@ -785,6 +803,7 @@ void CExtMenuControlBar::OnTrackButtonMenuMsg(int nIndex, bool bFlag)
     m_nKeyboardState |= KbModeOn;
     m_nHighlight = nIndex;
     UpdateKeyboardHighlight(true);
+    return 0;
 }
 
 void CExtMenuControlBar::UpdateKeyboardHighlight(bool bRepaint)
@@ -1144,9 +1163,6 @@ bool CExtMenuControlBar::HandleMnemonic(const MSG& msg)
         return true;
     BYTE state[256] = {0};
     ::GetKeyboardState(state);
-    // Alt without Ctrl changes no character
-    if ((state[VK_CONTROL] & 0x80) == 0)
-        state[VK_MENU] = state[VK_LMENU] = state[VK_RMENU] = 0;
     const UINT nKey = static_cast<UINT>(msg.wParam);
     WORD wChar = 0;
     const int nChars =

@@ -146,11 +146,12 @@ protected:
     };
 
     CFrameWnd* DockingFrameOrNull() const;
+    // Takes hMenu as the MDI menu; the one before is detached.
+    void SetMdiMenu(HMENU hMenu);
     HWND GetMdiClientHwnd() const;
     // Keyboard mode ends; tracking in every bar ends and an open popup tree
     // closes; the capture is released.
     void EndMenuActivity();
-    void OnTrackButtonMenuMsg(int nIndex, bool bFlag);
     bool HandleAltKey(const MSG& msg, bool bBlocked);
     bool HandleSystemMenuKey(const MSG& msg);
     bool HandleMnemonic(const MSG& msg);
@@ -160,8 +161,15 @@ protected:
     bool OnCaptionMouse(HWND hWndHooked, UINT nMessage, WPARAM wParam, LPARAM lParam);
     void CancelFocusMode() const;
     bool OpenButtonMenuFromKeyboard(CExtToolControlBar* pBar, int nIndex);
-    void OnCreateMenuBar();
-    void OnTimerMenuBar(UINT_PTR nIDEvent);
+    // The bar's messages; WindowProc hands them here before the tool bar.
+    int OnCreate(LPCREATESTRUCT lpcs);
+    void OnDestroy();
+    void OnTimer(UINT_PTR nIDEvent);
+    void OnMouseMove(UINT nFlags, CPoint point);
+    void OnLButtonDown(UINT nFlags, CPoint point);
+    void OnLButtonUp(UINT nFlags, CPoint point);
+    // WPARAM the button, LPARAM the last argument of TrackButtonMenu.
+    LRESULT OnTrackButtonMenu(WPARAM wParam, LPARAM lParam);
 
     UINT m_nMdiButtonsCmdID = 0;
     HWND m_hWndHooked = nullptr; // the active MDI child hooked, or the dialog
@@ -171,9 +179,9 @@ protected:
     int m_nHighlight = -1;
     int m_nPrevHighlight = -1;
     CMenu m_menu;
-    // The active document's menu as the MDI client was given it; the
-    // document template owns it.
-    HMENU m_hMenuMdi = nullptr;
+    // The active document's menu as the MDI client was given it. The
+    // document template owns it: the bar only detaches it, never destroys it.
+    CMenu m_menuMdi;
 };
 
 // The maximised MDI child's icon at the left end of the menu bar: it opens

@@ -70,6 +70,7 @@ public:
     CExtTabMdiWnd m_wndTabs;
     bool m_bRefuseClose = false;
     std::vector<HWND> m_arrSystemMenus; // windows whose system menu was prepared
+    int m_nMenuClosedNotices = 0;       // closed-menu notices that got past the hooks
 
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
@@ -104,6 +105,8 @@ protected:
             m_arrSystemMenus.push_back(reinterpret_cast<CWnd*>(lParam)->GetSafeHwnd());
             return 0;
         }
+        if (message == CExtPopupMenuWnd::g_nMsgNotifyMenuClosed)
+            ++m_nMenuClosedNotices;
         if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && m_bRefuseClose)
             return 0;
         return CMDIFrameWnd::WindowProc(message, wParam, lParam);
@@ -610,12 +613,15 @@ TEST_F(ExtMenuControlBarTest, AltSpaceAndAltMinusOpenTheSystemMenus)
     CMDIChildWnd* pChild = OpenDocument(g_pBeta);
     ASSERT_NE(pChild, nullptr);
     g_pFrame->m_arrSystemMenus.clear();
+    g_pFrame->m_nMenuClosedNotices = 0;
     Key(VK_SPACE, true);
     ASSERT_TRUE(WaitForMenu());
     EXPECT_EQ(TopPopup()->GetCmdTargetWnd(), g_pFrame->m_hWnd);
     EXPECT_TRUE(Bar().IsSystemMenuShown());
     ASSERT_TRUE(CloseMenus());
     EXPECT_FALSE(Bar().IsSystemMenuShown());
+    // the frame's hook answers the menu's closing notice itself
+    EXPECT_EQ(g_pFrame->m_nMenuClosedNotices, 0);
 
     // a child that is not maximised: its own system menu at its place
     Key(VK_OEM_MINUS, true);
@@ -946,6 +952,22 @@ TEST_F(ExtMenuControlBarTest, AltWithAnotherKeyBetweenDoesNotHighlight)
         EXPECT_FALSE(Bar().IsKeyboardMode()) << vk;
         EXPECT_EQ(Bar().GetHighlightedButton(), -1) << vk;
     }
+}
+
+// The active document's menu belongs to its template: loading another menu
+// into the bar leaves it whole for the template's next document.
+TEST_F(ExtMenuControlBarTest, LoadingAMenuKeepsTheDocumentsMenu)
+{
+    ASSERT_NE(OpenDocument(g_pAlpha), nullptr);
+    const HMENU hShared = g_pAlpha->m_hMenuShared;
+    ASSERT_TRUE(PumpUntil([hShared] { return Bar().GetMenu() == hShared; }));
+    ASSERT_TRUE(Bar().LoadMenuBar(kFrameMenu));
+    EXPECT_NE(Bar().GetMenu(), hShared);
+    EXPECT_EQ(ButtonTexts(), "&File|&View|&Help");
+    EXPECT_TRUE(::IsMenu(hShared));
+    ASSERT_NE(OpenDocument(g_pAlpha), nullptr);
+    ASSERT_TRUE(PumpUntil([hShared] { return Bar().GetMenu() == hShared; }));
+    ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "&File|&Edit|Win&dow |&Help"; })) << ButtonTexts();
 }
 
 } // namespace

@@ -94,27 +94,6 @@ void CBufferPool::Release(void* buffer)
         CPoolBuffer::FromBuffer(buffer)->SetInUse(false);
 }
 
-void CBufferPool::FreeUnused()
-{
-    kx::ScopedLock guard(m_lock);
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < m_buffers.GetSize(); ++i)
-    {
-        CPoolBuffer* record = m_buffers[i];
-        m_buffers.SetAt(i, nullptr);
-        if (record->IsInUse())
-        {
-            m_buffers.SetAt(kept++, record);
-        }
-        else
-        {
-            delete record;
-        }
-    }
-    m_buffers.SetSize(kept);
-    m_buffers.FreeExtra();
-}
-
 uint32_t CBufferPool::GetBufferCount()
 {
     kx::ScopedLock guard(m_lock);

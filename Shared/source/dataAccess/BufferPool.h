@@ -60,8 +60,6 @@ public:
     // Marks a buffer from Get free again; nothing for null.
     static void Release(void* buffer);
 
-    // Frees the buffers not in use (tests start from an empty pool this way).
-    void FreeUnused();
     uint32_t GetBufferCount();
 
 private:

@@ -77,16 +77,6 @@ TEST(CBufferPool, BuffersAreAlignedAndCarryAWholePointerBack)
     EXPECT_FALSE(CPoolBuffer::FromBuffer(p)->IsInUse());
 }
 
-TEST(CBufferPool, FreeUnusedKeepsBuffersInUse)
-{
-    CBufferPool pool;
-    Prime(pool, {10, 20});
-    void* held = pool.Get(30);
-    pool.FreeUnused();
-    EXPECT_EQ(pool.GetBufferCount(), 1u);
-    CBufferPool::Release(held);
-}
-
 TEST(CBufferPool, ManyThreadsGetAndRelease)
 {
     CBufferPool pool;

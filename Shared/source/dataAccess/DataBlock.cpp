@@ -16,7 +16,7 @@ CDataBlock::~CDataBlock()
 {
     if (m_pBuffer == nullptr)
         return;
-    if (m_pFile != nullptr && !m_pFile->IsReadOnly() && m_nCount > 0)
+    if (m_pFile != nullptr && !m_pFile->IsReadOnly())
     {
         m_pFile->WriteAt(m_pBuffer, m_nOffset, m_nCount);
     }

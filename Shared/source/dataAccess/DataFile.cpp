@@ -28,6 +28,7 @@ void ReportSystemError(CDvdLog* log, bool report, int line)
 
 CDataFile::CDataFile(uint64_t start) : m_nPosition(-1), m_nSize(0), m_bReadOnly(true), m_nStart(start), m_nSeeks(0)
 {
+    m_name[0] = '\0';
 }
 
 CDataFile::~CDataFile()
@@ -44,12 +45,13 @@ bool CDataFile::AcceptPath(CDvdLog* log, const char* path, bool report, int line
         return false;
     }
     // The name is kept in a buffer of kNameSize bytes, its NUL included.
-    if (std::strlen(path) >= kNameSize)
+    const size_t length = std::strlen(path);
+    if (length >= kNameSize)
     {
         ReportAt(log, report, "The file name is too long", line);
         return false;
     }
-    m_name = path;
+    std::memcpy(m_name, path, length + 1);
     return true;
 }
 
@@ -78,6 +80,7 @@ bool CDataFile::Open(CDvdLog* log, const char* path, bool readOnly, bool report)
     Close();
     if (!AcceptPath(log, path, report, __LINE__))
         return false;
+    m_bReadOnly = readOnly;
     kx::FileOpenOptions options;
     options.access = readOnly ? kx::kFileRead : kx::kFileReadWrite;
     options.disposition = kx::FileDisposition::OpenExisting;
@@ -89,7 +92,6 @@ bool CDataFile::Open(CDvdLog* log, const char* path, bool readOnly, bool report)
         ReportSystemError(log, report, __LINE__);
         return false;
     }
-    m_bReadOnly = readOnly;
     return TakeSize(log, report, __LINE__);
 }
 
@@ -122,7 +124,11 @@ bool CDataFile::CreateTemp(CDvdLog* log, uint32_t size, bool report)
             ShowLastError("");
         return false;
     }
-    m_name = name;
+    if (!AcceptPath(log, name.c_str(), report, __LINE__))
+    {
+        kx::RemoveFile(name);
+        return false;
+    }
     kx::FileOpenOptions options;
     options.access = kx::kFileReadWrite;
     options.disposition = kx::FileDisposition::CreateAlways;
@@ -162,7 +168,9 @@ bool CDataFile::SetSize(CDvdLog* log, uint32_t size, bool report)
         Close();
         return false;
     }
-    m_nPosition = size;
+    // The system's pointer now stands at the end, not where the last
+    // transfer left it.
+    m_nPosition = -1;
     m_nSize = size;
     return true;
 }
@@ -223,7 +231,7 @@ uint32_t CDataFile::WriteAt(const void* buffer, uint32_t offset, uint32_t count)
 
 void CDataFile::Close()
 {
-    m_name.clear();
+    m_name[0] = '\0';
     m_nPosition = -1;
     m_file.Close();
     m_nSize = 0;

@@ -7,7 +7,7 @@
 // the file mapped into memory (kx::ReadWindowSet).
 
 #include <cstdint>
-#include <string>
+#include <cstddef>
 
 #include "Shared/platform/PlatformFile.h"
 #include "Shared/platform/PlatformSync.h"
@@ -48,7 +48,7 @@ public:
     void Close();
 
     bool IsOpen() const { return m_file.IsOpen(); }
-    const char* GetName() const { return m_name.c_str(); }
+    const char* GetName() const { return m_name; }
     uint32_t GetSize() const { return m_nSize; }
     // A file set reads no further than size from now on; the bytes behind
     // stay in the file. Never grows the size.
@@ -64,6 +64,7 @@ public:
     uint32_t GetSeekCount() const { return m_nSeeks; }
 
 private:
+    // Copies path into the name; a missing or too long path is refused.
     bool AcceptPath(CDvdLog* log, const char* path, bool report, int line);
     bool TakeSize(CDvdLog* log, bool report, int line);
     // Positions the system's file pointer at offset unless it is there already.
@@ -72,7 +73,7 @@ private:
     kx::RecursiveLock m_lock;
     int64_t m_nPosition; // -1 when no position is known
     kx::PlatformFile m_file;
-    std::string m_name;
+    char m_name[kNameSize]; // empty when closed
     uint32_t m_nSize;
     bool m_bReadOnly;
     uint64_t m_nStart;

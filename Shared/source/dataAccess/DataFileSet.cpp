@@ -59,6 +59,7 @@ uint32_t CDataFileSet::Read(void* buffer, uint64_t offset, uint32_t count) const
 {
     unsigned char* out = static_cast<unsigned char*>(buffer);
     uint32_t done = 0;
+    bool bShort = false;
     // Normally one or two files; a run of small files takes more steps.
     while (done < count && offset + done < GetTotalSize())
     {
@@ -68,7 +69,13 @@ uint32_t CDataFileSet::Read(void* buffer, uint64_t offset, uint32_t count) const
         uint32_t n = range.GetFile()->ReadAt(out + done, range.GetOffset(), range.GetLength());
         done += n;
         if (n < range.GetLength())
-            break; // the file ended early: nothing to go on with
+        {
+            // A read that stopped early inside a file is asked for once more
+            // from where it stopped; a second one ends the request.
+            if (bShort)
+                break;
+            bShort = true;
+        }
     }
     return done;
 }

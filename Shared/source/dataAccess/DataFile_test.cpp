@@ -201,8 +201,11 @@ TEST(CDataFile, FailuresAreReportedWhenAsked)
     EXPECT_FALSE(file.Open(&log, dir.File("missing.ifo").c_str(), true, false));
     EXPECT_EQ(log.Count('E'), 1); // not asked to report
 
-    // A failed open keeps the name it was given.
+    // A failed open keeps the name it was given, and the access it asked for.
     EXPECT_EQ(std::string(file.GetName()), dir.File("missing.ifo"));
+    EXPECT_TRUE(file.IsReadOnly());
+    EXPECT_FALSE(file.Open(nullptr, dir.File("missing.ifo").c_str(), false, false));
+    EXPECT_FALSE(file.IsReadOnly());
 
     // An empty name fails as the system opens it, with the system's text.
     kxtest::RecordingLog empty;
@@ -249,6 +252,25 @@ TEST(CDataFile, CreateSizesAndReplaces)
     EXPECT_EQ(buf[0], 0); // the old content is gone
     ASSERT_TRUE(file.SetSize(nullptr, 4096, true));
     EXPECT_EQ(file.GetSize(), 4096u);
+    // Resizing moved the system's pointer: the read goes on where the last
+    // one ended, after a seek.
+    const uint32_t seeks = file.GetSeekCount();
+    const unsigned char mark[4] = {9, 8, 7, 6};
+    EXPECT_EQ(file.WriteAt(mark, 4092, 4), 4u);
+    EXPECT_EQ(file.ReadAt(buf, 12, 4), 4u);
+    EXPECT_EQ(file.ReadAt(buf, 16, 4), 4u);
+    ASSERT_TRUE(file.SetSize(nullptr, 8192, true));
+    EXPECT_EQ(file.ReadAt(buf, 20, 4), 4u);
+    EXPECT_EQ(file.GetSeekCount(), seeks + 3);
+    EXPECT_EQ(file.ReadAt(buf, 4092, 4), 4u);
+    EXPECT_EQ(buf[3], 6);
+
+    // No position is known after Create either: its first write seeks.
+    CDataFile made;
+    ASSERT_TRUE(made.Create(nullptr, dir.File("new.ifo").c_str(), 0, true));
+    EXPECT_EQ(made.WriteAt(mark, 0, 4), 4u);
+    EXPECT_EQ(made.GetSeekCount(), 1u);
+    EXPECT_EQ(made.GetSize(), 4u);
 }
 
 TEST(CDataFile, TempFileHasThePrefixAndGoesAwayOnClose)
