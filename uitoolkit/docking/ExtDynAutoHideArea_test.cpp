@@ -268,8 +268,9 @@ TEST_F(ExtDynAutoHideAreaTest, ANewTitleReachesThePinnedPanesTabAndTheSlidersCap
     EXPECT_GT(ExtTabItemExtent(*pArea, 0), nBefore + 40) << "the tab grows with its text";
 
     // shown in the slider, the caption there follows the title too
+    // Arriving from elsewhere: the cursor may rest on the tab already.
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, TabPoint(pArea, 0));
+    input.MoveTo(m_frame.m_hWnd, CPoint(400, 300)).MoveTo(m_frame.m_hWnd, TabPoint(pArea, 0));
     ASSERT_TRUE(SendUntil(input, [&] { return IsShownInSlider(&m_panes[0]); })) << "the slider showing the pane";
     m_panes[0].SetWindowText("Alpha renamed");
     Pump();
