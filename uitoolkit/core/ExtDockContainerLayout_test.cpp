@@ -47,6 +47,7 @@ TEST(ExtDockContainerLayout, ThicknessIsHandedOutAPixelPerRowAndPass)
          {RowOf({{20, 30, 0, 0}}), RowOf({{50, 20, 0, 0}})},
          60,
          {20, 40}},
+        {"a row of hidden panes only takes no pixel", {RowOf({{100, 20, 0, 0}}), RowOf({})}, 110, {110}},
         {"panes of a row follow its first", {RowOf({{60, 10, 0, 0}, {70, 10, 0, 0}})}, 64, {64, 64}},
         {"the first pane's minimum decides", {RowOf({{60, 50, 0, 0}, {60, 10, 0, 0}})}, 40, {50, 50}},
     };
