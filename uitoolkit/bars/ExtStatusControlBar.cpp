@@ -21,6 +21,10 @@ ON_WM_PAINT()
 ON_WM_NCPAINT()
 ON_WM_CREATE()
 ON_MESSAGE(WM_CONTEXTMENU, OnContextMenu)
+ON_WM_SYSCOLORCHANGE()
+ON_WM_SETTINGCHANGE()
+ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
+ON_MESSAGE(WM_THEMECHANGED, OnThemeChanged)
 ON_WM_NCHITTEST()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
@@ -411,12 +415,34 @@ LRESULT CExtStatusControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPa
     const LRESULT lResult = CStatusBar::WindowProc(message, wParam, lParam);
     if (message == WM_SIZE)
         RepositionPaneControls();
-    else if (CExtPaintManagerHolder::IsSysNotifyMessage(message))
-    {
-        g_PaintManager.RelaySysNotify(this, message, wParam, lParam);
-        if (message == WM_SYSCOLORCHANGE || message == WM_SETTINGCHANGE)
-            UpdateColors();
-    }
+    return lResult;
+}
+
+void CExtStatusControlBar::OnSysColorChange()
+{
+    CStatusBar::OnSysColorChange();
+    g_PaintManager.RelaySysNotify(this, WM_SYSCOLORCHANGE, 0, 0);
+    UpdateColors();
+}
+
+void CExtStatusControlBar::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
+{
+    CStatusBar::OnSettingChange(uFlags, lpszSection);
+    g_PaintManager.RelaySysNotify(this, WM_SETTINGCHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection));
+    UpdateColors();
+}
+
+LRESULT CExtStatusControlBar::OnDisplayChange(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT lResult = Default();
+    g_PaintManager.RelaySysNotify(this, WM_DISPLAYCHANGE, wParam, lParam);
+    return lResult;
+}
+
+LRESULT CExtStatusControlBar::OnThemeChanged(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT lResult = Default();
+    g_PaintManager.RelaySysNotify(this, WM_THEMECHANGED, wParam, lParam);
     return lResult;
 }
 

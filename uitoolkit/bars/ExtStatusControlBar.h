@@ -78,6 +78,11 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     // Answers 1 in context-help mode, where it shows nothing.
     afx_msg LRESULT OnContextMenu(WPARAM wParam, LPARAM lParam);
+    // The system notifications go on to the theme and command managers.
+    afx_msg void OnSysColorChange();
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnThemeChanged(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnMouseLeave();

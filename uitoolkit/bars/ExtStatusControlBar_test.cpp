@@ -45,6 +45,9 @@ public:
     std::vector<CRect> m_arrPaneBorders;
     int m_nBarBorders = 0;
     int m_nSysColorChanges = 0;
+    int m_nSettingChanges = 0;
+    int m_nThemeChanges = 0;
+    std::vector<CRect> m_arrDisplayChanges; // (bits per pixel, width, height, 0)
     void PaintStatusBarItem(CDC& dc, StatusBarItemParams& params) override
     {
         if (params.Kind == StatusBarItemParams::KindPane)
@@ -57,6 +60,21 @@ public:
     {
         ++m_nSysColorChanges;
         CExtPaintManager::OnSysColorChange();
+    }
+    void OnSettingChange(WPARAM wParam, LPARAM lParam) override
+    {
+        ++m_nSettingChanges;
+        CExtPaintManager::OnSettingChange(wParam, lParam);
+    }
+    void OnDisplayChange(int nBitsPerPixel, int cx, int cy) override
+    {
+        m_arrDisplayChanges.push_back(CRect(nBitsPerPixel, cx, cy, 0));
+        CExtPaintManager::OnDisplayChange(nBitsPerPixel, cx, cy);
+    }
+    void OnThemeChanged(WPARAM wParam, LPARAM lParam) override
+    {
+        ++m_nThemeChanges;
+        CExtPaintManager::OnThemeChanged(wParam, lParam);
     }
 };
 
@@ -462,11 +480,18 @@ TEST_F(ExtStatusControlBarTest, RightClickShowsTheFramesBarsMenu)
     g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
 }
 
-TEST_F(ExtStatusControlBarTest, ColourChangeReachesTheThemeThroughIt)
+TEST_F(ExtStatusControlBarTest, SystemNotificationsReachTheThemeThroughIt)
 {
     m_bar.SendMessage(WM_SYSCOLORCHANGE);
     EXPECT_EQ(m_pTheme->m_nSysColorChanges, 1);
     EXPECT_EQ(m_bar.m_clrBackground, m_pTheme->GetColor(CExtPaintManager::TC_FACE_NORMAL, &m_bar, 0));
+    m_bar.SendMessage(WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(m_pTheme->m_nSettingChanges, 1);
+    m_bar.SendMessage(WM_DISPLAYCHANGE, 16, MAKELPARAM(800, 600));
+    ASSERT_EQ(m_pTheme->m_arrDisplayChanges.size(), 1u);
+    EXPECT_EQ(m_pTheme->m_arrDisplayChanges[0], CRect(16, 800, 600, 0));
+    m_bar.SendMessage(WM_THEMECHANGED);
+    EXPECT_EQ(m_pTheme->m_nThemeChanges, 1);
 }
 
 TEST_F(ExtStatusControlBarTest, GalleryInFourThemes)
@@ -477,11 +502,17 @@ TEST_F(ExtStatusControlBarTest, GalleryInFourThemes)
     {
         g_PaintManager.InstallPaintManager(NewExtTestTheme(nTheme));
         m_pTheme = nullptr;
-        m_bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        Pump();
-        const kxgui::PixelBuffer image = kxgui::CaptureScreen(m_bar.m_hWnd, false);
-        ASSERT_FALSE(image.IsEmpty());
-        kxgui::SaveArtifact(image, std::string("status_bar_") + ExtTestThemeName(nTheme) + ".png");
+        for (const bool bSeparators : {false, true})
+        {
+            m_bar.m_nOptions = bSeparators ? BYTE(m_bar.m_nOptions | CExtStatusControlBar::OptPaneSeparators)
+                                           : BYTE(m_bar.m_nOptions & ~CExtStatusControlBar::OptPaneSeparators);
+            m_bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+            Pump();
+            const kxgui::PixelBuffer image = kxgui::CaptureScreen(m_bar.m_hWnd, false);
+            ASSERT_FALSE(image.IsEmpty());
+            kxgui::SaveArtifact(image, std::string(bSeparators ? "status_bar_separators_" : "status_bar_") +
+                                           ExtTestThemeName(nTheme) + ".png");
+        }
     }
 }
 

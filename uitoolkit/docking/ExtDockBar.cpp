@@ -213,11 +213,8 @@ void CExtDockBar::TrackBarsPopupMenu(CFrameWnd* pFrame, CWnd* pOwner, CWnd* pFoc
                                      UINT nMsg, POINT ptScreen)
 {
     auto* pPopup = new CExtPopupMenuWnd;
-    // An empty menu whose commands go to the owner.
-    HMENU hEmpty = ::CreatePopupMenu();
-    pPopup->UpdateFromMenuHandle(pOwner->GetSafeHwnd(), hEmpty, false);
-    ::DestroyMenu(hEmpty);
-    if (!FillBarsPopupMenu(pFrame, pPopup, nEventType, pSourceWnd, nMsg, 0) || pPopup->ItemGetCount() == 0)
+    if (!pPopup->CreatePopupMenu(pOwner->GetSafeHwnd()) ||
+        !FillBarsPopupMenu(pFrame, pPopup, nEventType, pSourceWnd, nMsg, 0) || pPopup->ItemGetCount() == 0)
     {
         delete pPopup;
         return;
