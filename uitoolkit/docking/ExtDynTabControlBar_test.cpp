@@ -497,6 +497,24 @@ TEST_F(ExtDynTabControlBarTest, WithoutASelectionTheTopPageWithATabIsSelectedAnd
     EXPECT_EQ(tabs.GetSelectedIndex(), nOther);
 }
 
+TEST_F(ExtDynTabControlBarTest, WithOnePageHiddenTheOtherFillsTheContainerWithoutAStrip)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    ASSERT_TRUE(tabs.IsWindowVisible());
+    m_frame.ShowControlBar(&m_panes[0], FALSE, FALSE);
+    pContainer->OnPageVisibilityChanged(&m_panes[0]);
+    Layout();
+    ASSERT_EQ(tabs.GetItemCount(), 2) << "the hidden page keeps its tab";
+    EXPECT_FALSE(tabs.IsWindowVisible());
+    EXPECT_EQ(pContainer->GetSelectedPage(), &m_panes[1]);
+    CRect rcClient;
+    pContainer->GetClientRect(&rcClient);
+    pContainer->ClientToScreen(&rcClient);
+    EXPECT_EQ(WindowRect(&m_panes[1]), rcClient);
+}
+
 TEST_F(ExtDynTabControlBarTest, DoubleClickingATabFloatsItsPage)
 {
     CExtDynTabControlBar* pContainer = MakeTabs({0, 2});
