@@ -66,6 +66,17 @@ public:
     int m_nMinimal = 40;
 };
 
+// A tool bar that claims its whole row, as the menu bar does, or that
+// takes the thickness of the thickest such bar of its row.
+class CRowToolBar : public CLengthToolBar
+{
+public:
+    bool OccupiesWholeRow() const override { return m_bWholeRow; }
+    bool SyncsRowThickness() const override { return m_bSyncs; }
+    bool m_bWholeRow = false;
+    bool m_bSyncs = false;
+};
+
 class ExtDockBarTest : public ::testing::Test
 {
 protected:
@@ -863,6 +874,38 @@ TEST_F(ExtDockBarTest, DraggingABarOfAFullRowChangesItsLengthInstead)
     // the row's first bar is moved, not resized
     pOuterTop->MoveBarInRow(pTools[0], -30, &bResized);
     EXPECT_FALSE(bResized);
+}
+
+TEST_F(ExtDockBarTest, AWholeRowBarSpansTheDockBarAndSyncingBarsShareTheirThickness)
+{
+    auto* pOuterTop = static_cast<CExtDockOuterBar*>(Outer(AFX_IDW_DOCKBAR_TOP));
+    CRowToolBar* pBars[3];
+    const int nThickness[] = {26, 26, 40};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto pOwned = std::make_unique<CRowToolBar>();
+        pBars[i] = pOwned.get();
+        m_tools.push_back(std::move(pOwned));
+        ASSERT_TRUE(pBars[i]->Create("Tools", &m_frame, kIdTool + i, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        pBars[i]->EnableDocking(CBRS_ALIGN_ANY);
+        pBars[i]->m_sizeDockedH = CSize(120, nThickness[i]);
+    }
+    pBars[0]->m_bWholeRow = true;
+    pBars[1]->m_bSyncs = pBars[2]->m_bSyncs = true;
+    // the two syncing bars share the first row, the whole-row bar has the second
+    for (CRowToolBar* p : {pBars[1], pBars[2], pBars[0], pBars[0]})
+        pOuterTop->DockControlBarAtEdge(p, false);
+    Layout();
+    ASSERT_NE(DumpDockLayout(&m_frame).find("top 59419 circle 0 CExtDockOuterBar\n  row 59481 59482\n  row 59480\n"),
+              std::string::npos)
+        << DumpDockLayout(&m_frame);
+    CRect rcClient;
+    pOuterTop->GetClientRect(&rcClient);
+    EXPECT_EQ(RectInDockBar(pBars[0]).Width(), rcClient.Width());
+    EXPECT_EQ(RectInDockBar(pBars[1]).top, RectInDockBar(pBars[2]).top) << "one row";
+    EXPECT_EQ(RectInDockBar(pBars[1]).Height(), 40);
+    EXPECT_EQ(RectInDockBar(pBars[2]).Height(), 40);
+    EXPECT_EQ(RectInDockBar(pBars[1]).Width(), 120);
 }
 
 TEST_F(ExtDockBarTest, ABarMovedIntoARowWithoutRoomForItStaysWhereItWas)
