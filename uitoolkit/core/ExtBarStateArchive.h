@@ -16,9 +16,9 @@
 // agree on including resizable bars.
 //
 // The reader trusts nothing: counts are capped by the bytes left and by
-// fixed maxima, records nest at most kMaxNestingDepth deep, texts are
-// bounded and the placement is parsed with range checks. Any violation
-// throws CArchiveException, which the loaders catch.
+// fixed maxima, records nest at most kMaxNestingDepth deep and the
+// placement is parsed with range checks. Any violation throws
+// CArchiveException, which the loaders catch.
 #pragma once
 
 #include "framework/core/AfxGeometry.h"

@@ -126,8 +126,6 @@ bool CExtControlBar::SetAutoHideMode(bool bAutoHide, int nReserved, bool bRecalc
         }
         pArea->AppendControlBar(this, bNoSlide);
         CExtControlBar* pPage = pTabbed != nullptr ? pTabbed->GetSelectedPage() : this;
-        if (pPage == nullptr && pTabbed != nullptr)
-            pPage = pTabbed->m_wndTabs.GetBarAt(0, true);
         int nItem = -1;
         CExtDynAutoHideArea* pHolder =
             pPage != nullptr ? CExtDynAutoHideArea::FindControlBarArea(pPage, &nItem) : nullptr;
@@ -162,6 +160,7 @@ bool CExtControlBar::SetAutoHideMode(bool bAutoHide, int nReserved, bool bRecalc
         }
     }
     m_bAutoHidden = bAutoHide;
+    UpdateOleControlContainerFlags(pSite);
     if (bRecalc)
     {
         m_bAutoHidden = false;

@@ -153,4 +153,19 @@ TEST_F(ExtControlBarAutoHideTest, AHiddenPageOfATabbedContainerKeepsItsExtentLik
     EXPECT_EQ(m_panes[0].m_sizeDockedV, sizeOther) << "the other page gives nothing";
 }
 
+TEST_F(ExtControlBarAutoHideTest, SwitchingAutoHideRefreshesTheFramesOleControlFlags)
+{
+    MakeRow();
+    // No window here holds an OLE control, so a refresh clears the mark.
+    for (bool bAutoHide : {true, false})
+    {
+        SCOPED_TRACE(bAutoHide ? "pinning to the strip" : "pinning back");
+        m_frame.m_nFlags |= WF_OLECTLCONTAINER;
+        m_panes[1].m_nFlags |= WF_OLECTLCONTAINER;
+        ASSERT_TRUE(m_panes[1].SetAutoHideMode(bAutoHide, 0, false, true));
+        EXPECT_EQ(m_frame.m_nFlags & WF_OLECTLCONTAINER, 0u);
+        EXPECT_EQ(m_panes[1].m_nFlags & WF_OLECTLCONTAINER, 0u);
+    }
+}
+
 } // namespace

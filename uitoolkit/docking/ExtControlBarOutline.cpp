@@ -122,7 +122,7 @@ void CExtControlBar::DRAW_TRACKED_AREA_DATA::DrawShape(HBRUSH hBrush, DWORD dwRo
 void CExtControlBar::InternalDraggingState_t::DrawTrackingOutline(bool bErasing)
 {
     CExtControlBar* pBar = m_pBar;
-    if (pBar == nullptr || m_bEmpty || m_eDropKind == DropStay || pBar->IsFixedMode())
+    if (pBar == nullptr || m_eDropKind == DropStay || pBar->IsFixedMode())
         return;
     const int nStyle = GetEffectiveDockingStyle();
     const bool bLive = pBar->IsMarkerDockingStyle();

@@ -81,10 +81,10 @@ bool CExtControlBar::InternalDraggingState_t::CalcFixedBarDropTarget(CPoint ptSc
     CFrameWnd* pFrame = m_pBar->GetDockingFrame();
     if (pFrame == nullptr)
         return false;
-    const CRect rcFrame = WindowRectOf(pFrame);
-    CRect rcReach = rcFrame;
-    rcReach.InflateRect(2, 2);
-    if (!rcReach.PtInRect(ptScreen))
+    // The frame's rectangle takes in its double border on every side.
+    CRect rcFrame = WindowRectOf(pFrame);
+    rcFrame.InflateRect(2, 2);
+    if (!rcFrame.PtInRect(ptScreen))
     {
         FloatFixedBarAt(ptScreen);
         return false;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -272,6 +273,39 @@ TEST_F(ExtDockFixedDropTest, MovesWithinTwoPixelsOfTheRowEdgeSlideTheBar)
         }
         else
             EXPECT_EQ(last.nShift, 0);
+    }
+}
+
+TEST_F(ExtDockFixedDropTest, AHiddenDockBarTakesABarWithin18PixelsOfItsZoneAtTheFramesEdge)
+{
+    // With the bottom dock bar hidden, its zone is the 12 pixels above the
+    // frame's bottom edge with its 2-pixel border, and a point up to 18
+    // pixels beyond it still docks there. Each case drags its own bar off
+    // the top through the frame's middle, where it floats.
+    const CRect rcFrame = WindowRect(&m_frame);
+    CControlBar* pBottom = m_frame.GetControlBar(AFX_IDW_DOCKBAR_BOTTOM);
+    ASSERT_NE(pBottom, nullptr);
+    pBottom->ShowWindow(SW_HIDE);
+    Layout();
+    ASSERT_FALSE(pBottom->IsWindowVisible());
+    struct Case
+    {
+        int nAboveBottom;
+        bool bDocks;
+    } cases[] = {{29, false}, {28, true}};
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.nAboveBottom);
+        CDragToolBar& bar = m_tools[i == 0 ? 0 : 2];
+        const CPoint ptMiddle = rcFrame.CenterPoint();
+        ASSERT_TRUE(Drag(bar, {ptMiddle, CPoint(ptMiddle.x, rcFrame.bottom - c.nAboveBottom)}));
+        ASSERT_GE(bar.m_arrSteps.size(), 2u);
+        EXPECT_TRUE(std::any_of(bar.m_arrSteps.begin(), bar.m_arrSteps.end(),
+                                [](const CDragToolBar::Step& step) { return step.bFloating; }))
+            << "the frame's middle is beyond every zone";
+        EXPECT_EQ(bar.IsFloating(), !c.bDocks);
+        EXPECT_EQ(bar.GetDockBarCtrlId(), static_cast<UINT>(c.bDocks ? AFX_IDW_DOCKBAR_BOTTOM : AFX_IDW_DOCKBAR_FLOAT));
     }
 }
 

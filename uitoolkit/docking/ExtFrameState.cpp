@@ -441,11 +441,20 @@ void InternalDockStateSite::ApplyToFrame(bool bApplyPlacement)
     const std::vector<InternalDockStateBar*> arrOrdered(m_arrBars.GetData(), m_arrBars.GetData() + m_arrBars.GetSize());
     if (m_bIncludeResizable)
     {
-        const BOOL bWasInRecalc = pFrame->m_bInRecalcLayout;
         pFrame->m_bInRecalcLayout = TRUE;
-        for (InternalDockStateBar* pRecord : arrOrdered)
-            pRecord->RebuildBar(pFrame, nullptr);
-        pFrame->m_bInRecalcLayout = bWasInRecalc;
+        try
+        {
+            for (InternalDockStateBar* pRecord : arrOrdered)
+                pRecord->RebuildBar(pFrame, nullptr);
+        }
+        catch (...)
+        {
+            // A rebuild that fails must not leave the frame unable to lay
+            // itself out again.
+            pFrame->m_bInRecalcLayout = FALSE;
+            throw;
+        }
+        pFrame->m_bInRecalcLayout = FALSE;
 
         for (INT_PTR i = 0; i < m_arrAutoHideIDs.GetSize(); ++i)
         {

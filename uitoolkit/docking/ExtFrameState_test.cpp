@@ -693,6 +693,7 @@ TEST_F(ExtFrameStateTest, AFloatingFrameThatCannotBeMadeFailsTheLoad)
         const bool bLoaded = Load(bytes);
         ::UnhookWindowsHookEx(hHook);
         EXPECT_FALSE(bLoaded);
+        EXPECT_FALSE(m_frame.m_bInRecalcLayout) << "the frame can lay itself out again";
         // the layout comes back once the frames can be made
         EXPECT_TRUE(Load(bytes));
     }
