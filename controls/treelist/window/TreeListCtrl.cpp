@@ -1378,9 +1378,12 @@ BOOL CTreeListCtrl::HandleKey(MSG* pMsg)
     case VK_DOWN: break;
     case VK_LEFT:
     case VK_RIGHT:
+        if (!bTree || !pCaret)
+            return FALSE;
+        break;
     case VK_ADD:
     case VK_SUBTRACT:
-        if (!bTree || !pCaret)
+        if (!bTree)
             return FALSE;
         break;
     default: return FALSE;
@@ -1461,8 +1464,14 @@ BOOL CTreeListCtrl::HandleKey(MSG* pMsg)
             SelectItem(pItem, nColumn, bCtrl, bShift);
         break;
     }
-    case VK_ADD: ExpandItem(pCaret, TLE_EXPAND, nColumn); break;
-    case VK_SUBTRACT: ExpandItem(pCaret, TLE_COLLAPSE, nColumn); break;
+    case VK_ADD:
+        if (pCaret)
+            ExpandItem(pCaret, TLE_EXPAND, nColumn);
+        break;
+    case VK_SUBTRACT:
+        if (pCaret)
+            ExpandItem(pCaret, TLE_COLLAPSE, nColumn);
+        break;
     }
     return TRUE;
 }

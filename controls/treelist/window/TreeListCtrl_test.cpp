@@ -459,6 +459,38 @@ TEST_F(TreeListTest, KeyboardTable)
     EXPECT_TRUE(parent->IsSelected());
 }
 
+// The numeric-pad keys belong to a tree even before it has a caret; Left
+// and Right only once there is one; a flat list lets all four through.
+TEST_F(TreeListTest, WhichTreeKeysAreUsedWithoutACaret)
+{
+    struct Case
+    {
+        DWORD style;
+        WORD vk;
+        BOOL used;
+    } cases[] = {
+        {TLC_TREELIST, VK_ADD, TRUE},   {TLC_TREELIST, VK_SUBTRACT, TRUE},
+        {TLC_TREELIST, VK_LEFT, FALSE}, {TLC_TREELIST, VK_RIGHT, FALSE},
+        {TLC_TREELIST, 'A', FALSE},     {0, VK_ADD, FALSE},
+        {0, VK_SUBTRACT, FALSE},        {0, VK_LEFT, FALSE},
+    };
+    Make(TLC_HEADER, 0, {200});
+    CTreeListItem* parent = m_tree.InsertItem("parent", TLIS_CHILDRENKNOWN);
+    m_tree.InsertItem("child", TLIS_CHILDRENKNOWN, parent);
+    Pump();
+    ASSERT_EQ(m_tree.GetCaretItem(), nullptr);
+    for (const Case& c : cases)
+    {
+        m_tree.SetStyle(TLC_HEADER | c.style);
+        g_notices.clear();
+        MSG msg = {m_tree.m_hWnd, WM_KEYDOWN, c.vk, 0};
+        EXPECT_EQ(m_tree.PreTranslateMessage(&msg), c.used) << "style " << c.style << " key " << c.vk;
+        EXPECT_TRUE(g_notices.empty()) << "key " << c.vk;
+        EXPECT_FALSE(parent->IsExpanded());
+        EXPECT_EQ(m_tree.GetCaretItem(), nullptr);
+    }
+}
+
 TEST_F(TreeListTest, ButtonsAndIconsActWithoutSelecting)
 {
     Make(TLC_TREELIST | TLC_BUTTON | TLC_TREELINE | TLC_CHECKBOX | TLC_LOCKBOX | TLC_HEADER, 0, {200});
@@ -1634,6 +1666,39 @@ TEST_F(TreeListDragTest, ColumnsDragAlongTheHeader)
         EXPECT_FALSE(header.GetColumnMarker()->IsWindowVisible());
         Release();
         EXPECT_EQ(m_tree.GetDisplayOrder(), (std::vector<int>{1, 2, 0}));
+    }
+}
+
+// A column can be grabbed by any part of its header but the frame: the
+// sort mark, the image, and the text content on either side of the image.
+TEST_F(TreeListDragTest, ColumnZonesOfAHeader)
+{
+    Make(TLC_HEADER | TLC_HEADDRAGDROP, 0, {});
+    const DWORD base = TLF_HDR_LEFT | TLF_SHOWTEXT | TLF_SHOWIMAGE;
+    m_tree.InsertColumn("Centre", base | TLF_IMAGE_CENTER, 100, 0);
+    m_tree.InsertColumn("Right", base | TLF_IMAGE_RIGHT | TLF_SORTABLE, 100, 0);
+    m_tree.InsertColumn("Left", base | TLF_IMAGE_LEFT, 100, 0);
+    m_tree.InsertColumn("Image only", TLF_SHOWIMAGE | TLF_IMAGE_CENTER, 100, 0);
+    Pump();
+    CTreeListHeaderCtrl& header = m_tree.GetHeaderCtrl();
+    const int y = header.GetHeight() / 2;
+    struct Case
+    {
+        int x;
+        UINT zones;
+        int column;
+    } cases[] = {
+        {1, 1, 0},   {10, 8, 0},  {47, 4, 0},
+        {80, 8, 0},  {97, 1, 0}, // image centred at 41..57
+        {190, 2, 1}, {175, 4, 1}, {150, 8, 1},
+        {215, 4, 2}, {250, 8, 2}, // mark 189..197, image 173..189; left image 202..218
+        {347, 4, 3}, {310, 0, 3}, {400, 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        int nColumn = -2;
+        EXPECT_EQ(header.ColumnZones(CPoint(c.x, y), nColumn), c.zones) << "x " << c.x;
+        EXPECT_EQ(nColumn, c.column) << "x " << c.x;
     }
 }
 
