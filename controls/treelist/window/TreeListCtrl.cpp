@@ -1597,7 +1597,7 @@ CRect CTreeListCtrl::GetEditorRect(CTreeListItem* pItem, int nColumn) const
     if (pColumn->m_nEditor == 2)
     {
         // room for the open list below the cell
-        rc.top -= 1;
+        rc.OffsetRect(0, -1);
         rc.bottom += 6 * m_nRowHeight;
         return rc;
     }
@@ -1677,21 +1677,30 @@ void CTreeListCtrl::ShowEditor(CTreeListItem* pItem, int nColumn)
     }
 }
 
-bool CTreeListCtrl::HideEditorWindow(CString& strText)
+bool CTreeListCtrl::IsEditorOnShow() const
+{
+    return m_pEditor && m_pEditor->m_hWnd && (m_pEditor->GetStyle() & WS_VISIBLE);
+}
+
+bool CTreeListCtrl::GetEditorText(CString& strText)
 {
     // An editor never shown holds no text of the cell's.
-    if (!m_pEditor || !m_pEditor->m_hWnd || !(m_pEditor->GetStyle() & WS_VISIBLE))
+    if (!IsEditorOnShow() || m_pEditor == &m_wndReadOnly)
         return false;
+    m_pEditor->GetWindowText(strText);
+    return true;
+}
+
+void CTreeListCtrl::HideEditorWindow()
+{
+    if (!IsEditorOnShow())
+        return;
     // The focus comes back to the control rather than going nowhere.
     HWND hFocus = ::GetFocus();
     if (hFocus && (hFocus == m_pEditor->m_hWnd || ::IsChild(m_pEditor->m_hWnd, hFocus)))
         SetFocus();
-    bool bText = m_pEditor != &m_wndReadOnly;
-    if (bText)
-        m_pEditor->GetWindowText(strText);
     m_pEditor->ShowWindow(SW_HIDE);
     m_pEditor->EnableWindow(FALSE);
-    return bText;
 }
 
 void CTreeListCtrl::PlaceEditorAgain()

@@ -1096,6 +1096,13 @@ TEST_F(TreeListEditTest, DropDownListOffersTheChoices)
         }
         EXPECT_EQ(entries, c.entries) << c.cell;
         EXPECT_EQ(combo.GetCurSel(), c.selected) << c.cell;
+        // one pixel up from the cell's text part, with six rows of room below
+        CRect rcCell, rcList;
+        ASSERT_TRUE(m_tree.GetCellRect(m_items[2], 3, &rcCell, TRUE));
+        m_tree.ClientToScreen(&rcCell);
+        combo.SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&rcList));
+        EXPECT_EQ(rcList,
+                  CRect(rcCell.left, rcCell.top - 1, rcCell.right, rcCell.bottom - 1 + 6 * m_tree.GetRowHeight()));
         g_notices.clear();
         Key(VK_RETURN); // the entry chosen is the text kept: nothing changed
         EXPECT_STREQ(m_items[2]->GetText(3), c.cell);
