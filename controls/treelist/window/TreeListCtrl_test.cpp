@@ -483,7 +483,10 @@ TEST_F(TreeListTest, WhichTreeKeysAreUsedWithoutACaret)
     {
         m_tree.SetStyle(TLC_HEADER | c.style);
         g_notices.clear();
-        MSG msg = {m_tree.m_hWnd, WM_KEYDOWN, c.vk, 0};
+        MSG msg = {};
+        msg.hwnd = m_tree.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = c.vk;
         EXPECT_EQ(m_tree.PreTranslateMessage(&msg), c.used) << "style " << c.style << " key " << c.vk;
         EXPECT_TRUE(g_notices.empty()) << "key " << c.vk;
         EXPECT_FALSE(parent->IsExpanded());
@@ -1065,6 +1068,22 @@ TEST_F(TreeListEditTest, TabMovesToTheNextEditableColumn)
     EXPECT_STREQ(item->GetText(0), "Row 0");
 }
 
+// Where the control last placed the drop-down list, in its client
+// coordinates, with the room for the open list (the system shows only the
+// closed height as the window's rectangle).
+CRect g_comboPlace;
+WNDPROC g_comboProc = nullptr;
+LRESULT CALLBACK WatchComboPlace(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_WINDOWPOSCHANGING)
+    {
+        const WINDOWPOS* pPos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!(pPos->flags & SWP_NOSIZE) && !(pPos->flags & SWP_NOMOVE))
+            g_comboPlace.SetRect(pPos->x, pPos->y, pPos->x + pPos->cx, pPos->y + pPos->cy);
+    }
+    return ::CallWindowProcA(g_comboProc, hWnd, message, wParam, lParam);
+}
+
 TEST_F(TreeListEditTest, DropDownListOffersTheChoices)
 {
     MakeEditable();
@@ -1080,6 +1099,8 @@ TEST_F(TreeListEditTest, DropDownListOffersTheChoices)
         {"", {"a", "", "b"}, 1},
     };
     CComboBox& combo = m_tree.GetComboEditor();
+    g_comboProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(combo.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchComboPlace)));
     for (const Case& c : cases)
     {
         m_items[2]->SetText(c.cell, 3);
@@ -1096,12 +1117,11 @@ TEST_F(TreeListEditTest, DropDownListOffersTheChoices)
         }
         EXPECT_EQ(entries, c.entries) << c.cell;
         EXPECT_EQ(combo.GetCurSel(), c.selected) << c.cell;
-        // one pixel up from the cell's text part, with six rows of room below
-        CRect rcCell, rcList;
+        // one pixel up from the cell's text part, with six rows of room
+        // below it for the open list
+        CRect rcCell;
         ASSERT_TRUE(m_tree.GetCellRect(m_items[2], 3, &rcCell, TRUE));
-        m_tree.ClientToScreen(&rcCell);
-        combo.SendMessage(CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&rcList));
-        EXPECT_EQ(rcList,
+        EXPECT_EQ(g_comboPlace,
                   CRect(rcCell.left, rcCell.top - 1, rcCell.right, rcCell.bottom - 1 + 6 * m_tree.GetRowHeight()));
         g_notices.clear();
         Key(VK_RETURN); // the entry chosen is the text kept: nothing changed
