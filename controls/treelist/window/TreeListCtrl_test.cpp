@@ -1647,6 +1647,21 @@ TEST_F(TreeListDragTest, ColumnsDragAlongTheHeader)
     header.ClientToScreen(&imageAt);
     EXPECT_EQ(rcImage.TopLeft(), imageAt); // moved by the mouse, in the header's band
     EXPECT_EQ(rcImage.Width(), 100);
+    // the red marker's upward arrow under the boundary and the image of the
+    // dragged column
+    kxgui::PixelBuffer shot = kxgui::CaptureScreen(m_host);
+    PastePopup(shot, m_host, header.GetColumnImage()->m_hWnd);
+    PastePopup(shot, m_host, header.GetColumnMarker()->m_hWnd);
+    kxgui::SaveArtifact(shot, "treelist_column_drag.png");
+    CPoint marker = rcMarker.TopLeft(), image = rcImage.TopLeft();
+    ::ScreenToClient(m_host, &marker);
+    ::ScreenToClient(m_host, &image);
+    // (the downward arrow lies above the host's client area, out of the shot)
+    const int up = marker.y + 21 + header.GetHeight();
+    EXPECT_GT(shot.CountColor(RGB(255, 0, 0), RECT{marker.x, up - 10, marker.x + 13, up}), 20);
+    EXPECT_GT(shot.CountColor(::GetSysColor(COLOR_BTNSHADOW),
+                              RECT{image.x, image.y, image.x + 100, image.y + header.GetHeight()}),
+              0);
     // just past the last column's edge (240): last
     MoveOver(header.m_hWnd, CPoint(250, y));
     EXPECT_TRUE(header.GetColumnMarker()->IsWindowVisible());
