@@ -105,6 +105,10 @@ void CMpegVideoDecoder::Reset()
     m_qwSavedPosition = m_qwPreviousPayloadEnd = 0;
     m_nParseState = 2;
     m_bSearching = false;
+    m_qwBackPacket = m_qwBackPayloadStart = m_nBackHistory = 0;
+    m_pBackPayload = nullptr;
+    m_nBackLength = m_nBackIndex = 0;
+    m_nBackSeen = 0;
     for (int i = 0; i < 3; i++)
         m_bBeforeStart[i] = m_bComplete[i] = false;
     std::memset(m_places, 0, sizeof(m_places));
@@ -413,10 +417,22 @@ void CMpegVideoDecoder::ReadAt(uint64_t position)
         const uint64_t start = end - length;
         const uint64_t pts = m_nPacketPts, scr = m_nPacketScr;
         const size_t offset = position > start ? size_t(position - start) : 0;
+        // Near the payload's end the reader's window reaches into the next
+        // packet already: the packet's times are then those of the packet
+        // before, and the cursor counts back from its end.
+        const uint64_t serial = m_nBufferSerial + 1;
         RestartBits(data, length, offset);
-        m_nPayloadConsumed = offset;
-        m_nPacketPts = pts;
-        m_nPacketScr = scr;
+        if (m_nBufferSerial == serial)
+        {
+            m_nPacketPts = pts;
+            m_nPacketScr = scr;
+        }
+        else
+        {
+            m_nPreviousPacketPts = pts;
+            m_nPreviousPacketScr = scr;
+        }
+        SetCursorToReader();
         return;
     }
     RestartBits(nullptr, 0, 0); // the end of the data
@@ -430,58 +446,191 @@ uint64_t CMpegVideoDecoder::GetPictureStart() const
 
 // The picture search: the nearest picture that starts at or after a cell
 // position (forward) or before it (backward) and whose type is in the mask
-// (bit 1 << type). With the field-pair option the two fields of a frame
-// count as one picture, found at its first field with that field's type;
-// without it every field counts. Backward, the data before the position are
-// read in steps of 16 sectors, each from its first pack on, nearest first.
-// Only the picture headers are read; the frame stores are left as they are.
+// (bit 1 << type). Only picture start codes are looked for, with the
+// temporal_reference and picture_coding_type after each; backward the video
+// is read a byte at a time from the end. With the field-pair option the two
+// fields of a frame count as one picture of the type of the field met first:
+// forward the fields of one temporal_reference; backward any field and the
+// one before it, the pair found at its first field in stream order (from
+// its second one, decoding would pair it with the next frame's first field).
+// The reader ends at the start code of the result; the frame stores are left
+// as they are.
 bool CMpegVideoDecoder::FindPicture(DWORD typeMask, bool forward, bool fieldPair, uint64_t from, uint64_t* position,
                                     int* type)
 {
+    kx::ScopedLock lock(m_demux.GetLock());
     SearchScope search(m_bSearching);
-    const uint64_t step = 16 * 2048;
-    uint64_t until = from, block = from;
+    if (forward)
+        ReadAt(from);
+    else if (!OpenBackward(from))
+        return false;
+    struct
+    {
+        uint64_t position;
+        int type;
+        int temporalReference;
+    } remembered = {};
+    bool pending = false;
+    uint64_t at = 0;
+    int temporalReference = 0, codingType = 0;
+    while (forward ? NextPictureStart(&at, &temporalReference, &codingType)
+                   : PreviousPictureStart(&at, &temporalReference, &codingType))
+    {
+        int structure = MPEG_FRAME_PICTURE;
+        if (fieldPair)
+            structure = forward ? ReadPictureStructure(codingType) : ReadPictureStructureAt(at, codingType);
+        const bool field = structure == MPEG_TOP_FIELD || structure == MPEG_BOTTOM_FIELD;
+        if (field && (!pending || (forward && temporalReference != remembered.temporalReference)))
+        {
+            remembered = {at, codingType, temporalReference};
+            pending = true;
+            continue;
+        }
+        if (field)
+        {
+            codingType = remembered.type;
+            if (forward)
+                at = remembered.position;
+        }
+        pending = false;
+        if (typeMask & (1u << codingType))
+        {
+            *position = at;
+            *type = codingType;
+            ReadAt(at);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The next picture start code of the reader: where it starts, and the
+// temporal_reference and picture_coding_type after it; false at the end of
+// the data.
+bool CMpegVideoDecoder::NextPictureStart(uint64_t* at, int* temporalReference, int* type)
+{
     for (;;)
     {
-        if (!forward)
+        NextStartCode();
+        const uint32_t code = ShowBits();
+        if (code == 0x1B7 && IsEndOfData())
+            return false;
+        if (code != 0x100)
         {
-            if (until == 0)
-                return false;
-            block = (until - 1) / step * step;
+            FlushBits(32);
+            continue;
         }
-        ReadFrom(m_demux.SeekToPack(block), false);
-        bool found = false;
-        int openField = 0; // the structure of a first field whose pair may follow
-        for (;;)
-        {
-            if (GetHeader() != 1)
-            {
-                if (IsEndOfData())
-                    break;
-                continue;
-            }
-            const uint64_t start = GetPictureStart();
-            if (!forward && start >= until)
-                break;
-            bool first = true;
-            if (m_nPictureStructure == MPEG_FRAME_PICTURE)
-                openField = 0;
-            else if (openField && m_nPictureStructure != openField)
-                first = false, openField = 0;
-            else
-                openField = m_nPictureStructure;
-            if (start < block || (fieldPair && !first) || !(typeMask & (1u << m_nPictureCodingType)))
-                continue;
-            *position = start;
-            *type = m_nPictureCodingType;
-            found = true;
-            if (forward)
-                break;
-        }
-        if (found || forward)
-            return found;
-        until = block;
+        *at = PlaceInCell(m_nBufferSerial, GetBufferPosition());
+        FlushBits(32);
+        *temporalReference = int(GetBits(10));
+        *type = int(GetBits(3));
+        return true;
     }
+}
+
+// After a picture header's picture_coding_type: passes the rest of the
+// header and reads the next start code; the picture_structure of a picture
+// coding extension there, else a frame picture (MPEG-1).
+int CMpegVideoDecoder::ReadPictureStructure(int type)
+{
+    FlushBits(16); // vbv_delay
+    if (type == MPEG_PICTURE_P || type == MPEG_PICTURE_B)
+        FlushBits(4);
+    if (type == MPEG_PICTURE_B)
+        FlushBits(4);
+    while (GetBits(1))
+        FlushBits(8);
+    NextStartCode();
+    if (ShowBits() != 0x1B5 || IsEndOfData())
+        return MPEG_FRAME_PICTURE;
+    FlushBits(32);
+    if (PeekBits(4) != 8)
+        return MPEG_FRAME_PICTURE;
+    FlushBits(4 + 16 + 2); // the identifier, f_code[2][2], intra_dc_precision
+    return int(GetBits(2));
+}
+
+// The picture_structure of the picture whose start code the backward reader
+// found, read forward from there; the backward reader goes on where it stood.
+int CMpegVideoDecoder::ReadPictureStructureAt(uint64_t at, int type)
+{
+    ReadAt(at);
+    FlushBits(32 + 10 + 3);
+    const int structure = ReadPictureStructure(type);
+    if (!ReadBackwardPacket(m_qwBackPacket))
+        m_nBackIndex = 0;
+    return structure;
+}
+
+// The backward byte reader at a cell position: the first byte it gives is
+// the last byte of the video stream before it.
+bool CMpegVideoDecoder::OpenBackward(uint64_t from)
+{
+    m_nBackHistory = 0;
+    m_nBackSeen = 0;
+    m_demux.Seek(from);
+    if (!m_demux.SeekToPreviousPacket(m_nVideoStreamId) || !ReadBackwardPacket(m_demux.GetPosition()))
+        return false;
+    m_nBackIndex =
+        from > m_qwBackPayloadStart ? size_t(std::min<uint64_t>(from - m_qwBackPayloadStart, m_nBackLength)) : 0;
+    return true;
+}
+
+// The video packet whose start code is at a position, for the backward
+// reader.
+bool CMpegVideoDecoder::ReadBackwardPacket(uint64_t packet)
+{
+    m_demux.Seek(packet);
+    const BYTE* payload = nullptr;
+    CPsPacketInfo info;
+    if (!m_demux.ReadPacket(&payload, &info) || info.streamId != m_nVideoStreamId)
+        return false;
+    m_qwBackPacket = packet;
+    m_pBackPayload = payload;
+    m_nBackLength = info.payloadLength;
+    m_qwBackPayloadStart = m_demux.GetPosition() - info.payloadLength;
+    return true;
+}
+
+// The video byte before the last one given and its cell position, reading
+// the video packets before through the demultiplexer; false at the
+// beginning of the data.
+bool CMpegVideoDecoder::PreviousVideoByte(BYTE* value, uint64_t* at)
+{
+    while (m_nBackIndex == 0)
+    {
+        m_demux.Seek(m_qwBackPacket);
+        if (!m_demux.SeekToPreviousPacket(m_nVideoStreamId) || !ReadBackwardPacket(m_demux.GetPosition()))
+            return false;
+        m_nBackIndex = m_nBackLength;
+    }
+    m_nBackIndex--;
+    *value = m_pBackPayload[m_nBackIndex];
+    *at = m_qwBackPayloadStart + m_nBackIndex;
+    return true;
+}
+
+// The picture start code before the last one the backward reader found, as
+// NextPictureStart gives it.
+bool CMpegVideoDecoder::PreviousPictureStart(uint64_t* at, int* temporalReference, int* type)
+{
+    BYTE value = 0;
+    uint64_t position = 0;
+    while (PreviousVideoByte(&value, &position))
+    {
+        // Six bytes in stream order, the one just read the first: a start
+        // code and the two bytes of the header after it.
+        m_nBackHistory = m_nBackHistory >> 8 | uint64_t(value) << 40;
+        if (m_nBackSeen < 6)
+            m_nBackSeen++;
+        if (m_nBackSeen < 6 || (m_nBackHistory >> 16) != 0x100)
+            continue;
+        *at = position;
+        *temporalReference = int(m_nBackHistory >> 6 & 0x3FF);
+        *type = int(m_nBackHistory >> 3 & 7);
+        return true;
+    }
+    return false;
 }
 
 // The references of the picture at a position, each decoded from its own

@@ -43,6 +43,12 @@ public:
     // Where the data of the last decoded picture start.
     uint64_t GetPicturePosition() const { return m_qwPicturePosition; }
     bool SetSubpictureStream(int nSubStreamId);
+    // The picture search of a seek: the nearest picture at or after a cell
+    // position (forward) or before it (backward) whose picture_coding_type
+    // is in the mask (bit 1 << type), the two fields of a frame as one with
+    // the field-pair option; where it starts and its type. The reader is
+    // left at its start code.
+    bool FindPicture(DWORD typeMask, bool forward, bool fieldPair, uint64_t from, uint64_t* position, int* type);
     // The demultiplexer the video is read through; its pack search serves
     // the player's positioning.
     CPsDemuxer& GetDemuxer() { return m_demux; }
@@ -62,7 +68,13 @@ private:
     void ReadAt(uint64_t position);
     uint64_t GetPictureStart() const;
     uint64_t PlaceInCell(uint64_t serial, ptrdiff_t offset) const;
-    bool FindPicture(DWORD typeMask, bool forward, bool fieldPair, uint64_t from, uint64_t* position, int* type);
+    bool NextPictureStart(uint64_t* at, int* temporalReference, int* type);
+    int ReadPictureStructure(int type);
+    int ReadPictureStructureAt(uint64_t at, int type);
+    bool OpenBackward(uint64_t from);
+    bool ReadBackwardPacket(uint64_t packet);
+    bool PreviousVideoByte(BYTE* value, uint64_t* at);
+    bool PreviousPictureStart(uint64_t* at, int* temporalReference, int* type);
     bool FetchReferences(uint64_t position, int type, int* fetched);
     bool DecodeFetched(uint64_t position);
     bool ReferencesDecoded(int type);
@@ -113,6 +125,17 @@ private:
     // picture, and where that packet's payload ended.
     size_t m_nPayloadBehind;
     uint64_t m_qwPreviousPayloadEnd;
+    // The backward byte reader of the picture search: the video packet it
+    // stands in (where its start code is, its payload and the payload's cell
+    // position), the bytes of it not yet given, and the last six bytes given
+    // in stream order.
+    uint64_t m_qwBackPacket;
+    const BYTE* m_pBackPayload;
+    size_t m_nBackLength;
+    uint64_t m_qwBackPayloadStart;
+    size_t m_nBackIndex;
+    uint64_t m_nBackHistory;
+    int m_nBackSeen;
     // The searches read packets as they are, on no time line, and leave the
     // demultiplexer's time line as it stands.
     bool m_bSearching;

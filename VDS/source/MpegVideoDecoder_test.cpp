@@ -5,6 +5,7 @@
 #include "tests/support/ByteStreams.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FrameDigests.h"
+#include "tests/support/MpegVideoWriter.h"
 #include "tests/support/ProgramStreamWriter.h"
 #include "tests/support/ReferenceIdct.h"
 
@@ -1082,5 +1083,243 @@ TEST(DecoderStart, StartWithoutStopKeepsThePoolFull)
         },
         ::testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
+}
+} // namespace
+
+namespace
+{
+const DWORD kAnyPicture = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P | 1u << MPEG_PICTURE_B;
+const DWORD kReferencePicture = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P;
+
+// A video elementary stream as a program stream, cut into video packets
+// where asked (or every most bytes), each in a pack of its own with a
+// navigation and an audio packet after it; where each byte of the video lies.
+struct CutStream
+{
+    CutStream(const std::vector<BYTE>& video, std::vector<size_t> cuts, size_t most)
+    {
+        std::sort(cuts.begin(), cuts.end());
+        kxtest::ProgramStreamWriter w;
+        size_t from = 0;
+        auto cut = cuts.begin();
+        while (from < video.size())
+        {
+            while (cut != cuts.end() && *cut <= from)
+                ++cut;
+            const size_t to = std::min({video.size(), from + most, cut != cuts.end() ? *cut : video.size()});
+            w.Pack(0, 25200);
+            starts.push_back(from);
+            places.push_back(w.Position() + 9); // after the PES header without PTS
+            w.Packet({kPsFirstVideoStream, -1, 0,
+                      std::vector<BYTE>(video.begin() + std::ptrdiff_t(from), video.begin() + std::ptrdiff_t(to))});
+            w.OtherPacket(BYTE(kPsPrivateStream2), 40);
+            w.Packet({kPsFirstAudioStream, -1, 0, std::vector<BYTE>(64, 0)});
+            w.PadSector();
+            from = to;
+        }
+        bytes = w.Bytes();
+    }
+
+    // The cell position of a byte of the video.
+    uint64_t Place(size_t offset) const
+    {
+        const size_t i = size_t(std::upper_bound(starts.begin(), starts.end(), offset) - starts.begin()) - 1;
+        return places[i] + (offset - starts[i]);
+    }
+
+    std::vector<BYTE> bytes;
+    std::vector<size_t> starts;
+    std::vector<uint64_t> places;
+};
+
+// vprog's video with every picture start code cut 1 to 5 bytes after its
+// first byte, so that the start code or the two header bytes after it lie
+// in two packets, with other packets between. Backward the search finds
+// each picture before a picture start (the nearest I or P picture with
+// their mask), and nothing before the first; forward each picture at its
+// start, the next one a byte after it. The reader is left at the start code
+// found.
+TEST(PictureSearch, FindsEveryPictureAcrossPacketBoundaries)
+{
+    KX_REQUIRE_FIXTURE(dir, "vprog");
+    kxtest::SectorExtentStream vob(
+        std::vector<kxtest::SectorExtent>{{kxtest::FixturePath("vprog", "VIDEO_TS/VTS_01_1.VOB"), 0, -1}});
+    CPsDemuxer demux;
+    ASSERT_TRUE(demux.Attach(&vob));
+    std::vector<BYTE> video;
+    const BYTE* payload = nullptr;
+    CPsPacketInfo info;
+    while (demux.ReadPacket(&payload, &info))
+        if (info.streamId == kPsFirstVideoStream)
+            video.insert(video.end(), payload, payload + info.payloadLength);
+    std::vector<size_t> pictures, cuts;
+    std::vector<int> types;
+    for (size_t i = 0; i + 6 <= video.size(); i++)
+        if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0)
+        {
+            cuts.push_back(i + 1 + pictures.size() % 5);
+            pictures.push_back(i);
+            types.push_back(video[i + 5] >> 3 & 7);
+        }
+    ASSERT_GT(pictures.size(), 10u);
+    ASSERT_NE(std::find(types.begin(), types.end(), int(MPEG_PICTURE_B)), types.end());
+    const CutStream cut(video, cuts, 1800);
+    kxtest::MemoryByteStream stream(cut.bytes);
+    CMpegVideoDecoder decoder;
+    MpegVideoInitAttributes attributes;
+    attributes.pStream = &stream;
+    ASSERT_TRUE(decoder.Init(attributes));
+
+    uint64_t found = 0;
+    int type = 0;
+    EXPECT_FALSE(decoder.FindPicture(kAnyPicture, false, true, cut.Place(pictures[0]), &found, &type));
+    for (size_t k = 0; k < pictures.size(); k++)
+    {
+        const uint64_t at = cut.Place(pictures[k]);
+        for (bool fieldPair : {false, true})
+        {
+            if (k > 0)
+            {
+                ASSERT_TRUE(decoder.FindPicture(kAnyPicture, false, fieldPair, at, &found, &type)) << k;
+                EXPECT_EQ(found, cut.Place(pictures[k - 1])) << k;
+                EXPECT_EQ(type, types[k - 1]) << k;
+                EXPECT_EQ(decoder.GetPosition(), found) << k;
+            }
+            size_t reference = k;
+            while (reference > 0 && types[--reference] == MPEG_PICTURE_B)
+            {
+            }
+            if (reference < k && types[reference] != MPEG_PICTURE_B)
+            {
+                ASSERT_TRUE(decoder.FindPicture(kReferencePicture, false, fieldPair, at, &found, &type)) << k;
+                EXPECT_EQ(found, cut.Place(pictures[reference])) << k;
+            }
+            ASSERT_TRUE(decoder.FindPicture(kAnyPicture, true, fieldPair, at, &found, &type)) << k;
+            EXPECT_EQ(found, at) << k;
+            EXPECT_EQ(type, types[k]) << k;
+            const bool next =
+                decoder.FindPicture(kAnyPicture, true, fieldPair, cut.Place(pictures[k] + 1), &found, &type);
+            ASSERT_EQ(next, k + 1 < pictures.size()) << k;
+            if (next)
+            {
+                EXPECT_EQ(found, cut.Place(pictures[k + 1])) << k;
+                EXPECT_EQ(decoder.GetPosition(), found) << k;
+            }
+        }
+    }
+}
+
+// Field pictures written here, only their headers and a slice start code
+// each, in packets of 11 bytes: the field-pair option pairs the first field
+// met with the next one by temporal_reference (backward with any field
+// before it) and counts the pair as a picture of the first field's type,
+// found at the first field in stream order; a frame picture counts by its
+// type; without the option every field counts.
+TEST(PictureSearch, FieldPairsGoByTemporalReference)
+{
+    struct Coded
+    {
+        int type, structure, temporalReference;
+    };
+    const Coded coded[] = {
+        {MPEG_PICTURE_I, MPEG_TOP_FIELD, 0},     {MPEG_PICTURE_I, MPEG_BOTTOM_FIELD, 0}, // a pair
+        {MPEG_PICTURE_P, MPEG_TOP_FIELD, 1},                                             // a lone field
+        {MPEG_PICTURE_P, MPEG_BOTTOM_FIELD, 2},  {MPEG_PICTURE_P, MPEG_TOP_FIELD, 2},    // a pair, bottom first
+        {MPEG_PICTURE_B, MPEG_FRAME_PICTURE, 3},                                         //
+        {MPEG_PICTURE_B, MPEG_BOTTOM_FIELD, 4},  {MPEG_PICTURE_B, MPEG_TOP_FIELD, 4},    // a pair
+        {MPEG_PICTURE_P, MPEG_FRAME_PICTURE, 5},
+    };
+    kxtest::BitWriter w;
+    kxtest::SequenceHeader(w, 352, 288);
+    kxtest::SequenceExtension(w, false, 1, 352, 288);
+    std::vector<size_t> at;
+    for (const Coded& c : coded)
+    {
+        at.push_back(w.bytes.size());
+        kxtest::PictureHeader(w, c.type, c.temporalReference);
+        kxtest::PictureCodingExtension(w, true, true, c.type == MPEG_PICTURE_B, c.structure);
+        w.StartCode(0x01);
+        w.Put(0x5555, 16);
+    }
+    w.StartCode(0xB7);
+    const CutStream cut(w.bytes, {}, 11);
+    kxtest::MemoryByteStream stream(cut.bytes);
+    CMpegVideoDecoder decoder;
+    MpegVideoInitAttributes attributes;
+    attributes.pStream = &stream;
+    ASSERT_TRUE(decoder.Init(attributes));
+
+    const DWORD intra = 1u << MPEG_PICTURE_I, predicted = 1u << MPEG_PICTURE_P;
+    struct Case
+    {
+        DWORD mask;
+        bool forward, fieldPair;
+        size_t from; // a picture, or the end of the video
+        int found;   // a picture, or -1 for none
+        int type;
+    };
+    const size_t end = std::size(coded);
+    const Case cases[] = {
+        {kAnyPicture, true, true, 0, 0, MPEG_PICTURE_I},
+        {kAnyPicture, true, true, 1, 3, MPEG_PICTURE_P}, // 1 and 2 lone, 3 and 4 a pair
+        {kAnyPicture, true, true, 2, 3, MPEG_PICTURE_P},
+        {kAnyPicture, true, true, 5, 5, MPEG_PICTURE_B},
+        {kAnyPicture, true, true, 6, 6, MPEG_PICTURE_B},
+        {kReferencePicture, true, true, 5, 8, MPEG_PICTURE_P},
+        {intra, true, true, 1, -1, 0},
+        {kAnyPicture, true, false, 1, 1, MPEG_PICTURE_I},
+        {predicted, true, false, 0, 2, MPEG_PICTURE_P},
+        {kAnyPicture, false, true, end, 8, MPEG_PICTURE_P},
+        {kAnyPicture, false, true, 8, 6, MPEG_PICTURE_B},
+        {kAnyPicture, false, true, 6, 5, MPEG_PICTURE_B},
+        {kAnyPicture, false, true, 5, 3, MPEG_PICTURE_P},
+        {kAnyPicture, false, true, 3, 1, MPEG_PICTURE_P}, // 2 and 1 pair backward, of 2's type
+        {intra, false, true, 3, -1, 0},                   // 2 and 1 a P picture, 0 alone
+        {intra, false, true, 2, 0, MPEG_PICTURE_I},
+        {intra, false, false, 3, 1, MPEG_PICTURE_I},
+        {kAnyPicture, false, false, 8, 7, MPEG_PICTURE_B},
+    };
+    for (const Case& c : cases)
+    {
+        const uint64_t from = c.from < end ? cut.Place(at[c.from]) : stream.GetSize();
+        uint64_t found = 0;
+        int type = 0;
+        const bool any = decoder.FindPicture(c.mask, c.forward, c.fieldPair, from, &found, &type);
+        SCOPED_TRACE(testing::Message() << (c.forward ? "forward" : "backward") << " from " << c.from
+                                        << (c.fieldPair ? " in pairs" : ""));
+        ASSERT_EQ(any, c.found >= 0);
+        if (!any)
+            continue;
+        EXPECT_EQ(found, cut.Place(at[size_t(c.found)]));
+        EXPECT_EQ(type, c.type);
+        EXPECT_EQ(decoder.GetPosition(), found);
+    }
+}
+
+// A seek to the sector of the second frame of the field pictures: the picture before it,
+// found backward as a pair, is decoded from its first field, so that the
+// first picture shown, predicted from it, is the second frame.
+TEST(PictureSearch, SeekAfterAFieldPairShowsTheNextFrame)
+{
+    KX_REQUIRE_FIXTURE(dir, "vfields");
+    std::vector<RefFrame> ref = ReadPgmStream(kxtest::FixturePath("vfields", "ref.pgm"));
+    ASSERT_GE(ref.size(), 3u);
+    DecoderFixture fx("vfields");
+    ASSERT_TRUE(fx.Open());
+    uint64_t first = 0, second = 0;
+    int type = 0;
+    ASSERT_TRUE(fx.decoder.FindPicture(kAnyPicture, true, true, 0, &first, &type));
+    EXPECT_EQ(type, MPEG_PICTURE_I);
+    ASSERT_TRUE(fx.decoder.FindPicture(kAnyPicture, true, true, first + 1, &second, &type));
+    EXPECT_EQ(type, MPEG_PICTURE_P);
+    uint64_t before = 0;
+    ASSERT_TRUE(fx.decoder.FindPicture(kAnyPicture, false, true, second, &before, &type));
+    EXPECT_EQ(before, first);
+    // A seek goes to a sector: the one where the second frame starts.
+    const uint64_t sector = second / 2048 * 2048;
+    ASSERT_GT(sector, first);
+    std::vector<DecodedPicture> pictures = fx.DecodeAll(false, true, sector, 2);
+    ASSERT_EQ(pictures.size(), 2u);
+    ComparePictures(pictures, ref, {{1, 1}, {2, 2}}, 0, 0, false);
 }
 } // namespace

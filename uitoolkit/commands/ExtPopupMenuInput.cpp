@@ -12,6 +12,8 @@
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/core/ExtPopupMenuNavigation.h"
 
+#include <mbstring.h>
+
 bool CExtPopupMenuWnd::g_bExpandOnHover = true;
 bool CExtPopupMenuWnd::g_bItemTips = true;
 
@@ -105,7 +107,12 @@ int CExtPopupMenuWnd::ItemFindByText(LPCTSTR lpszText, int nAfter, bool) const
     std::vector<CString> texts;
     for (int i = 0; i < ItemGetCount(); ++i)
         texts.push_back(m_items[i].GetText());
-    return Nav::FindByText(texts, lpszText, nAfter);
+    // the C runtime's multi-byte rules fold the accented letters of the
+    // code page as well
+    return Nav::FindByText(
+        texts, lpszText, nAfter,
+        [](LPCSTR a, LPCSTR b)
+        { return ::_mbsicmp(reinterpret_cast<const unsigned char*>(a), reinterpret_cast<const unsigned char*>(b)); });
 }
 
 int CExtPopupMenuWnd::ItemFindDefaultCommand() const
@@ -409,7 +416,7 @@ bool CExtPopupMenuWnd::OnMouseClick(UINT message, CPoint ptClient, bool& bPassOn
     {
         if (mi.m_pWndChild != nullptr && mi.m_pWndChild->GetSafeHwnd() != nullptr)
             return false;
-        if (mi.IsInplaceEdit() && !IsEditUsable(mi))
+        if (mi.IsInplaceEdit() && (mi.m_nInplaceFlags & MENUITEMDATA::INPLACE_ACTIVE) == 0)
             bOverArrow = true;
         if (bOverArrow)
         {
@@ -470,15 +477,21 @@ bool CExtPopupMenuWnd::ActivateItem(int nIndex, bool& bPassOn)
     if (!IsLiveWindow(hWnd) || nIndex >= ItemGetCount())
         return true;
     if (m_items[nIndex].IsPopup())
-    {
-        DelayedSubMenuStart(-1);
-        if (IsLiveWindow(hWnd))
-            ItemFocusSet(nIndex, true, true, true);
-        return true;
-    }
+        OpenSubMenuByKey(nIndex);
     // An edit item whose edit cannot be shown has nothing to do: it stays
     // highlighted, as a click leaves it.
     return true;
+}
+
+void CExtPopupMenuWnd::OpenSubMenuByKey(int nIndex)
+{
+    const CExtPopupMenuWnd* pSub = m_items[nIndex].m_pWndChild;
+    if (pSub == nullptr || pSub->GetSafeHwnd() != nullptr)
+        return;
+    const HWND hWnd = GetSafeHwnd();
+    DelayedSubMenuStart(-1);
+    if (IsLiveWindow(hWnd))
+        ItemFocusSet(nIndex, true, true, true);
 }
 
 bool CExtPopupMenuWnd::OnEditKeyDown(UINT nVirtualKey, HWND hWndEdit, bool& bPassOn)
@@ -631,14 +644,7 @@ bool CExtPopupMenuWnd::OnKeyDown(UINT nVirtualKey, UINT, UINT, bool& bPassOn)
             return Navigate(Nav::NavNext);
         if (bHighlighted && m_items[m_nCurIndex].IsPopup())
         {
-            CExtPopupMenuWnd* pSub = m_items[m_nCurIndex].m_pWndChild;
-            if (pSub != nullptr && pSub->GetSafeHwnd() == nullptr)
-            {
-                const int nIndex = m_nCurIndex;
-                DelayedSubMenuStart(-1);
-                if (IsLiveWindow(hWnd))
-                    ItemFocusSet(nIndex, true, true, true);
-            }
+            OpenSubMenuByKey(m_nCurIndex);
             return false;
         }
         if (ItemGetCount() == 0)

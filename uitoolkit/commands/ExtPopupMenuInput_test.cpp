@@ -66,6 +66,9 @@ public:
     // the sending menu's highlighted index when each notice came
     std::vector<int> m_coveringFocus;
     int m_nWheels = 0;
+    // When set, the frame answers an edit request with an edit object that
+    // has no window, as an owner whose own edit could not be made.
+    bool m_bEditsWithoutWindow = false;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -77,6 +80,11 @@ protected:
         }
         if (message == WM_MOUSEWHEEL)
             ++m_nWheels;
+        if (message == CExtPopupMenuWnd::g_nMsgCreateInplaceEdit && m_bEditsWithoutWindow)
+        {
+            *reinterpret_cast<CExtPopupMenuWnd::InplaceEditRequest_t*>(wParam)->m_ppEditWnd = new CWnd;
+            return 0;
+        }
         if (message == WM_SETMESSAGESTRING)
             m_prompts.push_back(static_cast<UINT>(wParam));
         else if (message == CExtPopupMenuWnd::g_nMsgPopupNext)
@@ -424,6 +432,80 @@ TEST_F(PopupMenuInputTest, SubMenusOpenByDelayOrKeyAndCloseBackToTheParent)
     EXPECT_TRUE(IsTracked());
 }
 
+TEST_F(PopupMenuInputTest, EnterOrTheMnemonicOnAnOpenSubMenuItemLeavesTheSubMenuAlone)
+{
+    for (UINT nKey : {UINT(VK_RETURN), UINT('S')})
+    {
+        CExtPopupMenuWnd* pMenu = NewMenu();
+        ASSERT_TRUE(Track(pMenu));
+        CExtPopupMenuWnd* pSub = pMenu->ItemGetPopup(5);
+        // opened as the delay opens it: nothing highlighted inside
+        pMenu->ItemFocusSet(5, true, true, false);
+        ASSERT_NE(pSub->GetSafeHwnd(), nullptr) << nKey;
+        WaitUntilShown(pSub);
+        ASSERT_EQ(Highlighted(*pSub), -1) << nKey;
+        const size_t nNotices = m_pFrame->m_coveringCodes.size();
+        Key(pMenu, nKey);
+        kxgui::PumpUntilIdle();
+        EXPECT_NE(pSub->GetSafeHwnd(), nullptr) << nKey;
+        EXPECT_EQ(Highlighted(*pSub), -1) << nKey;
+        EXPECT_EQ(m_pFrame->m_coveringCodes.size(), nNotices) << nKey;
+        EXPECT_EQ(Highlighted(*pMenu), 5) << nKey;
+        CloseActivePopupTree();
+        kxgui::PumpUntilIdle();
+    }
+}
+
+// A sub-menu item hosting an edit whose edit-enabled flag is set counts as
+// its arrow strip only where the hit test puts the strip, also when the
+// owner's edit has no window.
+TEST_F(PopupMenuInputTest, AClickBesideTheArrowOfAnEditSubMenuItemKeepsItsHighlight)
+{
+    m_pFrame->m_bEditsWithoutWindow = true;
+    CString sTarget = "text";
+    CExtPopupMenuWnd* pMenu = NewMenu();
+    MENUITEMDATA& mi = pMenu->GetItemAt(5);
+    mi.m_pInplaceEditStr = &sTarget;
+    mi.m_nInplaceEditWidth = 60;
+    ASSERT_NE(mi.m_nInplaceFlags & MENUITEMDATA::INPLACE_ACTIVE, 0);
+    ASSERT_TRUE(Track(pMenu));
+    CWnd* pEdit = pMenu->GetItemAt(5).m_pInplaceEditWnd;
+    ASSERT_NE(pEdit, nullptr);
+    ASSERT_EQ(pEdit->GetSafeHwnd(), nullptr);
+    pMenu->ItemFocusSet(5, false, true);
+    CRect rcItem;
+    pMenu->ItemGetRect(5, rcItem);
+    const CPoint ptText(rcItem.left + 4, rcItem.CenterPoint().y);
+    bool bOverEdit = true, bOverArrow = true;
+    ASSERT_EQ(pMenu->OnHitTest(ptText, &bOverEdit, &bOverArrow), 5);
+    ASSERT_FALSE(bOverArrow);
+    m_pFrame->m_coveringCodes.clear();
+    bool bPassOn = false;
+    EXPECT_TRUE(pMenu->OnMouseClick(WM_LBUTTONUP, ptText, bPassOn));
+    kxgui::PumpUntilIdle();
+    // the highlight stays: no uncovering notice, and the sub-menu opens
+    EXPECT_EQ(std::count(m_pFrame->m_coveringCodes.begin(), m_pFrame->m_coveringCodes.end(), 0), 0);
+    EXPECT_NE(pMenu->ItemGetPopup(5)->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(Highlighted(*pMenu), 5);
+}
+
+// The search goes through the C runtime's multi-byte comparison, which on
+// Windows also folds the accented letters of the ANSI code page; Wine's
+// runtime folds only ASCII, so only that is checked here.
+TEST_F(PopupMenuInputTest, TextSearchComparesWholeTextsThroughTheRuntime)
+{
+    CExtPopupMenuWnd menu;
+    menu.CreatePopupMenu(Target());
+    menu.ItemInsertCommand(10, -1, "&Alpha");
+    menu.ItemInsertCommand(11, -1, "Save &As...");
+    menu.ItemInsertCommand(12, -1, "&alpha");
+    EXPECT_EQ(menu.ItemFindByText("save &as..."), 1);
+    EXPECT_EQ(menu.ItemFindByText("&ALPHA"), 0);
+    EXPECT_EQ(menu.ItemFindByText("&ALPHA", 0), 2);
+    EXPECT_EQ(menu.ItemFindByText("Alpha"), -1);
+    EXPECT_EQ(menu.ItemFindByText(""), -1);
+}
+
 TEST_F(PopupMenuInputTest, StatusPromptsFollowTheHighlight)
 {
     CExtPopupMenuWnd* pMenu = new CExtPopupMenuWnd;
@@ -559,7 +641,7 @@ TEST_F(PopupMenuInputTest, ScrollingMovesFivePixelsPerTickAndStopsAtBothEnds)
     EXPECT_EQ(pMenu->ScrollOffset(), 0);
 }
 
-TEST_F(PopupMenuInputTest, HoveringTheExpandButtonExpandsAfterThirtyTicks)
+TEST_F(PopupMenuInputTest, HoveringTheExpandButtonExpandsOnTheTickAfterThirty)
 {
     for (UINT nID = 300; nID <= 302; ++nID)
         ASSERT_NE(g_CmdManager->NewCommand(kProfile, nID), nullptr); // unused: rarely used
@@ -579,9 +661,10 @@ TEST_F(PopupMenuInputTest, HoveringTheExpandButtonExpandsAfterThirtyTicks)
         bool bPassOn = false;
         EXPECT_TRUE(pMenu->OnMouseMove(0, rcExpand.CenterPoint(), bPassOn));
         EXPECT_EQ(pMenu->HoverCounter(), 1);
-        for (int nTick = 1; nTick < 30; ++nTick)
+        for (int nTick = 1; nTick <= 30; ++nTick)
             pMenu->SendMessage(WM_TIMER, 670);
         EXPECT_EQ(pMenu->GetMenuState() & CExtPopupMenuWnd::MENU_EXPANDED, 0);
+        EXPECT_EQ(pMenu->HoverCounter(), 1500);
         if (!bStay)
             CursorTo(pMenu, 0);
         pMenu->SendMessage(WM_TIMER, 670);

@@ -34,9 +34,15 @@ public:
         return CExtPopupMenuWnd::OnKeyDown(nVirtualKey, nRepeat, nFlags, bPassOn);
     }
     void SetLeftAreaWidth(int nWidth) { m_nLeftAreaWidth = nWidth; }
+    void StartAnimation() override
+    {
+        ++m_nAnimations;
+        CExtPopupMenuWnd::StartAnimation();
+    }
 
     static int g_nDeleted;
     int m_nKeys = 0;
+    int m_nAnimations = 0;
 };
 int CCountedMenu::g_nDeleted = 0;
 
@@ -648,6 +654,29 @@ TEST_F(PopupMenuTrackingTest, ExpandingShowsTheRarelyUsedCommandsAndGrowsTheWind
     EXPECT_EQ(m_pFrame->m_nExpanded, 1);
     EXPECT_FALSE(
         kxgui::SaveArtifact(kxgui::CaptureScreen(pMenu->GetSafeHwnd(), false), "popup_menu_expanded.png").empty());
+}
+
+TEST_F(PopupMenuTrackingTest, ExpandingWithNothingHiddenOnlyUpdatesTheWindowAndStillNotifies)
+{
+    // rarely used commands are not collapsed here: every item already shows
+    CCountedMenu* pMenu = NewMenu();
+    ASSERT_TRUE(pMenu->TrackPopupMenu(kStill, 100, 120));
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(pMenu->GetMenuState() & CExtPopupMenuWnd::MENU_COLLAPSED, 0);
+    ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the menu's show animation never ended";
+    CRect rcBefore;
+    pMenu->GetWindowRect(&rcBefore);
+    const int nAnimations = pMenu->m_nAnimations;
+    pMenu->DoExpand();
+    EXPECT_NE(pMenu->GetMenuState() & CExtPopupMenuWnd::MENU_EXPANDED, 0);
+    EXPECT_EQ(m_pFrame->m_nExpanded, 1);
+    // neither hidden, moved nor animated again
+    EXPECT_TRUE(pMenu->IsWindowVisible());
+    CRect rcAfter;
+    pMenu->GetWindowRect(&rcAfter);
+    EXPECT_EQ(rcAfter, rcBefore);
+    EXPECT_EQ(pMenu->m_nAnimations, nAnimations);
+    EXPECT_EQ(Tracker().GetAnimatingPopup(), nullptr);
 }
 
 // ---- screenshots -------------------------------------------------------------

@@ -617,6 +617,9 @@ protected:
     bool OnTearOffBarClick(UINT message);
     bool IsOverOpeningToolBarButton(const CPoint& ptClient) const;
     bool ActivateItem(int nIndex, bool& bPassOn);
+    // Right on a sub-menu item: a closed sub-menu opens with its first item
+    // highlighted; an open one stays as it is.
+    void OpenSubMenuByKey(int nIndex);
     bool OnEditKeyDown(UINT nVirtualKey, HWND hWndEdit, bool& bPassOn);
     bool Navigate(int nCode);
     void PostNextMenu(bool bNext);

@@ -83,28 +83,29 @@ public:
     protected:
         void DrawCells(CDC* pDC, CPalette* pPalette, const int* pnHighlighted, int nHighlighted);
         void DrawCell(CDC* pDC, const cell_t& cell, bool bHighlighted, bool bPalette);
+        // The mixers' common steps, for the mixer given.
+        void DrawMixer(CDC* pDC, CPalette* pPalette, CExtColorPickerCells::e_mixer_t eMixer);
+        void TrackMixer(CExtColorPickerCells::e_mixer_t eMixer, int x, int y);
     };
-    // The grey, RGB and CMY mixers: columns of 256 rows.
-    struct mixer_data_t : cell_based_data_t
+    // The grey, RGB and CMY mixers: columns of 256 rows. The grey mixer's
+    // cells give their colour as the honeycomb's do; the RGB and CMY columns
+    // replace one component and change the colour directly.
+    struct grayscale_mixer_data_t : cell_based_data_t
     {
-        const CExtColorPickerCells::e_mixer_t m_eMixer;
-
-        explicit mixer_data_t(CExtColorPickerCells::e_mixer_t eMixer) : m_eMixer(eMixer) {}
+        BOOL Layout(CDC* pDC, CPalette* pPalette, int cx, int cy, bool bKeepCells) override;
+        void Draw(CDC* pDC, CPalette* pPalette) override;
+    };
+    struct rgb_mixer_data_t : cell_based_data_t
+    {
         BOOL Layout(CDC* pDC, CPalette* pPalette, int cx, int cy, bool bKeepCells) override;
         void Draw(CDC* pDC, CPalette* pPalette) override;
         void OnTrack(UINT nFlags, int x, int y) override;
     };
-    struct grayscale_mixer_data_t : mixer_data_t
+    struct cmy_mixer_data_t : cell_based_data_t
     {
-        grayscale_mixer_data_t() : mixer_data_t(CExtColorPickerCells::MIXER_GRAY) {}
-    };
-    struct rgb_mixer_data_t : mixer_data_t
-    {
-        rgb_mixer_data_t() : mixer_data_t(CExtColorPickerCells::MIXER_RGB) {}
-    };
-    struct cmy_mixer_data_t : mixer_data_t
-    {
-        cmy_mixer_data_t() : mixer_data_t(CExtColorPickerCells::MIXER_CMY) {}
+        BOOL Layout(CDC* pDC, CPalette* pPalette, int cx, int cy, bool bKeepCells) override;
+        void Draw(CDC* pDC, CPalette* pPalette) override;
+        void OnTrack(UINT nFlags, int x, int y) override;
     };
     struct diff_data_t : grayscale_mixer_data_t
     {
@@ -114,8 +115,10 @@ public:
         void SetHLS(double fH, double fL, double fS) override;
     };
 
-    // ---- cube modes; the CMY cube is the RGB cube seen through InvertColor ----
-    struct rgb_cube_data_t : any_picker_data_t
+    // ---- cube modes: one design for both cubes; the CMY cube sees every
+    // colour it paints, reads and writes through InvertColor ----
+    template <bool t_bCmy>
+    struct cube_data_t : any_picker_data_t
     {
         picture_t m_cache;
         CExtColorCubeGeometry m_geom;
@@ -132,20 +135,14 @@ public:
         // second-third, whose polygon region holds the point; -1 for none.
         int HitTestFaces(int x, int y) const;
 
-        explicit rgb_cube_data_t(bool bCmy = false) : m_bCmy(bCmy) {}
-
     private:
-        bool m_bCmy;
         // The colour as the cube's components and back.
-        COLORREF Components() const;
-        COLORREF FromComponents(COLORREF clrComponents) const;
+        static COLORREF Components(COLORREF clr);
         void Render(CDC* pDC, CPalette* pPalette);
         void PlaceHandles();
     };
-    struct cmy_cube_data_t : rgb_cube_data_t
-    {
-        cmy_cube_data_t() : rgb_cube_data_t(true) {}
-    };
+    typedef cube_data_t<false> rgb_cube_data_t;
+    typedef cube_data_t<true> cmy_cube_data_t;
 
     // ---- panel modes: a picture above a strip ----
     struct hsl_panel_data_t : any_picker_data_t
@@ -174,8 +171,9 @@ public:
                        const std::function<COLORREF(int x, int y)>& colorAt);
         void FillStrip(CDC* pDC, CPalette* pPalette, int nFirst, int nColumnOffset,
                        const std::function<COLORREF(int x)>& colorAt);
-        // The picture copies and the strip marker at strip position nStrip.
-        void DrawPictures(CDC* pDC, int nStrip, bool bPanelTransparent);
+        // The picture copies, then the panel marker centred on ptPanelMarker
+        // and the strip marker at strip position nStrip.
+        void DrawPictures(CDC* pDC, bool bPanelTransparent, POINT ptPanelMarker, int nStrip);
         void DrawMarker(CDC* pDC, int x, int y, int cx, int cy);
         void PanelPoint(UINT nFlags, int x, int y, int* px, int* py) const;
         void AfterColorChange();
@@ -282,3 +280,7 @@ private:
     void MoveStep(UINT nFlags, int x, int y);
     void Repaint();
 };
+
+// Both cubes are built once, with the cube picker's own code.
+extern template struct CExtColorCtrl::cube_data_t<false>;
+extern template struct CExtColorCtrl::cube_data_t<true>;

@@ -132,33 +132,65 @@ void CExtColorCtrl::cell_based_data_t::DrawCell(CDC* pDC, const cell_t& cell, bo
     pDC->RestoreDC(nSaved);
 }
 
-BOOL CExtColorCtrl::mixer_data_t::Layout(CDC* pDC, CPalette* pPalette, int cx, int cy, bool bKeepCells)
-{
-    any_picker_data_t::Layout(pDC, pPalette, cx, cy, bKeepCells);
-    Cells::LayoutMixer(m_arrCells, m_eMixer, m_nWidth, m_nHeight, bKeepCells);
-    return TRUE;
-}
-
-void CExtColorCtrl::mixer_data_t::Draw(CDC* pDC, CPalette* pPalette)
+void CExtColorCtrl::cell_based_data_t::DrawMixer(CDC* pDC, CPalette* pPalette, Cells::e_mixer_t eMixer)
 {
     int hl[3];
-    DrawCells(pDC, pPalette, hl, Cells::MixerHighlights(m_eMixer, m_clr, hl));
+    DrawCells(pDC, pPalette, hl, Cells::MixerHighlights(eMixer, m_clr, hl));
 }
 
-void CExtColorCtrl::mixer_data_t::OnTrack(UINT nFlags, int x, int y)
+void CExtColorCtrl::cell_based_data_t::TrackMixer(Cells::e_mixer_t eMixer, int x, int y)
 {
-    // A grey cell gives its colour as the honeycomb's do; the RGB and CMY
-    // columns replace one component and change the colour directly.
-    if (m_eMixer == Cells::MIXER_GRAY)
-    {
-        cell_based_data_t::OnTrack(nFlags, x, y);
-        return;
-    }
     if (m_nTrackingState != TRACK_CELLS)
         return;
     const int n = HitTestCells(x, y);
     if (n >= 0)
-        m_clr = Cells::MixerPick(m_eMixer, n, m_clr);
+        m_clr = Cells::MixerPick(eMixer, n, m_clr);
+}
+
+BOOL CExtColorCtrl::grayscale_mixer_data_t::Layout(CDC* pDC, CPalette* pPalette, int cx, int cy, bool bKeepCells)
+{
+    any_picker_data_t::Layout(pDC, pPalette, cx, cy, bKeepCells);
+    Cells::LayoutMixer(m_arrCells, Cells::MIXER_GRAY, m_nWidth, m_nHeight, bKeepCells);
+    return TRUE;
+}
+
+void CExtColorCtrl::grayscale_mixer_data_t::Draw(CDC* pDC, CPalette* pPalette)
+{
+    DrawMixer(pDC, pPalette, Cells::MIXER_GRAY);
+}
+
+BOOL CExtColorCtrl::rgb_mixer_data_t::Layout(CDC* pDC, CPalette* pPalette, int cx, int cy, bool bKeepCells)
+{
+    any_picker_data_t::Layout(pDC, pPalette, cx, cy, bKeepCells);
+    Cells::LayoutMixer(m_arrCells, Cells::MIXER_RGB, m_nWidth, m_nHeight, bKeepCells);
+    return TRUE;
+}
+
+void CExtColorCtrl::rgb_mixer_data_t::Draw(CDC* pDC, CPalette* pPalette)
+{
+    DrawMixer(pDC, pPalette, Cells::MIXER_RGB);
+}
+
+void CExtColorCtrl::rgb_mixer_data_t::OnTrack(UINT, int x, int y)
+{
+    TrackMixer(Cells::MIXER_RGB, x, y);
+}
+
+BOOL CExtColorCtrl::cmy_mixer_data_t::Layout(CDC* pDC, CPalette* pPalette, int cx, int cy, bool bKeepCells)
+{
+    any_picker_data_t::Layout(pDC, pPalette, cx, cy, bKeepCells);
+    Cells::LayoutMixer(m_arrCells, Cells::MIXER_CMY, m_nWidth, m_nHeight, bKeepCells);
+    return TRUE;
+}
+
+void CExtColorCtrl::cmy_mixer_data_t::Draw(CDC* pDC, CPalette* pPalette)
+{
+    DrawMixer(pDC, pPalette, Cells::MIXER_CMY);
+}
+
+void CExtColorCtrl::cmy_mixer_data_t::OnTrack(UINT, int x, int y)
+{
+    TrackMixer(Cells::MIXER_CMY, x, y);
 }
 
 BOOL CExtColorCtrl::diff_data_t::Layout(CDC* pDC, CPalette* pPalette, int cx, int cy, bool bKeepCells)

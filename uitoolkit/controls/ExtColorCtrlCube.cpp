@@ -19,23 +19,21 @@ void DrawHandle(CDC* pDC, const POINT& pt, const SIZE& half, int nExtra)
 
 } // namespace
 
-COLORREF CExtColorCtrl::rgb_cube_data_t::Components() const
+template <bool t_bCmy>
+COLORREF CExtColorCtrl::cube_data_t<t_bCmy>::Components(COLORREF clr)
 {
-    return m_bCmy ? CExtColorMath::InvertColor(m_clr) : m_clr & 0xFFFFFF;
+    return t_bCmy ? CExtColorMath::InvertColor(clr) : clr & 0xFFFFFF;
 }
 
-COLORREF CExtColorCtrl::rgb_cube_data_t::FromComponents(COLORREF clrComponents) const
+template <bool t_bCmy>
+void CExtColorCtrl::cube_data_t<t_bCmy>::PlaceHandles()
 {
-    return m_bCmy ? CExtColorMath::InvertColor(clrComponents) : clrComponents;
-}
-
-void CExtColorCtrl::rgb_cube_data_t::PlaceHandles()
-{
-    const COLORREF c = Components();
+    const COLORREF c = Components(m_clr);
     m_geom.PlaceHandles(GetRValue(c), GetGValue(c), GetBValue(c));
 }
 
-BOOL CExtColorCtrl::rgb_cube_data_t::Layout(CDC* pDC, CPalette* pPalette, int cx, int cy, bool bKeepCells)
+template <bool t_bCmy>
+BOOL CExtColorCtrl::cube_data_t<t_bCmy>::Layout(CDC* pDC, CPalette* pPalette, int cx, int cy, bool bKeepCells)
 {
     if (cx != m_nWidth || cy != m_nHeight)
         Reset();
@@ -45,13 +43,15 @@ BOOL CExtColorCtrl::rgb_cube_data_t::Layout(CDC* pDC, CPalette* pPalette, int cx
     return TRUE;
 }
 
-void CExtColorCtrl::rgb_cube_data_t::Reset()
+template <bool t_bCmy>
+void CExtColorCtrl::cube_data_t<t_bCmy>::Reset()
 {
     m_cache.Destroy();
     m_nTrackingState = 0;
 }
 
-void CExtColorCtrl::rgb_cube_data_t::Render(CDC* pDC, CPalette* pPalette)
+template <bool t_bCmy>
+void CExtColorCtrl::cube_data_t<t_bCmy>::Render(CDC* pDC, CPalette* pPalette)
 {
     m_geom.Build(m_nWidth, m_nHeight);
     if (m_cache.GetDC() != nullptr || !m_geom.HasPicture())
@@ -72,7 +72,7 @@ void CExtColorCtrl::rgb_cube_data_t::Render(CDC* pDC, CPalette* pPalette)
                 POINT pt;
                 int a, b, c;
                 m_geom.FaceDot(static_cast<Cube::e_face_t>(face), i, j, &pt, &a, &b, &c);
-                const COLORREF clr = FromComponents(RGB(a, b, c));
+                const COLORREF clr = Components(RGB(a, b, c));
                 if (bTrueColor)
                 {
                     pCache->SetPixelV(pt.x, pt.y, clr);
@@ -84,9 +84,11 @@ void CExtColorCtrl::rgb_cube_data_t::Render(CDC* pDC, CPalette* pPalette)
             }
     if (pOldPalette != nullptr)
         pCache->SelectPalette(pOldPalette, FALSE);
+    PlaceHandles();
 }
 
-void CExtColorCtrl::rgb_cube_data_t::Draw(CDC* pDC, CPalette* pPalette)
+template <bool t_bCmy>
+void CExtColorCtrl::cube_data_t<t_bCmy>::Draw(CDC* pDC, CPalette* pPalette)
 {
     CPalette* pOldPalette = SelectPalette(pDC, pPalette);
     Render(pDC, pPalette);
@@ -120,7 +122,8 @@ void CExtColorCtrl::rgb_cube_data_t::Draw(CDC* pDC, CPalette* pPalette)
         pDC->SelectPalette(pOldPalette, FALSE);
 }
 
-void CExtColorCtrl::rgb_cube_data_t::OnButtonDown(UINT nFlags, int x, int y)
+template <bool t_bCmy>
+void CExtColorCtrl::cube_data_t<t_bCmy>::OnButtonDown(UINT nFlags, int x, int y)
 {
     m_nTrackingState = m_geom.HandleAt(x, y);
     if (m_nTrackingState != 0)
@@ -146,7 +149,8 @@ void CExtColorCtrl::rgb_cube_data_t::OnButtonDown(UINT nFlags, int x, int y)
     SetColor(clr);
 }
 
-int CExtColorCtrl::rgb_cube_data_t::HitTestFaces(int x, int y) const
+template <bool t_bCmy>
+int CExtColorCtrl::cube_data_t<t_bCmy>::HitTestFaces(int x, int y) const
 {
     for (int face = Cube::FACE_FIRST_SECOND; face <= Cube::FACE_SECOND_THIRD; ++face)
     {
@@ -159,12 +163,14 @@ int CExtColorCtrl::rgb_cube_data_t::HitTestFaces(int x, int y) const
     return -1;
 }
 
-void CExtColorCtrl::rgb_cube_data_t::OnButtonUp(UINT, int, int)
+template <bool t_bCmy>
+void CExtColorCtrl::cube_data_t<t_bCmy>::OnButtonUp(UINT, int, int)
 {
     m_nTrackingState = 0;
 }
 
-void CExtColorCtrl::rgb_cube_data_t::OnTrack(UINT, int x, int y)
+template <bool t_bCmy>
+void CExtColorCtrl::cube_data_t<t_bCmy>::OnTrack(UINT, int x, int y)
 {
     if (m_nTrackingState < 1 || m_nTrackingState > 3)
         return;
@@ -172,21 +178,26 @@ void CExtColorCtrl::rgb_cube_data_t::OnTrack(UINT, int x, int y)
     if (!m_geom.TrackHandle(m_nTrackingState, x, y, &v))
         return;
     const int nShift = 8 * (m_nTrackingState - 1);
-    const COLORREF c = Components();
+    const COLORREF c = Components(m_clr);
     if (static_cast<int>((c >> nShift) & 0xFF) == v)
         return;
-    m_clr = FromComponents((c & ~(0xFFu << nShift)) | (static_cast<COLORREF>(v) << nShift));
+    m_clr = Components((c & ~(0xFFu << nShift)) | (static_cast<COLORREF>(v) << nShift));
     PlaceHandles();
 }
 
-void CExtColorCtrl::rgb_cube_data_t::SetColor(COLORREF clr)
+template <bool t_bCmy>
+void CExtColorCtrl::cube_data_t<t_bCmy>::SetColor(COLORREF clr)
 {
     any_picker_data_t::SetColor(clr);
     PlaceHandles();
 }
 
-void CExtColorCtrl::rgb_cube_data_t::SetHLS(double fH, double fL, double fS)
+template <bool t_bCmy>
+void CExtColorCtrl::cube_data_t<t_bCmy>::SetHLS(double fH, double fL, double fS)
 {
     any_picker_data_t::SetHLS(fH, fL, fS);
     PlaceHandles();
 }
+
+template struct CExtColorCtrl::cube_data_t<false>;
+template struct CExtColorCtrl::cube_data_t<true>;

@@ -90,7 +90,7 @@ void CExtColorCtrl::hsl_panel_data_t::FillStrip(CDC* pDC, CPalette* pPalette, in
     m_bStripValid = true;
 }
 
-void CExtColorCtrl::hsl_panel_data_t::DrawPictures(CDC* pDC, int nStrip, bool bPanelTransparent)
+void CExtColorCtrl::hsl_panel_data_t::DrawPictures(CDC* pDC, bool bPanelTransparent, POINT ptPanelMarker, int nStrip)
 {
     if (m_panel.GetDC() != nullptr)
     {
@@ -107,6 +107,7 @@ void CExtColorCtrl::hsl_panel_data_t::DrawPictures(CDC* pDC, int nStrip, bool bP
     if (m_strip.GetDC() != nullptr)
         pDC->BitBlt(m_geom.m_nMargin, m_geom.StripTop(), m_geom.m_nStripWidth, m_nHeight, m_strip.GetDC(), 0, 0,
                     SRCCOPY);
+    DrawMarker(pDC, ptPanelMarker.x, ptPanelMarker.y, kMarkerSize, kMarkerSize);
     DrawMarker(pDC, m_geom.m_nMargin + nStrip, m_geom.StripTop() + m_geom.m_nStripHeight / 2, kMarkerSize,
                m_geom.m_nStripHeight);
 }
@@ -184,8 +185,8 @@ void CExtColorCtrl::hsl_panel_data_t::Draw(CDC* pDC, CPalette* pPalette)
 {
     BuildPanel(pDC, pPalette);
     BuildStrip(pDC, pPalette);
-    DrawPictures(pDC, Math::MarkerFromFraction(m_geom.m_nStripWidth, m_fL), false);
-    DrawMarker(pDC, m_nMarkerX + m_geom.m_nMargin, m_nMarkerY + m_geom.m_nMargin, kMarkerSize, kMarkerSize);
+    DrawPictures(pDC, false, POINT{m_nMarkerX + m_geom.m_nMargin, m_nMarkerY + m_geom.m_nMargin},
+                 Math::MarkerFromFraction(m_geom.m_nStripWidth, m_fL));
 }
 
 void CExtColorCtrl::hsl_panel_data_t::OnTrack(UINT nFlags, int x, int y)
@@ -234,10 +235,11 @@ void CExtColorCtrl::hsl_basic_hue_data_t::Draw(CDC* pDC, CPalette* pPalette)
 {
     BuildPanel(pDC, pPalette);
     BuildStrip(pDC, pPalette);
-    DrawPictures(pDC, Math::MarkerFromFraction(m_geom.m_nStripWidth, m_fH), false);
-    DrawMarker(pDC, m_geom.m_nMargin + Math::MarkerFromFraction(m_geom.m_nPanelWidth, m_fS),
-               m_geom.m_nMargin + m_geom.m_nPanelHeight - Math::MarkerFromFraction(m_geom.m_nPanelHeight, m_fL),
-               kMarkerSize, kMarkerSize);
+    DrawPictures(
+        pDC, false,
+        POINT{m_geom.m_nMargin + Math::MarkerFromFraction(m_geom.m_nPanelWidth, m_fS),
+              m_geom.m_nMargin + m_geom.m_nPanelHeight - Math::MarkerFromFraction(m_geom.m_nPanelHeight, m_fL)},
+        Math::MarkerFromFraction(m_geom.m_nStripWidth, m_fH));
 }
 
 void CExtColorCtrl::hsl_basic_hue_data_t::OnTrack(UINT nFlags, int x, int y)
@@ -314,10 +316,11 @@ void CExtColorCtrl::hsl_roller_data_t::Draw(CDC* pDC, CPalette* pPalette)
 {
     BuildPanel(pDC, pPalette);
     BuildStrip(pDC, pPalette);
-    DrawPictures(pDC, Math::MarkerFromFraction(m_geom.m_nStripWidth, m_fL), true);
     const double fTurn = 6.28318530717958 * m_fH, fReach = std::sqrt(m_fS) * m_nRadius;
-    DrawMarker(pDC, m_nCentreX - static_cast<int>(std::cos(fTurn) * fReach) + m_geom.m_nMargin,
-               m_nCentreY - static_cast<int>(std::sin(fTurn) * fReach) + m_geom.m_nMargin, kMarkerSize, kMarkerSize);
+    DrawPictures(pDC, true,
+                 POINT{m_nCentreX - static_cast<int>(std::cos(fTurn) * fReach) + m_geom.m_nMargin,
+                       m_nCentreY - static_cast<int>(std::sin(fTurn) * fReach) + m_geom.m_nMargin},
+                 Math::MarkerFromFraction(m_geom.m_nStripWidth, m_fL));
 }
 
 void CExtColorCtrl::hsl_roller_data_t::OnButtonDown(UINT nFlags, int x, int y)
@@ -378,8 +381,7 @@ void CExtColorCtrl::xyz_plain_data_t::Draw(CDC* pDC, CPalette* pPalette)
     BuildStrip(pDC, pPalette);
     int nAcross, nDown, nStrip;
     m_geom.AxisMarkers(m_nAxis, m_clr, &nAcross, &nDown, &nStrip);
-    DrawPictures(pDC, nStrip, false);
-    DrawMarker(pDC, nAcross + m_geom.m_nMargin, nDown + m_geom.m_nMargin, kMarkerSize, kMarkerSize);
+    DrawPictures(pDC, false, POINT{nAcross + m_geom.m_nMargin, nDown + m_geom.m_nMargin}, nStrip);
 }
 
 void CExtColorCtrl::xyz_plain_data_t::OnTrack(UINT nFlags, int x, int y)

@@ -246,6 +246,62 @@ TEST_F(ColorCtrlTest, CubeHandlesAndFaces)
     EXPECT_EQ(GetBValue(ctrl.m_colors.m_clrCurrent), 0);
 }
 
+// A cube drawn before any layout places its handles when it renders its
+// faces, so the first paint shows them on the axes, not in the corner.
+TEST_F(ColorCtrlTest, CubeRenderedAtItsFirstPaintPlacesItsHandles)
+{
+    Host(60, 60);
+    CClientDC dcScreen(CWnd::FromHandle(m_hHost));
+    CDC dc;
+    ASSERT_TRUE(dc.CreateCompatibleDC(&dcScreen));
+    CBitmap bmp;
+    ASSERT_TRUE(bmp.CreateCompatibleBitmap(&dcScreen, 50, 50));
+    CBitmap* pOld = dc.SelectObject(&bmp);
+    const auto check = [&dc](auto& cube, COLORREF clrFirstFull, const char* pszCube)
+    {
+        // the first component full, the others 0
+        cube.SetColor(clrFirstFull);
+        cube.Draw(&dc, nullptr);
+        const CExtColorCubeGeometry& g = cube.m_geom;
+        ASSERT_GT(g.Height(), 0) << pszCube;
+        EXPECT_EQ(g.m_ptFirst.x, g.m_ptO.x) << pszCube;
+        EXPECT_EQ(g.m_ptFirst.y, g.m_ptA.y) << pszCube;
+        EXPECT_EQ(g.m_ptSecond.x, g.m_ptO.x) << pszCube;
+        EXPECT_EQ(g.m_ptSecond.y, g.m_ptO.y) << pszCube;
+        cube.Reset();
+    };
+    CExtColorCtrl::rgb_cube_data_t rgb;
+    check(rgb, RGB(255, 0, 0), "rgb");
+    CExtColorCtrl::cmy_cube_data_t cmy;
+    check(cmy, RGB(0, 255, 255), "cmy");
+    dc.SelectObject(pOld);
+}
+
+// The grey mixer's cells give their colour as the honeycomb's do, so hue,
+// saturation and lightness follow; the RGB mixer only replaces a channel of
+// the colour and leaves them as they were.
+TEST_F(ColorCtrlTest, GreyMixerPicksLikeTheHoneycombAndTheRgbMixerDirectly)
+{
+    // tall enough that the rows do not overlap
+    Host(420, 620);
+    CExtColorCtrl& grey = Add(6, 0, 0, 200, 600);
+    CExtColorCtrl& rgb = Add(5, 210, 0, 200, 600);
+    grey.SetColor(RGB(255, 0, 0), false);
+    rgb.SetColor(RGB(255, 0, 0), false);
+    const RECT& rcGrey = grey.m_grayscaleMixer.m_arrCells[128].m_rect;
+    Drag(grey, POINT{rcGrey.left + 1, rcGrey.top}, POINT{rcGrey.left + 1, rcGrey.top});
+    EXPECT_EQ(grey.m_colors.m_clrCurrent, RGB(128, 128, 128));
+    EXPECT_DOUBLE_EQ(grey.m_grayscaleMixer.m_fS, 0.0);
+    EXPECT_NEAR(grey.m_grayscaleMixer.m_fL, 128.0 / 255.0, 1e-9);
+    const RECT& rcGreen = rgb.m_rgbMixer.m_arrCells[256 + 64].m_rect;
+    const double fH = rgb.m_rgbMixer.m_fH, fL = rgb.m_rgbMixer.m_fL, fS = rgb.m_rgbMixer.m_fS;
+    Drag(rgb, POINT{rcGreen.left + 1, rcGreen.top}, POINT{rcGreen.left + 1, rcGreen.top});
+    EXPECT_EQ(rgb.m_colors.m_clrCurrent, RGB(255, 64, 0));
+    EXPECT_EQ(rgb.m_rgbMixer.m_fH, fH);
+    EXPECT_EQ(rgb.m_rgbMixer.m_fL, fL);
+    EXPECT_EQ(rgb.m_rgbMixer.m_fS, fS);
+}
+
 TEST_F(ColorCtrlTest, CubeAndPanelModesReadTheirMarginsAndStripHeight)
 {
     Host(420, 220);
@@ -334,6 +390,39 @@ TEST_F(ColorCtrlTest, HslMixerCtrlKeepsTheHue)
     EXPECT_EQ(ctrl.m_hslPanel.m_fH, fHue);
     EXPECT_EQ(ctrl.m_hslPanel.m_nMarkerY, 36);
     Send(ctrl, WM_LBUTTONUP, POINT{80, 40});
+    // Shift keeps the saturation of the last pick and lets the hue move
+    const double fSaturation = ctrl.m_hslPanel.m_fS;
+    Send(ctrl, WM_LBUTTONDOWN, POINT{20, 10}, MK_LBUTTON | MK_SHIFT);
+    Send(ctrl, WM_MOUSEMOVE, POINT{60, 50}, MK_LBUTTON | MK_SHIFT);
+    EXPECT_EQ(ctrl.m_hslPanel.m_fS, fSaturation);
+    EXPECT_EQ(ctrl.m_hslPanel.m_fH, 56.0 / ctrl.m_hslPanel.m_geom.m_nPanelWidth);
+    EXPECT_EQ(ctrl.m_hslPanel.m_nMarkerY, 36);
+    Send(ctrl, WM_LBUTTONUP, POINT{60, 50});
+}
+
+// At 200 by 200 the wheel has radius 82 about (96, 84) in the panel, the
+// grab region reaches 18 further, and the strip begins below y = 176.
+TEST_F(ColorCtrlTest, RollerClicksByRegion)
+{
+    Host(200, 200);
+    CExtColorCtrl& ctrl = Add(3, 0, 0, 200, 200);
+    const CExtColorCtrl::hsl_roller_data_t& roller = ctrl.m_hslRoller;
+    ASSERT_EQ(roller.m_nRadius, 82);
+    ctrl.SetColor(RGB(200, 0, 0), false);
+    // beside the wheel and above the strip: nothing
+    Drag(ctrl, POINT{6, 6}, POINT{6, 6});
+    EXPECT_EQ(ctrl.m_colors.m_clrCurrent, RGB(200, 0, 0));
+    EXPECT_TRUE(g_changes.empty());
+    // outside the grab region but below the panel: lightness
+    Drag(ctrl, POINT{8, 190}, POINT{8, 190});
+    EXPECT_EQ(roller.m_fL, 4.0 / 192);
+    EXPECT_EQ(ctrl.m_colors.m_clrCurrent, CExtColorMath::HlsToRgb(0.0, 4.0 / 192, 1.0));
+    // in the grab region beyond the wheel: full saturation, the hue of the
+    // direction, and the lightness as it was
+    Drag(ctrl, POINT{4 + 96 + 90, 4 + 84}, POINT{4 + 96 + 90, 4 + 84});
+    EXPECT_EQ(roller.m_fH, 0.5);
+    EXPECT_EQ(roller.m_fS, 1.0);
+    EXPECT_EQ(roller.m_fL, 4.0 / 192);
 }
 
 TEST_F(ColorCtrlTest, TinyControlsPaintAndPickSafely)

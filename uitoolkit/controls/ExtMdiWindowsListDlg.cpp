@@ -52,8 +52,8 @@ CExtMdiWindowsListDlg::CExtMdiWindowsListDlg(CMDIFrameWnd* pMDIFrame, CWnd* pPar
     m_listWindows.m_pDlg = this;
     if (m_hWndMDIFrame != nullptr)
         m_hWndMDIClient = CExtControlBar::FindMdiClientWindow(m_hWndMDIFrame);
-    if (pMDIFrame != nullptr)
-        InitIcon(m_hWndMDIFrame);
+    // without a frame every query fails and the system's icon remains
+    InitIcon(m_hWndMDIFrame);
 }
 
 void CExtMdiWindowsListDlg::InitIcon(HWND hWndFrame)

@@ -137,6 +137,29 @@ TEST_F(MdiWindowsListTest, ButtonsFollowTheSelection)
     dlg.DestroyWindow();
 }
 
+// Without a frame the dialog still shows the system's window icon, lists
+// nothing, and every button but OK is disabled and does nothing.
+TEST_F(MdiWindowsListTest, WithoutAFrameTheListIsEmptyAndTheIconIsTheSystems)
+{
+    const HICON hLogo = ::LoadIcon(nullptr, IDI_WINLOGO);
+    CTestWindowsDlg dlg(nullptr);
+    EXPECT_EQ(dlg.m_hIcon, hLogo);
+    ASSERT_TRUE(dlg.Create(IDD_EXT_MDI_WINDOWS_LIST, m_pFrame));
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(reinterpret_cast<HICON>(dlg.SendMessage(WM_GETICON, ICON_SMALL, 0)), hLogo);
+    EXPECT_EQ(reinterpret_cast<HICON>(dlg.SendMessage(WM_GETICON, ICON_BIG, 0)), hLogo);
+    EXPECT_EQ(dlg.m_listWindows.GetCount(), 0);
+    for (UINT nID : {IDC_EXT_MDI_ACTIVATE, IDC_EXT_MDI_SAVE, IDC_EXT_MDI_CLOSE, IDC_EXT_MDI_MINIMIZE,
+                     IDC_EXT_MDI_CASCADE, IDC_EXT_MDI_TILE_HORZ, IDC_EXT_MDI_TILE_VERT})
+        EXPECT_FALSE(dlg.Enabled(nID)) << nID;
+    EXPECT_TRUE(dlg.Enabled(IDOK));
+    dlg.SendMessage(WM_COMMAND, IDC_EXT_MDI_ACTIVATE);
+    EXPECT_TRUE(dlg.IsWindowVisible());
+    for (CMDIChildWnd* pChild : m_pChildren)
+        EXPECT_FALSE(pChild->IsIconic());
+    dlg.DestroyWindow();
+}
+
 TEST_F(MdiWindowsListTest, TileWithTwoOfFourMinimisesTheOtherTwo)
 {
     CTestWindowsDlg dlg(m_pFrame);

@@ -154,16 +154,17 @@ int CExtPopupMenuNavigation::FindByAccessChar(const Menu& menu, char chUpper, in
     return ResultNothing;
 }
 
-int CExtPopupMenuNavigation::FindByText(const std::vector<CString>& texts, LPCSTR lpszText, int nAfter)
+int CExtPopupMenuNavigation::FindByText(const std::vector<CString>& texts, LPCSTR lpszText, int nAfter,
+                                        int (*pfnCompareNoCase)(LPCSTR, LPCSTR))
 {
     if (lpszText == nullptr || *lpszText == 0)
         return ResultNothing;
     const int nCount = static_cast<int>(texts.size());
     for (int i = nAfter < 0 ? 0 : nAfter + 1; i < nCount; ++i)
-        if (texts[i].CompareNoCase(lpszText) == 0)
+        if (pfnCompareNoCase(texts[i], lpszText) == 0)
             return i;
     for (int i = 0; i < nAfter && i < nCount; ++i)
-        if (texts[i].CompareNoCase(lpszText) == 0)
+        if (pfnCompareNoCase(texts[i], lpszText) == 0)
             return i;
     return ResultNothing;
 }
@@ -207,10 +208,12 @@ bool CExtPopupMenuNavigation::ScrollTick(int& nOffset, int nStep, int nScrollPos
 
 bool CExtPopupMenuNavigation::ExpandHoverTick(int& nCounter)
 {
+    // the tick that reaches the end only counts; the next one checks
     if (nCounter < kExpandHoverEnd)
+    {
         nCounter = (nCounter <= 1 ? 0 : nCounter) + kExpandHoverStep;
-    if (nCounter < kExpandHoverEnd)
         return false;
+    }
     nCounter = 0;
     return true;
 }

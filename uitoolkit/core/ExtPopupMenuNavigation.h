@@ -56,8 +56,10 @@ public:
     // mnemonic is chUpper (already upper-cased); '0' never matches.
     static int FindByAccessChar(const Menu& menu, char chUpper, int nAfter);
     // The next item after nAfter, wrapping to the start, whose whole text
-    // (ampersands included) equals lpszText without regard to case.
-    static int FindByText(const std::vector<CString>& texts, LPCSTR lpszText, int nAfter);
+    // (ampersands included) equals lpszText without regard to case, as
+    // pfnCompareNoCase (0 for equal texts) tells.
+    static int FindByText(const std::vector<CString>& texts, LPCSTR lpszText, int nAfter,
+                          int (*pfnCompareNoCase)(LPCSTR, LPCSTR));
     // The string id of the status prompt for a highlighted command id; 0
     // (nothing highlighted, a sub-menu or a separator) gives the idle prompt.
     static UINT StatusTextID(UINT nCmdID);

@@ -144,15 +144,20 @@ TEST(ExtPopupMenuNavigation, MnemonicSearchWrapsAndSkipsUnusableItems)
     EXPECT_EQ(N::FindByAccessChar(menu, 0, -1), -1);
 }
 
+int CompareAsciiNoCase(LPCSTR a, LPCSTR b)
+{
+    return CString(a).CompareNoCase(b);
+}
+
 TEST(ExtPopupMenuNavigation, TextSearchComparesWholeTextsWithoutCase)
 {
     const std::vector<CString> texts = {"&Open", "Save", "&open", "Close"};
-    EXPECT_EQ(N::FindByText(texts, "&OPEN", -1), 0);
-    EXPECT_EQ(N::FindByText(texts, "&OPEN", 0), 2);
-    EXPECT_EQ(N::FindByText(texts, "&OPEN", 2), 0);
-    EXPECT_EQ(N::FindByText(texts, "Open", -1), -1);
-    EXPECT_EQ(N::FindByText(texts, "", -1), -1);
-    EXPECT_EQ(N::FindByText(texts, nullptr, -1), -1);
+    EXPECT_EQ(N::FindByText(texts, "&OPEN", -1, CompareAsciiNoCase), 0);
+    EXPECT_EQ(N::FindByText(texts, "&OPEN", 0, CompareAsciiNoCase), 2);
+    EXPECT_EQ(N::FindByText(texts, "&OPEN", 2, CompareAsciiNoCase), 0);
+    EXPECT_EQ(N::FindByText(texts, "Open", -1, CompareAsciiNoCase), -1);
+    EXPECT_EQ(N::FindByText(texts, "", -1, CompareAsciiNoCase), -1);
+    EXPECT_EQ(N::FindByText(texts, nullptr, -1, CompareAsciiNoCase), -1);
 }
 
 TEST(ExtPopupMenuNavigation, StatusPromptsOfCommandsAndWindowCommands)
@@ -186,12 +191,16 @@ TEST(ExtPopupMenuNavigation, ScrollingMovesFivePixelsAndStopsAtBothEnds)
     EXPECT_EQ(nOffset, -40);
 }
 
-TEST(ExtPopupMenuNavigation, ExpandHoverEndsAfterThirtyTicks)
+TEST(ExtPopupMenuNavigation, ExpandHoverChecksOnTheTickAfterTheCountEnds)
 {
     int nCounter = 1; // set when the hover starts
-    for (int nTick = 1; nTick < 30; ++nTick)
+    for (int nTick = 1; nTick <= 30; ++nTick)
         ASSERT_FALSE(N::ExpandHoverTick(nCounter)) << nTick;
-    EXPECT_EQ(nCounter, 1450);
+    EXPECT_EQ(nCounter, 1500);
+    EXPECT_TRUE(N::ExpandHoverTick(nCounter));
+    EXPECT_EQ(nCounter, 0);
+    // a counter already past the end is checked at once
+    nCounter = 1550;
     EXPECT_TRUE(N::ExpandHoverTick(nCounter));
     EXPECT_EQ(nCounter, 0);
 }

@@ -126,6 +126,39 @@ TEST(ExtPopupShadowShading, AdjoiningElementsShortenTheBands)
     }
 }
 
+// The work image starts at the window's top-left corner wherever the window
+// lies in the target, so the gaps that an adjoining element leaves are
+// placed by its offset from the window on the screen alone.
+TEST(ExtPopupShadowShading, GapsFollowTheAdjoiningElementNotTheWindowsPlaceInTheTarget)
+{
+    const int w = 40, h = 30, size = 4;
+    const CRect windows[] = {CRect(0, 0, w, h), CRect(7, 20, 7 + w, 20 + h)};
+    for (const CRect& rcWindow : windows)
+    {
+        // B to the right of A (A.right = B.left + 1), ending 15 rows below
+        // A's top: in column i of the right band the rows 15 .. 15 + i - 1
+        // stay clear, the rows around them are shaded
+        WorkImage right(w, h, size);
+        CExtPopupShadowShading::Shade(right.image, rcWindow, CRect(100, 100, 140, 130), CRect(139, 110, 160, 115), size,
+                                      75, 100, 0xFFFFFFFF);
+        EXPECT_EQ(right.At(w + 3, 14), White) << rcWindow.top; // y = 15
+        EXPECT_EQ(right.At(w + 3, 16), White) << rcWindow.top; // y = 17
+        EXPECT_NE(right.At(w + 3, 13), White) << rcWindow.top; // y = 14
+        EXPECT_NE(right.At(w + 3, 17), White) << rcWindow.top; // y = 18
+        EXPECT_NE(right.At(w, 14), White) << rcWindow.top;     // column 0 skips none
+
+        // A above B with equal left edges, B 10 pixels narrower: the bottom
+        // band in row i starts at column i + 1 + W - 10
+        WorkImage below(w, h, size);
+        CExtPopupShadowShading::Shade(below.image, rcWindow, CRect(100, 100, 140, 130), CRect(100, 130, 130, 150), size,
+                                      75, 100, 0xFFFFFFFF);
+        EXPECT_EQ(below.At(w - 10, h - 1), White) << rcWindow.left;
+        EXPECT_NE(below.At(w - 9, h - 1), White) << rcWindow.left;
+        EXPECT_EQ(below.At(w - 9, h), White) << rcWindow.left;
+        EXPECT_NE(below.At(w - 8, h), White) << rcWindow.left;
+    }
+}
+
 TEST(ExtPopupShadowShading, PixelsOutsideTheImageAreLeftAlone)
 {
     WorkImage img(4, 4, 2);
