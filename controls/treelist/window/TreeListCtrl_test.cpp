@@ -660,6 +660,18 @@ TEST_F(TreeListTest, HeaderDividers)
     EXPECT_NE(::GetCursor(), header.GetDividerCursor(2));
     MoveTo(header.m_hWnd, CPoint(90 + 80 + 50 - 1, y));
     EXPECT_EQ(::GetCursor(), header.GetDividerCursor(1));
+
+    // while the button is down the header already shows the new width:
+    // the column's right edge (shadow) has moved from 59 to 99
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+    kxgui::InputScript().MoveTo(header.m_hWnd, CPoint(59, y)).ButtonDown().MoveTo(header.m_hWnd, CPoint(99, y)).Send();
+    Pump();
+    ASSERT_EQ(m_tree.GetColumnWidth(0), 100);
+    kxgui::PixelBuffer shot = kxgui::CaptureScreen(header.m_hWnd);
+    EXPECT_EQ(shot.At(99, y), shadow);
+    EXPECT_NE(shot.At(59, y), shadow);
+    kxgui::InputScript().ButtonUp().Send();
+    Pump();
 }
 
 TEST_F(TreeListTest, TooltipShowsTextsThatDoNotFit)

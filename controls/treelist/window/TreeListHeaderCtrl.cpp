@@ -370,7 +370,6 @@ void CTreeListHeaderCtrl::TrackResize(CPoint point)
     pColumn->m_nWidth = nWidth;
     m_pOwner->UpdateScrollBars();
     m_pOwner->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void CTreeListHeaderCtrl::EndResize(CPoint point)
