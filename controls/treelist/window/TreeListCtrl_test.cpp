@@ -674,6 +674,33 @@ TEST_F(TreeListTest, HeaderDividers)
     Pump();
 }
 
+// A font without a handle gives the header and the tooltip the system's
+// font rather than whatever an unread font record would hold.
+TEST_F(TreeListTest, AFontWithoutHandleFallsBackToTheSystemFont)
+{
+    Make(TLC_HEADER, 0, {120});
+    LOGFONTA system = {};
+    ASSERT_NE(::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(system), &system), 0);
+    CFont none;
+    CTreeListHeaderCtrl& header = m_tree.GetHeaderCtrl();
+    header.SetFont(&none);
+    LOGFONTA lf = {};
+    ASSERT_TRUE(header.GetHeaderFont()->GetLogFont(&lf));
+    EXPECT_STREQ(lf.lfFaceName, system.lfFaceName);
+    EXPECT_EQ(lf.lfHeight, system.lfHeight);
+    EXPECT_EQ(lf.lfWeight, system.lfWeight + 200);
+
+    CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
+    tip.SetFont(&none);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&system));
+    const char text[] = "A text wider than its cell";
+    ASSERT_TRUE(tip.Show(CRect(10, 10, 11, 30), text, DT_LEFT, FALSE));
+    EXPECT_EQ(tip.GetTipRect().Width(), TextWidth(text, &font) + 6);
+    tip.Hide();
+    m_tree.SetFont(nullptr);
+}
+
 TEST_F(TreeListTest, TooltipShowsTextsThatDoNotFit)
 {
     Make(TLC_HEADER, 0, {120, 100, 100});
