@@ -102,7 +102,7 @@ void RegisterPaneClass(CString& strClassName)
         // overwrites
         strClassName = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
     }
-    catch (CException* e)
+    catch (CResourceException* e)
     {
         AfxMessageBox("Couldn't register class! (Already registered?)");
         e->Delete();
