@@ -503,13 +503,14 @@ bool CExtDockBar::FillBarsPopupMenu(CFrameWnd* pFrame, CExtPopupMenuWnd* pPopup,
             if (pBar->PutToPopupMenu(pPopup))
                 pLastPut = pBar;
         }
-        for (int i = 1; i < pPopup->ItemGetCount();)
-        {
-            if (pPopup->GetItemAt(i - 1).IsSeparator() && pPopup->GetItemAt(i).IsSeparator())
-                pPopup->ItemRemove(i);
-            else
-                ++i;
-        }
+    }
+    // Also a menu the frame built itself loses its doubled separators.
+    for (int i = 1; i < pPopup->ItemGetCount();)
+    {
+        if (pPopup->GetItemAt(i - 1).IsSeparator() && pPopup->GetItemAt(i).IsSeparator())
+            pPopup->ItemRemove(i);
+        else
+            ++i;
     }
     data.NotifyTarget(true);
     const int nCount = pPopup->ItemGetCount();

@@ -456,6 +456,20 @@ TEST_F(ExtDockBarTest, DestroyedDockBarLeavesItsBarsAlive)
     EXPECT_EQ(Outer(AFX_IDW_DOCKBAR_LEFT)->m_pDockBarInner, nullptr);
 }
 
+TEST_F(ExtDockBarTest, ABarTakenOutOfItsDockBarCanBeDockedBackIntoIt)
+{
+    CExtControlBar* pPanes[] = {NewPane(), NewPane()};
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    for (CExtControlBar* p : pPanes)
+        pTop->DockControlBar(p, nullptr);
+    ASSERT_TRUE(pTop->RemoveControlBar(pPanes[0], -1, -1, false));
+    // no longer docked there, so docking it there again is no "nothing to do"
+    EXPECT_EQ(pPanes[0]->m_pDockBar, nullptr);
+    pTop->DockControlBar(pPanes[0], nullptr);
+    EXPECT_GT(pTop->FindBar(pPanes[0]), pTop->FindBar(pPanes[1]));
+    EXPECT_TRUE(kxdock::IsRowArraySound(pTop->m_arrBars));
+}
+
 TEST_F(ExtDockBarTest, ADestroyedDockBarLeavesTheBarsOfItsContainersAliveToo)
 {
     CExtControlBar* pPanes[] = {NewPane(), NewPane()};
@@ -671,6 +685,27 @@ TEST_F(ExtDockBarTest, BarsMenuListsToolBarsAndPanesApart)
     kxgui::PumpUntilIdle();
     EXPECT_FALSE(IsPopupTrackingActive());
     g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
+}
+
+TEST_F(ExtDockBarTest, AMenuTheFrameBuiltItselfLosesItsDoubledAndTrailingSeparators)
+{
+    CExtPopupMenuWnd menu;
+    HMENU hEmpty = ::CreatePopupMenu();
+    menu.UpdateFromMenuHandle(m_frame.m_hWnd, hEmpty, false);
+    ::DestroyMenu(hEmpty);
+    ASSERT_TRUE(menu.ItemInsertCommand(101, -1, "One"));
+    ASSERT_TRUE(menu.ItemInsert(CExtPopupMenuWnd::CMD_SEPARATOR));
+    ASSERT_TRUE(menu.ItemInsert(CExtPopupMenuWnd::CMD_SEPARATOR));
+    ASSERT_TRUE(menu.ItemInsertCommand(102, -1, "Two"));
+    ASSERT_TRUE(menu.ItemInsert(CExtPopupMenuWnd::CMD_SEPARATOR));
+    // the main frame answers the first notification: the menu is its own
+    EXPECT_TRUE(CExtDockBar::FillBarsPopupMenu(&m_frame, &menu, 0, Outer(AFX_IDW_DOCKBAR_TOP), WM_CONTEXTMENU, 0));
+    ASSERT_EQ(m_frame.m_arrPopupMenuEvents.size(), 2u);
+    std::string sItems;
+    for (int i = 0; i < menu.ItemGetCount(); ++i)
+        sItems +=
+            menu.GetItemAt(i).IsSeparator() ? std::string("- ") : std::to_string(menu.GetItemAt(i).GetCmdID()) + " ";
+    EXPECT_EQ(sItems, "101 - 102 ");
 }
 
 TEST_F(ExtDockBarTest, TheOuterDockBarOffersTheStepsOfItsRowLayout)
