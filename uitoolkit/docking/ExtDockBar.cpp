@@ -970,7 +970,8 @@ UINT CExtDockBar::CreateNewCircle(CFrameWnd* pFrame)
         pNew->SetWindowPos(CWnd::FromHandle(hWndAfter), 0, 0, 0, 0, kZOrderFlags);
         hWndAfter = pNew->m_hWnd;
     }
-    KeepAutoHideAreasAfterOuterBars(pFrame);
+    if (arrInnermost[0]->m_pAutoHideArea != nullptr)
+        KeepAutoHideAreasAfterOuterBars(pFrame);
     return nNew;
 }
 
@@ -1014,7 +1015,8 @@ void CExtDockBar::InsertCircleInFrame(CFrameWnd* pFrame, UINT nCircleNo)
         pNew->SetWindowPos(CWnd::FromHandle(hWndAfter), 0, 0, 0, 0, kZOrderFlags);
         hWndAfter = pNew->m_hWnd;
     }
-    KeepAutoHideAreasAfterOuterBars(pFrame);
+    if (arrExisting[0]->m_pDockBarOuter->m_pAutoHideArea != nullptr)
+        KeepAutoHideAreasAfterOuterBars(pFrame);
 }
 
 void CExtDockBar::RemoveEmptyCircles()
