@@ -36,8 +36,6 @@ CPoint CLogoWnd::GetPicturePosition(const CRect& rcClient, CSize picture)
 
 void CLogoWnd::PaintBackground()
 {
-    if (!m_bmBack.GetSafeHandle())
-        return;
     CBufferedDC dc(this, FALSE);
     CRect rc;
     GetClientRect(&rc);

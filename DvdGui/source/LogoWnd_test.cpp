@@ -12,6 +12,25 @@
 namespace
 {
 
+int g_nBackgroundNotices = 0;
+HBRUSH g_hLogoHostBrush = nullptr;
+
+// Paints its children's backgrounds in its own brush, as the content host does.
+LRESULT CALLBACK BrushingHostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == CWN_DRAW)
+    {
+        const NMCUSTOMWNDDRAW* pDraw = reinterpret_cast<const NMCUSTOMWNDDRAW*>(lParam);
+        if (pDraw->dwStage == CWN_STAGE_BACKGROUND)
+        {
+            ++g_nBackgroundNotices;
+            ::SelectObject(pDraw->pDC->GetSafeHdc(), g_hLogoHostBrush);
+        }
+        return 0;
+    }
+    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
 TEST(LogoWnd, ThePictureSitsBelowTheMiddleWithTheLineRightAboveIt)
 {
     HWND hHost = kxgui::CreateTestWindow(340, 240, "Logo");
@@ -59,6 +78,30 @@ TEST(LogoWnd, ThePictureSitsBelowTheMiddleWithTheLineRightAboveIt)
 
     logo.DestroyWindow();
     ::DestroyWindow(hHost);
+}
+
+TEST(LogoWnd, TheParentPaintsTheBackgroundEvenOfAnEmptyLogo)
+{
+    g_hLogoHostBrush = ::CreateSolidBrush(RGB(90, 120, 150));
+    g_nBackgroundNotices = 0;
+    HWND hHost = kxgui::CreateTestWindow(340, 240, "Logo host", BrushingHostProc);
+    ASSERT_NE(hHost, nullptr);
+    CLogoWnd logo;
+    ASSERT_TRUE(logo.Create("", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), CWnd::FromHandle(hHost), 1148));
+    kxgui::PumpUntilIdle();
+    EXPECT_GT(g_nBackgroundNotices, 0) << "a logo without a buffer still asks its parent";
+
+    logo.MoveWindow(0, 0, 300, 200);
+    logo.UpdateWindow();
+    kxgui::PumpUntilIdle();
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(logo.m_hWnd);
+    kxgui::SaveArtifact(shot, "logo_host_brush.png");
+    EXPECT_EQ(shot.At(2, 2), RGB(90, 120, 150));
+    EXPECT_EQ(shot.At(64, 100), RGB(90, 120, 150)) << "beside the picture";
+
+    logo.DestroyWindow();
+    ::DestroyWindow(hHost);
+    ::DeleteObject(g_hLogoHostBrush);
 }
 
 } // namespace

@@ -115,7 +115,7 @@ COriginalCellLocation COriginalCellWnd::GetLocation() const
 
 void COriginalCellWnd::ShowStrip(bool bShow)
 {
-    m_bShowStrip = bShow;
+    m_bShowStrip = bShow ? 1 : 0;
     if (m_hWnd == nullptr)
         return;
     RecalcLayout();

@@ -43,7 +43,7 @@ public:
     void ShowStrip(bool bShow);
     void RecalcLayout();
 
-    bool IsStripShown() const { return m_bShowStrip; }
+    bool IsStripShown() const { return m_bShowStrip != 0; }
     int GetStripHeight() const { return m_nStripHeight; }
     CAngleBlockListView& GetStrip() { return m_strip; }
     CCellViewWnd& GetCellView() { return m_cellView; }
@@ -60,5 +60,5 @@ private:
     CCellViewWnd m_cellView;
     CSplitterBar m_splitter;
     int m_nStripHeight;
-    bool m_bShowStrip = true;
+    BYTE m_bShowStrip = 1;
 };

@@ -94,8 +94,6 @@ void CSelectAngleDlg::Fill()
         caption.Format("Angle %d", int(a + 1));
         m_tabs.AddTab(caption);
     }
-    if (m_angleMaps.GetSize() > 0)
-        m_tabs.SetCurSel(0);
     ShowSelection(false);
 }
 

@@ -52,6 +52,8 @@ TEST_F(SelectAngleTest, APickedBlockStartsFromItsBeginningANewTabKeepsThePlace)
     int nVobuBefore = -1;
     int nVobuAfterTab = -1;
     int nVobuAfterTile = -1;
+    int nVobuAtEnd = -1;
+    int nVobuAfterRepaint = -1;
     const CVobCell* pShownAfterTile = nullptr;
     COLORREF nLineColour = CLR_INVALID;
     COLORREF nRowColour = CLR_INVALID;
@@ -76,8 +78,12 @@ TEST_F(SelectAngleTest, APickedBlockStartsFromItsBeginningANewTabKeepsThePlace)
                           nVobuBefore = toEnd();
                           dialog.GetTabs().SelectTab(1);
                           nVobuAfterTab = preview.GetCurrentVobu();
-                          toEnd();
+                          nVobuAtEnd = toEnd();
                           CAngleBlockListView& strip = dialog.GetStrip();
+                          // a repainted strip tells the popup of its background,
+                          // which is no new block
+                          strip.PaintBackground();
+                          nVobuAfterRepaint = preview.GetCurrentVobu();
                           kxgui::Click(strip.m_hWnd, strip.GetStrip().PictureRect(1).CenterPoint());
                           // On a busy machine the click may come after the queue
                           // first ran empty.
@@ -92,6 +98,8 @@ TEST_F(SelectAngleTest, APickedBlockStartsFromItsBeginningANewTabKeepsThePlace)
     ASSERT_GT(nVobuBefore, 0);
     EXPECT_EQ(nVobuAfterTab, std::min<int>(nVobuBefore, int(pSecond->GetVobuCount()) - 1));
     EXPECT_GT(nVobuAfterTab, 0);
+    EXPECT_GT(nVobuAtEnd, 0);
+    EXPECT_EQ(nVobuAfterRepaint, nVobuAtEnd) << "a repaint of the strip keeps the place";
     EXPECT_EQ(pShownAfterTile, pSecond) << "the tab's angle stays";
     EXPECT_EQ(nVobuAfterTile, 0);
 }
