@@ -108,7 +108,7 @@ CCustomWnd::CCustomWnd(CString& strClassName) : m_pClassName(&strClassName)
         // overwrites: each subclass keeps its own copy.
         strClassName = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
     }
-    catch (CException* e)
+    catch (CResourceException* e)
     {
         AfxMessageBox("Couldn't register class! (Already registered?)");
         e->Delete();
