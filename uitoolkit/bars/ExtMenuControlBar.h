@@ -161,15 +161,17 @@ protected:
     bool OnCaptionMouse(HWND hWndHooked, UINT nMessage, WPARAM wParam, LPARAM lParam);
     void CancelFocusMode() const;
     bool OpenButtonMenuFromKeyboard(CExtToolControlBar* pBar, int nIndex);
-    // The bar's messages; WindowProc hands them here before the tool bar.
-    int OnCreate(LPCREATESTRUCT lpcs);
-    void OnDestroy();
-    void OnTimer(UINT_PTR nIDEvent);
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    // Only in keyboard mode: WindowProc hands the move here before the
+    // tool bar's hover handling.
     void OnMouseMove(UINT nFlags, CPoint point);
-    void OnLButtonDown(UINT nFlags, CPoint point);
-    void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     // WPARAM the button, LPARAM the last argument of TrackButtonMenu.
-    LRESULT OnTrackButtonMenu(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTrackButtonMenu(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 
     UINT m_nMdiButtonsCmdID = 0;
     HWND m_hWndHooked = nullptr; // the active MDI child hooked, or the dialog
