@@ -215,33 +215,35 @@ bool CExtPopupShadow::PaintTrueColor(CDC& dc, HWND hWndOwner, HWND hWndUnder, co
 {
     const int s = static_cast<int>(m_nShadowSize);
     const int w = m_rcWndArea.Width(), h = m_rcWndArea.Height();
+    CDC dcWork;
+    if (!dcWork.CreateCompatibleDC(&dc))
+        return false;
     const COLORREF clrTint =
         (m_nOptions & OptionTint) != 0 ? g_PaintManager->GetShadowColor() : static_cast<COLORREF>(-1);
     CBitmap bmpWork;
     if (!bmpWork.Attach(CExtPaintManager::CreateDibSection32(w + s, h + s, &m_pBits)))
         return false;
     bool bResult = false;
+    const HGDIOBJ hOld = ::SelectObject(dcWork.GetSafeHdc(), bmpWork.GetSafeHandle());
+    if (hOld != nullptr)
     {
-        CExtBitmapDC dcWork(dc, bmpWork.GetSafeHandle());
-        if (dcWork.IsReady())
+        dcWork.BitBlt(0, 0, w + s, h + s, &dc, m_rcWndArea.left, m_rcWndArea.top, SRCCOPY);
+        if (IsBackgroundSaved())
+            RestoreBackground(dcWork);
+        if (ComposeUnderWindow(dcWork, hWndOwner, hWndUnder, prcUnder))
         {
-            dcWork.BitBlt(0, 0, w + s, h + s, &dc, m_rcWndArea.left, m_rcWndArea.top, SRCCOPY);
-            if (IsBackgroundSaved())
-                RestoreBackground(dcWork);
-            if (ComposeUnderWindow(dcWork, hWndOwner, hWndUnder, prcUnder))
-            {
-                ::GdiFlush();
-                CExtPopupShadowShading::Image image;
-                image.Bits = m_pBits;
-                image.Width = w + s;
-                image.Height = h + s;
-                CExtPopupShadowShading::Shade(image, m_rcWndArea, m_rcExcludeArea, m_rcExcludeArea2, s,
-                                              static_cast<int>(m_nBrightnessMin), static_cast<int>(m_nBrightnessMax),
-                                              clrTint);
-                CopyBandsBack(dc, dcWork);
-                bResult = (m_nOptions & OptionKeepShadow) == 0 || SaveShadow(dc);
-            }
+            ::GdiFlush();
+            CExtPopupShadowShading::Image image;
+            image.Bits = m_pBits;
+            image.Width = w + s;
+            image.Height = h + s;
+            CExtPopupShadowShading::Shade(image, m_rcWndArea, m_rcExcludeArea, m_rcExcludeArea2, s,
+                                          static_cast<int>(m_nBrightnessMin), static_cast<int>(m_nBrightnessMax),
+                                          clrTint);
+            CopyBandsBack(dc, dcWork);
+            bResult = (m_nOptions & OptionKeepShadow) == 0 || SaveShadow(dc);
         }
+        ::SelectObject(dcWork.GetSafeHdc(), hOld);
     }
     m_pBits = nullptr;
     return bResult;

@@ -183,10 +183,18 @@ bool CExtBarNcAreaButton::GetBarNcAreaInfo(RECT* prcCaption, RECT* prcWindow, bo
         return false;
     if (prcCaption == nullptr)
         return true;
-    if (pSlider != nullptr)
-        pSlider->CalcNcRects(nullptr, nullptr, prcCaption);
-    else if (!m_pBar->m_bAutoHidden)
+    if (!m_pBar->m_bAutoHidden)
+    {
         *prcCaption = m_pBar->m_rectCaption;
+        return true;
+    }
+    // The buttons of an auto-hidden bar only ever show in its strip's slider,
+    // also while that slider shows another bar or none.
+    if (pSlider == nullptr)
+        if (CExtDynAutoHideArea* pArea = CExtDynAutoHideArea::FindControlBarArea(m_pBar))
+            pSlider = pArea->GetSlider();
+    if (pSlider != nullptr && pSlider->GetSafeHwnd() != nullptr)
+        pSlider->CalcNcRects(nullptr, nullptr, prcCaption);
     return true;
 }
 

@@ -41,7 +41,7 @@ public:
         StateMenuShown = 0x8, // drawn under its own open menu
     };
 
-    explicit CExtBarNcAreaButton(CExtControlBar* pBar = nullptr) : m_pBar(pBar) {}
+    explicit CExtBarNcAreaButton(CExtControlBar* pBar = nullptr) : m_nState(0), m_pBar(pBar) {}
     CExtControlBar* GetBar() const { return m_pBar; }
     // The bar's window goes or the bar dies: the button frees itself.
     virtual void OnNcDestroy() { delete this; }
@@ -78,7 +78,7 @@ public:
 
     // In the coordinates of the window whose caption shows the button.
     CRect m_rc{0, 0, 0, 0};
-    BYTE m_nState = 0;
+    BYTE m_nState : 4;
 
 protected:
     // Clears the hover and pressed bits; whether the point is on the button.

@@ -128,6 +128,32 @@ TEST_F(ExtDynAutoHideAreaTest, PinningATabbedPageMovesTheWholeContainerAndPinnin
     EXPECT_EQ(DumpDockLayout(&m_frame), sDocked);
 }
 
+TEST_F(ExtDynAutoHideAreaTest, APinnedPaneTheSliderDoesNotShowPlacesItsButtonsInTheSlidersCaption)
+{
+    Dock(0, AFX_IDW_DOCKBAR_TOP);
+    Dock(1, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, true, true));
+    ASSERT_TRUE(m_panes[1].SetAutoHideMode(true, 0, true, true));
+    Layout();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_TOP);
+    ASSERT_EQ(pArea->GetItemCount(), 2);
+    const int nShown = pArea->GetBarOfItem(0) == &m_panes[0] ? 0 : 1;
+    CExtControlBar* pShown = pArea->GetBarOfItem(nShown);
+    CExtControlBar* pOther = pArea->GetBarOfItem(1 - nShown);
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, CPoint(400, 300)).MoveTo(m_frame.m_hWnd, TabPoint(pArea, nShown));
+    ASSERT_TRUE(SendUntil(input, [&] { return IsShownInSlider(pShown); })) << "the slider showing one pane";
+    CRect rcSliderCaption;
+    Slider()->CalcNcRects(nullptr, nullptr, &rcSliderCaption);
+    ASSERT_FALSE(rcSliderCaption.IsRectEmpty());
+    ASSERT_GT(pOther->m_arrNcButtons.GetSize(), 0);
+    CRect rcCaption, rcWindow;
+    ASSERT_TRUE(pOther->m_arrNcButtons[0]->GetBarNcAreaInfo(&rcCaption, &rcWindow));
+    EXPECT_EQ(rcCaption, rcSliderCaption);
+    EXPECT_EQ(rcWindow, WindowRect(pOther)) << "the window is the pane's own while the slider shows another";
+}
+
 TEST_F(ExtDynAutoHideAreaTest, APinnedPaneIsPinnedAgainAfterAStoredLayoutIsLoaded)
 {
     Dock(0, AFX_IDW_DOCKBAR_LEFT);
@@ -242,8 +268,9 @@ TEST_F(ExtDynAutoHideAreaTest, ANewTitleReachesThePinnedPanesTabAndTheSlidersCap
     EXPECT_GT(ExtTabItemExtent(*pArea, 0), nBefore + 40) << "the tab grows with its text";
 
     // shown in the slider, the caption there follows the title too
+    // Arriving from elsewhere: the cursor may rest on the tab already.
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, TabPoint(pArea, 0));
+    input.MoveTo(m_frame.m_hWnd, CPoint(400, 300)).MoveTo(m_frame.m_hWnd, TabPoint(pArea, 0));
     ASSERT_TRUE(SendUntil(input, [&] { return IsShownInSlider(&m_panes[0]); })) << "the slider showing the pane";
     m_panes[0].SetWindowText("Alpha renamed");
     Pump();

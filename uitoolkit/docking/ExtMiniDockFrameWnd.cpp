@@ -395,8 +395,8 @@ void CExtMiniDockFrameWnd::OnNcPaint()
     {
         CExtMemoryDC dc(&dcWindow, &rcWindow, CExtMemoryDC::MDC_OFFSCREEN | CExtMemoryDC::MDC_FILL_BACKGROUND);
         RenderNC(dc);
+        g_PaintManager->OnPaintSessionComplete(this, 0);
     }
-    g_PaintManager->OnPaintSessionComplete(this, 0);
 }
 
 CString CExtMiniDockFrameWnd::GetCaptionText() const
@@ -590,7 +590,14 @@ void CExtMiniDockFrameWnd::TrackHover(CPoint ptScreen)
 {
     if (CExtControlBar* pBar = GetFloatingExtBar())
     {
-        pBar->ShowNcButtonTipAt(ptScreen);
+        // The buttons follow the mouse also where no tip can show.
+        if (pBar->GetNcButtonsTipWnd() != nullptr)
+            pBar->ShowNcButtonTipAt(ptScreen);
+        else
+        {
+            CExtBarNcAreaButton* pButton = nullptr;
+            pBar->NcButtonsHitTest(ptScreen, &pButton);
+        }
         return;
     }
     CRect rcWindow;

@@ -380,6 +380,25 @@ TEST_F(ExtMiniDockFrameWndTest, EveryHitTestOffTheButtonsRepaintsTheCaption)
     EXPECT_FALSE(m_panes[0].m_bNcButtonHover);
 }
 
+TEST_F(ExtMiniDockFrameWndTest, TheCaptionButtonsFollowTheMouseWhereNoTipCanShow)
+{
+    CExtControlBar& pane = m_panes[0];
+    pane.m_bNoNcButtonTips = 1;
+    ASSERT_EQ(pane.GetNcButtonsTipWnd(), nullptr);
+    auto* pClose = FindButton<CExtBarNcAreaButtonClose>(pane);
+    ASSERT_NE(pClose, nullptr);
+    const CRect rc = WindowRect(m_pFloat);
+    const CPoint ptOn = rc.TopLeft() + pClose->m_rc.CenterPoint();
+    const CPoint ptOff(rc.left + 20, rc.top + ::GetSystemMetrics(SM_CYFRAME) + 2);
+    // Mouse moves alone, without the hit tests that come before real ones;
+    // the real cursor may have left the button hovered.
+    for (const CPoint& pt : {ptOff, ptOn, ptOff})
+    {
+        m_pFloat->SendMessage(WM_NCMOUSEMOVE, pt == ptOn ? HTMINBUTTON : HTCAPTION, MAKELPARAM(pt.x, pt.y));
+        EXPECT_EQ((pClose->m_nState & CExtBarNcAreaButton::StateHover) != 0, pt == ptOn) << pt.x << "," << pt.y;
+    }
+}
+
 CExtMiniDockFrameWnd* g_pResizedFrame = nullptr;
 // Set once the message is posted: the resizing may end before the played
 // input looks at it again.
