@@ -550,22 +550,14 @@ void CExtMenuControlBar::ContinueDragging(const POINT& ptScreen, bool forceFloat
     }
 }
 
-LRESULT CExtMenuControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+bool CExtMenuControlBar::HandleMouseMove(UINT nFlags, CPoint point)
 {
-    if (message == WM_MOUSEMOVE && IsKeyboardMode())
-    {
-        OnMouseMove(static_cast<UINT>(wParam),
-                    CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
-        return 0;
-    }
-    return CExtToolControlBar::WindowProc(message, wParam, lParam);
-}
-
-void CExtMenuControlBar::OnMouseMove(UINT, CPoint point)
-{
+    if (!IsKeyboardMode())
+        return CExtToolControlBar::HandleMouseMove(nFlags, point);
     const int nIndex = HitTest(point);
     if (nIndex >= 0 && nIndex != m_nHighlight)
         TrackButtonMenu(nIndex);
+    return true;
 }
 
 void CExtMenuControlBar::OnLButtonDown(UINT nFlags, CPoint point)

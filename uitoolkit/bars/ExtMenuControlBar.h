@@ -115,7 +115,8 @@ public:
     // The frame lays out again at once.
     void RequestFrameRecalcLayout() override;
     void PreSubclassWindow() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // In keyboard mode a move over another button moves the highlight there.
+    bool HandleMouseMove(UINT nFlags, CPoint point) override;
     bool DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked, UINT nMessage, WPARAM& wParam,
                                LPARAM& lParam) override;
 
@@ -164,9 +165,6 @@ protected:
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
-    // Only in keyboard mode: WindowProc hands the move here before the
-    // tool bar's hover handling.
-    void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     // WPARAM the button, LPARAM the last argument of TrackButtonMenu.
