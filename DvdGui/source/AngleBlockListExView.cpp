@@ -606,8 +606,9 @@ int CAngleBlockListExView::GetSingleSelection() const
 
 void CAngleBlockListExView::RunEdit(const std::function<bool()>& edit)
 {
-    if (!m_bReadOnly)
-        RunEditCommand(*this, edit, "Ops. CAngleBlockListExView edit", STRIP_LOCATION);
+    // the strip takes the focus after an edit that ran
+    if (!m_bReadOnly && RunEditCommand(edit, "Ops. CAngleBlockListExView edit", STRIP_LOCATION) && m_hWnd != nullptr)
+        SetFocus();
 }
 
 void CAngleBlockListExView::OnHideBlocks()

@@ -578,8 +578,9 @@ void CAngleBlockListView::OnTimer(UINT_PTR nIDEvent)
 
 void CAngleBlockListView::RunEdit(const std::function<bool()>& edit)
 {
-    if (!m_bReadOnly)
-        RunEditCommand(*this, edit, "Ops. CAngleBlockListView edit", ROW_LOCATION);
+    // the strip takes the focus after an edit that ran
+    if (!m_bReadOnly && RunEditCommand(edit, "Ops. CAngleBlockListView edit", ROW_LOCATION) && m_hWnd != nullptr)
+        SetFocus();
 }
 
 void CAngleBlockListView::OnHideBlock()

@@ -910,22 +910,19 @@ void CCellPreviewWnd::OnRButtonDown(UINT nFlags, CPoint point)
 void CCellPreviewWnd::OnRButtonUp(UINT nFlags, CPoint point)
 {
     CCustomWnd::OnRButtonUp(nFlags, point);
-    if (m_bReadOnly || m_pUnit == nullptr || !m_rcPicture.PtInRect(point))
+    // both menus act on the segment whose tab is selected
+    CButtonSegment* pSegment = GetCurrentSegment();
+    if (m_bReadOnly || m_pUnit == nullptr || !m_rcPicture.PtInRect(point) || pSegment == nullptr)
         return;
     if (m_bPlayerOpen && Player() != nullptr)
         Player()->Pause();
-    CButtonSegment* pSegment = GetCurrentSegment();
-    if (m_nHotButton >= 0 && pSegment != nullptr)
+    if (m_nHotButton >= 0)
     {
         m_nMenuButton = m_nHotButton;
         const bool bBypass = BypassMenuQualifies(*pSegment, m_nMenuButton, m_nCurrentGroup, m_pUnit->GetDomain());
         TrackContextMenu(*this, ButtonMenu(m_pUnit->CanEdit(), bBypass), point);
         return;
     }
-    // A unit without highlights has no segment tab; one with them needs
-    // the segment the menu's commands would act on.
-    if (m_tabs.GetTabCount() > 0 && pSegment == nullptr)
-        return;
     bool bFrameValid = false;
     {
         kx::ScopedLock lock(m_lock);
@@ -1211,8 +1208,9 @@ void CCellPreviewWnd::RunEdit(const std::function<bool(CVobCell* pUnit, uint32_t
     // goes round: the edit works on what was shown when it was chosen.
     CVobCell* pUnit = m_pUnit;
     const uint32_t nVobu = uint32_t(GetCurrentVobu());
-    RunEditCommand(
-        *this, [&] { return edit(pUnit, nVobu); }, "Ops. CCellPreviewWnd edit", PREVIEW_LOCATION);
+    // Unlike the strips, the preview leaves the focus where the views' refresh
+    // put it.
+    RunEditCommand([&] { return edit(pUnit, nVobu); }, "Ops. CCellPreviewWnd edit", PREVIEW_LOCATION);
 }
 
 void CCellPreviewWnd::ShowFromStart()

@@ -601,6 +601,36 @@ TEST_F(MenuPreviewTest, ButtonsLinksAndKeys)
     EXPECT_EQ(RGB(255, 0, 0), Shot().At(ButtonRect(1).left + 40, ButtonRect(1).top));
 }
 
+// A hot button too small for a five-pixel border is inverted whole: the
+// rectangle deflated past itself turns over, and inverting that again would
+// take the mark off its middle.
+TEST_F(MenuPreviewTest, ASmallHotButtonIsInvertedWhole)
+{
+    ShowMenu();
+    if (m_pMenu == nullptr)
+        GTEST_SKIP() << "fixture missing";
+    CButtonGroupEntry& entry = m_pMenu->GetSegment(0)->GetButton(1)->GetGroup(0);
+    entry.dwXStart = 100;
+    entry.dwXEnd = 107;
+    entry.dwYStart = 300;
+    entry.dwYEnd = 307;
+    kxgui::MoveMouseTo(POINT{0, 0});
+    m_preview->Invalidate(FALSE);
+    kxgui::PumpUntilIdle();
+    const CRect rect = ButtonRect(1);
+    ASSERT_EQ(CSize(7, 7), rect.Size());
+    const kxgui::PixelBuffer before = Shot();
+    CPoint centre = rect.CenterPoint();
+    m_preview->ClientToScreen(&centre);
+    kxgui::MoveMouseTo(centre);
+    ASSERT_TRUE(WaitForPreview([&] { return m_preview->GetHotButton() == 1; })) << "button 2 turning hot";
+    const kxgui::PixelBuffer after = Shot();
+    EXPECT_FALSE(kxgui::SaveArtifact(after, "cellpreview_small_hot_button.png").empty());
+    for (int y = rect.top; y < rect.bottom; ++y)
+        for (int x = rect.left; x < rect.right; ++x)
+            EXPECT_EQ(before.At(x, y) ^ 0xFFFFFF, after.At(x, y)) << x << "," << y;
+}
+
 TEST_F(MenuPreviewTest, OptionsTurnOverlayAndMarkersOff)
 {
     SetOption("OPSPI", 0);
@@ -780,7 +810,12 @@ public:
     {
         const CCellPreviewWnd::PreviewState state = m_preview.GetState();
         m_preview.SetCell(m_find(m_doc.GetCurrentDvd()), &state);
+        if (afterRefresh)
+            afterRefresh();
     }
+
+    // What the views do besides, such as the disc tree taking the focus.
+    std::function<void()> afterRefresh;
 
 protected:
     void OnDraw(CDC*) override {}
@@ -983,6 +1018,21 @@ TEST_F(PreviewEditTest, CellMenuCommandsMakeOneRevisionEach)
         EXPECT_FALSE(c.effect(m_doc.GetCurrentDvd()));
         EXPECT_EQ(m_preview->GetUnit(), Unit());
     }
+}
+
+// The views' refresh after an edit may move the focus (the disc tree takes
+// it when its selection is restored); the preview leaves it there.
+TEST_F(PreviewEditTest, AnEditLeavesTheFocusWhereTheRefreshPutIt)
+{
+    if (!Open("pal1", FirstTitleUnit, 1))
+        GTEST_SKIP() << kxtest::MissingFixtureMessage("pal1");
+    m_pHost->afterRefresh = [this] { ::SetFocus(m_hHost); };
+    ASSERT_NE(OpenCellMenu(), nullptr);
+    ASSERT_EQ(::GetFocus(), m_preview->m_hWnd);
+    kxgui::PressKey('H');
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(Revisions(), 2) << "hide block ran";
+    EXPECT_EQ(::GetFocus(), m_hHost);
 }
 
 // A hidden block: restore and the original are offered; the original opens

@@ -102,7 +102,7 @@ void RegisterPaneClass(CString& strClassName)
         // overwrites
         strClassName = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
     }
-    catch (CException* e)
+    catch (CResourceException* e)
     {
         AfxMessageBox("Couldn't register class! (Already registered?)");
         e->Delete();
@@ -125,7 +125,7 @@ void TrackContextMenu(CWnd& wnd, const std::vector<CMenuEntry>& entries, CPoint 
     pMenu->TrackPopupMenu(0, point.x, point.y);
 }
 
-void RunEditCommand(CWnd& wnd, const std::function<bool()>& edit, const char* pszWhere, const CString& location)
+bool RunEditCommand(const std::function<bool()>& edit, const char* pszWhere, const CString& location)
 {
     bool bRan = false;
     try
@@ -137,6 +137,5 @@ void RunEditCommand(CWnd& wnd, const std::function<bool()>& edit, const char* ps
         bRan = true;
         LogError(pszWhere, location);
     }
-    if (bRan && wnd.m_hWnd != nullptr)
-        wnd.SetFocus();
+    return bRan;
 }

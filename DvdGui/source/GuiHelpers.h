@@ -62,9 +62,8 @@ void RegisterPaneClass(CString& strClassName);
 void TrackContextMenu(CWnd& wnd, const std::vector<CMenuEntry>& entries, CPoint point);
 
 // Runs one edit command of a window. An exception is logged with
-// pszWhere (its guard has sent the end notice); the window takes the focus
-// when the edit ran.
-void RunEditCommand(CWnd& wnd, const std::function<bool()>& edit, const char* pszWhere, const CString& location);
+// pszWhere (its guard has sent the end notice). Answers whether the edit ran.
+bool RunEditCommand(const std::function<bool()>& edit, const char* pszWhere, const CString& location);
 
 // Runs one step of a window's own work (painting, a refill). An exception
 // of the framework or of the library is reported to the log as pszError

@@ -57,8 +57,6 @@ void CBufferedWnd::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    if (!m_bmBack.GetSafeHandle() || !m_bmFront.GetSafeHandle())
-        return;
     CBufferedDC back(this, FALSE);
     CBufferedDC front(this, TRUE);
     front.BitBlt(0, 0, rc.Width(), rc.Height(), &back, 0, 0, SRCCOPY);
@@ -126,8 +124,6 @@ BOOL CCustomWnd::Create(LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
 BOOL CCustomWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect, CWnd* pParentWnd,
                           UINT nID, CCreateContext* pContext)
 {
-    if (m_pClassName->IsEmpty())
-        return FALSE;
     BOOL bCreated = CWnd::CreateEx(dwExStyle, *m_pClassName, lpszWindowName, dwStyle | WS_CLIPCHILDREN, rect,
                                    pParentWnd, nID, pContext);
     if (bCreated)

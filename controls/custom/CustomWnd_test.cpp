@@ -59,6 +59,7 @@ public:
         return CSize(bm.bmWidth, bm.bmHeight);
     }
     CFont* OwnFont() { return &m_font; }
+    int draws = 0;
 
 protected:
     void OnCreated() override { log.push_back("created"); }
@@ -76,6 +77,7 @@ protected:
     }
     void Draw(CDC* pDC) override
     {
+        ++draws;
         CRect rc;
         GetClientRect(&rc);
         pDC->FillSolidRect(rc.right - kMark, rc.bottom - kMark, kMark, kMark, kMarkColor);
@@ -214,6 +216,30 @@ TEST_F(CustomWndTest, AnEmptyWindowStillAsksForItsBackground)
         EXPECT_EQ(probe.log[i], i % 2 ? "layout" : "self 1") << "entry " << i;
     EXPECT_EQ(probe.log.size() % 2, 1u);
     probe.DestroyWindow();
+}
+
+TEST_F(CustomWndTest, AnEmptyWindowStillDrawsWhenPainted)
+{
+    CProbeWnd probe;
+    ASSERT_TRUE(probe.Create("probe", WS_CHILD | WS_VISIBLE, CRect(10, 10, 10, 10), &m_parent, kProbeId));
+    ASSERT_EQ(probe.BufferSize(true), CSize(0, 0));
+    const int before = probe.draws;
+    probe.SendMessage(WM_PAINT);
+    EXPECT_EQ(probe.draws, before + 1);
+    probe.DestroyWindow();
+}
+
+TEST_F(CustomWndTest, WithoutAClassNameCreationFailsInTheFramework)
+{
+    CProbeWnd probe;
+    const CString registered = CProbeWnd::s_strClassName;
+    ASSERT_FALSE(registered.IsEmpty());
+    // as a failed registration leaves it
+    CProbeWnd::s_strClassName.Empty();
+    EXPECT_FALSE(probe.Create("probe", WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 60), &m_parent, kProbeId));
+    EXPECT_EQ(probe.GetSafeHwnd(), nullptr);
+    EXPECT_TRUE(probe.log.empty());
+    CProbeWnd::s_strClassName = registered;
 }
 
 TEST_F(CustomWndTest, WithoutParentTheBackgroundIsWhite)

@@ -43,6 +43,11 @@ TEST(ExtDockContainerLayout, ThicknessIsHandedOutAPixelPerRowAndPass)
         {"grow two rows by 3", {RowOf({{100, 20, 0, 0}}), RowOf({{50, 20, 0, 0}})}, 153, {102, 51}},
         {"a row at its minimum gives nothing more", {RowOf({{100, 20, 0, 0}}), RowOf({{50, 48, 0, 0}})}, 130, {82, 48}},
         {"every row at its minimum overflows", {RowOf({{30, 30, 0, 0}}), RowOf({{25, 20, 0, 0}})}, 40, {30, 20}},
+        {"a row already below its minimum shrinks no further",
+         {RowOf({{20, 30, 0, 0}}), RowOf({{50, 20, 0, 0}})},
+         60,
+         {20, 40}},
+        {"a row of hidden panes only takes no pixel", {RowOf({{100, 20, 0, 0}}), RowOf({})}, 110, {110}},
         {"panes of a row follow its first", {RowOf({{60, 10, 0, 0}, {70, 10, 0, 0}})}, 64, {64, 64}},
         {"the first pane's minimum decides", {RowOf({{60, 50, 0, 0}, {60, 10, 0, 0}})}, 40, {50, 50}},
     };

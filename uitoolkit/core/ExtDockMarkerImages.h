@@ -1,6 +1,6 @@
-// The docking markers' built-in pictures, drawn here by a few lines of code
-// and kept as complete 24-bit BMP files (bottom-up, uncompressed) the way the
-// bitmap loaders read program data from memory.
+// The docking markers' built-in pictures, held in the program as complete
+// 24-bit BMP files (bottom-up, uncompressed) that the bitmap loaders read
+// from memory.
 //
 // Pure green is the key colour: the window region of a marker is every
 // pixel of its picture that is not green.

@@ -72,6 +72,58 @@ TEST(ExtDockMarkerImages, TheCompassIsACrossAroundItsCentre)
         EXPECT_EQ(PixelAt(bmp, pt.x, pt.y), CExtDockMarkerImages::g_clrKey) << pt.x << "," << pt.y;
 }
 
+// The theme outlines the part under the mouse at fixed coordinates, so the
+// picture's edges must lie exactly there: the arms span 29..57 across and
+// reach to 22 and from 64 along; the centre's corners are cut on the lines
+// the tab target's outline follows, e.g. (23,28) to (28,23).
+TEST(ExtDockMarkerImages, TheCompassEdgesMeetTheHighlightOutlines)
+{
+    const BYTE* pData = nullptr;
+    size_t nSize = 0;
+    ASSERT_TRUE(CExtDockMarkerImages::GetBmp(4, false, pData, nSize));
+    CMemFile file(pData, (UINT)(nSize - 1));
+    CArchive ar(&file, CArchive::load);
+    CExtBitmap bmp;
+    ASSERT_TRUE(bmp.LoadBMP(ar));
+    auto inside = [&](int x, int y) { return PixelAt(bmp, x, y) != CExtDockMarkerImages::g_clrKey; };
+    struct Edge
+    {
+        int xIn, yIn, xOut, yOut;
+    };
+    const Edge kEdges[] = {
+        // top arm: left and right sides, bottom end meets the centre
+        {29, 0, 28, 0},
+        {57, 0, 58, 0},
+        {29, 22, 28, 22},
+        {57, 22, 58, 22},
+        // bottom arm
+        {29, 87, 28, 87},
+        {57, 87, 58, 87},
+        {29, 64, 28, 64},
+        // left arm
+        {0, 29, 0, 28},
+        {0, 57, 0, 58},
+        {22, 29, 22, 28},
+        // right arm
+        {87, 29, 87, 28},
+        {87, 57, 87, 58},
+        {64, 57, 64, 58},
+        // the centre's cut corners
+        {23, 28, 23, 27},
+        {28, 23, 27, 23},
+        {63, 28, 63, 27},
+        {58, 23, 59, 23},
+        {63, 58, 63, 59},
+        {23, 58, 23, 59},
+        {28, 63, 27, 63},
+    };
+    for (const Edge& e : kEdges)
+    {
+        EXPECT_TRUE(inside(e.xIn, e.yIn)) << e.xIn << "," << e.yIn;
+        EXPECT_FALSE(inside(e.xOut, e.yOut)) << e.xOut << "," << e.yOut;
+    }
+}
+
 TEST(ExtDockMarkerImages, KindsWithoutAPictureHaveNone)
 {
     const BYTE* pData = nullptr;

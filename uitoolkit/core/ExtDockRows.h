@@ -117,8 +117,10 @@ struct OuterPositionData
 // One bar of a row being laid out; the row code never looks at the bar.
 struct OuterRowItem
 {
+    OuterRowItem() : m_bVisible(false) {}
+
     CControlBar* m_pBar = nullptr;
-    bool m_bVisible = false;
+    bool m_bVisible : 1;
     bool m_bExtBar = false; // a toolkit bar
     bool m_bFixedMode = false;
     bool m_bSyncsThickness = false;

@@ -503,13 +503,14 @@ bool CExtDockBar::FillBarsPopupMenu(CFrameWnd* pFrame, CExtPopupMenuWnd* pPopup,
             if (pBar->PutToPopupMenu(pPopup))
                 pLastPut = pBar;
         }
-        for (int i = 1; i < pPopup->ItemGetCount();)
-        {
-            if (pPopup->GetItemAt(i - 1).IsSeparator() && pPopup->GetItemAt(i).IsSeparator())
-                pPopup->ItemRemove(i);
-            else
-                ++i;
-        }
+    }
+    // Also a menu the frame built itself loses its doubled separators.
+    for (int i = 1; i < pPopup->ItemGetCount();)
+    {
+        if (pPopup->GetItemAt(i - 1).IsSeparator() && pPopup->GetItemAt(i).IsSeparator())
+            pPopup->ItemRemove(i);
+        else
+            ++i;
     }
     data.NotifyTarget(true);
     const int nCount = pPopup->ItemGetCount();
@@ -969,7 +970,8 @@ UINT CExtDockBar::CreateNewCircle(CFrameWnd* pFrame)
         pNew->SetWindowPos(CWnd::FromHandle(hWndAfter), 0, 0, 0, 0, kZOrderFlags);
         hWndAfter = pNew->m_hWnd;
     }
-    KeepAutoHideAreasAfterOuterBars(pFrame);
+    if (arrInnermost[0]->m_pAutoHideArea != nullptr)
+        KeepAutoHideAreasAfterOuterBars(pFrame);
     return nNew;
 }
 
@@ -1013,7 +1015,8 @@ void CExtDockBar::InsertCircleInFrame(CFrameWnd* pFrame, UINT nCircleNo)
         pNew->SetWindowPos(CWnd::FromHandle(hWndAfter), 0, 0, 0, 0, kZOrderFlags);
         hWndAfter = pNew->m_hWnd;
     }
-    KeepAutoHideAreasAfterOuterBars(pFrame);
+    if (arrExisting[0]->m_pDockBarOuter->m_pAutoHideArea != nullptr)
+        KeepAutoHideAreasAfterOuterBars(pFrame);
 }
 
 void CExtDockBar::RemoveEmptyCircles()

@@ -58,6 +58,25 @@ public:
     }
 };
 
+// A tool bar of a given length that can shrink down to a given length.
+class CShrinkingToolBar : public CLengthToolBar
+{
+public:
+    CSize GetMinimalSize() const override { return CSize(m_nMinimal, 26); }
+    int m_nMinimal = 40;
+};
+
+// A tool bar that claims its whole row, as the menu bar does, or that
+// takes the thickness of the thickest such bar of its row.
+class CRowToolBar : public CLengthToolBar
+{
+public:
+    bool OccupiesWholeRow() const override { return m_bWholeRow; }
+    bool SyncsRowThickness() const override { return m_bSyncs; }
+    bool m_bWholeRow = false;
+    bool m_bSyncs = false;
+};
+
 class ExtDockBarTest : public ::testing::Test
 {
 protected:
@@ -103,6 +122,27 @@ protected:
         pBar->m_sizeDockedH = CSize(nLength, 26);
         pBar->m_sizeDockedV = CSize(26, nLength);
         return pBar;
+    }
+    CShrinkingToolBar* NewShrinkingToolBar(int nLength, int nMinimal)
+    {
+        auto pOwned = std::make_unique<CShrinkingToolBar>();
+        CShrinkingToolBar* pBar = pOwned.get();
+        pBar->m_nMinimal = nMinimal;
+        m_tools.push_back(std::move(pOwned));
+        const UINT nId = kIdTool + static_cast<UINT>(m_tools.size()) - 1;
+        EXPECT_TRUE(pBar->Create("Tools", &m_frame, nId, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        pBar->EnableDocking(CBRS_ALIGN_ANY);
+        pBar->m_sizeDockedH = CSize(nLength, 26);
+        pBar->m_sizeDockedV = CSize(26, nLength);
+        return pBar;
+    }
+    // A bar's window rectangle in its dock bar's client coordinates.
+    static CRect RectInDockBar(CControlBar* pBar)
+    {
+        CRect rc;
+        pBar->GetWindowRect(&rc);
+        pBar->m_pDockBar->ScreenToClient(&rc);
+        return rc;
     }
     static int Extent(CWnd* pWnd)
     {
@@ -385,6 +425,25 @@ TEST_F(ExtDockBarTest, InsertingAndRemovingCirclesRenumbers)
         << DumpDockLayout(&m_frame);
 }
 
+TEST_F(ExtDockBarTest, ACircleHoldingOnlyAPlaceholderIsNotRemoved)
+{
+    CExtDockBar* pLeft = Circle(1, AFX_IDW_DOCKBAR_LEFT);
+    ExpectChainsSound(2);
+    // the place a pane of this side left behind
+    pLeft->m_arrBars.Add(kxdock::PlaceholderOf(kIdPane));
+    pLeft->m_arrBars.Add(nullptr);
+    ASSERT_TRUE(kxdock::IsRowArraySound(pLeft->m_arrBars));
+    EXPECT_FALSE(pLeft->IsRowArrayEmpty());
+    CExtDockBar::RemoveEmptyCirclesInFrame(&m_frame);
+    ExpectChainsSound(2);
+    EXPECT_EQ(Circle(1, AFX_IDW_DOCKBAR_LEFT), pLeft);
+
+    ASSERT_TRUE(kxdock::RemovePlaceholder(pLeft->m_arrBars, kIdPane));
+    EXPECT_TRUE(pLeft->IsRowArrayEmpty());
+    CExtDockBar::RemoveEmptyCirclesInFrame(&m_frame);
+    ExpectChainsSound(1);
+}
+
 TEST_F(ExtDockBarTest, RemovingEmptyCirclesDissolvesHiddenEmptyContainersAndTheirCircles)
 {
     CExtControlBar* pOne = NewPane();
@@ -454,6 +513,20 @@ TEST_F(ExtDockBarTest, DestroyedDockBarLeavesItsBarsAlive)
     EXPECT_EQ(pPane->GetParent(), &m_frame);
     EXPECT_EQ(pPane->m_pDockBar, nullptr);
     EXPECT_EQ(Outer(AFX_IDW_DOCKBAR_LEFT)->m_pDockBarInner, nullptr);
+}
+
+TEST_F(ExtDockBarTest, ABarTakenOutOfItsDockBarCanBeDockedBackIntoIt)
+{
+    CExtControlBar* pPanes[] = {NewPane(), NewPane()};
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    for (CExtControlBar* p : pPanes)
+        pTop->DockControlBar(p, nullptr);
+    ASSERT_TRUE(pTop->RemoveControlBar(pPanes[0], -1, -1, false));
+    // no longer docked there, so docking it there again is no "nothing to do"
+    EXPECT_EQ(pPanes[0]->m_pDockBar, nullptr);
+    pTop->DockControlBar(pPanes[0], nullptr);
+    EXPECT_GT(pTop->FindBar(pPanes[0]), pTop->FindBar(pPanes[1]));
+    EXPECT_TRUE(kxdock::IsRowArraySound(pTop->m_arrBars));
 }
 
 TEST_F(ExtDockBarTest, ADestroyedDockBarLeavesTheBarsOfItsContainersAliveToo)
@@ -673,6 +746,27 @@ TEST_F(ExtDockBarTest, BarsMenuListsToolBarsAndPanesApart)
     g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
 }
 
+TEST_F(ExtDockBarTest, AMenuTheFrameBuiltItselfLosesItsDoubledAndTrailingSeparators)
+{
+    CExtPopupMenuWnd menu;
+    HMENU hEmpty = ::CreatePopupMenu();
+    menu.UpdateFromMenuHandle(m_frame.m_hWnd, hEmpty, false);
+    ::DestroyMenu(hEmpty);
+    ASSERT_TRUE(menu.ItemInsertCommand(101, -1, "One"));
+    ASSERT_TRUE(menu.ItemInsert(CExtPopupMenuWnd::CMD_SEPARATOR));
+    ASSERT_TRUE(menu.ItemInsert(CExtPopupMenuWnd::CMD_SEPARATOR));
+    ASSERT_TRUE(menu.ItemInsertCommand(102, -1, "Two"));
+    ASSERT_TRUE(menu.ItemInsert(CExtPopupMenuWnd::CMD_SEPARATOR));
+    // the main frame answers the first notification: the menu is its own
+    EXPECT_TRUE(CExtDockBar::FillBarsPopupMenu(&m_frame, &menu, 0, Outer(AFX_IDW_DOCKBAR_TOP), WM_CONTEXTMENU, 0));
+    ASSERT_EQ(m_frame.m_arrPopupMenuEvents.size(), 2u);
+    std::string sItems;
+    for (int i = 0; i < menu.ItemGetCount(); ++i)
+        sItems +=
+            menu.GetItemAt(i).IsSeparator() ? std::string("- ") : std::to_string(menu.GetItemAt(i).GetCmdID()) + " ";
+    EXPECT_EQ(sItems, "101 - 102 ");
+}
+
 TEST_F(ExtDockBarTest, TheOuterDockBarOffersTheStepsOfItsRowLayout)
 {
     CExtDockOuterBar* pOuterTop = static_cast<CExtDockOuterBar*>(Outer(AFX_IDW_DOCKBAR_TOP));
@@ -723,6 +817,160 @@ TEST_F(ExtDockBarTest, TheOuterDockBarOffersTheStepsOfItsRowLayout)
     CExtDockOuterBar::BuildRowOrder(true, order, items, true, 0, -1);
     EXPECT_EQ(order.GetSize(), 3);
     CExtDockOuterBar::EqualizeRowThickness(true, items, 0, 2);
+}
+
+TEST_F(ExtDockBarTest, DraggingAToolBarForwardUsesTheFreeRoomThenPushesUpToTheRowsEnd)
+{
+    auto* pOuterTop = static_cast<CExtDockOuterBar*>(Outer(AFX_IDW_DOCKBAR_TOP));
+    CExtToolControlBar* pTools[] = {NewToolBar(100), NewToolBar(100), NewToolBar(100)};
+    for (CExtToolControlBar* p : pTools)
+        pOuterTop->DockControlBarAtEdge(p, false);
+    Layout();
+    CRect rcClient;
+    pOuterTop->GetClientRect(&rcClient);
+    ASSERT_EQ(RectInDockBar(pTools[2]).left, 200);
+
+    struct Step
+    {
+        int nBar, nDelta;
+        int nStarts[3];
+    } steps[] = {
+        {2, 100, {0, 100, 300}},                                    // the last bar into the free room
+        {1, 50, {0, 150, 300}},                                     // into the gap before the last: it stays
+        {1, 200, {0, 350, 450}},                                    // further: the last is pushed ahead
+        {1, 5000, {0, rcClient.right - 200, rcClient.right - 100}}, // both stop at the row's end
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << "bar " << step.nBar << " by " << step.nDelta);
+        bool bResized = true;
+        pOuterTop->MoveBarInRow(pTools[step.nBar], step.nDelta, &bResized);
+        EXPECT_FALSE(bResized);
+        Layout();
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(RectInDockBar(pTools[i]).left, step.nStarts[i]) << "bar " << i;
+            EXPECT_EQ(RectInDockBar(pTools[i]).Width(), 100) << "bar " << i;
+        }
+    }
+}
+
+TEST_F(ExtDockBarTest, DraggingABarOfAFullRowChangesItsLengthInstead)
+{
+    auto* pOuterTop = static_cast<CExtDockOuterBar*>(Outer(AFX_IDW_DOCKBAR_TOP));
+    CRect rcClient;
+    pOuterTop->GetClientRect(&rcClient);
+    const int nLength = rcClient.Width() / 2;
+    CShrinkingToolBar* pTools[] = {NewShrinkingToolBar(nLength, 40), NewShrinkingToolBar(nLength, 40),
+                                   NewShrinkingToolBar(nLength, 40)};
+    for (CShrinkingToolBar* p : pTools)
+        pOuterTop->DockControlBarAtEdge(p, false);
+    Layout();
+    int nSum = 0;
+    for (CShrinkingToolBar* p : pTools)
+    {
+        EXPECT_EQ(RectInDockBar(p).top, 0) << "one row";
+        nSum += RectInDockBar(p).Width();
+    }
+    ASSERT_EQ(nSum, rcClient.Width()) << "the row is full";
+    const CSize sizeCalc = CExtDockOuterBar::MakeItem(pTools[1], rcClient.Size()).m_sizeCalc;
+    const int nMinimal = CExtDockOuterBar::MakeItem(pTools[1], rcClient.Size()).m_sizeMin.cx;
+    const int nBefore[] = {RectInDockBar(pTools[0]).Width(), RectInDockBar(pTools[1]).Width(),
+                           RectInDockBar(pTools[2]).Width()};
+    ASSERT_LE(nBefore[1] + 30, sizeCalc.cx);
+
+    // backward by 30: 30 longer, taken from the others
+    bool bResized = false;
+    pOuterTop->MoveBarInRow(pTools[1], -30, &bResized);
+    EXPECT_TRUE(bResized);
+    EXPECT_EQ(pTools[1]->GetOuterPosition()->m_nExtentH, nBefore[1] + 30);
+    EXPECT_EQ(pTools[1]->GetOuterPosition()->m_nOrder, 1u) << "the dragged bar is the most recent";
+    Layout();
+    EXPECT_EQ(RectInDockBar(pTools[1]).Width(), nBefore[1] + 30);
+    EXPECT_EQ(RectInDockBar(pTools[0]).Width() + RectInDockBar(pTools[2]).Width(), nBefore[0] + nBefore[2] - 30);
+    EXPECT_EQ(RectInDockBar(pTools[2]).right, rcClient.right);
+
+    // never longer than its calculated length
+    pOuterTop->MoveBarInRow(pTools[1], -5000, &bResized);
+    EXPECT_TRUE(bResized);
+    EXPECT_EQ(pTools[1]->GetOuterPosition()->m_nExtentH, sizeCalc.cx);
+
+    // forward: shorter, down to its minimal length
+    Layout();
+    const int nLonger = RectInDockBar(pTools[1]).Width();
+    pOuterTop->MoveBarInRow(pTools[1], 20, &bResized);
+    EXPECT_TRUE(bResized);
+    EXPECT_EQ(pTools[1]->GetOuterPosition()->m_nExtentH, nLonger - 20);
+    Layout();
+    pOuterTop->MoveBarInRow(pTools[1], 5000, &bResized);
+    EXPECT_TRUE(bResized);
+    EXPECT_EQ(pTools[1]->GetOuterPosition()->m_nExtentH, nMinimal);
+
+    // the row's first bar is moved, not resized
+    pOuterTop->MoveBarInRow(pTools[0], -30, &bResized);
+    EXPECT_FALSE(bResized);
+}
+
+TEST_F(ExtDockBarTest, AWholeRowBarSpansTheDockBarAndSyncingBarsShareTheirThickness)
+{
+    auto* pOuterTop = static_cast<CExtDockOuterBar*>(Outer(AFX_IDW_DOCKBAR_TOP));
+    CRowToolBar* pBars[3];
+    const int nThickness[] = {26, 26, 40};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto pOwned = std::make_unique<CRowToolBar>();
+        pBars[i] = pOwned.get();
+        m_tools.push_back(std::move(pOwned));
+        ASSERT_TRUE(pBars[i]->Create("Tools", &m_frame, kIdTool + i, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        pBars[i]->EnableDocking(CBRS_ALIGN_ANY);
+        pBars[i]->m_sizeDockedH = CSize(120, nThickness[i]);
+    }
+    pBars[0]->m_bWholeRow = true;
+    pBars[1]->m_bSyncs = pBars[2]->m_bSyncs = true;
+    // the two syncing bars share the first row, the whole-row bar has the second
+    for (CRowToolBar* p : {pBars[1], pBars[2], pBars[0], pBars[0]})
+        pOuterTop->DockControlBarAtEdge(p, false);
+    Layout();
+    ASSERT_NE(DumpDockLayout(&m_frame).find("top 59419 circle 0 CExtDockOuterBar\n  row 59481 59482\n  row 59480\n"),
+              std::string::npos)
+        << DumpDockLayout(&m_frame);
+    CRect rcClient;
+    pOuterTop->GetClientRect(&rcClient);
+    EXPECT_EQ(RectInDockBar(pBars[0]).Width(), rcClient.Width());
+    EXPECT_EQ(RectInDockBar(pBars[1]).top, RectInDockBar(pBars[2]).top) << "one row";
+    EXPECT_EQ(RectInDockBar(pBars[1]).Height(), 40);
+    EXPECT_EQ(RectInDockBar(pBars[2]).Height(), 40);
+    EXPECT_EQ(RectInDockBar(pBars[1]).Width(), 120);
+}
+
+TEST_F(ExtDockBarTest, ABarMovedIntoARowWithoutRoomForItStaysWhereItWas)
+{
+    auto* pOuterTop = static_cast<CExtDockOuterBar*>(Outer(AFX_IDW_DOCKBAR_TOP));
+    CRect rcClient;
+    pOuterTop->GetClientRect(&rcClient);
+    CShrinkingToolBar* pWide = NewShrinkingToolBar(rcClient.Width() - 100, rcClient.Width() - 100);
+    CShrinkingToolBar* pMoved = NewShrinkingToolBar(150, 120);
+    CShrinkingToolBar* pSmall = NewShrinkingToolBar(150, 80);
+    pOuterTop->DockControlBarAtEdge(pWide, false);
+    pOuterTop->DockControlBarAtEdge(pMoved, false);
+    Layout();
+    ASSERT_GT(RectInDockBar(pMoved).top, RectInDockBar(pWide).top) << "the second bar has a row of its own";
+    const std::string sBefore = DumpDockLayout(&m_frame);
+    const CRect rcBefore = RectInDockBar(pMoved);
+
+    CArray<CControlBar*, CControlBar*> row;
+    row.Add(pWide);
+    EXPECT_FALSE(pOuterTop->InsertBarIntoRow(pMoved, row, 0)) << "100 pixels left, 120 needed";
+    EXPECT_EQ(DumpDockLayout(&m_frame), sBefore);
+    EXPECT_EQ(RectInDockBar(pMoved), rcBefore);
+
+    // a bar that needs less than the room left joins the row after its last bar
+    pOuterTop->DockControlBarAtEdge(pSmall, false);
+    Layout();
+    EXPECT_TRUE(pOuterTop->InsertBarIntoRow(pSmall, row, 5000));
+    EXPECT_EQ(pOuterTop->FindBar(pSmall), pOuterTop->FindBar(pWide) + 1);
+    EXPECT_EQ(RectInDockBar(pSmall).top, RectInDockBar(pWide).top);
+    EXPECT_TRUE(kxdock::IsRowArraySound(pOuterTop->m_arrBars));
 }
 
 } // namespace

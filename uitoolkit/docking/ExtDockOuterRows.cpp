@@ -150,6 +150,8 @@ void CExtDockOuterBar::MoveBarInRow(CControlBar* pBar, int nDelta, bool* pbResiz
     if (m_bLayoutQuery)
         return;
 
+    AFX_SIZEPARENTPARAMS layout = {};
+    layout.hDWP = ::BeginDeferWindowPos(static_cast<int>(items.GetSize()));
     enum class Next
     {
         FinalLayout,
@@ -201,7 +203,9 @@ void CExtDockOuterBar::MoveBarInRow(CControlBar* pBar, int nDelta, bool* pbResiz
             bool bGap = false;
             if (nDelta > 0)
             {
-                bGap = nSelf == nLast || EndOf(arrRects.back(), bHorz) < nExtent;
+                CRect rcClient;
+                GetClientRect(&rcClient);
+                bGap = nSelf == nLast || EndOf(arrRects.back(), bHorz) < EndOf(rcClient, bHorz);
                 for (int i = nSelf; i < nLast && !bGap; ++i)
                     bGap = StartOf(arrRects[i + 1], bHorz) > EndOf(arrRects[i], bHorz);
             }
@@ -235,8 +239,6 @@ void CExtDockOuterBar::MoveBarInRow(CControlBar* pBar, int nDelta, bool* pbResiz
         }
     }
 
-    AFX_SIZEPARENTPARAMS layout = {};
-    layout.hDWP = ::BeginDeferWindowPos(static_cast<int>(items.GetSize()));
     sizeFixed = CSize(0, 0);
     pos = ptRow;
     LayoutOuterRow(&sizeFixed, &sizeExtent, &pos, bHorz, &layout, items, &nRows, &bCompressed);

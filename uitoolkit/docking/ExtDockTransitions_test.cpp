@@ -250,6 +250,38 @@ TEST_F(ExtDockTransitionsTest, AContainerLeftWithOnePaneDissolvesIntoIt)
     EXPECT_TRUE(m_panes[1].IsFloating());
 }
 
+TEST_F(ExtDockTransitionsTest, AContainersNestedDockBarLeavesTheFrameListAtItsFirstSizing)
+{
+    ASSERT_TRUE(m_panes[1].DockBeside(50, &m_panes[0], AFX_IDW_DOCKBAR_TOP, true));
+    Layout();
+    auto* pNested = static_cast<CExtDockDynBar*>(m_panes[0].m_pDockBar);
+    ASSERT_TRUE(pNested->IsKindOf(RUNTIME_CLASS(CExtDockDynBar)));
+    EXPECT_TRUE(pNested->m_bRemovedFromFrameList);
+    EXPECT_EQ(m_frame.m_listControlBars.Find(pNested), nullptr);
+    EXPECT_NE(m_frame.m_listControlBars.Find(pNested->GetParent()), nullptr) << "the container stays listed";
+}
+
+TEST_F(ExtDockTransitionsTest, APaneLeftAloneInAFloatingContainerFloatsInItsPlace)
+{
+    ASSERT_TRUE(m_panes[0].FloatAt(300, 300, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(m_panes[1].DockBeside(50, &m_panes[0], AFX_IDW_DOCKBAR_TOP, true));
+    kxgui::PumpUntilIdle();
+    CWnd* pContainer = m_panes[0].m_pDockBar->GetParent();
+    ASSERT_TRUE(pContainer->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    ASSERT_TRUE(static_cast<CControlBar*>(pContainer)->IsFloating());
+    const HWND hContainer = pContainer->m_hWnd;
+
+    ASSERT_TRUE(m_panes[1].FloatAt(100, 100, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    EXPECT_FALSE(::IsWindow(hContainer));
+    ASSERT_NE(m_panes[0].m_pDockBar, nullptr);
+    EXPECT_TRUE(m_panes[0].m_pDockBar->m_bFloating);
+    // its style says so too, as for any bar docked into a floating dock bar,
+    // so that it keeps the floating layout of its frame
+    EXPECT_NE(m_panes[0].m_dwStyle & CBRS_FLOATING, 0u);
+}
+
 TEST_F(ExtDockTransitionsTest, ToggleDockingFloatsADockedPaneAtItsStoredPlaceOnly)
 {
     CNoFloatPane& pane = m_panes[0];

@@ -283,7 +283,6 @@ void CExtDockDynBar::DissolveContainer(CExtControlBar* pPane)
             return;
         CRect rcContainer;
         pContainer->GetWindowRect(&rcContainer);
-        pHolding->ScreenToClient(&rcContainer);
         pHolding->m_arrBars[nPos] = pPane;
         pPane->m_pDockBar = pHolding;
         if (!pPane->IsFixedMode())
@@ -295,24 +294,23 @@ void CExtDockDynBar::DissolveContainer(CExtControlBar* pPane)
         }
         m_arrBars.RemoveAll();
         m_arrBars.Add(nullptr);
-        pPane->m_bNoSizeHandling = true;
         pPane->SetParent(pHolding);
-        pPane->SetWindowPos(nullptr, rcContainer.left, rcContainer.top, rcContainer.Width(), rcContainer.Height(),
-                            SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        pPane->m_bNoSizeHandling = false;
-        pPane->RepositionChild(-1, -1, true);
     }
     else if (nPos > 0)
         pHolding->CDockBar::RemoveControlBar(pContainer, -1, -1);
     pContainer->m_pDockBar = nullptr;
     if (pDockSite != nullptr)
         pDockSite->RemoveControlBar(this);
+    const HWND hNested = m_hWnd;
     // The container and this dock bar delete themselves with their windows.
     if (IsLiveWindow(pContainer))
         pContainer->DestroyWindow();
     if (!bInFloatingFrame && pDockSite != nullptr)
         pDockSite->DelayRecalcLayout();
-    if (IsLiveWindow(pHolding) && pHolding->IsKindOf(RUNTIME_CLASS(CExtDockBar)))
+    // An emptied container only frees room, which the frame's layout hands
+    // out; a pane in a container's place may hold containers of its own.
+    const bool bHolderLayout = pPane != nullptr || ::IsWindow(hNested);
+    if (bHolderLayout && IsLiveWindow(pHolding) && pHolding->IsKindOf(RUNTIME_CLASS(CExtDockBar)))
         static_cast<CExtDockBar*>(pHolding)->UpdateNestedLayout();
 }
 

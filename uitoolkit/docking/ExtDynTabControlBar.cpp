@@ -680,7 +680,7 @@ void CExtDynTabControlBar::EnsureActivePage()
         if (pWnd == nullptr || !pWnd->IsKindOf(RUNTIME_CLASS(CExtControlBar)))
             continue;
         const int nIndex = m_wndTabs.FindBarItem(static_cast<CExtControlBar*>(pWnd));
-        if (nIndex < 0 || (m_wndTabs.GetItem(nIndex)->GetItemStyle() & CExtDynTabWnd::ItemTemporary) != 0)
+        if (nIndex < 0)
             continue;
         m_wndTabs.ModifyItemStyle(nIndex, CExtTabCore::ItemHidden, 0);
         m_wndTabs.SelectItem(nIndex, true, true);

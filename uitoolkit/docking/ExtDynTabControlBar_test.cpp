@@ -469,6 +469,52 @@ TEST_F(ExtDynTabControlBarTest, CtrlPageDownWrapsAndOneVisibleTabKeepsTheSelecti
     EXPECT_EQ(tabs.GetSelectedIndex(), -1);
 }
 
+TEST_F(ExtDynTabControlBarTest, WithoutASelectionTheTopPageWithATabIsSelectedAndFocused)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0, 2});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    CWnd* pTop = pContainer->m_pNestedDockBar->GetWindow(GW_CHILD);
+    ASSERT_NE(pTop, nullptr);
+    const int nTop = tabs.FindBarItem(static_cast<CExtControlBar*>(pTop));
+    ASSERT_GE(nTop, 0);
+    // The top page's tab is hidden and marked as the tab of a page being
+    // dragged out: it is still the page's tab.
+    tabs.ModifyItemStyle(nTop, 0, CExtTabCore::ItemHidden | CExtDynTabWnd::ItemTemporary);
+    tabs.SelectItem(-1, false, false);
+    m_frame.SetFocus();
+    pContainer->EnsureActivePage();
+    EXPECT_EQ(tabs.GetSelectedIndex(), nTop);
+    EXPECT_TRUE(tabs.GetItem(nTop)->IsVisible());
+    const HWND hFocus = ::GetFocus();
+    EXPECT_TRUE(hFocus == pTop->m_hWnd || ::IsChild(pTop->m_hWnd, hFocus));
+
+    // a selection is left alone
+    tabs.ModifyItemStyle(nTop, CExtDynTabWnd::ItemTemporary, 0);
+    const int nOther = nTop == 0 ? 1 : 0;
+    tabs.SelectItem(nOther, true, true);
+    pContainer->EnsureActivePage();
+    EXPECT_EQ(tabs.GetSelectedIndex(), nOther);
+}
+
+TEST_F(ExtDynTabControlBarTest, WithOnePageHiddenTheOtherFillsTheContainerWithoutAStrip)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    ASSERT_TRUE(tabs.IsWindowVisible());
+    m_frame.ShowControlBar(&m_panes[0], FALSE, FALSE);
+    pContainer->OnPageVisibilityChanged(&m_panes[0]);
+    Layout();
+    ASSERT_EQ(tabs.GetItemCount(), 2) << "the hidden page keeps its tab";
+    EXPECT_FALSE(tabs.IsWindowVisible());
+    EXPECT_EQ(pContainer->GetSelectedPage(), &m_panes[1]);
+    CRect rcClient;
+    pContainer->GetClientRect(&rcClient);
+    pContainer->ClientToScreen(&rcClient);
+    EXPECT_EQ(WindowRect(&m_panes[1]), rcClient);
+}
+
 TEST_F(ExtDynTabControlBarTest, DoubleClickingATabFloatsItsPage)
 {
     CExtDynTabControlBar* pContainer = MakeTabs({0, 2});

@@ -611,4 +611,46 @@ TEST(ExtPaintBitmaps, SunkenFramesAndIconColourOfTheThemes)
     g_PaintManager.InstallPaintManager(nullptr);
 }
 
+// The Office 2003 icon tint is the theme's own face colour (asked with the
+// theme as the object, so a derived theme can answer for itself), and none
+// before Windows 2000; the Studio 2005 theme inherits both.
+class FaceRecordingTheme : public CExtPaintManagerStudio2005
+{
+public:
+    COLORREF GetColor(int nIndex, CObject* pHelperSrc, LPARAM lParam) override
+    {
+        if (nIndex == COLOR_3DFACE)
+        {
+            ++m_nFaceAsks;
+            m_pFaceObject = pHelperSrc;
+            m_nFaceParam = lParam;
+            return RGB(1, 2, 3);
+        }
+        return CExtPaintManagerStudio2005::GetColor(nIndex, pHelperSrc, lParam);
+    }
+    int m_nFaceAsks = 0;
+    CObject* m_pFaceObject = nullptr;
+    LPARAM m_nFaceParam = -1;
+};
+
+TEST(ExtPaintBitmaps, IconColourIsTheThemesFaceFromWindows2000On)
+{
+    FaceRecordingTheme* pTheme = new FaceRecordingTheme;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
+    const auto savedFlags = g_PaintManager.OsFlags;
+    g_PaintManager.OsFlags.Win2000OrLater = true;
+    pTheme->m_nFaceAsks = 0;
+    EXPECT_EQ(pTheme->GetIconAlphaColor(), RGB(1, 2, 3));
+    EXPECT_EQ(pTheme->m_nFaceAsks, 1);
+    EXPECT_EQ(pTheme->m_pFaceObject, static_cast<CObject*>(pTheme));
+    EXPECT_EQ(pTheme->m_nFaceParam, 0);
+    EXPECT_EQ(pTheme->GetIconAlphaFactor(), 0.7);
+    g_PaintManager.OsFlags.Win2000OrLater = false;
+    EXPECT_EQ(pTheme->GetIconAlphaColor(), static_cast<COLORREF>(-1));
+    EXPECT_EQ(pTheme->m_nFaceAsks, 1);
+    EXPECT_EQ(pTheme->GetIconAlphaFactor(), 0.7);
+    g_PaintManager.OsFlags = savedFlags;
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
 } // namespace

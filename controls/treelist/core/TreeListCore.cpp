@@ -834,8 +834,9 @@ bool CTreeListCore::CancelEdit()
 void CTreeListCore::HideEditor()
 {
     CString strText;
-    if (HideEditorWindow(strText) && m_pEditItem)
+    if (GetEditorText(strText) && m_pEditItem)
         m_pEditItem->SetText(strText, m_nEditColumn);
+    HideEditorWindow();
     if (m_pEditItem)
         Notify(TLN_EDITORHIDDEN, m_pEditItem, m_nEditColumn);
 }
@@ -972,8 +973,7 @@ bool CTreeListCore::ConcludeForNewItem()
 
 void CTreeListCore::DropEdit()
 {
-    CString strText;
-    HideEditorWindow(strText);
+    HideEditorWindow();
     ResetEdit();
 }
 

@@ -282,8 +282,9 @@ protected:
     virtual LONG_PTR NotifyDrag(int nCode, CTreeListCore* pSource, CTreeListItem* pItem) { return 0; }
     // Shows the column's editor over the cell (with -410 first).
     virtual void ShowEditor(CTreeListItem* pItem, int nColumn) {}
-    // Hides the editor; true when it carries a text for the cell (strText).
-    virtual bool HideEditorWindow(CString& strText) { return false; }
+    // True when the editor on show carries a text for the cell (strText).
+    virtual bool GetEditorText(CString& strText) { return false; }
+    virtual void HideEditorWindow() {}
     // Shows the current editor again where it was, its text untouched.
     virtual void PlaceEditorAgain() {}
 

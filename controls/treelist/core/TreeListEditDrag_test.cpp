@@ -32,6 +32,7 @@ public:
     std::string typed;    // what the editor holds when it is hidden
     int shownColumn = -1; // where the editor is shown, -1 hidden
     int placedAgain = 0;
+    std::string textAtHide; // the cell's text when its editor went
     std::vector<std::pair<int, CTreeListItem*>> dragNotices;
 
     std::vector<int> Codes() const
@@ -59,12 +60,16 @@ protected:
         LPCTSTR lpszText = pItem->GetText(nColumn);
         typed = lpszText ? lpszText : "";
     }
-    bool HideEditorWindow(CString& strText) override
+    bool GetEditorText(CString& strText) override
     {
-        bool bText = shownColumn >= 0 && GetColumn(shownColumn)->m_nEditor != 0;
-        shownColumn = -1;
         strText = typed.c_str();
-        return bText;
+        return shownColumn >= 0 && GetColumn(shownColumn)->m_nEditor != 0;
+    }
+    void HideEditorWindow() override
+    {
+        if (shownColumn >= 0 && GetEditItem())
+            textAtHide = GetEditItem()->GetText(shownColumn);
+        shownColumn = -1;
     }
     void PlaceEditorAgain() override
     {
@@ -131,6 +136,8 @@ TEST_F(TreeListEditTest, EndAndCancelSendTheirNotices)
         int placed = tree.placedAgain;
         EXPECT_EQ(c.cancel ? tree.CancelEdit() : tree.EndEdit(), c.result);
         EXPECT_EQ(tree.Codes(), c.codes);
+        // the typed text reached the cell before its editor went
+        EXPECT_EQ(tree.textAtHide, c.typed ? c.typed : "10");
         EXPECT_STREQ(a->GetText(1), c.textAfter);
         EXPECT_EQ(tree.IsEditing(), c.stillEditing);
         if (c.stillEditing)

@@ -1378,9 +1378,12 @@ BOOL CTreeListCtrl::HandleKey(MSG* pMsg)
     case VK_DOWN: break;
     case VK_LEFT:
     case VK_RIGHT:
+        if (!bTree || !pCaret)
+            return FALSE;
+        break;
     case VK_ADD:
     case VK_SUBTRACT:
-        if (!bTree || !pCaret)
+        if (!bTree)
             return FALSE;
         break;
     default: return FALSE;
@@ -1461,8 +1464,14 @@ BOOL CTreeListCtrl::HandleKey(MSG* pMsg)
             SelectItem(pItem, nColumn, bCtrl, bShift);
         break;
     }
-    case VK_ADD: ExpandItem(pCaret, TLE_EXPAND, nColumn); break;
-    case VK_SUBTRACT: ExpandItem(pCaret, TLE_COLLAPSE, nColumn); break;
+    case VK_ADD:
+        if (pCaret)
+            ExpandItem(pCaret, TLE_EXPAND, nColumn);
+        break;
+    case VK_SUBTRACT:
+        if (pCaret)
+            ExpandItem(pCaret, TLE_COLLAPSE, nColumn);
+        break;
     }
     return TRUE;
 }
@@ -1588,7 +1597,7 @@ CRect CTreeListCtrl::GetEditorRect(CTreeListItem* pItem, int nColumn) const
     if (pColumn->m_nEditor == 2)
     {
         // room for the open list below the cell
-        rc.top -= 1;
+        rc.OffsetRect(0, -1);
         rc.bottom += 6 * m_nRowHeight;
         return rc;
     }
@@ -1668,21 +1677,30 @@ void CTreeListCtrl::ShowEditor(CTreeListItem* pItem, int nColumn)
     }
 }
 
-bool CTreeListCtrl::HideEditorWindow(CString& strText)
+bool CTreeListCtrl::IsEditorOnShow() const
+{
+    return m_pEditor && m_pEditor->m_hWnd && (m_pEditor->GetStyle() & WS_VISIBLE);
+}
+
+bool CTreeListCtrl::GetEditorText(CString& strText)
 {
     // An editor never shown holds no text of the cell's.
-    if (!m_pEditor || !m_pEditor->m_hWnd || !(m_pEditor->GetStyle() & WS_VISIBLE))
+    if (!IsEditorOnShow() || m_pEditor == &m_wndReadOnly)
         return false;
+    m_pEditor->GetWindowText(strText);
+    return true;
+}
+
+void CTreeListCtrl::HideEditorWindow()
+{
+    if (!IsEditorOnShow())
+        return;
     // The focus comes back to the control rather than going nowhere.
     HWND hFocus = ::GetFocus();
     if (hFocus && (hFocus == m_pEditor->m_hWnd || ::IsChild(m_pEditor->m_hWnd, hFocus)))
         SetFocus();
-    bool bText = m_pEditor != &m_wndReadOnly;
-    if (bText)
-        m_pEditor->GetWindowText(strText);
     m_pEditor->ShowWindow(SW_HIDE);
     m_pEditor->EnableWindow(FALSE);
-    return bText;
 }
 
 void CTreeListCtrl::PlaceEditorAgain()

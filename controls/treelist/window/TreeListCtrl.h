@@ -101,6 +101,7 @@ public:
     void EndDrag(CPoint point);
     void CancelDrag();
     bool IsDragging() const { return (m_dwStatus & kDragging) != 0; }
+    bool IsPaintingOffscreen() const { return (m_dwStatus & kOffscreen) != 0; }
     CTreeListDragImage* GetDragImage() const { return m_pDragImage; }
     CTreeListDropArrow* GetDropArrow() const { return m_pDropArrow; }
     // ---- dragging: the target side ----
@@ -134,7 +135,9 @@ protected:
     void OnItemDeleting(CTreeListItem* pItem) override;
     LONG_PTR NotifyDrag(int nCode, CTreeListCore* pSource, CTreeListItem* pItem) override;
     void ShowEditor(CTreeListItem* pItem, int nColumn) override;
-    bool HideEditorWindow(CString& strText) override;
+    bool GetEditorText(CString& strText) override;
+    void HideEditorWindow() override;
+    bool IsEditorOnShow() const;
     void PlaceEditorAgain() override;
 
     afx_msg void OnDestroy();

@@ -459,6 +459,41 @@ TEST_F(TreeListTest, KeyboardTable)
     EXPECT_TRUE(parent->IsSelected());
 }
 
+// The numeric-pad keys belong to a tree even before it has a caret; Left
+// and Right only once there is one; a flat list lets all four through.
+TEST_F(TreeListTest, WhichTreeKeysAreUsedWithoutACaret)
+{
+    struct Case
+    {
+        DWORD style;
+        WORD vk;
+        BOOL used;
+    } cases[] = {
+        {TLC_TREELIST, VK_ADD, TRUE},   {TLC_TREELIST, VK_SUBTRACT, TRUE},
+        {TLC_TREELIST, VK_LEFT, FALSE}, {TLC_TREELIST, VK_RIGHT, FALSE},
+        {TLC_TREELIST, 'A', FALSE},     {0, VK_ADD, FALSE},
+        {0, VK_SUBTRACT, FALSE},        {0, VK_LEFT, FALSE},
+    };
+    Make(TLC_HEADER, 0, {200});
+    CTreeListItem* parent = m_tree.InsertItem("parent", TLIS_CHILDRENKNOWN);
+    m_tree.InsertItem("child", TLIS_CHILDRENKNOWN, parent);
+    Pump();
+    ASSERT_EQ(m_tree.GetCaretItem(), nullptr);
+    for (const Case& c : cases)
+    {
+        m_tree.SetStyle(TLC_HEADER | c.style);
+        g_notices.clear();
+        MSG msg = {};
+        msg.hwnd = m_tree.m_hWnd;
+        msg.message = WM_KEYDOWN;
+        msg.wParam = c.vk;
+        EXPECT_EQ(m_tree.PreTranslateMessage(&msg), c.used) << "style " << c.style << " key " << c.vk;
+        EXPECT_TRUE(g_notices.empty()) << "key " << c.vk;
+        EXPECT_FALSE(parent->IsExpanded());
+        EXPECT_EQ(m_tree.GetCaretItem(), nullptr);
+    }
+}
+
 TEST_F(TreeListTest, ButtonsAndIconsActWithoutSelecting)
 {
     Make(TLC_TREELIST | TLC_BUTTON | TLC_TREELINE | TLC_CHECKBOX | TLC_LOCKBOX | TLC_HEADER, 0, {200});
@@ -625,6 +660,45 @@ TEST_F(TreeListTest, HeaderDividers)
     EXPECT_NE(::GetCursor(), header.GetDividerCursor(2));
     MoveTo(header.m_hWnd, CPoint(90 + 80 + 50 - 1, y));
     EXPECT_EQ(::GetCursor(), header.GetDividerCursor(1));
+
+    // while the button is down the header already shows the new width:
+    // the column's right edge (shadow) has moved from 59 to 99
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+    kxgui::InputScript().MoveTo(header.m_hWnd, CPoint(59, y)).ButtonDown().MoveTo(header.m_hWnd, CPoint(99, y)).Send();
+    Pump();
+    ASSERT_EQ(m_tree.GetColumnWidth(0), 100);
+    kxgui::PixelBuffer shot = kxgui::CaptureScreen(header.m_hWnd);
+    EXPECT_EQ(shot.At(99, y), shadow);
+    EXPECT_NE(shot.At(59, y), shadow);
+    kxgui::InputScript().ButtonUp().Send();
+    Pump();
+}
+
+// A font without a handle gives the header and the tooltip the system's
+// font rather than whatever an unread font record would hold.
+TEST_F(TreeListTest, AFontWithoutHandleFallsBackToTheSystemFont)
+{
+    Make(TLC_HEADER, 0, {120});
+    LOGFONTA system = {};
+    ASSERT_NE(::GetObjectA(::GetStockObject(DEFAULT_GUI_FONT), sizeof(system), &system), 0);
+    CFont none;
+    CTreeListHeaderCtrl& header = m_tree.GetHeaderCtrl();
+    header.SetFont(&none);
+    LOGFONTA lf = {};
+    ASSERT_TRUE(header.GetHeaderFont()->GetLogFont(&lf));
+    EXPECT_STREQ(lf.lfFaceName, system.lfFaceName);
+    EXPECT_EQ(lf.lfHeight, system.lfHeight);
+    EXPECT_EQ(lf.lfWeight, system.lfWeight + 200);
+
+    CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
+    tip.SetFont(&none);
+    CFont font;
+    ASSERT_TRUE(font.CreateFontIndirect(&system));
+    const char text[] = "A text wider than its cell";
+    ASSERT_TRUE(tip.Show(CRect(10, 10, 11, 30), text, DT_LEFT, FALSE));
+    EXPECT_EQ(tip.GetTipRect().Width(), TextWidth(text, &font) + 6);
+    tip.Hide();
+    m_tree.SetFont(nullptr);
 }
 
 TEST_F(TreeListTest, TooltipShowsTextsThatDoNotFit)
@@ -1033,6 +1107,22 @@ TEST_F(TreeListEditTest, TabMovesToTheNextEditableColumn)
     EXPECT_STREQ(item->GetText(0), "Row 0");
 }
 
+// Where the control last placed the drop-down list, in its client
+// coordinates, with the room for the open list (the system shows only the
+// closed height as the window's rectangle).
+CRect g_comboPlace;
+WNDPROC g_comboProc = nullptr;
+LRESULT CALLBACK WatchComboPlace(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_WINDOWPOSCHANGING)
+    {
+        const WINDOWPOS* pPos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!(pPos->flags & SWP_NOSIZE) && !(pPos->flags & SWP_NOMOVE))
+            g_comboPlace.SetRect(pPos->x, pPos->y, pPos->x + pPos->cx, pPos->y + pPos->cy);
+    }
+    return ::CallWindowProcA(g_comboProc, hWnd, message, wParam, lParam);
+}
+
 TEST_F(TreeListEditTest, DropDownListOffersTheChoices)
 {
     MakeEditable();
@@ -1048,6 +1138,8 @@ TEST_F(TreeListEditTest, DropDownListOffersTheChoices)
         {"", {"a", "", "b"}, 1},
     };
     CComboBox& combo = m_tree.GetComboEditor();
+    g_comboProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(combo.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchComboPlace)));
     for (const Case& c : cases)
     {
         m_items[2]->SetText(c.cell, 3);
@@ -1064,6 +1156,12 @@ TEST_F(TreeListEditTest, DropDownListOffersTheChoices)
         }
         EXPECT_EQ(entries, c.entries) << c.cell;
         EXPECT_EQ(combo.GetCurSel(), c.selected) << c.cell;
+        // one pixel up from the cell's text part, with six rows of room
+        // below it for the open list
+        CRect rcCell;
+        ASSERT_TRUE(m_tree.GetCellRect(m_items[2], 3, &rcCell, TRUE));
+        EXPECT_EQ(g_comboPlace,
+                  CRect(rcCell.left, rcCell.top - 1, rcCell.right, rcCell.bottom - 1 + 6 * m_tree.GetRowHeight()));
         g_notices.clear();
         Key(VK_RETURN); // the entry chosen is the text kept: nothing changed
         EXPECT_STREQ(m_items[2]->GetText(3), c.cell);
@@ -1588,6 +1686,21 @@ TEST_F(TreeListDragTest, ColumnsDragAlongTheHeader)
     header.ClientToScreen(&imageAt);
     EXPECT_EQ(rcImage.TopLeft(), imageAt); // moved by the mouse, in the header's band
     EXPECT_EQ(rcImage.Width(), 100);
+    // the red marker's upward arrow under the boundary and the image of the
+    // dragged column
+    kxgui::PixelBuffer shot = kxgui::CaptureScreen(m_host);
+    PastePopup(shot, m_host, header.GetColumnImage()->m_hWnd);
+    PastePopup(shot, m_host, header.GetColumnMarker()->m_hWnd);
+    kxgui::SaveArtifact(shot, "treelist_column_drag.png");
+    CPoint marker = rcMarker.TopLeft(), image = rcImage.TopLeft();
+    ::ScreenToClient(m_host, &marker);
+    ::ScreenToClient(m_host, &image);
+    // (the downward arrow lies above the host's client area, out of the shot)
+    const int up = marker.y + 21 + header.GetHeight();
+    EXPECT_GT(shot.CountColor(RGB(255, 0, 0), RECT{marker.x, up - 10, marker.x + 13, up}), 20);
+    EXPECT_GT(shot.CountColor(::GetSysColor(COLOR_BTNSHADOW),
+                              RECT{image.x, image.y, image.x + 100, image.y + header.GetHeight()}),
+              0);
     // just past the last column's edge (240): last
     MoveOver(header.m_hWnd, CPoint(250, y));
     EXPECT_TRUE(header.GetColumnMarker()->IsWindowVisible());
@@ -1634,6 +1747,39 @@ TEST_F(TreeListDragTest, ColumnsDragAlongTheHeader)
         EXPECT_FALSE(header.GetColumnMarker()->IsWindowVisible());
         Release();
         EXPECT_EQ(m_tree.GetDisplayOrder(), (std::vector<int>{1, 2, 0}));
+    }
+}
+
+// A column can be grabbed by any part of its header but the frame: the
+// sort mark, the image, and the text content on either side of the image.
+TEST_F(TreeListDragTest, ColumnZonesOfAHeader)
+{
+    Make(TLC_HEADER | TLC_HEADDRAGDROP, 0, {});
+    const DWORD base = TLF_HDR_LEFT | TLF_SHOWTEXT | TLF_SHOWIMAGE;
+    m_tree.InsertColumn("Centre", base | TLF_IMAGE_CENTER, 100, 0);
+    m_tree.InsertColumn("Right", base | TLF_IMAGE_RIGHT | TLF_SORTABLE, 100, 0);
+    m_tree.InsertColumn("Left", base | TLF_IMAGE_LEFT, 100, 0);
+    m_tree.InsertColumn("Image only", TLF_SHOWIMAGE | TLF_IMAGE_CENTER, 100, 0);
+    Pump();
+    CTreeListHeaderCtrl& header = m_tree.GetHeaderCtrl();
+    const int y = header.GetHeight() / 2;
+    struct Case
+    {
+        int x;
+        UINT zones;
+        int column;
+    } cases[] = {
+        {1, 1, 0},   {10, 8, 0},  {47, 4, 0},
+        {80, 8, 0},  {97, 1, 0}, // image centred at 41..57
+        {190, 2, 1}, {175, 4, 1}, {150, 8, 1},
+        {215, 4, 2}, {250, 8, 2}, // mark 189..197, image 173..189; left image 202..218
+        {347, 4, 3}, {310, 0, 3}, {400, 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        int nColumn = -2;
+        EXPECT_EQ(header.ColumnZones(CPoint(c.x, y), nColumn), c.zones) << "x " << c.x;
+        EXPECT_EQ(nColumn, c.column) << "x " << c.x;
     }
 }
 

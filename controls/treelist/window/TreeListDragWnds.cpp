@@ -62,6 +62,13 @@ HRGN CTreeListDragWnd::PolygonRegion(const POINT* pPoints, int nCount, int dy)
     return ::CreatePolygonRgn(moved, nCount, ALTERNATE);
 }
 
+void CTreeListDragWnd::ApplyRegion(const CRgn& rgn)
+{
+    HRGN hCopy = ::CreateRectRgn(0, 0, 0, 0);
+    ::CombineRgn(hCopy, static_cast<HRGN>(rgn.GetSafeHandle()), nullptr, RGN_COPY);
+    SetWindowRgn(hCopy, FALSE);
+}
+
 void CTreeListDragWnd::ShowAt(int x, int y)
 {
     SetWindowPos(&CWnd::wndTopMost, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER | SWP_SHOWWINDOW);
@@ -104,10 +111,13 @@ CTreeListDropArrow::CTreeListDropArrow() : CTreeListDragWnd(kArrowClass)
 
 BOOL CTreeListDropArrow::Create(CTreeListCtrl* pOwner)
 {
+    m_pOwner = pOwner;
     if (!CreatePopup(m_bLayered ? WS_EX_LAYERED : 0, CRect(0, 0, 80, 80), pOwner))
         return FALSE;
     static const POINT kArrow[] = {{0, 5}, {6, 5}, {6, 0}, {15, 8}, {6, 16}, {6, 12}, {0, 12}};
-    SetWindowRgn(PolygonRegion(kArrow, 7, 0), FALSE);
+    m_rgn.DeleteObject();
+    m_rgn.Attach(PolygonRegion(kArrow, 7, 0));
+    ApplyRegion(m_rgn);
     return TRUE;
 }
 
@@ -121,8 +131,15 @@ void CTreeListDropArrow::OnPaint()
     CPaintDC dc(this);
     CRect rc;
     GetClientRect(&rc);
-    CMemDC memDC(&dc);
-    memDC.FillSolidRect(&rc, RGB(0, 0, 255));
+    if (m_pOwner->IsPaintingOffscreen())
+    {
+        CMemDC memDC(&dc);
+        memDC.FillSolidRect(&rc, RGB(0, 0, 255));
+    }
+    else
+    {
+        dc.FillSolidRect(&rc, RGB(0, 0, 255));
+    }
 }
 
 // ---- the item drag image -------------------------------------------------------
@@ -223,10 +240,15 @@ END_MESSAGE_MAP()
 
 CTreeListColumnMarker::CTreeListColumnMarker() : CTreeListDragWnd(kArrowClass)
 {
+    m_crFace = ::GetSysColor(COLOR_BTNFACE);
+    m_crHighlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    m_crShadow = ::GetSysColor(COLOR_BTNSHADOW);
+    m_crText = ::GetSysColor(COLOR_BTNTEXT);
 }
 
 BOOL CTreeListColumnMarker::Create(CTreeListHeaderCtrl* pOwner)
 {
+    m_pOwner = pOwner;
     if (!CreatePopup(m_bLayered ? WS_EX_LAYERED : 0, CRect(0, 0, 80, 80), pOwner))
         return FALSE;
     // a downward arrow above the header and an upward one below it
@@ -236,7 +258,9 @@ BOOL CTreeListColumnMarker::Create(CTreeListHeaderCtrl* pOwner)
     HRGN hUp = PolygonRegion(kUp, 9, 21 + pOwner->GetHeight());
     ::CombineRgn(hRegion, hRegion, hUp, RGN_OR);
     ::DeleteObject(hUp);
-    SetWindowRgn(hRegion, FALSE);
+    m_rgn.DeleteObject();
+    m_rgn.Attach(hRegion);
+    ApplyRegion(m_rgn);
     return TRUE;
 }
 
@@ -259,6 +283,7 @@ CTreeListColumnImage::CTreeListColumnImage() : CTreeListDragWnd(kImageClass)
     m_crFace = ::GetSysColor(COLOR_BTNFACE);
     m_crHighlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
     m_crShadow = ::GetSysColor(COLOR_BTNSHADOW);
+    m_crText = ::GetSysColor(COLOR_BTNTEXT);
 }
 
 BOOL CTreeListColumnImage::Create(const CRect& rcScreen, CTreeListHeaderCtrl* pOwner, int nColumn)
@@ -271,17 +296,29 @@ BOOL CTreeListColumnImage::Create(const CRect& rcScreen, CTreeListHeaderCtrl* pO
 void CTreeListColumnImage::OnPaint()
 {
     CPaintDC dc(this);
-    CMemDC memDC(&dc);
+    if (m_pOwner->IsPaintingOffscreen())
+    {
+        CMemDC memDC(&dc);
+        Draw(&memDC);
+    }
+    else
+    {
+        Draw(&dc);
+    }
+}
+
+void CTreeListColumnImage::Draw(CDC* pDC)
+{
     CRect rc;
     GetClientRect(&rc);
     if (m_bLayered)
     {
-        memDC.FillSolidRect(&rc, m_crShadow);
+        pDC->FillSolidRect(&rc, m_crShadow);
     }
     else
     {
-        memDC.FillSolidRect(&rc, m_crFace);
-        memDC.Draw3dRect(&rc, m_crHighlight, m_crShadow);
+        pDC->FillSolidRect(&rc, m_crFace);
+        pDC->Draw3dRect(&rc, m_crHighlight, m_crShadow);
     }
-    m_pOwner->DrawColumnContent(&memDC, m_nColumn, CRect(rc.left + 2, rc.top, rc.right - 1 - 3, rc.bottom - 1));
+    m_pOwner->DrawColumnContent(pDC, m_nColumn, CRect(rc.left + 2, rc.top, rc.right - 1 - 3, rc.bottom - 1));
 }

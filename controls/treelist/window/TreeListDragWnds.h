@@ -34,6 +34,8 @@ protected:
     BOOL CreatePopup(DWORD dwExStyle, const CRect& rc, CWnd* pOwner);
     // The region of a polygon moved down by dy, alternate fill.
     static HRGN PolygonRegion(const POINT* pPoints, int nCount, int dy);
+    // The window takes a copy: the system owns a window's region.
+    void ApplyRegion(const CRgn& rgn);
     afx_msg BOOL OnEraseBkgnd(CDC* pDC);
     DECLARE_MESSAGE_MAP()
 
@@ -54,6 +56,10 @@ public:
 protected:
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
+
+private:
+    CTreeListCtrl* m_pOwner = nullptr;
+    CRgn m_rgn;
 };
 
 class CTreeListDragImage : public CTreeListDragWnd
@@ -90,6 +96,14 @@ public:
 protected:
     afx_msg void OnPaint();
     DECLARE_MESSAGE_MAP()
+
+private:
+    CTreeListHeaderCtrl* m_pOwner = nullptr;
+    COLORREF m_crFace;
+    COLORREF m_crHighlight;
+    COLORREF m_crShadow;
+    COLORREF m_crText;
+    CRgn m_rgn;
 };
 
 class CTreeListColumnImage : public CTreeListDragWnd
@@ -103,9 +117,11 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    void Draw(CDC* pDC);
     CTreeListHeaderCtrl* m_pOwner = nullptr;
     int m_nColumn = -1;
     COLORREF m_crFace;
     COLORREF m_crHighlight;
     COLORREF m_crShadow;
+    COLORREF m_crText;
 };

@@ -370,7 +370,6 @@ void CTreeListHeaderCtrl::TrackResize(CPoint point)
     pColumn->m_nWidth = nWidth;
     m_pOwner->UpdateScrollBars();
     m_pOwner->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-    RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 void CTreeListHeaderCtrl::EndResize(CPoint point)
@@ -457,11 +456,10 @@ UINT CTreeListHeaderCtrl::ColumnZones(CPoint point, int& nColumn) const
                                                     : rcContent.left;
         if (point.x >= xImage && point.x < xImage + 16)
             return 4;
-        if (dwFormat & TLF_IMAGE_CENTER)
-            return 0;
-        if (dwFormat & TLF_IMAGE_RIGHT)
+        // a centred image leaves the content on both sides of it
+        if (dwFormat & TLF_IMAGE_RIGHT && !(dwFormat & TLF_IMAGE_CENTER))
             rcContent.right -= 16;
-        else
+        else if (!(dwFormat & TLF_IMAGE_CENTER))
             rcContent.left += 16;
     }
     return (dwFormat & TLF_SHOWTEXT) && rcContent.PtInRect(point) ? 8 : 0;

@@ -39,6 +39,7 @@ public:
     // A column's sort mark, image and text inside its content rectangle.
     void DrawColumnContent(CDC* pDC, int nColumn, CRect rcContent);
     bool IsDraggingColumn() const { return m_bDragging != FALSE; }
+    bool IsPaintingOffscreen() const { return m_bOffscreen != FALSE; }
     CTreeListColumnImage* GetColumnImage() const { return m_pColumnImage; }
     CTreeListColumnMarker* GetColumnMarker() const { return m_pMarker; }
 
