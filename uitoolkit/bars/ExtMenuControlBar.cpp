@@ -11,6 +11,15 @@
 
 IMPLEMENT_DYNCREATE(CExtMenuControlBar, CExtToolControlBar)
 
+BEGIN_MESSAGE_MAP(CExtMenuControlBar, CExtToolControlBar)
+ON_WM_CREATE()
+ON_WM_DESTROY()
+ON_WM_TIMER()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_REGISTERED_MESSAGE(CExtToolControlBar::g_nMsgTrackButtonMenu, OnTrackButtonMenu)
+END_MESSAGE_MAP()
+
 const UINT CExtMenuControlBar::g_nMsgPrepareSystemMenu =
     ::RegisterWindowMessageA("CExtMenuControlBar::g_nMsgPrepareSystemMenu");
 bool CExtMenuControlBar::g_bAltUsed = false;
@@ -441,7 +450,7 @@ void CExtMenuControlBar::RemoveFrameMenu()
 
 int CExtMenuControlBar::OnCreate(LPCREATESTRUCT lpcs)
 {
-    if (CExtToolControlBar::WindowProc(WM_CREATE, 0, reinterpret_cast<LPARAM>(lpcs)) == -1)
+    if (CExtToolControlBar::OnCreate(lpcs) == -1)
         return -1;
     CFrameWnd* pFrame = GetDockingFrame();
     if (pFrame == nullptr)
@@ -486,7 +495,7 @@ void CExtMenuControlBar::OnDestroy()
     m_nMdiButtonsCmdID = 0;
     RemoveAllWndHooks();
     m_hWndHooked = m_hWndMdiClient = nullptr;
-    CExtToolControlBar::WindowProc(WM_DESTROY, 0, 0);
+    CExtToolControlBar::OnDestroy();
 }
 
 void CExtMenuControlBar::OnTimer(UINT_PTR nIDEvent)
@@ -512,7 +521,7 @@ void CExtMenuControlBar::OnTimer(UINT_PTR nIDEvent)
         KillTimer(TimerRemoveFrameMenu);
         RemoveFrameMenu();
         return;
-    default: break;
+    default: CExtToolControlBar::OnTimer(nIDEvent); return;
     }
 }
 
@@ -541,51 +550,28 @@ void CExtMenuControlBar::ContinueDragging(const POINT& ptScreen, bool forceFloat
     }
 }
 
-LRESULT CExtMenuControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+bool CExtMenuControlBar::HandleMouseMove(UINT nFlags, CPoint point)
 {
-    if (message == g_nMsgTrackButtonMenu)
-        return OnTrackButtonMenu(wParam, lParam);
-    const CPoint point(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
-    switch (message)
-    {
-    case WM_CREATE: return OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
-    case WM_DESTROY: OnDestroy(); return 0;
-    case WM_TIMER:
-        if (wParam < TimerSyncActiveChild || wParam > TimerRemoveFrameMenu)
-            break;
-        OnTimer(wParam);
-        return 0;
-    case WM_MOUSEMOVE:
-        if (!IsKeyboardMode())
-            break;
-        OnMouseMove(static_cast<UINT>(wParam), point);
-        return 0;
-    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), point); return 0;
-    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), point); return 0;
-    default: break;
-    }
-    return CExtToolControlBar::WindowProc(message, wParam, lParam);
-}
-
-void CExtMenuControlBar::OnMouseMove(UINT, CPoint point)
-{
+    if (!IsKeyboardMode())
+        return CExtToolControlBar::HandleMouseMove(nFlags, point);
     const int nIndex = HitTest(point);
     if (nIndex >= 0 && nIndex != m_nHighlight)
         TrackButtonMenu(nIndex);
+    return true;
 }
 
 void CExtMenuControlBar::OnLButtonDown(UINT nFlags, CPoint point)
 {
     if (!IsKeyboardMode() && g_bMenuTracking && HitTest(point) == GetMenuTrackingButton())
         return;
-    CExtToolControlBar::WindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y));
+    CExtToolControlBar::OnLButtonDown(nFlags, point);
 }
 
 void CExtMenuControlBar::OnLButtonUp(UINT nFlags, CPoint point)
 {
     m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
     UpdateKeyboardHighlight(false);
-    CExtToolControlBar::WindowProc(WM_LBUTTONUP, nFlags, MAKELPARAM(point.x, point.y));
+    CExtToolControlBar::OnLButtonUp(nFlags, point);
     if (GetSafeHwnd() != nullptr)
         Invalidate();
 }

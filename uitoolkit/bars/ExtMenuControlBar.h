@@ -115,7 +115,8 @@ public:
     // The frame lays out again at once.
     void RequestFrameRecalcLayout() override;
     void PreSubclassWindow() override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // In keyboard mode a move over another button moves the highlight there.
+    bool HandleMouseMove(UINT nFlags, CPoint point) override;
     bool DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked, UINT nMessage, WPARAM& wParam,
                                LPARAM& lParam) override;
 
@@ -161,15 +162,14 @@ protected:
     bool OnCaptionMouse(HWND hWndHooked, UINT nMessage, WPARAM wParam, LPARAM lParam);
     void CancelFocusMode() const;
     bool OpenButtonMenuFromKeyboard(CExtToolControlBar* pBar, int nIndex);
-    // The bar's messages; WindowProc hands them here before the tool bar.
-    int OnCreate(LPCREATESTRUCT lpcs);
-    void OnDestroy();
-    void OnTimer(UINT_PTR nIDEvent);
-    void OnMouseMove(UINT nFlags, CPoint point);
-    void OnLButtonDown(UINT nFlags, CPoint point);
-    void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs);
+    afx_msg void OnDestroy();
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
     // WPARAM the button, LPARAM the last argument of TrackButtonMenu.
-    LRESULT OnTrackButtonMenu(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnTrackButtonMenu(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 
     UINT m_nMdiButtonsCmdID = 0;
     HWND m_hWndHooked = nullptr; // the active MDI child hooked, or the dialog

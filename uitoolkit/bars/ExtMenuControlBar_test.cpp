@@ -410,6 +410,23 @@ TEST_F(ExtMenuControlBarTest, AltHighlightsTheFirstMenuAndAltOrEscapeRemovesIt)
     EXPECT_EQ(Bar().GetHighlightedButton(), -1);
 }
 
+TEST_F(ExtMenuControlBarTest, InKeyboardModeAMoveOverAnotherMenuMovesTheHighlight)
+{
+    CRect rcBar;
+    Bar().GetClientRect(&rcBar);
+    kxgui::InputScript().MoveTo(Bar().m_hWnd, CPoint(4, rcBar.bottom + 60)).Send();
+    kxgui::PumpUntilIdle();
+    Key(VK_MENU);
+    ASSERT_TRUE(PumpUntil([] { return Bar().IsKeyboardMode(); }));
+    ASSERT_EQ(Bar().GetHighlightedButton(), 0);
+    kxgui::InputScript().MoveTo(Bar().m_hWnd, Bar().GetButton(1)->GetRect().CenterPoint()).Send();
+    ASSERT_TRUE(PumpUntil([] { return Bar().GetHighlightedButton() == 1; }));
+    EXPECT_TRUE(Bar().IsKeyboardMode());
+    EXPECT_EQ(TopPopup(), nullptr);
+    Key(VK_ESCAPE);
+    ASSERT_TRUE(PumpUntil([] { return !Bar().IsKeyboardMode(); }));
+}
+
 TEST_F(ExtMenuControlBarTest, MnemonicsOpenTheirMenuWithTheFirstItemSelected)
 {
     const int nFile = IndexOf("&File");

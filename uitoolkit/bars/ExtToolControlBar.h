@@ -454,12 +454,17 @@ protected:
     // rectangle, or its parent's client area.
     CRect GetMultiRowArea() const;
 
-    void OnLButtonDown(UINT nFlags, CPoint point);
-    void OnLButtonUp(UINT nFlags, CPoint point);
-    void OnLButtonDblClk(UINT nFlags, CPoint point);
-    void OnCancelMode();
-    void OnCaptureChanged(CWnd* pNewCapture);
-    LRESULT OnTrackButtonMenu(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnLButtonDblClk(UINT nFlags, CPoint point);
+    afx_msg void OnCancelMode();
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    afx_msg void OnCaptureChanged(CWnd* pNewCapture);
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    afx_msg LRESULT OnTrackButtonMenu(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
+    // The bar was sized (bSized) or moved: its buttons follow.
+    void OnPlacementChanged(bool bSized);
     // The hover button's tip in the pane's tip window; true when the tip
     // moved to another button.
     bool ShowHoverTip();

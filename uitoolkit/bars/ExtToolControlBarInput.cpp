@@ -144,22 +144,23 @@ LRESULT CExtToolControlBar::OnTrackButtonMenu(WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
+BEGIN_MESSAGE_MAP(CExtToolControlBar, CExtControlBar)
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONUP()
+ON_WM_CANCELMODE()
+ON_WM_SIZE()
+ON_WM_TIMER()
+ON_WM_CAPTURECHANGED()
+ON_WM_SETTINGCHANGE()
+ON_REGISTERED_MESSAGE(CExtToolControlBar::g_nMsgTrackButtonMenu, OnTrackButtonMenu)
+END_MESSAGE_MAP()
+
 LRESULT CExtToolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == g_nMsgTrackButtonMenu)
-        return OnTrackButtonMenu(wParam, lParam);
     switch (message)
     {
-    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), PointFromLParam(lParam)); return 0;
-    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), PointFromLParam(lParam)); return 0;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(static_cast<UINT>(wParam), PointFromLParam(lParam)); return 0;
-    case WM_CANCELMODE:
-    {
-        const LRESULT lResult = CExtControlBar::WindowProc(message, wParam, lParam);
-        OnCancelMode();
-        return lResult;
-    }
-    case WM_CAPTURECHANGED: OnCaptureChanged(CWnd::FromHandle(reinterpret_cast<HWND>(lParam))); break;
     case WM_SETCURSOR:
     {
         // asked before every mouse move: the button's cursor would
@@ -173,26 +174,10 @@ LRESULT CExtToolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         }
         break;
     }
-    case WM_SIZE:
     case WM_WINDOWPOSCHANGED:
     {
         const LRESULT lResult = CExtControlBar::WindowProc(message, wParam, lParam);
-        if (GetDraggedBar() != this)
-            RequestFrameRecalcLayout();
-        else if (message == WM_SIZE)
-            ArrangeButtons();
-        Invalidate(TRUE);
-        if (m_pDockContext == nullptr)
-            UpdateWindow();
-        return lResult;
-    }
-    case WM_SETTINGCHANGE:
-    {
-        const LRESULT lResult = CExtControlBar::WindowProc(message, wParam, lParam);
-        if (m_bDialogHosted)
-            RequestFrameRecalcLayout();
-        else if (CFrameWnd* pFrame = GetParentFrame(); pFrame != nullptr)
-            pFrame->DelayRecalcLayout(TRUE);
+        OnPlacementChanged(false);
         return lResult;
     }
     default: break;
@@ -200,9 +185,35 @@ LRESULT CExtToolControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
     return CExtControlBar::WindowProc(message, wParam, lParam);
 }
 
+void CExtToolControlBar::OnPlacementChanged(bool bSized)
+{
+    if (GetDraggedBar() != this)
+        RequestFrameRecalcLayout();
+    else if (bSized)
+        ArrangeButtons();
+    Invalidate(TRUE);
+    if (m_pDockContext == nullptr)
+        UpdateWindow();
+}
+
+void CExtToolControlBar::OnSize(UINT nType, int cx, int cy)
+{
+    CExtControlBar::OnSize(nType, cx, cy);
+    OnPlacementChanged(true);
+}
+
+void CExtToolControlBar::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
+{
+    CExtControlBar::OnSettingChange(uFlags, lpszSection);
+    if (m_bDialogHosted)
+        RequestFrameRecalcLayout();
+    else if (CFrameWnd* pFrame = GetParentFrame(); pFrame != nullptr)
+        pFrame->DelayRecalcLayout(TRUE);
+}
+
 void CExtToolControlBar::OnLButtonDown(UINT nFlags, CPoint point)
 {
-    const auto passOn = [&] { CExtControlBar::WindowProc(WM_LBUTTONDOWN, nFlags, MAKELPARAM(point.x, point.y)); };
+    const auto passOn = [&] { CExtControlBar::OnLButtonDown(nFlags, point); };
     if (IsBusyWithPane())
     {
         passOn();
@@ -248,7 +259,7 @@ void CExtToolControlBar::OnLButtonUp(UINT nFlags, CPoint point)
 {
     if ((m_nBtnIdxCapture < 0 && m_nBtnIdxHover < 0) || IsBusyWithPane())
     {
-        CExtControlBar::WindowProc(WM_LBUTTONUP, nFlags, MAKELPARAM(point.x, point.y));
+        CExtControlBar::OnLButtonUp(nFlags, point);
         return;
     }
     const HWND hWndBar = GetSafeHwnd();
@@ -308,7 +319,7 @@ void CExtToolControlBar::OnLButtonDblClk(UINT nFlags, CPoint point)
     const LPARAM lParam = MAKELPARAM(point.x, point.y);
     if (IsBusyWithPane())
     {
-        CExtControlBar::WindowProc(WM_LBUTTONDBLCLK, nFlags, lParam);
+        CExtControlBar::OnLButtonDblClk(nFlags, point);
         return;
     }
     const int nIndex = HitTest(point);
@@ -316,7 +327,7 @@ void CExtToolControlBar::OnLButtonDblClk(UINT nFlags, CPoint point)
     if (pButton == nullptr)
     {
         if (IsFloating())
-            CExtControlBar::WindowProc(WM_LBUTTONDBLCLK, nFlags, lParam);
+            CExtControlBar::OnLButtonDblClk(nFlags, point);
         return;
     }
     if (pButton->OnMouseDblClick(point))
@@ -333,6 +344,7 @@ void CExtToolControlBar::OnLButtonDblClk(UINT nFlags, CPoint point)
 
 void CExtToolControlBar::OnCancelMode()
 {
+    CExtControlBar::OnCancelMode();
     bool bReset = false;
     if (CExtBarButton* pPressed = GetButton(m_nBtnIdxCapture); pPressed != nullptr)
     {
@@ -363,10 +375,10 @@ void CExtToolControlBar::OnCancelMode()
 
 void CExtToolControlBar::OnCaptureChanged(CWnd* pNewCapture)
 {
-    // the pane's own handling follows in WindowProc
     if ((m_nBtnIdxCapture >= 0 || m_nBtnIdxHover >= 0) &&
         (pNewCapture == nullptr || pNewCapture->GetSafeHwnd() != GetSafeHwnd()))
         SendMessage(WM_CANCELMODE);
+    CExtControlBar::OnCaptureChanged(pNewCapture);
 }
 
 bool CExtToolControlBar::HandleMouseMove(UINT nFlags, CPoint point)

@@ -704,6 +704,49 @@ TEST_F(ExtToolControlBarTest, DoubleClickOnSeparatorFloatsAndToggleDocksBack)
     control.DestroyWindow();
 }
 
+// A bar of a caller that answers the press itself: it counts the presses it
+// sees and hands them on to the tool bar unless told to keep them.
+class CPressCountingBar : public CExtToolControlBar
+{
+public:
+    int m_nPresses = 0;
+    bool m_bKeepPresses = false;
+
+protected:
+    afx_msg void OnLButtonDown(UINT nFlags, CPoint point)
+    {
+        ++m_nPresses;
+        if (!m_bKeepPresses)
+            CExtToolControlBar::OnLButtonDown(nFlags, point);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CPressCountingBar, CExtToolControlBar)
+ON_WM_LBUTTONDOWN()
+END_MESSAGE_MAP()
+
+TEST_F(ExtToolControlBarTest, ADerivedBarsMapAnswersThePressBeforeTheBar)
+{
+    CPressCountingBar bar;
+    CreateDocked(bar, "Counting", kIdBar + 1);
+    ASSERT_TRUE(bar.IsWindowVisible());
+    const CPoint ptBold = bar.GetButton(0)->GetRect().CenterPoint();
+    kxgui::Click(bar.m_hWnd, ptBold);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(bar.m_nPresses, 1);
+    // handed on once: the tool bar ran the button's command once
+    EXPECT_EQ(m_frame.m_arrCommands, std::vector<UINT>{kBold});
+
+    bar.m_bKeepPresses = true;
+    kxgui::Click(bar.m_hWnd, ptBold);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(bar.m_nPresses, 2);
+    EXPECT_EQ(m_frame.m_arrCommands.size(), 1u) << "a kept press runs no command";
+    EXPECT_EQ(bar.GetPressedButton(), -1);
+    bar.DestroyWindow();
+}
+
 // A bar that asks the docking for rows filling a whole dock row, as the
 // menu bar does.
 class CMultiRowBar : public CExtToolControlBar

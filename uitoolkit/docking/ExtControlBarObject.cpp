@@ -84,6 +84,14 @@ ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 ON_WM_SETFOCUS()
 ON_MESSAGE(WM_HELPHITTEST, OnHelpHitTest)
 ON_WM_CONTEXTMENU()
+ON_WM_LBUTTONDOWN()
+ON_WM_LBUTTONUP()
+ON_WM_LBUTTONDBLCLK()
+ON_WM_RBUTTONUP()
+ON_WM_CANCELMODE()
+ON_WM_CAPTURECHANGED()
+ON_WM_SIZE()
+ON_WM_SETTINGCHANGE()
 END_MESSAGE_MAP()
 
 CExtControlBar::CExtControlBar()
@@ -292,24 +300,8 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return TRUE;
         CExtPaintManager::ExcludeVisibleChildren(reinterpret_cast<HDC>(wParam), m_hWnd, nullptr, 0);
         break;
-    case WM_LBUTTONDOWN:
-        if (OnLeftButtonDown(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
-            return 0;
-        break;
     case WM_NCMOUSEMOVE:
         ShowNcButtonTipAt(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))));
-        break;
-    case WM_LBUTTONUP:
-        if (m_bDragging)
-        {
-            StopDragging(false);
-            return 0;
-        }
-        if (m_bRowResizing || m_bInRowResizing)
-        {
-            m_bRowResizing ? StopRowResizing(false) : StopInRowResizing(false);
-            return 0;
-        }
         break;
     case WM_NCLBUTTONUP:
         if (m_bNcButtonHover &&
@@ -326,10 +318,9 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         break;
     case WM_NCLBUTTONDBLCLK:
-    case WM_LBUTTONDBLCLK:
         // The caption answers the client hit test, so its double clicks come
         // as client ones; a non-client one toggles only on the caption code.
-        if (m_pDockBar == nullptr || (message == WM_NCLBUTTONDBLCLK && wParam != HTCAPTION))
+        if (m_pDockBar == nullptr || wParam != HTCAPTION)
             break;
         if (CanToggleDocking(this))
             ToggleDocking();
@@ -339,17 +330,9 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                                CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
             return 0;
         break;
-    case WM_CAPTURECHANGED:
-        if ((m_bRowResizing || m_bInRowResizing) && reinterpret_cast<HWND>(lParam) != m_hWnd)
-            m_bRowResizing ? StopRowResizing(true) : StopInRowResizing(true);
-        break;
     case WM_MOUSEMOVE:
         if (HandleMouseMove(static_cast<UINT>(wParam),
                             CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
-            return 0;
-        break;
-    case WM_RBUTTONUP:
-        if (TrackBarsMenu(1, message))
             return 0;
         break;
     case WM_NCRBUTTONUP:
@@ -380,21 +363,6 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         {
             m_bShowWindowPending = false;
             AdjustRowOnShowHide();
-        }
-        break;
-    case WM_CANCELMODE:
-        if (m_bRowResizing || m_bInRowResizing)
-            m_bRowResizing ? StopRowResizing(true) : StopInRowResizing(true);
-        // Sent rather than queued, the cancel never reaches the drag loop,
-        // which would take the capture back and drag on.
-        if (m_bDragging)
-            StopDragging(true);
-        CloseActivePopupTree();
-        CancelToolTips(FALSE);
-        if (m_bNcButtonHover)
-        {
-            m_bNcButtonHover = false;
-            PostMessage(WM_NCPAINT);
         }
         break;
     case WM_SETTEXT:
@@ -436,22 +404,90 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_CREATE)
         OnBarCreated();
     const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
-    if (message == WM_SIZE && !m_bNoSizeHandling)
-    {
-        RepositionChild(LOWORD(lParam), HIWORD(lParam), true);
-        // A floating frame shows this bar's caption buttons in its own caption.
-        CFrameWnd* pFrame = GetParentFrame();
-        if (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd)))
-        {
-            LayoutNcButtons();
-            pFrame->SendMessage(WM_NCPAINT);
-        }
-    }
-    if (CExtPaintManagerHolder::IsSysNotifyMessage(message))
+    // WM_SETTINGCHANGE has a handler of its own, which a derived bar
+    // extends after it.
+    if (message != WM_SETTINGCHANGE && CExtPaintManagerHolder::IsSysNotifyMessage(message))
         g_PaintManager.RelaySysNotify(this, message, wParam, lParam);
-    if (message == WM_SYSCOLORCHANGE || message == WM_SETTINGCHANGE)
+    if (message == WM_SYSCOLORCHANGE)
         RequestFrameRecalcLayout();
     return lResult;
+}
+
+void CExtControlBar::OnLButtonDown(UINT, CPoint point)
+{
+    if (!OnLeftButtonDown(point))
+        Default();
+}
+
+void CExtControlBar::OnLButtonUp(UINT, CPoint)
+{
+    if (m_bDragging)
+        StopDragging(false);
+    else if (m_bRowResizing || m_bInRowResizing)
+        m_bRowResizing ? StopRowResizing(false) : StopInRowResizing(false);
+    else
+        Default();
+}
+
+void CExtControlBar::OnLButtonDblClk(UINT, CPoint)
+{
+    if (m_pDockBar == nullptr)
+        Default();
+    else if (CanToggleDocking(this))
+        ToggleDocking();
+}
+
+void CExtControlBar::OnRButtonUp(UINT, CPoint)
+{
+    if (!TrackBarsMenu(1, WM_RBUTTONUP))
+        Default();
+}
+
+void CExtControlBar::OnCancelMode()
+{
+    if (m_bRowResizing || m_bInRowResizing)
+        m_bRowResizing ? StopRowResizing(true) : StopInRowResizing(true);
+    // Sent rather than queued, the cancel never reaches the drag loop,
+    // which would take the capture back and drag on.
+    if (m_bDragging)
+        StopDragging(true);
+    CloseActivePopupTree();
+    CancelToolTips(FALSE);
+    if (m_bNcButtonHover)
+    {
+        m_bNcButtonHover = false;
+        PostMessage(WM_NCPAINT);
+    }
+    Default();
+}
+
+void CExtControlBar::OnCaptureChanged(CWnd* pWnd)
+{
+    if ((m_bRowResizing || m_bInRowResizing) && (pWnd == nullptr || pWnd->GetSafeHwnd() != m_hWnd))
+        m_bRowResizing ? StopRowResizing(true) : StopInRowResizing(true);
+    Default();
+}
+
+void CExtControlBar::OnSize(UINT, int cx, int cy)
+{
+    Default();
+    if (m_bNoSizeHandling)
+        return;
+    RepositionChild(cx, cy, true);
+    // A floating frame shows this bar's caption buttons in its own caption.
+    CFrameWnd* pFrame = GetParentFrame();
+    if (pFrame != nullptr && pFrame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd)))
+    {
+        LayoutNcButtons();
+        pFrame->SendMessage(WM_NCPAINT);
+    }
+}
+
+void CExtControlBar::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
+{
+    Default();
+    g_PaintManager.RelaySysNotify(this, WM_SETTINGCHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection));
+    RequestFrameRecalcLayout();
 }
 
 // ---- where the bar is ----
