@@ -902,20 +902,30 @@ namespace
 // the first byte after the picture before it (the sequence and GOP headers
 // before an I picture, else its own start code), placed in the packet that
 // holds that byte, not in the header bytes of the packet where the code ends.
-TEST(DecoderPositions, PicturePositionIsWhereReadingThePictureBegan)
+// The video elementary stream of fixture vprog's title VOB: the payloads of
+// its video packets joined; empty when the VOB cannot be read.
+std::vector<BYTE> VprogVideo()
 {
-    KX_REQUIRE_FIXTURE(dir, "vprog");
-    kxtest::InstallReferenceIdct();
     kxtest::SectorExtentStream vob(
         std::vector<kxtest::SectorExtent>{{kxtest::FixturePath("vprog", "VIDEO_TS/VTS_01_1.VOB"), 0, -1}});
     CPsDemuxer demux;
-    ASSERT_TRUE(demux.Attach(&vob));
     std::vector<BYTE> video;
+    if (!demux.Attach(&vob))
+        return video;
     const BYTE* payload = nullptr;
     CPsPacketInfo info;
     while (demux.ReadPacket(&payload, &info))
         if (info.streamId == kPsFirstVideoStream)
             video.insert(video.end(), payload, payload + info.payloadLength);
+    return video;
+}
+
+TEST(DecoderPositions, PicturePositionIsWhereReadingThePictureBegan)
+{
+    KX_REQUIRE_FIXTURE(dir, "vprog");
+    kxtest::InstallReferenceIdct();
+    const std::vector<BYTE> video = VprogVideo();
+    ASSERT_FALSE(video.empty());
     // Where each picture is read from: the first picture from the start of
     // the video, every other from the first start code after the last slice
     // of the picture before.
@@ -1142,16 +1152,8 @@ struct CutStream
 TEST(PictureSearch, FindsEveryPictureAcrossPacketBoundaries)
 {
     KX_REQUIRE_FIXTURE(dir, "vprog");
-    kxtest::SectorExtentStream vob(
-        std::vector<kxtest::SectorExtent>{{kxtest::FixturePath("vprog", "VIDEO_TS/VTS_01_1.VOB"), 0, -1}});
-    CPsDemuxer demux;
-    ASSERT_TRUE(demux.Attach(&vob));
-    std::vector<BYTE> video;
-    const BYTE* payload = nullptr;
-    CPsPacketInfo info;
-    while (demux.ReadPacket(&payload, &info))
-        if (info.streamId == kPsFirstVideoStream)
-            video.insert(video.end(), payload, payload + info.payloadLength);
+    const std::vector<BYTE> video = VprogVideo();
+    ASSERT_FALSE(video.empty());
     std::vector<size_t> pictures, cuts;
     std::vector<int> types;
     for (size_t i = 0; i + 6 <= video.size(); i++)

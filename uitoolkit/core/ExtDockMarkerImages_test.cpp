@@ -17,6 +17,18 @@ COLORREF PixelAt(const CExtBitmap& bmp, int x, int yFromTop)
     return RGB(p[2], p[1], p[0]);
 }
 
+// The compass picture (kind 4, no frame) as the theme loads it.
+bool LoadCompass(CExtBitmap& bmp)
+{
+    const BYTE* pData = nullptr;
+    size_t nSize = 0;
+    if (!CExtDockMarkerImages::GetBmp(4, false, pData, nSize))
+        return false;
+    CMemFile file(pData, (UINT)(nSize - 1));
+    CArchive ar(&file, CArchive::load);
+    return bmp.LoadBMP(ar);
+}
+
 struct ImageCase
 {
     int nKind;
@@ -58,13 +70,8 @@ TEST(ExtDockMarkerImages, EveryPictureIsACompleteBmpOfItsSize)
 
 TEST(ExtDockMarkerImages, TheCompassIsACrossAroundItsCentre)
 {
-    const BYTE* pData = nullptr;
-    size_t nSize = 0;
-    ASSERT_TRUE(CExtDockMarkerImages::GetBmp(4, false, pData, nSize));
-    CMemFile file(pData, (UINT)(nSize - 1));
-    CArchive ar(&file, CArchive::load);
     CExtBitmap bmp;
-    ASSERT_TRUE(bmp.LoadBMP(ar));
+    ASSERT_TRUE(LoadCompass(bmp));
     // the four arms reach the edges, the corners between them are empty
     for (POINT pt : {POINT{43, 0}, POINT{43, 87}, POINT{0, 43}, POINT{87, 43}})
         EXPECT_NE(PixelAt(bmp, pt.x, pt.y), CExtDockMarkerImages::g_clrKey) << pt.x << "," << pt.y;
@@ -78,13 +85,8 @@ TEST(ExtDockMarkerImages, TheCompassIsACrossAroundItsCentre)
 // the tab target's outline follows, e.g. (23,28) to (28,23).
 TEST(ExtDockMarkerImages, TheCompassEdgesMeetTheHighlightOutlines)
 {
-    const BYTE* pData = nullptr;
-    size_t nSize = 0;
-    ASSERT_TRUE(CExtDockMarkerImages::GetBmp(4, false, pData, nSize));
-    CMemFile file(pData, (UINT)(nSize - 1));
-    CArchive ar(&file, CArchive::load);
     CExtBitmap bmp;
-    ASSERT_TRUE(bmp.LoadBMP(ar));
+    ASSERT_TRUE(LoadCompass(bmp));
     auto inside = [&](int x, int y) { return PixelAt(bmp, x, y) != CExtDockMarkerImages::g_clrKey; };
     struct Edge
     {
