@@ -38,7 +38,9 @@ if [ -n "${KX_WINE_ISOLATE:-}" ]; then
   xvfb=$!
   # The slot's wine processes go with its X server, before the next run
   # takes the slot.
-  trap 'wineserver -k 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -f "$displayfile"' EXIT
+  # The server is waited for, bounded, so that the next run of the slot
+  # never meets it shutting down.
+  trap 'wineserver -k 2>/dev/null; timeout 30 wineserver -w 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -f "$displayfile"' EXIT
   for _ in $(seq 200); do
     [ -s "$displayfile" ] && break
     sleep 0.05
@@ -61,8 +63,20 @@ export WINEPREFIX="$prefix"
 ) 9>"$WINEPREFIX.lock"
 
 if [ -n "${KX_WINE_ISOLATE:-}" ]; then
+  # Starting Wine takes more than a second even on an idle machine: a run
+  # that ends sooner never reached the program (a server or display that
+  # went away under it), so it is said and made once more.
+  started=$(date +%s%N)
   status=0
   wine "$exe" "$@" || status=$?
+  elapsed=$((($(date +%s%N) - started) / 1000000))
+  if [ "$status" -ne 0 ] && [ "$elapsed" -lt 1000 ]; then
+    echo "wine-run.sh: wine ended with status $status after $elapsed ms; running it again" >&2
+    wineserver -k 2>/dev/null || true
+    timeout 30 wineserver -w 2>/dev/null || true
+    status=0
+    wine "$exe" "$@" || status=$?
+  fi
   exit "$status"
 fi
 exec wine "$exe" "$@"
