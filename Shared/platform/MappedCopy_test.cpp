@@ -129,15 +129,15 @@ TEST(MappedCopy, AFaultingPageFailsTheCopyAlone)
 // takes only the faults of its own copies.
 TEST(MappedCopyDeathTest, AFaultOutsideACopyStillEndsTheProgram)
 {
-    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    // The child forked from here reads the parent's view, so the parent
+    // alone has a folder to remove.
+    ::testing::FLAGS_gtest_death_test_style = "fast";
+    FaultingView view;
+    ASSERT_NE(view.Bytes(), nullptr);
     EXPECT_DEATH(
         {
-            FaultingView view;
-            if (view.Bytes() != nullptr)
-            {
-                volatile char c = view.Bytes()[3 * kPage];
-                (void)c;
-            }
+            volatile char c = view.Bytes()[3 * kPage];
+            (void)c;
         },
         "");
 }

@@ -3,8 +3,9 @@
 // with the files in it when the object goes away.
 
 #include <atomic>
+#include <filesystem>
 #include <string>
-#include <vector>
+#include <system_error>
 
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
@@ -25,13 +26,12 @@ public:
         m_path = kx::JoinPath(kx::TempFolder(), name);
         m_created = kx::CreateFolder(m_path);
     }
+    // Tests make folders in it too (a disc before and after its export):
+    // the whole tree goes.
     ~ScratchFolder()
     {
-        std::vector<std::string> names;
-        kx::ListFiles(m_path, names);
-        for (const auto& n : names)
-            kx::RemoveFile(kx::JoinPath(m_path, n));
-        kx::RemoveFolder(m_path);
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::u8path(m_path), error);
     }
     ScratchFolder(const ScratchFolder&) = delete;
     ScratchFolder& operator=(const ScratchFolder&) = delete;
