@@ -15,8 +15,17 @@
 
 #ifndef _WIN32
 #include <csignal>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef __linux__
+#include <chrono>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <thread>
 #endif
 
 namespace kx
@@ -279,6 +288,56 @@ TEST(GatherWrites, AFullDeviceFailsEachWrite)
         EXPECT_EQ(file.Write(b.data(), b.size()), -1);
         EXPECT_EQ(errno, ENOSPC);
     }
+}
+
+// What a large file hands on is on its way to the device while the writing
+// goes on, not left dirty in the system's cache until the file is synced
+// (the system itself would write it out only half a minute later).
+TEST(GatherWrites, ALargeFileGoesToTheDeviceWhileItIsWritten)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.Created());
+    struct statfs fs;
+    if (::statfs(dir.Path().c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC)
+        GTEST_SKIP() << "the temporary folder is in memory";
+    const std::string path = dir.File("big.vob");
+    PlatformFile file;
+    FileOpenOptions o;
+    o.access = kFileWrite;
+    o.disposition = FileDisposition::CreateAlways;
+    o.gatherWrites = true;
+    ASSERT_TRUE(file.Open(path.c_str(), o));
+    const std::vector<char> sector = GatherPattern(2048, 5);
+    for (int64_t n = 0; n < 3 * PlatformFile::kWriteBehindBytes; n += 2048)
+        ASSERT_EQ(file.Write(sector.data(), sector.size()), 2048);
+
+    // The system's count of the file's pages, through a handle of its own
+    // (cachestat, which the C library of this system does not wrap yet).
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct
+    {
+        uint64_t offset, length;
+    } range{0, uint64_t(2 * PlatformFile::kWriteBehindBytes)};
+    struct
+    {
+        uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+    } pages{};
+    const long kCachestat = 451;
+    if (::syscall(kCachestat, fd, &range, &pages, 0) != 0)
+    {
+        ::close(fd);
+        GTEST_SKIP() << "the system does not count a file's pages";
+    }
+    EXPECT_GT(pages.cached, 0u);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pages.dirty > 0 && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(::syscall(kCachestat, fd, &range, &pages, 0), 0);
+    }
+    EXPECT_EQ(pages.dirty, 0u);
+    ::close(fd);
 }
 #endif
 #endif

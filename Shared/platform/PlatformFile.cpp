@@ -13,7 +13,7 @@ namespace kx
 
 PlatformFile::PlatformFile()
     : handle_(-1), pos_(0), windowOwner_(0), readEnd_(0), systemPos_(0), systemReads_(0), gathered_(0), gatherStart_(0),
-      roomFrom_(0), roomEnd_(0), roomAsked_(false), roomRefused_(false)
+      roomFrom_(0), roomEnd_(0), roomAsked_(false), roomRefused_(false), writeBehindFrom_(0)
 {
 }
 
@@ -27,7 +27,7 @@ PlatformFile::PlatformFile(PlatformFile&& other) noexcept
       readEnd_(other.readEnd_), systemPos_(other.systemPos_), systemReads_(other.systemReads_),
       gather_(std::move(other.gather_)), gathered_(other.gathered_), gatherStart_(other.gatherStart_),
       roomFrom_(other.roomFrom_), roomEnd_(other.roomEnd_), roomAsked_(other.roomAsked_),
-      roomRefused_(other.roomRefused_)
+      roomRefused_(other.roomRefused_), writeBehindFrom_(other.writeBehindFrom_)
 {
     other.handle_ = -1;
     other.pos_ = 0;
@@ -55,6 +55,7 @@ PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
         roomEnd_ = other.roomEnd_;
         roomAsked_ = other.roomAsked_;
         roomRefused_ = other.roomRefused_;
+        writeBehindFrom_ = other.writeBehindFrom_;
         other.handle_ = -1;
         other.pos_ = 0;
         other.windowOwner_ = 0;
@@ -82,6 +83,7 @@ void PlatformFile::TakeOpened(intptr_t handle, const FileOpenOptions& options)
     roomEnd_ = 0;
     roomAsked_ = false;
     roomRefused_ = false;
+    writeBehindFrom_ = 0;
 }
 
 void PlatformFile::FinishWrites()
@@ -156,7 +158,20 @@ bool PlatformFile::WriteGathered()
         return true;
     const size_t n = gathered_;
     gathered_ = 0;
-    return WriteSystem(gather_.get(), n, gatherStart_) == int64_t(n);
+    if (WriteSystem(gather_.get(), n, gatherStart_) != int64_t(n))
+        return false;
+    // A large file written from start to end would otherwise reach the
+    // device only when the system's cache fills or the file is synced: the
+    // writing then waits for all of it at once.
+    const int64_t end = gatherStart_ + int64_t(n);
+    if (gatherStart_ < writeBehindFrom_)
+        writeBehindFrom_ = gatherStart_;
+    if (end - writeBehindFrom_ >= kWriteBehindBytes)
+    {
+        StartWriteBehind(writeBehindFrom_, end - writeBehindFrom_);
+        writeBehindFrom_ = end;
+    }
+    return true;
 }
 
 void PlatformFile::DropWindows()

@@ -63,7 +63,8 @@ struct FileOpenOptions
     // gathered, and its failure is that Write's. Read, GetSize,
     // SetEndOfFile, Flush and Close hand the gathered bytes on first, and
     // WriteGathered when asked; Close gives back the room that was set aside
-    // and not written.
+    // and not written. What was handed on is sent on to the device every
+    // kWriteBehindBytes, without waiting for it.
     bool gatherWrites = false;
 };
 
@@ -125,6 +126,9 @@ public:
     static constexpr size_t kGatherBytes = size_t(128) << 10;
     // Room is set aside this much at a time.
     static constexpr int64_t kRoomBytes = int64_t(4) << 20;
+    // Gathered bytes handed on are sent on to the device this much at a
+    // time, while the writing goes on.
+    static constexpr int64_t kWriteBehindBytes = int64_t(8) << 20;
 
 private:
     // The transfer itself, at pos_, moving it.
@@ -142,6 +146,10 @@ private:
     int64_t SetRoomAside(int64_t from, int64_t end);
     // Gives back room set aside past the file's end.
     void GiveBackRoom();
+    // Has the system start writing length bytes of the file from from to
+    // its device, without waiting for it; where the system's cache writes
+    // behind of its own accord, nothing.
+    void StartWriteBehind(int64_t from, int64_t length);
     // The file is being closed: the gathered bytes are handed on and the
     // room not written given back.
     void FinishWrites();
@@ -168,6 +176,8 @@ private:
     int64_t roomEnd_;
     bool roomAsked_;   // room was asked for: what was set aside is given back at Close
     bool roomRefused_; // the system set no room aside: writes go to it directly
+    // Gathered bytes handed on from here on are not yet sent to the device.
+    int64_t writeBehindFrom_;
 };
 
 } // namespace kx

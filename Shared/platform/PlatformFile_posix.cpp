@@ -10,6 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 #include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/PlatformFileSystem.h"
@@ -38,6 +42,70 @@ int Fd(intptr_t h)
 {
     return static_cast<int>(h);
 }
+
+// Starts the writing of ranges of files to their devices on a thread of its
+// own: the system does that work in the caller's time, and may hold the
+// caller while the device is busy.
+class WriteBehind
+{
+public:
+    // Takes a descriptor of its own for the file, so that the file may be
+    // closed meanwhile. A range is let go when too many wait: the system's
+    // cache writes it out in time anyway.
+    static void Start(int fd, int64_t from, int64_t length)
+    {
+        static WriteBehind* const writer = new WriteBehind; // lives as long as the process
+        const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (own < 0)
+            return;
+        {
+            std::lock_guard<std::mutex> guard(writer->mutex_);
+            if (writer->ranges_.size() < kMaxWaiting)
+            {
+                writer->ranges_.push_back(Range{own, from, length});
+                writer->wake_.notify_one();
+                return;
+            }
+        }
+        ::close(own);
+    }
+
+private:
+    static constexpr size_t kMaxWaiting = 32;
+    struct Range
+    {
+        int fd;
+        int64_t from;
+        int64_t length;
+    };
+
+    WriteBehind()
+    {
+        std::thread([this] { Run(); }).detach();
+    }
+
+    void Run()
+    {
+        for (;;)
+        {
+            Range range;
+            {
+                std::unique_lock<std::mutex> lock(mutex_);
+                wake_.wait(lock, [this] { return !ranges_.empty(); });
+                range = ranges_.front();
+                ranges_.pop_front();
+            }
+#ifdef SYNC_FILE_RANGE_WRITE
+            ::sync_file_range(range.fd, off_t(range.from), off_t(range.length), SYNC_FILE_RANGE_WRITE);
+#endif
+            ::close(range.fd);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Range> ranges_;
+};
 
 } // namespace
 
@@ -276,6 +344,11 @@ int64_t PlatformFile::SetRoomAside(int64_t from, int64_t end)
     (void)end;
     return -1;
 #endif
+}
+
+void PlatformFile::StartWriteBehind(int64_t from, int64_t length)
+{
+    WriteBehind::Start(Fd(handle_), from, length);
 }
 
 void PlatformFile::GiveBackRoom()

@@ -286,6 +286,11 @@ void PlatformFile::GiveBackRoom()
     SetAllocation(H(handle_), 0);
 }
 
+void PlatformFile::StartWriteBehind(int64_t, int64_t)
+{
+    // The system's cache manager writes behind on its own.
+}
+
 int64_t PlatformFile::GetSize() const
 {
     if (handle_ == -1)
