@@ -13,6 +13,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "Shared/platform/MappedCopy.h"
@@ -55,6 +56,8 @@ public:
     static void Start(int fd, int64_t from, int64_t length)
     {
         static WriteBehind* const writer = new WriteBehind; // lives as long as the process
+        if (!writer->running_)
+            return;
         const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (own < 0)
             return;
@@ -79,9 +82,17 @@ private:
         int64_t length;
     };
 
+    // Without a thread the system's cache is left to write everything.
     WriteBehind()
     {
-        std::thread([this] { Run(); }).detach();
+        try
+        {
+            std::thread([this] { Run(); }).detach();
+            running_ = true;
+        }
+        catch (const std::system_error&)
+        {
+        }
     }
 
     void Run()
@@ -105,6 +116,7 @@ private:
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Range> ranges_;
+    bool running_ = false;
 };
 
 } // namespace
