@@ -223,7 +223,8 @@ int64_t PlatformFile::Read(void* buffer, size_t count)
 bool PlatformFile::MapWindow(int walk, size_t count)
 {
     ReadWindowSet& windows = ReadWindowSet::Get();
-    const int window = windows.Claim(windowOwner_, walk);
+    int64_t readAhead = 0;
+    const int window = windows.Claim(windowOwner_, walk, readAhead);
     if (window < 0)
         return false;
     // A view never reaches past the file's end as it is now: a page there
@@ -245,7 +246,19 @@ bool PlatformFile::MapWindow(int walk, size_t count)
         windows.Abandon(window);
         return false;
     }
-    windows.Publish(window, view, start, length);
+    // A walk that went on past a window reads on: the system reads the file
+    // ahead of it meanwhile, so that the walk neither waits for the device
+    // nor does the reading itself; asked again each time the walk went
+    // kReadAheadStride further.
+    const int64_t end = start + int64_t(length);
+    const int64_t until = std::min(size, end + kReadAheadBytes);
+    if (walk >= 0 && readAhead - end <= kReadAheadBytes - kReadAheadStride && until > std::max(readAhead, end))
+    {
+        const int64_t from = std::max(readAhead, end);
+        StartReadAhead(from, until - from);
+        readAhead = until;
+    }
+    windows.Publish(window, view, start, length, readAhead);
     return true;
 }
 

@@ -129,6 +129,10 @@ public:
     // Gathered bytes handed on are sent on to the device this much at a
     // time, while the writing goes on.
     static constexpr int64_t kWriteBehindBytes = int64_t(8) << 20;
+    // A walk through a file's windows that goes on past one has the system
+    // read the file this far ahead of the window it maps.
+    static constexpr int64_t kReadAheadBytes = int64_t(32) << 20;
+    static constexpr int64_t kReadAheadStride = int64_t(4) << 20;
 
 private:
     // The transfer itself, at pos_, moving it.
@@ -150,6 +154,10 @@ private:
     // its device, without waiting for it; where the system's cache writes
     // behind of its own accord, nothing.
     void StartWriteBehind(int64_t from, int64_t length);
+    // Has the system start reading length bytes of the file from from into
+    // its cache, without waiting for it; nothing where the system reads
+    // ahead of views by itself.
+    void StartReadAhead(int64_t from, int64_t length);
     // The file is being closed: the gathered bytes are handed on and the
     // room not written given back.
     void FinishWrites();

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,29 +45,40 @@ int Fd(intptr_t h)
     return static_cast<int>(h);
 }
 
-// Starts the writing of ranges of files to their devices on a thread of its
-// own: the system does that work in the caller's time, and may hold the
-// caller while the device is busy.
-class WriteBehind
+// Asks the system, on a thread of its own, to read ranges of files ahead of
+// a walk through them, or to start writing ranges to their devices behind
+// the writing: the system does that work in the caller's time, and may hold
+// the caller while the device is busy. Reading ahead and writing behind each
+// have their thread, so that neither waits for the other.
+class IoAside
 {
 public:
-    // Takes a descriptor of its own for the file, so that the file may be
-    // closed meanwhile. A range is let go when too many wait: the system's
-    // cache writes it out in time anyway.
-    static void Start(int fd, int64_t from, int64_t length)
+    enum Job
     {
-        static WriteBehind* const writer = new WriteBehind; // lives as long as the process
-        if (!writer->running_)
+        ReadAhead,
+        WriteBehind
+    };
+
+    // Takes a descriptor of its own for the file, so that the file may be
+    // closed meanwhile. A range is let go when too many wait, or when no
+    // thread could be had: the system reads and writes it in time anyway.
+    static void Start(Job job, int fd, int64_t from, int64_t length)
+    {
+        // They live as long as the process.
+        static IoAside* const reader = new IoAside(ReadAhead);
+        static IoAside* const writer = new IoAside(WriteBehind);
+        IoAside* const aside = job == ReadAhead ? reader : writer;
+        if (!aside->running_)
             return;
         const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (own < 0)
             return;
         {
-            std::lock_guard<std::mutex> guard(writer->mutex_);
-            if (writer->ranges_.size() < kMaxWaiting)
+            std::lock_guard<std::mutex> guard(aside->mutex_);
+            if (aside->ranges_.size() < kMaxWaiting)
             {
-                writer->ranges_.push_back(Range{own, from, length});
-                writer->wake_.notify_one();
+                aside->ranges_.push_back(Range{own, from, length});
+                aside->wake_.notify_one();
                 return;
             }
         }
@@ -75,6 +87,7 @@ public:
 
 private:
     static constexpr size_t kMaxWaiting = 32;
+    static constexpr int64_t kReadAheadStep = int64_t(512) << 10;
     struct Range
     {
         int fd;
@@ -82,8 +95,7 @@ private:
         int64_t length;
     };
 
-    // Without a thread the system's cache is left to write everything.
-    WriteBehind()
+    explicit IoAside(Job job) : job_(job)
     {
         try
         {
@@ -106,13 +118,41 @@ private:
                 range = ranges_.front();
                 ranges_.pop_front();
             }
+            if (job_ == ReadAhead)
+            {
+                // The system reads no more than a device transfer or its own
+                // reading ahead at one call.
+                if (!IsCached(range))
+                    for (int64_t at = range.from; at < range.from + range.length; at += kReadAheadStep)
+                        ::readahead(range.fd, off_t(at),
+                                    size_t(std::min(kReadAheadStep, range.from + range.length - at)));
+            }
+            else
+            {
 #ifdef SYNC_FILE_RANGE_WRITE
-            ::sync_file_range(range.fd, off_t(range.from), off_t(range.length), SYNC_FILE_RANGE_WRITE);
+                ::sync_file_range(range.fd, off_t(range.from), off_t(range.length), SYNC_FILE_RANGE_WRITE);
 #endif
+            }
             ::close(range.fd);
         }
     }
 
+    // Both ends of the range are in the system's cache: a file walked
+    // through a second time is not looked up again page by page.
+    static bool IsCached(const Range& range)
+    {
+#ifdef RWF_NOWAIT
+        char byte = 0;
+        struct iovec one = {&byte, 1};
+        return ::preadv2(range.fd, &one, 1, off_t(range.from), RWF_NOWAIT) == 1 &&
+               ::preadv2(range.fd, &one, 1, off_t(range.from + range.length - 1), RWF_NOWAIT) == 1;
+#else
+        (void)range;
+        return false;
+#endif
+    }
+
+    const Job job_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Range> ranges_;
@@ -360,7 +400,12 @@ int64_t PlatformFile::SetRoomAside(int64_t from, int64_t end)
 
 void PlatformFile::StartWriteBehind(int64_t from, int64_t length)
 {
-    WriteBehind::Start(Fd(handle_), from, length);
+    IoAside::Start(IoAside::WriteBehind, Fd(handle_), from, length);
+}
+
+void PlatformFile::StartReadAhead(int64_t from, int64_t length)
+{
+    IoAside::Start(IoAside::ReadAhead, Fd(handle_), from, length);
 }
 
 void PlatformFile::GiveBackRoom()

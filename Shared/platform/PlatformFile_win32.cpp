@@ -291,6 +291,11 @@ void PlatformFile::StartWriteBehind(int64_t, int64_t)
     // The system's cache manager writes behind on its own.
 }
 
+void PlatformFile::StartReadAhead(int64_t, int64_t)
+{
+    // Reading ahead of a walk through views is left to the system.
+}
+
 int64_t PlatformFile::GetSize() const
 {
     if (handle_ == -1)

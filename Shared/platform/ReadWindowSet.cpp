@@ -24,6 +24,7 @@ void ReadWindowSet::Empty(Window& w)
     w.start = 0;
     w.length = 0;
     w.filling = false;
+    w.readAhead = 0;
 }
 
 int ReadWindowSet::BeginCopy(uint64_t owner, int64_t offset, size_t count, const char*& bytes, int& walk)
@@ -73,8 +74,9 @@ void ReadWindowSet::Discard(int window)
         ReleaseWindowView(view, length);
 }
 
-int ReadWindowSet::Claim(uint64_t owner, int walk)
+int ReadWindowSet::Claim(uint64_t owner, int walk, int64_t& readAhead)
 {
+    readAhead = 0;
     const char* view = nullptr;
     size_t length = 0;
     int pick = -1;
@@ -112,6 +114,8 @@ int ReadWindowSet::Claim(uint64_t owner, int walk)
         Window& w = windows_[pick];
         view = w.view;
         length = w.length;
+        if (pick == walk)
+            readAhead = w.readAhead;
         Empty(w);
         w.owner = owner;
         w.filling = true;
@@ -121,10 +125,11 @@ int ReadWindowSet::Claim(uint64_t owner, int walk)
     return pick;
 }
 
-void ReadWindowSet::Publish(int window, const char* view, int64_t start, size_t length)
+void ReadWindowSet::Publish(int window, const char* view, int64_t start, size_t length, int64_t readAhead)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     Window& w = windows_[window];
+    w.readAhead = readAhead;
     w.view = view;
     w.start = start;
     w.length = length;

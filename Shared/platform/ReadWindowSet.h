@@ -62,9 +62,12 @@ public:
     // recently; else an empty one, or the least recently used of those left
     // idle; -1 when there is none. Its old view is released. Until Publish
     // or Abandon the window is owner's alone, and no other call touches it.
-    int Claim(uint64_t owner, int walk);
-    // The claimed window now shows length bytes of the file from start.
-    void Publish(int window, const char* view, int64_t start, size_t length);
+    // readAhead becomes where the system was asked to read the file ahead
+    // of the walk going on in the window (0 for a new walk).
+    int Claim(uint64_t owner, int walk, int64_t& readAhead);
+    // The claimed window now shows length bytes of the file from start; the
+    // walk in it has the file read ahead up to readAhead.
+    void Publish(int window, const char* view, int64_t start, size_t length, int64_t readAhead);
     // The claimed window is given up empty (no view could be made).
     void Abandon(int window);
     // Every window of owner is given up and its view released: the file is
@@ -82,7 +85,8 @@ private:
         // A copy out of the view is under way: the view stays. Set under the
         // mutex, so a window seen unset there cannot be taken up meanwhile.
         std::atomic<bool> copying{false};
-        uint64_t used = 0; // the read count when it was last used
+        uint64_t used = 0;     // the read count when it was last used
+        int64_t readAhead = 0; // the walk in it has the file read ahead up to here
     };
 
     // Empties a window under the mutex; its view is released by the caller,

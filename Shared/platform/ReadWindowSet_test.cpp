@@ -10,6 +10,16 @@
 #include "Shared/platform/ReadWindowSet.h"
 #include "tests/support/ScratchFolder.h"
 
+#ifdef __linux__
+#include <chrono>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+#endif
+
 namespace kx
 {
 namespace
@@ -383,6 +393,96 @@ TEST(ReadWindow, AClosedFileCanBeRemovedAndReplaced)
         }
     }
 }
+
+#ifdef __linux__
+// Pages of a file in the system's cache, by the system's own count
+// (cachestat, which the C library of this system does not wrap yet); -1
+// when the system does not count them.
+int64_t CachedPages(const std::string& path, size_t from, size_t length)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct
+    {
+        uint64_t offset, length;
+    } range{from, length};
+    struct
+    {
+        uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
+    } pages{};
+    const long kCachestat = 451;
+    const bool bCounted = ::syscall(kCachestat, fd, &range, &pages, 0) == 0;
+    ::close(fd);
+    return bCounted ? int64_t(pages.cached) : -1;
+}
+
+// A file of 40 windows written out to its device and dropped from the
+// system's cache; empty when that cannot be had here.
+std::string MakeUncachedFile(const ScratchFolder& dir)
+{
+    struct statfs fs;
+    if (::statfs(dir.Path().c_str(), &fs) != 0 || fs.f_type == TMPFS_MAGIC)
+        return "";
+    const std::string path = MakeFile(dir, "uncached.vob", 40 * kWindow);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    const bool bDropped = ::fsync(fd) == 0 && ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED) == 0;
+    ::close(fd);
+    return bDropped && CachedPages(path, 0, 40 * kWindow) == 0 ? path : "";
+}
+
+// A walk that goes on from window to window has the system read the file
+// well ahead of it, further than the system's own reading ahead of a walk
+// through a view goes (twice its largest reading ahead at most).
+TEST(ReadWindow, AWalkThatGoesOnHasTheFileReadAhead)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.Created());
+    const std::string path = MakeUncachedFile(dir);
+    if (path.empty())
+        GTEST_SKIP() << "no file could be dropped from the system's cache here";
+    PlatformFile f;
+    ASSERT_TRUE(OpenWindowed(f, path));
+    std::vector<char> got(kSector);
+    for (size_t at = 0; at < 3 * kWindow; at += kSector)
+    {
+        ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+        ASSERT_TRUE(Matches(got, at));
+    }
+    const size_t from = 24 * kWindow, length = 4 * kWindow;
+    const int64_t whole = int64_t(length / 4096);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int64_t cached = CachedPages(path, from, length);
+    while (cached >= 0 && cached < whole && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        cached = CachedPages(path, from, length);
+    }
+    EXPECT_EQ(cached, whole);
+}
+
+// A few reads inside one window (a picture looked up) read nothing ahead:
+// that would cost a whole reading ahead for each.
+TEST(ReadWindow, ReadsInsideOneWindowReadNothingAhead)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.Created());
+    const std::string path = MakeUncachedFile(dir);
+    if (path.empty())
+        GTEST_SKIP() << "no file could be dropped from the system's cache here";
+    PlatformFile f;
+    ASSERT_TRUE(OpenWindowed(f, path));
+    std::vector<char> got(kSector);
+    ASSERT_EQ(f.Seek(int64_t(4 * kWindow)), int64_t(4 * kWindow));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
+    ASSERT_TRUE(Matches(got, 4 * kWindow + 9 * kSector));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(CachedPages(path, 24 * kWindow, 16 * kWindow), 0);
+}
+#endif
 
 } // namespace
 } // namespace kx
