@@ -419,12 +419,12 @@ int64_t CachedPages(const std::string& path, size_t from, size_t length)
 
 // A file of 40 windows written out to its device and dropped from the
 // system's cache; empty when that cannot be had here.
-std::string MakeUncachedFile(const ScratchFolder& dir)
+std::string MakeUncachedFile(const ScratchFolder& dir, const char* name)
 {
     struct statfs fs;
     if (::statfs(dir.Path().c_str(), &fs) != 0 || fs.f_type == TMPFS_MAGIC)
         return "";
-    const std::string path = MakeFile(dir, "uncached.vob", 40 * kWindow);
+    const std::string path = MakeFile(dir, name, 40 * kWindow);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return "";
@@ -433,23 +433,21 @@ std::string MakeUncachedFile(const ScratchFolder& dir)
     return bDropped && CachedPages(path, 0, 40 * kWindow) == 0 ? path : "";
 }
 
-// A walk that goes on from window to window has the system read the file
-// well ahead of it, further than the system's own reading ahead of a walk
-// through a view goes (twice its largest reading ahead at most).
-TEST(ReadWindow, AWalkThatGoesOnHasTheFileReadAhead)
+// Walks a file through its first three windows, then waits for windows 24
+// to 27 to be read ahead, further than the system's own reading ahead of a
+// walk through a view goes (twice its largest reading ahead at most).
+::testing::AssertionResult WalkIsReadAhead(const std::string& path)
 {
-    ScratchFolder dir;
-    ASSERT_TRUE(dir.Created());
-    const std::string path = MakeUncachedFile(dir);
-    if (path.empty())
-        GTEST_SKIP() << "no file could be dropped from the system's cache here";
     PlatformFile f;
-    ASSERT_TRUE(OpenWindowed(f, path));
+    if (!OpenWindowed(f, path))
+        return ::testing::AssertionFailure() << "can't open " << path;
     std::vector<char> got(kSector);
     for (size_t at = 0; at < 3 * kWindow; at += kSector)
     {
-        ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
-        ASSERT_TRUE(Matches(got, at));
+        if (f.Read(got.data(), kSector) != int64_t(kSector))
+            return ::testing::AssertionFailure() << "can't read at " << at;
+        if (!Matches(got, at))
+            return Matches(got, at);
     }
     const size_t from = 24 * kWindow, length = 4 * kWindow;
     const int64_t whole = int64_t(length / 4096);
@@ -460,17 +458,32 @@ TEST(ReadWindow, AWalkThatGoesOnHasTheFileReadAhead)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         cached = CachedPages(path, from, length);
     }
-    EXPECT_EQ(cached, whole);
+    if (cached != whole)
+        return ::testing::AssertionFailure() << cached << " of " << whole << " pages read ahead in 20 s";
+    return ::testing::AssertionSuccess();
+}
+
+TEST(ReadWindow, AWalkThatGoesOnHasTheFileReadAhead)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.Created());
+    const std::string path = MakeUncachedFile(dir, "walked.vob");
+    if (path.empty())
+        GTEST_SKIP() << "no file could be dropped from the system's cache here";
+    EXPECT_TRUE(WalkIsReadAhead(path));
 }
 
 // A few reads inside one window (a picture looked up) read nothing ahead:
-// that would cost a whole reading ahead for each.
+// that would cost a whole reading ahead for each. The files are read ahead
+// in the order asked, so once a walk through another file asked later is
+// read ahead, anything asked for this one would be too.
 TEST(ReadWindow, ReadsInsideOneWindowReadNothingAhead)
 {
     ScratchFolder dir;
     ASSERT_TRUE(dir.Created());
-    const std::string path = MakeUncachedFile(dir);
-    if (path.empty())
+    const std::string path = MakeUncachedFile(dir, "looked-up.vob");
+    const std::string walked = MakeUncachedFile(dir, "walked.vob");
+    if (path.empty() || walked.empty())
         GTEST_SKIP() << "no file could be dropped from the system's cache here";
     PlatformFile f;
     ASSERT_TRUE(OpenWindowed(f, path));
@@ -479,7 +492,7 @@ TEST(ReadWindow, ReadsInsideOneWindowReadNothingAhead)
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
     ASSERT_TRUE(Matches(got, 4 * kWindow + 9 * kSector));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(WalkIsReadAhead(walked));
     EXPECT_EQ(CachedPages(path, 24 * kWindow, 16 * kWindow), 0);
 }
 #endif
