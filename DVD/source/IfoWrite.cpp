@@ -55,7 +55,7 @@ void PrepareDomainExport(CAngleBlockList& domain, const std::vector<const CPgc*>
             for (uint32_t a = 0; a < pBlock->GetIlvuCount(); ++a)
             {
                 CVobCell* pIlvu = pBlock->GetIlvu(a);
-                pIlvu->SetEndlessHighlight(std::max(pIlvu->GetEndlessHighlight(), pCell->m_nStillTime));
+                pIlvu->SetEndlessHighlight(std::max(pIlvu->HasEndlessHighlight(), pCell->m_nStillTime));
             }
         }
     }

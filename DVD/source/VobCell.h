@@ -248,8 +248,7 @@ public:
     // The largest still time of the PGC cells that play the block; any
     // value but 0 keeps the last highlight on to the end.
     void SetEndlessHighlight(BYTE nStillTime) { m_nEndlessHighlight = nStillTime; }
-    BYTE GetEndlessHighlight() const { return m_nEndlessHighlight; }
-    bool HasEndlessHighlight() const { return m_nEndlessHighlight != 0; }
+    BYTE HasEndlessHighlight() const { return m_nEndlessHighlight; }
     // The angle (from 1) that the PGC cells of several angles play the ILVU
     // as, 0 when none does; ILVU_ANGLES_UNKNOWN until an export prepares it
     // (the ILVUs of a block then count as its angles in order).

@@ -425,7 +425,7 @@ TEST(VobCell, ACopyKeepsWhatTheExportPrepared)
     ilvu.SetPtmRange(100, 9000);
     std::unique_ptr<CVobCell> copy(CVobCell::CopyConstruct(ilvu, nullptr));
     EXPECT_EQ(copy->GetPlayedAngle(), 2);
-    EXPECT_EQ(copy->GetEndlessHighlight(), 255);
+    EXPECT_EQ(copy->HasEndlessHighlight(), 255);
     EXPECT_TRUE(copy->IsPlainRun());
     EXPECT_TRUE(copy->PrecedesInterleaved());
     EXPECT_EQ(copy->GetCellStartPtm(), 100u);

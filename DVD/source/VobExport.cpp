@@ -668,7 +668,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         ClearSriOffVobus(dsi, dwSource, pSet->GetVobus().GetData(), size_t(pSet->GetVobus().GetSize()));
 
         const WORD wSourceStatus = pci.GetHliStatus();
-        pSegment->WriteHli(pci, dwSegmentBase, ilvu.HasEndlessHighlight() && nSegment + 1 == nSegments);
+        pSegment->WriteHli(pci, dwSegmentBase, ilvu.HasEndlessHighlight() != 0 && nSegment + 1 == nSegments);
         if (wSourceStatus == 0 && pSegment->GetButtonCount() > 0)
             pci.SetHliStatus(i == 0 ? 1 : 2);
         else if (nSegments == 1 && pSegment->GetButtonCount() == 0)

@@ -252,4 +252,41 @@ TEST(VtsWrite, ATitleOfSeveralPgcsIsNotASinglePgcTitle)
     EXPECT_EQ(vts.GetTitleType(0), 0x40);
 }
 
+// Before its VOBs are written, each ILVU takes the longest still time of the
+// cells that play its block, and loses what an earlier export left in it.
+TEST(VtsWrite, IlvusTakeTheLongestStillOfTheCellsThatPlayThem)
+{
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    CDvd dvd;
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("pal1", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+    CVts& vts = *dvd.GetVts(0);
+    ASSERT_GT(vts.GetPgcTable().GetPgcCount(), 0u);
+    CPgc& pgc = *vts.GetPgcTable().GetPgc(0);
+    ASSERT_GT(pgc.GetCellCount(), 0u);
+    CAngleBlock* pHeld = pgc.GetCell(0)->GetBlock();
+    ASSERT_NE(pHeld, nullptr);
+    // A second entry plays the same block; every unit holds a stale flag.
+    pgc.InsertCell(0, false, pHeld);
+    for (uint32_t c = 0; c < pgc.GetCellCount(); ++c)
+        pgc.GetCell(c)->m_nStillTime = 0;
+    pgc.GetCell(0)->m_nStillTime = 5;
+    pgc.GetCell(1)->m_nStillTime = 30;
+    CAngleBlockList& domain = vts.GetTitleDomain();
+    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+        for (uint32_t a = 0; a < domain.GetBlock(b)->GetIlvuCount(); ++a)
+            domain.GetBlock(b)->GetIlvu(a)->SetEndlessHighlight(200);
+
+    ASSERT_GT(vts.Write(log, VtsFolder(scratch).c_str(), false, 1, nullptr, false), 0u) << log.Dump();
+    for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+    {
+        const CAngleBlock* pBlock = domain.GetBlock(b);
+        for (uint32_t a = 0; a < pBlock->GetIlvuCount(); ++a)
+            EXPECT_EQ(pBlock->GetIlvu(a)->HasEndlessHighlight(), pBlock == pHeld ? 30 : 0)
+                << "block " << b << " angle " << a;
+    }
+}
+
 } // namespace
