@@ -17,8 +17,8 @@ class CVobCell;
 
 // The block strip's hide and restore of its selected blocks (in tile order),
 // noticed on the first one's domain: "hide block(s)", "restore block(s)".
-// Restore changes only the blocks that can be restored, and runs only when
-// one can.
+// Restore changes only the blocks that can be restored; it runs, as one
+// revision, also when none can (the menus do not offer it then, the keys do).
 bool HideSelectedBlocks(const std::vector<CAngleBlock*>& selected);
 bool RestoreSelectedBlocks(const std::vector<CAngleBlock*>& selected);
 // Converts the selected blocks that are not interleaved and whose first unit
@@ -31,8 +31,9 @@ bool ConvertSelectedBlocksToStill(const std::vector<CAngleBlock*>& selected);
 bool HideBlocksBefore(const std::vector<CAngleBlock*>& tiles, int nTile);
 bool HideBlocksAfter(const std::vector<CAngleBlock*>& tiles, int nTile);
 
-// One block, noticed on the block itself: "hide block", "restore block" (only
-// when it can be restored). The simple strip and the cell preview.
+// One block, noticed on the block itself: "hide block", "restore block" (a
+// revision also for a block that cannot be restored, which stays as it is).
+// The simple strip and the cell preview.
 bool HideBlock(CAngleBlock* pBlock);
 bool RestoreBlock(CAngleBlock* pBlock);
 

@@ -543,12 +543,17 @@ HBITMAP CExtPaintManager::AdjustBitmapColorsHls(HBITMAP hSrc, COLORREF clrKeyLow
     if (hSrc == nullptr || (dH == 0.0 && dL == 0.0 && dS == 0.0))
         return nullptr;
     PixelCopy copy(hSrc, nullptr);
-    DWORD* pBits = copy.Bits();
-    for (size_t i = 0; i < copy.Count(); ++i)
+    // 32-bit rows need no padding: the stride is the width in pixels
+    const int cx = copy.Width();
+    for (int nRow = copy.Height() - 1; nRow >= 0; --nRow)
     {
-        const COLORREF clr = CExtBitmapRoutines::PixelToColorRef(pBits[i]);
-        if (!CExtBitmapRoutines::IsKeyColor(clr, clrKeyLow, clrKeyRange))
-            pBits[i] = CExtBitmapRoutines::ColorRefToPixel(AdjustColorHls(clr, dH, dL, dS));
+        DWORD* pRow = copy.Bits() + static_cast<size_t>(nRow) * cx;
+        for (int x = 0; x < cx; ++x)
+        {
+            const COLORREF clr = CExtBitmapRoutines::PixelToColorRef(pRow[x]);
+            if (!CExtBitmapRoutines::IsKeyColor(clr, clrKeyLow, clrKeyRange))
+                pRow[x] = CExtBitmapRoutines::ColorRefToPixel(AdjustColorHls(clr, dH, dL, dS));
+        }
     }
     return copy.Detach();
 }

@@ -423,8 +423,11 @@ TEST(ExtPaintBitmaps, TransparentBlitKeepsTheKeyAndFillsTheRestWithTheBackground
 TEST(ExtPaintBitmaps, AdjustBitmapSparesKeyPixelsAndZeroChangesNothing)
 {
     COLORREF* pBits = nullptr;
-    HBITMAP hBitmap = SolidBitmap(4, 4, RGB(200, 50, 50), &pBits);
+    // wider than tall, with the key in the first and the last pixel of
+    // memory, so that every row is walked whole and only once
+    HBITMAP hBitmap = SolidBitmap(5, 3, RGB(200, 50, 50), &pBits);
     pBits[0] = CExtBitmapRoutines::ColorRefToPixel(kMagenta);
+    pBits[14] = CExtBitmapRoutines::ColorRefToPixel(kMagenta);
     CBitmap bmp;
     bmp.Attach(hBitmap);
     EXPECT_TRUE(CExtPaintManager::AdjustBitmapHls(&bmp, kMagenta, 0, 0, 0, 0));
@@ -435,8 +438,9 @@ TEST(ExtPaintBitmaps, AdjustBitmapSparesKeyPixelsAndZeroChangesNothing)
     EXPECT_NE(bmp.GetSafeHandle(), hBitmap);
     std::map<COLORREF, int> histogram;
     CExtPaintManager::CollectBitmapColors(static_cast<HBITMAP>(bmp.GetSafeHandle()), histogram);
-    EXPECT_EQ(histogram[kMagenta], 1);
-    EXPECT_EQ(histogram[CExtColorMath::AdjustColorHls(RGB(200, 50, 50), 0, -0.5, 0)], 15);
+    EXPECT_EQ(histogram[kMagenta], 2);
+    EXPECT_EQ(histogram[CExtColorMath::AdjustColorHls(RGB(200, 50, 50), 0, -0.5, 0)], 13);
+    EXPECT_EQ(histogram.size(), 2u);
     CBitmap none;
     EXPECT_FALSE(CExtPaintManager::AdjustBitmapHls(&none, kMagenta, 0, 0, -0.5, 0));
 }

@@ -80,7 +80,6 @@ void CExtPaintManager::DockMarkerBase::Empty()
     m_rgn.DeleteObject();
     m_nKind = Geometry::KindEmpty;
     m_cx = m_cy = 0;
-    m_nImageOffsetX = m_nImageOffsetY = 0;
     m_rc.SetRectEmpty();
     DeleteChildMarkers();
 }
@@ -150,21 +149,6 @@ CExtPaintManager::DockMarkerBase* CExtPaintManager::DockMarkerBase::NewChild(int
     return pChild;
 }
 
-bool CExtPaintManager::DockMarkerBase::AddChild(int nKind, const RECT& rc, bool bFirst)
-{
-    DockMarkerBase* pChild = NewChild(nKind, rc, true, false);
-    if (pChild == nullptr)
-    {
-        Empty();
-        return false;
-    }
-    if (bFirst)
-        m_arrChildren.InsertAt(0, pChild);
-    else
-        m_arrChildren.Add(pChild);
-    return true;
-}
-
 bool CExtPaintManager::DockMarkerBase::Create(bool bFlag, int nKind, const RECT& rc)
 {
     Empty();
@@ -192,22 +176,35 @@ bool CExtPaintManager::DockMarkerBase::Create(bool bFlag, int nKind, const RECT&
     }
     case Geometry::KindCompass:
     {
-        if (!Create(true, Geometry::KindOuterSet, rc) || !AddChild(Geometry::KindCompassCentre, rc, true))
+        if (!Create(true, Geometry::KindOuterSet, rc))
             return false;
-        const DockMarkerBase* pCentre = m_arrChildren[0];
+        DockMarkerBase* pCentre = NewChild(Geometry::KindCompassCentre, rc, true, false);
+        if (pCentre == nullptr)
+        {
+            Empty();
+            return false;
+        }
         const RECT rcBox = Geometry::CompassBox(rc, pCentre->m_cx, pCentre->m_cy);
-        for (INT_PTR i = 1; i < m_arrChildren.GetSize(); ++i)
+        for (INT_PTR i = 0; i < m_arrChildren.GetSize(); ++i)
         {
             DockMarkerBase* pArrow = m_arrChildren[i];
             pArrow->m_nFlags &= ~FlagOuter;
             pArrow->Layout(pArrow->m_nKind, rcBox, true);
         }
+        m_arrChildren.InsertAt(0, pCentre);
         m_nKind = Geometry::KindCompass;
         return true;
     }
     case Geometry::KindCompassWithTab:
-        if (!Create(true, Geometry::KindCompass, rc) || !AddChild(Geometry::KindTab, rc, false))
+        if (!Create(true, Geometry::KindCompass, rc))
             return false;
+        if (DockMarkerBase* pTab = NewChild(Geometry::KindTab, rc, true, false))
+            m_arrChildren.Add(pTab);
+        else
+        {
+            Empty();
+            return false;
+        }
         m_nKind = Geometry::KindCompassWithTab;
         return true;
     // The base look has no pictures of its own in this program: the sets it

@@ -173,6 +173,29 @@ TEST_F(DockMarkerTest, TheCompassPutsItsCentreFirstAndTheTabTargetLast)
     EXPECT_EQ(compassWithTab.m_arrChildren[5]->m_rc, CRect(238, 213, 263, 238));
 }
 
+TEST_F(DockMarkerTest, ACompassWhoseCentreOrTabFailsKeepsNothing)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CFailingMarkerTheme));
+    const struct
+    {
+        int nKind, nFailingKind, nDeleted;
+    } cases[] = {
+        {6, 4, 5}, // four arrows and the centre that failed
+        {7, 4, 5},
+        {7, 8, 6}, // the whole compass and the tab target that failed
+    };
+    for (const auto& c : cases)
+    {
+        g_nFailingKind = c.nFailingKind;
+        g_nMarkersDeleted = 0;
+        DockMarkerBase set;
+        EXPECT_FALSE(set.Create(false, c.nKind, CRect(100, 100, 400, 350))) << c.nKind << "/" << c.nFailingKind;
+        EXPECT_TRUE(set.IsEmpty()) << c.nKind << "/" << c.nFailingKind;
+        EXPECT_EQ(set.m_arrChildren.GetSize(), 0) << c.nKind << "/" << c.nFailingKind;
+        EXPECT_EQ(g_nMarkersDeleted, c.nDeleted) << c.nKind << "/" << c.nFailingKind;
+    }
+}
+
 TEST_F(DockMarkerTest, OuterMarkersSitInsideTheFrameEdgesInTheirFrames)
 {
     const CRect rc(0, 0, 400, 300);
@@ -197,6 +220,14 @@ TEST_F(DockMarkerTest, OuterMarkersSitInsideTheFrameEdgesInTheirFrames)
         EXPECT_EQ(arrow.m_nImageOffsetX, expected[i].nOffsetX) << i;
         EXPECT_EQ(arrow.m_nImageOffsetY, expected[i].nOffsetY) << i;
     }
+    // laid out again, an arrow keeps its frame and its margin inside the edge
+    DockMarkerBase& top = *set.m_arrChildren[0];
+    const HGDIOBJ hFrame = top.m_bmpFrame.GetSafeHandle();
+    top.Layout(0, CRect(100, 100, 500, 400), false);
+    EXPECT_EQ(top.m_rc, CRect(285, 105, 314, 136));
+    EXPECT_EQ(top.m_bmpFrame.GetSafeHandle(), hFrame);
+    EXPECT_EQ(top.m_nImageOffsetX, 4);
+    EXPECT_EQ(top.m_nImageOffsetY, 4);
     // with the flag set the same arrows are plain markers at the edges
     ASSERT_TRUE(set.Create(true, 5, rc));
     EXPECT_EQ(set.m_arrChildren[0]->m_rc, CRect(188, 0, 211, 26));

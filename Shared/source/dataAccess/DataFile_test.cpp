@@ -365,6 +365,10 @@ TEST(CDataRange, ClipsAtTheFileEndAndMergesOnlyNeighbours)
     EXPECT_EQ(sub.GetLength(), 250u);
     EXPECT_EQ(sub.GetFile(), &a);
     sub.SetSubRange(CDataRange(&a, 100, 300), 400, 10);
+    EXPECT_EQ(sub.GetOffset(), 500u);
+    EXPECT_EQ(sub.GetLength(), 0u);
+    sub.SetSubRange(CDataRange(&a, 100, 300), 0xFFFFFFF0u, 10);
+    EXPECT_EQ(sub.GetOffset(), 0xFFFFFFFFu);
     EXPECT_EQ(sub.GetLength(), 0u);
 
     CDataRange first(&a, 0, 100);

@@ -33,13 +33,9 @@ void CDataRange::SetSubRange(const CDataRange& base, uint32_t relativeOffset, ui
     uint64_t end = uint64_t(base.m_nOffset) + base.m_nLength;
     uint64_t offset = uint64_t(base.m_nOffset) + relativeOffset;
     m_pFile = base.m_pFile;
-    if (offset >= end)
-    {
-        m_nOffset = uint32_t(end);
-        m_nLength = 0;
-        return;
-    }
-    m_nOffset = uint32_t(offset);
+    // An offset past 32 bits would wrap to a place inside the file; it stays
+    // at the last one, and the range is empty there as anywhere past the end.
+    m_nOffset = offset > UINT32_MAX ? UINT32_MAX : uint32_t(offset);
     m_nLength = Clip(m_nOffset, length, end);
 }
 
