@@ -15,17 +15,14 @@
 
 #ifndef _WIN32
 #include <csignal>
-#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #endif
 #ifdef __linux__
 #include <chrono>
-#include <linux/magic.h>
-#include <sys/statfs.h>
-#include <sys/syscall.h>
 #include <thread>
+
+#include "tests/support/PageCache.h"
 #endif
 
 namespace kx
@@ -297,8 +294,7 @@ TEST(GatherWrites, ALargeFileGoesToTheDeviceWhileItIsWritten)
 {
     ScratchFolder dir;
     ASSERT_TRUE(dir.Created());
-    struct statfs fs;
-    if (::statfs(dir.Path().c_str(), &fs) == 0 && fs.f_type == TMPFS_MAGIC)
+    if (kxtest::IsInMemory(dir.Path()))
         GTEST_SKIP() << "the temporary folder is in memory";
     const std::string path = dir.File("big.vob");
     PlatformFile file;
@@ -311,33 +307,18 @@ TEST(GatherWrites, ALargeFileGoesToTheDeviceWhileItIsWritten)
     for (int64_t n = 0; n < 3 * PlatformFile::kWriteBehindBytes; n += 2048)
         ASSERT_EQ(file.Write(sector.data(), sector.size()), 2048);
 
-    // The system's count of the file's pages, through a handle of its own
-    // (cachestat, which the C library of this system does not wrap yet).
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
-    struct
-    {
-        uint64_t offset, length;
-    } range{0, uint64_t(2 * PlatformFile::kWriteBehindBytes)};
-    struct
-    {
-        uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
-    } pages{};
-    const long kCachestat = 451;
-    if (::syscall(kCachestat, fd, &range, &pages, 0) != 0)
-    {
-        ::close(fd);
+    const uint64_t length = uint64_t(2 * PlatformFile::kWriteBehindBytes);
+    kxtest::PageCounts pages;
+    if (!kxtest::CountPages(path, 0, length, pages))
         GTEST_SKIP() << "the system does not count a file's pages";
-    }
     EXPECT_GT(pages.cached, 0u);
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (pages.dirty > 0 && std::chrono::steady_clock::now() < until)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(::syscall(kCachestat, fd, &range, &pages, 0), 0);
+        ASSERT_TRUE(kxtest::CountPages(path, 0, length, pages));
     }
-    EXPECT_EQ(pages.dirty, 0u);
-    ::close(fd);
+    EXPECT_EQ(pages.dirty, 0u) << "pages still dirty after 20 s";
 }
 #endif
 #endif

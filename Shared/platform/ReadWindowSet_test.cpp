@@ -13,11 +13,10 @@
 #ifdef __linux__
 #include <chrono>
 #include <fcntl.h>
-#include <linux/magic.h>
-#include <sys/statfs.h>
-#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
+
+#include "tests/support/PageCache.h"
 #endif
 
 namespace kx
@@ -395,34 +394,19 @@ TEST(ReadWindow, AClosedFileCanBeRemovedAndReplaced)
 }
 
 #ifdef __linux__
-// Pages of a file in the system's cache, by the system's own count
-// (cachestat, which the C library of this system does not wrap yet); -1
-// when the system does not count them.
+// Pages of a file in the system's cache; -1 when the system does not count
+// them.
 int64_t CachedPages(const std::string& path, size_t from, size_t length)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct
-    {
-        uint64_t offset, length;
-    } range{from, length};
-    struct
-    {
-        uint64_t cached, dirty, writeback, evicted, recentlyEvicted;
-    } pages{};
-    const long kCachestat = 451;
-    const bool bCounted = ::syscall(kCachestat, fd, &range, &pages, 0) == 0;
-    ::close(fd);
-    return bCounted ? int64_t(pages.cached) : -1;
+    kxtest::PageCounts pages;
+    return kxtest::CountPages(path, from, length, pages) ? int64_t(pages.cached) : -1;
 }
 
 // A file of 40 windows written out to its device and dropped from the
 // system's cache; empty when that cannot be had here.
 std::string MakeUncachedFile(const ScratchFolder& dir, const char* name)
 {
-    struct statfs fs;
-    if (::statfs(dir.Path().c_str(), &fs) != 0 || fs.f_type == TMPFS_MAGIC)
+    if (kxtest::IsInMemory(dir.Path()))
         return "";
     const std::string path = MakeFile(dir, name, 40 * kWindow);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
