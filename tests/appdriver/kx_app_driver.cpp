@@ -184,17 +184,37 @@ public:
 
     // Waits on the program's handle in steps, so that its exit ends the wait
     // at once; false when the condition did not come true in time.
+    // A wait that fails says what the program was doing, so that a failure
+    // seen once on a busy machine can be told apart from a slow one.
     bool WaitUntil(const std::function<bool()>& condition)
     {
         const DWORD start = GetTickCount();
         while (!condition())
         {
-            if (GetTickCount() - start > kPatienceMs)
+            if (GetTickCount() - start > kPatienceMs ||
+                (m_pi.hProcess && WaitForSingleObject(m_pi.hProcess, 20) == WAIT_OBJECT_0 && !condition()))
+            {
+                std::printf("  (after %lu ms: %s)\n", GetTickCount() - start, State().c_str());
+                std::fflush(stdout);
                 return false;
-            if (m_pi.hProcess && WaitForSingleObject(m_pi.hProcess, 20) == WAIT_OBJECT_0 && !condition())
-                return false;
+            }
         }
         return true;
+    }
+
+    // Whether the program ended, with its exit code, or the titles of its
+    // top-level windows, hidden ones in brackets.
+    std::string State() const
+    {
+        DWORD code = 0;
+        if (HasExited())
+            return m_pi.hProcess && GetExitCodeProcess(m_pi.hProcess, &code)
+                       ? "the program ended with exit code " + std::to_string(code)
+                       : std::string("no program");
+        std::string windows = "windows:";
+        for (HWND h : TopWindows(true))
+            windows += IsWindowVisible(h) ? " \"" + Title(h) + "\"" : " [\"" + Title(h) + "\"]";
+        return windows;
     }
 
     bool HasExited() const { return !m_pi.hProcess || WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0; }
