@@ -201,8 +201,8 @@ public:
     // owner's PGCs can follow.
     void Assign(const CAngleBlockList& source, CBlockMap* pMap);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CAngleBlockList* Self() override { return this; }
+    const CAngleBlockList* Self() const override { return this; }
     int GetChildIndex(const CDvdObject* pChild) const override;
     bool IsModified() const override;
     void ClearModified() override;

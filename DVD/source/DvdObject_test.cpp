@@ -2,13 +2,48 @@
 
 #include <gtest/gtest.h>
 
+#include "DVD/source/AngleBlock.h"
 #include "DVD/source/DVD.h"
 #include "DVD/source/Menu.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
+#include "DVD/source/VobCell.h"
+#include "DVD/source/button.h"
+#include "DVD/source/title.h"
 #include "tests/support/TestNodes.h"
 
+#include <type_traits>
+#include <utility>
+
 using kxtest::TestNode;
+
+namespace
+{
+
+// A caller that holds a node of a known class gets that class back from
+// Self, without a cast.
+template <class C>
+constexpr bool SelfGivesItsOwnClass()
+{
+    return std::is_same_v<decltype(std::declval<C&>().Self()), C*> &&
+           std::is_same_v<decltype(std::declval<const C&>().Self()), const C*>;
+}
+
+static_assert(SelfGivesItsOwnClass<CAngleBlockList>());
+static_assert(SelfGivesItsOwnClass<CLanguageUnit>());
+static_assert(SelfGivesItsOwnClass<CLanguageUnits>());
+static_assert(SelfGivesItsOwnClass<CPgcCommands>());
+static_assert(SelfGivesItsOwnClass<CPgcBlockList>());
+static_assert(SelfGivesItsOwnClass<CPgcCell>());
+static_assert(SelfGivesItsOwnClass<CPgc>());
+static_assert(SelfGivesItsOwnClass<CPgcTable>());
+static_assert(SelfGivesItsOwnClass<CVobCell>());
+static_assert(SelfGivesItsOwnClass<CDvdButton>());
+static_assert(SelfGivesItsOwnClass<CButtonSegment>());
+static_assert(SelfGivesItsOwnClass<CVtsTitle>());
+static_assert(SelfGivesItsOwnClass<CVtsTitles>());
+
+} // namespace
 
 TEST(DvdObject, NewNodesGetGrowingIdsAndCopiesKeepThem)
 {

@@ -31,8 +31,8 @@ public:
         return new CLanguageUnit(src, pBlockMap, pParent);
     }
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CLanguageUnit* Self() override { return this; }
+    const CLanguageUnit* Self() const override { return this; }
 
     WORD GetLanguageCode() const { return m_wLanguage; }
     void SetLanguageCode(WORD wLanguage) { m_wLanguage = wLanguage; }
@@ -60,8 +60,8 @@ class CLanguageUnits : public CDvdObject
 public:
     explicit CLanguageUnits(CDvdObject* pParent);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CLanguageUnits* Self() override { return this; }
+    const CLanguageUnits* Self() const override { return this; }
     int GetChildIndex(const CDvdObject* pChild) const override;
     bool IsModified() const override;
     void ClearModified() override;

@@ -118,8 +118,8 @@ class CPgcCommands : public CDvdObject
 public:
     explicit CPgcCommands(CPgc* pParent);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CPgcCommands* Self() override { return this; }
+    const CPgcCommands* Self() const override { return this; }
     bool Validate(CDvdValidator& validator, CDvdValidationMessages& messages) override;
     void Invalidate() override {}
 
@@ -175,8 +175,8 @@ class CPgcBlockList : public CDvdObject
 public:
     explicit CPgcBlockList(CPgc* pParent);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CPgcBlockList* Self() override { return this; }
+    const CPgcBlockList* Self() const override { return this; }
     bool IsModified() const override;
     void ClearModified() override;
     bool Validate(CDvdValidator& validator, CDvdValidationMessages& messages) override;
@@ -194,8 +194,8 @@ public:
     CPgcCell(BYTE bSeamless, BYTE bRestricted, BYTE nStillTime, BYTE nCellCommand, CAngleBlock* pBlock,
              const CGrowArray<BYTE>& angles, CPgc* pParent);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CPgcCell* Self() override { return this; }
+    const CPgcCell* Self() const override { return this; }
     bool IsModified() const override;
     void ClearModified() override;
     bool Validate(CDvdValidator& validator, CDvdValidationMessages& messages) override;
@@ -260,8 +260,8 @@ public:
     CPgc(const CPgc& src, const CBlockMap* pBlockMap, CDvdObject* pParent);
     ~CPgc() override;
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CPgc* Self() override { return this; }
+    const CPgc* Self() const override { return this; }
     int GetChildIndex(const CDvdObject* pChild) const override;
     bool IsModified() const override;
     void ClearModified() override;

@@ -22,8 +22,8 @@ public:
     CPgcTable(BYTE nMenu, CDvdObject* pParent);
     CPgcTable(const CPgcTable& src, const CBlockMap* pBlockMap, CDvdObject* pParent);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CPgcTable* Self() override { return this; }
+    const CPgcTable* Self() const override { return this; }
     int GetChildIndex(const CDvdObject* pChild) const override;
     bool IsModified() const override;
     void ClearModified() override;

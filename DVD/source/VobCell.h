@@ -80,8 +80,8 @@ public:
     ~CVobCell() override;
     static CVobCell* CopyConstruct(const CVobCell& source, CAngleBlock* pParent);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CVobCell* Self() override { return this; }
+    const CVobCell* Self() const override { return this; }
     bool IsModified() const override;
     void ClearModified() override;
     bool Validate(CDvdValidator& validator, CDvdValidationMessages& messages) override;

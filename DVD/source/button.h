@@ -73,8 +73,8 @@ public:
     explicit CDvdButton(CButtonSegment* pParent);
     static CDvdButton* CopyConstruct(const CDvdButton& source, CButtonSegment* pParent);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CDvdButton* Self() override { return this; }
+    const CDvdButton* Self() const override { return this; }
     bool Validate(CDvdValidator& validator, CDvdValidationMessages& messages) override;
     void Invalidate() override {}
 
@@ -115,8 +115,8 @@ public:
     CButtonSegment(CDvdLog& log, CProjectReader& reader, CVobCell* pParent);
     static CButtonSegment* CopyConstruct(const CButtonSegment& source, CVobCell* pParent);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CButtonSegment* Self() override { return this; }
+    const CButtonSegment* Self() const override { return this; }
     int GetChildIndex(const CDvdObject* pChild) const override;
     bool IsModified() const override;
     void ClearModified() override;

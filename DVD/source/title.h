@@ -32,8 +32,8 @@ public:
     // A copy keeps the source's flags, identity and chapters.
     CVtsTitle(const CVtsTitle& src, CVtsTitles* pParent);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CVtsTitle* Self() override { return this; }
+    const CVtsTitle* Self() const override { return this; }
     bool Validate(CDvdValidator& validator, CDvdValidationMessages& messages) override;
     void Invalidate() override {}
 
@@ -80,8 +80,8 @@ class CVtsTitles : public CDvdObject
 public:
     explicit CVtsTitles(CDvdObject* pParentVts);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CVtsTitles* Self() override { return this; }
+    const CVtsTitles* Self() const override { return this; }
     int GetChildIndex(const CDvdObject* pChild) const override;
     bool IsModified() const override;
     void ClearModified() override;
