@@ -331,7 +331,7 @@ BYTE CPgcCell::GetSeamlessFlag() const
     return m_bSeamless;
 }
 
-void CPgcCell::WriteCellPlayback(CDvdLog& log, BYTE* pDest, int nPosition, WORD& wPrevVobId, DWORD& dwPrevEnd) const
+void CPgcCell::WriteCellPlayback(BYTE* pDest, int nPosition, WORD& wPrevVobId, DWORD& dwPrevEnd) const
 {
     const CVobCell* pIlvu = GetIlvu(nPosition);
 
@@ -369,13 +369,6 @@ void CPgcCell::WriteCellPlayback(CDvdLog& log, BYTE* pDest, int nPosition, WORD&
         wPrevVobId = pIlvu->GetVobId();
         dwPrevEnd = pIlvu->GetLastVobuEndSector();
     }
-
-    const CPgc* pPgc = GetPgc();
-    if (m_nCellCommand > pPgc->m_cellCommands.GetCount())
-        log.ReportWarning(FormatString("Command# %d for block %d is large then amount of cell commands (%d) in "
-                                       "this PGC. Ignore it. Disk may not play right.",
-                                       m_nCellCommand, pPgc->GetChildIndex(this), int(pPgc->m_cellCommands.GetCount())),
-                          DVD_LOCATION);
 }
 
 void CPgcCell::SetCellCommand(const BYTE* pCommand)
@@ -1692,7 +1685,12 @@ bool CPgc::WriteIfo(CDvdLog& log, BYTE* pDest) const
             const CPgcCell* pCell = m_cells[i];
             for (int a = 0; a < pCell->GetAngleCount(); ++a)
             {
-                pCell->WriteCellPlayback(log, pPlayback, a, wPrevVobId, dwPrevEnd);
+                pCell->WriteCellPlayback(pPlayback, a, wPrevVobId, dwPrevEnd);
+                if (pCell->m_nCellCommand > m_cellCommands.GetCount())
+                    log.ReportWarning(FormatString("Command# %d for block %d is large then amount of cell commands "
+                                                   "(%d) in this PGC. Ignore it. Disk may not play right.",
+                                                   pCell->m_nCellCommand, int(i), int(m_cellCommands.GetCount())),
+                                      DVD_LOCATION);
                 const CVobCell* pIlvu = pCell->GetIlvu(a);
                 if (pIlvu)
                 {

@@ -224,7 +224,7 @@ public:
     BYTE GetSeamlessFlag() const;
     // C_PBI of angle position nPosition. wPrevVobId and dwPrevEnd carry the
     // previous IFO cell's VOB id and end sector from cell to cell.
-    void WriteCellPlayback(CDvdLog& log, BYTE* pDest, int nPosition, WORD& wPrevVobId, DWORD& dwPrevEnd) const;
+    void WriteCellPlayback(BYTE* pDest, int nPosition, WORD& wPrevVobId, DWORD& dwPrevEnd) const;
     // Appends a copy of the command to the PGC's cell-command table and plays
     // it at the end of this cell.
     void SetCellCommand(const BYTE* pCommand);

@@ -608,6 +608,15 @@ TEST(PgcWrite, CellCommandBeyondTheTableIsWrittenWithAWarningPerAngle)
     const size_t nPlayback = GetBE16(&out[232]);
     EXPECT_EQ(5, out[nPlayback + 3]);
     EXPECT_EQ(5, out[nPlayback + 24 + 3]);
+
+    // One IFO cell's entry is written without a log: the warning is the
+    // PGC's.
+    BYTE playback[24] = {};
+    WORD wPrevVobId = 0xFFFF;
+    DWORD dwPrevEnd = 0xFFFFFFFF;
+    pgc.GetCell(0)->WriteCellPlayback(playback, 1, wPrevVobId, dwPrevEnd);
+    EXPECT_EQ(5, playback[3]);
+    EXPECT_EQ(0xD0, playback[0] & 0xF0);
 }
 
 // What a damaged source leaves in fields the format reserves is written as
