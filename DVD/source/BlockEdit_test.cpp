@@ -209,6 +209,26 @@ TEST_F(BlockEdit, SplitAddsACellAndShiftsTheLinksToLaterCells)
     EXPECT_EQ(LinkTarget(ButtonCommand(menu)), 3);
 }
 
+// The cell command of a split cell runs where the cell ends: after its
+// second part.
+TEST_F(BlockEdit, SplitMovesTheCellCommandToTheSecondPart)
+{
+    EditSet set({{1, 1, 12}, {2, 1, 2}});
+    ASSERT_TRUE(set.set->IsUsable()) << set.log.Dump();
+    Disc disc(set);
+    CPgc* pgc = disc.AddPgc({{disc.Block(0), {0}}, {disc.Block(1), {0}}});
+    pgc->GetCell(0)->SetCellCommand(MakeLink(NAV_LINK_CELL, 2).data());
+    ASSERT_EQ(pgc->GetCell(0)->m_nCellCommand, 1);
+
+    ASSERT_TRUE(disc.Block(0)->SplitAt(5));
+    ASSERT_EQ(pgc->GetCellCount(), 3u);
+    EXPECT_EQ(pgc->GetCell(0)->m_nCellCommand, 0);
+    EXPECT_EQ(pgc->GetCell(1)->GetBlock(), disc.Block(1));
+    EXPECT_EQ(pgc->GetCell(1)->m_nCellCommand, 1);
+    EXPECT_EQ(pgc->GetCell(2)->m_nCellCommand, 0);
+    EXPECT_EQ(pgc->m_cellCommands.GetCount(), 1u);
+}
+
 // A cell inserted with collection moves the buttons' links to the cells
 // behind it; without it only the PGC's own commands follow.
 TEST_F(BlockEdit, InsertedCellMovesButtonLinksOnlyWhenCollected)

@@ -4,6 +4,7 @@
 #include "DVD/source/DVD.h"
 #include "DVD/source/NavPack.h"
 #include "tests/support/DiscTestSupport.h"
+#include "tests/support/EditTestSupport.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/StockCells.h"
 #include "DVD/source/VMG.h"
@@ -252,6 +253,33 @@ TEST(EditExport, SplitGivesTwoCellsInTheAddressTable)
     EXPECT_EQ(pgcs[0].Num("cells"), sourcePgcs[0].Num("cells") + 1);
     EXPECT_EQ(pgcs[0].Get("time"), sourcePgcs[0].Get("time"));
     ExpectCellTimesFromFirstVobu(split.scratch.Path(), "2");
+}
+
+// A cell command of the split cell is written with the second of its two
+// cells, the one that now ends where the command ran.
+TEST(EditExport, SplitWritesTheCellCommandWithTheSecondCell)
+{
+    KX_REQUIRE_FIXTURE(dir, "twovts");
+    KX_REQUIRE_IFODUMP();
+    ExportedDisc split;
+    ASSERT_TRUE(split.Export("twovts",
+                             [](CDvd& dvd)
+                             {
+                                 CAngleBlock* block = TitleBlock(dvd, 2, 0);
+                                 CPgcTable& table = dvd.GetVts(1)->GetPgcTable();
+                                 if (!block || table.GetPgcCount() == 0 || table.GetPgc(0)->GetCellCount() == 0)
+                                     return false;
+                                 CPgcCell* cell = table.GetPgc(0)->GetCell(0);
+                                 if (cell->GetBlock() != block)
+                                     return false;
+                                 cell->SetCellCommand(kxtest::MakeLink(NAV_LINK_CELL, 1).data());
+                                 return cell->m_nCellCommand == 1 && block->SplitAt(3);
+                             }))
+        << split.log.Dump();
+    const auto cells = TitleCells(kxtest::IfoDump(split.scratch.Path()), "2");
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells[0].Num("cmd"), 0);
+    EXPECT_EQ(cells[1].Num("cmd"), 1);
 }
 
 // Cut from VOBU 1 of the first cell and to VOBU 2 of the second: both cells

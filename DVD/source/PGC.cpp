@@ -612,8 +612,12 @@ void CPgc::Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b)
             if (m_cells[i]->m_pBlock != pBlock)
                 continue;
             InsertCell(i, false, pSecond);
+            // The cell command runs at the end of the cell, and the split
+            // cell now ends with its second part.
             if (m_cells[i]->m_nCellCommand != 0)
             {
+                m_cells[i + 1]->m_nCellCommand = m_cells[i]->m_nCellCommand;
+                m_cells[i + 1]->SetModified();
                 m_cells[i]->m_nCellCommand = 0;
                 m_cells[i]->SetModified();
             }
@@ -1074,7 +1078,6 @@ CAngleBlock* CPgc::CreateBlankBlock(CAngleBlockList* pDomain, WORD wVobId, BYTE 
     {
         pIlvu = CVobCell::CopyConstruct(*pStock, nullptr);
         pIlvu->SetIds(wVobId, nCellId);
-        pIlvu->SetModified();
     }
     else
     {

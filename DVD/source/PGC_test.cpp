@@ -486,6 +486,34 @@ TEST(PgcBlank, BlankBlockCopiesTheStockCell)
     EXPECT_TRUE(ReleaseStockCells());
 }
 
+// A blank is a change of the disc only where it takes other ids than the
+// stock cell's own.
+TEST(PgcBlank, BlankBlockIsModifiedOnlyWhenItsIdsChange)
+{
+    ReleaseStockCells();
+    ASSERT_TRUE(CreateStockCells() || GetStockCell(STOCK_EMPTY_PAL) != nullptr);
+    const CVobCell* pStock = GetStockCell(STOCK_EMPTY_NTSC);
+    ASSERT_NE(pStock, nullptr);
+    ASSERT_FALSE(pStock->IsModified());
+    struct Case
+    {
+        WORD wVobId;
+        BYTE nCellId;
+        bool bModified;
+    };
+    for (const Case& c : {Case{pStock->GetVobId(), pStock->GetCellId(), false},
+                          Case{WORD(pStock->GetVobId() + 1), pStock->GetCellId(), true},
+                          Case{pStock->GetVobId(), BYTE(pStock->GetCellId() + 1), true}})
+    {
+        SCOPED_TRACE(testing::Message() << c.wVobId << "/" << int(c.nCellId));
+        CAngleBlockList domain(nullptr);
+        CAngleBlock* pBlank = CPgc::CreateBlankBlock(&domain, c.wVobId, c.nCellId, nullptr);
+        EXPECT_EQ(pBlank->GetIlvu(0)->IsModified(), c.bModified);
+        EXPECT_EQ(pBlank->IsModified(), c.bModified);
+    }
+    EXPECT_TRUE(ReleaseStockCells());
+}
+
 // A domain whose streams state no video (the menus of a title set without
 // menus) makes its blank cells in the disc's standard: on a PAL disc a PAL
 // blank, which plays at the disc's frame rate.
@@ -1060,7 +1088,13 @@ TEST(PgcNotices, SplitBlockInsertsTheSecondPart)
     EXPECT_EQ(pSecond, pgc.GetCell(1)->GetBlock());
     EXPECT_EQ(pA, pgc.GetCell(2)->GetBlock());
     EXPECT_EQ(pSecond, pgc.GetCell(3)->GetBlock());
+    // The command that ran at the end of the split cell runs at the end of
+    // its second part.
     EXPECT_EQ(0, pgc.GetCell(0)->m_nCellCommand);
+    EXPECT_EQ(1, pgc.GetCell(1)->m_nCellCommand);
+    EXPECT_TRUE(pgc.GetCell(1)->IsModified());
+    EXPECT_EQ(0, pgc.GetCell(2)->m_nCellCommand);
+    EXPECT_EQ(0, pgc.GetCell(3)->m_nCellCommand);
 }
 
 TEST(PgcNotices, SplitAndAngleNoticesReportMovedCells)
