@@ -103,13 +103,10 @@ bool CAngleBlock::Restore()
     m_ilvus.RemoveAll();
     for (uint32_t i = 0; i < GetPristineCount(); ++i)
         m_ilvus.Add(CVobCell::CopyConstruct(*GetPristine(i), this));
+    // The domain's streams stay as they are: the user may have deleted some
+    // of them since the import, and the restored content must not bring
+    // them back.
     SetModified();
-    // A domain whose blocks were all hidden and then dropped by the PGCs has
-    // lost its streams; the restored content brings them back.
-    CAngleBlockList* pList = GetList();
-    const CVobCell* pFirst = m_ilvus.GetSize() > 0 ? m_ilvus[0] : nullptr;
-    if (pList && pFirst && !pFirst->IsStock() && pFirst->GetVobData())
-        pList->UpdateStreams(pFirst->GetVobData()->GetStreams(), this);
     return true;
 }
 

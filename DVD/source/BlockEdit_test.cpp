@@ -146,6 +146,24 @@ TEST_F(BlockEdit, HideThenRestoreGivesBackTheImportedCell)
     }
 }
 
+// Streams the user deleted from the domain stay deleted when its only block
+// is hidden and restored.
+TEST_F(BlockEdit, RestoreKeepsTheDomainsStreams)
+{
+    EditSet set({{1, 1, 3}});
+    ASSERT_TRUE(set.set->IsUsable()) << set.log.Dump();
+    Disc disc(set);
+    ASSERT_EQ(disc.Domain().GetStreams().GetAudioCount(), 1);
+    disc.Domain().GetStreams().RemoveAudioStream(0);
+    ASSERT_EQ(disc.Domain().GetStreams().GetAudioCount(), 0);
+
+    CAngleBlock* block = disc.Block(0);
+    ASSERT_TRUE(block->SetBlank());
+    ASSERT_TRUE(block->Restore());
+    EXPECT_FALSE(block->GetIlvu(0)->IsStock());
+    EXPECT_EQ(disc.Domain().GetStreams().GetAudioCount(), 0);
+}
+
 // The copy goes beside the block in its domain; a block the domain does not
 // hold gets none (and nothing is left behind, which ASan checks).
 TEST_F(BlockEdit, DuplicateNeedsTheBlockInItsDomain)
