@@ -70,15 +70,19 @@ CAngleBlock::CAngleBlock(const CAngleBlock& source, CAngleBlockList* pList)
     : CDvdObject(source, pList), m_bInterleaved(source.m_bInterleaved), m_bMasksValid(source.m_bMasksValid),
       m_nAudioMask(source.m_nAudioMask), m_dwSubpictureMask(source.m_dwSubpictureMask)
 {
-    // The blocks of a source VOB set's own domain are the imported content
-    // itself: a copy of one restores to it.
-    const CDvdObject* pSourceList = source.GetParent();
     for (uint32_t i = 0; i < source.m_ilvus.GetSize(); ++i)
+        m_ilvus.Add(CVobCell::CopyConstruct(*source.m_ilvus[i], this));
+    // The pristine list is copied whole: a hidden block of several angles
+    // keeps one blank ILVU but the pristine ILVUs of all its angles, and a
+    // restore in any later revision brings them all back. The blocks of a
+    // source VOB set's own domain are the imported content itself: a copy
+    // of one restores to it.
+    const CDvdObject* pSourceList = source.GetParent();
+    for (uint32_t i = 0; i < source.GetPristineCount(); ++i)
     {
-        const CVobCell* pIlvu = source.m_ilvus[i];
-        m_ilvus.Add(CVobCell::CopyConstruct(*pIlvu, this));
         CVobCell* pPristine = source.GetPristine(i);
-        const CVobData* pSet = pIlvu->GetVobData();
+        const CVobCell* pIlvu = i < source.m_ilvus.GetSize() ? source.m_ilvus[i] : nullptr;
+        const CVobData* pSet = pIlvu ? pIlvu->GetVobData() : nullptr;
         if (!pPristine && pSet && !pIlvu->IsStock() && pSourceList == &pSet->GetPristineBlocks())
             pPristine = const_cast<CVobCell*>(pIlvu);
         AddPristine(pPristine);
@@ -641,8 +645,9 @@ bool CAngleBlockList::ParseAllButtons(CDvdLog& log, CDvdProgress* pProgress)
     return true;
 }
 
-void CAngleBlockList::CopyConstruct(const CAngleBlockList& source)
+void CAngleBlockList::CopyConstruct(const CAngleBlockList& source, CDvdObject* pOwner)
 {
+    SetParent(pOwner);
     m_streams = source.m_streams;
     for (uint32_t i = 0; i < source.m_blocks.GetSize(); ++i)
         m_blocks.Add(CAngleBlock::CopyConstruct(*source.m_blocks[i], this));

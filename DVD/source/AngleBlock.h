@@ -220,8 +220,9 @@ public:
     void BuildStoreIndex(CAngleBlockArray& index) const { GetBlocks(index); }
     void BuildLoadIndex(CAngleBlockArray& index) const { GetBlocks(index); }
 
-    // Takes the source's streams and cache and appends copies of its blocks.
-    void CopyConstruct(const CAngleBlockList& source);
+    // Takes the source's streams and cache, appends copies of its blocks
+    // and becomes a domain of pOwner.
+    void CopyConstruct(const CAngleBlockList& source, CDvdObject* pOwner);
     // Appends copies of the blocks; the map pairs each with its copy.
     void CopyBlocks(const CAngleBlockArray& blocks, CBlockMap& map);
 

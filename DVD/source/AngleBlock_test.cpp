@@ -116,7 +116,7 @@ TEST_P(DomainBlocks, CopiesOfTheSourceBlocksMatchTheIfo)
 
     {
         CAngleBlockList domain(nullptr, d.menu);
-        domain.CopyConstruct(set->GetPristineBlocks());
+        domain.CopyConstruct(set->GetPristineBlocks(), nullptr);
         EXPECT_TRUE(domain.GetStreams().Equals(set->GetStreams()));
 
         std::set<std::pair<long long, long long>> ids;
@@ -205,7 +205,7 @@ struct TitleSet
         if (!set->IsUsable())
             return false;
         CAngleBlockList& domain = vts.GetTitleDomain();
-        domain.CopyConstruct(set->GetPristineBlocks());
+        domain.CopyConstruct(set->GetPristineBlocks(), &vts);
         pgc->SetParent(&vts.GetPgcTable());
         vts.GetPgcTable().AddPgc(pgc);
         return true;
@@ -418,12 +418,95 @@ TEST(AngleBlock, PristineReferencesStayBalanced)
     EXPECT_EQ(m.set->GetRefCount(), base);
 }
 
+// A copy shares every pristine ILVU of its source, also those of angles the
+// block no longer shows.
+TEST(AngleBlock, CopyKeepsTheWholePristineList)
+{
+    MemorySet first({{1, 1}}, 1);
+    MemorySet second({{2, 1}}, 1);
+    ASSERT_TRUE(first.set->IsUsable()) << first.log.Dump();
+    ASSERT_TRUE(second.set->IsUsable()) << second.log.Dump();
+    CAngleBlockList domain(nullptr);
+    CAngleBlock* block = domain.AddCell(first.Copy(0), first.Blocks().GetBlock(0)->GetIlvu(0));
+    block->AddPristine(second.Blocks().GetBlock(0)->GetIlvu(0));
+    const uint32_t firstRefs = first.set->GetRefCount();
+    const uint32_t secondRefs = second.set->GetRefCount();
+
+    std::unique_ptr<CAngleBlock> copy(CAngleBlock::CopyConstruct(*block, &domain));
+    ASSERT_EQ(copy->GetIlvuCount(), 1u);
+    ASSERT_EQ(copy->GetPristineCount(), 2u);
+    EXPECT_EQ(copy->GetPristine(0), block->GetPristine(0));
+    EXPECT_EQ(copy->GetPristine(1), second.Blocks().GetBlock(0)->GetIlvu(0));
+    // The first set also backs the copied ILVU.
+    EXPECT_EQ(first.set->GetRefCount(), firstRefs + 2);
+    EXPECT_EQ(second.set->GetRefCount(), secondRefs + 1);
+    copy.reset();
+    EXPECT_EQ(first.set->GetRefCount(), firstRefs);
+    EXPECT_EQ(second.set->GetRefCount(), secondRefs);
+}
+
+// A hidden block of two plain angles restores both, in a later revision of
+// the domain as well.
+TEST(AngleBlock, HiddenAnglesRestoreInACopyOfTheDomain)
+{
+    ReleaseStockCells();
+    ASSERT_TRUE(CreateStockCells() || GetStockCell(STOCK_EMPTY_PAL) != nullptr);
+    {
+        MemorySet m({{1, 1}, {2, 1}}, 1);
+        ASSERT_TRUE(m.set->IsUsable()) << m.log.Dump();
+        CAngleBlockList domain(nullptr);
+        CAngleBlock* block = domain.AddCell(m.Copy(0), m.Blocks().GetBlock(0)->GetIlvu(0));
+        CVobCell* second = m.Copy(1);
+        ASSERT_TRUE(block->AddCell(second, m.Blocks().GetBlock(1)->GetIlvu(0)));
+        second->SetParent(block);
+        ASSERT_FALSE(block->IsInterleaved());
+        ASSERT_TRUE(block->SetBlank());
+        ASSERT_EQ(block->GetIlvuCount(), 1u);
+
+        CAngleBlockList revision(nullptr);
+        revision = domain;
+        ASSERT_EQ(revision.GetBlockCount(), 1u);
+        for (CAngleBlockList* d : {&domain, &revision})
+        {
+            CAngleBlock* hidden = d->GetBlock(0);
+            ASSERT_TRUE(hidden->Restore());
+            ASSERT_EQ(hidden->GetIlvuCount(), 2u);
+            EXPECT_EQ(hidden->GetIlvu(0)->GetVobId(), 1);
+            EXPECT_EQ(hidden->GetIlvu(1)->GetVobId(), 2);
+        }
+    }
+    EXPECT_TRUE(ReleaseStockCells());
+}
+
+// The copy of a source VOB set's blocks becomes a domain of its owner and
+// takes the set's streams; blocks it held stay in front.
+TEST(AngleBlockList, CopyConstructAppendsAndTakesTheOwner)
+{
+    MemorySet pal({{1, 1}}, 1, 0x10);
+    MemorySet ntsc({{2, 1}, {3, 1}}, 1, 0x00);
+    ASSERT_TRUE(pal.set->IsUsable()) << pal.log.Dump();
+    ASSERT_TRUE(ntsc.set->IsUsable()) << ntsc.log.Dump();
+    CVts owner(nullptr);
+    CAngleBlockList domain(nullptr);
+    CAngleBlock* earlier = domain.AddCell(pal.Copy(0), nullptr);
+    ASSERT_FALSE(domain.GetStreams().Equals(ntsc.Blocks().GetStreams()));
+
+    domain.CopyConstruct(ntsc.Blocks(), &owner);
+    EXPECT_EQ(domain.GetParent(), &owner);
+    ASSERT_EQ(domain.GetBlockCount(), 3u);
+    EXPECT_EQ(domain.GetBlock(0), earlier);
+    EXPECT_EQ(domain.GetBlock(1)->GetIlvu(0)->GetVobId(), 2);
+    EXPECT_EQ(domain.GetBlock(2)->GetIlvu(0)->GetVobId(), 3);
+    EXPECT_EQ(domain.GetBlock(1)->GetParent(), &domain);
+    EXPECT_TRUE(domain.GetStreams().Equals(ntsc.Blocks().GetStreams()));
+}
+
 TEST(AngleBlockList, AssignCopiesBlocksAndMapsThemForThePgcs)
 {
     MemorySet m({{1, 1}, {2, 1}, {3, 1}}, 2);
     ASSERT_TRUE(m.set->IsUsable()) << m.log.Dump();
     CAngleBlockList source(nullptr);
-    source.CopyConstruct(m.Blocks());
+    source.CopyConstruct(m.Blocks(), nullptr);
     CAngleBlockList copy(nullptr);
     CBlockMap map;
     copy.Assign(source, &map);
@@ -601,7 +684,7 @@ TEST(AngleBlock, ButtonCommandsAreRetargetedWhereTheyReferToTheRange)
                 });
     ASSERT_TRUE(m.set->IsUsable()) << m.log.Dump();
     CAngleBlockList domain(nullptr);
-    domain.CopyConstruct(m.Blocks());
+    domain.CopyConstruct(m.Blocks(), nullptr);
     ASSERT_EQ(domain.GetBlockCount(), 1u);
     CAngleBlock* block = domain.GetBlock(0);
     ASSERT_TRUE(block->HasButtons());

@@ -31,7 +31,7 @@ protected:
         set = disc.Open(log, disc.cells);
         ASSERT_TRUE(set->IsUsable()) << log.Dump();
         CAngleBlockList& domain = vts.GetTitleDomain();
-        domain.CopyConstruct(set->GetPristineBlocks());
+        domain.CopyConstruct(set->GetPristineBlocks(), &vts);
         ASSERT_EQ(domain.GetBlockCount(), 3u);
         block = domain.GetBlock(1);
         ASSERT_EQ(block->GetIlvuCount(), 2u);

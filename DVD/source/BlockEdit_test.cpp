@@ -68,7 +68,7 @@ struct Disc
 {
     CVts vts{nullptr};
 
-    explicit Disc(const EditSet& set) { Domain().CopyConstruct(set.Blocks()); }
+    explicit Disc(const EditSet& set) { Domain().CopyConstruct(set.Blocks(), &vts); }
     CAngleBlockList& Domain() { return vts.GetTitleDomain(); }
     CAngleBlock* Block(uint32_t b) { return Domain().GetBlock(b); }
     // Each entry plays a block with the angles listed.
@@ -514,7 +514,7 @@ TEST_F(Angles, EditsSendTheirNoticesInOrder)
         SCOPED_TRACE(c.name);
         NoticeRecorder owner;
         CAngleBlockList domain(&owner);
-        domain.CopyConstruct(disc->Domain());
+        domain.CopyConstruct(disc->Domain(), &owner);
         ASSERT_EQ(domain.GetBlock(1)->GetIlvuCount(), 2u);
         owner.codes.clear();
         ASSERT_TRUE(c.edit(domain));

@@ -248,7 +248,7 @@ TEST(PgcTableBlocks, HidingACellOfTwoIlvusSeparatesThemOnlyWhenTheyAreNoAngles)
                             });
         CVts vts(nullptr);
         CAngleBlockList& domain = vts.GetTitleDomain();
-        domain.CopyConstruct(set.Blocks());
+        domain.CopyConstruct(set.Blocks(), &vts);
         ASSERT_EQ(domain.GetBlockCount(), 2u);
         CAngleBlock* block = domain.GetBlock(0);
         ASSERT_TRUE(block->AddCell(CVobCell::CopyConstruct(*domain.GetBlock(1)->GetIlvu(0), block),

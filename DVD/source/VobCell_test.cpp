@@ -87,7 +87,7 @@ TEST_F(MultiAngle, BuildsOneBlockWithOneIlvuPerAngle)
     EXPECT_EQ(DescribeVobBlocks(set->GetPristineBlocks()), expected);
 
     CAngleBlockList domain(nullptr);
-    domain.CopyConstruct(set->GetPristineBlocks());
+    domain.CopyConstruct(set->GetPristineBlocks(), nullptr);
     EXPECT_EQ(DescribeVobBlocks(domain), expected);
     const CAngleBlock* angles = domain.GetBlock(1);
     for (uint32_t a = 0; a < 2; ++a)
@@ -127,7 +127,7 @@ TEST_F(MultiAngle, AngleCellsOfAPgcFoldIntoOneEntry)
     std::unique_ptr<CVobData> set = disc.Open(log, disc.cells);
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     CAngleBlockList domain(nullptr);
-    domain.CopyConstruct(set->GetPristineBlocks());
+    domain.CopyConstruct(set->GetPristineBlocks(), nullptr);
 
     pgctest::PgciRecipe recipe;
     recipe.programs = {1};
@@ -717,7 +717,7 @@ TEST(VobCell, DamagedSectorsNeverCrash)
         RecordingLog log;
         ilvu->ParseButtons(log, true, nullptr);
         CAngleBlockList domain(nullptr);
-        domain.CopyConstruct(f.set->GetPristineBlocks());
+        domain.CopyConstruct(f.set->GetPristineBlocks(), nullptr);
         EXPECT_EQ(domain.GetSourceSize(), 9u * NAV_SECTOR_SIZE);
         EXPECT_LE(domain.GetBlock(0)->GetOutputSizeWithMasks(0, 0), domain.GetSourceSize());
         domain.GetBlock(0)->HasButtons();

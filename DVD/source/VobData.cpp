@@ -839,7 +839,7 @@ bool CVobData::BuildBlocks(CDvdLog& log, CAngleBlockList& domain, CDvdProgress* 
 
 void CVobData::GetBlocks(CAngleBlockList& domain) const
 {
-    domain.CopyConstruct(*m_pBlocks);
+    domain.CopyConstruct(*m_pBlocks, domain.GetParent());
 }
 
 // ---- Registry ----------------------------------------------------------------------

@@ -290,7 +290,7 @@ TEST(AssignVobCellIds, ContinuingTimesShareAVob)
         TimedSet(log, {{7, 1, 0, 100}, {8, 1, 100, 200}, {9, 1, 200, 300}, {10, 1, 500, 600}, {11, 1, 600, 700}});
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     CAngleBlockList domain(nullptr);
-    domain.CopyConstruct(set->GetPristineBlocks());
+    domain.CopyConstruct(set->GetPristineBlocks(), nullptr);
     ASSERT_EQ(domain.GetBlockCount(), 5u);
     domain.AssignVobCellIds();
     EXPECT_EQ(Ids(domain), (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2}}));
@@ -308,7 +308,7 @@ TEST(AssignVobCellIds, AVobOf255CellsIsClosedInsteadOfWrappingTheCellId)
     auto set = TimedSet(log, cells);
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     CAngleBlockList domain(nullptr);
-    domain.CopyConstruct(set->GetPristineBlocks());
+    domain.CopyConstruct(set->GetPristineBlocks(), nullptr);
     ASSERT_EQ(domain.GetBlockCount(), 257u);
     domain.AssignVobCellIds();
     auto ids = Ids(domain);
@@ -344,7 +344,7 @@ TEST(AssignVobCellIds, GroupsOfAnglesThatEndAreClosedWithIdsOfTheirOwn)
     CVobData set(log, "angles", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
     ASSERT_TRUE(set.IsUsable()) << log.Dump();
     CAngleBlockList domain(nullptr);
-    domain.CopyConstruct(set.GetPristineBlocks());
+    domain.CopyConstruct(set.GetPristineBlocks(), nullptr);
     ASSERT_EQ(domain.GetBlockCount(), 3u);
     ASSERT_EQ(domain.GetBlock(0)->GetIlvuCount(), 2u);
     domain.AssignVobCellIds();
@@ -404,7 +404,7 @@ TEST(AssignVobCellIds, APlainBlockPrecedesAnInterleavedOneByTheRule)
         CVobData set(log, "precedes", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
         ASSERT_TRUE(set.IsUsable()) << log.Dump();
         CAngleBlockList domain(nullptr);
-        domain.CopyConstruct(set.GetPristineBlocks());
+        domain.CopyConstruct(set.GetPristineBlocks(), nullptr);
         ASSERT_EQ(domain.GetBlockCount(), strlen(c.blocks));
         std::string flags;
         for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
@@ -449,7 +449,7 @@ std::vector<BYTE> ExportCrafted(RecordingLog& log, CVobData& set, CAngleBlockLis
                                 CVobuAddressList& vobus, CDvdProgress* pProgress = nullptr,
                                 const std::function<void(CAngleBlockList&)>& prepare = nullptr)
 {
-    domain.CopyConstruct(set.GetPristineBlocks());
+    domain.CopyConstruct(set.GetPristineBlocks(), domain.GetParent());
     for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
         for (uint32_t a = 0; a < domain.GetBlock(b)->GetIlvuCount(); ++a)
             EXPECT_TRUE(domain.GetBlock(b)->GetIlvu(a)->ParseButtons(log, false, nullptr));
@@ -713,7 +713,7 @@ std::unique_ptr<CVobData> OpenExportDomain(RecordingLog& log, const ExportDomain
 // export.
 void PrepareDomain(RecordingLog& log, const CVobData& set, CAngleBlockList& domain, bool menu)
 {
-    domain.CopyConstruct(set.GetPristineBlocks());
+    domain.CopyConstruct(set.GetPristineBlocks(), domain.GetParent());
     for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
         for (uint32_t a = 0; a < domain.GetBlock(b)->GetIlvuCount(); ++a)
             ASSERT_TRUE(domain.GetBlock(b)->GetIlvu(a)->ParseButtons(log, menu, nullptr)) << log.Dump();
@@ -1244,7 +1244,7 @@ struct EditedExport
         if (!set->IsUsable())
             return false;
         domain.reset(new CAngleBlockList(nullptr, false));
-        domain->CopyConstruct(set->GetPristineBlocks());
+        domain->CopyConstruct(set->GetPristineBlocks(), nullptr);
         for (uint32_t b = 0; b < domain->GetBlockCount(); ++b)
             if (!domain->GetBlock(b)->GetIlvu(0)->ParseButtons(log, false, nullptr))
                 return false;

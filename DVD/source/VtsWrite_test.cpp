@@ -216,7 +216,7 @@ TEST(VtsWrite, TitleTypeCountsTheButtonsOfThePlayedAnglesOnly)
         SCOPED_TRACE(int(c.angle));
         CDvd dvd;
         CVts& vts = *dvd.GetVts(0);
-        vts.GetTitleDomain().CopyConstruct(set.Blocks());
+        vts.GetTitleDomain().CopyConstruct(set.Blocks(), &vts);
         ASSERT_EQ(vts.GetTitleDomain().GetBlockCount(), 1u);
         CAngleBlock* pBlock = vts.GetTitleDomain().GetBlock(0);
         ASSERT_EQ(pBlock->GetIlvuCount(), 2u);

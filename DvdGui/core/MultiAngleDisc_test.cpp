@@ -26,7 +26,7 @@ TEST(MultiAngleDisc, TheAngleBlockIsCaptionedAsSuch)
         {
             CVts vts(nullptr);
             CAngleBlockList& domain = vts.GetTitleDomain();
-            domain.CopyConstruct(set->GetPristineBlocks());
+            domain.CopyConstruct(set->GetPristineBlocks(), &vts);
             ASSERT_EQ(domain.GetBlockCount(), 3u);
             ASSERT_EQ(domain.GetBlock(1)->GetIlvuCount(), uint32_t(nAngles));
             const CString caption = FormatTileCaption(GetTileCaptionFacts(*domain.GetBlock(1)));

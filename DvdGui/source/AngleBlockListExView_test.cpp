@@ -95,7 +95,7 @@ protected:
         m_angleSet = m_angleDisc.Open(m_log, m_angleDisc.cells);
         m_angleVts = std::make_unique<CVts>(nullptr);
         CAngleBlockList& domain = m_angleVts->GetTitleDomain();
-        domain.CopyConstruct(m_angleSet->GetPristineBlocks());
+        domain.CopyConstruct(m_angleSet->GetPristineBlocks(), m_angleVts.get());
         if (domain.GetBlockCount() != 3)
             return nullptr;
         m_blocks.push_back(domain.GetBlock(1));

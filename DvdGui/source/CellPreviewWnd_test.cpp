@@ -123,7 +123,7 @@ protected:
         m_angleSet = disc.Open(m_log, disc.cells);
         m_angleVts = std::make_unique<CVts>(nullptr);
         CAngleBlockList& domain = m_angleVts->GetTitleDomain();
-        domain.CopyConstruct(m_angleSet->GetPristineBlocks());
+        domain.CopyConstruct(m_angleSet->GetPristineBlocks(), m_angleVts.get());
         return domain.GetBlockCount() == 3 ? &domain : nullptr;
     }
 

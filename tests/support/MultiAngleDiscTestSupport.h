@@ -46,7 +46,7 @@ struct MultiAngleDisc
         pgc.Clear();
         CAngleBlockList& domain = vts.GetTitleDomain();
         domain.RemoveAll();
-        domain.CopyConstruct(set->GetPristineBlocks());
+        domain.CopyConstruct(set->GetPristineBlocks(), &vts);
         if (domain.GetBlockCount() != 3)
             return false;
         for (uint32_t b = 0; b < 3; ++b)
