@@ -21,27 +21,24 @@ namespace
 {
 
 // A caller that holds a node of a known class gets that class back from
-// Self, without a cast.
+// Self, without a cast. A failure names the class in its instantiation.
 template <class C>
 constexpr bool SelfGivesItsOwnClass()
 {
-    return std::is_same_v<decltype(std::declval<C&>().Self()), C*> &&
-           std::is_same_v<decltype(std::declval<const C&>().Self()), const C*>;
+    static_assert(std::is_same_v<decltype(std::declval<C&>().Self()), C*>);
+    static_assert(std::is_same_v<decltype(std::declval<const C&>().Self()), const C*>);
+    return true;
 }
 
-static_assert(SelfGivesItsOwnClass<CAngleBlockList>());
-static_assert(SelfGivesItsOwnClass<CLanguageUnit>());
-static_assert(SelfGivesItsOwnClass<CLanguageUnits>());
-static_assert(SelfGivesItsOwnClass<CPgcCommands>());
-static_assert(SelfGivesItsOwnClass<CPgcBlockList>());
-static_assert(SelfGivesItsOwnClass<CPgcCell>());
-static_assert(SelfGivesItsOwnClass<CPgc>());
-static_assert(SelfGivesItsOwnClass<CPgcTable>());
-static_assert(SelfGivesItsOwnClass<CVobCell>());
-static_assert(SelfGivesItsOwnClass<CDvdButton>());
-static_assert(SelfGivesItsOwnClass<CButtonSegment>());
-static_assert(SelfGivesItsOwnClass<CVtsTitle>());
-static_assert(SelfGivesItsOwnClass<CVtsTitles>());
+template <class... C>
+constexpr bool SelfGivesEachItsOwnClass()
+{
+    return (SelfGivesItsOwnClass<C>() && ...);
+}
+
+static_assert(
+    SelfGivesEachItsOwnClass<CAngleBlockList, CLanguageUnit, CLanguageUnits, CPgcCommands, CPgcBlockList, CPgcCell,
+                             CPgc, CPgcTable, CVobCell, CDvdButton, CButtonSegment, CVtsTitle, CVtsTitles>());
 
 } // namespace
 

@@ -226,7 +226,8 @@ TEST(EditExport, TableHideAllThenRestoreAllExportsTheUneditedDisc)
 
 // Split at VOBU 3 of the 6 of the one cell of title set 2: the address
 // table holds two cells and the PGC one more cell, the PGC plays as long as
-// before, and the second cell counts its elapsed time from the split.
+// before, and the second cell counts its elapsed time from the split. The
+// cell's command runs after the second cell, where the split cell ended.
 TEST(EditExport, SplitGivesTwoCellsInTheAddressTable)
 {
     KX_REQUIRE_FIXTURE(dir, "twovts");
@@ -236,7 +237,14 @@ TEST(EditExport, SplitGivesTwoCellsInTheAddressTable)
                              [](CDvd& dvd)
                              {
                                  CAngleBlock* block = TitleBlock(dvd, 2, 0);
-                                 return block && block->GetIlvu(0)->GetVobuCount() == 6 && block->SplitAt(3);
+                                 CPgcTable& table = dvd.GetVts(1)->GetPgcTable();
+                                 if (!block || block->GetIlvu(0)->GetVobuCount() != 6 || table.GetPgcCount() == 0 ||
+                                     table.GetPgc(0)->GetCellCount() == 0 ||
+                                     table.GetPgc(0)->GetCell(0)->GetBlock() != block)
+                                     return false;
+                                 CPgcCell* cell = table.GetPgc(0)->GetCell(0);
+                                 cell->SetCellCommand(kxtest::MakeLink(NAV_LINK_CELL, 1).data());
+                                 return cell->m_nCellCommand == 1 && block->SplitAt(3);
                              }))
         << split.log.Dump();
     const auto source = kxtest::IfoDump(dir);
@@ -246,6 +254,8 @@ TEST(EditExport, SplitGivesTwoCellsInTheAddressTable)
     const auto cells = TitleCells(records, "2");
     ASSERT_EQ(cells.size(), 2u);
     EXPECT_EQ(cells[1].Num("first"), cells[0].Num("last") + 1);
+    EXPECT_EQ(cells[0].Num("cmd"), 0);
+    EXPECT_EQ(cells[1].Num("cmd"), 1);
     const auto pgcs = Select(records, "pgc", {{"dom", "vts"}, {"vts", "2"}});
     const auto sourcePgcs = Select(source, "pgc", {{"dom", "vts"}, {"vts", "2"}});
     ASSERT_EQ(pgcs.size(), 1u);
@@ -253,33 +263,6 @@ TEST(EditExport, SplitGivesTwoCellsInTheAddressTable)
     EXPECT_EQ(pgcs[0].Num("cells"), sourcePgcs[0].Num("cells") + 1);
     EXPECT_EQ(pgcs[0].Get("time"), sourcePgcs[0].Get("time"));
     ExpectCellTimesFromFirstVobu(split.scratch.Path(), "2");
-}
-
-// A cell command of the split cell is written with the second of its two
-// cells, the one that now ends where the command ran.
-TEST(EditExport, SplitWritesTheCellCommandWithTheSecondCell)
-{
-    KX_REQUIRE_FIXTURE(dir, "twovts");
-    KX_REQUIRE_IFODUMP();
-    ExportedDisc split;
-    ASSERT_TRUE(split.Export("twovts",
-                             [](CDvd& dvd)
-                             {
-                                 CAngleBlock* block = TitleBlock(dvd, 2, 0);
-                                 CPgcTable& table = dvd.GetVts(1)->GetPgcTable();
-                                 if (!block || table.GetPgcCount() == 0 || table.GetPgc(0)->GetCellCount() == 0)
-                                     return false;
-                                 CPgcCell* cell = table.GetPgc(0)->GetCell(0);
-                                 if (cell->GetBlock() != block)
-                                     return false;
-                                 cell->SetCellCommand(kxtest::MakeLink(NAV_LINK_CELL, 1).data());
-                                 return cell->m_nCellCommand == 1 && block->SplitAt(3);
-                             }))
-        << split.log.Dump();
-    const auto cells = TitleCells(kxtest::IfoDump(split.scratch.Path()), "2");
-    ASSERT_EQ(cells.size(), 2u);
-    EXPECT_EQ(cells[0].Num("cmd"), 0);
-    EXPECT_EQ(cells[1].Num("cmd"), 1);
 }
 
 // Cut from VOBU 1 of the first cell and to VOBU 2 of the second: both cells
