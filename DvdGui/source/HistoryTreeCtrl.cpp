@@ -60,7 +60,7 @@ void CHistoryTreeCtrl::Refill()
             path.Format(" in %s", static_cast<LPCSTR>(pRevision->m_strPath));
             text += path;
         }
-        CTreeListItem* pItem = InsertItem(text, TLIS_EXPANDED, TLI_ROOT, TLI_LAST);
+        CTreeListItem* pItem = InsertItem(text, TLIS_EXPANDED | TLIS_CHILDRENKNOWN, TLI_ROOT, TLI_LAST);
         const int nImage = i == nCurrent ? kCurrentImage : kOtherImage;
         pItem->SetImages(nImage, nImage, nImage, nImage);
         pItem->m_dwData = DWORD_PTR(i);
@@ -73,7 +73,8 @@ void CHistoryTreeCtrl::Refill()
         const int nPosition = history.GetPosition();
         for (int j = 1; j < history.GetCount(); ++j)
         {
-            CTreeListItem* pPlace = InsertItem(history.GetAt(j).name, TLIS_EXPANDED, pItem, TLI_LAST);
+            CTreeListItem* pPlace =
+                InsertItem(history.GetAt(j).name, TLIS_EXPANDED | TLIS_CHILDRENKNOWN, pItem, TLI_LAST);
             pPlace->SetImages(kOtherImage, kOtherImage, kOtherImage, kOtherImage);
             pPlace->m_dwData = DWORD_PTR(j);
             if (j > nPosition)

@@ -3,6 +3,7 @@
 #include "framework/win/WinThread.h"
 
 #include <algorithm>
+#include <limits>
 
 BEGIN_MESSAGE_MAP(CProgressDlg, CWnd)
 ON_COMMAND(IDC_PROGRESS_CANCEL, OnCancel)
@@ -150,10 +151,18 @@ int CProgressDlg::SetPos(int nPos)
     if (!m_bCancelled && !IsWindowVisible())
         Show();
     m_nPos = nPos;
-    const int nPercent =
-        m_nUpper > m_nLower
-            ? static_cast<int>(static_cast<double>(nPos - m_nLower) * 100.0 / (m_nUpper - m_nLower) + 0.5)
-            : 0;
+    // In double from the start: a range wider than 2^31 - 1 would overflow
+    // the subtraction, and a position far outside a narrow range the
+    // conversion back.
+    int nPercent = 0;
+    if (m_nUpper > m_nLower)
+    {
+        const double dPercent = (static_cast<double>(nPos) - static_cast<double>(m_nLower)) * 100.0 /
+                                    (static_cast<double>(m_nUpper) - static_cast<double>(m_nLower)) +
+                                0.5;
+        nPercent = static_cast<int>(std::clamp(dPercent, static_cast<double>(std::numeric_limits<int>::min()),
+                                               static_cast<double>(std::numeric_limits<int>::max())));
+    }
     if (nPercent != m_nPercent)
     {
         m_nPercent = nPercent;

@@ -103,6 +103,30 @@ TEST_F(ProgressDlgTest, TheCaptionChangesOnlyWithThePercentage)
     m_dlg.SetRange(5, 5);
     m_dlg.SetPos(7);
     EXPECT_EQ(m_dlg.GetPercentShown(), 0);
+
+    // ranges and positions whose differences do not fit 32 bits
+    const struct
+    {
+        int lower;
+        int upper;
+        int pos;
+        const char* caption;
+        int percent;
+    } wide[] = {
+        {-2000000000, 2000000000, -2000000000, "Importing DVD ...  [0%]", 0},
+        {-2000000000, 2000000000, 0, "Importing DVD ...  [50%]", 50},
+        {-2000000000, 2000000000, 1000000000, "Importing DVD ...  [75%]", 75},
+        {-2000000000, 2000000000, 2000000000, "Importing DVD ...  [100%]", 100},
+        {0, 1, 2000000000, "Importing DVD ...  [2147483647%]", 2147483647},
+        {0, 1, -2000000000, "Importing DVD ...  [-2147483648%]", -2147483647 - 1},
+    };
+    for (const auto& w : wide)
+    {
+        m_dlg.SetRange(w.lower, w.upper);
+        m_dlg.SetPos(w.pos);
+        EXPECT_EQ(Caption(), w.caption) << w.lower << ".." << w.upper << " at " << w.pos;
+        EXPECT_EQ(m_dlg.GetPercentShown(), w.percent) << w.lower << ".." << w.upper << " at " << w.pos;
+    }
 }
 
 TEST_F(ProgressDlgTest, PauseHoldsTheOperationUntilResumeOrCancel)

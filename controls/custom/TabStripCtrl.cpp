@@ -197,9 +197,22 @@ void CTabStripCtrl::OnCreated()
                 ++m_nButtons;
         }
     }
+    // Tabs added before the window existed could not be measured then, nor
+    // know the orientation; they take their places now that the fonts are
+    // made and the buttons placed.
+    for (POSITION pos = m_tabs.GetHeadPosition(); pos;)
+        m_tabs.GetNext(pos)->m_bHorizontal = IsHorizontal() ? 1 : 0;
+    LayoutButtons();
+    LayoutTabs();
 }
 
 void CTabStripCtrl::OnLayout()
+{
+    LayoutButtons();
+    PaintBackground();
+}
+
+void CTabStripCtrl::LayoutButtons()
 {
     CRect rc;
     GetClientRect(&rc);
@@ -211,7 +224,6 @@ void CTabStripCtrl::OnLayout()
         m_buttons[i].MoveWindow(&rcButton);
     }
     m_nButtonsExtent = m_nButtons * nSide;
-    PaintBackground();
 }
 
 void CTabStripCtrl::OnEnableChanged(BOOL bEnabled)

@@ -129,6 +129,7 @@ protected:
     int GetScrollShift() const;
     // Invalidates where tab nIndex is drawn; nothing for an index of no tab.
     void InvalidateTab(int nIndex);
+    void LayoutButtons();
     void LayoutTabs();
     void DrawTab(CDC* pDC, CTabStripItem* pTab, BOOL bSelected);
     void Notify(UINT nCode, int nTab, POINT ptScreen = POINT{0, 0});

@@ -224,6 +224,37 @@ TEST_F(TabStripTest, LeftClicksNotifyOnlyANewSelectionAndRightClicksAlwaysNotify
     EXPECT_EQ(m_parent.notices.size(), 1u);
 }
 
+TEST_F(TabStripTest, TabsAddedBeforeTheWindowExistsAreLaidOutWhenItIsCreated)
+{
+    const CRect rcStrip(10, 10, 410, 40);
+    CTestStrip early;
+    for (const char* text : {"A", "B", "C"})
+        early.AddTab(text);
+    ASSERT_TRUE(early.Create(WS_CHILD | WS_VISIBLE, rcStrip, &m_parent, kStripId, TSF_BUTTONS));
+    CTestStrip late;
+    ASSERT_TRUE(late.Create(WS_CHILD | WS_VISIBLE, rcStrip, &m_parent, kStripId + 1, TSF_BUTTONS));
+    for (const char* text : {"A", "B", "C"})
+        late.AddTab(text);
+    late.ShowWindow(SW_HIDE);
+
+    ASSERT_GT(early.ButtonsExtent(), 0);
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(early.GetTab(i)->m_rect.IsRectEmpty());
+        EXPECT_EQ(early.GetTab(i)->m_rect, late.GetTab(i)->m_rect);
+    }
+    EXPECT_EQ(early.GetTabsExtent(), late.GetTabsExtent());
+    EXPECT_EQ(early.GetTabsExtent(), early.ButtonsExtent() + early.GetTab(2)->m_rect.right);
+
+    // the tabs lie after the buttons and a click finds its tab
+    Show(early);
+    kxgui::Click(early.m_hWnd, Inside(early, 1) + CPoint(early.ButtonsExtent(), 0));
+    ASSERT_EQ(m_parent.notices.size(), 1u);
+    EXPECT_EQ(m_parent.notices[0].code, TSN_SELCHANGED);
+    EXPECT_EQ(m_parent.notices[0].tab, 1);
+}
+
 TEST_F(TabStripTest, HoldingTheNextButtonRepeatsAndStopsAtTheLastTab)
 {
     CTestStrip strip;

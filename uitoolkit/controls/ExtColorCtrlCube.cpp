@@ -80,7 +80,18 @@ void CExtColorCtrl::cube_data_t<t_bCmy>::Render(CDC* pDC, CPalette* pPalette)
                         pCache->SetPixelV(pt.x - 1, pt.y, clr);
                 }
                 else
-                    pCache->FillSolidRect(pt.x - nDot / 2, pt.y - nDot / 2, nDot, nDot, clr);
+                {
+                    // A brush shows a colour the palette lacks as its
+                    // pattern; an opaque fill would give the one nearest
+                    // colour and flatten the shading into bands.
+                    CBrush brush;
+                    if (brush.CreateSolidBrush(clr))
+                    {
+                        const CRect rcDot(pt.x - nDot / 2, pt.y - nDot / 2, pt.x - nDot / 2 + nDot,
+                                          pt.y - nDot / 2 + nDot);
+                        pCache->FillRect(&rcDot, &brush);
+                    }
+                }
             }
     if (pOldPalette != nullptr)
         pCache->SelectPalette(pOldPalette, FALSE);

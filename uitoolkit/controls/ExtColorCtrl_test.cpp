@@ -277,6 +277,90 @@ TEST_F(ColorCtrlTest, CubeRenderedAtItsFirstPaintPlacesItsHandles)
     dc.SelectObject(pOld);
 }
 
+// A memory context over an 8-bit DIB section whose colour table is the
+// colour cube of six levels a channel, as a 256-colour screen offers.
+class CEightBitTarget
+{
+public:
+    CEightBitTarget(int cx, int cy)
+    {
+        struct
+        {
+            BITMAPINFOHEADER header;
+            RGBQUAD colors[256];
+        } info = {};
+        info.header.biSize = sizeof(BITMAPINFOHEADER);
+        info.header.biWidth = cx;
+        info.header.biHeight = -cy;
+        info.header.biPlanes = 1;
+        info.header.biBitCount = 8;
+        info.header.biCompression = BI_RGB;
+        info.header.biClrUsed = 216;
+        for (int i = 0; i < 216; ++i)
+            info.colors[i] = RGBQUAD{BYTE(i % 6 * 51), BYTE(i / 6 % 6 * 51), BYTE(i / 36 * 51), 0};
+        void* pBits = nullptr;
+        m_hBitmap =
+            ::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&info), DIB_RGB_COLORS, &pBits, nullptr, 0);
+        dc.Attach(::CreateCompatibleDC(nullptr));
+        m_hOld = ::SelectObject(dc.GetSafeHdc(), m_hBitmap);
+        dc.PatBlt(0, 0, cx, cy, WHITENESS);
+    }
+    ~CEightBitTarget()
+    {
+        ::SelectObject(dc.GetSafeHdc(), m_hOld);
+        ::DeleteObject(m_hBitmap);
+    }
+    CEightBitTarget(const CEightBitTarget&) = delete;
+    CEightBitTarget& operator=(const CEightBitTarget&) = delete;
+
+    CDC dc;
+
+private:
+    HBITMAP m_hBitmap = nullptr;
+    HGDIOBJ m_hOld = nullptr;
+};
+
+// On a palette screen the cube's faces are 4 by 4 dots, each filled with a
+// solid brush of its colour: a colour the palette lacks shows as the
+// brush's pattern, not as the one nearest colour.
+TEST_F(ColorCtrlTest, CubeDotsOnAPaletteScreenAreFilledWithSolidBrushes)
+{
+    struct ScreenDepth
+    {
+        ScreenDepth() { ExtTestHooks().nScreenBitsPerPixel = 8; }
+        ~ScreenDepth() { ExtTestHooks().nScreenBitsPerPixel = 0; }
+    } depth;
+    CEightBitTarget target(150, 150);
+    CExtColorCtrl::rgb_cube_data_t cube;
+    cube.Layout(&target.dc, nullptr, 150, 150, false);
+    CDC* pCache = cube.m_cache.GetDC();
+    ASSERT_NE(pCache, nullptr);
+    const CExtColorCubeGeometry& g = cube.m_geom;
+    ASSERT_EQ(g.Height(), 140);
+
+    // the last row of the second-third face: its dots move left as j grows,
+    // so the right-hand column of this one is painted by no later dot
+    const int n = g.FaceSteps();
+    POINT pt;
+    int nFirst, nSecond, nThird;
+    g.FaceDot(CExtColorCubeGeometry::FACE_SECOND_THIRD, n, n / 2, &pt, &nFirst, &nSecond, &nThird);
+    EXPECT_EQ(nFirst, 0);
+    EXPECT_NEAR(nSecond, 128, 1);
+    EXPECT_EQ(nThird, 255);
+
+    CEightBitTarget like(g.Width(), g.Height());
+    CBrush brush;
+    ASSERT_TRUE(brush.CreateSolidBrush(RGB(nFirst, nSecond, nThird)));
+    const CRect dot(pt.x - 2, pt.y - 2, pt.x + 2, pt.y + 2);
+    like.dc.FillRect(&dot, &brush);
+    for (int y = dot.top; y < dot.bottom; ++y)
+        EXPECT_EQ(pCache->GetPixel(pt.x + 1, y), like.dc.GetPixel(pt.x + 1, y)) << "row " << y;
+
+    kxgui::DibCanvas picture(g.Width(), g.Height());
+    ::BitBlt(picture.Dc(), 0, 0, g.Width(), g.Height(), pCache->GetSafeHdc(), 0, 0, SRCCOPY);
+    kxgui::SaveArtifact(picture.Pixels(), "color_cube_8bit.png");
+}
+
 // The grey mixer's cells give their colour as the honeycomb's do, so hue,
 // saturation and lightness follow; the RGB mixer only replaces a channel of
 // the colour and leaves them as they were.

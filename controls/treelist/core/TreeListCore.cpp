@@ -213,7 +213,9 @@ CTreeListItem* CTreeListCore::InsertItem(LPCTSTR lpszText, DWORD dwState, CTreeL
     // An item made before any column still keeps its label.
     CTreeListItem* pItem = new CTreeListItem(std::max(GetColumnCount(), 1));
     pItem->SetText(lpszText, 0);
-    pItem->SetState(dwState, 0);
+    // The bits as given: an item inserted expanded may still have an open
+    // child list, unlike one that SetState expands.
+    pItem->m_dwState |= dwState;
     pItem->m_pParent = pParent;
     if (!pParent->m_pChild)
     {

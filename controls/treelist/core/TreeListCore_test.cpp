@@ -250,6 +250,27 @@ TEST(TreeListCore, ExpandCodes)
     ExpectConsistent(tree);
 }
 
+TEST(TreeListCore, InsertedItemsTakeTheirStateBitsAsGiven)
+{
+    CRecordingTree tree;
+    tree.InsertColumn("Name");
+    // expanded with an open child list: it can still be toggled
+    CTreeListItem* a = tree.InsertItem("a", TLIS_EXPANDED);
+    EXPECT_EQ(a->GetState(), 0x2020032u);
+    EXPECT_EQ(tree.Expand(a, TLE_TOGGLE), 0);
+    EXPECT_EQ(tree.Codes(), (std::vector<int>{TLN_ITEMEXPANDING, TLN_ITEMEXPANDED}));
+    EXPECT_FALSE(a->IsExpanded());
+
+    // expanded with a final, empty child list: nothing to toggle
+    tree.notices.clear();
+    CTreeListItem* b = tree.InsertItem("b", TLIS_EXPANDED | TLIS_CHILDRENKNOWN);
+    EXPECT_EQ(b->GetState(), 0x2020036u);
+    EXPECT_EQ(tree.Expand(b, TLE_TOGGLE), 1);
+    EXPECT_TRUE(tree.notices.empty());
+    EXPECT_TRUE(b->IsExpanded());
+    ExpectConsistent(tree);
+}
+
 TEST(TreeListCore, ExpandAllOpensAndClosesWholeSubtrees)
 {
     CRecordingTree tree;
@@ -619,13 +640,13 @@ private:
         CTreeListItem* pCurrent = nullptr;
         for (int i = 0; i < m_nRevisions; ++i)
         {
-            CTreeListItem* pRevision = InsertItem("revision", TLIS_EXPANDED);
+            CTreeListItem* pRevision = InsertItem("revision", TLIS_EXPANDED | TLIS_CHILDRENKNOWN);
             pRevision->m_dwData = DWORD_PTR(i);
             if (i != m_nCurrent)
                 continue;
             pCurrent = pRevision;
             for (int j = 0; moves.empty() && j < 2; ++j)
-                InsertItem("place", TLIS_EXPANDED, pRevision)->m_dwData = DWORD_PTR(100 + j);
+                InsertItem("place", TLIS_EXPANDED | TLIS_CHILDRENKNOWN, pRevision)->m_dwData = DWORD_PTR(100 + j);
         }
         SelectItem(pCurrent, 0, false, false);
         m_bFilling = false;

@@ -1112,11 +1112,11 @@ CTreeListItem* CTreeListCtrl::HitTest(CPoint point, UINT* pFlags, int* pColumn, 
             nFlags = TLHT_ONITEMLOCK;
         if (!nFlags && layout.xImage >= 0 && point.x >= layout.xImage && point.x < layout.xImage + 16)
             nFlags = TLHT_ONITEMIMAGE;
+        // The text zone's rectangle whatever the zone: the cell's text is
+        // offered over it wherever the mouse rests on the item.
+        rcZone.left = std::min(layout.xText, static_cast<int>(rcCell.right));
         if (!nFlags && layout.xText < rcCell.right && point.x >= layout.xText)
-        {
             nFlags = TLHT_ONITEMTEXT;
-            rcZone.left = layout.xText;
-        }
     }
     if (!nFlags)
         nFlags = TLHT_ONITEMROW;
@@ -1165,7 +1165,7 @@ void CTreeListCtrl::OnMouseMove(UINT nFlags, CPoint point)
         m_wndTip.Show(CRect(point.x + 5, point.y - 5, point.x + 6, point.y - 4), pItem->GetTipText(nColumn), DT_LEFT,
                       TRUE);
     }
-    else if (nZone == TLHT_ONITEMTEXT && pItem->GetText(nColumn))
+    else if (pItem->GetText(nColumn))
     {
         m_pTipItem = pItem;
         m_wndTip.Show(rcZone, pItem->GetText(nColumn), CellTextFormat(nColumn), FALSE);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <windowsx.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -330,6 +332,17 @@ protected:
     HWND m_host = nullptr;
     CTreeListCtrl m_tree;
     CTreeListCtrl m_other;
+};
+
+// The fixture with the layered-window functions gone before the control
+// (and so its tooltip) is constructed: the tooltip is an opaque popup that
+// hides at once.
+struct WithoutLayeredFunctions
+{
+    ScopedLayeredFunctions none{false};
+};
+class TreeListOpaqueTest : private WithoutLayeredFunctions, public TreeListTest
+{
 };
 
 TEST_F(TreeListTest, MouseSelectionWithControlAndShift)
@@ -780,6 +793,54 @@ TEST_F(TreeListTest, TooltipShowsTextsThatDoNotFit)
     EXPECT_TRUE(hidden()) << "the tooltip hidden";
 }
 
+// A name that does not fit the tree column shows while the mouse rests
+// anywhere on its item: the image, the text or the margin before them.
+// Opaque, so that a hidden tooltip is gone at once rather than fading.
+TEST_F(TreeListOpaqueTest, TheTreeColumnsTooltipShowsOverEveryZoneOfTheItem)
+{
+    Make(TLC_TREELIST | TLC_BUTTON | TLC_IMAGE | TLC_HEADER, 0, {60, 100});
+    m_tree.InsertItem("A", TLIS_CHILDRENKNOWN | TLIS_SHOWIMAGE);
+    CTreeListItem* wide = m_tree.InsertItem("A name far wider than its column", TLIS_CHILDRENKNOWN | TLIS_SHOWIMAGE);
+    Pump();
+    ::KillTimer(m_tree.m_hWnd, CTreeListCtrl::kTipTimer);
+    CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
+    ASSERT_FALSE(tip.IsLayered());
+    // the margin (2), the button slot (16), the image (16), 2 pixels, the text
+    const int xImage = 2 + 16 + 8, xText = 2 + 16 + 16 + 2 + 4, xMargin = 1;
+    const UINT kZones[][2] = {{xMargin, TLHT_ONITEMROW}, {xImage, TLHT_ONITEMIMAGE}, {xText, TLHT_ONITEMTEXT}};
+    CRect rcText;
+    ASSERT_TRUE(m_tree.GetCellRect(wide, 0, &rcText, TRUE));
+    for (const auto& zone : kZones)
+    {
+        UINT nFlags = 0;
+        int nColumn = -1;
+        CRect rcZone;
+        EXPECT_EQ(m_tree.HitTest(RowPoint(1, zone[0]), &nFlags, &nColumn, &rcZone), wide);
+        EXPECT_EQ(nFlags, zone[1]) << "x " << zone[0];
+        EXPECT_EQ(nColumn, 0);
+        EXPECT_EQ(rcZone, rcText) << "x " << zone[0];
+    }
+
+    // a name that fits shows nothing over its image
+    MoveTo(m_tree.m_hWnd, RowPoint(0, xImage));
+    EXPECT_FALSE(tip.IsWindowVisible());
+
+    MoveTo(m_tree.m_hWnd, RowPoint(1, xImage));
+    ASSERT_TRUE(tip.IsWindowVisible()) << "the tooltip over the image";
+    EXPECT_STREQ(tip.GetText(), "A name far wider than its column");
+    EXPECT_EQ(tip.GetCellRect(), rcText);
+
+    // on to the text and back to the margin: the same tooltip, not shown again
+    wide->SetText("changed", 0);
+    for (int x : {xText, xMargin})
+    {
+        MoveTo(m_tree.m_hWnd, RowPoint(1, x));
+        EXPECT_TRUE(tip.IsWindowVisible()) << "x " << x;
+        EXPECT_STREQ(tip.GetText(), "A name far wider than its column") << "x " << x;
+        EXPECT_EQ(tip.GetCellRect(), rcText) << "x " << x;
+    }
+}
+
 // Where the system has both layered-window functions the tooltip is layered
 // and lets the mouse through; it fades in from nothing in steps of 10 and
 // stays shown until it has faded out again.
@@ -852,6 +913,79 @@ TEST_F(TreeListTest, WithoutLayeredWindowsTheTooltipShowsAndHidesAtOnce)
     tree.SendMessage(WM_TIMER, CTreeListCtrl::kTipTimer);
     EXPECT_FALSE(tip.IsWindowVisible());
     tree.DestroyWindow();
+}
+
+// The mouse messages the tree-list control receives, as a window-procedure
+// hook of the thread sees them sent.
+HWND g_hWatched = nullptr;
+std::vector<MSG> g_watchedMouse;
+LRESULT CALLBACK WatchMouse(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* pCall = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && pCall->hwnd == g_hWatched && pCall->message >= WM_MOUSEFIRST &&
+        pCall->message <= WM_MBUTTONDBLCLK)
+    {
+        MSG msg = {};
+        msg.hwnd = pCall->hwnd;
+        msg.message = pCall->message;
+        msg.wParam = pCall->wParam;
+        msg.lParam = pCall->lParam;
+        g_watchedMouse.push_back(msg);
+    }
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// An opaque tooltip hands the mouse messages it catches to the control at
+// the point each message was made, not where the cursor is by then.
+TEST_F(TreeListOpaqueTest, TheOpaqueTooltipForwardsTheMouseWhereItWas)
+{
+    Make(TLC_HEADER, 0, {120, 40});
+    m_tree.InsertItem("Row")->SetText("A text far wider than its cell", 1);
+    Pump();
+    ::KillTimer(m_tree.m_hWnd, CTreeListCtrl::kTipTimer);
+    CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
+    ASSERT_FALSE(tip.IsLayered());
+    MoveTo(m_tree.m_hWnd, RowPoint(0, 130));
+    ASSERT_TRUE(tip.IsWindowVisible()) << "the tooltip over the cell";
+    MoveTo(tip.m_hWnd, CPoint(10, 5));
+    ASSERT_TRUE(tip.IsWindowVisible()) << "the tooltip under the cursor";
+    CPoint cursor(10, 5);
+    tip.ClientToScreen(&cursor);
+    CRect rcTip;
+    tip.GetWindowRect(&rcTip);
+    const CPoint clientPoint(2, 3);
+    CPoint screenPoint(rcTip.right - 3, rcTip.bottom - 2);
+    ASSERT_NE(screenPoint, cursor);
+
+    g_hWatched = m_tree.m_hWnd;
+    g_watchedMouse.clear();
+    HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, WatchMouse, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hHook, nullptr);
+    auto forward = [&tip](UINT message, WPARAM wParam, CPoint pt)
+    {
+        MSG msg = {};
+        msg.hwnd = tip.m_hWnd;
+        msg.message = message;
+        msg.wParam = wParam;
+        msg.lParam = MAKELPARAM(pt.x, pt.y);
+        tip.PreTranslateMessage(&msg);
+    };
+    forward(WM_MOUSEMOVE, 0, clientPoint);
+    forward(WM_NCLBUTTONDOWN, HTCLIENT, screenPoint);
+    ::UnhookWindowsHookEx(hHook);
+    g_hWatched = nullptr;
+
+    CPoint expectedMove = clientPoint;
+    tip.ClientToScreen(&expectedMove);
+    m_tree.ScreenToClient(&expectedMove);
+    CPoint expectedPress = screenPoint;
+    m_tree.ScreenToClient(&expectedPress);
+    ASSERT_EQ(g_watchedMouse.size(), 2u);
+    EXPECT_EQ(g_watchedMouse[0].message, UINT(WM_MOUSEMOVE));
+    EXPECT_EQ(CPoint(GET_X_LPARAM(g_watchedMouse[0].lParam), GET_Y_LPARAM(g_watchedMouse[0].lParam)), expectedMove);
+    EXPECT_EQ(g_watchedMouse[1].message, UINT(WM_LBUTTONDOWN));
+    EXPECT_EQ(CPoint(GET_X_LPARAM(g_watchedMouse[1].lParam), GET_Y_LPARAM(g_watchedMouse[1].lParam)), expectedPress);
+    Pump();
 }
 
 TEST_F(TreeListTest, AnEmptyTreePaintsOnlyItsBackground)

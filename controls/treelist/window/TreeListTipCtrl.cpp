@@ -3,6 +3,8 @@
 #include "controls/treelist/window/TreeListCtrl.h"
 #include "controls/treelist/window/TreeListLayered.h"
 
+#include <windowsx.h>
+
 #include <algorithm>
 
 namespace
@@ -225,8 +227,11 @@ BOOL CTreeListTipCtrl::PreTranslateMessage(MSG* pMsg)
     bool bNcMouse = pMsg->message >= WM_NCMOUSEMOVE && pMsg->message <= WM_NCMBUTTONDBLCLK;
     if (!m_bLayered && pMsg->hwnd == m_hWnd && (bClientMouse || bNcMouse))
     {
-        CPoint pt;
-        ::GetCursorPos(&pt);
+        // Where the mouse was when the message was made, not where it is
+        // now: a message that waited in the queue belongs to its own point.
+        CPoint pt(GET_X_LPARAM(pMsg->lParam), GET_Y_LPARAM(pMsg->lParam));
+        if (bClientMouse)
+            ::ClientToScreen(m_hWnd, &pt);
         HWND hTarget = ::WindowFromPoint(pt);
         if (!hTarget || hTarget == m_hWnd)
             hTarget = m_pOwner->GetSafeHwnd();
