@@ -226,6 +226,50 @@ TEST(AudioPlayer, FramesContinueAcrossCallsWithoutLossOrRepetition)
     }
 }
 
+// On a disc the sound arrives ahead of its time, so the last clock
+// reference comes before the end of the sound: frames stamped past it follow
+// the last span instead of being lost with the end of the packets. Through
+// the chain, the read that meets the end hands out sound still, and the
+// chain tells how much it holds until all of it has been read.
+TEST(AudioPlayer, SoundStampedPastTheLastClockReferenceIsPlayedOut)
+{
+    KX_REQUIRE_FIXTURE(dir, "audio");
+    Clip clip = LoadClip("l2_48_stereo.mp2", AUDIO_TYPE_MPEG, 24000);
+    Layout l;
+    l.lead = kTicks / 4;
+    auto expected = DecodeInOrder(clip, AUDIO_TYPE_MPEG);
+    expected.insert(expected.begin(), 48000 / 4 * 2, int16_t(0));
+    {
+        Started s(Mux(clip, l), 0xC0);
+        ASSERT_TRUE(s.started);
+        Produced r = ProduceAll(s.player);
+        EXPECT_TRUE(r.guardIntact);
+        EXPECT_EQ(r.pcm, expected);
+    }
+    Started s(Mux(clip, l), 0xC0);
+    ASSERT_TRUE(s.started);
+    std::vector<int16_t> read;
+    uint64_t heldAtTheEnd = 0;
+    for (int blocks = 0; blocks < 100; ++blocks)
+    {
+        BYTE* p = nullptr;
+        const bool more = s.player.Read(nullptr, &p, 8192);
+        const int16_t* v = reinterpret_cast<const int16_t*>(p);
+        read.insert(read.end(), v, v + 2 * 8192);
+        const uint64_t held = s.player.GetHeldBytes();
+        if (more)
+            continue;
+        heldAtTheEnd = std::max(heldAtTheEnd, held);
+        if (held == 0)
+            break;
+    }
+    EXPECT_GT(heldAtTheEnd, 4u * 8192) << "the chain holds more than a block when the end is met";
+    ASSERT_GE(read.size(), expected.size());
+    EXPECT_LT(read.size() - expected.size(), 2u * 8192) << "blocks read after the sound had ended";
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), read.begin()));
+    EXPECT_TRUE(std::all_of(read.begin() + long(expected.size()), read.end(), [](int16_t v) { return v == 0; }));
+}
+
 TEST(AudioPlayer, AFrameStampedLaterThan250FramesAheadLeavesSilenceBeforeIt)
 {
     KX_REQUIRE_FIXTURE(dir, "audio");
