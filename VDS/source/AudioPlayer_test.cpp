@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -366,6 +367,22 @@ TEST(AudioPlayer, AClockGapOfMoreThanOneAndAHalfSecondsEndsTheStream)
     EXPECT_LT(r.pcm.size() / 2, size_t(48000 * 3));
     BYTE* p = nullptr;
     EXPECT_FALSE(s.player.Read(nullptr, &p, 8192));
+
+    // Read out to the end of what the chain holds, the sound stops at the
+    // gap: nothing after it follows.
+    Started chain(Mux(clip, l), 0xC0);
+    size_t loud = 0;
+    bool drained = false;
+    for (int blocks = 0; blocks < 100 && !drained; ++blocks)
+    {
+        const bool more = chain.player.Read(nullptr, &p, 8192);
+        const int16_t* v = reinterpret_cast<const int16_t*>(p);
+        for (int i = 0; i < 8192; ++i)
+            loud += std::abs(v[2 * i]) > 1000 || std::abs(v[2 * i + 1]) > 1000;
+        drained = !more && chain.player.GetHeldBytes() == 0;
+    }
+    EXPECT_TRUE(drained);
+    EXPECT_LT(loud, size_t(48000 * 3 / 2)) << "frames of sound, at most the 1.5 s up to the gap";
 }
 
 TEST(AudioPlayer, ProbingFindsA44100Stream)
