@@ -151,26 +151,35 @@ TEST(PlaybackClock, ManualModeHoldsWhatWasSet)
     EXPECT_LE(counter.GetTime() - a, 10000 * 60) << "the split product keeps the clock continuous";
 }
 
+// Meters the selected audio of the stream on an audio thread without a
+// sound device, until the thread stops by itself; the peak level it found.
+WORD MeterToTheEnd(CByteStream& stream, const WORD& selection)
+{
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    CPlaybackClock clock(1);
+    Recorder client;
+    CAudioThread audio;
+    audio.SetCallback(&clock, &client);
+    EXPECT_TRUE(audio.Open(&stream));
+    audio.SetStream(&selection);
+    client.WaitFor(kPlayerAudioSet);
+    audio.StartMetering();
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return audio.GetState() == CAudioThread::kStopped; }))
+        << "metering ending by itself";
+    const WORD peak = audio.GetPeakLevel();
+    audio.Open(nullptr);
+    return peak;
+}
+
 // Level metering reads the selected stream from its start and raises the
 // peak level; at the end of the stream it stops by itself instead of
 // reading on for ever.
 TEST(AudioThread, MeteringMeasuresTheStreamAndEndsWithIt)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    CNullAudioDevice none;
-    DeviceScope scope(&none);
     kxtest::SectorExtentStream stream(Vob("pal1", 1));
-    CPlaybackClock clock(1);
-    Recorder client;
-    CAudioThread audio;
-    audio.SetCallback(&clock, &client);
-    ASSERT_TRUE(audio.Open(&stream));
-    audio.SetStream(&kAc3);
-    client.WaitFor(kPlayerAudioSet);
-    audio.StartMetering();
-    EXPECT_TRUE(kxtest::WaitUntil([&] { return audio.GetState() == CAudioThread::kStopped; }));
-    EXPECT_GT(audio.GetPeakLevel(), 0);
-    audio.Open(nullptr);
+    EXPECT_GT(MeterToTheEnd(stream, kAc3), 0);
 }
 
 // Metering measures the sound to its very end, what the chain still holds
@@ -214,21 +223,7 @@ TEST(AudioThread, MeteringMeasuresTheSoundHeldAtTheEnd)
     w.Packet({0xC7, -1, 0, {0}});
     w.PadSector();
     kxtest::MemoryByteStream stream(w.Bytes());
-
-    CNullAudioDevice none;
-    DeviceScope scope(&none);
-    CPlaybackClock clock(1);
-    Recorder client;
-    CAudioThread audio;
-    audio.SetCallback(&clock, &client);
-    ASSERT_TRUE(audio.Open(&stream));
-    audio.SetStream(&kLayer2);
-    client.WaitFor(kPlayerAudioSet);
-    audio.StartMetering();
-    EXPECT_TRUE(kxtest::WaitUntil([&] { return audio.GetState() == CAudioThread::kStopped; }))
-        << "metering ending by itself";
-    EXPECT_EQ(tone, audio.GetPeakLevel());
-    audio.Open(nullptr);
+    EXPECT_EQ(tone, MeterToTheEnd(stream, kLayer2));
 }
 
 TEST(PreviewPlayer, EventSequencesWhileIdleAndOnClose)
@@ -583,21 +578,39 @@ bool HasSound(const std::vector<BYTE>& pcm)
     return false;
 }
 
+// The "pal1" title cell in a player whose sound goes to a capture device,
+// which plays by the wall clock.
+struct CapturedPlayer
+{
+    CCaptureAudioDevice capture;
+    kxtest::SectorExtentStream stream{Vob("pal1", 1)};
+    Recorder client;
+    DeviceScope scope{&capture};
+    CPreviewPlayer player;
+
+    // Opens the cell with its AC-3 stream selected.
+    bool Open()
+    {
+        client.player = &player;
+        if (!player.Open(&stream, false, kPalette, &client))
+            return false;
+        player.SetAudioStream(&kAc3);
+        client.WaitFor(kPlayerAudioSet);
+        return true;
+    }
+};
+
 // Real play into the capture device, which plays by the wall clock: the
 // pictures follow the clock that the queued sound sets.
 TEST(PreviewPlayerRealTime, PicturesTrackTheAudioClock)
 {
     KX_SKIP_REAL_TIME_UNDER_SANITIZERS();
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    CCaptureAudioDevice capture;
-    kxtest::SectorExtentStream stream(Vob("pal1", 1));
-    Recorder client;
-    DeviceScope scope(&capture);
-    CPreviewPlayer player;
-    client.player = &player;
-    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
-    player.SetAudioStream(&kAc3);
-    client.WaitFor(kPlayerAudioSet);
+    CapturedPlayer captured;
+    ASSERT_TRUE(captured.Open());
+    CCaptureAudioDevice& capture = captured.capture;
+    Recorder& client = captured.client;
+    CPreviewPlayer& player = captured.player;
     client.Take();
     player.Play();
     client.WaitFor(kPlayerPicture, 60);
@@ -727,24 +740,18 @@ size_t ToneFrames(const std::vector<BYTE>& pcm)
 TEST(PreviewPlayer, TheCellsSoundIsPlayedToItsEnd)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    CCaptureAudioDevice capture;
-    kxtest::SectorExtentStream stream(Vob("pal1", 1));
-    Recorder client;
-    DeviceScope scope(&capture);
-    CPreviewPlayer player;
-    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
-    player.SetAudioStream(&kAc3);
-    client.WaitFor(kPlayerAudioSet);
-    client.Take();
-    player.Play();
-    client.WaitFor(kPlayerEndOfStream);
-    // Once both the video and the sound have ended, exactly one stop reaches
-    // the client, whichever ended last.
-    client.WaitFor(kPlayerStopped);
+    CapturedPlayer cell;
+    ASSERT_TRUE(cell.Open());
+    cell.client.Take();
+    cell.player.Play();
+    cell.client.WaitFor(kPlayerEndOfStream);
+    // The stop reaches the client once both the video and the sound have
+    // ended, from whichever ended last.
+    cell.client.WaitFor(kPlayerStopped);
     const CAudioOutFormat format = {2, 48000, 32768};
     EXPECT_TRUE(kxtest::WaitUntil([&] { return GetWaveOutLatency(format) == 0; }))
         << "the device playing out what was queued";
-    const std::vector<BYTE> captured = capture.GetCaptured();
+    const std::vector<BYTE> captured = cell.capture.GetCaptured();
     EXPECT_NEAR(6.0 * 48000, double(ToneFrames(captured)), 32768 / 4);
 }
 
