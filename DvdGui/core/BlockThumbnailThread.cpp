@@ -267,16 +267,21 @@ void CBlockThumbnailThread::PictureStep(Work& work)
     CThumbnailTile& tile = *m_tiles[uint32_t(work.nTile)];
     CVobCell* pUnit = FirstUnit(tile.pBlock);
     CVideoPicture* pPicture = nullptr;
-    if (m_pSink->SkipsBlankFrames())
+    const bool bSkipBlank = m_pSink->SkipsBlankFrames();
+    // The decoder keeps two of its pool's three pictures while it decodes:
+    // holding two more here would make it wait for ever. Whatever the
+    // option, the last picture tried becomes the previous one and the one
+    // before it goes back.
+    if (work.pPrevious != nullptr)
+        work.pPrevious->Release();
+    work.pPrevious = work.pCurrent;
+    work.pCurrent = nullptr;
+    if (work.decoder.GetNextPicture(&pPicture))
+        work.pCurrent = pPicture;
+    else
+        pPicture = nullptr;
+    if (bSkipBlank)
     {
-        if (work.pPrevious != nullptr)
-            work.pPrevious->Release();
-        work.pPrevious = work.pCurrent;
-        work.pCurrent = nullptr;
-        if (work.decoder.GetNextPicture(&pPicture))
-            work.pCurrent = pPicture;
-        else
-            pPicture = nullptr;
         uint32_t nNext = NextThumbnailVobu(tile.nVobu);
         if (pPicture != nullptr && ContinueThumbnailSearch(true, pPicture->GetLumaDeviation(), nNext, work.nLimit))
         {
@@ -287,13 +292,6 @@ void CBlockThumbnailThread::PictureStep(Work& work)
             work.decoder.Start(false, true, VobuPosition(work.stream, *pUnit, nNext));
             return;
         }
-    }
-    else
-    {
-        if (work.decoder.GetNextPicture(&pPicture))
-            work.pCurrent = pPicture;
-        else
-            pPicture = nullptr;
     }
     if (pPicture == nullptr)
     {

@@ -48,11 +48,12 @@ public:
         m_changed.notify_all();
     }
     bool SkipsBlankFrames() override { return bSkipBlank; }
-    bool WaitFinished(int n)
+    // The default limit is a safety net only: a pass over the fixtures takes
+    // well under it.
+    bool WaitFinished(int n, std::chrono::milliseconds limit = std::chrono::minutes(2))
     {
         std::unique_lock<std::mutex> lock(m_lock);
-        // A safety net only: a pass over the fixtures takes well under this.
-        return m_changed.wait_for(lock, std::chrono::minutes(2), [&] { return nFinished >= n; });
+        return m_changed.wait_for(lock, limit, [&] { return nFinished >= n; });
     }
 
     int nStarted = 0;
@@ -389,6 +390,43 @@ TEST_F(BlockThumbnailThreadTest, SkippingTurnedOnDuringThePassTakesEffect)
     ASSERT_TRUE(strip.WaitFinished(1));
     EXPECT_GT(thread.GetTile(0).nVobu, 0u);
     EXPECT_GT(ColourSpread(thread.GetTile(0).thumbnail), 128);
+}
+
+// The option turned off while a tile's search has moved on twice: the step
+// without skipping decodes holding no more than one picture, so the pass
+// ends with the picture of the VOBU reached, and the thread still answers.
+TEST_F(BlockThumbnailThreadTest, SkippingTurnedOffDuringASearchEndsTheTileWhereItStood)
+{
+    KX_REQUIRE_FIXTURE(dir, "darkstart");
+    std::vector<CAngleBlock*> blocks = TitleBlocks("darkstart");
+    ASSERT_EQ(blocks.size(), 2u);
+    blocks.erase(blocks.begin() + 1);
+    CVobCell* pBlack = blocks[0]->GetIlvu(0);
+    ASSERT_EQ(pBlack->GetVobuCount(), 4u);
+    pBlack->SetThumbnailVobu(0);
+    class CTurnedOffStrip : public CRecordingStrip
+    {
+    public:
+        bool SkipsBlankFrames() override { return nAsked++ < 2; }
+        std::atomic<int> nAsked{0};
+    } strip;
+    auto thread = std::make_unique<CBlockThumbnailThread>(&strip);
+    thread->SetTiles(blocks);
+    thread->StartPass(720, 576, false);
+    if (!strip.WaitFinished(1, std::chrono::seconds(10)))
+    {
+        // A thread that waits for a picture for ever cannot be stopped: it
+        // is left behind so that the other tests still run.
+        thread.release();
+        FAIL() << "the pass did not finish within 10 s: the thread waits for a picture";
+    }
+    const CThumbnailTile& tile = thread->GetTile(0);
+    EXPECT_TRUE(tile.bDone);
+    EXPECT_TRUE(tile.thumbnail.IsValid());
+    EXPECT_EQ(tile.nVobu, 2u);
+    EXPECT_EQ(pBlack->GetThumbnailVobu(), 2u);
+    thread->StopThumbnails();
+    EXPECT_EQ(strip.nAsked.load(), 3);
 }
 
 #ifdef KX_HAS_UNDEFINED_INSTRUCTION

@@ -1,5 +1,6 @@
 #include "Shared/source/WorkerThread.h"
 
+#include <iterator>
 #include <utility>
 
 struct CWorkerThread::ReplySlot
@@ -27,8 +28,9 @@ bool CWorkerThread::Start()
             [this]
             {
                 const uint32_t nExitCode = Run();
-                // Whatever is still queued will never be taken: answer its senders,
-                // and answer at once whoever sends before the thread is joined.
+                // Nobody takes a sent message until the next Start: answer its
+                // sender now, and whoever sends before then at once. Posted
+                // messages wait for the next run.
                 StopAccepting();
                 m_finished.Set();
                 return nExitCode;
@@ -80,7 +82,7 @@ void CWorkerThread::Enqueue(Message&& message)
 {
     {
         kx::ScopedLock guard(m_queueLock);
-        if (m_bAccepting)
+        if (m_bAccepting || !message.synchronous)
         {
             m_queue.push_back(std::move(message));
             m_messageAvailable.Set();
@@ -93,9 +95,21 @@ void CWorkerThread::Enqueue(Message&& message)
 void CWorkerThread::StopAccepting()
 {
     // A sender that saw the flag still set has queued its message by the time
-    // the queue is cleared below.
+    // the queue is walked below.
     m_bAccepting = false;
-    ClearMessages();
+    std::list<Message> dropped;
+    {
+        kx::ScopedLock guard(m_queueLock);
+        for (auto it = m_queue.begin(); it != m_queue.end();)
+        {
+            auto next = std::next(it);
+            if (it->synchronous)
+                dropped.splice(dropped.end(), m_queue, it);
+            it = next;
+        }
+    }
+    for (const Message& message : dropped)
+        Reply(message, 0);
 }
 
 void CWorkerThread::PostMessage(uint32_t command, uint64_t parameter)

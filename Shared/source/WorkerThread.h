@@ -68,7 +68,8 @@ public:
 
     void PostMessage(uint32_t command, uint64_t parameter);
     // Waits for the worker's reply to this very message (0 when the worker
-    // ended without taking it). Never call it from the worker's own thread.
+    // ended without taking it, or had ended already). Never call it from the
+    // worker's own thread.
     uint64_t SendMessage(uint32_t command, uint64_t parameter);
     uint64_t Pause() { return SendMessage(kPause, 0); }
     uint64_t Resume() { return SendMessage(kResume, 0); }
@@ -103,9 +104,10 @@ private:
     kx::AutoResetEvent m_messageAvailable;
     kx::AutoResetEvent m_finished; // set each time Run has returned
     std::list<Message> m_queue;
-    // Messages queue up before the first Start too (a worker may be primed
-    // before it runs); once its Run has returned, senders are answered 0.
-    // Read under the queue lock; set without it, so that Start takes no lock
-    // inside another.
+    // Posted messages queue up whether a thread runs or not (a worker may be
+    // primed before it runs, and what is queued behind its quit waits for the
+    // next run). A sent message is queued only while this is set: once Run
+    // has returned, its sender is answered 0 at once. Read under the queue
+    // lock; set without it, so that Start takes no lock inside another.
     std::atomic<bool> m_bAccepting{true};
 };

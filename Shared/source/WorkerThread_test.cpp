@@ -148,6 +148,23 @@ TEST(CWorkerThread, SecondStartMakesNoSecondThread)
     EXPECT_EQ(worker.runs.load(), 2);
 }
 
+TEST(CWorkerThread, PostedMessagesWaitForTheNextRun)
+{
+    EchoWorker worker;
+    worker.PostMessage(CWorkerThread::kQuit, 0);
+    worker.PostMessage(7, 1);
+    ASSERT_TRUE(worker.Start());
+    worker.Join();
+    EXPECT_EQ(worker.commands, (std::vector<uint32_t>{1})) << "the first run takes only the quit";
+    worker.commands.clear();
+    worker.parameters.clear();
+    worker.PostMessage(8, 2); // while no thread runs
+    ASSERT_TRUE(worker.Start());
+    worker.Stop();
+    EXPECT_EQ(worker.commands, (std::vector<uint32_t>{7, 8, 1}));
+    EXPECT_EQ(worker.parameters, (std::vector<uint64_t>{1, 2, 0}));
+}
+
 TEST(CWorkerThread, SendAfterTheWorkerEndedIsAnswered)
 {
     EchoWorker worker;

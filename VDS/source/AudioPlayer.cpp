@@ -317,6 +317,8 @@ bool CAudioPlayer::Start(int nOutputRate, DWORD dwMode, const CAudioSettings* pS
     m_nCarryBytes = m_nCarryOffset = 0;
     m_qwTotalSpan = 0;
     m_nSamplesProduced = 0;
+    m_nOutputRate = nOutputRate;
+    m_qwBytesRead = 0;
     m_demux.Reset();
     if (!(dwMode & AUDIOPLAYER_CHAIN))
         return true;
@@ -386,6 +388,7 @@ bool CAudioPlayer::Read(void*, BYTE** ppSamples, int nFrames)
         m_pCompressor->SetLevel(int(m_settings.dwCompressorLevel));
     }
     m_pOutput->Read(ppSamples, uint32_t(nFrames) * 4);
+    m_qwBytesRead += uint64_t(nFrames) * 4;
     if (((m_settings.dwVolumeFlags >> 8) & 0xFF) && !(m_dwMode & AUDIOPLAYER_METERING))
     {
         int16_t* s = reinterpret_cast<int16_t*>(*ppSamples);
@@ -394,6 +397,18 @@ bool CAudioPlayer::Read(void*, BYTE** ppSamples, int nFrames)
             s[i] = int16_t(std::clamp(int(s[i] * factor), -32768, 32767));
     }
     return !m_bEnd;
+}
+
+uint64_t CAudioPlayer::GetHeldBytes()
+{
+    kx::ScopedLock hold(m_lock);
+    if (!m_pOutput)
+        return 0;
+    // Every stage passes the sound on in order, so what was produced and not
+    // yet read out is still in the chain; the resampler only changes its rate.
+    const uint64_t produced = (uint64_t(m_nSamplesProduced) * uint64_t(m_nOutputRate) + uint64_t(m_nStreamRate) / 2) /
+                              uint64_t(m_nStreamRate);
+    return produced * 4 > m_qwBytesRead ? produced * 4 - m_qwBytesRead : 0;
 }
 
 uint32_t CAudioPlayer::GetMaxProduce() const
@@ -436,8 +451,50 @@ static uint32_t TicksToSamples(uint64_t ticks, int rate)
     return uint32_t(q + (r > CAudioPlayer::TICKS_PER_SECOND / 2 ? 1 : 0));
 }
 
+int CAudioPlayer::PlaceTail(BYTE* pDest, int n, uint64_t start, int spf)
+{
+    // A multiplexer sends sound ahead of its time, so when the packets run
+    // out, frames meant for after the last clock reference are still queued,
+    // behind the frame cut at the span's end that waits in the carry-over.
+    // They follow the span, as far as one call holds.
+    const int cap = int(GetMaxProduce() / 4);
+    int end = n;
+    if (m_bCarry)
+    {
+        const int frames = std::min(m_nCarryBytes / 4, cap - end);
+        memcpy(pDest + size_t(end) * 4, m_carry + m_nCarryOffset, size_t(frames) * 4);
+        end += frames;
+        m_bCarry = false;
+        m_nCarryBytes = 0;
+    }
+    for (CAudioFrame* f = m_pQueue ? m_pQueue->GetHead() : nullptr; f; f = m_pQueue->GetHead())
+    {
+        int place = end;
+        if (f->bHasPts && f->qwPts > start)
+        {
+            const int target = int(std::min<uint64_t>(TicksToSamples(f->qwPts - start, m_nStreamRate), uint32_t(cap)));
+            if (target >= end + 250)
+                place = target;
+        }
+        if (place + spf > cap)
+            break;
+        memset(pDest + size_t(end) * 4, 0, size_t(place + spf - end) * 4);
+        DecodeAt(f, pDest + size_t(place) * 4);
+        end = place + spf;
+        m_pQueue->Remove(f);
+    }
+    if (m_pQueue)
+        m_pQueue->Clear();
+    m_nSamplesProduced += uint32_t(end - n);
+    return end;
+}
+
 int CAudioPlayer::Produce(BYTE* pDest)
 {
+    // A stream that ended (or was cut at a gap) gives nothing more until the
+    // next Start, while the chain plays out what it holds.
+    if (m_bEnd)
+        return 0;
     const uint64_t start = m_qwSpanStart;
     uint64_t end = start;
     bool ended = false;
@@ -513,5 +570,7 @@ int CAudioPlayer::Produce(BYTE* pDest)
         m_pQueue->Remove(f);
         f = next;
     }
+    if (ended && m_pQueue && m_pQueue->GetHead())
+        return PlaceTail(pDest, n, start, spf) * 4;
     return n * 4;
 }

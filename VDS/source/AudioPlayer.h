@@ -83,7 +83,12 @@ public:
     bool Start(int nOutputRate, DWORD dwMode, const CAudioSettings* pSettings);
     int Stop();
     // Sets *ppSamples to nFrames stereo frames; false once the stream ended.
+    // The chain may still hold sound of the stream then: the block handed out
+    // begins with some of it, and GetHeldBytes tells how much is left.
     bool Read(void* pUnused, BYTE** ppSamples, int nFrames);
+    // Bytes of the stream's sound the chain holds beyond what Read has handed
+    // out, at the output rate.
+    uint64_t GetHeldBytes();
 
     int Produce(BYTE* pDest) override;
     uint32_t GetMaxProduce() const override;
@@ -112,6 +117,9 @@ private:
     // Places a frame at position pos of n, keeping what does not fit for the
     // next call; returns the position after it.
     int PlaceFrame(CAudioFrame* pFrame, BYTE* pDest, int pos, int n, int samplesPerFrame);
+    // Lays out, after the n frames of the last span, what is left of the
+    // stream once its packets have run out; returns the frames written.
+    int PlaceTail(BYTE* pDest, int n, uint64_t start, int spf);
     void FreeChain();
 
     CPsDemuxer m_demux;
@@ -155,6 +163,8 @@ private:
 
     uint64_t m_qwTotalSpan = 0;
     uint32_t m_nSamplesProduced = 0;
+    int m_nOutputRate = 48000;
+    uint64_t m_qwBytesRead = 0; // handed out by Read since Start
 
     CAudioBuffer* m_pSource = nullptr;
     CResampler* m_pResampler = nullptr;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 namespace
@@ -226,6 +227,50 @@ TEST(AudioPlayer, FramesContinueAcrossCallsWithoutLossOrRepetition)
     }
 }
 
+// On a disc the sound arrives ahead of its time, so the last clock
+// reference comes before the end of the sound: frames stamped past it follow
+// the last span instead of being lost with the end of the packets. Through
+// the chain, the read that meets the end hands out sound still, and the
+// chain tells how much it holds until all of it has been read.
+TEST(AudioPlayer, SoundStampedPastTheLastClockReferenceIsPlayedOut)
+{
+    KX_REQUIRE_FIXTURE(dir, "audio");
+    Clip clip = LoadClip("l2_48_stereo.mp2", AUDIO_TYPE_MPEG, 24000);
+    Layout l;
+    l.lead = kTicks / 4;
+    auto expected = DecodeInOrder(clip, AUDIO_TYPE_MPEG);
+    expected.insert(expected.begin(), 48000 / 4 * 2, int16_t(0));
+    {
+        Started s(Mux(clip, l), 0xC0);
+        ASSERT_TRUE(s.started);
+        Produced r = ProduceAll(s.player);
+        EXPECT_TRUE(r.guardIntact);
+        EXPECT_EQ(r.pcm, expected);
+    }
+    Started s(Mux(clip, l), 0xC0);
+    ASSERT_TRUE(s.started);
+    std::vector<int16_t> read;
+    uint64_t heldAtTheEnd = 0;
+    for (int blocks = 0; blocks < 100; ++blocks)
+    {
+        BYTE* p = nullptr;
+        const bool more = s.player.Read(nullptr, &p, 8192);
+        const int16_t* v = reinterpret_cast<const int16_t*>(p);
+        read.insert(read.end(), v, v + 2 * 8192);
+        const uint64_t held = s.player.GetHeldBytes();
+        if (more)
+            continue;
+        heldAtTheEnd = std::max(heldAtTheEnd, held);
+        if (held == 0)
+            break;
+    }
+    EXPECT_GT(heldAtTheEnd, 4u * 8192) << "the chain holds more than a block when the end is met";
+    ASSERT_GE(read.size(), expected.size());
+    EXPECT_LT(read.size() - expected.size(), 2u * 8192) << "blocks read after the sound had ended";
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), read.begin()));
+    EXPECT_TRUE(std::all_of(read.begin() + long(expected.size()), read.end(), [](int16_t v) { return v == 0; }));
+}
+
 TEST(AudioPlayer, AFrameStampedLaterThan250FramesAheadLeavesSilenceBeforeIt)
 {
     KX_REQUIRE_FIXTURE(dir, "audio");
@@ -322,6 +367,22 @@ TEST(AudioPlayer, AClockGapOfMoreThanOneAndAHalfSecondsEndsTheStream)
     EXPECT_LT(r.pcm.size() / 2, size_t(48000 * 3));
     BYTE* p = nullptr;
     EXPECT_FALSE(s.player.Read(nullptr, &p, 8192));
+
+    // Read out to the end of what the chain holds, the sound stops at the
+    // gap: nothing after it follows.
+    Started chain(Mux(clip, l), 0xC0);
+    size_t loud = 0;
+    bool drained = false;
+    for (int blocks = 0; blocks < 100 && !drained; ++blocks)
+    {
+        const bool more = chain.player.Read(nullptr, &p, 8192);
+        const int16_t* v = reinterpret_cast<const int16_t*>(p);
+        for (int i = 0; i < 8192; ++i)
+            loud += std::abs(v[2 * i]) > 1000 || std::abs(v[2 * i + 1]) > 1000;
+        drained = !more && chain.player.GetHeldBytes() == 0;
+    }
+    EXPECT_TRUE(drained);
+    EXPECT_LT(loud, size_t(48000 * 3 / 2)) << "frames of sound, at most the 1.5 s up to the gap";
 }
 
 TEST(AudioPlayer, ProbingFindsA44100Stream)

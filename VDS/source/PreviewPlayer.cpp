@@ -435,38 +435,44 @@ uint32_t CAudioThread::Run()
 
         BYTE* samples = nullptr;
         const bool more = m_player.Read(nullptr, &samples, kAudioBlockFrames);
+        // The read that meets the end of the stream still hands out sound of
+        // it, and the chain may hold more: all of it is played or measured
+        // before the thread stops.
+        const bool last = !more && m_player.GetHeldBytes() == 0;
         if (m_nState == kMetering)
         {
             m_qwSamplesPlayed += kAudioBlockFrames;
-            if (more && samples)
+            if (samples)
                 m_nPeakLevel = std::max<WORD>(m_nPeakLevel, ::GetPeakLevel(samples, kAudioFormat.nBlockSize));
             // A metered stream that ended has nothing more to measure.
-            if (!more)
+            if (last)
             {
                 m_player.Stop();
                 m_nState = kStopped;
             }
             continue;
         }
-        if (!more)
+        if (samples)
         {
+            m_qwSamplesPlayed += kAudioBlockFrames;
+            if (m_bDevice)
+            {
+                int64_t audioTime = int64_t(m_qwSamplesPlayed * 10000 / kAudioRate);
+                audioTime -= 10 * int64_t(GetWaveOutLatency(kAudioFormat));
+                m_pClock->SetTime(audioTime);
+                // A device that stopped taking sound is closed by the write;
+                // the clock runs by itself from then on.
+                if (!WriteWaveOut(kAudioFormat, samples))
+                    m_bDevice = false;
+            }
+        }
+        if (last)
+        {
+            // The device plays out what it has queued: no reset here.
             m_player.Stop();
             Send(kPlayerStopped);
-            if (m_bDevice)
-                ResetWaveOut();
             m_nState = kStopped;
-            continue;
         }
-        m_qwSamplesPlayed += kAudioBlockFrames;
-        if (!m_bDevice)
-            continue;
-        int64_t audioTime = int64_t(m_qwSamplesPlayed * 10000 / kAudioRate);
-        audioTime -= 10 * int64_t(GetWaveOutLatency(kAudioFormat));
-        m_pClock->SetTime(audioTime);
-        // A device that stopped taking sound is closed by the write; the
-        // clock runs by itself from then on.
-        if (!WriteWaveOut(kAudioFormat, samples))
-            m_bDevice = false;
     }
 }
 

@@ -160,7 +160,8 @@ public:
     // thread reads the selection when it takes the command: it must stay
     // valid until then (Stop drops a command still queued).
     void SetStream(const WORD* selection);
-    // Level metering from the start of the stream; Stop ends it.
+    // Level metering from the start of the stream, until all of its sound
+    // has been measured or Stop ends it.
     void StartMetering();
     int32_t GetState() const { return m_nState; }
     WORD GetPeakLevel() const { return m_nPeakLevel; }

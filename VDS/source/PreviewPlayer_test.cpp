@@ -2,9 +2,11 @@
 
 #include "VDS/source/Idct.h"
 
+#include "tests/support/AudioClips.h"
 #include "tests/support/ByteStreams.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/FrameDigests.h"
+#include "tests/support/ProgramStreamWriter.h"
 #include "tests/support/VobTestSupport.h"
 #include "tests/support/ReferenceIdct.h"
 
@@ -149,26 +151,79 @@ TEST(PlaybackClock, ManualModeHoldsWhatWasSet)
     EXPECT_LE(counter.GetTime() - a, 10000 * 60) << "the split product keeps the clock continuous";
 }
 
+// Meters the selected audio of the stream on an audio thread without a
+// sound device, until the thread stops by itself; the peak level it found.
+WORD MeterToTheEnd(CByteStream& stream, const WORD& selection)
+{
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    CPlaybackClock clock(1);
+    Recorder client;
+    CAudioThread audio;
+    audio.SetCallback(&clock, &client);
+    EXPECT_TRUE(audio.Open(&stream));
+    audio.SetStream(&selection);
+    client.WaitFor(kPlayerAudioSet);
+    audio.StartMetering();
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return audio.GetState() == CAudioThread::kStopped; }))
+        << "metering ending by itself";
+    const WORD peak = audio.GetPeakLevel();
+    audio.Open(nullptr);
+    return peak;
+}
+
 // Level metering reads the selected stream from its start and raises the
 // peak level; at the end of the stream it stops by itself instead of
 // reading on for ever.
 TEST(AudioThread, MeteringMeasuresTheStreamAndEndsWithIt)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    CNullAudioDevice none;
-    DeviceScope scope(&none);
     kxtest::SectorExtentStream stream(Vob("pal1", 1));
-    CPlaybackClock clock(1);
-    Recorder client;
-    CAudioThread audio;
-    audio.SetCallback(&clock, &client);
-    ASSERT_TRUE(audio.Open(&stream));
-    audio.SetStream(&kAc3);
-    client.WaitFor(kPlayerAudioSet);
-    audio.StartMetering();
-    EXPECT_TRUE(kxtest::WaitUntil([&] { return audio.GetState() == CAudioThread::kStopped; }));
-    EXPECT_GT(audio.GetPeakLevel(), 0);
-    audio.Open(nullptr);
+    EXPECT_GT(MeterToTheEnd(stream, kAc3), 0);
+}
+
+// Metering measures the sound to its very end, what the chain still holds
+// when the packets run out included: here the stream is silent but for a
+// tone in its last tenth of a second.
+TEST(AudioThread, MeteringMeasuresTheSoundHeldAtTheEnd)
+{
+    KX_REQUIRE_FIXTURE(dir, "audio");
+    std::vector<BYTE> clip = kxtest::ReadWholeFile(kxtest::AudioClip("l2_48_stereo.mp2"));
+    const auto frames = kxtest::SplitFrames(clip, AUDIO_TYPE_MPEG);
+    ASSERT_EQ(84u, frames.size()); // 2 s
+    // A frame that allocates no bits is silent; the last four keep the tone.
+    for (size_t i = 0; i + 4 < frames.size(); ++i)
+        std::fill(clip.begin() + long(frames[i].offset) + 4, clip.begin() + long(frames[i].offset) + frames[i].size,
+                  BYTE(0));
+    CMpegAudioInput decoder;
+    decoder.Init();
+    WORD tone = 0;
+    std::vector<BYTE> pcm(MPEG_FRAME_SAMPLES * 4);
+    for (const auto& f : frames)
+    {
+        std::fill(pcm.begin(), pcm.end(), BYTE(0));
+        decoder.DecodeFrame(pcm.data(), &clip[f.offset], f.size);
+        tone = std::max(tone, GetPeakLevel(pcm.data(), DWORD(pcm.size())));
+    }
+    ASSERT_GT(tone, 1000);
+
+    // 2,000 bytes of the 192 kbit/s stream a sector, its sound sent 0.2 s
+    // ahead of its time as on a disc; a closing pack ends the clock there.
+    const uint64_t ticks = 27000000;
+    kxtest::ProgramStreamWriter w;
+    for (size_t at = 0; at < clip.size(); at += 2000)
+    {
+        const uint64_t scr = ticks + at * ticks / 24000;
+        w.Pack(scr, 25200);
+        w.Packet({0xC0, -1, at == 0 ? (scr + ticks / 5) / 300 : 0,
+                  std::vector<BYTE>(clip.begin() + long(at), clip.begin() + long(std::min(at + 2000, clip.size())))});
+        w.PadSector();
+    }
+    w.Pack(ticks + clip.size() * ticks / 24000, 25200);
+    w.Packet({0xC7, -1, 0, {0}});
+    w.PadSector();
+    kxtest::MemoryByteStream stream(w.Bytes());
+    EXPECT_EQ(tone, MeterToTheEnd(stream, kLayer2));
 }
 
 TEST(PreviewPlayer, EventSequencesWhileIdleAndOnClose)
@@ -523,21 +578,39 @@ bool HasSound(const std::vector<BYTE>& pcm)
     return false;
 }
 
+// The "pal1" title cell in a player whose sound goes to a capture device,
+// which plays by the wall clock.
+struct CapturedPlayer
+{
+    CCaptureAudioDevice capture;
+    kxtest::SectorExtentStream stream{Vob("pal1", 1)};
+    Recorder client;
+    DeviceScope scope{&capture};
+    CPreviewPlayer player;
+
+    // Opens the cell with its AC-3 stream selected.
+    bool Open()
+    {
+        client.player = &player;
+        if (!player.Open(&stream, false, kPalette, &client))
+            return false;
+        player.SetAudioStream(&kAc3);
+        client.WaitFor(kPlayerAudioSet);
+        return true;
+    }
+};
+
 // Real play into the capture device, which plays by the wall clock: the
 // pictures follow the clock that the queued sound sets.
 TEST(PreviewPlayerRealTime, PicturesTrackTheAudioClock)
 {
     KX_SKIP_REAL_TIME_UNDER_SANITIZERS();
     KX_REQUIRE_FIXTURE(dir, "pal1");
-    CCaptureAudioDevice capture;
-    kxtest::SectorExtentStream stream(Vob("pal1", 1));
-    Recorder client;
-    DeviceScope scope(&capture);
-    CPreviewPlayer player;
-    client.player = &player;
-    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
-    player.SetAudioStream(&kAc3);
-    client.WaitFor(kPlayerAudioSet);
+    CapturedPlayer captured;
+    ASSERT_TRUE(captured.Open());
+    CCaptureAudioDevice& capture = captured.capture;
+    Recorder& client = captured.client;
+    CPreviewPlayer& player = captured.player;
     client.Take();
     player.Play();
     client.WaitFor(kPlayerPicture, 60);
@@ -647,6 +720,39 @@ TEST(PreviewPlayerRealTime, WithoutSoundVideoKeepsItsFrameRate)
         EXPECT_EQ(second / period, counted[s]) << "pictures stamped in second " << s + 1;
         EXPECT_LT(nearest[s], period) << "in second " << s + 1 << " no picture within a period of its time";
     }
+}
+
+// Stereo frames from the first loud sample to the last one, both included.
+size_t ToneFrames(const std::vector<BYTE>& pcm)
+{
+    size_t first = SIZE_MAX, last = 0;
+    for (size_t i = 0; i + 1 < pcm.size(); i += 2)
+        if (std::abs(int16_t(pcm[i] | pcm[i + 1] << 8)) > 1000)
+        {
+            first = std::min(first, i / 4);
+            last = i / 4;
+        }
+    return first == SIZE_MAX ? 0 : last - first + 1;
+}
+
+// The sound still held in the audio chain and queued in the device when the
+// stream ends is played to its end: the 6 s tone of the cell lasts 6 s.
+TEST(PreviewPlayer, TheCellsSoundIsPlayedToItsEnd)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    CapturedPlayer cell;
+    ASSERT_TRUE(cell.Open());
+    cell.client.Take();
+    cell.player.Play();
+    cell.client.WaitFor(kPlayerEndOfStream);
+    // The stop reaches the client once both the video and the sound have
+    // ended, from whichever ended last.
+    cell.client.WaitFor(kPlayerStopped);
+    const CAudioOutFormat format = {2, 48000, 32768};
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return GetWaveOutLatency(format) == 0; }))
+        << "the device playing out what was queued";
+    const std::vector<BYTE> captured = cell.capture.GetCaptured();
+    EXPECT_NEAR(6.0 * 48000, double(ToneFrames(captured)), 32768 / 4);
 }
 
 // A stream the audio player cannot decode plays no sound; the video plays.
