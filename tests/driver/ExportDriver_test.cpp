@@ -618,8 +618,13 @@ std::set<std::string> ValidatorTexts(const std::string& log)
         size_t end = log.find('\n', line);
         if (end == std::string::npos)
             end = log.size();
-        const std::string text = log.substr(line, end - line);
+        std::string text = log.substr(line, end - line);
         const size_t arrow = text.find(" >> ");
+        // A warning of the export names where it was reported; the same
+        // message of --validate does not.
+        const size_t location = text.rfind(" @");
+        if (arrow != std::string::npos && location != std::string::npos && location > arrow)
+            text.erase(location);
         if (arrow != std::string::npos)
             texts.insert(text.substr(arrow));
         line = end + 1;
@@ -1464,11 +1469,11 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 
     ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
     EXPECT_NE(run.log.find("write: warning: VMG/First Play/pre cmd 2 >> Reference to VTS 5 while there are only 1 "
-                           "Video Title Sets available.\n"),
+                           "Video Title Sets available. @"),
               std::string::npos)
         << run.log;
     EXPECT_NE(run.log.find("write: warning: VTS 1/PGCs/PGC 1:subs 6 >> There are only 0 sub-picture tracks defined "
-                           "in this domain\n"),
+                           "in this domain @"),
               std::string::npos)
         << run.log;
     EXPECT_NE(run.log.find("write: warning: Chapter 1 of title 1 names no program (Reference to PGC 5 while there "
