@@ -513,7 +513,7 @@ uint32_t CDvd::ReportStructureMessages(CDvdLog& log)
 {
     const std::vector<CString> lines = CDvdStructureValidator::CheckDisc(*this);
     for (const CString& line : lines)
-        log.ReportWarning(line, nullptr);
+        log.ReportWarning(line, DVD_LOCATION);
     return static_cast<uint32_t>(lines.size());
 }
 

@@ -1026,28 +1026,21 @@ size_t FindFirstPacket(const BYTE* pSector)
     return pos;
 }
 
-// The sub-stream byte of a private stream 1 packet, -1 when there is none.
-int GetPrivateSubstream(const BYTE* pSector)
+// The sub-stream byte of a private stream 1 packet of which nAvailable bytes
+// can be read: the first byte behind its PES header, -1 when there is none.
+int GetPrivateSubstream(const BYTE* pPacket, size_t nAvailable)
 {
-    size_t pos = FindFirstPacket(pSector);
-    if (!pos || pSector[pos + 3] != STREAM_PRIVATE_1 || pos + 9 > NAV_SECTOR_SIZE)
+    if (nAvailable < 9 || pPacket[3] != STREAM_PRIVATE_1)
         return -1;
-    size_t packetEnd = pos + 6 + ReadBigEndian16(pSector + pos + 4);
-    size_t sub = pos + 9 + pSector[pos + 8];
-    if (sub >= packetEnd || sub >= NAV_SECTOR_SIZE)
-        return -1;
-    return pSector[sub];
+    const size_t nEnd = std::min<size_t>(nAvailable, 6 + ReadBigEndian16(pPacket + 4));
+    const size_t sub = 9 + pPacket[8];
+    return sub < nEnd ? pPacket[sub] : -1;
 }
 
-} // namespace
-
-BYTE GetAudioStreamInfo(const BYTE* pSector, BYTE& nStream)
+BYTE PacketAudio(const BYTE* pPacket, size_t nAvailable, BYTE& nStream)
 {
     nStream = 0;
-    size_t pos = FindFirstPacket(pSector);
-    if (!pos)
-        return 255;
-    BYTE id = pSector[pos + 3];
+    const BYTE id = pPacket[3];
     if (id >= 0xC0 && id <= 0xC7)
     {
         nStream = id - 0xC0;
@@ -1058,7 +1051,7 @@ BYTE GetAudioStreamInfo(const BYTE* pSector, BYTE& nStream)
         nStream = id - 0xD0;
         return 3;
     }
-    int sub = GetPrivateSubstream(pSector);
+    int sub = GetPrivateSubstream(pPacket, nAvailable);
     if (sub < 0)
         return 255;
     BYTE coding;
@@ -1074,8 +1067,48 @@ BYTE GetAudioStreamInfo(const BYTE* pSector, BYTE& nStream)
     return coding;
 }
 
+int PacketSubpicture(const BYTE* pPacket, size_t nAvailable)
+{
+    int sub = GetPrivateSubstream(pPacket, nAvailable);
+    return sub >= 0x20 && sub <= 0x3F ? (sub & 31) : -1;
+}
+
+size_t PacketSize(const BYTE* pPacket)
+{
+    return 6 + ReadBigEndian16(pPacket + 4);
+}
+
+} // namespace
+
+BYTE GetAudioStreamInfo(const BYTE* pSector, BYTE& nStream)
+{
+    nStream = 0;
+    size_t pos = FindFirstPacket(pSector);
+    return pos ? PacketAudio(pSector + pos, NAV_SECTOR_SIZE - pos, nStream) : 255;
+}
+
 int GetSubpictureStream(const BYTE* pSector)
 {
-    int sub = GetPrivateSubstream(pSector);
-    return sub >= 0x20 && sub <= 0x3F ? (sub & 31) : -1;
+    size_t pos = FindFirstPacket(pSector);
+    return pos ? PacketSubpicture(pSector + pos, NAV_SECTOR_SIZE - pos) : -1;
+}
+
+const BYTE* GetFirstPacket(const BYTE* pSector)
+{
+    if (!IsPackHeader(pSector))
+        return nullptr;
+    const size_t pos = 14 + (pSector[13] & 0x07);
+    if (pos + 6 > NAV_SECTOR_SIZE || !HasStartCode(pSector + pos) || pos + PacketSize(pSector + pos) > NAV_SECTOR_SIZE)
+        return nullptr;
+    return pSector + pos;
+}
+
+BYTE GetPacketAudioStreamInfo(const BYTE* pPacket, BYTE& nStream)
+{
+    return PacketAudio(pPacket, PacketSize(pPacket), nStream);
+}
+
+int GetPacketSubpictureStream(const BYTE* pPacket)
+{
+    return PacketSubpicture(pPacket, PacketSize(pPacket));
 }

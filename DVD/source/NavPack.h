@@ -325,3 +325,12 @@ BYTE* GetPackScrField(BYTE* pSector);
 BYTE GetAudioStreamInfo(const BYTE* pSector, BYTE& nStream);
 // Sub-picture stream 0..31 of the packet, -1 when it carries none.
 int GetSubpictureStream(const BYTE* pSector);
+// The first packet of a 2,048-byte pack, behind its pack header (byte 14
+// plus the stuffing length); null when the sector is no pack or the packet
+// does not lie whole inside it.
+const BYTE* GetFirstPacket(const BYTE* pSector);
+// The same for a PES packet that lies whole in memory (its 6 header bytes
+// and as many as its length field gives): the stream id at its byte 3 and,
+// for private stream 1, the sub-stream byte behind its PES header.
+BYTE GetPacketAudioStreamInfo(const BYTE* pPacket, BYTE& nStream);
+int GetPacketSubpictureStream(const BYTE* pPacket);

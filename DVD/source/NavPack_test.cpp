@@ -540,8 +540,39 @@ TEST(NavPack, IdentifiesElementaryStreams)
                 EXPECT_EQ(c.stream, stream);
             }
             EXPECT_EQ(c.subpicture, GetSubpictureStream(s.data())) << std::hex << (int)c.id << " " << c.sub;
+            // The packet alone, behind the pack header and its stuffing.
+            const BYTE* pPacket = GetFirstPacket(s.data());
+            ASSERT_EQ(pPacket, s.data() + 14 + stuffing);
+            BYTE packetStream = 99;
+            EXPECT_EQ(c.coding, GetPacketAudioStreamInfo(pPacket, packetStream));
+            if (c.coding != 255)
+            {
+                EXPECT_EQ(c.stream, packetStream);
+            }
+            EXPECT_EQ(c.subpicture, GetPacketSubpictureStream(pPacket));
         }
     }
+}
+
+// The first packet of a pack is only given where it lies whole in the
+// sector: its stream and sub-stream bytes are then read inside it.
+TEST(NavPack, FirstPacketLiesWholeInItsPack)
+{
+    std::vector<BYTE> pack = MakePack(0xBD, 0x81, 5, 3);
+    EXPECT_EQ(GetFirstPacket(pack.data()), pack.data() + 17);
+    std::vector<BYTE> noPack = pack;
+    noPack[3] = 0xBB;
+    EXPECT_EQ(GetFirstPacket(noPack.data()), nullptr);
+    std::vector<BYTE> noStartCode = pack;
+    noStartCode[17 + 2] = 0;
+    EXPECT_EQ(GetFirstPacket(noStartCode.data()), nullptr);
+    std::vector<BYTE> tooLong = pack;
+    PutBE16(tooLong.data() + 17 + 4, WORD(NAV_SECTOR_SIZE - 17 - 6 + 1));
+    EXPECT_EQ(GetFirstPacket(tooLong.data()), nullptr);
+    // A packet that ends before its sub-stream byte carries no stream.
+    const BYTE shortPacket[] = {0x00, 0x00, 0x01, 0xBD, 0x00, 0x03, 0x81, 0x00, 0x00, 0x82};
+    BYTE stream = 99;
+    EXPECT_EQ(GetPacketAudioStreamInfo(shortPacket, stream), 255);
 }
 
 TEST(NavPack, SkipsSystemHeader)

@@ -107,6 +107,22 @@ void GotoLine(BYTE* pCommand, BYTE nLine)
     memcpy(pCommand, bytes, 8);
 }
 
+// The disc holds nothing but this many empty title sets.
+void GiveEmptyTitleSets(CDvd& dvd, unsigned nTitleSets)
+{
+    dvd.Clear();
+    for (unsigned i = 0; i < nTitleSets; ++i)
+        dvd.AddVtsCopy(CVts(nullptr));
+}
+
+// The location of a report made in DVD.cpp: "<line>:DVD.cpp".
+bool IsDvdCppLocation(const std::string& location)
+{
+    const size_t colon = location.find(':');
+    return colon != std::string::npos && colon > 0 && location.find_first_not_of("0123456789") == colon &&
+           location.substr(colon) == ":DVD.cpp";
+}
+
 // A title set whose title table holds one title PGC of title 1.
 CPgc* AddTitlePgc(CVts& vts)
 {
@@ -128,15 +144,34 @@ TEST(StructureValidator, DiscTitleSetLimit)
     for (const Case& c : cases)
     {
         CDvd dvd;
-        dvd.Clear();
-        for (unsigned i = 0; i < c.titleSets; ++i)
-            dvd.AddVtsCopy(CVts(nullptr));
+        GiveEmptyTitleSets(dvd, c.titleSets);
         const std::vector<std::string> texts = MessagesOf(CDvdReference(&dvd, 0, 0));
         if (c.message == nullptr)
             EXPECT_TRUE(texts.empty()) << c.titleSets;
         else
             EXPECT_EQ(texts, std::vector<std::string>{c.message}) << c.titleSets;
     }
+}
+
+// A plain log collects each message as a warning behind its path, with the
+// place in the engine that reported it.
+TEST(StructureValidator, ReportOnAPlainLogGivesEachWarningALocation)
+{
+    CDvd dvd;
+    GiveEmptyTitleSets(dvd, 100);
+    CDvdLog log;
+    EXPECT_EQ(dvd.ReportStructureMessages(log), 1u);
+    ASSERT_EQ(log.GetEntries().GetSize(), 1u);
+    const CDvdLogEntry& entry = *log.GetEntries()[0];
+    EXPECT_EQ(entry.GetKind(), 2u);
+    const std::string text = entry.GetText() != nullptr ? entry.GetText() : "";
+    const std::string message = " >> Too many Title Sets (max 99)";
+    EXPECT_TRUE(text.size() > message.size() &&
+                text.compare(text.size() - message.size(), message.size(), message) == 0)
+        << text;
+    ASSERT_NE(entry.GetLocation(), nullptr);
+    EXPECT_TRUE(IsDvdCppLocation(entry.GetLocation())) << entry.GetLocation();
+    EXPECT_TRUE(log.HasWarning());
 }
 
 TEST(StructureValidator, TooManyCellsIsReportedBeforeTooManyPrograms)
@@ -202,9 +237,7 @@ TEST(StructureValidator, MenuEntryPgcWithPrevLink)
 TEST(StructureValidator, DuplicateVisitsAndTheCapOfTheChain)
 {
     CDvd dvd;
-    dvd.Clear();
-    for (unsigned i = 0; i < 100; ++i)
-        dvd.AddVtsCopy(CVts(nullptr));
+    GiveEmptyTitleSets(dvd, 100);
     CDvdStructureValidator validator;
     CDvdValidationMessages messages;
     EXPECT_TRUE(validator.Check(CDvdReference(&dvd, 0, 0), messages));
@@ -273,7 +306,7 @@ TEST(StructureValidator, CmdtableMessagesAreThoseOfItsStatements)
     EXPECT_EQ(DiscMessages(disc.dvd), expected);
 }
 
-TEST(StructureValidator, ReportGivesEveryLineAsAWarningWithoutLocation)
+TEST(StructureValidator, ReportGivesEveryLineAsAWarningWithItsLocation)
 {
     kxtest::FixtureDisc disc("cmdtable");
     if (!disc.ok)
@@ -285,7 +318,7 @@ TEST(StructureValidator, ReportGivesEveryLineAsAWarningWithoutLocation)
     std::vector<std::string> reported;
     for (size_t i = 0; i < log.lines.size(); ++i)
     {
-        EXPECT_TRUE(log.locations[i].empty()) << log.lines[i];
+        EXPECT_TRUE(IsDvdCppLocation(log.locations[i])) << log.lines[i] << " @" << log.locations[i];
         reported.push_back(log.lines[i]);
     }
     std::vector<std::string> expected;

@@ -651,7 +651,7 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
                               DVD_LOCATION);
         }
 
-        CountPacket(m_vobus.GetSize() - 1, p);
+        CountPacket(m_vobus.GetSize() - 1, GetFirstPacket(p));
 
         // The packets of the sector; every length is checked against the
         // sector before it is followed.

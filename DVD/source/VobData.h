@@ -124,8 +124,9 @@ public:
     // Counts the packs of VOBU i; called with the set's lock held. Nothing
     // when the VOBU was scanned already.
     void ScanVobu(int32_t i);
-    // Counts the first packet of a pack (null: none) for VOBU i.
-    void CountPacket(int32_t i, const BYTE* pSector);
+    // Counts the first packet of a pack (null: none) for VOBU i; the packet
+    // lies whole in memory.
+    void CountPacket(int32_t i, const BYTE* pPacket);
     // Pack totals of each audio (8) and sub-picture (32) stream over the
     // VOBUs of the list, extrapolated over those not scanned yet; true when
     // every VOBU was scanned.

@@ -413,6 +413,41 @@ void MeasureStillVobu(const CVobData& set, DWORD dwNav, DWORD dwLast, DWORD dwPi
     }
 }
 
+// The last sector of the VOBU whose NAV pack (pNav) lies at dwNav and whose
+// sectors run to dwLast that keeps the VOBU's clock rising. A VOB file cut
+// short ends inside a VOBU, and the set reads on in the next file, whose
+// packs up to its first NAV pack belong to a VOBU whose NAV pack went with
+// the cut: of the same VOB, whose clock goes on, or of another, whose clock
+// starts anew. Players and readers take a clock that falls back inside a
+// cell's unit for a broken stream, so the VOBU ends before the first pack
+// whose clock is not above the pack before it. Sectors that are no pack are
+// passed over (they are written as padding packs with clocks of their own).
+// Inside one file the packs lie as they were multiplexed: only a VOBU that
+// reaches into the next file is read ahead.
+DWORD LastRisingSector(const CVobData& set, DWORD dwNav, const BYTE* pNav, DWORD dwLast)
+{
+    const CDataFileSet& files = set.GetFiles();
+    if (dwLast <= dwNav || files.Locate(uint64_t(dwNav) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE).GetFile() ==
+                               files.Locate(uint64_t(dwLast) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE).GetFile())
+        return dwLast;
+    uint64_t previous = GetPackScr(pNav);
+    for (DWORD s = dwNav + 1; s <= dwLast && s != 0; ++s)
+    {
+        CDataRange range;
+        BYTE sector[VOB_SECTOR_SIZE];
+        // A sector that cannot be read fails the copy, which says so.
+        if (!ReadSourceSector(set, s, sector, range))
+            return dwLast;
+        if (!IsPackHeader(sector))
+            continue;
+        const uint64_t scr = GetPackScr(sector);
+        if (scr <= previous)
+            return s - 1;
+        previous = scr;
+    }
+    return dwLast;
+}
+
 // Sectors that are no pack are each reported up to this many times per
 // piece; the rest are counted.
 const uint32_t MAX_DAMAGE_WARNINGS = 10;
@@ -637,6 +672,21 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         BYTE mended[VOB_SECTOR_SIZE];
         if (!IsNavPackSector(pNavSector) && (pNavSector = MendNavPack(log, ilvu, i, navRange, mended)) == nullptr)
             return 0;
+        const DWORD dwSourceLast = dwLast;
+        dwLast = LastRisingSector(*pSet, dwSource, pNavSector, dwSourceLast);
+        if (dwLast < dwSourceLast)
+        {
+            const CDataRange fallback =
+                pSet->GetFiles().Locate(uint64_t(dwLast + 1) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE);
+            log.ReportWarning(
+                FormatString("The clock of VOBU %u of cell %u/%u falls back at sector %u of %s: the VOBU ends "
+                             "before it (%u sectors dropped)",
+                             i + 1, unsigned(ilvu.GetVobId()), unsigned(ilvu.GetCellId()),
+                             unsigned(fallback.GetOffset() / VOB_SECTOR_SIZE),
+                             fallback.GetFile() != nullptr ? fallback.GetFile()->GetName() : "",
+                             unsigned(dwSourceLast - dwLast)),
+                DVD_LOCATION);
+        }
         const CButtonSegment* pSegment = ilvu.GetSegment(nSegment);
         if (nSegmentCached != int32_t(nSegment))
         {
@@ -843,6 +893,13 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
                     return 0;
                 }
             }
+        }
+        if (dwLast < dwSourceLast)
+        {
+            writer.AddRemovedRange(dwLast + 1, dwSourceLast, 0);
+            nDropped += int64_t(dwSourceLast - dwLast);
+            if (pProgress != nullptr)
+                pProgress->Advance(uint64_t(dwSourceLast - dwLast) * VOB_SECTOR_SIZE);
         }
         delta -= nDropped;
     }

@@ -42,13 +42,13 @@ void CVobData::ResetScanData()
     m_nSubpictureStreams = 0;
 }
 
-void CVobData::CountPacket(int32_t i, const BYTE* pSector)
+void CVobData::CountPacket(int32_t i, const BYTE* pPacket)
 {
-    if (i < 0 || i >= m_records.GetSize() || !pSector)
+    if (i < 0 || i >= m_records.GetSize() || !pPacket)
         return;
     CVobuScanRecord& record = m_records[i];
     BYTE nStream = 0;
-    BYTE nCoding = GetAudioStreamInfo(pSector, nStream);
+    BYTE nCoding = GetPacketAudioStreamInfo(pPacket, nStream);
     if (nCoding != 255 && nStream < 8)
     {
         m_audioIds[nStream] = nCoding;
@@ -56,7 +56,7 @@ void CVobData::CountPacket(int32_t i, const BYTE* pSector)
         m_nAudioStreams = std::max<BYTE>(m_nAudioStreams, BYTE(nStream + 1));
         return;
     }
-    int nSubpicture = GetSubpictureStream(pSector);
+    int nSubpicture = GetPacketSubpictureStream(pPacket);
     if (nSubpicture >= 0 && nSubpicture < 32)
     {
         AddSaturated(record.subpictures[nSubpicture]);
@@ -82,7 +82,7 @@ void CVobData::ScanVobu(int32_t i)
         uint32_t nRead =
             m_files.Read(m_scanBuffer.data(), uint64_t(s) * VOB_SECTOR_SIZE, nWant * VOB_SECTOR_SIZE) / VOB_SECTOR_SIZE;
         for (uint32_t k = 0; k < nRead; ++k)
-            CountPacket(i, m_scanBuffer.data() + size_t(k) * VOB_SECTOR_SIZE);
+            CountPacket(i, GetFirstPacket(m_scanBuffer.data() + size_t(k) * VOB_SECTOR_SIZE));
         if (nRead < nWant)
             break; // the files end early: what is missing holds no packs
         s += nWant;

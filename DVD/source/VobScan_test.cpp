@@ -212,6 +212,30 @@ TEST(VobScan, RecordsCountTheStreamsOfEachVobu)
     EXPECT_EQ(records[0].subpictures[1], 2);
 }
 
+// A packet is counted by itself, without a pack header in front: its stream
+// id and the sub-stream byte behind its PES header.
+TEST(VobScan, CountPacketReadsABarePacket)
+{
+    VobBuilder vob;
+    vob.Nav(1, 1);
+    vob.Pes(0xE0);
+    auto set = MemorySet(vob);
+    kx::ScopedLock lock(set->GetLock());
+    // Private stream 1, no PTS, header data length 0, AC-3 stream 2.
+    const std::vector<BYTE> packet = {0x00, 0x00, 0x01, 0xBD, 0x00, 0x04, 0x81, 0x00, 0x00, 0x82};
+    const CVobuScanRecord before = set->GetScanRecords()[0];
+    set->CountPacket(0, nullptr);
+    set->CountPacket(-1, packet.data());
+    EXPECT_EQ(memcmp(&set->GetScanRecords()[0], &before, sizeof before), 0);
+    EXPECT_EQ(set->GetAudioStreamCount(), 0);
+    EXPECT_EQ(set->GetAudioId(2), 0xFF);
+
+    set->CountPacket(0, packet.data());
+    EXPECT_EQ(set->GetScanRecords()[0].audio[2], before.audio[2] + 1);
+    EXPECT_EQ(set->GetAudioId(2), 0);
+    EXPECT_EQ(set->GetAudioStreamCount(), 3);
+}
+
 TEST(VobScan, PreliminaryScanCoversTheFirstTenVobusOfEachIlvu)
 {
     VobBuilder vob;

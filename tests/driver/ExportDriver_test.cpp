@@ -618,8 +618,13 @@ std::set<std::string> ValidatorTexts(const std::string& log)
         size_t end = log.find('\n', line);
         if (end == std::string::npos)
             end = log.size();
-        const std::string text = log.substr(line, end - line);
+        std::string text = log.substr(line, end - line);
         const size_t arrow = text.find(" >> ");
+        // A warning of the export names where it was reported; the same
+        // message of --validate does not.
+        const size_t location = text.rfind(" @");
+        if (arrow != std::string::npos && location != std::string::npos && location > arrow)
+            text.erase(location);
         if (arrow != std::string::npos)
             texts.insert(text.substr(arrow));
         line = end + 1;
@@ -1354,6 +1359,70 @@ TEST(DamagedSource, PacksMadeForGarbageKeepTheUnitsClockRising)
     }
 }
 
+// A title set of two VOB files whose first was cut short: the set reads on
+// in the second file, whose packs up to its first NAV pack join the VOBU the
+// cut ended. darkstart's two VOBs each start their clock at 0; split inside
+// the first VOBU of the second VOB, a cut inside the first VOB joins packs of
+// the second to one of its VOBUs, whose clock would fall back there: the
+// export ends that VOBU before them, with a warning, and writes every other
+// sector. A cut inside the second VOB joins packs whose clock goes on, and
+// they stay. The cuts fall inside a sector, on a sector boundary, and right
+// behind a NAV pack (its VOBU keeps nothing but it).
+TEST(DamagedSource, AVobuCutShortEndsWhereThePacksOfTheNextFileSetItsClockBack)
+{
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "darkstart");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    const std::vector<unsigned char> whole = ReadAll(dir + "/VIDEO_TS/VTS_01_1.VOB");
+    const std::vector<size_t> navs = NavSectors(whole);
+    auto vobId = [&](size_t nav)
+    {
+        DsiPacket dsi;
+        dsi.ReadFromSector(whole.data() + nav * kSector);
+        return dsi.GetVobuVobIdn();
+    };
+    size_t second = 1;
+    while (second < navs.size() && vobId(navs[second]) == vobId(navs[0]))
+        ++second;
+    ASSERT_GE(second, 3u);
+    ASSERT_LT(second + 1, navs.size());
+    const size_t split = (navs[second] + navs[second + 1]) / 2;
+    ASSERT_GT(split, navs[second] + 1);
+    // The packs of the second file that go with the VOBU of a cut in the
+    // first VOB.
+    const size_t joined = navs[second + 1] - split;
+    const struct
+    {
+        size_t keep; // bytes of the first file
+        bool bFallsBack;
+    } cases[] = {
+        {(navs[1] + 3) * kSector + 700, true},
+        {(navs[second - 1] + 2) * kSector, true},
+        {navs[2] * kSector + kSector, true},
+        {(navs[second] + 1) * kSector + 700, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("split at sector " + std::to_string(split) + ", cut at byte " + std::to_string(c.keep));
+        DriverRun run;
+        const std::string source = CopyDisc(dir, run);
+        WriteAll(source + "/VTS_01_1.VOB", std::vector<unsigned char>(whole.begin(), whole.begin() + c.keep));
+        WriteAll(source + "/VTS_01_2.VOB", std::vector<unsigned char>(whole.begin() + split * kSector, whole.end()));
+
+        ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+        EXPECT_NE(run.log.find("write: ok"), std::string::npos) << run.log;
+        const std::string warning = "falls back at sector 0 of " + source + "/VTS_01_2.VOB: the VOBU ends before it (" +
+                                    std::to_string(joined) + " sectors dropped)";
+        EXPECT_EQ(run.log.find(warning) != std::string::npos, c.bFallsBack) << run.log;
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << "invalid: " << r.Get("cause") << " sector " << r.Get("sector") << " scr " << r.Get("scr")
+                          << " before " << r.Get("before");
+        ExpectConsistentExport(run.out);
+        const size_t read = c.keep / kSector + whole.size() / kSector - split;
+        EXPECT_EQ(Concat(DomainFiles(run.out, 1, false)).size() / kSector, read - (c.bFallsBack ? joined : 0));
+    }
+}
+
 // Values a damaged IFO can hold that the format forbids: the reserved bits of
 // the VMG menu's audio entry, a volume set of no volumes, disc side 7, a First Play
 // command that jumps to title set 5
@@ -1400,11 +1469,11 @@ TEST(DamagedSource, ForbiddenIfoValuesAreClearedOrNamed)
 
     ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
     EXPECT_NE(run.log.find("write: warning: VMG/First Play/pre cmd 2 >> Reference to VTS 5 while there are only 1 "
-                           "Video Title Sets available.\n"),
+                           "Video Title Sets available. @"),
               std::string::npos)
         << run.log;
     EXPECT_NE(run.log.find("write: warning: VTS 1/PGCs/PGC 1:subs 6 >> There are only 0 sub-picture tracks defined "
-                           "in this domain\n"),
+                           "in this domain @"),
               std::string::npos)
         << run.log;
     EXPECT_NE(run.log.find("write: warning: Chapter 1 of title 1 names no program (Reference to PGC 5 while there "
