@@ -749,8 +749,6 @@ TEST_F(ExtMenuControlBarTest, RightAndLeftGoRoundTheMenusAndTheSystemMenus)
 {
     CMDIChildWnd* pChild = OpenDocument(g_pBeta);
     ASSERT_NE(pChild, nullptr);
-    Maximize(pChild);
-    ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "<doc>|&File|&Project|&WINDOW|<right>"; })) << ButtonTexts();
     const auto open = [pChild] { return OpenMenu(pChild); };
     const auto press = [pChild](WORD vk, const char* pszExpected) { return PressOpens(pChild, vk, pszExpected); };
     const auto submenuShown = []
@@ -760,17 +758,30 @@ TEST_F(ExtMenuControlBarTest, RightAndLeftGoRoundTheMenusAndTheSystemMenus)
                CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr;
     };
 
-    Key('W', true);
-    ASSERT_TRUE(WaitForMenu());
-    ASSERT_EQ(open(), "&WINDOW");
-    const struct
+    // restored, the first and the last menu are the bar's first and last
+    // buttons; maximised, the document and the right button stand outside
+    for (const bool bMaximized : {false, true})
     {
-        WORD vk;
-        const char* pszOpen;
-    } kSteps[] = {{VK_RIGHT, "frame"}, {VK_RIGHT, "child"}, {VK_RIGHT, "&File"},
-                  {VK_LEFT, "child"},  {VK_LEFT, "frame"},  {VK_LEFT, "&WINDOW"}};
-    for (const auto& step : kSteps)
-        ASSERT_TRUE(press(step.vk, step.pszOpen)) << step.pszOpen << " expected, open: " << open();
+        if (bMaximized)
+        {
+            ASSERT_TRUE(CloseMenus());
+            Maximize(pChild);
+        }
+        const std::string sButtons = bMaximized ? "<doc>|&File|&Project|&WINDOW|<right>" : "&File|&Project|&WINDOW";
+        ASSERT_TRUE(PumpUntil([&] { return ButtonTexts() == sButtons; })) << ButtonTexts();
+        Key('W', true);
+        ASSERT_TRUE(WaitForMenu());
+        ASSERT_EQ(open(), "&WINDOW");
+        const struct
+        {
+            WORD vk;
+            const char* pszOpen;
+        } kSteps[] = {{VK_RIGHT, "frame"}, {VK_RIGHT, "child"}, {VK_RIGHT, "&File"},
+                      {VK_LEFT, "child"},  {VK_LEFT, "frame"},  {VK_LEFT, "&WINDOW"}};
+        for (const auto& step : kSteps)
+            ASSERT_TRUE(press(step.vk, step.pszOpen))
+                << step.pszOpen << " expected, open: " << open() << (bMaximized ? " (maximised)" : " (restored)");
+    }
 
     // from a submenu: Left closes it, Right at its edge goes on to the next menu
     ASSERT_TRUE(press(VK_LEFT, "&Project"));
@@ -782,28 +793,6 @@ TEST_F(ExtMenuControlBarTest, RightAndLeftGoRoundTheMenusAndTheSystemMenus)
     Key(VK_RIGHT);
     ASSERT_TRUE(PumpUntil(submenuShown));
     ASSERT_TRUE(press(VK_RIGHT, "&WINDOW")) << open();
-    EXPECT_TRUE(CloseMenus());
-}
-
-// Without a maximised child the first and the last menu are buttons 0 and
-// count - 1 themselves.
-TEST_F(ExtMenuControlBarTest, RightAndLeftGoRoundWithARestoredChild)
-{
-    CMDIChildWnd* pChild = OpenDocument(g_pBeta);
-    ASSERT_NE(pChild, nullptr);
-    ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "&File|&Project|&WINDOW"; })) << ButtonTexts();
-    Key('W', true);
-    ASSERT_TRUE(WaitForMenu());
-    ASSERT_EQ(OpenMenu(pChild), "&WINDOW");
-    const struct
-    {
-        WORD vk;
-        const char* pszOpen;
-    } kSteps[] = {{VK_RIGHT, "frame"}, {VK_RIGHT, "child"}, {VK_RIGHT, "&File"},
-                  {VK_LEFT, "child"},  {VK_LEFT, "frame"},  {VK_LEFT, "&WINDOW"}};
-    for (const auto& step : kSteps)
-        ASSERT_TRUE(PressOpens(pChild, step.vk, step.pszOpen))
-            << step.pszOpen << " expected, open: " << OpenMenu(pChild);
     EXPECT_TRUE(CloseMenus());
 }
 
