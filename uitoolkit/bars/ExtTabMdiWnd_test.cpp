@@ -40,11 +40,13 @@ public:
     }
 };
 
-// A child that notes the system commands it gets; help mode is not entered.
+// A child that notes the system commands it gets, with the point of the
+// last; help mode is not entered.
 class CRecordingChild : public CMDIChildWnd
 {
 public:
     std::vector<UINT> m_arrSysCommands;
+    CPoint m_ptSysCommand{0, 0};
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -52,6 +54,7 @@ protected:
         if (message == WM_SYSCOMMAND)
         {
             m_arrSysCommands.push_back(static_cast<UINT>(wParam & 0xFFF0));
+            m_ptSysCommand = CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
             if ((wParam & 0xFFF0) == SC_CONTEXTHELP)
                 return 0;
         }
@@ -246,6 +249,9 @@ TEST_F(ExtTabMdiWndTest, HelpAndCloseActOnlyWhileEnabled)
     tabs.ModifyTabWndStyle(0, CExtTabWnd::StyleHelpEnabled, true);
     click(CExtTabCore::PartHelp);
     EXPECT_EQ(pChild->m_arrSysCommands, std::vector<UINT>{SC_CONTEXTHELP});
+    CPoint ptHelp = CRect(tabs.GetPartButtonRect(CExtTabCore::PartHelp)).CenterPoint();
+    tabs.ClientToScreen(&ptHelp);
+    EXPECT_EQ(pChild->m_ptSysCommand, ptHelp) << "the cursor's place on the screen";
     ASSERT_TRUE(resync(MF_ENABLED)) << "the close button enabled after the resynchronisation";
     click(CExtTabCore::PartClose);
     EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hWndChild); })) << "the child closed";

@@ -200,8 +200,6 @@ public:
         this->PostMessage(WM_CANCELMODE);
         POINT pt;
         ::GetCursorPos(&pt);
-        if (nCode == TTabWnd::HitHelp)
-            ::ClientToScreen(hWndChild, &pt);
         ::PostMessageA(hWndChild, WM_SYSCOMMAND, nCode == TTabWnd::HitClose ? SC_CLOSE : SC_CONTEXTHELP,
                        MAKELPARAM(pt.x, pt.y));
         return bResult;
