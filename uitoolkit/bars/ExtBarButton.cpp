@@ -376,7 +376,10 @@ void CExtBarButton::OnHoverChanged(CPoint point, bool bOn, bool& bSuspendTips)
     if (!IsLiveToolBar(m_pBar))
         return;
     const HWND hWndBar = m_pBar->GetSafeHwnd();
-    if (!CExtControlBar::IsFrameHelpMode(m_pBar) && !IsPopupTrackingActive())
+    // the bar's own docking frame decides: a frame around it in help mode
+    // still wants to know what the mouse covers
+    const CFrameWnd* pFrame = CExtDockBar::GetBarDockingFrame(m_pBar);
+    if ((pFrame == nullptr || !pFrame->m_bHelpMode) && !IsPopupTrackingActive())
     {
         CExtPopupMenuWnd::ItemCoveringNotice notice;
         notice.m_pBarButton = this;

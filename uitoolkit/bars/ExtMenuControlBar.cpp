@@ -9,6 +9,8 @@
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/commands/ExtResourceManager.h"
 
+#include <algorithm>
+
 IMPLEMENT_DYNCREATE(CExtMenuControlBar, CExtToolControlBar)
 
 BEGIN_MESSAGE_MAP(CExtMenuControlBar, CExtToolControlBar)
@@ -948,9 +950,9 @@ bool CExtMenuControlBar::OnPopupNextPrev(HWND hWndHooked, bool bNext)
     const int nTracked = GetMenuTrackingButton();
     if ((nTracked < 0 || !g_bMenuTracking) && !IsSystemMenuShown())
         return true;
-    // the neighbour that opens a menu, circular; the chevron and the right
-    // button open none, and the document button's menu is the child's
-    // system menu, which has its own place in the round
+    // the next selectable button, circular, but the document button: its
+    // menu is the child's system menu, which has its own place in the
+    // round; a button without a menu is highlighted by TrackButtonMenu
     const auto neighbour = [this](int nFrom, bool bForward)
     {
         int n = nFrom;
@@ -959,22 +961,22 @@ bool CExtMenuControlBar::OnPopupNextPrev(HWND hWndHooked, bool bNext)
             n = GetNextVisibleButton(n, bForward, true);
             if (n < 0 || n == nFrom)
                 return nFrom;
-            if (GetButton(n)->CanTrackMenu(false) && !IsDocButton(GetButton(n)))
+            if (!IsDocButton(GetButton(n)))
                 return n;
         }
         return nFrom;
     };
+    // the first and the last button: searched from just outside the ends
     const int nCount = GetButtonsCount();
-    const int nFirst = neighbour(nCount, true) < nCount ? neighbour(nCount, true) : 0;
-    const int nLast = neighbour(-1, false) >= 0 ? neighbour(-1, false) : nCount - 1;
+    const int nFirst = std::max(neighbour(-1, true), 0);
+    const int nLast = std::min(neighbour(nCount, false), nCount - 1);
     const bool bFrameOptionOff = (m_nMenuBarOptions & OptFrameSysMenu) == 0;
     const auto openButton = [this](int nIndex)
     {
         TrackButtonMenu(nIndex, true);
         return true;
     };
-    const auto hasChild = [this]()
-    { return IsMdiMode() && GetActiveMdiChild() != nullptr && !IsFramePrintPreview(DockingFrameOrNull()); };
+    const auto hasChild = [this]() { return IsMdiMode() && GetActiveMdiChild() != nullptr; };
     const bool bButtonMenu = nTracked >= 0 && g_bMenuTracking;
     const bool bDocMenu = bButtonMenu && IsDocButton(GetButton(nTracked));
     if (bButtonMenu && !bDocMenu)
@@ -991,7 +993,8 @@ bool CExtMenuControlBar::OnPopupNextPrev(HWND hWndHooked, bool bNext)
                 return false;
             return openButton(nFirst);
         }
-        if ((hasChild() && TrackChildFrameSystemMenu(nullptr, true)) || TrackMainFrameSystemMenu(nullptr, true))
+        if ((hasChild() && !IsFramePrintPreview(DockingFrameOrNull()) && TrackChildFrameSystemMenu(nullptr, true)) ||
+            TrackMainFrameSystemMenu(nullptr, true))
             return true;
         if (!bFrameOptionOff)
             return false;

@@ -71,6 +71,7 @@ public:
     bool m_bRefuseClose = false;
     std::vector<HWND> m_arrSystemMenus; // windows whose system menu was prepared
     int m_nMenuClosedNotices = 0;       // closed-menu notices that got past the hooks
+    int m_nHelpCommands = 0;            // the top-level "&Help" command item run
 
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
@@ -111,11 +112,13 @@ protected:
             return 0;
         return CMDIFrameWnd::WindowProc(message, wParam, lParam);
     }
+    afx_msg void OnHelpCommand() { ++m_nHelpCommands; }
     void PostNcDestroy() override {}
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CMenuTestFrame, CMDIFrameWnd)
 ON_WM_CREATE()
+ON_COMMAND(0x7504, OnHelpCommand)
 END_MESSAGE_MAP()
 
 class ExtMenuControlBarTest : public ::testing::Test
@@ -262,6 +265,28 @@ protected:
     {
         g_pFrame->MDIMaximize(pChild);
         Pump();
+    }
+    // The open menu: a menu button's text, "frame" or "child" for the system
+    // menu of the frame or of the child, "none" without a menu.
+    static std::string OpenMenu(const CMDIChildWnd* pChild)
+    {
+        if (TopPopup() == nullptr)
+            return "none";
+        const int nTracked = Bar().GetMenuTrackingButton();
+        if (nTracked >= 0 && !Bar().GetButton(nTracked)->IsKindOf(RUNTIME_CLASS(CExtBarMdiDocButton)))
+            return LPCTSTR(Bar().GetButton(nTracked)->GetText());
+        return TopPopup()->GetCmdTargetWnd() == pChild->m_hWnd ? "child" : "frame";
+    }
+    // Left or Right in the open menu, and whether the expected menu opened.
+    // The next key goes out only once the switch has done all it posted: a
+    // key that comes sooner, as the second of two sent at once, is lost.
+    static bool PressOpens(const CMDIChildWnd* pChild, WORD vk, const char* pszExpected)
+    {
+        Key(vk);
+        if (!PumpUntil([&] { return OpenMenu(pChild) == pszExpected && WaitForMenu(); }))
+            return false;
+        Pump();
+        return OpenMenu(pChild) == pszExpected && WaitForMenu();
     }
 
     static CWinApp* g_pApp;
@@ -724,28 +749,8 @@ TEST_F(ExtMenuControlBarTest, RightAndLeftGoRoundTheMenusAndTheSystemMenus)
 {
     CMDIChildWnd* pChild = OpenDocument(g_pBeta);
     ASSERT_NE(pChild, nullptr);
-    Maximize(pChild);
-    ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "<doc>|&File|&Project|&WINDOW|<right>"; })) << ButtonTexts();
-    // the open menu: a menu button's text, "frame" or "child" for a system menu
-    const auto open = [pChild]() -> std::string
-    {
-        if (TopPopup() == nullptr)
-            return "none";
-        const int nTracked = Bar().GetMenuTrackingButton();
-        if (nTracked > 0)
-            return LPCTSTR(Bar().GetButton(nTracked)->GetText());
-        return TopPopup()->GetCmdTargetWnd() == pChild->m_hWnd ? "child" : "frame";
-    };
-    // The next key goes out only once the switch has done all it posted: a
-    // key that comes sooner, as the second of two sent at once, is lost.
-    const auto press = [&open](WORD vk, const char* pszExpected)
-    {
-        Key(vk);
-        if (!PumpUntil([&] { return open() == pszExpected && WaitForMenu(); }))
-            return false;
-        Pump();
-        return open() == pszExpected && WaitForMenu();
-    };
+    const auto open = [pChild] { return OpenMenu(pChild); };
+    const auto press = [pChild](WORD vk, const char* pszExpected) { return PressOpens(pChild, vk, pszExpected); };
     const auto submenuShown = []
     {
         CExtPopupMenuWnd* pSub = TopPopup() != nullptr ? TopPopup()->ItemGetPopup(0) : nullptr;
@@ -753,17 +758,30 @@ TEST_F(ExtMenuControlBarTest, RightAndLeftGoRoundTheMenusAndTheSystemMenus)
                CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr;
     };
 
-    Key('W', true);
-    ASSERT_TRUE(WaitForMenu());
-    ASSERT_EQ(open(), "&WINDOW");
-    const struct
+    // restored, the first and the last menu are the bar's first and last
+    // buttons; maximised, the document and the right button stand outside
+    for (const bool bMaximized : {false, true})
     {
-        WORD vk;
-        const char* pszOpen;
-    } kSteps[] = {{VK_RIGHT, "frame"}, {VK_RIGHT, "child"}, {VK_RIGHT, "&File"},
-                  {VK_LEFT, "child"},  {VK_LEFT, "frame"},  {VK_LEFT, "&WINDOW"}};
-    for (const auto& step : kSteps)
-        ASSERT_TRUE(press(step.vk, step.pszOpen)) << step.pszOpen << " expected, open: " << open();
+        if (bMaximized)
+        {
+            ASSERT_TRUE(CloseMenus());
+            Maximize(pChild);
+        }
+        const std::string sButtons = bMaximized ? "<doc>|&File|&Project|&WINDOW|<right>" : "&File|&Project|&WINDOW";
+        ASSERT_TRUE(PumpUntil([&] { return ButtonTexts() == sButtons; })) << ButtonTexts();
+        Key('W', true);
+        ASSERT_TRUE(WaitForMenu());
+        ASSERT_EQ(open(), "&WINDOW");
+        const struct
+        {
+            WORD vk;
+            const char* pszOpen;
+        } kSteps[] = {{VK_RIGHT, "frame"}, {VK_RIGHT, "child"}, {VK_RIGHT, "&File"},
+                      {VK_LEFT, "child"},  {VK_LEFT, "frame"},  {VK_LEFT, "&WINDOW"}};
+        for (const auto& step : kSteps)
+            ASSERT_TRUE(press(step.vk, step.pszOpen))
+                << step.pszOpen << " expected, open: " << open() << (bMaximized ? " (maximised)" : " (restored)");
+    }
 
     // from a submenu: Left closes it, Right at its edge goes on to the next menu
     ASSERT_TRUE(press(VK_LEFT, "&Project"));
@@ -775,6 +793,53 @@ TEST_F(ExtMenuControlBarTest, RightAndLeftGoRoundTheMenusAndTheSystemMenus)
     Key(VK_RIGHT);
     ASSERT_TRUE(PumpUntil(submenuShown));
     ASSERT_TRUE(press(VK_RIGHT, "&WINDOW")) << open();
+    EXPECT_TRUE(CloseMenus());
+}
+
+// A top-level command item takes its turn among the menus: it is
+// highlighted with no menu open, and Enter runs it.
+TEST_F(ExtMenuControlBarTest, RightFromAMenuStopsAtACommandItem)
+{
+    CMDIChildWnd* pChild = OpenDocument(g_pAlpha);
+    ASSERT_NE(pChild, nullptr);
+    ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "&File|&Edit|Win&dow |&Help"; })) << ButtonTexts();
+    Key('D', true);
+    ASSERT_TRUE(WaitForMenu());
+    ASSERT_EQ(OpenMenu(pChild), "Win&dow ");
+    Key(VK_RIGHT);
+    EXPECT_TRUE(PumpUntil([] { return TopPopup() == nullptr && Bar().IsKeyboardMode(); }))
+        << "the menu closed and the bar in keyboard mode; open: " << OpenMenu(pChild);
+    Pump();
+    EXPECT_EQ(OpenMenu(pChild), "none");
+    EXPECT_EQ(Bar().GetHighlightedButton(), IndexOf("&Help"));
+    const int nRuns = g_pFrame->m_nHelpCommands;
+    Key(VK_RETURN);
+    EXPECT_TRUE(PumpUntil([nRuns] { return g_pFrame->m_nHelpCommands == nRuns + 1; })) << "the command of \"&Help\"";
+}
+
+// A print preview holds back only the way from the first menu to the
+// child's system menu, not the one from the frame's.
+TEST_F(ExtMenuControlBarTest, RightFromTheFramesSystemMenuReachesTheChildsDuringAPrintPreview)
+{
+    CMDIChildWnd* pChild = OpenDocument(g_pBeta);
+    ASSERT_NE(pChild, nullptr);
+    struct PreviewShown
+    {
+        CTestPreviewView view;
+        CView* pOldView = g_pFrame->GetActiveView();
+        ~PreviewShown()
+        {
+            g_pFrame->SetActiveView(pOldView, FALSE);
+            view.DestroyWindow();
+        }
+    } preview;
+    ASSERT_TRUE(preview.view.Create(nullptr, "preview", WS_CHILD, CRect(0, 0, 10, 10), g_pFrame, 0x7E01));
+    g_pFrame->SetActiveView(&preview.view, FALSE);
+    ASSERT_TRUE(CExtControlBar::IsFramePrintPreview(g_pFrame));
+    Key(VK_SPACE, true);
+    ASSERT_TRUE(WaitForMenu());
+    ASSERT_EQ(OpenMenu(pChild), "frame");
+    EXPECT_TRUE(PressOpens(pChild, VK_RIGHT, "child")) << "open: " << OpenMenu(pChild);
     EXPECT_TRUE(CloseMenus());
 }
 

@@ -14,17 +14,52 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <new>
+#include <vector>
 
 namespace tab_mdi_wnd_test
 {
 
-// A strip that can refuse to relay the system's notifications.
+// A strip that can refuse to relay the system's notifications, and counts
+// the releases of the left button over its part buttons.
 class CRelayStrip : public CExtTabMdiWnd
 {
 public:
     bool m_bRefuseRelay = false;
+    int m_nPartReleases = 0;
     bool IsSysNotifyRelay() const override { return !m_bRefuseRelay && CExtTabMdiWnd::IsSysNotifyRelay(); }
+    bool OnButtonClick(int nCode, bool bPressed, int nButton, UINT nFlags) override
+    {
+        const bool bResult = CExtTabMdiWnd::OnButtonClick(nCode, bPressed, nButton, nFlags);
+        if (!bPressed && nButton == 1)
+            ++m_nPartReleases;
+        return bResult;
+    }
+};
+
+// A child that notes the system commands it gets, with the point of the
+// last; help mode is not entered.
+class CRecordingChild : public CMDIChildWnd
+{
+public:
+    std::vector<UINT> m_arrSysCommands;
+    CPoint m_ptSysCommand{0, 0};
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SYSCOMMAND)
+        {
+            m_arrSysCommands.push_back(static_cast<UINT>(wParam & 0xFFF0));
+            m_ptSysCommand = CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
+            if ((wParam & 0xFFF0) == SC_CONTEXTHELP)
+                return 0;
+        }
+        return CMDIChildWnd::WindowProc(message, wParam, lParam);
+    }
 };
 
 // The view a frame shows while it previews printing; only its kind counts.
@@ -63,9 +98,9 @@ protected:
         ASSERT_TRUE(
             m_frame.Create(nullptr, "Kestrelux MDI tabs", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(20, 20, 660, 460)));
         m_app.m_pMainWnd = &m_frame;
-        for (CMDIChildWnd*& pChild : m_children)
+        for (CRecordingChild*& pChild : m_children)
         {
-            pChild = new CMDIChildWnd;
+            pChild = new CRecordingChild;
             const std::string sTitle = "Project " + std::to_string(&pChild - m_children + 1);
             ASSERT_TRUE(pChild->Create(nullptr, sTitle.c_str(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
                                        CFrameWnd::rectDefault, &m_frame));
@@ -107,7 +142,7 @@ protected:
 
     CWinApp m_app{"Kestrelux"};
     CStripFrame m_frame;
-    CMDIChildWnd* m_children[4] = {};
+    CRecordingChild* m_children[4] = {};
 };
 
 TEST_F(ExtTabMdiWndTest, ClickOnATabActivatesItsChild)
@@ -174,6 +209,85 @@ TEST_F(ExtTabMdiWndTest, APrintPreviewHidesTheStripAndGivesItsRoomToTheClient)
     CRect rcAfter;
     ::GetWindowRect(m_frame.m_hWndMDIClient, &rcAfter);
     EXPECT_EQ(rcAfter, rcClient);
+}
+
+TEST_F(ExtTabMdiWndTest, HelpAndCloseActOnlyWhileEnabled)
+{
+    CRelayStrip& tabs = m_frame.m_tabs;
+    tabs.ModifyTabWndStyle(0, CExtTabWnd::StyleHelp | CExtTabWnd::StyleClose, true);
+    m_frame.RecalcLayout();
+    Pump();
+    CRecordingChild* pChild = m_children[3];
+    const HWND hWndChild = pChild->m_hWnd;
+    ASSERT_EQ(ActiveChild(), hWndChild);
+    const auto resync = [&](UINT nEnable)
+    {
+        ::EnableMenuItem(::GetSystemMenu(hWndChild, FALSE), SC_CLOSE, MF_BYCOMMAND | nEnable);
+        ::SendMessageA(m_frame.m_hWndMDIClient, WM_MDIREFRESHMENU, 0, 0);
+        const DWORD dwWanted = nEnable == MF_ENABLED ? DWORD(CExtTabWnd::StyleCloseEnabled) : 0;
+        return PumpUntil([&] { return (tabs.GetTabWndStyle() & CExtTabWnd::StyleCloseEnabled) == dwWanted; });
+    };
+    const auto click = [&](int nPart)
+    {
+        const int nReleases = tabs.m_nPartReleases;
+        kxgui::Click(tabs.m_hWnd, CRect(tabs.GetPartButtonRect(nPart)).CenterPoint());
+        EXPECT_TRUE(PumpUntil([&] { return tabs.m_nPartReleases > nReleases; })) << "the release over part " << nPart;
+        Pump();
+    };
+
+    // a grayed Close item disables the close button; Help is shown but was
+    // never enabled
+    ASSERT_TRUE(resync(MF_GRAYED)) << "the close button disabled after the resynchronisation";
+    ASSERT_EQ(tabs.GetTabWndStyle() & CExtTabWnd::StyleHelpEnabled, 0u);
+    click(CExtTabCore::PartClose);
+    click(CExtTabCore::PartHelp);
+    ASSERT_TRUE(::IsWindow(hWndChild)) << "the child stays open";
+    EXPECT_TRUE(pChild->m_arrSysCommands.empty());
+    EXPECT_FALSE(m_frame.m_bHelpMode);
+
+    // enabled, each acts on the active child
+    tabs.ModifyTabWndStyle(0, CExtTabWnd::StyleHelpEnabled, true);
+    click(CExtTabCore::PartHelp);
+    EXPECT_EQ(pChild->m_arrSysCommands, std::vector<UINT>{SC_CONTEXTHELP});
+    CPoint ptHelp = CRect(tabs.GetPartButtonRect(CExtTabCore::PartHelp)).CenterPoint();
+    tabs.ClientToScreen(&ptHelp);
+    EXPECT_EQ(pChild->m_ptSysCommand, ptHelp) << "the cursor's place on the screen";
+    ASSERT_TRUE(resync(MF_ENABLED)) << "the close button enabled after the resynchronisation";
+    click(CExtTabCore::PartClose);
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hWndChild); })) << "the child closed";
+    EXPECT_TRUE(PumpUntil([&] { return tabs.GetItemCount() == 3; })) << "its tab gone";
+}
+
+TEST_F(ExtTabMdiWndTest, AStripDestroyedBeforeTheClientLeavesItsChain)
+{
+    // once with its window destroyed first, once by its destructor alone
+    for (bool bWindowFirst : {true, false})
+    {
+        alignas(CExtTabMdiWnd) unsigned char buffer[sizeof(CExtTabMdiWnd)];
+        CExtTabMdiWnd* pStrip = new (buffer) CExtTabMdiWnd;
+        ASSERT_TRUE(pStrip->Create(&m_frame, CRect(0, 0, 0, 0), 0x7E02, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                                   CExtTabWnd::OrientationTop));
+        ASSERT_TRUE(pStrip->IsSinkOfWindow(m_frame.m_hWndMDIClient));
+        if (bWindowFirst)
+            pStrip->DestroyWindow();
+        pStrip->~CExtTabMdiWnd();
+        std::fill(std::begin(buffer), std::end(buffer), static_cast<unsigned char>(0xCD));
+
+        // the client goes on: a child opened, activated and closed
+        CMDIChildWnd* pChild = new CMDIChildWnd;
+        ASSERT_TRUE(pChild->Create(nullptr, "Project 5", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                   CFrameWnd::rectDefault, &m_frame))
+            << bWindowFirst;
+        const HWND hWndChild = pChild->m_hWnd;
+        m_frame.MDIActivate(pChild);
+        EXPECT_TRUE(PumpUntil([&] { return ActiveChild() == hWndChild && SelectedChild() == hWndChild; }))
+            << bWindowFirst << ": the new child active and its tab selected";
+        m_frame.MDIActivate(m_children[1]);
+        EXPECT_TRUE(PumpUntil([&] { return SelectedChild() == m_children[1]->m_hWnd; })) << bWindowFirst;
+        pChild->MDIDestroy();
+        EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hWndChild) && m_frame.m_tabs.GetItemCount() == 4; }))
+            << bWindowFirst << ": the child closed and its tab gone";
+    }
 }
 
 TEST_F(ExtTabMdiWndTest, TheStripRelaysSystemNotificationsWhenItSaysSo)

@@ -344,6 +344,29 @@ TEST_F(ExtTabWndTest, RemovalNoticeComesWithTheSelectionLetGoAndTheItemsStillThe
     }
 }
 
+TEST_F(ExtTabWndTest, GroupRangeOfAnIndexOutOfRangeIsNone)
+{
+    CTestTabWnd& tabs = AddStrip(T::StyleGroups);
+    AddItems(tabs, 4);
+    tabs.GetItem(2)->ModifyStyle(0, T::ItemGroupStart);
+    const struct
+    {
+        int nIndex;
+        int nFirst, nLast;
+    } cases[] = {{3, 2, 3}, {1, 0, 1}, {4, -1, -1}, {-2, -1, -1}, {-1, -1, -1}};
+    for (const auto& c : cases)
+    {
+        int nFirst = 99, nLast = 99;
+        CExtTabWnd::TAB_ITEM_INFO* pFirst = tabs.GetItem(0);
+        CExtTabWnd::TAB_ITEM_INFO* pLast = tabs.GetItem(0);
+        tabs.GetGroupRange(c.nIndex, nFirst, nLast, &pFirst, &pLast);
+        EXPECT_EQ(nFirst, c.nFirst) << c.nIndex;
+        EXPECT_EQ(nLast, c.nLast) << c.nIndex;
+        EXPECT_EQ(pFirst, tabs.GetItem(c.nFirst)) << c.nIndex;
+        EXPECT_EQ(pLast, tabs.GetItem(c.nLast)) << c.nIndex;
+    }
+}
+
 TEST_F(ExtTabWndTest, PaintsInEveryThemeAndOrientation)
 {
     const HICON hIcons[] = {CExtPaintManager::CreateColorSampleIcon(RGB(200, 40, 40)),

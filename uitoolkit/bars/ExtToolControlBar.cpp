@@ -575,16 +575,22 @@ CSize CExtToolControlBar::KeepLayoutSize(CSize size)
 {
     if (IsFloating())
         m_sizeFloated = size;
-    else if (m_pDockBar != nullptr && IsDockedVertically())
+    else if (!IsPanelBar() || m_pDockBar != nullptr)
     {
-        // a tool bar's minimal height is its thickness, a panel's its length
-        m_sizeDockedV = size;
-        m_nNcHeight = IsPanelBar() ? size.cy : size.cx;
-    }
-    else if (m_pDockBar != nullptr)
-    {
-        m_sizeDockedH = size;
-        m_nNcWidth = IsPanelBar() ? size.cx : size.cy;
+        // A tool bar that a dialog places itself lies by its alignment style
+        // and keeps its sizes as a docked one does; a panel there has no
+        // size of its kind to keep. A tool bar's minimal extent is its
+        // thickness, a panel's its length.
+        if (IsDockedHorizontally())
+        {
+            m_sizeDockedH = size;
+            m_nNcWidth = IsPanelBar() ? size.cx : size.cy;
+        }
+        else if (IsDockedVertically())
+        {
+            m_sizeDockedV = size;
+            m_nNcHeight = IsPanelBar() ? size.cy : size.cx;
+        }
     }
     if (m_pDockSite == nullptr)
     {

@@ -472,6 +472,69 @@ TEST_F(ExtToolControlBarTest, TheFrameMaySuspendTheBarsTips)
     tip.Hide();
 }
 
+// A frame inside the test frame, with docking of its own, that counts the
+// covering notices of bar buttons it receives.
+class CInnerDockFrame : public CFrameWnd
+{
+public:
+    std::vector<const CExtBarButton*> m_arrCovered;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CExtPopupMenuWnd::g_nMsgItemCoveringNotification)
+        {
+            const auto* pNotice = reinterpret_cast<const CExtPopupMenuWnd::ItemCoveringNotice*>(wParam);
+            if (pNotice->m_pBarButton != nullptr)
+                m_arrCovered.push_back(pNotice->m_pBarButton);
+            return 0;
+        }
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
+    void PostNcDestroy() override {}
+};
+
+// Only the help mode of the bar's own docking frame holds the covering
+// notice back; an outer frame's does not.
+TEST_F(ExtToolControlBarTest, OnlyTheBarsOwnFrameInHelpModeHoldsTheCoveringNoticeBack)
+{
+    CInnerDockFrame inner;
+    ASSERT_TRUE(inner.Create(nullptr, "inner", WS_CHILD | WS_VISIBLE, CRect(10, 60, 500, 300), &m_frame));
+    ASSERT_TRUE(CExtControlBar::EnableFrameDocking(&inner));
+    CExtToolControlBar bar;
+    ASSERT_TRUE(bar.Create("Inner tools", &inner, kIdBar + 5, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    ASSERT_TRUE(bar.LoadToolBarResource(128));
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    inner.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+    inner.RecalcLayout();
+    kxgui::PumpUntilIdle();
+    ASSERT_EQ(CExtDockBar::GetBarDockingFrame(&bar), &inner);
+    CExtBarButton* pButton = bar.GetButton(0);
+    ASSERT_FALSE(pButton->IsSeparator());
+    const CPoint pt = pButton->GetRect().CenterPoint();
+
+    const struct
+    {
+        BOOL bOuterHelp, bInnerHelp;
+        size_t nNotices;
+    } cases[] = {{TRUE, FALSE, 1}, {FALSE, TRUE, 0}, {FALSE, FALSE, 1}};
+    for (const auto& c : cases)
+    {
+        m_frame.m_bHelpMode = c.bOuterHelp;
+        inner.m_bHelpMode = c.bInnerHelp;
+        inner.m_arrCovered.clear();
+        bool bSuspendTips = true;
+        pButton->OnHoverChanged(pt, true, bSuspendTips);
+        EXPECT_EQ(inner.m_arrCovered.size(), c.nNotices) << c.bOuterHelp << c.bInnerHelp;
+        EXPECT_TRUE(inner.m_arrCovered.empty() || inner.m_arrCovered[0] == pButton);
+        EXPECT_FALSE(bSuspendTips);
+        pButton->OnHoverChanged(pt, false, bSuspendTips);
+    }
+    m_frame.m_bHelpMode = inner.m_bHelpMode = FALSE;
+    bar.DestroyWindow();
+    inner.DestroyWindow();
+}
+
 // A button that shows the hand cursor over itself.
 class CHandButton : public CExtBarButton
 {
@@ -910,6 +973,42 @@ TEST_F(ExtToolControlBarTest, BarInADialogOffersItsChevronOnlyForHiddenButtons)
     g_CmdManager->DetachWindowFromProfile(host.m_hWnd);
     host.DestroyWindow();
     m_frame.m_kind = CTestDockFrame::Kind::MainFrame;
+}
+
+// A bar that a dialog places itself keeps the sizes of its layout as a
+// docked bar of the same alignment does, and its minimal extent with them.
+TEST_F(ExtToolControlBarTest, BarInADialogKeepsItsLayoutSizeByItsAlignment)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Kestrelux dialog bar test", WS_POPUP | WS_VISIBLE,
+                              CRect(100, 100, 500, 300), &m_frame, 0));
+    ASSERT_TRUE(g_CmdManager->AttachWindowToProfile(kProfile, host.m_hWnd));
+    for (const DWORD dwAlign : {DWORD(CBRS_ALIGN_TOP), DWORD(CBRS_ALIGN_LEFT)})
+    {
+        const bool bHorz = dwAlign == CBRS_ALIGN_TOP;
+        CExtToolControlBar bar;
+        ASSERT_TRUE(bar.Create("Dialog tools", &host, kIdBar + 6, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        ASSERT_TRUE(bar.IsDialogHosted());
+        bar.SetBarStyle((bar.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY)) | dwAlign);
+        ASSERT_TRUE(bar.LoadToolBarResource(128));
+        const CSize size = bar.CalcFixedLayout(FALSE, bHorz);
+        if (bHorz)
+        {
+            EXPECT_NE(bar.m_sizeDockedH, CSize(200, 150));
+            EXPECT_EQ(bar.GetMinimalWidth(), bar.m_sizeDockedH.cy);
+            // kept before the margin that a bar without dock site adds
+            EXPECT_GT(size.cy, bar.m_sizeDockedH.cy);
+        }
+        else
+        {
+            EXPECT_NE(bar.m_sizeDockedV, CSize(150, 200));
+            EXPECT_EQ(bar.GetMinimalHeight(), bar.m_sizeDockedV.cx);
+            EXPECT_GT(size.cx, bar.m_sizeDockedV.cx);
+        }
+        bar.DestroyWindow();
+    }
+    g_CmdManager->DetachWindowFromProfile(host.m_hWnd);
+    host.DestroyWindow();
 }
 
 // Three bars in one frame: docked at the top with a checked, a disabled, a

@@ -57,6 +57,9 @@ public:
     static constexpr UINT SyncDelay = 10;
 
     CExtTMWI() : CExtHookSink(true) { this->m_nMdiFlags |= 0x01; }
+    // A strip that goes before the MDI client must not stay in the client's
+    // chain: the client's next message would reach a freed sink.
+    ~CExtTMWI() override { RemoveAllWndHooks(); }
 
     mutable CExtCmdIcon m_iconMdiItem;
     BYTE m_nMdiLayerFlags = 0;
@@ -184,6 +187,12 @@ public:
         const bool bResult = TTabWnd::OnButtonClick(nCode, bPressed, nButton, nFlags);
         if (bPressed || (nCode != TTabWnd::HitClose && nCode != TTabWnd::HitHelp))
             return bResult;
+        // a disabled button only refuses the press; its release over the
+        // button must not act either
+        const DWORD dwEnabled =
+            nCode == TTabWnd::HitClose ? DWORD(TTabWnd::StyleCloseEnabled) : DWORD(TTabWnd::StyleHelpEnabled);
+        if ((this->GetTabWndStyle() & dwEnabled) == 0)
+            return bResult;
         const typename TTabWnd::TAB_ITEM_INFO* pItem = this->GetSelectedItem();
         const HWND hWndChild = pItem != nullptr ? reinterpret_cast<HWND>(pItem->m_lParam) : nullptr;
         if (hWndChild == nullptr || !::IsWindow(hWndChild))
@@ -191,8 +200,6 @@ public:
         this->PostMessage(WM_CANCELMODE);
         POINT pt;
         ::GetCursorPos(&pt);
-        if (nCode == TTabWnd::HitHelp)
-            ::ClientToScreen(hWndChild, &pt);
         ::PostMessageA(hWndChild, WM_SYSCOMMAND, nCode == TTabWnd::HitClose ? SC_CLOSE : SC_CONTEXTHELP,
                        MAKELPARAM(pt.x, pt.y));
         return bResult;
@@ -337,6 +344,7 @@ public:
     {
         switch (message)
         {
+        case WM_DESTROY: RemoveAllWndHooks(); break;
         case WM_TIMER:
             if (wParam != TimerSync)
                 break;

@@ -57,6 +57,11 @@ int CExtTabCore::FindItemByStyle(DWORD dwRequired, DWORD dwExcluded, int nStartA
 
 void CExtTabCore::GetGroupRange(int nIndex, int& nFirst, int& nLast) const
 {
+    if (nIndex < 0 || nIndex >= GetItemCount())
+    {
+        nFirst = nLast = -1;
+        return;
+    }
     nFirst = nIndex;
     while (nFirst > 0 && !m_items[nFirst]->IsGroupStart())
         --nFirst;

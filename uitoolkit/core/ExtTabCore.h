@@ -129,7 +129,7 @@ public:
     int GetSelectedIndex() const { return m_nSelIndex; }
     int FindItemByData(LONG_PTR lParam, int nStartAfter, bool bVisible, bool bHidden) const;
     int FindItemByStyle(DWORD dwRequired, DWORD dwExcluded, int nStartAfter) const;
-    void GetGroupRange(int nIndex, int& nFirst, int& nLast) const;
+    void GetGroupRange(int nIndex, int& nFirst, int& nLast) const; // -1 and -1 for an index out of range
     // Changes the style of an item, keeping the visible count and the one
     // active member per group; answers the old style.
     DWORD ModifyItemStyle(int nIndex, DWORD dwRemove, DWORD dwAdd);

@@ -138,10 +138,10 @@ TEST(ExtTabCore, GroupsSpanFromAGroupStartToTheNext)
     {
         int nIndex;
         int nFirst, nLast;
-    } cases[] = {{0, 0, 1}, {1, 0, 1}, {2, 2, 4}, {4, 2, 4}, {5, 5, 5}};
+    } cases[] = {{0, 0, 1}, {1, 0, 1}, {2, 2, 4}, {4, 2, 4}, {5, 5, 5}, {-1, -1, -1}, {-3, -1, -1}, {6, -1, -1}};
     for (const auto& c : cases)
     {
-        int nFirst = -1, nLast = -1;
+        int nFirst = 99, nLast = 99;
         strip.GetGroupRange(c.nIndex, nFirst, nLast);
         EXPECT_EQ(nFirst, c.nFirst) << c.nIndex;
         EXPECT_EQ(nLast, c.nLast) << c.nIndex;
