@@ -180,7 +180,7 @@ protected:
         EXPECT_TRUE(pMenu->LoadMenu(Target(), kDocumentMenu));
         return pMenu;
     }
-    static CExtPopupMenuTracker& Tracker() { return CExtPopupMenuWnd::GetTracker(); }
+    static CExtPopupMenuTracker& Tracker() { return CExtPopupMenuTracker::Instance(); }
 
     CWinApp m_app{"Kestrelux"};
     CMenuOwnerFrame* m_pFrame = nullptr;
@@ -431,7 +431,7 @@ TEST_F(PopupMenuTrackingTest, AMenuWithoutAnimationSurfacesStillFinishesAndTakes
     // a few messages at a time: a menu that keeps asking for paints must
     // fail the wait, not keep the pump busy for ever
     const bool bFinished =
-        kxgui::PumpUntil([] { return CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr; }, 5000,
+        kxgui::PumpUntil([] { return CExtPopupMenuTracker::Instance().GetAnimatingPopup() == nullptr; }, 5000,
                          []
                          {
                              MSG msg;
