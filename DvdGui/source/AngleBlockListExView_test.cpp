@@ -154,7 +154,7 @@ protected:
     void CloseMenu()
     {
         Pump();
-        for (int n = 0; n < 3 && CExtPopupMenuWnd::GetTracker().GetTopPopup() != nullptr; ++n)
+        for (int n = 0; n < 3 && CExtPopupMenuTracker::Instance().GetTopPopup() != nullptr; ++n)
         {
             kxtest::PressMenuKey(VK_ESCAPE);
             Pump();
@@ -571,7 +571,7 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
                 .Send();
         kxgui::Click(m_strip->m_hWnd, TileCentre(m.tiles[0]), true);
         Pump();
-        CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+        CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
         ASSERT_NE(pMenu, nullptr);
         ASSERT_EQ(pMenu->ItemGetCount(), 9);
         const int items[] = {0, 1, 2, 4, 6, 8};

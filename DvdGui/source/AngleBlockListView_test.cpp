@@ -326,7 +326,7 @@ TEST_F(AngleBlockListViewTest, SelectionPicturesAndReadOnlyKeys)
     Chord(VK_OEM_PERIOD, true);
     kxgui::Click(m_strip->m_hWnd, TileCentre(1), true);
     Pump();
-    EXPECT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
+    EXPECT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), nullptr);
     EXPECT_TRUE(m_revisions.actions.empty());
     for (CAngleBlock* pBlock : m_blocks)
         EXPECT_FALSE(pBlock->GetIlvu(0)->IsStock());
@@ -355,13 +355,13 @@ TEST_F(AngleBlockListViewTest, EditKeysAndMenu)
 
     kxgui::Click(m_strip->m_hWnd, TileCentre(1), true);
     Pump();
-    CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+    CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
     ASSERT_NE(pMenu, nullptr);
     ASSERT_EQ(pMenu->ItemGetCount(), 5);
     EXPECT_STREQ(pMenu->ItemGetText(4), "Rest&ore block");
     EXPECT_STREQ(pMenu->ItemGetAccelText(4), "Ctrl+Shift+Z");
     EXPECT_TRUE(pMenu->ItemIsEnabled(4));
-    for (int n = 0; n < 3 && CExtPopupMenuWnd::GetTracker().GetTopPopup() != nullptr; ++n)
+    for (int n = 0; n < 3 && CExtPopupMenuTracker::Instance().GetTopPopup() != nullptr; ++n)
     {
         kxtest::PressMenuKey(VK_ESCAPE);
         Pump();

@@ -878,7 +878,7 @@ protected:
     {
         kxgui::Click(m_preview->m_hWnd, point, true);
         kxgui::PumpUntilIdle();
-        CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+        CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
         if (pMenu != nullptr && !kxgui::PumpUntil(kxtest::IsMenuTakingKeys))
             ADD_FAILURE() << "gave up waiting for the context menu to take input";
         return pMenu;
@@ -962,7 +962,7 @@ TEST_F(PreviewEditTest, CellMenuCommandsMakeOneRevisionEach)
     }
     kxtest::PressMenuKey(VK_ESCAPE);
     kxgui::PumpUntilIdle();
-    ASSERT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
+    ASSERT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), nullptr);
 
     struct Case
     {
@@ -999,7 +999,7 @@ TEST_F(PreviewEditTest, CellMenuCommandsMakeOneRevisionEach)
         }
         else
             PointAt(*pMenu, c.nItem);
-        ASSERT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
+        ASSERT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), nullptr);
         ASSERT_EQ(m_doc.GetRevisions().GetCurrentIndex(), nBefore + 1);
         EXPECT_STREQ(Current().m_strDescription, c.text);
         EXPECT_STREQ(Current().m_strPath, path);
@@ -1175,7 +1175,7 @@ TEST_F(CellPreviewTest, MenusOnlyInsideTheEditablePicture)
         const CPoint point = bReadOnly ? picture.CenterPoint() : CPoint(picture.left + 5, picture.bottom + 3);
         kxgui::Click(m_preview->m_hWnd, point, true);
         kxgui::PumpUntilIdle();
-        EXPECT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr) << bReadOnly;
+        EXPECT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), nullptr) << bReadOnly;
         m_preview.reset();
         ::DestroyWindow(m_hHost);
         m_hHost = nullptr;

@@ -170,7 +170,7 @@ protected:
         kxgui::Click(Tree().m_hWnd, pt, true);
         Pump();
         std::vector<MenuEntry> entries;
-        CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+        CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
         if (pMenu == nullptr)
             return entries;
         EXPECT_TRUE(kxgui::PumpUntil(kxtest::IsMenuTakingKeys, 5000, [this] { Pump(); }))
@@ -199,7 +199,7 @@ protected:
         }
         kxtest::PressMenuKey(VK_RETURN);
         Pump();
-        ASSERT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
+        ASSERT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), nullptr);
     }
     // A key as the user types it, then the windows' pre-translation.
     void Type(WORD vk, bool bCtrl, bool bShift)
@@ -433,7 +433,7 @@ TEST_F(DvdTreePaneTest, DomainMenusFollowTheNodeKind)
         }
         if (c.node == &vts)
         {
-            CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+            CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
             ASSERT_NE(pMenu, nullptr);
             kxgui::SaveArtifact(kxgui::CaptureScreen(pMenu->m_hWnd, false), "disc_tree_domain_menu.png");
         }

@@ -323,7 +323,7 @@ TEST_F(LogCtrlTest, TheContextMenuOffersCopyAndClear)
     kxgui::Activate(m_host.m_hWnd);
     kxgui::Click(m_log->m_hWnd, {40, 40}, true);
     kxgui::PumpUntilIdle();
-    CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+    CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
     ASSERT_NE(pMenu, nullptr);
     ASSERT_EQ(pMenu->ItemGetCount(), 2);
     const struct
@@ -343,7 +343,7 @@ TEST_F(LogCtrlTest, TheContextMenuOffersCopyAndClear)
     kxtest::PressMenuKey(VK_DOWN);
     kxtest::PressMenuKey(VK_RETURN);
     kxgui::PumpUntilIdle();
-    EXPECT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
+    EXPECT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), nullptr);
     EXPECT_EQ(PaneText(), "");
 }
 

@@ -121,7 +121,7 @@ protected:
         kxgui::Click(list.m_hWnd, PointOf(list, pItem), true);
         Pump();
         std::vector<Entry> entries;
-        CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+        CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
         if (pMenu == nullptr)
             return entries;
         EXPECT_TRUE(kxgui::PumpUntil(kxtest::IsMenuTakingKeys, 5000, [this] { Pump(); }))

@@ -104,6 +104,11 @@ public:
     // Loads a string resource: from the table set below when there is one,
     // else, in the Windows build, from the program's own resources.
     BOOL LoadString(UINT nID);
+#ifdef _WIN32
+    // Loads a string resource from the given module's string table (never
+    // from the table below); false and empty when it has none.
+    BOOL LoadString(HINSTANCE hInstance, UINT nID);
+#endif
 
     // Returns the text for an ID, or nullptr when there is none. Set once at
     // start-up (the native build has no resources of its own).

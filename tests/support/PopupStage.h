@@ -81,13 +81,13 @@ private:
 // one finishes on a timer step. False when one still ran after a few seconds.
 inline bool WaitForPopupAnimations()
 {
-    return kxgui::PumpUntil([] { return CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr; });
+    return kxgui::PumpUntil([] { return CExtPopupMenuTracker::Instance().GetAnimatingPopup() == nullptr; });
 }
 
 // The top menu of the tracked tree is shown and has finished appearing.
 inline bool IsMenuShown()
 {
-    CExtPopupMenuTracker& tracker = CExtPopupMenuWnd::GetTracker();
+    CExtPopupMenuTracker& tracker = CExtPopupMenuTracker::Instance();
     CExtPopupMenuWnd* pTop = tracker.GetTopPopup();
     return pTop != nullptr && pTop->GetSafeHwnd() != nullptr && pTop->IsWindowVisible() && pTop->m_animation.Finished &&
            tracker.GetAnimatingPopup() == nullptr;
@@ -96,7 +96,7 @@ inline bool IsMenuShown()
 // ... and keys sent now reach it through its hook.
 inline bool IsMenuTakingKeys()
 {
-    return IsMenuShown() && CExtPopupMenuWnd::GetTracker().GetKeyboardHook() != nullptr && kxgui::KeysComeHere();
+    return IsMenuShown() && CExtPopupMenuTracker::Instance().GetKeyboardHook() != nullptr && kxgui::KeysComeHere();
 }
 
 // A key for the open menu, sent once the menu takes keys (a key that comes

@@ -192,7 +192,7 @@ protected:
     static CExtMenuControlBar& Bar() { return g_pFrame->m_wndMenuBar; }
     static void Pump() { PumpAppUntilIdle(*g_pApp); }
     static bool PumpUntil(const std::function<bool()>& done) { return PumpAppUntil(*g_pApp, done); }
-    static CExtPopupMenuWnd* TopPopup() { return CExtPopupMenuWnd::GetTracker().GetTopPopup(); }
+    static CExtPopupMenuWnd* TopPopup() { return CExtPopupMenuTracker::Instance().GetTopPopup(); }
     // Real keys pumped through the application's pre-translation, as the
     // program's loop does: without it the frame never sees Alt+Space first,
     // the system's translation turns it into a character and the default
@@ -755,7 +755,7 @@ TEST_F(ExtMenuControlBarTest, RightAndLeftGoRoundTheMenusAndTheSystemMenus)
     {
         CExtPopupMenuWnd* pSub = TopPopup() != nullptr ? TopPopup()->ItemGetPopup(0) : nullptr;
         return pSub != nullptr && pSub->GetSafeHwnd() != nullptr && pSub->IsWindowVisible() &&
-               CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr;
+               CExtPopupMenuTracker::Instance().GetAnimatingPopup() == nullptr;
     };
 
     // restored, the first and the last menu are the bar's first and last

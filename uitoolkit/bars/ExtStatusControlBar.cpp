@@ -514,7 +514,7 @@ void CExtStatusControlBar::OnMouseMove(UINT nFlags, CPoint point)
     if (nIndex == m_nTipPane)
         return;
     m_nTipPane = nIndex;
-    CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    CExtPopupMenuTipWnd& tip = CExtPopupMenuTracker::Instance().GetTipWnd();
     const CString sTip = nIndex >= 0 ? GetPaneTipText(nIndex) : CString();
     if (sTip.IsEmpty())
     {

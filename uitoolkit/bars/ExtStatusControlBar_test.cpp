@@ -266,7 +266,7 @@ TEST_F(ExtStatusControlBarTest, PaneTooltipShowsWhenHovered)
     static std::vector<std::string> s_freed;
     s_freed.clear();
     CWnd::g_pfnToolTipTextFreed = [](LPCSTR lpszText) { s_freed.emplace_back(lpszText); };
-    CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    CExtPopupMenuTipWnd& tip = CExtPopupMenuTracker::Instance().GetTipWnd();
     kxgui::InputScript().MoveTo(m_bar.m_hWnd, PaneRect(4).CenterPoint()).Send();
     const bool bShown = PumpUntil([&] { return tip.GetSafeHwnd() != nullptr && tip.IsWindowVisible(); });
     CWnd::g_pfnToolTipTextFreed = nullptr;
@@ -462,7 +462,7 @@ TEST_F(ExtStatusControlBarTest, RightClickShowsTheFramesBarsMenu)
     DockTitledPane("Titled pane");
     m_bar.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_bar.m_hWnd), MAKELPARAM(pt.x, pt.y));
     ASSERT_TRUE(IsPopupTrackingActive());
-    CExtPopupMenuWnd* pPopup = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+    CExtPopupMenuWnd* pPopup = CExtPopupMenuTracker::Instance().GetTopPopup();
     bool bListed = false;
     for (int i = 0; i < pPopup->ItemGetCount(); ++i)
         bListed = bListed || pPopup->GetItemAt(i).GetCmdID() == kIdPane;

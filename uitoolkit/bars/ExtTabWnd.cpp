@@ -804,7 +804,7 @@ void CExtTabWnd::HideTips()
 
 CExtPopupMenuTipWnd* CExtTabWnd::GetSharedTipWindow() const
 {
-    return &CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    return &CExtPopupMenuTracker::Instance().GetTipWnd();
 }
 
 void CExtTabWnd::ShowItemTip(CExtPopupMenuTipWnd* pTip, const CRect& rcScreen, const CString& sText)

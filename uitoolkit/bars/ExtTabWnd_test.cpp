@@ -644,7 +644,7 @@ std::string ToolText(CExtTabWnd& tabs)
 // gets no tool.
 TEST_F(ExtTabWndTest, TipsShowClippedTextsAndNoneForCloseAndTabList)
 {
-    CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    CExtPopupMenuTipWnd& tip = CExtPopupMenuTracker::Instance().GetTipWnd();
     // What the tip shows after a move to a point of the strip: its text
     // (empty when hidden) and the screen rectangle it is shown for.
     const auto tipAfterMoveTo = [this, &tip](CTestTabWnd& tabs, CPoint pt)

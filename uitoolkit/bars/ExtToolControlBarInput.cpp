@@ -90,7 +90,7 @@ void CExtToolControlBar::CancelTrackingInAllBars()
                 static_cast<CExtToolControlBar*>(pBar)->SetTrackedButton(-1);
         }
     }
-    CExtPopupMenuTracker& tracker = CExtPopupMenuWnd::GetTracker();
+    CExtPopupMenuTracker& tracker = CExtPopupMenuTracker::Instance();
     CExtPopupMenuWnd* pPopup = tracker.GetTopPopup();
     if (pPopup != nullptr && !tracker.IsClosing() && pPopup->GetSafeHwnd() != nullptr)
         pPopup->PostMessage(WM_CANCELMODE);

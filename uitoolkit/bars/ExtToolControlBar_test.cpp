@@ -397,7 +397,7 @@ TEST_F(ExtToolControlBarTest, HoverShowsTheTipOfTheButton)
     kxgui::PumpUntilIdle();
     EXPECT_EQ(m_bar.GetHoverButton(), 6);
     EXPECT_TRUE(m_bar.GetButton(6)->IsHover());
-    CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    CExtPopupMenuTipWnd& tip = CExtPopupMenuTracker::Instance().GetTipWnd();
     EXPECT_STREQ(LPCTSTR(tip.m_sText), "Print");
     EXPECT_EQ(tip.GetTipType(), CExtPopupMenuTipWnd::TipTypeRectBelow);
     // the framework's tooltip control gets nothing: the bar shows its own
@@ -415,7 +415,7 @@ TEST_F(ExtToolControlBarTest, HoverShowsTheTipOfTheButton)
 TEST_F(ExtToolControlBarTest, TheHoverTipComesBackFromAnotherWindowsTip)
 {
     LoadAndDock();
-    CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    CExtPopupMenuTipWnd& tip = CExtPopupMenuTracker::Instance().GetTipWnd();
     tip.Hide();
     kxgui::InputScript().MoveTo(m_frame.m_hWnd, CPoint(300, 300)).Send();
     kxgui::PumpUntilIdle();
@@ -440,7 +440,7 @@ TEST_F(ExtToolControlBarTest, TheHoverTipComesBackFromAnotherWindowsTip)
 TEST_F(ExtToolControlBarTest, TheFrameMaySuspendTheBarsTips)
 {
     LoadAndDock();
-    CExtPopupMenuTipWnd& tip = CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    CExtPopupMenuTipWnd& tip = CExtPopupMenuTracker::Instance().GetTipWnd();
     tip.Hide();
     CPoint pt = Centre(6);
     m_bar.ClientToScreen(&pt);
@@ -615,7 +615,7 @@ TEST_F(ExtToolControlBarTest, DropDownMenusAndSeparatedDropDowns)
         }());
     kxgui::PumpUntilIdle();
     EXPECT_EQ(m_bar.GetMenuTrackingButton(), 4);
-    CExtPopupMenuWnd* pTop = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+    CExtPopupMenuWnd* pTop = CExtPopupMenuTracker::Instance().GetTopPopup();
     ASSERT_NE(pTop, nullptr);
     EXPECT_TRUE(pTop->IsKindOf(RUNTIME_CLASS(CExtPopupColorMenuWnd)));
     // set up from the button once started: colours, notify value, buttons
@@ -687,7 +687,7 @@ TEST_F(ExtToolControlBarTest, ChevronTipAndMenu)
     kxgui::Click(m_bar.m_hWnd, pChevron->GetRect().CenterPoint());
     kxgui::PumpUntilIdle();
     ASSERT_TRUE(IsPopupTrackingActive());
-    CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+    CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
     ASSERT_NE(pMenu, nullptr);
     std::string sItems;
     for (int i = 0; i < pMenu->ItemGetCount(); ++i)
@@ -959,7 +959,7 @@ TEST_F(ExtToolControlBarTest, BarInADialogOffersItsChevronOnlyForHiddenButtons)
         kxgui::Click(bar.m_hWnd, bar.GetChevron()->GetRect().CenterPoint());
         kxgui::PumpUntilIdle();
         ASSERT_TRUE(IsPopupTrackingActive());
-        CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+        CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
         ASSERT_NE(pMenu, nullptr);
         ASSERT_GT(pMenu->ItemGetCount(), 0);
         EXPECT_FALSE(pMenu->GetItemAt(pMenu->ItemGetCount() - 1).IsSeparator());

@@ -284,7 +284,7 @@ void CExtPopupBaseWnd::OnTimer(UINT_PTR nIDEvent)
         }
         // the menus ignore pointer input while one of them animates
         if (m_animation.Finished && IsKindOf(RUNTIME_CLASS(CExtPopupMenuWnd)))
-            CExtPopupMenuWnd::GetTracker().SetAnimatingPopup(nullptr);
+            static_cast<CExtPopupMenuWnd*>(this)->GetTracker().SetAnimatingPopup(nullptr);
         return;
     }
     case ID_TIMER_DELAYED_SHOW:

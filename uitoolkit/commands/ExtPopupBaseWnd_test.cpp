@@ -240,7 +240,7 @@ TEST_F(PopupBaseTest, AStepAfterTheEndStillFreesTheMenusInput)
     menu.m_animation.Kind = CExtPopupAnimation::AnimationNone;
     menu.ResetAnimation();
     ASSERT_TRUE(menu.m_animation.Finished);
-    CExtPopupMenuTracker& tracker = CExtPopupMenuWnd::GetTracker();
+    CExtPopupMenuTracker& tracker = CExtPopupMenuTracker::Instance();
     tracker.SetAnimatingPopup(&menu);
     menu.SendMessage(WM_TIMER, CExtPopupBaseWnd::ID_TIMER_ANIMATION);
     EXPECT_EQ(tracker.GetAnimatingPopup(), nullptr);

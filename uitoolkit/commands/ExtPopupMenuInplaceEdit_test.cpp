@@ -249,7 +249,7 @@ TEST_F(PopupMenuInplaceEditTest, AClickOnAnEditItemInContextHelpTrackingClosesTh
     kxgui::PumpUntilIdle();
     // no edit came up: the menus are gone
     EXPECT_FALSE(::IsWindow(hWndEdit) && ::IsWindowVisible(hWndEdit));
-    EXPECT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
+    EXPECT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), nullptr);
 }
 
 TEST_F(PopupMenuInplaceEditTest, EnterAssignsTheTextAndClosesTheMenu)

@@ -182,7 +182,7 @@ protected:
     {
         EXPECT_TRUE(kxgui::PumpUntil(
             [pMenu]
-            { return pMenu->m_animation.Finished && CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr; }))
+            { return pMenu->m_animation.Finished && CExtPopupMenuTracker::Instance().GetAnimatingPopup() == nullptr; }))
             << "the menu to finish appearing";
     }
     static bool Key(CExtPopupMenuWnd* pMenu, UINT nKey)
@@ -190,7 +190,7 @@ protected:
         bool bPassOn = false;
         return pMenu->OnKeyDown(nKey, 1, 0, bPassOn);
     }
-    static bool IsTracked() { return CExtPopupMenuWnd::GetTracker().GetTopPopup() != nullptr; }
+    static bool IsTracked() { return CExtPopupMenuTracker::Instance().GetTopPopup() != nullptr; }
 
     CWinApp m_app{"Kestrelux"};
     CTargetFrame* m_pFrame = nullptr;

@@ -17,9 +17,9 @@
 namespace
 {
 
-bool IsTopMenuOwnerDrawn()
+bool IsTopMenuOwnerDrawn(const CExtPopupMenuWnd& menu)
 {
-    const CExtPopupMenuWnd* pTop = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+    const CExtPopupMenuWnd* pTop = menu.GetTracker().GetTopPopup();
     return pTop != nullptr && (pTop->TrackFlagsGet() & CExtPopupMenuWnd::TRACK_OWNER_DRAW) != 0;
 }
 
@@ -374,7 +374,7 @@ void CExtPopupMenuWnd::PaintItems(CDC& dc)
     }
     visible_items_t list;
     GetVisibleItems(dc.GetSafeHdc(), list);
-    const bool bOffer = !IsNoHookTracking() && IsTopMenuOwnerDrawn();
+    const bool bOffer = !IsNoHookTracking() && IsTopMenuOwnerDrawn(*this);
     bool bPrevToolButton = false;
     for (INT_PTR i = 0; i < list.GetSize(); ++i)
     {
@@ -411,7 +411,7 @@ void CExtPopupMenuWnd::PaintItemsPalette(CDC& dc)
 {
     visible_items_t list;
     GetVisibleItems(dc.GetSafeHdc(), list);
-    const bool bOffer = IsTopMenuOwnerDrawn();
+    const bool bOffer = IsTopMenuOwnerDrawn(*this);
     for (INT_PTR i = 0; i < list.GetSize(); ++i)
     {
         const VisibleItemDefinition_t& vi = list[i];
@@ -453,7 +453,7 @@ void CExtPopupMenuWnd::PaintParentItem(LPVOID pCookie, CDC& dc, const CWnd& wndP
     CRect rcSubClient;
     pSub->GetClientRect(&rcSubClient);
     dc.ExcludeClipRect(&rcSubClient);
-    BYTE nFlags = IsTopMenuOwnerDrawn() ? ItemDrawRecord_t::OFFER_TO_TARGET : 0;
+    BYTE nFlags = IsTopMenuOwnerDrawn(*pSub) ? ItemDrawRecord_t::OFFER_TO_TARGET : 0;
     if (mi.IsPopup())
         nFlags |= ItemDrawRecord_t::SUB_MENU;
     ItemDrawRecord_t record(dc, &rcItem, &rcItem, &mi, pSub, nFlags);

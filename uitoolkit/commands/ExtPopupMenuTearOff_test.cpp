@@ -166,7 +166,7 @@ protected:
         pMenu->ItemGetRect(CExtPopupMenuWnd::IDX_TEAR_OFF, rc, false);
         return rc.CenterPoint();
     }
-    static bool IsTracked() { return CExtPopupMenuWnd::GetTracker().GetTopPopup() != nullptr; }
+    static bool IsTracked() { return CExtPopupMenuTracker::Instance().GetTopPopup() != nullptr; }
 
     // Presses on the tear-off bar, moves to each point (client points of the
     // menu) and releases the button at the last.

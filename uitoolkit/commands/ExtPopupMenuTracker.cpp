@@ -73,10 +73,15 @@ bool IsButtonDownMessage(UINT message)
 
 // Built on first use, after the theme and the icons its tip window needs,
 // whatever the order in which the program's static objects are built.
-CExtPopupMenuTracker& CExtPopupMenuWnd::GetTracker()
+CExtPopupMenuTracker& CExtPopupMenuTracker::Instance()
 {
     static CExtPopupMenuTracker s_tracker;
     return s_tracker;
+}
+
+CExtPopupMenuTracker& CExtPopupMenuWnd::GetTracker() const
+{
+    return CExtPopupMenuTracker::Instance();
 }
 
 CExtPopupMenuTracker::CExtPopupMenuTracker() = default;
@@ -151,12 +156,12 @@ void CExtPopupMenuTracker::SetHooks(bool bInstall)
 
 LRESULT CALLBACK CExtPopupMenuTracker::MouseHookProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
-    return CExtPopupMenuWnd::GetTracker().OnMouseHook(nCode, wParam, lParam);
+    return CExtPopupMenuTracker::Instance().OnMouseHook(nCode, wParam, lParam);
 }
 
 LRESULT CALLBACK CExtPopupMenuTracker::KeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam)
 {
-    return CExtPopupMenuWnd::GetTracker().OnKeyboardHook(nCode, wParam, lParam);
+    return CExtPopupMenuTracker::Instance().OnKeyboardHook(nCode, wParam, lParam);
 }
 
 // Only HC_ACTION removes the message from the queue: a peek that leaves it
@@ -278,13 +283,13 @@ bool IsMenuModifierKeyDown(LPARAM lKeyData)
 
 bool IsPopupTrackingActive()
 {
-    return CExtPopupMenuWnd::GetTracker().GetTopPopup() != nullptr;
+    return CExtPopupMenuTracker::Instance().GetTopPopup() != nullptr;
 }
 
 void CloseActivePopupTree()
 {
-    if (CExtPopupMenuWnd::GetTracker().GetTopPopup() != nullptr && !CExtPopupMenuWnd::GetTracker().IsClosing())
-        CExtPopupMenuWnd::GetTracker().Done();
+    if (CExtPopupMenuTracker::Instance().GetTopPopup() != nullptr && !CExtPopupMenuTracker::Instance().IsClosing())
+        CExtPopupMenuTracker::Instance().Done();
 }
 
 // Each message is taken off the queue by the peek itself: a key or mouse

@@ -17,6 +17,10 @@ public:
     // milliseconds are dropped (auto-repeat faster than menus repaint).
     static int g_nKeyRepeatFilterMs;
 
+    // The process-wide tracker, for callers that have no menu at hand; a
+    // menu reaches it through its GetTracker.
+    static CExtPopupMenuTracker& Instance();
+
     CExtPopupMenuTracker();
     ~CExtPopupMenuTracker();
     CExtPopupMenuTracker(const CExtPopupMenuTracker&) = delete;

@@ -316,15 +316,17 @@ bool CExtPopupMenuWnd::CreateMenuWindow(HWND hWndCmdRecv)
     AdjustPlacement(rcWnd);
     if (rcWnd.IsRectEmpty())
         return false;
-    static LPCTSTR s_lpszClass = nullptr;
-    if (s_lpszClass == nullptr)
-        s_lpszClass = AfxRegisterWndClass(CS_SAVEBITS, ::LoadCursorA(nullptr, IDC_ARROW),
-                                          reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1), nullptr);
+    // A copy of the name: the registration hands out a buffer that the next
+    // registration of this thread (a progress window, a bar, a tip) rewrites.
+    static CString s_sClass;
+    if (s_sClass.IsEmpty())
+        s_sClass = AfxRegisterWndClass(CS_SAVEBITS, ::LoadCursorA(nullptr, IDC_ARROW),
+                                       reinterpret_cast<HBRUSH>(COLOR_3DFACE + 1), nullptr);
     ::SendMessageA(hWndCmdRecv, g_nMsgPrepareDesktopBk, reinterpret_cast<WPARAM>(this), 0);
     DWORD dwExStyle = 0;
     if (!IsNoHookTracking())
         dwExStyle = WS_EX_TOPMOST | (g_PaintManager.OsFlags.Win2000OrLater ? WS_EX_NOINHERITLAYOUT : 0);
-    if (!CreateEx(dwExStyle, s_lpszClass, nullptr, WS_POPUP, rcWnd, CWnd::FromHandle(hWndCmdRecv), 0))
+    if (!CreateEx(dwExStyle, s_sClass, nullptr, WS_POPUP, rcWnd, CWnd::FromHandle(hWndCmdRecv), 0))
         return false;
     RecalcScrollAreas();
     if (!IsHelpModeTracking())
@@ -436,6 +438,16 @@ void CExtPopupMenuWnd::AdjustPlacement(CRect& rcWnd)
     };
     const CExtPopupMenuPlacement::Result res = CExtPopupMenuPlacement::Place(in, onFlip);
     rcWnd = res.Window;
+    if (res.NoCombineSide)
+    {
+        // placed again from the start, so that a sub-menu now on its own
+        // takes its parent's flags or a side as any uncombined one does
+        m_dwTrackFlags = (m_dwTrackFlags & ~TRACK_ALIGN_MASK) | static_cast<DWORD>(res.Alignment);
+        m_bExcludeAreaSpec = res.HasExclude;
+        m_bCombineWithEA = false;
+        AdjustPlacement(rcWnd);
+        return;
+    }
     if (rcWnd.IsRectEmpty())
         return;
     m_dwTrackFlags = (m_dwTrackFlags & ~TRACK_ALIGN_MASK) | static_cast<DWORD>(res.Alignment);

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace popup_menu_tracking_test
 {
 
@@ -180,7 +182,7 @@ protected:
         EXPECT_TRUE(pMenu->LoadMenu(Target(), kDocumentMenu));
         return pMenu;
     }
-    static CExtPopupMenuTracker& Tracker() { return CExtPopupMenuWnd::GetTracker(); }
+    static CExtPopupMenuTracker& Tracker() { return CExtPopupMenuTracker::Instance(); }
 
     CWinApp m_app{"Kestrelux"};
     CMenuOwnerFrame* m_pFrame = nullptr;
@@ -431,7 +433,7 @@ TEST_F(PopupMenuTrackingTest, AMenuWithoutAnimationSurfacesStillFinishesAndTakes
     // a few messages at a time: a menu that keeps asking for paints must
     // fail the wait, not keep the pump busy for ever
     const bool bFinished =
-        kxgui::PumpUntil([] { return CExtPopupMenuWnd::GetTracker().GetAnimatingPopup() == nullptr; }, 5000,
+        kxgui::PumpUntil([] { return CExtPopupMenuTracker::Instance().GetAnimatingPopup() == nullptr; }, 5000,
                          []
                          {
                              MSG msg;
@@ -857,6 +859,74 @@ TEST_F(PopupMenuTrackingTest, AClickOnAMenuTrackedWithoutHooksBringsItsOpenSubMe
     EXPECT_TRUE(pSub->IsWindowVisible());
     EXPECT_NE(::GetForegroundWindow(), pMenu->m_hWnd);
     ::DestroyWindow(hCover);
+}
+
+// Every menu window has the menu class, also after the thread registered
+// other classes (as a progress window does, a double-click class with the
+// busy cursor) since the first menu was shown.
+TEST_F(PopupMenuTrackingTest, MenusKeepTheirClassAfterOtherRegistrations)
+{
+    CCountedMenu* pFirst = NewMenu();
+    ASSERT_TRUE(pFirst->TrackPopupMenu(0, 100, 120));
+    CloseActivePopupTree();
+    ASSERT_FALSE(IsPopupTrackingActive());
+    ASSERT_NE(AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW | CS_DBLCLKS, ::LoadCursorA(nullptr, IDC_APPSTARTING),
+                                  ::GetSysColorBrush(COLOR_BTNFACE)),
+              nullptr);
+    CCountedMenu* pSecond = NewMenu();
+    ASSERT_TRUE(pSecond->TrackPopupMenu(0, 100, 120));
+    const HWND hWnd = pSecond->GetSafeHwnd();
+    ASSERT_TRUE(::IsWindow(hWnd));
+    EXPECT_EQ(::GetClassLongA(hWnd, GCL_STYLE), static_cast<DWORD>(CS_SAVEBITS));
+    EXPECT_EQ(reinterpret_cast<HCURSOR>(::GetClassLongPtrA(hWnd, GCLP_HCURSOR)), ::LoadCursorA(nullptr, IDC_ARROW));
+    CloseActivePopupTree();
+}
+
+// A sub-menu the theme joins to its item, too wide for either side of the
+// item, ends on its own; it then takes its parent's flags as a sub-menu that
+// was never joined does.
+TEST_F(PopupMenuTrackingTest, AJoinedSubMenuWithoutRoomBesideItsItemOpensAsAPlainOne)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
+    ASSERT_TRUE(g_PaintManager->IsMenuMustCombineParent());
+    auto* pMenu = new CCountedMenu;
+    ASSERT_TRUE(pMenu->CreatePopupMenu(Target()));
+    const CString sWide('M', 90);
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(pMenu->ItemInsertCommand(CExtPopupMenuWnd::CMD_POPUP, -1, i == 0 ? "&Joined" : "&Plain"));
+        ASSERT_TRUE(pMenu->ItemGetPopup(i)->ItemInsertCommand(0x7F00 + i, -1, sWide));
+    }
+    pMenu->GetItemAt(0).SetStateBit(CExtPopupMenuWnd::MENUITEMDATA::STATE_SUBMENU_SIDE, true);
+    // a drop-down below a button in the middle of the screen
+    const int cxScreen = ::GetSystemMetrics(SM_CXSCREEN);
+    const CRect rcButton(cxScreen / 2 - 20, 100, cxScreen / 2 + 20, 120);
+    ASSERT_TRUE(pMenu->TrackPopupMenu(CExtPopupMenuPlacement::AlignBottom | CExtPopupMenuWnd::TRACK_SHOW_ALL |
+                                          CExtPopupMenuWnd::TRACK_NO_ANIMATION,
+                                      rcButton.left, rcButton.bottom, &rcButton));
+    ASSERT_TRUE(kxgui::PumpUntil([&] { return pMenu->GetSafeHwnd() != nullptr && pMenu->IsWindowVisible(); }))
+        << "the menu showing";
+    for (int i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i == 0 ? "joined" : "plain");
+        pMenu->ItemFocusSet(i, true, true);
+        CExtPopupMenuWnd* pSub = pMenu->ItemGetPopup(i);
+        ASSERT_NE(pSub, nullptr);
+        ASSERT_TRUE(kxgui::PumpUntil([&] { return pSub->GetSafeHwnd() != nullptr && pSub->IsWindowVisible(); }))
+            << "the sub-menu showing";
+        CRect rcItem, rcSub;
+        pMenu->ItemGetRect(i, rcItem);
+        pMenu->ClientToScreen(&rcItem);
+        pSub->GetWindowRect(&rcSub);
+        // wider than the room on either side of its item
+        ASSERT_GT(rcSub.Width(), std::max<int>(rcItem.left, cxScreen - rcItem.right));
+        EXPECT_FALSE(pSub->m_bCombineWithEA);
+        EXPECT_EQ(pSub->GetCombineSide(), 0);
+        EXPECT_NE(pSub->TrackFlagsGet() & CExtPopupMenuWnd::TRACK_SHOW_ALL, 0u);
+        pMenu->ItemFocusSet(-1, false, true);
+        ASSERT_TRUE(kxgui::PumpUntil([&] { return pSub->GetSafeHwnd() == nullptr; })) << "the sub-menu closing";
+    }
+    CloseActivePopupTree();
 }
 
 } // namespace

@@ -342,7 +342,6 @@ public:
     CExtPopupMenuWnd();
     ~CExtPopupMenuWnd() override;
 
-    static CExtPopupMenuTracker& GetTracker();
     // Menu handlers keep their window handle across every step that can
     // destroy the window (and delete the menu object) and test it with this.
     static bool IsLiveWindow(HWND hWnd) { return hWnd != nullptr && ::IsWindow(hWnd); }
@@ -538,6 +537,8 @@ public:
     // A copy of the record at nPos (-1 or past the end: appended). The last
     // argument is kept for overrides and changes nothing here.
     virtual void ItemInsertRecord(int nPos, const MENUITEMDATA& mi, int nReserved);
+    // The process-wide tracker of the tracked menu tree.
+    virtual CExtPopupMenuTracker& GetTracker() const;
 
     // ---- further virtual operations, after the table ----
     virtual void ResetItemRectCache();

@@ -329,6 +329,34 @@ TEST_F(PopupMenuTest, MoreWindowsAfterNineDocuments)
     pMdi->DestroyWindow();
 }
 
+// A menu class may stand its own tracker in; a menu of the class reaches the
+// tracker through it while it is tracked and closed.
+class CCountingTrackerMenu : public CExtPopupMenuWnd
+{
+public:
+    CExtPopupMenuTracker& GetTracker() const override
+    {
+        ++g_nCalls;
+        return CExtPopupMenuWnd::GetTracker();
+    }
+    static int g_nCalls;
+};
+int CCountingTrackerMenu::g_nCalls = 0;
+
+TEST_F(PopupMenuTest, TheTrackerIsReachedThroughTheMenu)
+{
+    CCountingTrackerMenu::g_nCalls = 0;
+    auto* pMenu = new CCountingTrackerMenu;
+    ASSERT_TRUE(pMenu->LoadMenu(Target(), kFileMenu));
+    ASSERT_TRUE(pMenu->TrackPopupMenu(0, 50, 50));
+    EXPECT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), pMenu);
+    const int nWhileTracking = CCountingTrackerMenu::g_nCalls;
+    EXPECT_GT(nWhileTracking, 0);
+    CloseActivePopupTree();
+    EXPECT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), nullptr);
+    EXPECT_GT(CCountingTrackerMenu::g_nCalls, nWhileTracking);
+}
+
 // A menu class may refuse the tear-off: its command target is then never
 // asked for a bar.
 class CNoTearOffMenu : public CExtPopupMenuWnd

@@ -260,8 +260,9 @@ bool CExtResourceManager::LoadStringEx(CString& sText, UINT nID, WORD nLanguage,
     sText.Empty();
     if (!IsOwnLanguage())
     {
-        ResetPlainOut(pnLanguageOut, phModuleOut);
-        return sText.LoadString(nID) && !sText.IsEmpty();
+        // from the module the lookup reports, which a program may have set
+        // to another than itself
+        return sText.LoadString(ResetPlainOut(pnLanguageOut, phModuleOut), nID) && !sText.IsEmpty();
     }
     // A string-table block holds 16 strings, each a length and that many
     // UTF-16 characters.

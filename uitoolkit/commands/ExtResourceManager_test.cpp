@@ -247,6 +247,34 @@ TEST(ExtResourceManager, FailedLookupsReportTheModuleSearched)
     }
 }
 
+// Plain string lookups read the framework's current resource module, the one
+// they report, also when a program has set another than itself.
+TEST(ExtResourceManager, PlainStringsComeFromTheCurrentResourceModule)
+{
+    CExtResourceManager manager(false, kEnglish);
+    const HINSTANCE hOwn = AfxGetResourceHandle();
+    const HINSTANCE hOther = ::GetModuleHandleA("kernel32.dll");
+    ASSERT_NE(hOther, nullptr);
+    AfxSetResourceHandle(hOther);
+    CString text("left over");
+    WORD language = 0;
+    HINSTANCE module = nullptr;
+    EXPECT_FALSE(manager.LoadString(text, 0x1234, &language, &module));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(module, hOther);
+    EXPECT_EQ(language, kEnglish);
+    text = "left over";
+    EXPECT_FALSE(manager.LoadStringEx(text, 0x1234, kGerman, kEnglish, &language, &module));
+    EXPECT_TRUE(text.IsEmpty());
+    EXPECT_EQ(module, hOther);
+    AfxSetResourceHandle(hOwn);
+    module = nullptr;
+    EXPECT_TRUE(manager.LoadString(text, 0x1234, &language, &module));
+    EXPECT_EQ(text, CString("Entry four"));
+    EXPECT_EQ(module, hOwn);
+    EXPECT_EQ(language, kEnglish);
+}
+
 TEST(ExtResourceManager, BufferAllocation)
 {
     CExtResourceBuffer buffer;

@@ -321,7 +321,7 @@ std::unique_ptr<kxgui::LoopSteps> ChooseSecondEntry()
         ->When("the button's menu shown", kxtest::IsMenuShown,
                []
                {
-                   CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+                   CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
                    if (g_hWndDestroyedWithTheMenuOpen != nullptr)
                        ::DestroyWindow(g_hWndDestroyedWithTheMenuOpen);
                    pMenu->ItemFocusSet(1, false, true);
@@ -411,7 +411,7 @@ TEST(PushButtonInABar, TheMenuOpensTowardsTheFrameAndGoesToIt)
         frame.RecalcLayout();
         kxgui::PumpUntilIdle();
         ASSERT_TRUE(button.TrackDropDownMenu(false));
-        CExtPopupMenuWnd* pTop = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+        CExtPopupMenuWnd* pTop = CExtPopupMenuTracker::Instance().GetTopPopup();
         ASSERT_NE(pTop, nullptr) << c.nDockBarID;
         EXPECT_EQ(pTop->TrackFlagsGet() & CExtPopupMenuWnd::TRACK_ALIGN_MASK, c.dwAlignment) << c.nDockBarID;
         EXPECT_EQ(pTop->GetCmdTargetWnd(), frame.m_hWnd) << c.nDockBarID;

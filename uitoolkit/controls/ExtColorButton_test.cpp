@@ -231,7 +231,7 @@ TEST_F(ColorButtonTest, AClickTracksTheColourPopupBelowTheButtonAndACellColoursI
     m_button.m_sCustomColorText = "More colours...";
     kxgui::InputScript().Click(m_button.m_hWnd, {30, 13}).Send();
     kxgui::PumpUntilIdle();
-    auto* pMenu = dynamic_cast<CExtPopupColorMenuWnd*>(CExtPopupMenuWnd::GetTracker().GetTopPopup());
+    auto* pMenu = dynamic_cast<CExtPopupColorMenuWnd*>(CExtPopupMenuTracker::Instance().GetTopPopup());
     ASSERT_NE(pMenu, nullptr);
     ASSERT_TRUE(kxtest::WaitForPopupAnimations()) << "the popup animations never ended";
     // the menu joins the button: its cells start below it

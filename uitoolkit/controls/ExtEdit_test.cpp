@@ -146,7 +146,7 @@ TEST_F(ExtEditTest, KeyboardContextMenuOpensAtTheCentre)
             .When("the context menu shown", kxtest::IsMenuShown,
                   [&shown]
                   {
-                      CExtPopupMenuWnd* pTop = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+                      CExtPopupMenuWnd* pTop = CExtPopupMenuTracker::Instance().GetTopPopup();
                       pTop->GetWindowRect(&shown.rcWindow);
                       for (int i = 0; i < pTop->ItemGetCount(); ++i)
                           shown.ids.push_back(pTop->GetItemAt(i).GetCmdID());

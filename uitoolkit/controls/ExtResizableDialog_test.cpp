@@ -271,7 +271,7 @@ TEST_F(ResizableDialogs, AltSpaceOpensTheToolkitSystemMenuInPopupsOnly)
     kxgui::PumpUntilIdle([this](MSG& msg) { return CWnd::WalkPreTranslateTree(m_dlg.m_hWnd, &msg) != FALSE; });
     ASSERT_TRUE(IsPopupTrackingActive());
     EXPECT_TRUE(m_dlg.IsSysMenuTracking());
-    CExtPopupMenuWnd* pTop = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+    CExtPopupMenuWnd* pTop = CExtPopupMenuTracker::Instance().GetTopPopup();
     ASSERT_NE(pTop, nullptr);
     EXPECT_NE(pTop->TrackFlagsGet() & CExtPopupMenuWnd::TRACK_SELECT_FIRST, 0u);
     EXPECT_GT(pTop->ItemGetCount(), 0);

@@ -296,8 +296,10 @@ BITMAPINFOHEADER* CExtBitmap::DibReadBMP(CArchive& ar, bool bNoFileHeader)
     const LONG nHeight = bTopDown ? -bih.biHeight : bih.biHeight;
 
     // A palette image compressed in a way the format does not know is no
-    // bitmap at all.
-    if (nBPP >= 1 && nBPP <= 8 && nCompression != BI_RGB && nCompression != BI_RLE8 && nCompression != BI_RLE4)
+    // bitmap at all; a bit count the format does not know is simply none of
+    // ours, whatever its compression.
+    if ((nBPP == 1 || nBPP == 4 || nBPP == 8) && nCompression != BI_RGB && nCompression != BI_RLE8 &&
+        nCompression != BI_RLE4)
         AfxThrowArchiveException(CArchiveException::genericException);
     bool bFormatOk = false;
     switch (nBPP)

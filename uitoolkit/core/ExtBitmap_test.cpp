@@ -378,6 +378,16 @@ TEST(ExtBitmap, RefusesHeadersItCannotHold)
     s = DamageBase();
     s.bpp = 2;
     streams.push_back(MakeBmp(s));
+    // bit counts the format does not know, with compressions it does not
+    // know either
+    s = DamageBase();
+    s.bpp = 2;
+    s.compression = 3;
+    streams.push_back(MakeBmp(s));
+    s = DamageBase();
+    s.bpp = 7;
+    s.compression = 7;
+    streams.push_back(MakeBmp(s));
     s = DamageBase();
     s.infoSize = 12;
     streams.push_back(MakeBmp(s));

@@ -182,8 +182,11 @@ CExtPopupMenuPlacement::Result CExtPopupMenuPlacement::Place(Input in, const std
         const int nSide = CombineSideOf(r, excl, e);
         if (nSide == CombineNone)
         {
-            in.Combined = false;
-            continue;
+            Result none;
+            none.NoCombineSide = true;
+            none.HasExclude = in.HasExclude;
+            none.Alignment = in.Alignment;
+            return none;
         }
         CRect rcExcl(excl);
         rcExcl.right += s;

@@ -57,6 +57,10 @@ public:
         bool HasExclude = false;
         bool Combined = false;
         int Alignment = AlignNone;
+        // A combined menu that meets its exclude area on no side: no window;
+        // the menu is to be placed again from the start, not combined, with
+        // the alignment and exclude flag given here.
+        bool NoCombineSide = false;
         // A combined menu's window region: the union of these two, in window
         // coordinates; both empty when not combined.
         CRect RegionMenu;
@@ -66,7 +70,9 @@ public:
     // The placement. A drop-down that fits neither below nor above flips to
     // above its area once: onFlip runs first (it hides an already shown
     // window) and answers false when the menu's window died meanwhile, which
-    // gives an empty window rectangle.
+    // gives an empty window rectangle. A combined menu that ends up joined to
+    // no side of its area is reported (NoCombineSide) rather than placed
+    // here: the menu's own flags may change before the uncombined placement.
     static Result Place(Input in, const std::function<bool()>& onFlip = {});
 
     // The window size of a menu: content and left area inside the border,

@@ -166,6 +166,31 @@ TEST(ExtPopupMenuPlacement, CombinedSubMenusShiftTowardsTheirItem)
     EXPECT_EQ(r.RegionExclude, CRect(0, 0, 164, 20));
 }
 
+// A combined sub-menu too wide for either side of its item ends clamped,
+// joined to no side: it gets no window here, only the word to place it again
+// on its own, with what it had.
+TEST(ExtPopupMenuPlacement, CombinedMenuJoinedToNoSideIsPlacedAgainUncombined)
+{
+    const CRect item(400, 300, 560, 320);
+    P::Input in = MenuAt(item.right, item.top, 600, 200);
+    in.Exclude = item;
+    in.HasExclude = true;
+    in.SubMenu = true;
+    in.Combined = true;
+    const P::Result r = P::Place(in);
+    EXPECT_TRUE(r.NoCombineSide);
+    EXPECT_FALSE(r.Combined);
+    EXPECT_TRUE(r.Window.IsRectEmpty());
+    EXPECT_TRUE(r.HasExclude);
+    EXPECT_EQ(r.Alignment, P::AlignNone);
+
+    // placed again on its own it keeps to the area
+    in.Combined = false;
+    const P::Result alone = P::Place(in);
+    EXPECT_FALSE(alone.NoCombineSide);
+    EXPECT_EQ(alone.Window, CRect(424, 300, 1024, 500));
+}
+
 TEST(ExtPopupMenuPlacement, WindowSizeCountsBorderShadowAndExpandButton)
 {
     EXPECT_EQ(P::WindowSize(CSize(100, 80), 0, 2, 4, false, 16, false), CSize(108, 89));

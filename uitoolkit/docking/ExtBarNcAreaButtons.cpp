@@ -633,7 +633,7 @@ CExtPopupMenuTipWnd* CExtControlBar::GetNcButtonsTipWnd() const
 {
     if (!g_bUseSharedTipWnd || m_bNoNcButtonTips != 0)
         return nullptr;
-    return &CExtPopupMenuWnd::GetTracker().GetTipWnd();
+    return &CExtPopupMenuTracker::Instance().GetTipWnd();
 }
 
 void CExtControlBar::ShowNcButtonTip(CExtPopupMenuTipWnd* pTip, const RECT& rcScreen, LPCTSTR lpszText)

@@ -728,7 +728,7 @@ TEST_F(ExtDockBarTest, BarsMenuListsToolBarsAndPanesApart)
     EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].hWndSource, pOuterTop->m_hWnd);
     EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].nSourceMessage, static_cast<UINT>(WM_CONTEXTMENU));
     ASSERT_TRUE(IsPopupTrackingActive());
-    CExtPopupMenuWnd* pShown = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+    CExtPopupMenuWnd* pShown = CExtPopupMenuTracker::Instance().GetTopPopup();
     ASSERT_NE(pShown, nullptr);
     EXPECT_EQ(pShown->ItemGetCount(), 5);
     CRect rcMenu;

@@ -466,7 +466,7 @@ TEST_F(ExtDynAutoHideSliderTest, TheBarsMenuOpensAtTheCursorOnlyWhileTheCursorIs
         EXPECT_EQ(bBarsMenu, c.bMenu);
         if (c.bMenu)
         {
-            CExtPopupMenuWnd* pShown = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+            CExtPopupMenuWnd* pShown = CExtPopupMenuTracker::Instance().GetTopPopup();
             ASSERT_NE(pShown, nullptr);
             EXPECT_EQ(WindowRect(pShown).TopLeft(), ptCursor);
         }

@@ -363,8 +363,10 @@ bool CExtPaintManagerOffice2003::PaintToolBarBackground(CDC& dc, const RECT& rc,
     if (!IsVisibleRect(dc, r))
         return false;
     CExtToolControlBar* pBar = ToolBarOf(pHelperSrc);
-    if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr || !WantsThemedToolBarBackground(pBar) ||
-        GetScreenBitsPerPixel() <= 8)
+    // A bar that has no window yet has no place to paint a piece of.
+    if (pBar != nullptr && pBar->GetSafeHwnd() == nullptr)
+        return false;
+    if (pBar == nullptr || !WantsThemedToolBarBackground(pBar) || GetScreenBitsPerPixel() <= 8)
     {
         CWnd* pWnd = WindowOf(pHelperSrc);
         if (pWnd != nullptr && pWnd->GetSafeHwnd() != nullptr && IsBackgroundInherited(pWnd, 0) &&
@@ -477,8 +479,10 @@ bool CExtPaintManagerOffice2003::PaintDockBarClientArea(CDC& dc, const RECT& rc,
     if (!IsVisibleRect(dc, r))
         return false;
     CWnd* pWnd = WindowOf(pHelperSrc);
-    if (pWnd == nullptr || pWnd->GetSafeHwnd() == nullptr || !pWnd->IsKindOf(RUNTIME_CLASS(CExtDockOuterBar)) ||
-        GetScreenBitsPerPixel() <= 8)
+    const bool bOuterBar = pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CExtDockOuterBar));
+    if (bOuterBar && pWnd->GetSafeHwnd() == nullptr)
+        return false;
+    if (!bOuterBar || GetScreenBitsPerPixel() <= 8)
         return CExtPaintManagerXP::PaintDockBarClientArea(dc, rc, pHelperSrc, lParam);
     CFrameWnd* pFrame = pWnd->GetParentFrame();
     if (pFrame == nullptr)

@@ -302,6 +302,30 @@ TEST_F(Backgrounds, DockedToolBarGradientAndDockBarSlice)
     EXPECT_EQ(px.At(0, 10), C(COLOR_3DFACE));
 }
 
+// A tool bar or outer dock bar that has no window yet has nothing to show a
+// piece of the frame's background in: nothing is painted and the answer is
+// false, in the Office 2003 theme and in the Studio 2005 theme built on it.
+TEST_F(Backgrounds, BarsWithoutAWindowPaintNothing)
+{
+    for (bool bStudio2005 : {false, true})
+    {
+        if (bStudio2005)
+        {
+            ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerStudio2005));
+        }
+        CExtToolControlBar toolBar;
+        CExtDockOuterBar dockBar;
+        kxgui::DibCanvas canvas(40, 20, kBack);
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        const CRect rc(0, 0, 40, 20);
+        EXPECT_FALSE(g_PaintManager->PaintToolBarBackground(dc, rc, &toolBar, 0)) << bStudio2005;
+        EXPECT_FALSE(g_PaintManager->PaintDockBarClientArea(dc, rc, &dockBar, 0)) << bStudio2005;
+        dc.Detach();
+        EXPECT_EQ(canvas.Pixels().CountColor(kBack, rc), 40 * 20) << bStudio2005;
+    }
+}
+
 TEST_F(Backgrounds, FloatingBarAndTheControlsOnIt)
 {
     CDockFrame* pFrame = MakeFrame();

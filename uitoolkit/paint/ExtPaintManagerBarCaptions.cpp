@@ -263,6 +263,10 @@ void PaintDottedOutline(CExtPaintManager& pm, CDC& dc, const CRect& rc, bool bPl
 
 void CExtPaintManager::PaintBarCaption(CDC& dc, BarCaptionParams& p)
 {
+    // A caption with no area gets nothing: the fills and frames below would
+    // turn negative extents round and paint outside it.
+    if (p.CaptionRect.IsRectEmpty())
+        return;
     if (!p.FloatingFrame && !p.PaneTitle)
     {
         const COLORREF clrLight = GetColor(TC_HILIGHT_NORMAL, p.Bar, p.LParam);
@@ -317,6 +321,8 @@ void CExtPaintManager::PaintBarCaption(CDC& dc, BarCaptionParams& p)
 
 void CExtPaintManagerXP::PaintBarCaption(CDC& dc, BarCaptionParams& p)
 {
+    if (p.CaptionRect.IsRectEmpty())
+        return;
     if (!p.FloatingFrame && !p.PaneTitle)
     {
         if (!IsUnframedToolBar(p.Bar))
@@ -345,6 +351,8 @@ void CExtPaintManagerXP::PaintBarCaption(CDC& dc, BarCaptionParams& p)
 
 void CExtPaintManagerOffice2003::PaintBarCaption(CDC& dc, BarCaptionParams& p)
 {
+    if (p.CaptionRect.IsRectEmpty())
+        return;
     const bool bSlider = IsBarOfKind(p.Bar, RUNTIME_CLASS(CExtDynAutoHideSlider));
     const bool bBar = IsBarOfKind(p.Bar, RUNTIME_CLASS(CExtControlBar));
     if (p.FloatingFrame || !(bBar || bSlider) || GetScreenBitsPerPixel() <= 8)
@@ -385,6 +393,8 @@ void CExtPaintManagerOffice2003::PaintBarCaption(CDC& dc, BarCaptionParams& p)
 
 void CExtPaintManagerStudio2005::PaintBarCaption(CDC& dc, BarCaptionParams& p)
 {
+    if (p.CaptionRect.IsRectEmpty())
+        return;
     if (!p.PaneTitle)
     {
         CExtPaintManagerOffice2003::PaintBarCaption(dc, p);

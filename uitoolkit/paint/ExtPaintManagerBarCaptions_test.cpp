@@ -129,6 +129,43 @@ TEST_F(BarChrome, Office2003InactiveTitleGradientAndRightToLeft)
     EXPECT_EQ(c.canvas.Pixels().At(50, 9), pm->GetColor(COLOR_HIGHLIGHT, &bar));
 }
 
+// A caption rectangle with no width or no height gets nothing painted, in
+// every theme and for every kind of caption, its text included.
+TEST_F(BarChrome, EmptyCaptionsPaintNothing)
+{
+    const struct
+    {
+        const char* name;
+        bool bActive, bFloatingFrame, bSideCaption, bPaneTitle;
+    } kinds[] = {
+        {"gripper", false, false, false, false},
+        {"side gripper", false, false, true, false},
+        {"inactive pane title", false, false, false, true},
+        {"active pane title", true, false, false, true},
+        {"floating-frame caption", false, true, false, false},
+    };
+    const RECT captions[] = {{10, 10, 10, 40}, {10, 10, 60, 10}};
+    for (CRuntimeClass* pTheme :
+         {RUNTIME_CLASS(CExtPaintManager), RUNTIME_CLASS(CExtPaintManagerXP), RUNTIME_CLASS(CExtPaintManagerOffice2003),
+          RUNTIME_CLASS(CExtPaintManagerStudio2005), RUNTIME_CLASS(CExtPaintManagerNativeXP)})
+    {
+        CExtPaintManager* pm = Install(static_cast<CExtPaintManager*>(pTheme->CreateObject()));
+        for (const auto& k : kinds)
+        {
+            for (const RECT& rc : captions)
+            {
+                Canvas c;
+                CExtPaintManager::BarCaptionParams p(nullptr, rc, CRect(10, 10, 60, 40), k.bActive, k.bFloatingFrame,
+                                                     k.bSideCaption, k.bPaneTitle, "Pane", false);
+                pm->PaintBarCaption(c.dc, p);
+                EXPECT_EQ(c.canvas.Pixels().CountColor(kBack, CRect(0, 0, 120, 60)), 120 * 60)
+                    << pTheme->m_lpszClassName << ", " << k.name << ", " << rc.right - rc.left << " x "
+                    << rc.bottom - rc.top;
+            }
+        }
+    }
+}
+
 TEST_F(BarChrome, ClassicSideCaptionGradientIgnoresRightToLeft)
 {
     ExtTestHooks().pfnSysColor = [](int n) -> COLORREF

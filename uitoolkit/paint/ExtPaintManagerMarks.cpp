@@ -46,10 +46,18 @@ void CExtPaintManager::PaintMenuRadioDot(CDC& dc, int x, int y, COLORREF clr)
 void CExtPaintManager::Draw3dRectNoCorners(CDC& dc, int x, int y, int cx, int cy, COLORREF clrTopLeft,
                                            COLORREF clrBottomRight)
 {
-    dc.FillSolidRect(x + 1, y, cx - 2, 1, clrTopLeft);
-    dc.FillSolidRect(x, y + 1, 1, cy - 2, clrTopLeft);
-    dc.FillSolidRect(x + cx - 1, y + 1, 1, cy - 2, clrBottomRight);
-    dc.FillSolidRect(x + 1, y + cy - 1, cx - 2, 1, clrBottomRight);
+    // A frame too narrow or too low for a span between its corners draws
+    // nothing there: a negative extent would fill backwards over a corner.
+    if (cx - 2 > 0)
+    {
+        dc.FillSolidRect(x + 1, y, cx - 2, 1, clrTopLeft);
+        dc.FillSolidRect(x + 1, y + cy - 1, cx - 2, 1, clrBottomRight);
+    }
+    if (cy - 2 > 0)
+    {
+        dc.FillSolidRect(x, y + 1, 1, cy - 2, clrTopLeft);
+        dc.FillSolidRect(x + cx - 1, y + 1, 1, cy - 2, clrBottomRight);
+    }
 }
 
 void CExtPaintManager::Draw3dRectNoCorners(CDC& dc, const RECT& rc, COLORREF clrTopLeft, COLORREF clrBottomRight)

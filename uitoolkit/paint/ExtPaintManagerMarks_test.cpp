@@ -79,6 +79,35 @@ TEST(ExtPaintMarks, FrameWithoutCornersAndDragOutline)
     EXPECT_EQ(p.CountColor(kWhite, CRect(6, 6, 12, 10)), 6 * 4);
 }
 
+// A frame one pixel wide or high has no span between its corners; nothing
+// may spill over the corner pixels.
+TEST(ExtPaintMarks, FrameWithoutCornersTooThinForASpanLeavesItsCorners)
+{
+    struct Case
+    {
+        int cx, cy;
+        POINT corners[2];
+    };
+    const Case cases[] = {
+        {1, 5, {{10, 10}, {10, 14}}},
+        {5, 1, {{10, 10}, {14, 10}}},
+    };
+    for (const Case& k : cases)
+    {
+        Canvas c;
+        CExtPaintManager::Draw3dRectNoCorners(c.dc, 10, 10, k.cx, k.cy, RGB(255, 0, 0), RGB(0, 0, 255));
+        const kxgui::PixelBuffer p = c.canvas.Pixels();
+        for (const POINT& pt : k.corners)
+            EXPECT_EQ(p.At(pt.x, pt.y), kWhite) << k.cx << " x " << k.cy << " at " << pt.x << "," << pt.y;
+    }
+    // no width at all: no row spills over the top corners
+    Canvas c;
+    CExtPaintManager::Draw3dRectNoCorners(c.dc, 10, 10, 0, 5, RGB(255, 0, 0), RGB(0, 0, 255));
+    const kxgui::PixelBuffer p = c.canvas.Pixels();
+    EXPECT_EQ(p.At(9, 10), kWhite);
+    EXPECT_EQ(p.At(10, 10), kWhite);
+}
+
 // Both marks take the button-text colour from the theme's table, which a
 // theme or a caller may have changed from the live system colour.
 TEST(ExtPaintMarks, MarksReadTheThemesButtonTextColour)

@@ -331,6 +331,10 @@ void CExtPaintManagerOffice2003::PaintMenuCombinedArea(CDC& dc, const RECT& rcOu
 
 void CExtPaintManager::PaintStatusBarItem(CDC& dc, StatusBarItemParams& params)
 {
+    // Frames and border lines are drawn with fills that turn a negative
+    // extent round: an empty rectangle would get lines outside it.
+    if (params.Rect.IsRectEmpty())
+        return;
     if (params.Kind == StatusBarItemParams::KindPane)
     {
         dc.Draw3dRect(&params.Rect, GetColor(TC_SHADOW_NORMAL, params.Owner, params.LParam),
@@ -343,6 +347,8 @@ void CExtPaintManager::PaintStatusBarItem(CDC& dc, StatusBarItemParams& params)
 
 void CExtPaintManagerXP::PaintStatusBarItem(CDC& dc, StatusBarItemParams& params)
 {
+    if (params.Rect.IsRectEmpty())
+        return;
     if (params.Kind != StatusBarItemParams::KindPane)
     {
         CExtPaintManager::PaintStatusBarItem(dc, params);
@@ -354,6 +360,8 @@ void CExtPaintManagerXP::PaintStatusBarItem(CDC& dc, StatusBarItemParams& params
 
 void CExtPaintManagerOffice2003::PaintStatusBarItem(CDC& dc, StatusBarItemParams& params)
 {
+    if (params.Rect.IsRectEmpty())
+        return;
     if (params.Kind != StatusBarItemParams::KindPane)
     {
         CExtPaintManagerXP::PaintStatusBarItem(dc, params);

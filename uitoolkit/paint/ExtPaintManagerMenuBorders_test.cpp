@@ -219,6 +219,37 @@ TEST_F(MenuBorders, StatusBarBordersAndPanes)
     }
 }
 
+// An empty rectangle gets no pane frame and no bar border in any theme.
+TEST_F(MenuBorders, StatusBarItemsOfEmptyRectanglesPaintNothing)
+{
+    using Params = CExtPaintManager::StatusBarItemParams;
+    const struct
+    {
+        int nKind;
+        DWORD dwStyle;
+        RECT rc;
+    } items[] = {
+        {Params::KindPane, 0, {10, 10, 10, 30}},
+        {Params::KindPane, 0, {10, 10, 40, 10}},
+        {Params::KindBarBorders, CBRS_BORDER_ANY | CBRS_BORDER_3D, {0, 0, 0, 30}},
+    };
+    for (CRuntimeClass* pTheme :
+         {RUNTIME_CLASS(CExtPaintManager), RUNTIME_CLASS(CExtPaintManagerXP), RUNTIME_CLASS(CExtPaintManagerOffice2003),
+          RUNTIME_CLASS(CExtPaintManagerStudio2005), RUNTIME_CLASS(CExtPaintManagerNativeXP)})
+    {
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(static_cast<CExtPaintManager*>(pTheme->CreateObject())));
+        for (const auto& item : items)
+        {
+            Canvas c;
+            Params p(nullptr, item.nKind, item.dwStyle, item.rc);
+            g_PaintManager->PaintStatusBarItem(c.dc, p);
+            EXPECT_EQ(c.canvas.Pixels().CountColor(kBack, CRect(0, 0, 100, 60)), 100 * 60)
+                << pTheme->m_lpszClassName << ", kind " << item.nKind << ", " << item.rc.left << "," << item.rc.top
+                << "-" << item.rc.right << "," << item.rc.bottom;
+        }
+    }
+}
+
 TEST_F(MenuBorders, MetricsWithoutBarState)
 {
     CExtMenuControlBar menuBar;

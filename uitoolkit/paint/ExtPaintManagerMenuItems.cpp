@@ -153,10 +153,18 @@ void PaintItemTexts(PM& pm, CDC& dc, const PM::MenuItemParams& p, CRect rcText, 
                          p.Enabled ? 0 : pm.DisabledDrawStateFlags, static_cast<CBrush*>(nullptr));
         }
     };
+    // Measured as drawn: the drawing expands no tabs, so neither may the
+    // measure, or a text holding one would be placed a tab stop too wide.
+    auto measure = [&](const CString& sText)
+    {
+        CRect rc(0, 0, 0, 0);
+        dc.DrawText(sText, &rc, nFormat | DT_CALCRECT | DT_SINGLELINE);
+        return rc;
+    };
     const CString sText(p.Text);
     if (!sText.IsEmpty())
     {
-        const CRect rcMeasured = PM::MeasureTextBounds(dc, *pFont, sText, nFormat | DT_CALCRECT | DT_SINGLELINE);
+        const CRect rcMeasured = measure(sText);
         CRect rc(rcText);
         rc.OffsetRect(0, (rc.Height() - rcMeasured.Height()) / 2);
         if (bRTL)
@@ -166,7 +174,7 @@ void PaintItemTexts(PM& pm, CDC& dc, const PM::MenuItemParams& p, CRect rcText, 
     const CString sAccel(p.AccelText);
     if (!sAccel.IsEmpty())
     {
-        const CRect rcMeasured = PM::MeasureTextBounds(dc, *pFont, sAccel, nFormat | DT_CALCRECT | DT_SINGLELINE);
+        const CRect rcMeasured = measure(sAccel);
         CRect rc(rcText);
         rc.OffsetRect(bRTL ? nAccelInset : -nAccelInset, 0);
         rc.top += (rc.Height() - rcMeasured.Height()) / 2;

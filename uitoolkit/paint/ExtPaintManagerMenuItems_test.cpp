@@ -448,6 +448,58 @@ TEST_F(MenuItems, SplitLineCheckBoxMarkAndXpAccelerator)
     EXPECT_GE(xLast, 197 - 5 - 16 - 4);
 }
 
+// The accelerator is placed by its width as drawn. A tab in it is drawn
+// unexpanded, so it is measured unexpanded too: "Ctrl+\tF" ends (left to
+// right) or starts (right to left) 16 pixels in from the text rectangle's
+// edge, as "Ctrl+F" does, and not a tab stop further in.
+TEST_F(MenuItems, AcceleratorHoldingATabKeepsItsPlace)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    const COLORREF clrBack = g_PaintManager->GetColor(PM::TC_FACE_NORMAL);
+    // a root menu as owner reads the direction from the resource manager
+    CExtPopupMenuWnd rtlMenu;
+    const int nOldMode = g_ResourceManager->GetRTLMode();
+    // item (0, 0, 200, 22) with a 24-pixel icon area and no icon: the text
+    // rectangle runs from 25 + 6 to 200 - 6 left to right, from 1 + 6 to
+    // 200 - 24 - 6 right to left
+    const CRect rc(0, 0, 200, 22);
+    for (bool bRTL : {false, true})
+    {
+        g_ResourceManager->SetRTLMode(bRTL ? 1 : 0);
+        for (const char* accel : {"Ctrl+F", "Ctrl+\tF"})
+        {
+            kxgui::DibCanvas canvas(200, 22);
+            PM::MenuItemParams p(bRTL ? &rtlMenu : nullptr, rc, rc, 24, "", accel, nullptr, false, false, false, false,
+                                 false, true, false, false, false, 0, nullptr);
+            g_PaintManager->PaintMenuItem(*CDC::FromHandle(canvas.Dc()), p);
+            const kxgui::PixelBuffer px = canvas.Pixels();
+            int xFirst = -1, xLast = -1;
+            for (int x = 0; x < 200; ++x)
+            {
+                if (px.CountColor(clrBack, CRect(x, 3, x + 1, 19)) == 16)
+                    continue;
+                if (xFirst < 0)
+                    xFirst = x;
+                xLast = x;
+            }
+            const std::string what = std::string(bRTL ? "right to left, " : "left to right, ") +
+                                     (std::string(accel).find('\t') != std::string::npos ? "with a tab" : "plain");
+            ASSERT_GE(xFirst, 0) << what;
+            if (bRTL)
+            {
+                EXPECT_GE(xFirst, 7 + 16) << what;
+                EXPECT_LE(xFirst, 7 + 16 + 3) << what;
+            }
+            else
+            {
+                EXPECT_LT(xLast, 194 - 16) << what;
+                EXPECT_GE(xLast, 194 - 16 - 3) << what;
+            }
+        }
+    }
+    g_ResourceManager->SetRTLMode(nOldMode);
+}
+
 TEST_F(MenuItems, TheMnemonicsUnderlineLiesUnderItsCharacter)
 {
     const struct

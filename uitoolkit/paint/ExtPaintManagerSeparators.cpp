@@ -31,9 +31,14 @@ void CExtPaintManagerXP::PaintSeparator(CDC& dc, const RECT& rc, bool bHorz, boo
     if (!bTransparentBackground)
         dc.FillSolidRect(&r, GetColor(TC_FACE_NORMAL, pHelperSrc, lParam));
     const COLORREF clr = GetColor(TC_XP_SOFT_SHADOW, pHelperSrc, lParam);
+    // The line leaves one pixel free at each end; a rectangle with no room
+    // for it gets none rather than a line turned round outside its span.
     if (bHorz)
-        dc.FillSolidRect(CRect(r.left + r.Width() / 2 - 1, r.top + 1, r.left + r.Width() / 2, r.bottom - 1), clr);
-    else
+    {
+        if (r.bottom - 1 > r.top + 1)
+            dc.FillSolidRect(CRect(r.left + r.Width() / 2 - 1, r.top + 1, r.left + r.Width() / 2, r.bottom - 1), clr);
+    }
+    else if (r.right - 1 > r.left + 1)
         dc.FillSolidRect(CRect(r.left + 1, r.top + r.Height() / 2 - 1, r.right - 1, r.top + r.Height() / 2), clr);
 }
 

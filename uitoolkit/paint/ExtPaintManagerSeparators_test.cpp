@@ -56,6 +56,32 @@ TEST_F(Separators, TransparentLeavesTheBackgroundAndOpaqueFillsIt)
     EXPECT_EQ(p.CountColor(g_PaintManager->GetColor(CExtPaintManager::TC_FACE_NORMAL), CRect(0, 10, 20, 20)), 200 - 18);
 }
 
+// A rectangle with no room between its end pixels gets no line, in either
+// orientation, in the XP theme and in the themes that fall back to it.
+TEST_F(Separators, XpLineNeedsRoomBetweenItsEnds)
+{
+    const RECT horz[] = {CRect(10, 10, 20, 11), CRect(10, 10, 20, 10), CRect(10, 10, 20, 12)};
+    const RECT vert[] = {CRect(10, 10, 11, 20), CRect(10, 10, 10, 20), CRect(10, 10, 12, 20)};
+    for (bool bOffice2003 : {false, true})
+    {
+        ASSERT_TRUE(
+            g_PaintManager.InstallPaintManager(bOffice2003 ? new CExtPaintManagerOffice2003 : new CExtPaintManagerXP));
+        for (const RECT& rc : horz)
+        {
+            Canvas c;
+            g_PaintManager->PaintSeparator(c.dc, rc, true, true, nullptr, 0);
+            EXPECT_EQ(Painted(c.canvas.Pixels(), CRect(0, 0, 30, 30)), 0)
+                << "horizontal, height " << rc.bottom - rc.top;
+        }
+        for (const RECT& rc : vert)
+        {
+            Canvas c;
+            g_PaintManager->PaintSeparator(c.dc, rc, false, true, nullptr, 0);
+            EXPECT_EQ(Painted(c.canvas.Pixels(), CRect(0, 0, 30, 30)), 0) << "vertical, width " << rc.right - rc.left;
+        }
+    }
+}
+
 TEST_F(Separators, Office2003BandOfBars)
 {
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerOffice2003));
