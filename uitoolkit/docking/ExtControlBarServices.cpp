@@ -682,10 +682,12 @@ void CExtControlBar::TrackFlyByStatus(const MSG& msg)
     // While the button is held the text stays with what it was pressed on.
     if (nMsg != WM_LBUTTONDOWN && bLeftDown)
         nHit = g_nLastStatusHit;
-    // A press on a tool that is no button ends its text like leaving it.
-    if (nHit < 0 || (nMsg == WM_LBUTTONDOWN && (uToolFlags & TTF_NOTBUTTON) != 0))
+    // A press on a tool that is no button ends the text like leaving it,
+    // even while the button is held over another tool.
+    const bool bNotButton = nMsg == WM_LBUTTONDOWN && (uToolFlags & TTF_NOTBUTTON) != 0;
+    if (nHit < 0 || bNotButton)
     {
-        if (!bLeftDown || nHit == g_nLastStatusHit)
+        if (!bLeftDown || bNotButton)
         {
             SetFlyByStatusText(this, -1);
             KillTimer(ID_TIMER_CHECK);
