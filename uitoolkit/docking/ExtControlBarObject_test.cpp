@@ -13,6 +13,7 @@
 #include "uitoolkit/docking/ExtDynControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
+#include "tests/support/toolkit/RefusedWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,28 @@ TEST_F(ExtControlBarObjectTest, EnableFrameDockingReplacesTheEdgesItMay)
         EXPECT_TRUE(pBar->IsKindOf(RUNTIME_CLASS(CExtDockOuterBar)));
     }
     EXPECT_EQ(nDockBars, 4);
+}
+
+TEST_F(ExtControlBarObjectTest, EnableFrameDockingFailsSoundlyWhenTheOuterDockBarCannotBeMade)
+{
+    m_frame.EnableDocking(CBRS_ALIGN_ANY);
+    {
+        CRefusedWindowClass refused("Quorbis-DockBar");
+        ASSERT_TRUE(refused.IsHooked());
+        EXPECT_FALSE(CExtControlBar::EnableFrameDocking(&m_frame, CBRS_ALIGN_ANY));
+        EXPECT_EQ(refused.Refusals(), 1) << "it stops at the first edge";
+    }
+    EXPECT_TRUE(ProcessHeapsAreSound());
+    EXPECT_EQ(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP), nullptr);
+    // once the windows can be made, the frame docks as before
+    EXPECT_TRUE(CExtControlBar::EnableFrameDocking(&m_frame, CBRS_ALIGN_ANY));
+    for (UINT nID : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT})
+    {
+        CControlBar* pDockBar = m_frame.GetControlBar(nID);
+        ASSERT_NE(pDockBar, nullptr) << nID;
+        EXPECT_TRUE(pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockOuterBar))) << nID;
+    }
+    EXPECT_TRUE(ProcessHeapsAreSound());
 }
 
 TEST_F(ExtControlBarObjectTest, CreateTakesTheCommandTextAndTheToolkitClass)

@@ -160,14 +160,16 @@ bool CExtControlBar::EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle, bo
             if (!bDeletesItself)
                 delete pOld;
         }
+        // The dock bar deletes itself only once it has a window: a failed
+        // creation leaves the object to this caller.
         auto* pNew = new CExtDockOuterBar;
-        pNew->m_bAutoDelete = TRUE;
         pNew->m_pDockSite = pFrame;
         if (!pNew->Create(pFrame, dwEdgeStyle | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, nID))
         {
             delete pNew;
             return false;
         }
+        pNew->m_bAutoDelete = TRUE;
     }
     if (replaceFloatingFrameClass && !SetFrameFloatingFrameClass(pFrame))
         return false;
