@@ -659,6 +659,43 @@ TEST(ExtControlBarCreate, APopupEventOfABarOutsideAnyFrameGoesToItsParentAndName
     host.DestroyWindow();
 }
 
+int g_nForeignMenuEvents = 0;
+
+// A window the framework does not wrap that handles the popup-menu events.
+LRESULT CALLBACK ForeignHostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CExtControlBar::g_nMsgConstructPopupMenu)
+    {
+        ++g_nForeignMenuEvents;
+        return 1;
+    }
+    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+TEST(ExtControlBarCreate, APopupEventOfABarInAWindowTheFrameworkDoesNotWrapGoesToThatWindow)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ForeignHostProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KxForeignMenuHost";
+    ::RegisterClassA(&wc);
+    const HWND hHost = ::CreateWindowExA(0, wc.lpszClassName, "foreign", WS_POPUP | WS_VISIBLE, 60, 60, 300, 200,
+                                         nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(hHost, nullptr);
+    ASSERT_EQ(CWnd::FromHandlePermanent(hHost), nullptr);
+    g_nForeignMenuEvents = 0;
+    {
+        CExtControlBar bar;
+        ASSERT_TRUE(bar.Create("hosted", CWnd::FromHandle(hHost), kIdBar1, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        CExtControlBar::POPUP_MENU_EVENT_DATA data(1, nullptr, &bar, CPoint(5, 5), WM_RBUTTONUP);
+        EXPECT_TRUE(data.NotifyTarget(false));
+        EXPECT_EQ(g_nForeignMenuEvents, 1);
+        EXPECT_EQ(data.m_pTargetFrame, nullptr);
+        bar.DestroyWindow();
+    }
+    ::DestroyWindow(hHost);
+}
+
 TEST_F(ExtControlBarObjectTest, MainFrameCommandsSetTheDockingStyle)
 {
     const struct
