@@ -910,14 +910,16 @@ CExtDockBar* CExtDockBar::CreateCircleMember(CFrameWnd* pFrame, CExtDockBar* pOu
         dwAlign = CBRS_ALIGN_LEFT;
     else if (nId == AFX_IDW_DOCKBAR_RIGHT)
         dwAlign = CBRS_ALIGN_RIGHT;
+    // Self-deleting only once its window exists: a failed creation leaves
+    // the object here.
     auto* pNew = new CExtDockBar(nCircleNo);
-    pNew->m_bAutoDelete = TRUE;
     pNew->m_pDockSite = pFrame;
     if (!pNew->Create(pFrame, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | dwAlign, nId))
     {
         delete pNew;
         AfxThrowResourceException();
     }
+    pNew->m_bAutoDelete = TRUE;
     pNew->SetBarStyle(pOuter->GetBarStyle());
     pNew->m_pAutoHideArea = pOuter->m_pAutoHideArea;
     // Until the first layout the new dock bar starts where the one outside

@@ -12,6 +12,7 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
+#include "tests/support/toolkit/RefusedWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -398,6 +399,41 @@ TEST_F(ExtDockBarTest, CirclesAreCreatedLinkedAndOrdered)
     // an empty circle is reused as it is
     CExtDockBar::InsertCircleInFrame(&m_frame, 1);
     ExpectChainsSound(4);
+}
+
+TEST_F(ExtDockBarTest, ACircleOrContainerWhoseDockBarCannotBeMadeFailsSoundly)
+{
+    {
+        CRefusedWindowClass refused("Quorbis-DockBar");
+        ASSERT_TRUE(refused.IsHooked());
+        bool bThrown = false;
+        try
+        {
+            Outer(AFX_IDW_DOCKBAR_TOP)->GetCircleDockBar(1);
+        }
+        catch (CResourceException* e)
+        {
+            bThrown = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(bThrown) << "a circle without its dock bar";
+        // the container's nested dock bar is refused, and with it the container
+        auto* pContainer = new CExtDynControlBar;
+        EXPECT_FALSE(pContainer->Create("", &m_frame, AFX_IDW_DOCKBAR_TOP, WS_CHILD | CBRS_ALIGN_TOP));
+        EXPECT_EQ(refused.Refusals(), 2);
+    }
+    EXPECT_TRUE(ProcessHeapsAreSound());
+    ExpectChainsSound(1);
+    // once dock bars can be made again, circles and containers come as before
+    CExtControlBar* pOne = NewPane();
+    CExtControlBar* pTwo = NewPane();
+    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pOne, nullptr);
+    ExpectChainsSound(2);
+    Layout();
+    ASSERT_TRUE(pTwo->DockBeside(50, pOne, AFX_IDW_DOCKBAR_LEFT, true));
+    Layout();
+    EXPECT_TRUE(pOne->m_pDockBar->GetParent()->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    EXPECT_TRUE(ProcessHeapsAreSound());
 }
 
 TEST_F(ExtDockBarTest, InsertingAndRemovingCirclesRenumbers)

@@ -352,10 +352,13 @@ LRESULT CExtDynControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         SetDlgCtrlID(AFX_IDW_DOCKBAR_TOP);
     m_pNestedDockBar = CreateNestedDockBar();
     const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_TOP | CBRS_BORDER_ANY;
+    // A self-deleting dock bar is gone once its creation failed; another
+    // one is left to this container.
+    const BOOL bDeletesItself = m_pNestedDockBar->m_bAutoDelete;
     if (!m_pNestedDockBar->Create(GetParent(), dwStyle, static_cast<UINT>(GetDlgCtrlID())))
     {
-        // A dock bar whose window was never made does not delete itself.
-        delete m_pNestedDockBar;
+        if (!bDeletesItself)
+            delete m_pNestedDockBar;
         m_pNestedDockBar = nullptr;
         return -1;
     }
