@@ -1075,6 +1075,8 @@ public:
     ~CExtDynAutoHideArea() override;
 
     virtual BOOL Create(CFrameWnd* pFrame, CExtDynAutoHideSlider* pSlider, UINT nDockBarId);
+    // The strips' window class, registered once per process.
+    static bool RegisterWndClass() { return RegisterTabWndClass(); }
     void AppendControlBar(CExtControlBar* pBar, bool bNoSlide);
     // Unless bNoShow, the bar is shown docked again.
     void RemoveControlBar(CExtControlBar* pBar, bool bNoShow);

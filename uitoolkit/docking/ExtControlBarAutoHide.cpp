@@ -70,24 +70,21 @@ bool CExtControlBar::InstallAutoHideAreas(CFrameWnd* pFrame)
 {
     if (pFrame == nullptr || pFrame->GetSafeHwnd() == nullptr)
         return false;
+    // The slider and the strips delete themselves as soon as the making of
+    // their windows has begun, whether it succeeds or not; with their
+    // classes registered first, a failed Create has always got that far.
+    if (!CExtDynAutoHideSlider::RegisterWndClass() || !CExtDynAutoHideArea::RegisterWndClass())
+        return false;
     auto* pSlider = new CExtDynAutoHideSlider;
     if (!pSlider->Create(pFrame))
-    {
-        delete pSlider;
         return false;
-    }
     static const UINT kSides[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT,
                                   AFX_IDW_DOCKBAR_RIGHT};
     for (UINT nSide : kSides)
     {
         auto* pArea = new CExtDynAutoHideArea;
         if (!pArea->Create(pFrame, pSlider, nSide))
-        {
-            // Without a window the object never reaches its own deletion.
-            if (pArea->GetSafeHwnd() == nullptr)
-                delete pArea;
             return false;
-        }
     }
     pFrame->DelayRecalcLayout(TRUE);
     return true;

@@ -98,15 +98,18 @@ bool CExtControlBar::IsOleInPlaceActive(CFrameWnd* pFrame)
 
 void CExtControlBar::OnContextMenu(CWnd*, CPoint point)
 {
-    // From the keyboard the menu is for what the mouse is over.
-    if (point.x == -1 && point.y == -1)
-        ::GetCursorPos(&point);
-    CRect rcClient;
-    GetClientRect(&rcClient);
-    ClientToScreen(&rcClient);
-    // the client area belongs to the window the bar holds
-    if (rcClient.PtInRect(point))
-        return;
+    // A request from the keyboard (-1, -1) was made in no place: wherever
+    // the mouse rests, it reaches the bar only when its child left it, so
+    // it opens the bars menu as the caption does.
+    if (point.x != -1 || point.y != -1)
+    {
+        CRect rcClient;
+        GetClientRect(&rcClient);
+        ClientToScreen(&rcClient);
+        // a click in the client area belongs to the window the bar holds
+        if (rcClient.PtInRect(point))
+            return;
+    }
     TrackBarsMenu(2, WM_CONTEXTMENU);
 }
 

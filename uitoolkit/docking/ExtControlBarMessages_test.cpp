@@ -15,6 +15,21 @@ namespace control_bar_messages_test
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 70;
 
+// The pane's content: its context menu requests go on to the pane, as those
+// of a window without a menu of its own do.
+class CContentWnd : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
+        if (message == WM_CONTEXTMENU)
+            ++m_nContextMenus;
+        return lResult;
+    }
+    int m_nContextMenus = 0;
+};
+
 class ExtControlBarMessagesTest : public ::testing::Test
 {
 protected:
@@ -43,7 +58,7 @@ protected:
 
     CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};
     CExtControlBar m_pane;
-    CWnd m_child;
+    CContentWnd m_child;
 };
 
 TEST_F(ExtControlBarMessagesTest, RightButtonReleaseShowsTheBarsMenuOffTheClientArea)
@@ -114,7 +129,7 @@ TEST_F(ExtControlBarMessagesTest, ADockedPaneKeepsTheSizeItWasGiven)
     EXPECT_EQ(m_pane.m_sizeDockedV, sizeVertical);
 }
 
-TEST_F(ExtControlBarMessagesTest, TheMenuKeyOverTheCaptionOpensTheBarsMenuAndLeavesTheClientArea)
+TEST_F(ExtControlBarMessagesTest, TheMenuKeyOpensTheBarsMenuWhereverTheMouseRestsAndAClickInTheClientAreaDoesNot)
 {
     m_pane.SetBarStyle(m_pane.GetBarStyle() | CBRS_GRIPPER);
     m_pane.RecalcNcFrame();
@@ -128,32 +143,42 @@ TEST_F(ExtControlBarMessagesTest, TheMenuKeyOverTheCaptionOpensTheBarsMenuAndLea
     m_child.SetFocus();
     ASSERT_EQ(::GetFocus(), m_child.m_hWnd);
 
+    // A key carries no point: where the mouse rests does not matter.
     struct
     {
         WORD vk;
         bool bShift;
     } keys[] = {{VK_APPS, false}, {VK_F10, true}};
-    for (const auto& k : keys)
+    for (const CPoint& ptMouse : {ptCaption, rcClient.CenterPoint()})
     {
-        m_frame.m_arrPopupMenuEvents.clear();
-        kxgui::MoveMouseTo(ptCaption);
-        kxgui::PumpUntilIdle();
-        kxgui::PressKey(k.vk, false, false, k.bShift);
-        ASSERT_TRUE(kxgui::PumpUntil([&] { return !m_frame.m_arrPopupMenuEvents.empty() && IsPopupTrackingActive(); }))
-            << "the bars menu after key " << k.vk;
-        EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].nEventType, 2) << k.vk;
-        EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].hWndSource, m_pane.m_hWnd) << "the bar's menu, not the dock bar's";
-        EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].nSourceMessage, static_cast<UINT>(WM_RBUTTONUP));
-        CloseActivePopupTree();
-        ASSERT_TRUE(kxgui::PumpUntil([] { return !IsPopupTrackingActive(); })) << "the menu closing";
-        m_child.SetFocus();
+        for (const auto& k : keys)
+        {
+            SCOPED_TRACE(testing::Message()
+                         << "key " << k.vk << " with the mouse at " << ptMouse.x << "," << ptMouse.y);
+            m_frame.m_arrPopupMenuEvents.clear();
+            kxgui::MoveMouseTo(ptMouse);
+            kxgui::PumpUntilIdle();
+            kxgui::PressKey(k.vk, false, false, k.bShift);
+            ASSERT_TRUE(
+                kxgui::PumpUntil([&] { return !m_frame.m_arrPopupMenuEvents.empty() && IsPopupTrackingActive(); }))
+                << "the bars menu";
+            EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].nEventType, 2);
+            EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].hWndSource, m_pane.m_hWnd)
+                << "the bar's menu, not the dock bar's";
+            EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].nSourceMessage, static_cast<UINT>(WM_RBUTTONUP));
+            CloseActivePopupTree();
+            ASSERT_TRUE(kxgui::PumpUntil([] { return !IsPopupTrackingActive(); })) << "the menu closing";
+            m_child.SetFocus();
+        }
     }
 
-    // over the client area the key is the child's business
+    // a right-button click in the client area is the child's business
     m_frame.m_arrPopupMenuEvents.clear();
-    kxgui::MoveMouseTo(rcClient.CenterPoint());
-    kxgui::PumpUntilIdle();
-    kxgui::PressKey(VK_APPS);
+    m_child.m_nContextMenus = 0;
+    CPoint ptInChild = rcClient.CenterPoint();
+    m_child.ScreenToClient(&ptInChild);
+    kxgui::Click(m_child.m_hWnd, ptInChild, true);
+    ASSERT_TRUE(kxgui::PumpUntil([&] { return m_child.m_nContextMenus > 0; })) << "the click's context menu request";
     kxgui::PumpUntilIdle();
     EXPECT_TRUE(m_frame.m_arrPopupMenuEvents.empty());
     EXPECT_FALSE(IsPopupTrackingActive());

@@ -691,7 +691,11 @@ bool CExtControlBar::POPUP_MENU_EVENT_DATA::NotifyTarget(bool bPostNotification)
         pTarget = pFrame;
     }
     else
-        pTarget = CWnd::FromHandlePermanent(::GetParent(m_pSourceWnd->m_hWnd));
+    {
+        // A parent the framework does not wrap is told all the same.
+        const HWND hParent = ::GetParent(m_pSourceWnd->m_hWnd);
+        pTarget = hParent != nullptr ? CWnd::FromHandle(hParent) : nullptr;
+    }
     if (pTarget == nullptr)
         return false;
     if (pTarget->IsKindOf(RUNTIME_CLASS(CFrameWnd)))

@@ -13,6 +13,7 @@
 #include "uitoolkit/docking/ExtDynControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
+#include "tests/support/toolkit/RefusedWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,28 @@ TEST_F(ExtControlBarObjectTest, EnableFrameDockingReplacesTheEdgesItMay)
         EXPECT_TRUE(pBar->IsKindOf(RUNTIME_CLASS(CExtDockOuterBar)));
     }
     EXPECT_EQ(nDockBars, 4);
+}
+
+TEST_F(ExtControlBarObjectTest, EnableFrameDockingFailsSoundlyWhenTheOuterDockBarCannotBeMade)
+{
+    m_frame.EnableDocking(CBRS_ALIGN_ANY);
+    {
+        CRefusedWindowClass refused("Quorbis-DockBar");
+        ASSERT_TRUE(refused.IsHooked());
+        EXPECT_FALSE(CExtControlBar::EnableFrameDocking(&m_frame, CBRS_ALIGN_ANY));
+        EXPECT_EQ(refused.Refusals(), 1) << "it stops at the first edge";
+    }
+    EXPECT_TRUE(ProcessHeapsAreSound());
+    EXPECT_EQ(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP), nullptr);
+    // once the windows can be made, the frame docks as before
+    EXPECT_TRUE(CExtControlBar::EnableFrameDocking(&m_frame, CBRS_ALIGN_ANY));
+    for (UINT nID : {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT})
+    {
+        CControlBar* pDockBar = m_frame.GetControlBar(nID);
+        ASSERT_NE(pDockBar, nullptr) << nID;
+        EXPECT_TRUE(pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockOuterBar))) << nID;
+    }
+    EXPECT_TRUE(ProcessHeapsAreSound());
 }
 
 TEST_F(ExtControlBarObjectTest, CreateTakesTheCommandTextAndTheToolkitClass)
@@ -634,6 +657,43 @@ TEST(ExtControlBarCreate, APopupEventOfABarOutsideAnyFrameGoesToItsParentAndName
     EXPECT_EQ(data.m_pTargetFrame, nullptr) << "the parent is told, but it is no frame";
     bar.DestroyWindow();
     host.DestroyWindow();
+}
+
+int g_nForeignMenuEvents = 0;
+
+// A window the framework does not wrap that handles the popup-menu events.
+LRESULT CALLBACK ForeignHostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == CExtControlBar::g_nMsgConstructPopupMenu)
+    {
+        ++g_nForeignMenuEvents;
+        return 1;
+    }
+    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+TEST(ExtControlBarCreate, APopupEventOfABarInAWindowTheFrameworkDoesNotWrapGoesToThatWindow)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = ForeignHostProc;
+    wc.hInstance = ::GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KxForeignMenuHost";
+    ::RegisterClassA(&wc);
+    const HWND hHost = ::CreateWindowExA(0, wc.lpszClassName, "foreign", WS_POPUP | WS_VISIBLE, 60, 60, 300, 200,
+                                         nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_NE(hHost, nullptr);
+    ASSERT_EQ(CWnd::FromHandlePermanent(hHost), nullptr);
+    g_nForeignMenuEvents = 0;
+    {
+        CExtControlBar bar;
+        ASSERT_TRUE(bar.Create("hosted", CWnd::FromHandle(hHost), kIdBar1, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        CExtControlBar::POPUP_MENU_EVENT_DATA data(1, nullptr, &bar, CPoint(5, 5), WM_RBUTTONUP);
+        EXPECT_TRUE(data.NotifyTarget(false));
+        EXPECT_EQ(g_nForeignMenuEvents, 1);
+        EXPECT_EQ(data.m_pTargetFrame, nullptr);
+        bar.DestroyWindow();
+    }
+    ::DestroyWindow(hHost);
 }
 
 TEST_F(ExtControlBarObjectTest, MainFrameCommandsSetTheDockingStyle)

@@ -160,14 +160,16 @@ bool CExtControlBar::EnableFrameDocking(CFrameWnd* pFrame, DWORD dwDockStyle, bo
             if (!bDeletesItself)
                 delete pOld;
         }
+        // The dock bar deletes itself only once it has a window: a failed
+        // creation leaves the object to this caller.
         auto* pNew = new CExtDockOuterBar;
-        pNew->m_bAutoDelete = TRUE;
         pNew->m_pDockSite = pFrame;
         if (!pNew->Create(pFrame, dwEdgeStyle | WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, nID))
         {
             delete pNew;
             return false;
         }
+        pNew->m_bAutoDelete = TRUE;
     }
     if (replaceFloatingFrameClass && !SetFrameFloatingFrameClass(pFrame))
         return false;
@@ -682,10 +684,12 @@ void CExtControlBar::TrackFlyByStatus(const MSG& msg)
     // While the button is held the text stays with what it was pressed on.
     if (nMsg != WM_LBUTTONDOWN && bLeftDown)
         nHit = g_nLastStatusHit;
-    // A press on a tool that is no button ends its text like leaving it.
-    if (nHit < 0 || (nMsg == WM_LBUTTONDOWN && (uToolFlags & TTF_NOTBUTTON) != 0))
+    // A press on a tool that is no button ends the text like leaving it,
+    // even while the button is held over another tool.
+    const bool bNotButton = nMsg == WM_LBUTTONDOWN && (uToolFlags & TTF_NOTBUTTON) != 0;
+    if (nHit < 0 || bNotButton)
     {
-        if (!bLeftDown || nHit == g_nLastStatusHit)
+        if (!bLeftDown || bNotButton)
         {
             SetFlyByStatusText(this, -1);
             KillTimer(ID_TIMER_CHECK);

@@ -246,6 +246,64 @@ TEST_F(ExtControlBarServicesTest, APressOnAToolThatIsNoButtonTakesItsStatusTextA
     }
 }
 
+// A pane with a tool that is no button over its second edit field and a
+// button tool everywhere else (the first field fills the pane).
+class CTwoToolBar : public CEditBar
+{
+public:
+    static constexpr INT_PTR kIdButtonTool = 5;
+    static constexpr INT_PTR kIdPlainTool = 7;
+
+    INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const override
+    {
+        if (EditRect(m_hSecond).PtInRect(point))
+        {
+            pTI->uFlags = TTF_NOTBUTTON;
+            return kIdPlainTool;
+        }
+        pTI->uFlags = 0;
+        return kIdButtonTool;
+    }
+    CRect EditRect(HWND hEdit) const
+    {
+        CRect rc;
+        ::GetWindowRect(hEdit, &rc);
+        ScreenToClient(&rc);
+        return rc;
+    }
+};
+
+TEST_F(ExtControlBarServicesTest, APressOnAToolThatIsNoButtonEndsTheTextOfTheButtonHeldDown)
+{
+    CTwoToolBar bar;
+    DockAtTop(bar);
+    const auto walk = [](MSG& msg) { return CWnd::WalkPreTranslateTree(nullptr, &msg) != FALSE; };
+    kxgui::InputScript().MoveTo(bar.m_hFirst, CPoint(10, 8)).ButtonDown().Send();
+    ASSERT_TRUE(kxgui::PumpUntil(
+        [&]
+        {
+            const auto& texts = m_frame.m_messageStrings;
+            return std::find(texts.begin(), texts.end(), static_cast<WPARAM>(CTwoToolBar::kIdButtonTool)) !=
+                   texts.end();
+        },
+        5000, [&] { kxgui::PumpUntilIdle(walk); }))
+        << "the button tool's status text on the press";
+    ASSERT_LT(::GetKeyState(VK_LBUTTON), 0) << "the button is still held";
+
+    // A press that reaches the tool that is no button while the first is
+    // held, as a second pointer's would.
+    m_frame.m_messageStrings.clear();
+    MSG msg = {bar.m_hSecond, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 8), 0, {0, 0}};
+    bar.PreTranslateMessage(&msg);
+    ASSERT_FALSE(m_frame.m_messageStrings.empty()) << "the status text went";
+    EXPECT_EQ(m_frame.m_messageStrings.back(), static_cast<WPARAM>(AFX_IDS_IDLEMESSAGE));
+    EXPECT_EQ(bar.m_nStateFlags & CControlBar::statusSet, 0u);
+
+    kxgui::InputScript().ButtonUp().Send();
+    kxgui::PumpUntilIdle(walk);
+    ::ReleaseCapture();
+}
+
 TEST_F(ExtControlBarServicesTest, OleContainerMarksAreClearedAcrossFloatingFrames)
 {
     CEditBar bar;

@@ -607,9 +607,12 @@ void CExtDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect, bool bMoveTo
         RemoveControlBar(pBar, nPos, 0, true);
     else if (pOld != nullptr && pOld->IsKindOf(RUNTIME_CLASS(CExtDockBar)))
     {
+        // Taking its last bar destroys a floating frame and its dock bar
+        // with it: whether it floated is asked before.
+        const bool bOldFloating = pOld->m_bFloating != FALSE;
         auto* pOldExt = static_cast<CExtDockBar*>(pOld);
-        pOldExt->RemoveControlBar(pBar, -1, m_bFloating && !pOld->m_bFloating ? 1 : 0, false);
-        if (!pOld->m_bFloating && !m_bLayoutLocked)
+        pOldExt->RemoveControlBar(pBar, -1, m_bFloating && !bOldFloating ? 1 : 0, false);
+        if (!bOldFloating && !m_bLayoutLocked)
             pOldExt->CollapseNestedContainers();
     }
     else if (pOld != nullptr)
@@ -688,11 +691,16 @@ void CExtDockBar::DockControlBarInNewRow(CControlBar* pRefBar, CControlBar* pBar
 {
     AdoptFromElsewhere(this, pBar);
     CDockBar* pOld = pBar->m_pDockBar;
-    CFrameWnd* pOldFloatingFrame = nullptr;
+    // Leaving may destroy a floating frame with its dock bar: both are
+    // found again by their windows afterwards.
+    HWND hOld = nullptr;
+    HWND hOldFloatingFrame = nullptr;
     if (pOld != nullptr && pOld != this)
     {
+        hOld = pOld->m_hWnd;
         if (pOld->m_bFloating)
-            pOldFloatingFrame = pOld->GetParentFrame();
+            if (CFrameWnd* pOldFrame = pOld->GetParentFrame())
+                hOldFloatingFrame = pOldFrame->m_hWnd;
         LeaveOldDockBar(pBar, pOld, false);
     }
     else if (pOld == this && pRefBar != pBar)
@@ -709,7 +717,10 @@ void CExtDockBar::DockControlBarInNewRow(CControlBar* pRefBar, CControlBar* pBar
         if (nOldPos > 0)
             RemoveEntry(nOldPos);
     }
-    if (pOldFloatingFrame != nullptr && ::IsWindow(pOldFloatingFrame->m_hWnd))
+    CWnd* pOldFloatingFrame = hOldFloatingFrame != nullptr && ::IsWindow(hOldFloatingFrame)
+                                  ? CWnd::FromHandlePermanent(hOldFloatingFrame)
+                                  : nullptr;
+    if (pOldFloatingFrame != nullptr)
     {
         auto* pFloatDockBar = static_cast<CDockBar*>(pOldFloatingFrame->GetDlgItem(AFX_IDW_DOCKBAR_FLOAT));
         if (pFloatDockBar == nullptr || pFloatDockBar->GetDockedCount() == 0)
@@ -719,8 +730,9 @@ void CExtDockBar::DockControlBarInNewRow(CControlBar* pRefBar, CControlBar* pBar
     }
     ShowDockedBar(pBar);
     UpdateNestedLayout();
-    if (pOld != nullptr && pOld != this && pOld->IsKindOf(RUNTIME_CLASS(CExtDockBar)) && ::IsWindow(pOld->m_hWnd))
-        static_cast<CExtDockBar*>(pOld)->UpdateNestedLayout();
+    CWnd* pOldWnd = hOld != nullptr && ::IsWindow(hOld) ? CWnd::FromHandlePermanent(hOld) : nullptr;
+    if (pOldWnd != nullptr && pOldWnd->IsKindOf(RUNTIME_CLASS(CExtDockBar)))
+        static_cast<CExtDockBar*>(pOldWnd)->UpdateNestedLayout();
     CFrameWnd* pParentFrame = GetParentFrame();
     if (pParentFrame != nullptr && !pParentFrame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd)))
         RemoveEmptyCircles();
@@ -910,14 +922,16 @@ CExtDockBar* CExtDockBar::CreateCircleMember(CFrameWnd* pFrame, CExtDockBar* pOu
         dwAlign = CBRS_ALIGN_LEFT;
     else if (nId == AFX_IDW_DOCKBAR_RIGHT)
         dwAlign = CBRS_ALIGN_RIGHT;
+    // Self-deleting only once its window exists: a failed creation leaves
+    // the object here.
     auto* pNew = new CExtDockBar(nCircleNo);
-    pNew->m_bAutoDelete = TRUE;
     pNew->m_pDockSite = pFrame;
     if (!pNew->Create(pFrame, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | dwAlign, nId))
     {
         delete pNew;
         AfxThrowResourceException();
     }
+    pNew->m_bAutoDelete = TRUE;
     pNew->SetBarStyle(pOuter->GetBarStyle());
     pNew->m_pAutoHideArea = pOuter->m_pAutoHideArea;
     // Until the first layout the new dock bar starts where the one outside

@@ -12,9 +12,11 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
+#include "tests/support/toolkit/RefusedWindowClass.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +77,66 @@ public:
     bool SyncsRowThickness() const override { return m_bSyncs; }
     bool m_bWholeRow = false;
     bool m_bSyncs = false;
+};
+
+// Objects whose memory outlives them, cleared: a read after their deletion
+// finds no flags and no virtual table instead of what was there. The memory
+// is freed when the keeper goes.
+template <class TBase>
+class CClearedWhenDeleted : public TBase
+{
+public:
+    using TBase::TBase;
+    static void* operator new(std::size_t nSize) { return ::operator new(nSize); }
+    static void operator delete(void* p, std::size_t nSize)
+    {
+        std::memset(p, 0, nSize);
+        Kept().push_back(p);
+    }
+    static std::vector<void*>& Kept()
+    {
+        static std::vector<void*> s_kept;
+        return s_kept;
+    }
+};
+
+// A floating frame whose frame and dock bar objects are cleared when deleted.
+class CClearedFloatDockBar : public CClearedWhenDeleted<CExtDockBar>
+{
+};
+class CClearedFloatingFrame : public CClearedWhenDeleted<CExtMiniDockFrameWnd>
+{
+    DECLARE_DYNCREATE(CClearedFloatingFrame)
+protected:
+    CDockBar* CreateFloatingDockBar() override { return new CClearedFloatDockBar; }
+};
+IMPLEMENT_DYNCREATE(CClearedFloatingFrame, CExtMiniDockFrameWnd)
+
+// Frees the memory of the cleared objects at the end of a test.
+struct CClearedMemoryKeeper
+{
+    ~CClearedMemoryKeeper()
+    {
+        for (std::vector<void*>* pKept : {&CClearedFloatDockBar::Kept(), &CClearedFloatingFrame::Kept()})
+        {
+            for (void* p : *pKept)
+                ::operator delete(p);
+            pKept->clear();
+        }
+    }
+};
+
+// A pane that floats in such a frame.
+class CClearedFramePane : public COutlinedBar<CExtControlBar>
+{
+public:
+    CExtMiniDockFrameWnd* CreateFloatingFrame(DWORD dwBarStyle) override
+    {
+        auto* pFrame = new CClearedFloatingFrame;
+        if (!pFrame->Create(m_pDockSite, dwBarStyle))
+            AfxThrowResourceException();
+        return pFrame;
+    }
 };
 
 class ExtDockBarTest : public ::testing::Test
@@ -400,6 +462,41 @@ TEST_F(ExtDockBarTest, CirclesAreCreatedLinkedAndOrdered)
     ExpectChainsSound(4);
 }
 
+TEST_F(ExtDockBarTest, ACircleOrContainerWhoseDockBarCannotBeMadeFailsSoundly)
+{
+    {
+        CRefusedWindowClass refused("Quorbis-DockBar");
+        ASSERT_TRUE(refused.IsHooked());
+        bool bThrown = false;
+        try
+        {
+            Outer(AFX_IDW_DOCKBAR_TOP)->GetCircleDockBar(1);
+        }
+        catch (CResourceException* e)
+        {
+            bThrown = true;
+            e->Delete();
+        }
+        EXPECT_TRUE(bThrown) << "a circle without its dock bar";
+        // the container's nested dock bar is refused, and with it the container
+        auto* pContainer = new CExtDynControlBar;
+        EXPECT_FALSE(pContainer->Create("", &m_frame, AFX_IDW_DOCKBAR_TOP, WS_CHILD | CBRS_ALIGN_TOP));
+        EXPECT_EQ(refused.Refusals(), 2);
+    }
+    EXPECT_TRUE(ProcessHeapsAreSound());
+    ExpectChainsSound(1);
+    // once dock bars can be made again, circles and containers come as before
+    CExtControlBar* pOne = NewPane();
+    CExtControlBar* pTwo = NewPane();
+    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pOne, nullptr);
+    ExpectChainsSound(2);
+    Layout();
+    ASSERT_TRUE(pTwo->DockBeside(50, pOne, AFX_IDW_DOCKBAR_LEFT, true));
+    Layout();
+    EXPECT_TRUE(pOne->m_pDockBar->GetParent()->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    EXPECT_TRUE(ProcessHeapsAreSound());
+}
+
 TEST_F(ExtDockBarTest, InsertingAndRemovingCirclesRenumbers)
 {
     CExtControlBar* pOne = NewPane();
@@ -501,6 +598,59 @@ TEST_F(ExtDockBarTest, PlaceholdersOfToolBarsOnly)
     ExpectChainsSound(1);
     for (UINT nSide : kSides)
         EXPECT_TRUE(kxdock::IsRowArraySound(Outer(nSide)->m_arrBars));
+}
+
+TEST_F(ExtDockBarTest, DockingAToolBarThatFloatsAloneDoesNotReadItsDestroyedFloatingFrame)
+{
+    CClearedMemoryKeeper keeper;
+    m_frame.m_pFloatingFrameClass = RUNTIME_CLASS(CClearedFloatingFrame);
+    CExtToolControlBar* pTool = NewToolBar(120);
+    Circle(1, AFX_IDW_DOCKBAR_BOTTOM)->DockControlBar(pTool, nullptr);
+    Layout();
+    m_frame.FloatControlBar(pTool, CPoint(300, 300));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(pTool->m_pDockBar->m_bFloating);
+    const HWND hFloatingFrame = pTool->GetParentFrame()->m_hWnd;
+    ASSERT_TRUE(pTool->GetParentFrame()->IsKindOf(RUNTIME_CLASS(CClearedFloatingFrame)));
+
+    // Its frame goes with its last bar; a read of the old dock bar after
+    // that finds it cleared.
+    Outer(AFX_IDW_DOCKBAR_TOP)->DockControlBar(pTool, nullptr);
+    EXPECT_FALSE(::IsWindow(hFloatingFrame));
+    EXPECT_EQ(CClearedFloatDockBar::Kept().size(), 1u);
+    EXPECT_EQ(pTool->m_pDockBar, Outer(AFX_IDW_DOCKBAR_TOP));
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(DumpDockLayout(&m_frame).find("[59480]"), std::string::npos) << DumpDockLayout(&m_frame);
+}
+
+TEST_F(ExtDockBarTest, APaneThatFloatsAloneDocksAsANewRowAfterItsReference)
+{
+    CClearedMemoryKeeper keeper;
+    CExtControlBar* pRef = NewPane();
+    CExtControlBar* pOther = NewPane();
+    m_panes.push_back(std::make_unique<CClearedFramePane>());
+    CExtControlBar* pPane = m_panes.back().get();
+    ASSERT_TRUE(pPane->Create("Pane", &m_frame, kIdPane + 2, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    pPane->EnableDocking(CBRS_ALIGN_ANY);
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    pTop->DockControlBar(pRef, nullptr);
+    pTop->DockControlBar(pOther, nullptr);
+    pTop->DockControlBar(pPane, nullptr);
+    Layout();
+    ASSERT_TRUE(pPane->FloatAt(400, 300, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(pPane->m_pDockBar->m_bFloating);
+    const HWND hFloatingFrame = pPane->GetParentFrame()->m_hWnd;
+
+    pTop->DockControlBarInNewRow(pRef, pPane, false);
+    EXPECT_FALSE(::IsWindow(hFloatingFrame));
+    EXPECT_EQ(pPane->m_pDockBar, pTop);
+    EXPECT_TRUE(kxdock::IsRowArraySound(pTop->m_arrBars));
+    Layout();
+    const std::string sLayout = DumpDockLayout(&m_frame);
+    EXPECT_NE(sLayout.find("top 59419 circle 1 CExtDockBar\n  row 59460\n  row 59462\n  row 59461\n"),
+              std::string::npos)
+        << sLayout;
 }
 
 TEST_F(ExtDockBarTest, DestroyedDockBarLeavesItsBarsAlive)

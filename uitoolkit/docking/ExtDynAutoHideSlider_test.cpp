@@ -3,6 +3,7 @@
 // inner edge, and never leaves its thread hooks behind.
 #include "tests/support/toolkit/ExtAutoHideStage.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
+#include "tests/support/toolkit/RefusedWindowClass.h"
 #include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 
@@ -69,6 +70,47 @@ TEST_F(ExtDynAutoHideSliderTest, TheButtonPinsThePaneAndHoverOnItsTabSlidesItOut
     EXPECT_EQ(WindowRect(&m_panes[0].m_child).Size(), rcClient.Size());
     EXPECT_EQ(CExtDynAutoHideSlider::GetHookOwner(), pSlider);
     EXPECT_EQ(pArea->GetSelectedIndex(), 0);
+}
+
+TEST_F(ExtDynAutoHideSliderTest, AFrameWhoseSliderOrStripCannotBeMadeFailsSoundly)
+{
+    struct Case
+    {
+        const char* pszClass;
+        int nSliders; // left in the frame once the call failed
+    } const cases[] = {{"Quorbis-TabWindow", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszClass);
+        CTestDockFrame frame(CTestDockFrame::Kind::PlainFrame);
+        ASSERT_TRUE(frame.CreateTestFrame(CRect(20, 20, 500, 400)));
+        ASSERT_TRUE(CExtControlBar::EnableFrameDocking(&frame));
+        {
+            CRefusedWindowClass refused(c.pszClass);
+            ASSERT_TRUE(refused.IsHooked());
+            EXPECT_FALSE(CExtControlBar::InstallAutoHideAreas(&frame));
+            EXPECT_EQ(refused.Refusals(), 1);
+        }
+        EXPECT_TRUE(ProcessHeapsAreSound());
+        int nSliders = 0;
+        int nStrips = 0;
+        for (HWND h = ::GetWindow(frame.m_hWnd, GW_CHILD); h != nullptr; h = ::GetWindow(h, GW_HWNDNEXT))
+        {
+            char szClass[64] = {};
+            ::GetClassNameA(h, szClass, sizeof(szClass));
+            nSliders += std::strcmp(szClass, "Quorbis-AutohideSlider") == 0 ? 1 : 0;
+            nStrips += std::strcmp(szClass, "Quorbis-TabWindow") == 0 ? 1 : 0;
+        }
+        EXPECT_EQ(nSliders, c.nSliders);
+        EXPECT_EQ(nStrips, 0);
+        frame.DestroyWindow();
+        Pump();
+    }
+    // The stage's frame, made without the refusal, slides its panes out.
+    ASSERT_TRUE(kxgui::Activate(m_frame.m_hWnd));
+    PinTopPaneByButton();
+    EXPECT_TRUE(IsShownInSlider(&m_panes[0]));
+    EXPECT_TRUE(ProcessHeapsAreSound());
 }
 
 TEST_F(ExtDynAutoHideSliderTest, TheSliderStaysOpenWhileTheFocusIsInsideAndClosesWhenItLeaves)

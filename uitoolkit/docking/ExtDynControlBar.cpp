@@ -246,7 +246,8 @@ void CExtDockDynBar::CollapseNestedContainers()
 {
     if (m_bLayoutLocked)
         return;
-    CExtControlBar* pPane = nullptr;
+    // Any control bar may sit here, not only the toolkit's panes.
+    CControlBar* pPane = nullptr;
     int nEntries = 0;
     for (INT_PTR i = 1; i < m_arrBars.GetSize(); ++i)
     {
@@ -255,7 +256,7 @@ void CExtDockDynBar::CollapseNestedContainers()
             continue;
         ++nEntries;
         if (pPane == nullptr && kxdock::IsBarEntry(pEntry))
-            pPane = static_cast<CExtControlBar*>(pEntry);
+            pPane = static_cast<CControlBar*>(pEntry);
     }
     if (pPane != nullptr && nEntries >= 2)
     {
@@ -265,7 +266,7 @@ void CExtDockDynBar::CollapseNestedContainers()
     DissolveContainer(pPane);
 }
 
-void CExtDockDynBar::DissolveContainer(CExtControlBar* pPane)
+void CExtDockDynBar::DissolveContainer(CControlBar* pPane)
 {
     CExtControlBar* pContainer = GetContainer();
     CDockBar* pHolding = GetHoldingDockBar();
@@ -285,12 +286,15 @@ void CExtDockDynBar::DissolveContainer(CExtControlBar* pPane)
         pContainer->GetWindowRect(&rcContainer);
         pHolding->m_arrBars[nPos] = pPane;
         pPane->m_pDockBar = pHolding;
-        if (!pPane->IsFixedMode())
+        // A resizable pane takes the container's size and side; another
+        // control bar keeps its own.
+        auto* pExtPane = pPane->IsKindOf(RUNTIME_CLASS(CExtControlBar)) ? static_cast<CExtControlBar*>(pPane) : nullptr;
+        if (pExtPane != nullptr && !pExtPane->IsFixedMode())
         {
             const bool bHolderHorz = (pHolding->m_dwStyle & CBRS_ORIENT_HORZ) != 0;
-            (bHolderHorz ? pPane->m_sizeDockedH : pPane->m_sizeDockedV) = rcContainer.Size();
-            pPane->SetBarStyle((pPane->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY | CBRS_FLOATING)) |
-                               (pContainer->m_dwStyle & (CBRS_ALIGN_ANY | CBRS_FLOATING)) | CBRS_BORDER_ANY);
+            (bHolderHorz ? pExtPane->m_sizeDockedH : pExtPane->m_sizeDockedV) = rcContainer.Size();
+            pExtPane->SetBarStyle((pExtPane->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY | CBRS_FLOATING)) |
+                                  (pContainer->m_dwStyle & (CBRS_ALIGN_ANY | CBRS_FLOATING)) | CBRS_BORDER_ANY);
         }
         m_arrBars.RemoveAll();
         m_arrBars.Add(nullptr);
@@ -352,10 +356,13 @@ LRESULT CExtDynControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
         SetDlgCtrlID(AFX_IDW_DOCKBAR_TOP);
     m_pNestedDockBar = CreateNestedDockBar();
     const DWORD dwStyle = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_ALIGN_TOP | CBRS_BORDER_ANY;
+    // A self-deleting dock bar is gone once its creation failed; another
+    // one is left to this container.
+    const BOOL bDeletesItself = m_pNestedDockBar->m_bAutoDelete;
     if (!m_pNestedDockBar->Create(GetParent(), dwStyle, static_cast<UINT>(GetDlgCtrlID())))
     {
-        // A dock bar whose window was never made does not delete itself.
-        delete m_pNestedDockBar;
+        if (!bDeletesItself)
+            delete m_pNestedDockBar;
         m_pNestedDockBar = nullptr;
         return -1;
     }
@@ -377,9 +384,11 @@ CSize CExtDynControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
             m_pDockSite->ShowControlBar(this, FALSE, FALSE);
         return CSize(0, 0);
     }
+    // Only a container that fills its floating frame lays its panes out
+    // here; one nested in another is laid out by the container around it.
     CFrameWnd* pParentFrame = GetParentFrame();
     if (pParentFrame != nullptr && pParentFrame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd)) &&
-        pParentFrame == m_pDockBar->GetParentFrame() && !m_pNestedDockBar->m_bLayoutLocked)
+        pParentFrame == m_pDockBar->GetParent() && !m_pNestedDockBar->m_bLayoutLocked)
         m_pNestedDockBar->UpdateNestedLayout();
     return size;
 }

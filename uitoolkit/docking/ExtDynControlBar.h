@@ -57,8 +57,8 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     // Takes the dock bar and its container out of their places when the
-    // container goes; bOnePane hands the pane the container's place first.
-    void DissolveContainer(CExtControlBar* pPane);
+    // container goes; a bar left alone in it (pPane) gets its place first.
+    void DissolveContainer(CControlBar* pPane);
 };
 
 class CExtDynControlBar : public CExtControlBar
