@@ -167,17 +167,20 @@ public:
     // Waits until the main window shows or a message box comes; with
     // pbOpened, notes whether the window showed only once the path the
     // program was started on had been opened: no progress window of the
-    // opening left, the project window (with the title) in it.
+    // opening left, the project window (with the title) in it. An import
+    // shows the window minimised while it reads and gives it its placement
+    // back just before its progress window goes; neither is the window
+    // showing yet.
     bool WaitMainWindow(const std::string& title = std::string(), bool* pbOpened = nullptr)
     {
         return WaitUntil(
             [&]
             {
-                if (MainWindow() == nullptr)
+                HWND hMain = MainWindow();
+                if (hMain == nullptr || IsIconic(hMain) || ProgressWindow("Importing DVD ... "))
                     return MessageBoxWindow() != nullptr;
                 if (pbOpened)
-                    *pbOpened = !ProgressWindow("Importing DVD ... ") && !ProgressWindow("Reading project ... ") &&
-                                HasProjectWindow(title);
+                    *pbOpened = !ProgressWindow("Reading project ... ") && HasProjectWindow(title);
                 return true;
             });
     }
