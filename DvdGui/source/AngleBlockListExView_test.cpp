@@ -15,6 +15,7 @@
 #include "VDS/source/Idct.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/PopupStage.h"
+#include "tests/support/RevisionRecorder.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "tests/support/Fixtures.h"
@@ -48,22 +49,6 @@ LRESULT CALLBACK HostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
     }
     return DefWindowProcA(hWnd, message, wParam, lParam);
 }
-
-// The document's part for the edit tests: a revision per begin notice.
-class Revisions : public CDvdObserver
-{
-public:
-    void OnChange(const CDvdChange& change) override
-    {
-        if (change.nKind == DVDCHANGE_ACTION)
-        {
-            actions.push_back(LPCSTR(change.strAction));
-            list->BeginAction(change, 10, this);
-        }
-    }
-    CRevisionList* list = nullptr;
-    std::vector<std::string> actions;
-};
 
 class AngleBlockListExViewTest : public ::testing::Test
 {
@@ -118,8 +103,9 @@ protected:
         return domain.GetBlock(1);
     }
 
-    // The "pal1" title blocks of a project's current revision, in m_blocks.
-    void ReadEditableTitles(CRevisionList& list, Revisions& revisions)
+    // A strip over the "pal1" title blocks (in m_blocks) of a project's
+    // current revision, its thumbnails stopped and its window active.
+    void MakeEditableStrip(CRevisionList& list, kxtest::RevisionRecorder& revisions, bool bReadOnly)
     {
         CreateStockCells();
         list.Reset(&revisions, "created");
@@ -128,6 +114,10 @@ protected:
         CAngleBlockList& titles = list.GetCurrentDvd().GetVts(0)->GetTitleDomain();
         for (uint32_t i = 0; i < titles.GetBlockCount(); ++i)
             m_blocks.push_back(titles.GetBlock(i));
+        MakeStrip(700, 140, true, bReadOnly);
+        m_strip->SetBlocks(&m_blocks, nullptr);
+        m_strip->StopThumbnails();
+        kxgui::Activate(m_hHost);
     }
 
     void MakeStrip(int width, int height, bool bShowCaptions = true, bool bReadOnly = false)
@@ -548,14 +538,10 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
 {
     if (kxtest::FixtureDir("pal1").empty())
         GTEST_SKIP() << kxtest::MissingFixtureMessage("pal1");
-    Revisions revisions;
+    kxtest::RevisionRecorder revisions;
     CRevisionList list;
-    ReadEditableTitles(list, revisions);
+    MakeEditableStrip(list, revisions, false);
     ASSERT_GE(m_blocks.size(), 3u);
-    MakeStrip(700, 140);
-    m_strip->SetBlocks(&m_blocks, nullptr);
-    m_strip->StopThumbnails();
-    kxgui::Activate(m_hHost);
 
     const struct
     {
@@ -625,14 +611,10 @@ TEST_F(AngleBlockListExViewTest, AReadOnlyStripHasNoMenuButItsKeysEdit)
 {
     if (kxtest::FixtureDir("pal1").empty())
         GTEST_SKIP() << kxtest::MissingFixtureMessage("pal1");
-    Revisions revisions;
+    kxtest::RevisionRecorder revisions;
     CRevisionList list;
-    ReadEditableTitles(list, revisions);
+    MakeEditableStrip(list, revisions, true);
     ASSERT_FALSE(m_blocks.empty());
-    MakeStrip(700, 140, true, true);
-    m_strip->SetBlocks(&m_blocks, nullptr);
-    m_strip->StopThumbnails();
-    kxgui::Activate(m_hHost);
 
     kxgui::Click(m_strip->m_hWnd, TileCentre(0));
     kxgui::Click(m_strip->m_hWnd, TileCentre(0), true);
