@@ -606,8 +606,9 @@ int CAngleBlockListExView::GetSingleSelection() const
 
 void CAngleBlockListExView::RunEdit(const std::function<bool()>& edit)
 {
-    // the strip takes the focus after an edit that ran
-    if (!m_bReadOnly && RunEditCommand(edit, "Ops. CAngleBlockListExView edit", STRIP_LOCATION) && m_hWnd != nullptr)
+    // A read-only strip only offers no menu; its keys edit all the same.
+    // The strip takes the focus after an edit that ran.
+    if (RunEditCommand(edit, "Ops. CAngleBlockListExView edit", STRIP_LOCATION) && m_hWnd != nullptr)
         SetFocus();
 }
 

@@ -15,6 +15,7 @@
 #include "VDS/source/Idct.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/PopupStage.h"
+#include "tests/support/RevisionRecorder.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "tests/support/Fixtures.h"
@@ -102,11 +103,28 @@ protected:
         return domain.GetBlock(1);
     }
 
-    void MakeStrip(int width, int height, bool bShowCaptions = true)
+    // A strip over the "pal1" title blocks (in m_blocks) of a project's
+    // current revision, its thumbnails stopped and its window active.
+    void MakeEditableStrip(CRevisionList& list, kxtest::RevisionRecorder& revisions, bool bReadOnly)
+    {
+        CreateStockCells();
+        list.Reset(&revisions, "created");
+        revisions.list = &list;
+        ASSERT_TRUE(list.GetCurrentDvd().Read(m_log, kxtest::FixturePath("pal1", "VIDEO_TS").c_str(), nullptr));
+        CAngleBlockList& titles = list.GetCurrentDvd().GetVts(0)->GetTitleDomain();
+        for (uint32_t i = 0; i < titles.GetBlockCount(); ++i)
+            m_blocks.push_back(titles.GetBlock(i));
+        MakeStrip(700, 140, true, bReadOnly);
+        m_strip->SetBlocks(&m_blocks, nullptr);
+        m_strip->StopThumbnails();
+        kxgui::Activate(m_hHost);
+    }
+
+    void MakeStrip(int width, int height, bool bShowCaptions = true, bool bReadOnly = false)
     {
         m_hHost = kxgui::CreateTestWindow(width, height, "Block strip", HostProc);
         ASSERT_NE(m_hHost, nullptr);
-        m_strip = std::make_unique<CAngleBlockListExView>(false, bShowCaptions);
+        m_strip = std::make_unique<CAngleBlockListExView>(bReadOnly, bShowCaptions);
         ASSERT_TRUE(m_strip->Create("strip", kStripId, CWnd::FromHandle(m_hHost), nullptr, WS_CHILD | WS_VISIBLE));
         m_strip->MoveWindow(0, 0, width, height);
         m_strip->SetFont(&m_font);
@@ -513,22 +531,6 @@ TEST_F(AngleBlockListExViewTest, Painting)
     EXPECT_GT(shot.CountColor(RGB(255, 255, 255), searching), 10);
 }
 
-// The document's part for the edit tests: a revision per begin notice.
-class Revisions : public CDvdObserver
-{
-public:
-    void OnChange(const CDvdChange& change) override
-    {
-        if (change.nKind == DVDCHANGE_ACTION)
-        {
-            actions.push_back(LPCSTR(change.strAction));
-            list->BeginAction(change, 10, this);
-        }
-    }
-    CRevisionList* list = nullptr;
-    std::vector<std::string> actions;
-};
-
 // The context menu on a right-button release, its entries and enabling
 // read from the menu, an entry chosen with the keyboard, and the edit keys:
 // each command one revision.
@@ -536,20 +538,10 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
 {
     if (kxtest::FixtureDir("pal1").empty())
         GTEST_SKIP() << kxtest::MissingFixtureMessage("pal1");
-    CreateStockCells();
-    Revisions revisions;
+    kxtest::RevisionRecorder revisions;
     CRevisionList list;
-    list.Reset(&revisions, "created");
-    revisions.list = &list;
-    ASSERT_TRUE(list.GetCurrentDvd().Read(m_log, kxtest::FixturePath("pal1", "VIDEO_TS").c_str(), nullptr));
-    CAngleBlockList& titles = list.GetCurrentDvd().GetVts(0)->GetTitleDomain();
-    for (uint32_t i = 0; i < titles.GetBlockCount(); ++i)
-        m_blocks.push_back(titles.GetBlock(i));
+    MakeEditableStrip(list, revisions, false);
     ASSERT_GE(m_blocks.size(), 3u);
-    MakeStrip(700, 140);
-    m_strip->SetBlocks(&m_blocks, nullptr);
-    m_strip->StopThumbnails();
-    kxgui::Activate(m_hHost);
 
     const struct
     {
@@ -610,6 +602,31 @@ TEST_F(AngleBlockListExViewTest, ContextMenuAndEditCommands)
     Pump();
     EXPECT_EQ(revisions.actions.back(), "hide blocks before");
     EXPECT_EQ(list.GetSize(), 4);
+    m_strip.reset();
+}
+
+// A read-only strip has no context menu, but its edit keys are the user's
+// commands all the same.
+TEST_F(AngleBlockListExViewTest, AReadOnlyStripHasNoMenuButItsKeysEdit)
+{
+    if (kxtest::FixtureDir("pal1").empty())
+        GTEST_SKIP() << kxtest::MissingFixtureMessage("pal1");
+    kxtest::RevisionRecorder revisions;
+    CRevisionList list;
+    MakeEditableStrip(list, revisions, true);
+    ASSERT_FALSE(m_blocks.empty());
+
+    kxgui::Click(m_strip->m_hWnd, TileCentre(0));
+    kxgui::Click(m_strip->m_hWnd, TileCentre(0), true);
+    Pump();
+    ASSERT_EQ(Selection(), std::vector<int>({0}));
+    EXPECT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
+    CloseMenu();
+
+    kxgui::InputScript().KeyDown(VK_CONTROL).Key('H').KeyUp(VK_CONTROL).Send();
+    Pump();
+    EXPECT_EQ(revisions.actions, std::vector<std::string>({"hide block(s)"}));
+    EXPECT_TRUE(m_blocks[0]->GetIlvu(0)->IsStock());
     m_strip.reset();
 }
 

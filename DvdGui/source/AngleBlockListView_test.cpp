@@ -14,6 +14,7 @@
 #include "VDS/source/Idct.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/PopupStage.h"
+#include "tests/support/RevisionRecorder.h"
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "tests/support/Fixtures.h"
@@ -54,22 +55,6 @@ LRESULT CALLBACK RowHostProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPar
         return reinterpret_cast<LRESULT>(g_hRowHostFont);
     return DefWindowProcA(hWnd, message, wParam, lParam);
 }
-
-// The document's part: a revision per begin notice.
-class RowRevisions : public CDvdObserver
-{
-public:
-    void OnChange(const CDvdChange& change) override
-    {
-        if (change.nKind == DVDCHANGE_ACTION)
-        {
-            actions.push_back(LPCSTR(change.strAction));
-            list->BeginAction(change, 10, this);
-        }
-    }
-    CRevisionList* list = nullptr;
-    std::vector<std::string> actions;
-};
 
 class AngleBlockListViewTest : public ::testing::Test
 {
@@ -146,7 +131,7 @@ protected:
 
     CPoint TileCentre(int n) const { return m_strip->GetStrip().PictureRect(n).CenterPoint(); }
 
-    RowRevisions m_revisions;
+    kxtest::RevisionRecorder m_revisions;
     CRevisionList m_list;
     std::vector<CAngleBlock*> m_blocks;
     HWND m_hHost = nullptr;

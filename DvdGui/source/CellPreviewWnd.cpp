@@ -916,9 +916,12 @@ void CCellPreviewWnd::OnRButtonUp(UINT nFlags, CPoint point)
         return;
     if (m_bPlayerOpen && Player() != nullptr)
         Player()->Pause();
+    // The menu is about the button the press made current, which the user
+    // sees outlined, even when the mouse went on to another before the
+    // release.
     if (m_nHotButton >= 0)
     {
-        m_nMenuButton = m_nHotButton;
+        m_nMenuButton = m_nCurrentButton;
         const bool bBypass = BypassMenuQualifies(*pSegment, m_nMenuButton, m_nCurrentGroup, m_pUnit->GetDomain());
         TrackContextMenu(*this, ButtonMenu(m_pUnit->CanEdit(), bBypass), point);
         return;

@@ -1160,6 +1160,56 @@ TEST_F(PreviewEditTest, ButtonMenuHidesAndBypasses)
     EXPECT_TRUE(Unit()->IsStock());
 }
 
+// The button menu is about the current button: pressed over the second
+// button and released over the first, the menu opens for the second, whose
+// outline the user sees, and hides it.
+TEST_F(PreviewEditTest, ButtonMenuActsOnTheCurrentButton)
+{
+    SetOption("OPSPI", 0);
+    if (!Open("ntscmenu", FirstMenuUnit))
+        GTEST_SKIP() << kxtest::MissingFixtureMessage("ntscmenu");
+    const int nGroup = m_preview->GetCurrentGroup();
+    const auto rectOf = [](const CDvdButton& button, int nGroup)
+    {
+        const CButtonGroupEntry& entry = button.GetGroup(nGroup);
+        return CRect(int(entry.dwXStart), int(entry.dwYStart), int(entry.dwXEnd), int(entry.dwYEnd));
+    };
+    const CButtonSegment* pSegment = Unit()->GetSegment(0);
+    ASSERT_GE(pSegment->GetButtonCount(), 2u);
+    ASSERT_GE(nGroup, 0);
+    const auto buttonCentre = [&](int nButton) {
+        return m_preview->GetMapping()
+            .ToPicture(pSegment->GetButton(uint32_t(nButton))->GetGroup(nGroup))
+            .CenterPoint();
+    };
+    std::vector<CRect> firstBefore;
+    for (uint32_t g = 0; g < pSegment->GetButton(0)->GetGroupCount(); ++g)
+        firstBefore.push_back(rectOf(*pSegment->GetButton(0), int(g)));
+
+    kxgui::InputScript()
+        .MoveTo(m_preview->m_hWnd, buttonCentre(1))
+        .ButtonDown(true)
+        .MoveTo(m_preview->m_hWnd, buttonCentre(0))
+        .ButtonUp(true)
+        .Send();
+    kxgui::PumpUntilIdle();
+    CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+    ASSERT_NE(pMenu, nullptr);
+    ASSERT_TRUE(kxgui::PumpUntil(kxtest::IsMenuTakingKeys)) << "the button menu never took input";
+    EXPECT_EQ(m_preview->GetCurrentButton(), 1);
+    ASSERT_EQ(pMenu->ItemGetCount(), 3);
+    EXPECT_EQ(Enabled(*pMenu),
+              std::vector<bool>({true, BypassMenuQualifies(*pSegment, 1, nGroup, Unit()->GetDomain())}));
+    PointAt(*pMenu, 0);
+    ASSERT_EQ(Revisions(), 2);
+    EXPECT_STREQ(Current().m_strDescription, "hide button");
+    pSegment = Unit()->GetSegment(0);
+    for (uint32_t g = 0; g < pSegment->GetButton(1)->GetGroupCount(); ++g)
+        EXPECT_EQ(rectOf(*pSegment->GetButton(1), int(g)), CRect(1, 1, 2, 2)) << g;
+    for (uint32_t g = 0; g < pSegment->GetButton(0)->GetGroupCount(); ++g)
+        EXPECT_EQ(rectOf(*pSegment->GetButton(0), int(g)), firstBefore[g]) << g;
+}
+
 // No menu in a read-only preview, nor outside the picture.
 TEST_F(CellPreviewTest, MenusOnlyInsideTheEditablePicture)
 {

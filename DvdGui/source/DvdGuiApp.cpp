@@ -131,8 +131,9 @@ BOOL CDvdGuiApp::InitInstance()
     RegisterShellFileTypes(FALSE);
 
     // No empty project at start, and no other shell command either: only a
-    // path on the command line opens or imports. A failed import has said
-    // why and leaves the program running.
+    // path on the command line opens or imports. A start the shell makes for
+    // its DDE (/dde) gets its file over DDE once the main frame answers. A
+    // failed import has said why and leaves the program running.
     CCommandLineInfo cmdInfo;
     ParseCommandLine(cmdInfo);
     if (cmdInfo.m_nShellCommand == CCommandLineInfo::FileOpen)

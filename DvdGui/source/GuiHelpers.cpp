@@ -32,9 +32,7 @@ WINDOWPLACEMENT MinimizeMainWindow()
     // Without a placement (its length 0) the restore does nothing.
     WINDOWPLACEMENT placement = {};
     CWnd* pMain = AfxGetMainWnd();
-    // A window not shown yet (a path on the command line is opened before
-    // the program's window appears) stays hidden.
-    if (!pMain || !pMain->m_hWnd || !pMain->IsWindowVisible())
+    if (!pMain || !pMain->m_hWnd)
         return placement;
     placement.length = sizeof(placement);
     ::GetWindowPlacement(pMain->m_hWnd, &placement);

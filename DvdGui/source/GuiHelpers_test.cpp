@@ -84,10 +84,16 @@ TEST_F(GuiHelpersTest, TheMainWindowComesBackAsItWas)
     RestoreMainWindow(before);
     EXPECT_FALSE(::IsIconic(m_main.m_hWnd));
 
-    // not shown yet, it is not shown by the pair
+    // not shown yet (a disc named on the command line is read before the
+    // start-up shows the window): it shows minimised while the work runs
     m_main.ShowWindow(SW_HIDE);
-    RestoreMainWindow(MinimizeMainWindow());
-    EXPECT_FALSE(m_main.IsWindowVisible());
+    const WINDOWPLACEMENT hidden = MinimizeMainWindow();
+    EXPECT_EQ(hidden.length, UINT(sizeof(WINDOWPLACEMENT)));
+    EXPECT_EQ(hidden.showCmd, UINT(SW_SHOWNORMAL));
+    EXPECT_TRUE(m_main.IsWindowVisible());
+    EXPECT_TRUE(::IsIconic(m_main.m_hWnd));
+    RestoreMainWindow(hidden);
+    EXPECT_TRUE(m_main.IsWindowVisible());
     EXPECT_FALSE(::IsIconic(m_main.m_hWnd));
 }
 

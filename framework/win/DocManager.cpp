@@ -213,8 +213,12 @@ void CDocManager::RegisterShellFileTypes(BOOL bCompat)
     DWORD n = ::GetModuleFileNameA(nullptr, szModule, sizeof(szModule));
     if (n == 0 || n >= sizeof(szModule))
         return;
+    const bool bDde = !m_strDdeServer.IsEmpty();
     CString openCommand;
-    openCommand.Format("\"%s\" \"%%1\"", szModule);
+    if (bDde)
+        openCommand.Format("\"%s\" /dde", szModule);
+    else
+        openCommand.Format("\"%s\" \"%%1\"", szModule);
 
     // Per user, so no administrator rights are needed.
     POSITION pos = GetFirstDocTemplatePosition();
@@ -240,6 +244,18 @@ void CDocManager::RegisterShellFileTypes(BOOL bCompat)
         };
         setValue(base + typeId, typeName);
         setValue(base + typeId + "\\shell\\open\\command", openCommand);
+        if (bDde)
+        {
+            setValue(base + typeId + "\\shell\\open\\ddeexec", "[open(\"%1\")]");
+            setValue(base + typeId + "\\shell\\open\\ddeexec\\application", m_strDdeServer);
+            setValue(base + typeId + "\\shell\\open\\ddeexec\\topic", "System");
+        }
+        else
+        {
+            // a shell that still found the verb's DDE would open the file
+            // twice: through DDE and from the command line
+            ::RegDeleteTreeA(HKEY_CURRENT_USER, base + typeId + "\\shell\\open\\ddeexec");
+        }
         if (bCompat)
         {
             CString printCommand;

@@ -31,7 +31,13 @@ public:
                                   CDocTemplate* pTemplate);
     virtual void OnFileNew();
     virtual void OnFileOpen();
+    // With a DDE server named, the open verb hands the file to the running
+    // program through DDE; a start the shell makes for it gets /dde in place
+    // of the path.
     virtual void RegisterShellFileTypes(BOOL bCompat);
 
     CPtrList m_templateList;
+    // The application name under which the main frame answers the shell's
+    // DDE (topic "System"); empty when it does not.
+    CString m_strDdeServer;
 };

@@ -1,5 +1,6 @@
 // Document templates' strings and file matching, the recent-file list's
 // display names and the shell registration of the document type.
+#include "framework/win/DocManager.h"
 #include "framework/win/DocTemplate.h"
 #include "framework/win/Document.h"
 #include "framework/win/RecentFileList.h"
@@ -127,6 +128,25 @@ TEST(DocTemplateTest, TheDocumentTypeIsRegisteredWithTheShellPerUser)
     std::string command = readDefault("Kestrelux.Document\\shell\\open\\command");
     EXPECT_NE(command.find(".exe\" \"%1\""), std::string::npos) << command;
     EXPECT_EQ(readDefault("Kestrelux.Document\\shell\\print\\command"), "(missing)");
+    EXPECT_EQ(readDefault("Kestrelux.Document\\shell\\open\\ddeexec"), "(missing)");
+
+    // Shell open by DDE: the running program gets the file, and a start for
+    // the conversation has no path to open a second time.
+    app.EnableShellOpen();
+    app.RegisterShellFileTypes(FALSE);
+    command = readDefault("Kestrelux.Document\\shell\\open\\command");
+    EXPECT_EQ(command.size() > 10 ? command.substr(command.size() - 10) : command, ".exe\" /dde") << command;
+    EXPECT_EQ(readDefault("Kestrelux.Document\\shell\\open\\ddeexec"), "[open(\"%1\")]");
+    EXPECT_EQ(readDefault("Kestrelux.Document\\shell\\open\\ddeexec\\application"), "Kestrelux");
+    EXPECT_EQ(readDefault("Kestrelux.Document\\shell\\open\\ddeexec\\topic"), "System");
+
+    // registered again by a program without it: no DDE left for the shell
+    CDocManager plain;
+    plain.AddDocTemplate(new CMultiDocTemplate(IDR_PROJECTTYPE, nullptr, nullptr, nullptr));
+    plain.RegisterShellFileTypes(FALSE);
+    EXPECT_EQ(readDefault("Kestrelux.Document\\shell\\open\\ddeexec"), "(missing)");
+    command = readDefault("Kestrelux.Document\\shell\\open\\command");
+    EXPECT_NE(command.find(".exe\" \"%1\""), std::string::npos) << command;
     ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\Kestrelux.Document");
     ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\.kxp");
     app.ExitInstance();

@@ -12,6 +12,8 @@
 #include "framework/win/View.h"
 #include "framework/win/WinThread.h"
 
+#include <dde.h>
+
 #include <vector>
 
 IMPLEMENT_DYNCREATE(CFrameWnd, CWnd)
@@ -36,6 +38,9 @@ ON_MESSAGE(WM_SETMESSAGESTRING, OnSetMessageString)
 ON_MESSAGE(WM_POPMESSAGESTRING, OnPopMessageString)
 ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 ON_MESSAGE(WM_RECALCPARENT, OnRecalcParent)
+ON_MESSAGE(WM_DDE_INITIATE, OnDDEInitiate)
+ON_MESSAGE(WM_DDE_EXECUTE, OnDDEExecute)
+ON_MESSAGE(WM_DDE_TERMINATE, OnDDETerminate)
 ON_UPDATE_COMMAND_UI(ID_VIEW_STATUS_BAR, OnUpdateControlBarMenu)
 ON_COMMAND_EX(ID_VIEW_STATUS_BAR, OnBarCheck)
 ON_UPDATE_COMMAND_UI(ID_VIEW_TOOLBAR, OnUpdateControlBarMenu)
@@ -774,6 +779,88 @@ void CFrameWnd::OnDropFiles(HDROP hDropInfo)
         pApp->OpenDocumentFile(path);
     }
     ::DragFinish(hDropInfo);
+}
+
+// ---- the shell's DDE ---------------------------------------------------------
+
+namespace
+{
+
+// The application whose DDE server this frame is: only the main frame of a
+// program that enabled shell open answers.
+CWinApp* DdeServerApp(const CFrameWnd* pFrame)
+{
+    CWinApp* pApp = AfxGetApp();
+    return pApp && pApp->m_pMainWnd == pFrame && pApp->m_atomApp != 0 ? pApp : nullptr;
+}
+
+} // namespace
+
+LRESULT CFrameWnd::OnDDEInitiate(WPARAM wParam, LPARAM lParam)
+{
+    CWinApp* pApp = DdeServerApp(this);
+    const ATOM aApp = LOWORD(lParam);
+    const ATOM aTopic = HIWORD(lParam);
+    // A null atom asks every application or every topic.
+    if (!pApp || (aApp != 0 && aApp != pApp->m_atomApp) || (aTopic != 0 && aTopic != pApp->m_atomSystemTopic))
+        return 0;
+    // The answer carries atoms of its own, which the client deletes.
+    const ATOM aAnswerApp = ::GlobalAddAtomA(pApp->m_pszAppName);
+    const ATOM aAnswerTopic = ::GlobalAddAtomA("System");
+    ::SendMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_ACK, reinterpret_cast<WPARAM>(m_hWnd),
+                   MAKELPARAM(aAnswerApp, aAnswerTopic));
+    return 0;
+}
+
+LRESULT CFrameWnd::OnDDEExecute(WPARAM wParam, LPARAM lParam)
+{
+    const HWND hClient = reinterpret_cast<HWND>(wParam);
+    // The execute's parameter is the command's memory itself, not packed;
+    // the acknowledgement gives the same memory back to the client.
+    const HGLOBAL hCommand = reinterpret_cast<HGLOBAL>(lParam);
+    CWinApp* pApp = DdeServerApp(this);
+    WORD wStatus = 0;
+    if (pApp && !IsWindowEnabled())
+    {
+        // A modal dialog or a long operation runs: a file opened in its
+        // message loop would start a second one inside it.
+        wStatus = 0x4000; // busy
+    }
+    else if (pApp)
+    {
+        // The frame is not a Unicode window, so the command comes as 8-bit
+        // text; it is read no further than its memory reaches.
+        CString command;
+        const SIZE_T nSize = ::GlobalSize(hCommand);
+        if (const char* pText = static_cast<const char*>(::GlobalLock(hCommand)))
+        {
+            SIZE_T nLength = 0;
+            while (nLength < nSize && pText[nLength] != '\0')
+                ++nLength;
+            command = CString(pText, static_cast<int>(nLength));
+            ::GlobalUnlock(hCommand);
+        }
+        // the file opens where the user sees it
+        if (IsIconic())
+            ShowWindow(SW_RESTORE);
+        if (pApp->OnDDECommand(command))
+            wStatus = 0x8000; // acknowledged
+    }
+    const LPARAM lAck = ::PackDDElParam(WM_DDE_ACK, wStatus, reinterpret_cast<UINT_PTR>(hCommand));
+    if (!::PostMessageA(hClient, WM_DDE_ACK, reinterpret_cast<WPARAM>(m_hWnd), lAck))
+    {
+        // nobody is left to take the memory back
+        ::FreeDDElParam(WM_DDE_ACK, lAck);
+        ::GlobalFree(hCommand);
+    }
+    return 0;
+}
+
+LRESULT CFrameWnd::OnDDETerminate(WPARAM wParam, LPARAM)
+{
+    if (DdeServerApp(this))
+        ::PostMessageA(reinterpret_cast<HWND>(wParam), WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+    return 0;
 }
 
 void CFrameWnd::OnClose()

@@ -127,6 +127,12 @@ public:
     afx_msg LRESULT OnPopMessageString(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam);
     afx_msg LRESULT OnRecalcParent(WPARAM wParam, LPARAM lParam);
+    // The shell's DDE conversation with the program's main frame: the
+    // initiate for the application's name and "System", its open commands
+    // and the terminate.
+    afx_msg LRESULT OnDDEInitiate(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDDEExecute(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnDDETerminate(WPARAM wParam, LPARAM lParam);
     afx_msg BOOL OnBarCheck(UINT nID);
     afx_msg void OnUpdateControlBarMenu(CCmdUI* pCmdUI);
 

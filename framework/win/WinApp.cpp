@@ -1,6 +1,7 @@
 // CWinApp's documents, recent files, command line and profile.
 #include "framework/win/WinThread.h"
 
+#include "framework/core/ShellExecuteString.h"
 #include "framework/win/CommandLineInfo.h"
 #include "framework/win/DocManager.h"
 #include "framework/win/DocTemplate.h"
@@ -31,6 +32,12 @@ int CWinApp::ExitInstance()
     m_pDocManager = nullptr;
     delete m_pRecentFileList;
     m_pRecentFileList = nullptr;
+    // Global atoms outlive the program unless it deletes them.
+    if (m_atomApp != 0)
+        ::GlobalDeleteAtom(m_atomApp);
+    if (m_atomSystemTopic != 0)
+        ::GlobalDeleteAtom(m_atomSystemTopic);
+    m_atomApp = m_atomSystemTopic = 0;
     return CWinThread::ExitInstance();
 }
 
@@ -172,8 +179,26 @@ BOOL CWinApp::ProcessShellCommand(CCommandLineInfo& rCmdInfo)
 
 void CWinApp::EnableShellOpen()
 {
-    // Files from the shell come on the command line of a new instance; the
-    // program does not answer DDE.
+    EnsureAppName();
+    if (m_atomApp == 0)
+        m_atomApp = ::GlobalAddAtomA(m_pszAppName);
+    if (m_atomSystemTopic == 0)
+        m_atomSystemTopic = ::GlobalAddAtomA("System");
+    if (!m_pDocManager)
+        m_pDocManager = new CDocManager;
+    m_pDocManager->m_strDdeServer = m_pszAppName;
+}
+
+BOOL CWinApp::OnDDECommand(LPCTSTR lpszCommand)
+{
+    CStringArray paths;
+    if (!ParseShellOpenCommands(lpszCommand, paths))
+        return FALSE;
+    BOOL bOpened = TRUE;
+    for (INT_PTR i = 0; i < paths.GetSize(); ++i)
+        if (!OpenDocumentFile(paths[i]))
+            bOpened = FALSE;
+    return bOpened;
 }
 
 void CWinApp::RegisterShellFileTypes(BOOL bCompat)

@@ -1,11 +1,18 @@
 // The application's profile in the registry and its command line.
 #include "framework/win/CommandLineInfo.h"
+#include "framework/win/Document.h"
 #include "framework/win/FrameWnd.h"
 #include "framework/win/WinThread.h"
 
+#include "tests/gui/GuiHarness.h"
+
+#include <dde.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -194,6 +201,186 @@ TEST(AppMainTest, TheProgramRunsUntilItsMainWindowCloses)
         EXPECT_STREQ(app.cmdLineSeen, cmdLine);
         EXPECT_EQ(app.m_pMainWnd, nullptr);
     }
+}
+
+// ---- the shell's DDE ---------------------------------------------------------
+
+// What a DDE client window heard from the server.
+struct DdeHeard
+{
+    std::vector<std::pair<std::string, std::string>> initiateAcks; // application, topic
+    std::vector<HWND> servers;
+    std::vector<std::pair<WORD, HGLOBAL>> executeAcks; // status, command memory
+    int terminates = 0;
+};
+DdeHeard g_heard;
+// An acknowledgement sent while the client initiates answers the initiate.
+bool g_bInitiating = false;
+
+std::string AtomText(ATOM atom)
+{
+    char text[64] = "";
+    ::GlobalGetAtomNameA(atom, text, sizeof(text));
+    return text;
+}
+
+LRESULT CALLBACK DdeClientProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DDE_ACK && g_bInitiating)
+    {
+        // the answer to an initiate: atoms of the server's, for the client
+        // to delete
+        g_heard.initiateAcks.push_back({AtomText(LOWORD(lParam)), AtomText(HIWORD(lParam))});
+        g_heard.servers.push_back(reinterpret_cast<HWND>(wParam));
+        ::GlobalDeleteAtom(LOWORD(lParam));
+        ::GlobalDeleteAtom(HIWORD(lParam));
+        return 0;
+    }
+    if (message == WM_DDE_ACK)
+    {
+        UINT_PTR lo = 0, hi = 0;
+        ::UnpackDDElParam(WM_DDE_ACK, lParam, &lo, &hi);
+        ::FreeDDElParam(WM_DDE_ACK, lParam);
+        g_heard.executeAcks.push_back({WORD(lo), reinterpret_cast<HGLOBAL>(hi)});
+        return 0;
+    }
+    if (message == WM_DDE_TERMINATE)
+    {
+        ++g_heard.terminates;
+        return 0;
+    }
+    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+class CShellOpenApp : public CWinApp
+{
+public:
+    CShellOpenApp() : CWinApp("Kestrelux") {}
+    // Every file opens but a missing one.
+    CDocument* OpenDocumentFile(LPCTSTR lpszFileName) override
+    {
+        opened.push_back(lpszFileName);
+        return std::strstr(lpszFileName, "missing") ? nullptr : &document;
+    }
+    std::vector<std::string> opened;
+    CDocument document;
+};
+
+class ShellOpenTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_heard = DdeHeard();
+        m_hClient = kxgui::CreateTestWindow(100, 100, "DDE client", DdeClientProc);
+        ASSERT_NE(m_hClient, nullptr);
+        m_pFrame = new CFrameWnd;
+        ASSERT_TRUE(m_pFrame->Create(nullptr, "Kestrelux", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+        m_app.m_pMainWnd = m_pFrame;
+    }
+    void TearDown() override
+    {
+        m_app.m_pMainWnd = nullptr;
+        if (m_pFrame != nullptr)
+            m_pFrame->DestroyWindow();
+        if (m_hClient != nullptr)
+            ::DestroyWindow(m_hClient);
+        m_app.ExitInstance();
+    }
+
+    // The initiate a client sends, with atoms it deletes after.
+    void Initiate(HWND hServer, const char* application, const char* topic)
+    {
+        const ATOM aApp = application ? ::GlobalAddAtomA(application) : 0;
+        const ATOM aTopic = topic ? ::GlobalAddAtomA(topic) : 0;
+        g_bInitiating = true;
+        ::SendMessageA(hServer, WM_DDE_INITIATE, reinterpret_cast<WPARAM>(m_hClient), MAKELPARAM(aApp, aTopic));
+        g_bInitiating = false;
+        if (aApp)
+            ::GlobalDeleteAtom(aApp);
+        if (aTopic)
+            ::GlobalDeleteAtom(aTopic);
+    }
+
+    // Posts the command and waits for its acknowledgement, which gives the
+    // memory back; its status, or -1 when none came.
+    int Execute(const char* command)
+    {
+        const size_t nLength = strlen(command) + 1;
+        HGLOBAL hCommand = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, nLength);
+        memcpy(::GlobalLock(hCommand), command, nLength);
+        ::GlobalUnlock(hCommand);
+        const size_t nBefore = g_heard.executeAcks.size();
+        ::PostMessageA(m_pFrame->m_hWnd, WM_DDE_EXECUTE, reinterpret_cast<WPARAM>(m_hClient),
+                       reinterpret_cast<LPARAM>(hCommand));
+        if (!kxgui::PumpUntil([&] { return g_heard.executeAcks.size() > nBefore; }))
+        {
+            ADD_FAILURE() << "gave up waiting for the acknowledgement of " << command;
+            return -1;
+        }
+        EXPECT_EQ(g_heard.executeAcks.back().second, hCommand);
+        ::GlobalFree(g_heard.executeAcks.back().second);
+        return g_heard.executeAcks.back().first;
+    }
+
+    CShellOpenApp m_app;
+    CFrameWnd* m_pFrame = nullptr;
+    HWND m_hClient = nullptr;
+};
+
+TEST_F(ShellOpenTest, TheMainFrameAnswersTheShellsConversation)
+{
+    // without shell open the frame is no server
+    Initiate(m_pFrame->m_hWnd, "Kestrelux", "System");
+    EXPECT_TRUE(g_heard.initiateAcks.empty());
+
+    m_app.EnableShellOpen();
+    const struct
+    {
+        const char* application;
+        const char* topic;
+        bool answered;
+    } initiates[] = {
+        {"Kestrelux", "System", true}, {"KESTRELUX", "system", true}, {nullptr, nullptr, true},
+        {"Kestrelux", nullptr, true},  {"Other", "System", false},    {"Kestrelux", "Other", false},
+    };
+    for (const auto& c : initiates)
+    {
+        g_heard.initiateAcks.clear();
+        g_heard.servers.clear();
+        Initiate(m_pFrame->m_hWnd, c.application, c.topic);
+        if (!c.answered)
+        {
+            EXPECT_TRUE(g_heard.initiateAcks.empty()) << c.application << " " << c.topic;
+            continue;
+        }
+        ASSERT_EQ(g_heard.initiateAcks.size(), 1u) << (c.application ? c.application : "(any)");
+        EXPECT_EQ(g_heard.initiateAcks[0], std::make_pair(std::string("Kestrelux"), std::string("System")));
+        EXPECT_EQ(g_heard.servers[0], m_pFrame->m_hWnd);
+    }
+
+    // another frame of the program is no server
+    g_heard.initiateAcks.clear();
+    CFrameWnd* pOther = new CFrameWnd;
+    ASSERT_TRUE(pOther->Create(nullptr, "other", WS_OVERLAPPEDWINDOW, CRect(0, 0, 200, 100)));
+    Initiate(pOther->m_hWnd, "Kestrelux", "System");
+    EXPECT_TRUE(g_heard.initiateAcks.empty());
+    pOther->DestroyWindow();
+
+    EXPECT_EQ(Execute("[open(\"C:\\discs\\a b.kxp\")][open(\"D:\\VIDEO_TS\")]"), 0x8000);
+    EXPECT_EQ(m_app.opened, std::vector<std::string>({"C:\\discs\\a b.kxp", "D:\\VIDEO_TS"}));
+    // a file that does not open, and what is not an open command, are
+    // refused
+    EXPECT_EQ(Execute("[open(\"C:\\missing.kxp\")]"), 0);
+    EXPECT_EQ(Execute("[print(\"C:\\a.kxp\")]"), 0);
+    // while a modal state holds the frame, the file would open inside it
+    m_pFrame->EnableWindow(FALSE);
+    EXPECT_EQ(Execute("[open(\"C:\\b.kxp\")]"), 0x4000);
+    m_pFrame->EnableWindow(TRUE);
+    EXPECT_EQ(m_app.opened.size(), 3u);
+
+    ::PostMessageA(m_pFrame->m_hWnd, WM_DDE_TERMINATE, reinterpret_cast<WPARAM>(m_hClient), 0);
+    EXPECT_TRUE(kxgui::PumpUntil([] { return g_heard.terminates == 1; })) << "the server's terminate never came";
 }
 
 } // namespace

@@ -93,8 +93,19 @@ public:
     void SaveStdProfileSettings();
     void ParseCommandLine(CCommandLineInfo& rCmdInfo);
     BOOL ProcessShellCommand(CCommandLineInfo& rCmdInfo);
+    // Makes the main frame the shell's DDE server under the application's
+    // name and the topic "System", so that a file opened from the shell
+    // while the program runs opens here; the registration then hands the
+    // open verb's file over DDE.
     void EnableShellOpen();
     void RegisterShellFileTypes(BOOL bCompat = FALSE);
+    // A DDE execute string from the shell: its [open("path")] commands open
+    // their files. FALSE when the string is no such command or a file did
+    // not open.
+    virtual BOOL OnDDECommand(LPCTSTR lpszCommand);
+    // The global atoms of the DDE server's names; 0 until EnableShellOpen.
+    ATOM m_atomApp = 0;
+    ATOM m_atomSystemTopic = 0;
     // Three-dimensional controls are the system's own nowadays.
     BOOL Enable3dControls() { return TRUE; }
     BOOL Enable3dControlsStatic() { return TRUE; }

@@ -17,8 +17,9 @@
 // clicks only, through SendInput), controls (the theme menu's mnemonic
 // underlines and a combo box under the mouse), frames (where the dialogs
 // open and what the frame's title says as project windows are tiled,
-// maximised and closed) and check (the short run of scripts/run.sh --check
-// on any path).
+// maximised and closed), shellopen (a project and a DVD folder opened over
+// DDE, as the shell opens them, in the running program) and check (the
+// short run of scripts/run.sh --check on any path).
 //
 // Each scenario prints one line per check ("ok" or "FAIL") and leaves its
 // exports and projects in WORK_FOLDER for the calling script, which compares
@@ -30,6 +31,8 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <ddeml.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -167,17 +170,20 @@ public:
     // Waits until the main window shows or a message box comes; with
     // pbOpened, notes whether the window showed only once the path the
     // program was started on had been opened: no progress window of the
-    // opening left, the project window (with the title) in it.
+    // opening left, the project window (with the title) in it. An import
+    // shows the window minimised while it reads and gives it its placement
+    // back just before its progress window goes; neither is the window
+    // showing yet.
     bool WaitMainWindow(const std::string& title = std::string(), bool* pbOpened = nullptr)
     {
         return WaitUntil(
             [&]
             {
-                if (MainWindow() == nullptr)
+                HWND hMain = MainWindow();
+                if (hMain == nullptr || IsIconic(hMain) || ProgressWindow("Importing DVD ... "))
                     return MessageBoxWindow() != nullptr;
                 if (pbOpened)
-                    *pbOpened = !ProgressWindow("Importing DVD ... ") && !ProgressWindow("Reading project ... ") &&
-                                HasProjectWindow(title);
+                    *pbOpened = !ProgressWindow("Reading project ... ") && HasProjectWindow(title);
                 return true;
             });
     }
@@ -817,6 +823,103 @@ void Stored(Program& program, const std::string& work)
     Check(program.StartOn(project, "edited.kxp"), "the program shows its window once edited.kxp is open");
     Check(ExportActive(program, work + "\\export"), "the edited project exports");
     program.CloseAnswering("Save changes to " + project + "?", IDNO);
+}
+
+// ---- the shell's DDE ----
+
+// How many processes of this program file run.
+int CountProcesses(const char* exeName)
+{
+    int nCount = 0;
+    HANDLE hSnapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (hSnapshot == INVALID_HANDLE_VALUE)
+        return -1;
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof(entry);
+    for (BOOL bMore = Process32First(hSnapshot, &entry); bMore; bMore = Process32Next(hSnapshot, &entry))
+    {
+        const char* pName = std::strrchr(entry.szExeFile, '\\');
+        if (_stricmp(pName ? pName + 1 : entry.szExeFile, exeName) == 0)
+            ++nCount;
+    }
+    CloseHandle(hSnapshot);
+    return nCount;
+}
+
+HDDEDATA CALLBACK DdeClientCallback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR)
+{
+    return nullptr;
+}
+
+// A DDE client as the shell is one: a conversation with Kestrelux on the
+// topic "System" and its execute commands.
+class ShellDdeClient
+{
+public:
+    ShellDdeClient()
+    {
+        if (DdeInitializeA(&m_idInst, DdeClientCallback, APPCMD_CLIENTONLY, 0) != DMLERR_NO_ERROR)
+            return;
+        m_hszService = DdeCreateStringHandleA(m_idInst, "Kestrelux", CP_WINANSI);
+        m_hszTopic = DdeCreateStringHandleA(m_idInst, "System", CP_WINANSI);
+        m_hConv = DdeConnect(m_idInst, m_hszService, m_hszTopic, nullptr);
+    }
+    ~ShellDdeClient()
+    {
+        if (m_hConv)
+            DdeDisconnect(m_hConv);
+        if (m_hszService)
+            DdeFreeStringHandle(m_idInst, m_hszService);
+        if (m_hszTopic)
+            DdeFreeStringHandle(m_idInst, m_hszTopic);
+        if (m_idInst)
+            DdeUninitialize(m_idInst);
+    }
+    bool Connected() const { return m_hConv != nullptr; }
+    // Whether the server acknowledged the command once it had run it.
+    bool Execute(const std::string& command)
+    {
+        if (!m_hConv)
+            return false;
+        DWORD dwResult = 0;
+        std::vector<char> text(command.begin(), command.end());
+        text.push_back('\0');
+        return DdeClientTransaction(reinterpret_cast<LPBYTE>(text.data()), DWORD(text.size()), m_hConv, nullptr,
+                                    CF_TEXT, XTYP_EXECUTE, kPatienceMs, &dwResult) != nullptr;
+    }
+
+private:
+    DWORD m_idInst = 0;
+    HSZ m_hszService = nullptr;
+    HSZ m_hszTopic = nullptr;
+    HCONV m_hConv = nullptr;
+};
+
+// A project and a DVD folder opened from the shell while the program runs
+// come to the running program over DDE; no second program starts.
+void ShellOpen(Program& program, const std::string& work, const std::string& source)
+{
+    const std::string project = work + "\\edited.kxp";
+    ResetRegistry("", "");
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\Kestrelux.Document");
+    Check(program.Start(""), "the program starts without a project");
+    Check(GetRegText(HKEY_CURRENT_USER, "Software\\Classes\\Kestrelux.Document\\shell\\open\\ddeexec", nullptr) ==
+              "[open(\"%1\")]",
+          "the open verb hands its file over DDE: [open(\"%1\")]");
+    {
+        ShellDdeClient client;
+        Check(client.Connected(), "a DDE client connects to Kestrelux on the topic System");
+        Check(client.Execute("[open(\"" + project + "\")]"), "the running program acknowledges [open(\"edited.kxp\")]");
+        Check(program.WaitProject("Reading project ... ", "edited.kxp"), "the running program shows edited.kxp");
+        Check(client.Execute("[open(\"" + source + "\")]"),
+              "the running program acknowledges the open of a DVD folder");
+        Check(program.WaitProject("Importing DVD ... ", "project1"),
+              "the running program imports the DVD folder as project1");
+        Check(!client.Execute("[print(\"" + project + "\")]"), "a command it does not know is not acknowledged");
+    }
+    Check(CountProcesses("Kestrelux.exe") == 1, "no second Kestrelux process runs");
+    Check(program.ProjectWindows().size() == 2, "two project windows, one per open");
+    program.Close();
 }
 
 // ---- real input ----
@@ -1761,6 +1864,8 @@ int main(int argc, char** argv)
         Controls(program, work, source);
     else if (scenario == "frames")
         Frames(program, work, source);
+    else if (scenario == "shellopen")
+        ShellOpen(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else

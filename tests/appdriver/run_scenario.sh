@@ -19,7 +19,7 @@ win() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
 
 ifodump="$native/tests/dvdread/kx_ifodump"
 engine="$native/tests/driver/kx_export_driver"
-if [ "$scenario" = stored ]; then
+if [ "$scenario" = stored ] || [ "$scenario" = shellopen ]; then
   # the engine stores the project with its own (native) path of the source
   if [ ! -x "$engine" ]; then
     echo "skipped: no kx_export_driver in $native (build the native tree first)"
