@@ -3,11 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <vector>
 
+#include "DVD/source/IfoView.h"
 #include "DVD/source/ProjectStream.h"
+#include "DVD/source/StreamSet.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MemoryProjectStream.h"
@@ -166,6 +169,41 @@ TEST(DvdProject, StoreThenLoadGivesTheSameDisc)
     }
     // Storing the loaded disc gives the same bytes.
     EXPECT_EQ(Store(loaded), writer.bytes);
+}
+
+// A stream-set record whose audio count no IFO can hold costs the domain its
+// audio streams; the rest of the project loads as stored.
+TEST(DvdProject, StreamSetOfTooManyAudioStreamsLoadsWithoutThem)
+{
+    CDvd dvd;
+    Fill(dvd);
+    std::vector<BYTE> block(STREAM_BLOCK_SIZE, 0);
+    block[0] = 0x5D;
+    block[1] = 0x48;
+    PutBE16(block.data() + 2, 2);
+    for (size_t i = 0; i < 16; ++i)
+        block[4 + i] = static_cast<BYTE>(0xA0 + i);
+    CStreamSet& streams = dvd.GetVmg().GetMenuDomain().GetStreams();
+    ASSERT_TRUE(streams.ReadIfo(block.data(), true));
+    MemoryProjectWriter record;
+    ASSERT_TRUE(streams.Store(record));
+
+    std::vector<uint8_t> bytes = Store(dvd);
+    const auto at = std::search(bytes.begin(), bytes.end(), record.bytes.begin(), record.bytes.end());
+    ASSERT_NE(at, bytes.end());
+    PutBE16(&*at + 1 + 2, 9);
+
+    CDvd loaded;
+    RecordingLog log;
+    MemoryProjectReader reader(bytes);
+    ASSERT_TRUE(loaded.Load(log, reader, nullptr)) << log.Dump();
+    EXPECT_EQ(reader.GetBytesLeft(), 0u);
+    EXPECT_EQ(log.Count('E'), 0) << log.Dump();
+    const CStreamSet& loadedStreams = loaded.GetVmg().GetMenuDomain().GetStreams();
+    EXPECT_TRUE(loadedStreams.IsMenu());
+    EXPECT_EQ(loadedStreams.GetAudioCount(), 0);
+    EXPECT_EQ(loaded.GetVtsCount(), 3u);
+    EXPECT_EQ(loaded.GetVmg().GetParentalRecords().GetSize(), 2u);
 }
 
 TEST(DvdProject, VersionAndMarkerAreChecked)
