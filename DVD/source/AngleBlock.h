@@ -33,8 +33,8 @@ public:
     // remembers that block's ILVUs as its pristine ones.
     static CAngleBlock* CopyConstruct(const CAngleBlock& source, CAngleBlockList* pList);
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
+    CAngleBlock* Self() override { return this; }
+    const CAngleBlock* Self() const override { return this; }
     int GetChildIndex(const CDvdObject* pChild) const override;
     bool IsModified() const override;
     void ClearModified() override;

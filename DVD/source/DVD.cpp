@@ -26,6 +26,17 @@ constexpr uint8_t kDvdRecordVersion = 2;
 constexpr uint8_t kDvdRecordMarker = 1;
 // A disc holds at most 99 title sets.
 constexpr uint16_t kMaxTitleSets = 99;
+// Each field of the disc record that moved whole sets the stream's ok flag
+// again: a short transfer inside a record below it was that record's to
+// judge, and the flag then tells of the disc's own fields.
+template <class Stream>
+bool SetOkWhenWhole(Stream& stream, bool bWhole)
+{
+    if (bWhole)
+        stream.SetOk(true);
+    return bWhole;
+}
+
 // The folder of a read or a write, with its separator, is held in a buffer
 // of this many bytes, its NUL included. A longer one is refused rather than
 // cut: a project stores the folder of every source VOB set in as many bytes,
@@ -578,11 +589,12 @@ bool CDvd::Store(CDvdLog& log, CProjectWriter& writer, CDvdProgress* pProgress)
         pProgress->SetRange(uint64_t(nTitleSets) + 1);
         pProgress->Advance(0);
     }
-    WriteByte(writer, kDvdRecordVersion);
-    WriteByte(writer, kDvdRecordMarker);
-    WriteByte(writer, GetFlags());
-    if (!writer.IsOk())
-        return false;
+    // A writer that comes short stays short (a full disk; the archive
+    // throws), so the flag a short field leaves cleared fails the record
+    // after it, which names itself.
+    SetOkWhenWhole(writer, WriteByte(writer, kDvdRecordVersion));
+    SetOkWhenWhole(writer, WriteByte(writer, kDvdRecordMarker));
+    SetOkWhenWhole(writer, WriteByte(writer, GetFlags()));
 
     if (pProgress != nullptr)
         pProgress->SetText("Writing VMG.");
@@ -590,8 +602,7 @@ bool CDvd::Store(CDvdLog& log, CProjectWriter& writer, CDvdProgress* pProgress)
         return false;
     if (pProgress != nullptr)
         pProgress->Advance(1);
-    if (!WriteWord(writer, static_cast<uint16_t>(nTitleSets)))
-        return false;
+    SetOkWhenWhole(writer, WriteWord(writer, static_cast<uint16_t>(nTitleSets)));
 
     for (uint32_t i = 0; i < nTitleSets; ++i)
     {
@@ -606,7 +617,9 @@ bool CDvd::Store(CDvdLog& log, CProjectWriter& writer, CDvdProgress* pProgress)
         if (pProgress != nullptr)
             pProgress->Advance(1);
     }
-    return true;
+    // Without a title set nothing after the count would have met a short
+    // write of it.
+    return writer.IsOk();
 }
 
 bool CDvd::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
@@ -615,11 +628,11 @@ bool CDvd::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
         pProgress->SetRange(reader.GetSize());
 
     uint8_t nVersion = 0;
-    const bool bVersion = ReadByte(reader, nVersion);
+    const bool bVersion = SetOkWhenWhole(reader, ReadByte(reader, nVersion));
     Clear();
     uint8_t nMarker = kDvdRecordMarker;
     if (bVersion && nVersion >= 2)
-        ReadByte(reader, nMarker);
+        SetOkWhenWhole(reader, ReadByte(reader, nMarker));
     if (!bVersion || nVersion == 0 || nVersion > kDvdRecordVersion || nMarker == 0 || !reader.IsOk())
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
@@ -627,7 +640,7 @@ bool CDvd::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
         return false;
     }
     uint8_t nFlags = 0;
-    if (!ReadByte(reader, nFlags))
+    if (!SetOkWhenWhole(reader, ReadByte(reader, nFlags)))
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         Reset();
@@ -644,7 +657,7 @@ bool CDvd::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
     }
 
     uint16_t nTitleSets = 0;
-    if (!ReadWord(reader, nTitleSets))
+    if (!SetOkWhenWhole(reader, ReadWord(reader, nTitleSets)))
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         Reset();

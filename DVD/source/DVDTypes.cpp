@@ -119,12 +119,14 @@ int FindLanguage(BYTE c1, BYTE c2)
     return -1;
 }
 
-CPlainString GetLanguageCodeText(BYTE c1, BYTE c2)
+const char* GetLanguageCodeText(BYTE c1, BYTE c2)
 {
-    if (!IsAsciiLetter(c1) || !IsAsciiLetter(c2))
-        return CPlainString();
-    const char text[3] = {(char)c1, (char)c2, 0};
-    return CPlainString(text);
+    static char s_text[3];
+    const bool bLetters = IsAsciiLetter(c1) && IsAsciiLetter(c2);
+    s_text[0] = bLetters ? (char)c1 : 0;
+    s_text[1] = bLetters ? (char)c2 : 0;
+    s_text[2] = 0;
+    return s_text;
 }
 
 CUopMask CUopMask::FromBytes(const BYTE* p)

@@ -18,7 +18,9 @@ LPCSTR GetLanguageName(int nIndex);
 // none matches.
 int FindLanguage(BYTE c1, BYTE c2);
 // The code as a two-letter text when both bytes are letters, else empty.
-CPlainString GetLanguageCodeText(BYTE c1, BYTE c2);
+// The text lives in one buffer that the next call overwrites: take it
+// before asking again.
+const char* GetLanguageCodeText(BYTE c1, BYTE c2);
 
 // ---- Prohibited user operations -------------------------------------------
 

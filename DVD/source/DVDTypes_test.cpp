@@ -75,16 +75,18 @@ TEST(Languages, CodeText)
         {0, 0, ""},       {'e', 0, ""},     {'1', '2', ""},   {'e', ' ', ""}, {0xE9, 'n', ""},
     };
     for (const CodeTextCase& c : cases)
-        EXPECT_STREQ(c.text, GetLanguageCodeText(c.c1, c.c2).GetText()) << (int)c.c1 << "," << (int)c.c2;
+        EXPECT_STREQ(c.text, GetLanguageCodeText(c.c1, c.c2)) << (int)c.c1 << "," << (int)c.c2;
 }
 
-TEST(Languages, CodeTextsAreIndependentValues)
+TEST(Languages, CodeTextIsOneBufferTheNextCallOverwrites)
 {
-    // Each text is its own value: a later call does not change an earlier one.
-    const CPlainString first = GetLanguageCodeText('f', 'r');
-    const CPlainString second = GetLanguageCodeText('d', 'e');
-    EXPECT_STREQ("fr", first.GetText());
-    EXPECT_STREQ("de", second.GetText());
+    const char* first = GetLanguageCodeText('f', 'r');
+    EXPECT_STREQ("fr", first);
+    const char* second = GetLanguageCodeText('d', 'e');
+    EXPECT_EQ(first, second);
+    EXPECT_STREQ("de", first);
+    GetLanguageCodeText('1', 'e');
+    EXPECT_STREQ("", first);
 }
 
 TEST(UopMask, FileBytesAreLittleEndian)

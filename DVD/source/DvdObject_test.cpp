@@ -7,6 +7,9 @@
 #include "DVD/source/Menu.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
+#include "DVD/source/StreamSet.h"
+#include "DVD/source/VMG.h"
+#include "DVD/source/VTS.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/button.h"
 #include "DVD/source/title.h"
@@ -36,9 +39,9 @@ constexpr bool SelfGivesEachItsOwnClass()
     return (SelfGivesItsOwnClass<C>() && ...);
 }
 
-static_assert(
-    SelfGivesEachItsOwnClass<CAngleBlockList, CLanguageUnit, CLanguageUnits, CPgcCommands, CPgcBlockList, CPgcCell,
-                             CPgc, CPgcTable, CVobCell, CDvdButton, CButtonSegment, CVtsTitle, CVtsTitles>());
+static_assert(SelfGivesEachItsOwnClass<CDvd, CVmg, CVts, CLanguageUnits, CLanguageUnit, CPgcTable, CPgc, CVtsTitles,
+                                       CVtsTitle, CAngleBlock, CAngleBlockList, CVobCell, CDvdButton, CButtonSegment,
+                                       CPgcCommands, CPgcBlockList, CVmgTitles, CPgcCell, CStreamSet>());
 
 } // namespace
 

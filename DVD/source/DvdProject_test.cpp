@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "DVD/source/IfoView.h"
 #include "DVD/source/ProjectStream.h"
+#include "DVD/source/StreamSet.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MemoryProjectStream.h"
@@ -94,6 +98,30 @@ std::vector<uint8_t> ShellWithTitleSets(uint8_t version, unsigned count)
     return bytes;
 }
 
+// Reports the first read of nCount bytes as one byte short, though it moved
+// them all: a short read that the record holding it lets pass.
+class OneShortReadReader : public MemoryProjectReader
+{
+public:
+    OneShortReadReader(std::vector<uint8_t> data, uint32_t count) : MemoryProjectReader(std::move(data)), m_count(count)
+    {
+    }
+
+    uint32_t Read(void* buffer, uint32_t count) override
+    {
+        const uint32_t moved = MemoryProjectReader::Read(buffer, count);
+        if (shortened || count != m_count || moved != count)
+            return moved;
+        shortened = true;
+        return moved - 1;
+    }
+
+    bool shortened = false;
+
+private:
+    uint32_t m_count;
+};
+
 void ExpectResetDisc(const CDvd& dvd)
 {
     ASSERT_EQ(dvd.GetVtsCount(), 1u);
@@ -166,6 +194,41 @@ TEST(DvdProject, StoreThenLoadGivesTheSameDisc)
     }
     // Storing the loaded disc gives the same bytes.
     EXPECT_EQ(Store(loaded), writer.bytes);
+}
+
+// A stream-set record whose audio count no IFO can hold costs the domain its
+// audio streams; the rest of the project loads as stored.
+TEST(DvdProject, StreamSetOfTooManyAudioStreamsLoadsWithoutThem)
+{
+    CDvd dvd;
+    Fill(dvd);
+    std::vector<BYTE> block(STREAM_BLOCK_SIZE, 0);
+    block[0] = 0x5D;
+    block[1] = 0x48;
+    PutBE16(block.data() + 2, 2);
+    for (size_t i = 0; i < 16; ++i)
+        block[4 + i] = static_cast<BYTE>(0xA0 + i);
+    CStreamSet& streams = dvd.GetVmg().GetMenuDomain().GetStreams();
+    ASSERT_TRUE(streams.ReadIfo(block.data(), true));
+    MemoryProjectWriter record;
+    ASSERT_TRUE(streams.Store(record));
+
+    std::vector<uint8_t> bytes = Store(dvd);
+    const auto at = std::search(bytes.begin(), bytes.end(), record.bytes.begin(), record.bytes.end());
+    ASSERT_NE(at, bytes.end());
+    PutBE16(&*at + 1 + 2, 9);
+
+    CDvd loaded;
+    RecordingLog log;
+    MemoryProjectReader reader(bytes);
+    ASSERT_TRUE(loaded.Load(log, reader, nullptr)) << log.Dump();
+    EXPECT_EQ(reader.GetBytesLeft(), 0u);
+    EXPECT_EQ(log.Count('E'), 0) << log.Dump();
+    const CStreamSet& loadedStreams = loaded.GetVmg().GetMenuDomain().GetStreams();
+    EXPECT_TRUE(loadedStreams.IsMenu());
+    EXPECT_EQ(loadedStreams.GetAudioCount(), 0);
+    EXPECT_EQ(loaded.GetVtsCount(), 3u);
+    EXPECT_EQ(loaded.GetVmg().GetParentalRecords().GetSize(), 2u);
 }
 
 TEST(DvdProject, VersionAndMarkerAreChecked)
@@ -318,6 +381,45 @@ TEST(DvdProject, BitFlippedStreamsNeverCrash)
         }
     }
     EXPECT_GT(refused, 0);
+}
+
+// The disc's own fields set the ok flag again when they move whole: a short
+// read inside the VMG record that the VMG lets pass does not outlive it.
+TEST(DvdProject, TheDiscFieldsSetTheOkFlagAgain)
+{
+    CDvd dvd;
+    Fill(dvd);
+    OneShortReadReader reader(Store(dvd), STREAM_BLOCK_SIZE);
+    CDvd loaded;
+    RecordingLog log;
+    ASSERT_TRUE(loaded.Load(log, reader, nullptr)) << log.Dump();
+    EXPECT_TRUE(reader.shortened);
+    EXPECT_TRUE(reader.IsOk());
+    EXPECT_EQ(loaded.GetVtsCount(), 3u);
+}
+
+// A writer with room for the VMG record and no more: the title-set count is
+// cut, and the first title set, which meets the cleared flag, is named.
+TEST(DvdProject, StoreCutAfterTheVmgNamesTheFirstTitleSet)
+{
+    const StoredLayout layout;
+    CDvd dvd;
+    RecordingLog log;
+    MemoryProjectWriter writer(layout.head.size());
+    EXPECT_FALSE(dvd.Store(log, writer, nullptr));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(), "I:Can't write VTS 1");
+
+    // A disc of no title set has nothing after the count to meet the flag:
+    // the cut count alone fails the store.
+    CDvd empty;
+    RecordingLog loadLog;
+    MemoryProjectReader reader(ShellWithTitleSets(2, 0));
+    ASSERT_TRUE(empty.Load(loadLog, reader, nullptr)) << loadLog.Dump();
+    ASSERT_EQ(empty.GetVtsCount(), 0u);
+    RecordingLog emptyLog;
+    MemoryProjectWriter cut(layout.head.size() + 1);
+    EXPECT_FALSE(empty.Store(emptyLog, cut, nullptr));
 }
 
 TEST(DvdProject, FailedTitleSetStoreIsNamedUnlessCancelled)

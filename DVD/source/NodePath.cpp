@@ -91,11 +91,7 @@ CString LanguageUnitPath(const CLanguageUnit& unit)
 {
     BYTE code[2];
     unit.GetLanguageBytes(code);
-    const CPlainString text = GetLanguageCodeText(code[0], code[1]);
-    CString strPath = GetPath(unit.GetParent()) + "/Menu ";
-    if (text.GetText() != nullptr)
-        strPath += text.GetText();
-    return strPath;
+    return GetPath(unit.GetParent()) + "/Menu " + GetLanguageCodeText(code[0], code[1]);
 }
 
 CString CommandTablePath(const CPgcCommands& table)

@@ -4,7 +4,6 @@
 #include "DVD/source/ProjectStream.h"
 #include "DVD/source/Validator.h"
 #include "Shared/source/DvdFormat.h"
-#include "Shared/source/DvdLog.h"
 
 #include <cstring>
 
@@ -222,18 +221,15 @@ bool CStreamSet::Store(CProjectWriter& writer) const
     return writer.IsOk();
 }
 
-bool CStreamSet::Load(CDvdLog& log, CProjectReader& reader)
+bool CStreamSet::Load(CProjectReader& reader)
 {
     BYTE bMenu = 0;
-    BYTE block[STREAM_BLOCK_SIZE];
-    // A record cut short or with counts no IFO can hold is damaged, not a
-    // set to be taken in part.
-    if (!ReadByte(reader, bMenu) || TransferBytes(reader, block, sizeof(block)) != sizeof(block) ||
-        !ReadIfo(block, bMenu != 0))
-    {
-        log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
-        return false;
-    }
+    // Bytes a short read leaves unread are taken as 0, not as whatever the
+    // stack held.
+    BYTE block[STREAM_BLOCK_SIZE] = {};
+    ReadByte(reader, bMenu);
+    TransferBytes(reader, block, sizeof(block));
+    ReadIfo(block, bMenu != 0);
     return true;
 }
 

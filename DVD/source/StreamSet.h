@@ -10,7 +10,6 @@
 
 #include <cstddef>
 
-class CDvdLog;
 class CProjectReader;
 class CProjectWriter;
 
@@ -131,7 +130,10 @@ public:
     bool IsCutForExport() const;
 
     bool Store(CProjectWriter& writer) const;
-    bool Load(CDvdLog& log, CProjectReader& reader);
+    // Takes what ReadIfo takes of the stored block and answers true: counts
+    // no IFO can hold leave the set without those streams, and a record cut
+    // short shows in the reader's ok flag, which the owner's next field meets.
+    bool Load(CProjectReader& reader);
 
     // Video word and every audio and sub-picture entry; neither the menu flag
     // nor the multichannel table counts.

@@ -3,7 +3,6 @@
 #include "DVD/source/IfoView.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/MemoryProjectStream.h"
-#include "tests/support/TestSinks.h"
 
 #include <gtest/gtest.h>
 
@@ -252,40 +251,48 @@ TEST(StreamSet, ProjectRecordRoundTrip)
     EXPECT_EQ(0, writer.bytes[0]);
 
     kxtest::MemoryProjectReader reader(writer.bytes);
-    kxtest::RecordingLog log;
     CStreamSet loaded(nullptr, true);
-    ASSERT_TRUE(loaded.Load(log, reader));
+    ASSERT_TRUE(loaded.Load(reader));
+    EXPECT_TRUE(reader.IsOk());
     EXPECT_FALSE(loaded.IsMenu());
     EXPECT_TRUE(loaded.Equals(set));
     EXPECT_EQ(0, memcmp(set.GetMultichannel().bytes, loaded.GetMultichannel().bytes, 192));
-    EXPECT_EQ(0, log.Count('E'));
 }
 
-TEST(StreamSet, DamagedProjectRecordIsRefused)
+// A damaged record costs the streams it cannot hold, not the project: the
+// set keeps what the IFO reader takes, and a record cut short is left to the
+// reader's ok flag.
+TEST(StreamSet, DamagedProjectRecordLoadsWithoutTheRefusedStreams)
 {
-    std::vector<std::vector<BYTE>> records;
-    std::vector<BYTE> tooManyAudio(1, 0);
-    std::vector<BYTE> block = MakeBlock(9, 0);
-    tooManyAudio.insert(tooManyAudio.end(), block.begin(), block.end());
-    records.push_back(tooManyAudio);
-
-    std::vector<BYTE> menuSubpictures(1, 1);
-    block = MakeBlock(1, 29);
-    menuSubpictures.insert(menuSubpictures.end(), block.begin(), block.end());
-    records.push_back(menuSubpictures);
-
-    block = MakeBlock(1, 1);
-    std::vector<BYTE> cut(1, 0);
-    cut.insert(cut.end(), block.begin(), block.begin() + 500);
-    records.push_back(cut);
-
-    for (const std::vector<BYTE>& record : records)
+    struct Case
     {
+        const char* name;
+        BYTE menu;
+        WORD audio;
+        WORD subpictures;
+        size_t blockBytes;
+        int audioLoaded;
+        int subpicturesLoaded;
+        bool whole;
+    };
+    const Case cases[] = {
+        {"nine audio streams", 0, 9, 2, STREAM_BLOCK_SIZE, 0, 0, true},
+        {"29 menu sub-pictures", 1, 1, 29, STREAM_BLOCK_SIZE, 1, 0, true},
+        {"cut short", 0, 1, 1, 500, 1, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<BYTE> record(1, c.menu);
+        std::vector<BYTE> block = MakeBlock(c.audio, c.subpictures);
+        record.insert(record.end(), block.begin(), block.begin() + (std::ptrdiff_t)c.blockBytes);
         kxtest::MemoryProjectReader reader(record);
-        kxtest::RecordingLog log;
-        CStreamSet set(nullptr, false);
-        EXPECT_FALSE(set.Load(log, reader));
-        EXPECT_TRUE(log.Has('E', "Unexpected archive content")) << log.Dump();
+        CStreamSet set(nullptr, c.menu == 0);
+        EXPECT_TRUE(set.Load(reader)) << c.name;
+        EXPECT_EQ(c.menu != 0, set.IsMenu()) << c.name;
+        EXPECT_EQ(c.audioLoaded, set.GetAudioCount()) << c.name;
+        EXPECT_EQ(c.subpicturesLoaded, set.GetSubpictureCount()) << c.name;
+        EXPECT_EQ(c.whole, reader.IsOk()) << c.name;
+        EXPECT_EQ(record.size(), reader.GetTransferred()) << c.name;
     }
 }
 
@@ -430,9 +437,8 @@ TEST_P(FixtureStreamSets, IfoBlocksReadAndWriteBack)
         kxtest::MemoryProjectWriter writer;
         ASSERT_TRUE(set.Store(writer));
         kxtest::MemoryProjectReader reader(writer.bytes);
-        kxtest::RecordingLog log;
         CStreamSet loaded(nullptr, !d.menu);
-        ASSERT_TRUE(loaded.Load(log, reader));
+        ASSERT_TRUE(loaded.Load(reader));
         EXPECT_EQ(d.menu, loaded.IsMenu());
         EXPECT_TRUE(loaded.Equals(set));
     }

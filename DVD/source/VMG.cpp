@@ -351,7 +351,7 @@ CString CVmg::GetChildName(unsigned nIndex) const
     {
         BYTE code[2];
         m_languageUnits.GetUnit(nIndex)->GetLanguageBytes(code);
-        return FormatString("Menus %s", GetLanguageCodeText(code[0], code[1]).GetText());
+        return FormatString("Menus %s", GetLanguageCodeText(code[0], code[1]));
     }
     if (nIndex == m_languageUnits.GetUnitCount())
         return CString("VMG Titles");

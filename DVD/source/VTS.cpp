@@ -125,7 +125,7 @@ CString CVts::GetChildName(unsigned nIndex) const
     {
         BYTE code[2];
         m_languageUnits.GetUnit(nIndex)->GetLanguageBytes(code);
-        return FormatString("Menus %s", GetLanguageCodeText(code[0], code[1]).GetText());
+        return FormatString("Menus %s", GetLanguageCodeText(code[0], code[1]));
     }
     if (nIndex == nUnits)
         return CString("Program Chains");

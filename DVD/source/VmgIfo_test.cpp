@@ -55,6 +55,14 @@ const DamagedVmg kDamagedVmgs[] = {
      }},
     {"pal1", "vmg_last_sector != 0", [](Bytes& b) { kxtest::PutBig32(b, 0x0C, 0); }},
     {"pal1", "vmgi_last_sector * 2 <= vmg_last_sector", [](Bytes& b) { kxtest::PutBig32(b, 0x1C, 16); }},
+    // Twice the header's end wraps in 32 bits to 2, which a 16-sector VMG
+    // would pass.
+    {"pal1", "vmgi_last_sector * 2 <= vmg_last_sector",
+     [](Bytes& b)
+     {
+         kxtest::PutBig32(b, 0x0C, 16);
+         kxtest::PutBig32(b, 0x1C, 0x80000001);
+     }},
     {"pal1", "No TitleSets specified in VMG", [](Bytes& b) { kxtest::PutBig16(b, 0x3E, 0); }},
     {"pal1", "vmgi_last_byte >= 341", [](Bytes& b) { kxtest::PutBig32(b, 0x80, 340); }},
     {"pal1", "vmgi_last_byte / SECTOR_SIZE <= vmgi_last_sector", [](Bytes& b) { kxtest::PutBig32(b, 0x80, 3 * 2048); }},

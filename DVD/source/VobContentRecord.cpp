@@ -459,7 +459,7 @@ bool CAngleBlockList::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* p
     BuildPristineList(sets, pOwnSet, pristine);
 
     uint16_t nBlocks = 0;
-    if (!m_streams.Load(log, reader))
+    if (!m_streams.Load(reader))
         return false;
     if (!ReadWord(reader, nBlocks) || !reader.CanHold(nBlocks, kMinBlockRecordBytes))
     {

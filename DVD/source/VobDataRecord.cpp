@@ -221,7 +221,7 @@ CVobData* CVobData::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pPr
         return nullptr;
     }
     CStreamSet streams(nullptr, bMenu != 0);
-    if (!streams.Load(log, reader))
+    if (!streams.Load(reader))
         return nullptr;
     SetProgress(pProgress, reader);
 

@@ -50,8 +50,7 @@ CString GetDeleteMenusText(WORD wLanguage)
 {
     BYTE code[2];
     memcpy(code, &wLanguage, 2);
-    const CPlainString text = GetLanguageCodeText(code[0], code[1]);
-    return FormatString("&Delete %s menus", text.GetText() != nullptr ? text.GetText() : "");
+    return FormatString("&Delete %s menus", GetLanguageCodeText(code[0], code[1]));
 }
 
 std::vector<CVideoInfoRow> GetVideoInfoRows(const CVideoAttributes& video)

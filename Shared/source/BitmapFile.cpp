@@ -65,7 +65,7 @@ bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const cha
     if (!OpenFile(file, path))
     {
         kx::GetUiServices().ShowMessage(kx::MessageOwner::MainWindow, "Can't open file", "Kestrelux",
-                                        kx::MessageButtons::Ok, kx::MessageIcon::Warning);
+                                        kx::MessageButtons::Ok, kx::MessageIcon::None);
         if (pReported != nullptr)
             *pReported = true;
         return false;

@@ -128,6 +128,8 @@ TEST(SaveBitmapFile, RefusalsAndUncreatableFile)
     EXPECT_TRUE(bReported);
     ASSERT_EQ(ui.messages.size(), 1u);
     EXPECT_EQ(ui.messages[0], "Can't open file");
+    ASSERT_EQ(ui.icons.size(), 1u);
+    EXPECT_EQ(ui.icons[0], kx::MessageIcon::None);
     bReported = true;
     EXPECT_TRUE(SaveBitmapFile(TwoByTwo(), kPixels, dir.File("c.bmp").c_str(), &bReported));
     EXPECT_FALSE(bReported);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -312,6 +313,46 @@ TEST(CDataFile, FilesOf4GiBAreRefused)
     EXPECT_FALSE(file.Open(&log, path.c_str(), true, true));
     EXPECT_FALSE(file.IsOpen());
     EXPECT_TRUE(log.Has('E', "The file is larger than 4 GB")) << log.Dump();
+    kx::RemoveFile(path);
+}
+
+// Offsets from 2 GiB up to 4 GiB are positions like any other: transfers
+// there land where asked, grow the file (made sparse here) and keep the
+// cached position for the next sequential one.
+TEST(CDataFile, TransfersAbove2GiBLandWhereAsked)
+{
+    ScratchFolder dir;
+    const std::string path = dir.File("big.vob");
+    const uint32_t k2GiB = 0x80000000u;
+    const uint32_t kHigh = 0xFFFFFF00u;
+    unsigned char bytes[16];
+    for (int i = 0; i < 16; ++i)
+        bytes[i] = static_cast<unsigned char>(0xA0 + i);
+    CDataFile file;
+    ASSERT_TRUE(file.Create(nullptr, path.c_str(), k2GiB - 8, true));
+    EXPECT_EQ(file.WriteAt(bytes, k2GiB - 8, 16), 16u);
+    EXPECT_EQ(file.GetSize(), k2GiB + 8);
+    const uint32_t writeSeeks = file.GetSeekCount();
+    EXPECT_EQ(file.WriteAt(bytes, k2GiB + 8, 16), 16u);
+    EXPECT_EQ(file.GetSeekCount(), writeSeeks); // sequential: no seek
+    EXPECT_EQ(file.GetSize(), k2GiB + 24);
+    EXPECT_EQ(file.WriteAt(bytes, kHigh, 16), 16u);
+    EXPECT_EQ(file.GetSize(), kHigh + 16);
+    file.Close();
+
+    ASSERT_TRUE(file.Open(nullptr, path.c_str(), true, true));
+    EXPECT_EQ(file.GetSize(), kHigh + 16);
+    unsigned char back[32] = {};
+    ASSERT_EQ(file.ReadAt(back, k2GiB - 8, 32), 32u);
+    EXPECT_EQ(std::memcmp(back, bytes, 16), 0);
+    EXPECT_EQ(std::memcmp(back + 16, bytes, 16), 0);
+    const uint32_t readSeeks = file.GetSeekCount();
+    ASSERT_EQ(file.ReadAt(back, k2GiB + 24, 8), 8u);
+    EXPECT_EQ(file.GetSeekCount(), readSeeks); // sequential: no seek
+    EXPECT_EQ(back[0], 0);
+    ASSERT_EQ(file.ReadAt(back, kHigh + 8, 32), 8u); // short at the end
+    EXPECT_EQ(std::memcmp(back, bytes + 8, 8), 0);
+    file.Close();
     kx::RemoveFile(path);
 }
 
