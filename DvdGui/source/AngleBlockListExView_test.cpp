@@ -620,7 +620,7 @@ TEST_F(AngleBlockListExViewTest, AReadOnlyStripHasNoMenuButItsKeysEdit)
     kxgui::Click(m_strip->m_hWnd, TileCentre(0), true);
     Pump();
     ASSERT_EQ(Selection(), std::vector<int>({0}));
-    EXPECT_EQ(CExtPopupMenuWnd::GetTracker().GetTopPopup(), nullptr);
+    EXPECT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), nullptr);
     CloseMenu();
 
     kxgui::InputScript().KeyDown(VK_CONTROL).Key('H').KeyUp(VK_CONTROL).Send();

@@ -1193,7 +1193,7 @@ TEST_F(PreviewEditTest, ButtonMenuActsOnTheCurrentButton)
         .ButtonUp(true)
         .Send();
     kxgui::PumpUntilIdle();
-    CExtPopupMenuWnd* pMenu = CExtPopupMenuWnd::GetTracker().GetTopPopup();
+    CExtPopupMenuWnd* pMenu = CExtPopupMenuTracker::Instance().GetTopPopup();
     ASSERT_NE(pMenu, nullptr);
     ASSERT_TRUE(kxgui::PumpUntil(kxtest::IsMenuTakingKeys)) << "the button menu never took input";
     EXPECT_EQ(m_preview->GetCurrentButton(), 1);
