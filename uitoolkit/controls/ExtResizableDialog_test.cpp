@@ -9,6 +9,7 @@
 #include "uitoolkit/controls/ExtButton.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "tests/support/toolkit/ExtAnchorTestTable.h"
+#include "tests/support/toolkit/ExtHostedProbeBar.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
@@ -300,6 +301,36 @@ TEST_F(ResizableDialogs, AltSpaceOpensTheToolkitSystemMenuInPopupsOnly)
     ::DestroyWindow(hHost);
 }
 
+TEST_F(ResizableDialogs, TheSystemMenuTakesTheFocusOnlyFromAnotherWindow)
+{
+    Open();
+    const HWND hOther = kxgui::CreateTestWindow(200, 150, "Other");
+    auto focusInDialog = [this]()
+    {
+        const HWND hFocus = ::GetFocus();
+        return hFocus != nullptr && (hFocus == m_dlg.m_hWnd || ::IsChild(m_dlg.m_hWnd, hFocus));
+    };
+    // the dialog active, the focus nowhere
+    kxgui::Activate(m_dlg.m_hWnd);
+    ::SetFocus(nullptr);
+    ASSERT_EQ(::GetFocus(), nullptr);
+    ASSERT_TRUE(m_dlg.TrackSystemMenu(nullptr, false));
+    EXPECT_TRUE(IsPopupTrackingActive());
+    EXPECT_EQ(::GetFocus(), nullptr);
+    CloseActivePopupTree();
+    kxgui::PumpUntilIdle();
+
+    // the focus in a window outside the dialog
+    kxgui::Activate(hOther);
+    ::SetFocus(hOther);
+    ASSERT_EQ(::GetFocus(), hOther);
+    ASSERT_TRUE(m_dlg.TrackSystemMenu(nullptr, false));
+    EXPECT_TRUE(focusInDialog());
+    CloseActivePopupTree();
+    kxgui::PumpUntilIdle();
+    ::DestroyWindow(hOther);
+}
+
 TEST_F(ResizableDialogs, LooksInEveryTheme)
 {
     Open();
@@ -512,6 +543,55 @@ TEST(ResizableDialogHostingBars, HostedBarsAreRefreshedAfterMessagesThatLetIdleR
     }
     app.m_msgCur = {};
     dlg.DestroyWindow();
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
+// Reads the flags of its hosting layer: whether its window lives (also
+// inside its own WM_DESTROY handler) and whether hosted bars are refreshed.
+class CFlagReadingDialog : public CExtResizableDialog
+{
+public:
+    CFlagReadingDialog() : CExtResizableDialog(kIdDialog) {}
+    bool WindowAlive() const { return m_bWindowAlive; }
+    bool InIdleUpdate() const { return m_bInIdleUpdate; }
+    std::vector<bool> m_aliveInOnDestroy;
+
+protected:
+    afx_msg void OnDestroy()
+    {
+        m_aliveInOnDestroy.push_back(m_bWindowAlive);
+        CExtResizableDialog::OnDestroy();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CFlagReadingDialog, CExtResizableDialog)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+TEST(ResizableDialogHostingBars, ADerivedDialogReadsTheWindowsLifeAndTheRefreshInProgress)
+{
+    CWinApp app("Kestrelux");
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    CFlagReadingDialog dlg;
+    EXPECT_FALSE(dlg.WindowAlive());
+    EXPECT_FALSE(dlg.InIdleUpdate());
+    ASSERT_TRUE(dlg.Create(kIdDialog));
+    EXPECT_TRUE(dlg.WindowAlive());
+    CExtHostedProbeBar bar;
+    std::vector<bool> seen;
+    bar.m_probe = [&]() { seen.push_back(dlg.InIdleUpdate()); };
+    ASSERT_TRUE(bar.Create("hosted", &dlg, AFX_IDW_CONTROLBAR_FIRST + 42, WS_CHILD | WS_VISIBLE));
+    app.m_msgCur = {};
+    app.m_msgCur.message = WM_NULL;
+    seen.clear();
+    dlg.SendMessage(WM_NULL);
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_FALSE(dlg.InIdleUpdate());
+    app.m_msgCur = {};
+    dlg.DestroyWindow();
+    EXPECT_EQ(dlg.m_aliveInOnDestroy, std::vector<bool>{false});
+    EXPECT_FALSE(dlg.WindowAlive());
     g_PaintManager.InstallPaintManager(nullptr);
 }
 
