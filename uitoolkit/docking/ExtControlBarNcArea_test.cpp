@@ -37,10 +37,11 @@ public:
         CRect rcText;
         bool bActive;
         std::string sText;
+        bool bRightToLeft;
     };
     void PaintBarCaption(CDC& dc, BarCaptionParams& p) override
     {
-        m_captions.push_back({p.Bar, p.CaptionRect, p.TextRect, p.Active, p.Text});
+        m_captions.push_back({p.Bar, p.CaptionRect, p.TextRect, p.Active, p.Text, p.RightToLeft});
         CExtPaintManagerXP::PaintBarCaption(dc, p);
     }
     std::vector<Caption> m_captions;
@@ -241,16 +242,22 @@ TEST_F(ExtControlBarNcAreaTest, CaptionButtonsAreMirroredRightToLeftAndKeptFreeO
         int nMode = g_ResourceManager->GetRTLMode();
         ~RtlModeKept() { g_ResourceManager->SetRTLMode(nMode); }
     } const keptMode;
+    // only bit 0 of the resource manager's answer says right to left
     struct Case
     {
         const char* pszName;
-        int nRtl;
+        int nRtlMode;
+        bool bRtl;
         bool bSideCaption;
-    } const cases[] = {{"left to right", 0, false}, {"right to left", 1, false}, {"side caption", 0, true}};
+    } const cases[] = {{"left to right", 0, false, false},
+                       {"right to left", 1, true, false},
+                       {"mode 2, bit 0 clear", 2, false, false},
+                       {"mode 3, bit 0 set", 3, true, false},
+                       {"side caption", 0, false, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        g_ResourceManager->SetRTLMode(c.nRtl);
+        g_ResourceManager->SetRTLMode(c.nRtlMode);
         m_panes.push_back(std::make_unique<CButtonedPane>());
         CExtControlBar& pane = *m_panes.back();
         ASSERT_TRUE(pane.Create("Buttons", &m_frame, kIdPane + 20 + static_cast<UINT>(m_panes.size()),
@@ -289,7 +296,7 @@ TEST_F(ExtControlBarNcAreaTest, CaptionButtonsAreMirroredRightToLeftAndKeptFreeO
             const CRect rcNear(nRight - 29, rcCaption.top + 1, nRight - 15, rcCaption.top + 15);
             EXPECT_EQ(rcHidden, rcNear);
             rcTextWanted.DeflateRect(2, 0);
-            if (c.nRtl)
+            if (c.bRtl)
             {
                 // right to left the row sits at the caption's start, its
                 // order reversed, and the text runs on after it
@@ -307,6 +314,7 @@ TEST_F(ExtControlBarNcAreaTest, CaptionButtonsAreMirroredRightToLeftAndKeptFreeO
         }
         ASSERT_FALSE(pTheme->m_captions.empty());
         EXPECT_EQ(pTheme->m_captions.back().rcText, rcTextWanted);
+        EXPECT_EQ(pTheme->m_captions.back().bRightToLeft, c.bRtl);
         m_frame.ShowControlBar(&pane, FALSE, FALSE);
         Layout();
     }
