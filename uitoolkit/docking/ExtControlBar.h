@@ -19,6 +19,8 @@
 #include "uitoolkit/core/ExtDockRows.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
+#include <cstdint>
+
 class CDockState;
 class CExtControlBar;
 class CExtDockBar;
@@ -327,9 +329,9 @@ public:
     // Offers a release to the visible caption buttons; whether one took it.
     bool HandleNcButtonsClick(CPoint ptScreen);
     // The tip of the caption button under a screen point. The button is
-    // asked with hInst (null: the resource instance) and must answer at
-    // least nLowestCode.
-    void ShowNcButtonTipAt(CPoint ptScreen, HINSTANCE hInst = nullptr, INT_PTR nLowestCode = 0);
+    // asked with hInst (null: the resource instance); any text it hands
+    // back shows, unless it answers a tool id below nLowestCode.
+    void ShowNcButtonTipAt(CPoint ptScreen, HINSTANCE hInst = nullptr, INT_PTR nLowestCode = INTPTR_MIN);
     // The window whose coordinates the caption buttons use: the bar, or
     // its floating frame; null when they show nowhere.
     CWnd* GetNcButtonsReferenceWnd();

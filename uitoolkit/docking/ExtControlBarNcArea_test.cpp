@@ -5,6 +5,7 @@
 #include "framework/win/FrameWnd.h"
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/bars/ExtToolControlBar.h"
+#include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
 #include "uitoolkit/commands/ExtResourceManager.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
@@ -380,6 +381,48 @@ TEST_F(ExtControlBarNcAreaTest, ACaptionButtonsTipIsAskedWithTheRecordWithoutThe
     ASSERT_NE(pPane->GetNcButtonsTipWnd(), nullptr);
     pPane->ShowNcButtonTipAt(ScreenPoint(pPane, pButton->m_rc.CenterPoint()));
     EXPECT_EQ(pButton->m_nAskedSize, static_cast<int>(TTTOOLINFOA_V2_SIZE));
+}
+
+// A close-box-like caption button that answers no tool id but hands back a
+// tip text of its own allocation.
+class CAllocatedTipButton : public CPlacedButton
+{
+public:
+    explicit CAllocatedTipButton(CExtControlBar* pBar) : CPlacedButton(pBar, true) {}
+    UINT UpdateHoverState(CPoint ptWindow) override { return TrackHover(ptWindow) ? HTCLOSE : HTCLIENT; }
+    INT_PTR OnToolHitTest(CPoint, TOOLINFO* pTI) override
+    {
+        if (pTI != nullptr)
+            pTI->lpszText = _strdup("Tip");
+        return -1;
+    }
+};
+
+class CAllocatedTipPane : public CExtControlBar
+{
+public:
+    void CreateNcButtons() override { m_arrNcButtons.Add(new CAllocatedTipButton(this)); }
+};
+
+TEST_F(ExtControlBarNcAreaTest, ACaptionButtonsTipShowsWhateverToolIdTheButtonAnswers)
+{
+    auto* pPane = new CAllocatedTipPane;
+    m_panes.emplace_back(pPane);
+    ASSERT_TRUE(pPane->Create("Tips", &m_frame, kIdPane + 31, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    pPane->EnableDocking(CBRS_ALIGN_ANY);
+    pPane->m_sizeDockedH = CSize(300, 120);
+    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pPane, nullptr);
+    kxgui::Activate(m_frame.m_hWnd);
+    Layout();
+    ASSERT_EQ(pPane->m_arrNcButtons.GetSize(), 1);
+    CExtPopupMenuTipWnd* pTip = pPane->GetNcButtonsTipWnd();
+    ASSERT_NE(pTip, nullptr);
+    pTip->m_sText.Empty();
+    kxgui::MoveMouseTo(ScreenPoint(pPane, pPane->m_arrNcButtons[0]->m_rc.CenterPoint()));
+    EXPECT_TRUE(kxgui::PumpUntil([pTip]() { return pTip->GetSafeHwnd() != nullptr && pTip->IsWindowVisible(); }))
+        << "the caption button's tip to show";
+    EXPECT_EQ(pTip->m_sText, CString("Tip"));
+    pTip->Hide();
 }
 
 TEST_F(ExtControlBarNcAreaTest, AToolBarGripperStartsAtTheWindowOriginWhateverTheThemesMargins)
