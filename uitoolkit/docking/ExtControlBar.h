@@ -343,7 +343,7 @@ public:
     virtual void OnDragFinished(const InternalDraggingState_t& shown, const InternalDraggingState_t& computed,
                                 bool bCancelled);
     // Whether the move was consumed.
-    virtual bool HandleMouseMove(UINT nFlags, CPoint ptClient);
+    virtual bool HandleMouseMove(UINT nFlags, POINT ptClient);
     // The cursor while the bar is dragged or resized, or over its caption.
     virtual void SetCursorForPoint(const POINT& ptClient);
     virtual void ShowBar(bool bShow, bool bDelay, int nFlag);
