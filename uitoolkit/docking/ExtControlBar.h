@@ -395,7 +395,7 @@ public:
     virtual void SetAuxValue(int n) { m_nAuxValue = n; }
     // ---- dock, float and tab transitions ----
     // Called on the target with the bar that docks beside it.
-    virtual bool InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int nPercent);
+    virtual BOOL InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int nPercent);
     // Applies a drop of the dragged bar the state names; bFinal when the
     // drag ended, else a live step of marker docking.
     virtual bool ApplyDrop(const InternalDraggingState_t& state, bool bFinal);
