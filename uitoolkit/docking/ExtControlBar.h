@@ -1267,7 +1267,13 @@ protected:
     void PostNcDestroy() override;
     void OnHoverTimer();
     void OnFadeTimer();
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A derived marker's own entries come first; it calls these for the
+    // marker's part.
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    afx_msg void OnPaint();
+    afx_msg LRESULT OnPrint(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    DECLARE_MESSAGE_MAP()
 
     // The marker's state, in its record's order.
 public:
@@ -1278,9 +1284,10 @@ public:
     HWND m_hWndTarget;
 
 protected:
-    HBITMAP m_hBmpNormal, m_hBmpHover, m_hBmpFrame;
+    CBitmap m_bmpNormal, m_bmpHover, m_bmpFrame;
     int m_nImageOffsetX, m_nImageOffsetY;
-    HRGN m_hRgn;
+    // Empty once the window has taken it.
+    CRgn m_rgn;
 
 public:
     int m_nHover = 0; // 0 not known, 1 under the cursor, 2 not
@@ -1305,9 +1312,11 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnPaintHighlight();
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    afx_msg void OnPaint();
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    DECLARE_MESSAGE_MAP()
 
     // The screen under the window, tinted.
-    HBITMAP m_hBmpTinted = nullptr;
+    CBitmap m_bmpTinted;
 };
