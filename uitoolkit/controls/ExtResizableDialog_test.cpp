@@ -9,7 +9,7 @@
 #include "uitoolkit/controls/ExtButton.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "tests/support/toolkit/ExtAnchorTestTable.h"
-#include "tests/support/toolkit/ExtHostedProbeBar.h"
+#include "tests/support/toolkit/ExtHostingFlagsProbe.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
@@ -546,49 +546,17 @@ TEST(ResizableDialogHostingBars, HostedBarsAreRefreshedAfterMessagesThatLetIdleR
     g_PaintManager.InstallPaintManager(nullptr);
 }
 
-// Reads the flags of its hosting layer: whether its window lives (also
-// inside its own WM_DESTROY handler) and whether hosted bars are refreshed.
-class CFlagReadingDialog : public CExtResizableDialog
-{
-public:
-    CFlagReadingDialog() : CExtResizableDialog(kIdDialog) {}
-    bool WindowAlive() const { return m_bWindowAlive; }
-    bool InIdleUpdate() const { return m_bInIdleUpdate; }
-    std::vector<bool> m_aliveInOnDestroy;
-
-protected:
-    afx_msg void OnDestroy()
-    {
-        m_aliveInOnDestroy.push_back(m_bWindowAlive);
-        CExtResizableDialog::OnDestroy();
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CFlagReadingDialog, CExtResizableDialog)
-ON_WM_DESTROY()
-END_MESSAGE_MAP()
-
 TEST(ResizableDialogHostingBars, ADerivedDialogReadsTheWindowsLifeAndTheRefreshInProgress)
 {
     CWinApp app("Kestrelux");
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
-    CFlagReadingDialog dlg;
+    CExtHostingFlagsProbe<CExtResizableDialog> dlg(kIdDialog);
     EXPECT_FALSE(dlg.WindowAlive());
     EXPECT_FALSE(dlg.InIdleUpdate());
     ASSERT_TRUE(dlg.Create(kIdDialog));
     EXPECT_TRUE(dlg.WindowAlive());
-    CExtHostedProbeBar bar;
-    std::vector<bool> seen;
-    bar.m_probe = [&]() { seen.push_back(dlg.InIdleUpdate()); };
-    ASSERT_TRUE(bar.Create("hosted", &dlg, AFX_IDW_CONTROLBAR_FIRST + 42, WS_CHILD | WS_VISIBLE));
-    app.m_msgCur = {};
-    app.m_msgCur.message = WM_NULL;
-    seen.clear();
-    dlg.SendMessage(WM_NULL);
-    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_EQ(ExtRefreshFlagsSeenByAHostedBar(app, dlg), std::vector<bool>{true});
     EXPECT_FALSE(dlg.InIdleUpdate());
-    app.m_msgCur = {};
     dlg.DestroyWindow();
     EXPECT_EQ(dlg.m_aliveInOnDestroy, std::vector<bool>{false});
     EXPECT_FALSE(dlg.WindowAlive());

@@ -5,7 +5,7 @@
 #include "uitoolkit/controls/ExtResizablePropertySheet.h"
 
 #include "tests/gui/GuiHarness.h"
-#include "tests/support/toolkit/ExtHostedProbeBar.h"
+#include "tests/support/toolkit/ExtHostingFlagsProbe.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
@@ -250,34 +250,11 @@ TEST(EmbeddedResizableSheet, FollowsItsSizeAndRoutesTheProgramsCommandsToTheAppl
     g_PaintManager.InstallPaintManager(nullptr);
 }
 
-// Reads the flags of its hosting layer: whether its window lives (also
-// inside its own WM_DESTROY handler) and whether hosted bars are refreshed.
-class CFlagReadingPage : public CExtResizablePropertyPage
-{
-public:
-    CFlagReadingPage() : CExtResizablePropertyPage(kIdPage) {}
-    bool WindowAlive() const { return m_bWindowAlive; }
-    bool InIdleUpdate() const { return m_bInIdleUpdate; }
-    std::vector<bool> m_aliveInOnDestroy;
-
-protected:
-    afx_msg void OnDestroy()
-    {
-        m_aliveInOnDestroy.push_back(m_bWindowAlive);
-        CExtResizablePropertyPage::OnDestroy();
-    }
-    DECLARE_MESSAGE_MAP()
-};
-
-BEGIN_MESSAGE_MAP(CFlagReadingPage, CExtResizablePropertyPage)
-ON_WM_DESTROY()
-END_MESSAGE_MAP()
-
 TEST(ResizablePageHostingBars, ADerivedPageReadsTheWindowsLifeAndTheRefreshInProgress)
 {
     CWinApp app("Kestrelux");
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
-    CFlagReadingPage page;
+    CExtHostingFlagsProbe<CExtResizablePropertyPage> page(kIdPage);
     CExtResizablePropertySheet sheet;
     sheet.AddPage(&page);
     EXPECT_FALSE(page.WindowAlive());
@@ -286,17 +263,8 @@ TEST(ResizablePageHostingBars, ADerivedPageReadsTheWindowsLifeAndTheRefreshInPro
     kxgui::PumpUntilIdle();
     ASSERT_NE(page.m_hWnd, nullptr);
     EXPECT_TRUE(page.WindowAlive());
-    CExtHostedProbeBar bar;
-    std::vector<bool> seen;
-    bar.m_probe = [&]() { seen.push_back(page.InIdleUpdate()); };
-    ASSERT_TRUE(bar.Create("hosted", &page, AFX_IDW_CONTROLBAR_FIRST + 42, WS_CHILD | WS_VISIBLE));
-    app.m_msgCur = {};
-    app.m_msgCur.message = WM_NULL;
-    seen.clear();
-    page.SendMessage(WM_NULL);
-    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_EQ(ExtRefreshFlagsSeenByAHostedBar(app, page), std::vector<bool>{true});
     EXPECT_FALSE(page.InIdleUpdate());
-    app.m_msgCur = {};
     sheet.DestroyWindow();
     kxgui::PumpUntilIdle();
     EXPECT_EQ(page.m_aliveInOnDestroy, std::vector<bool>{false});

@@ -93,6 +93,14 @@ public:
     }
 };
 
+// A pane whose caption holds one button of the given class.
+template <class TButton>
+class CSingleButtonPane : public CExtControlBar
+{
+public:
+    void CreateNcButtons() override { m_arrNcButtons.Add(new TButton(this)); }
+};
+
 class ExtControlBarNcAreaTest : public ::testing::Test
 {
 protected:
@@ -157,6 +165,21 @@ protected:
         for (CControlBar* pBar : bars)
             pBar->SetWindowPos(nullptr, 0, 0, 0, 0,
                                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    // Docks a pane with one caption button alone at the top; its button,
+    // null when that failed.
+    template <class TButton>
+    TButton* DockSingleButtonPane(UINT nId)
+    {
+        auto* pPane = new CSingleButtonPane<TButton>;
+        m_panes.emplace_back(pPane);
+        if (!pPane->Create("Tips", &m_frame, nId, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER))
+            return nullptr;
+        pPane->EnableDocking(CBRS_ALIGN_ANY);
+        pPane->m_sizeDockedH = CSize(300, 120);
+        Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pPane, nullptr);
+        Layout();
+        return pPane->m_arrNcButtons.GetSize() == 1 ? static_cast<TButton*>(pPane->m_arrNcButtons[0]) : nullptr;
     }
     static CPoint ScreenPoint(CWnd* pWnd, CPoint ptWindow)
     {
@@ -361,23 +384,11 @@ public:
     int m_nAskedSize = 0;
 };
 
-class CToolInfoPane : public CExtControlBar
-{
-public:
-    void CreateNcButtons() override { m_arrNcButtons.Add(new CToolInfoButton(this)); }
-};
-
 TEST_F(ExtControlBarNcAreaTest, ACaptionButtonsTipIsAskedWithTheRecordWithoutTheReservedPointer)
 {
-    auto* pPane = new CToolInfoPane;
-    m_panes.emplace_back(pPane);
-    ASSERT_TRUE(pPane->Create("Tips", &m_frame, kIdPane + 30, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
-    pPane->EnableDocking(CBRS_ALIGN_ANY);
-    pPane->m_sizeDockedH = CSize(300, 120);
-    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pPane, nullptr);
-    Layout();
-    ASSERT_EQ(pPane->m_arrNcButtons.GetSize(), 1);
-    auto* pButton = static_cast<CToolInfoButton*>(pPane->m_arrNcButtons[0]);
+    auto* pButton = DockSingleButtonPane<CToolInfoButton>(kIdPane + 30);
+    ASSERT_NE(pButton, nullptr);
+    CExtControlBar* pPane = pButton->GetBar();
     ASSERT_NE(pPane->GetNcButtonsTipWnd(), nullptr);
     pPane->ShowNcButtonTipAt(ScreenPoint(pPane, pButton->m_rc.CenterPoint()));
     EXPECT_EQ(pButton->m_nAskedSize, static_cast<int>(TTTOOLINFOA_V2_SIZE));
@@ -398,27 +409,16 @@ public:
     }
 };
 
-class CAllocatedTipPane : public CExtControlBar
-{
-public:
-    void CreateNcButtons() override { m_arrNcButtons.Add(new CAllocatedTipButton(this)); }
-};
-
 TEST_F(ExtControlBarNcAreaTest, ACaptionButtonsTipShowsWhateverToolIdTheButtonAnswers)
 {
-    auto* pPane = new CAllocatedTipPane;
-    m_panes.emplace_back(pPane);
-    ASSERT_TRUE(pPane->Create("Tips", &m_frame, kIdPane + 31, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
-    pPane->EnableDocking(CBRS_ALIGN_ANY);
-    pPane->m_sizeDockedH = CSize(300, 120);
-    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pPane, nullptr);
     kxgui::Activate(m_frame.m_hWnd);
-    Layout();
-    ASSERT_EQ(pPane->m_arrNcButtons.GetSize(), 1);
+    auto* pButton = DockSingleButtonPane<CAllocatedTipButton>(kIdPane + 31);
+    ASSERT_NE(pButton, nullptr);
+    CExtControlBar* pPane = pButton->GetBar();
     CExtPopupMenuTipWnd* pTip = pPane->GetNcButtonsTipWnd();
     ASSERT_NE(pTip, nullptr);
     pTip->m_sText.Empty();
-    kxgui::MoveMouseTo(ScreenPoint(pPane, pPane->m_arrNcButtons[0]->m_rc.CenterPoint()));
+    kxgui::MoveMouseTo(ScreenPoint(pPane, pButton->m_rc.CenterPoint()));
     EXPECT_TRUE(kxgui::PumpUntil([pTip]() { return pTip->GetSafeHwnd() != nullptr && pTip->IsWindowVisible(); }))
         << "the caption button's tip to show";
     EXPECT_EQ(pTip->m_sText, CString("Tip"));
