@@ -8,11 +8,10 @@
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/bars/ExtToolControlBar.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
-#include "uitoolkit/commands/ExtResourceManager.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
-#include "uitoolkit/paint/ExtPaintRecords.h"
+#include "tests/support/toolkit/ExtReadingOrderTheme.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
@@ -122,33 +121,10 @@ TEST_F(ExtMiniDockFrameWndTest, TheFrameDrawsItsOwnBorderAndCaption)
             << c.pt.x << "," << c.pt.y;
 }
 
-// Remembers the reading order each caption is asked to be drawn in.
-class CReadingOrderTheme : public CExtPaintManagerXP
-{
-public:
-    void PaintBarCaption(CDC& dc, BarCaptionParams& p) override
-    {
-        m_rightToLeft.push_back(p.RightToLeft);
-        CExtPaintManagerXP::PaintBarCaption(dc, p);
-    }
-    std::vector<bool> m_rightToLeft;
-};
-
 TEST_F(ExtMiniDockFrameWndTest, TheCaptionReadsRightToLeftOnlyWhenBitZeroOfTheModeSaysSo)
 {
-    auto* pTheme = new CReadingOrderTheme;
-    ASSERT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
-    const int nModeBefore = g_ResourceManager->GetRTLMode();
-    for (int nMode : {0, 1, 2, 3})
-    {
-        g_ResourceManager->SetRTLMode(nMode);
-        pTheme->m_rightToLeft.clear();
-        m_pFloat->SendMessage(WM_NCPAINT);
-        ASSERT_FALSE(pTheme->m_rightToLeft.empty()) << nMode;
-        EXPECT_EQ(pTheme->m_rightToLeft.back(), (nMode & 1) != 0) << nMode;
-    }
-    g_ResourceManager->SetRTLMode(nModeBefore);
-    g_PaintManager.InstallPaintManager(nullptr);
+    // only bit 0 of the mode says right to left
+    EXPECT_EQ(ExtCaptionReadingOrderByMode(*m_pFloat), (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(ExtMiniDockFrameWndTest, ResizingStopsAtTheMinimalFloatingSizeAndAKeyEndsIt)
