@@ -552,7 +552,7 @@ void CExtMenuControlBar::ContinueDragging(const POINT& ptScreen, bool forceFloat
     }
 }
 
-bool CExtMenuControlBar::HandleMouseMove(UINT nFlags, CPoint point)
+bool CExtMenuControlBar::HandleMouseMove(UINT nFlags, POINT point)
 {
     if (!IsKeyboardMode())
         return CExtToolControlBar::HandleMouseMove(nFlags, point);

@@ -116,7 +116,7 @@ public:
     void RequestFrameRecalcLayout() override;
     void PreSubclassWindow() override;
     // In keyboard mode a move over another button moves the highlight there.
-    bool HandleMouseMove(UINT nFlags, CPoint point) override;
+    bool HandleMouseMove(UINT nFlags, POINT point) override;
     bool DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked, UINT nMessage, WPARAM& wParam,
                                LPARAM& lParam) override;
 

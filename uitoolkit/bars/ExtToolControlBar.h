@@ -367,7 +367,7 @@ public:
     OuterPositionData_t* GetOuterPosition() override { return &m_posOuter; }
     void SetOuterPosition(const OuterPositionData_t& pos) override { m_posOuter = pos; }
     void RequestFrameRecalcLayout() override;
-    bool HandleMouseMove(UINT nFlags, CPoint point) override;
+    bool HandleMouseMove(UINT nFlags, POINT point) override;
     // A button under the point may set its own cursor; otherwise the pane's.
     void SetCursorForPoint(const POINT& ptClient) override;
     virtual void ToggleDocking();

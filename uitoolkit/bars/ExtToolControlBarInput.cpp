@@ -381,7 +381,7 @@ void CExtToolControlBar::OnCaptureChanged(CWnd* pNewCapture)
     CExtControlBar::OnCaptureChanged(pNewCapture);
 }
 
-bool CExtToolControlBar::HandleMouseMove(UINT nFlags, CPoint point)
+bool CExtToolControlBar::HandleMouseMove(UINT nFlags, POINT point)
 {
     if (IsPopupTrackingActive() && !g_bMenuTracking)
         return true;

@@ -230,7 +230,7 @@ void CExtColorDlg::OnFieldsChanged(CExtColorDlgRules::e_group_t eGroup)
                      eGroup != CExtColorDlgRules::GROUP_HLS);
     else
     {
-        AfxMessageBox(sError, MB_OK | MB_ICONERROR | ((g_ResourceManager->IsRTL() & 1) != 0 ? MB_RTLREADING : 0));
+        AfxMessageBox(sError, MB_OK | ((g_ResourceManager->IsRTL() & 1) != 0 ? MB_RTLREADING : 0));
         GotoDlgCtrl(GetDlgItem(kGroupFields[eGroup][nBad]));
     }
     m_bUpdating = false;

@@ -45,11 +45,25 @@ protected:
     }
     COLORREF Current() const { return m_pDlg->m_wndPicker.m_colors.m_clrCurrent; }
     // Types into a field; message boxes are answered and their texts kept
-    // (the colour dialog itself stays open).
+    // (the colour dialog itself stays open), and those showing an icon
+    // counted.
     std::vector<std::string> Type(int nID, const char* pszText)
     {
         const HWND hDlg = m_pDlg->m_hWnd;
-        kxgui::DialogAnswerer answerer([hDlg](HWND hWnd) { return hWnd == hDlg ? 0 : IDOK; });
+        kxgui::DialogAnswerer answerer(
+            [this, hDlg](HWND hWnd)
+            {
+                if (hWnd == hDlg)
+                    return 0;
+                for (HWND hChild = ::GetWindow(hWnd, GW_CHILD); hChild != nullptr;
+                     hChild = ::GetWindow(hChild, GW_HWNDNEXT))
+                    if (::SendMessageA(hChild, STM_GETICON, 0, 0) != 0)
+                    {
+                        ++m_nBoxesWithIcon;
+                        break;
+                    }
+                return IDOK;
+            });
         m_pDlg->SetDlgItemText(nID, pszText);
         kxgui::PumpUntilIdle();
         std::vector<std::string> boxes;
@@ -61,6 +75,7 @@ protected:
 
     HWND m_hHost = nullptr;
     std::unique_ptr<CExtColorDlg> m_pDlg;
+    int m_nBoxesWithIcon = 0;
 };
 
 TEST_F(ColorDlgTest, StartsWithTheNewColorOverTheInitialOne)
@@ -96,6 +111,7 @@ TEST_F(ColorDlgTest, TypedFields)
     seen = Type(CExtColorDlg::IDC_RED, "256");
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].find("Value must be in range 0..255"), std::string::npos);
+    EXPECT_EQ(m_nBoxesWithIcon, 0); // a plain box, without the error icon
     EXPECT_EQ(::GetFocus(), m_pDlg->GetDlgItem(CExtColorDlg::IDC_RED)->m_hWnd);
     EXPECT_EQ(Current(), RGB(200, 7, 50));
     // twelve digits are refused the same way, without overflow

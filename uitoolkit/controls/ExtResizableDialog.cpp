@@ -10,46 +10,40 @@ IMPLEMENT_DYNCREATE(CExtResizableDialog, CExtResDlg)
 BEGIN_MESSAGE_MAP(CExtResizableDialog, CExtResDlg)
 END_MESSAGE_MAP()
 
-CExtResizableDialog::CExtResizableDialog()
+CExtResizableDialog::CExtResizableDialog() : m_bWindowAlive(false), m_bInIdleUpdate(false)
 {
     m_bShowGripper = true;
 }
 
 CExtResizableDialog::CExtResizableDialog(UINT nIDTemplate, CWnd* pParentWnd)
-    : CExtWA<CExtWS<CExtResDlg, 301>>(nIDTemplate, pParentWnd)
+    : CExtWA<CExtWS<CExtResDlg, 301>>(nIDTemplate, pParentWnd), m_bWindowAlive(false), m_bInIdleUpdate(false)
 {
     m_bShowGripper = true;
 }
 
 CExtResizableDialog::~CExtResizableDialog() = default;
 
-LRESULT CExtHostedBarsIdleUpdate::Process(CWnd* pHost, UINT message, const std::function<LRESULT()>& process)
+bool ExtIsIdleMessageNow()
 {
-    if (message == WM_DESTROY)
-        m_bWindowAlive = false;
-    const bool bIdle = m_bWindowAlive && AfxIsIdleMessage(AfxGetCurrentMessage()) != FALSE;
-    const HWND hWnd = pHost->m_hWnd;
-    const LRESULT lResult = process();
-    // the message may have destroyed the window together with its object
-    if (!bIdle || !::IsWindow(hWnd) || CWnd::FromHandlePermanent(hWnd) != pHost || m_bInIdleUpdate)
-        return lResult;
-    m_bInIdleUpdate = true;
+    return AfxIsIdleMessage(AfxGetCurrentMessage()) != FALSE;
+}
+
+void ExtUpdateHostedBarsCmdUI(CWnd* pHost)
+{
     CExtControlBar::UpdateChildBarsCmdUI(pHost, TRUE);
-    m_bInIdleUpdate = false;
-    return lResult;
 }
 
 void CExtResizableDialog::PreSubclassWindow()
 {
     CExtWA<CExtWS<CExtResDlg, 301>>::PreSubclassWindow();
-    m_hostedBars.OnAttached();
+    m_bWindowAlive = true;
     EnableToolTips(TRUE);
 }
 
 LRESULT CExtResizableDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return m_hostedBars.Process(this, message,
-                                [&]() { return CExtWA<CExtWS<CExtResDlg, 301>>::WindowProc(message, wParam, lParam); });
+    return ExtProcessHostingBars(
+        this, message, [&]() { return CExtWA<CExtWS<CExtResDlg, 301>>::WindowProc(message, wParam, lParam); });
 }
 
 BOOL CExtResizableDialog::PreTranslateMessage(MSG* pMsg)

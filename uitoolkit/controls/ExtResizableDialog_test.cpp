@@ -9,6 +9,7 @@
 #include "uitoolkit/controls/ExtButton.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "tests/support/toolkit/ExtAnchorTestTable.h"
+#include "tests/support/toolkit/ExtHostingFlagsProbe.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
@@ -300,6 +301,36 @@ TEST_F(ResizableDialogs, AltSpaceOpensTheToolkitSystemMenuInPopupsOnly)
     ::DestroyWindow(hHost);
 }
 
+TEST_F(ResizableDialogs, TheSystemMenuTakesTheFocusOnlyFromAnotherWindow)
+{
+    Open();
+    const HWND hOther = kxgui::CreateTestWindow(200, 150, "Other");
+    auto focusInDialog = [this]()
+    {
+        const HWND hFocus = ::GetFocus();
+        return hFocus != nullptr && (hFocus == m_dlg.m_hWnd || ::IsChild(m_dlg.m_hWnd, hFocus));
+    };
+    // the dialog active, the focus nowhere
+    kxgui::Activate(m_dlg.m_hWnd);
+    ::SetFocus(nullptr);
+    ASSERT_EQ(::GetFocus(), nullptr);
+    ASSERT_TRUE(m_dlg.TrackSystemMenu(nullptr, false));
+    EXPECT_TRUE(IsPopupTrackingActive());
+    EXPECT_EQ(::GetFocus(), nullptr);
+    CloseActivePopupTree();
+    kxgui::PumpUntilIdle();
+
+    // the focus in a window outside the dialog
+    kxgui::Activate(hOther);
+    ::SetFocus(hOther);
+    ASSERT_EQ(::GetFocus(), hOther);
+    ASSERT_TRUE(m_dlg.TrackSystemMenu(nullptr, false));
+    EXPECT_TRUE(focusInDialog());
+    CloseActivePopupTree();
+    kxgui::PumpUntilIdle();
+    ::DestroyWindow(hOther);
+}
+
 TEST_F(ResizableDialogs, LooksInEveryTheme)
 {
     Open();
@@ -512,6 +543,23 @@ TEST(ResizableDialogHostingBars, HostedBarsAreRefreshedAfterMessagesThatLetIdleR
     }
     app.m_msgCur = {};
     dlg.DestroyWindow();
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
+TEST(ResizableDialogHostingBars, ADerivedDialogReadsTheWindowsLifeAndTheRefreshInProgress)
+{
+    CWinApp app("Kestrelux");
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    CExtHostingFlagsProbe<CExtResizableDialog> dlg(kIdDialog);
+    EXPECT_FALSE(dlg.WindowAlive());
+    EXPECT_FALSE(dlg.InIdleUpdate());
+    ASSERT_TRUE(dlg.Create(kIdDialog));
+    EXPECT_TRUE(dlg.WindowAlive());
+    EXPECT_EQ(ExtRefreshFlagsSeenByAHostedBar(app, dlg), std::vector<bool>{true});
+    EXPECT_FALSE(dlg.InIdleUpdate());
+    dlg.DestroyWindow();
+    EXPECT_EQ(dlg.m_aliveInOnDestroy, std::vector<bool>{false});
+    EXPECT_FALSE(dlg.WindowAlive());
     g_PaintManager.InstallPaintManager(nullptr);
 }
 

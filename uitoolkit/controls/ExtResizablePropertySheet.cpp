@@ -22,8 +22,12 @@ typedef CExtWA<CExtWS<CExtResPS, 301>> CExtResizableSheetBase;
 
 // ---- CExtResizablePropertyPage ----
 
+CExtResizablePropertyPage::CExtResizablePropertyPage() : m_bWindowAlive(false), m_bInIdleUpdate(false)
+{
+}
+
 CExtResizablePropertyPage::CExtResizablePropertyPage(UINT nIDTemplate, UINT nIDCaption)
-    : CExtResizablePageBase(nIDTemplate, nIDCaption)
+    : CExtResizablePageBase(nIDTemplate, nIDCaption), m_bWindowAlive(false), m_bInIdleUpdate(false)
 {
 }
 
@@ -32,14 +36,14 @@ CExtResizablePropertyPage::~CExtResizablePropertyPage() = default;
 void CExtResizablePropertyPage::PreSubclassWindow()
 {
     CExtResizablePageBase::PreSubclassWindow();
-    m_hostedBars.OnAttached();
+    m_bWindowAlive = true;
     EnableToolTips(TRUE);
 }
 
 LRESULT CExtResizablePropertyPage::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     // the sheet's layout follows before the hosted bars are refreshed
-    return m_hostedBars.Process(this, message, [&]() { return ProcessInSheet(message, wParam, lParam); });
+    return ExtProcessHostingBars(this, message, [&]() { return ProcessInSheet(message, wParam, lParam); });
 }
 
 LRESULT CExtResizablePropertyPage::ProcessInSheet(UINT message, WPARAM wParam, LPARAM lParam)

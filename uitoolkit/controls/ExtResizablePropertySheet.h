@@ -14,7 +14,7 @@ class CExtResizablePropertyPage : public CExtWA<CExtWS<CExtResPP, 301>>
 {
     DECLARE_DYNCREATE(CExtResizablePropertyPage)
 public:
-    CExtResizablePropertyPage() = default;
+    CExtResizablePropertyPage();
     explicit CExtResizablePropertyPage(UINT nIDTemplate, UINT nIDCaption = 0);
     ~CExtResizablePropertyPage() override;
 
@@ -29,10 +29,16 @@ protected:
     void OnCancel() override;
     DECLARE_MESSAGE_MAP()
 
+    template <class THost, class TProcess>
+    friend LRESULT ExtProcessHostingBars(THost* pHost, UINT message, const TProcess& process);
+
+    // from the window's attachment to WM_DESTROY
+    bool m_bWindowAlive : 1;
+    // while the hosted bars' command UI is being refreshed
+    bool m_bInIdleUpdate : 1;
+
 private:
     LRESULT ProcessInSheet(UINT message, WPARAM wParam, LPARAM lParam);
-
-    CExtHostedBarsIdleUpdate m_hostedBars;
 };
 
 class CExtResizablePropertySheet : public CExtWA<CExtWS<CExtResPS, 301>>

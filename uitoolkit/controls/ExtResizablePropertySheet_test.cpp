@@ -5,6 +5,7 @@
 #include "uitoolkit/controls/ExtResizablePropertySheet.h"
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/toolkit/ExtHostingFlagsProbe.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,28 @@ TEST(EmbeddedResizableSheet, FollowsItsSizeAndRoutesTheProgramsCommandsToTheAppl
     EXPECT_EQ(app.m_asked, (std::vector<UINT>{0x8123, 0x8124}));
     host.DestroyWindow();
     kxgui::PumpUntilIdle();
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
+TEST(ResizablePageHostingBars, ADerivedPageReadsTheWindowsLifeAndTheRefreshInProgress)
+{
+    CWinApp app("Kestrelux");
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    CExtHostingFlagsProbe<CExtResizablePropertyPage> page(kIdPage);
+    CExtResizablePropertySheet sheet;
+    sheet.AddPage(&page);
+    EXPECT_FALSE(page.WindowAlive());
+    EXPECT_FALSE(page.InIdleUpdate());
+    ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME));
+    kxgui::PumpUntilIdle();
+    ASSERT_NE(page.m_hWnd, nullptr);
+    EXPECT_TRUE(page.WindowAlive());
+    EXPECT_EQ(ExtRefreshFlagsSeenByAHostedBar(app, page), std::vector<bool>{true});
+    EXPECT_FALSE(page.InIdleUpdate());
+    sheet.DestroyWindow();
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(page.m_aliveInOnDestroy, std::vector<bool>{false});
+    EXPECT_FALSE(page.WindowAlive());
     g_PaintManager.InstallPaintManager(nullptr);
 }
 

@@ -112,8 +112,9 @@ bool ExtTrackSystemMenu(CWnd* pWnd, const POINT* pPoint, bool bSelectFirst)
     DWORD dwFlags = bRTL ? 3 : 4;
     if (bSelectFirst)
         dwFlags |= CExtPopupMenuWnd::TRACK_SELECT_FIRST;
+    // the focus is taken from another window, never given where there was none
     const HWND hFocus = ::GetFocus();
-    if (hFocus != pWnd->m_hWnd && !::IsChild(pWnd->m_hWnd, hFocus))
+    if (hFocus != nullptr && hFocus != pWnd->m_hWnd && !::IsChild(pWnd->m_hWnd, hFocus))
         pWnd->SetFocus();
     if (bRTL)
         pt.x += pPopup->GetEdgeExtent();

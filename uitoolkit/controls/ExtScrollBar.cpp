@@ -133,19 +133,28 @@ LRESULT CExtScrollBar::OnSizeParent(WPARAM, LPARAM lParam)
         return 0;
 
     AfxRepositionWindow(lpLayout, m_hWnd, &rcBar);
-    for (const Buddy& b : buddies)
+    const UINT nQuiet = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
+    for (int i = 0; i < 2; ++i)
     {
+        const Buddy& b = buddies[i];
         if (b.hWnd == nullptr || lpLayout->hDWP == nullptr)
             continue;
-        const UINT nQuiet = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
-        if (b.layout.bHide || ((m_nBarFlags & b.nHideFlag) != 0 && b.bVisible))
+        HWND& hWndHiddenForRoom = m_hWndHiddenForRoom[i];
+        const bool bHiddenByFlag = (m_nBarFlags & b.nHideFlag) != 0;
+        // a buddy hidden for want of room comes back where it was once the
+        // room is there again; one hidden by its owner stays hidden
+        const bool bShow = !b.layout.bHide && b.layout.bTakesPart &&
+                           (b.layout.rcNew != b.layout.rcCurrent || (!b.bVisible && hWndHiddenForRoom == b.hWnd));
+        if (b.layout.bHide || (bHiddenByFlag && b.bVisible))
             lpLayout->hDWP = ::DeferWindowPos(lpLayout->hDWP, b.hWnd, nullptr, 0, 0, 0, 0,
                                               nQuiet | SWP_HIDEWINDOW | SWP_NOSIZE | SWP_NOMOVE);
-        // a buddy hidden for want of room comes back where it was once the
-        // room is there again
-        else if (b.layout.bTakesPart && (b.layout.rcNew != b.layout.rcCurrent || !b.bVisible))
+        else if (bShow)
             lpLayout->hDWP = ::DeferWindowPos(lpLayout->hDWP, b.hWnd, nullptr, b.layout.rcNew.left, b.layout.rcNew.top,
                                               b.layout.rcNew.Width(), b.layout.rcNew.Height(), nQuiet | SWP_SHOWWINDOW);
+        if (b.layout.bHide)
+            hWndHiddenForRoom = b.hWnd;
+        else if (bShow || bHiddenByFlag)
+            hWndHiddenForRoom = nullptr;
     }
     return 0;
 }

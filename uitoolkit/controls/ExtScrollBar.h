@@ -41,4 +41,9 @@ protected:
 
 private:
     void ReadMetrics();
+
+    // The start and end buddy this bar's own layout hid for want of room,
+    // shown again once the room is there; a buddy someone else hid stays
+    // hidden.
+    HWND m_hWndHiddenForRoom[2] = {};
 };

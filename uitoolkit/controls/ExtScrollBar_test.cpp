@@ -1,5 +1,6 @@
 // Scroll bars laid out by their parent: the corner a bottom and right pair
-// leave empty, the query pass, and the end buddy of a bar too short for it.
+// leave empty, the query pass, the end buddy of a bar too short for it, and
+// buddies their owner hid.
 #include "uitoolkit/controls/ExtScrollBar.h"
 
 #include "tests/gui/GuiHarness.h"
@@ -116,6 +117,41 @@ TEST_F(ExtScrollBarLayout, EndBuddyFitsOrHides)
     m_parent.RepositionBars(0, 0xFFFF, 0);
     EXPECT_FALSE(m_buddy.IsWindowVisible());
     EXPECT_EQ(ChildRect(m_parent, m_bottom.m_hWnd), CRect(0, 200 - m_nHorz, 400, 200));
+}
+
+TEST_F(ExtScrollBarLayout, ABuddyItsOwnerHidStaysHidden)
+{
+    m_right.ShowWindow(SW_HIDE);
+    m_bottom.m_hWndBuddyEnd = m_buddy.m_hWnd;
+    SetClientSize(400, 200);
+    m_parent.RepositionBars(0, 0xFFFF, 0);
+    ASSERT_TRUE(m_buddy.IsWindowVisible());
+    const CRect rcPlaced = ChildRect(m_parent, m_buddy.m_hWnd);
+
+    // hidden by its owner, not for want of room: the same layout again
+    // leaves it alone
+    m_buddy.ShowWindow(SW_HIDE);
+    m_parent.RepositionBars(0, 0xFFFF, 0);
+    EXPECT_FALSE(m_buddy.IsWindowVisible());
+    EXPECT_EQ(ChildRect(m_parent, m_buddy.m_hWnd), rcPlaced);
+}
+
+TEST_F(ExtScrollBarLayout, ALeftBarLeavesItsBuddiesAlone)
+{
+    m_bottom.ShowWindow(SW_HIDE);
+    m_right.ShowWindow(SW_HIDE);
+    CExtScrollBar left;
+    ASSERT_TRUE(left.Create(WS_CHILD | WS_VISIBLE | SBS_VERT | SBS_LEFTALIGN, CRect(0, 0, 10, 10), &m_parent, 104));
+    ASSERT_EQ(left.GetOrientation(), kxscroll::OrientationLeft);
+    left.m_hWndBuddyStart = m_buddy.m_hWnd;
+    m_buddy.ShowWindow(SW_HIDE);
+    const CRect rcBuddy = ChildRect(m_parent, m_buddy.m_hWnd);
+    SetClientSize(400, 200);
+    m_parent.RepositionBars(0, 0xFFFF, 0);
+    EXPECT_EQ(ChildRect(m_parent, left.m_hWnd), CRect(0, 0, m_nVert, 200));
+    EXPECT_FALSE(m_buddy.IsWindowVisible());
+    EXPECT_EQ(ChildRect(m_parent, m_buddy.m_hWnd), rcBuddy);
+    left.DestroyWindow();
 }
 
 TEST_F(ExtScrollBarLayout, AutoDeleteBarGoesWithItsWindow)

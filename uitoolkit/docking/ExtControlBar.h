@@ -19,6 +19,8 @@
 #include "uitoolkit/core/ExtDockRows.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
+#include <cstdint>
+
 class CDockState;
 class CExtControlBar;
 class CExtDockBar;
@@ -327,9 +329,9 @@ public:
     // Offers a release to the visible caption buttons; whether one took it.
     bool HandleNcButtonsClick(CPoint ptScreen);
     // The tip of the caption button under a screen point. The button is
-    // asked with hInst (null: the resource instance) and must answer at
-    // least nLowestCode.
-    void ShowNcButtonTipAt(CPoint ptScreen, HINSTANCE hInst = nullptr, INT_PTR nLowestCode = 0);
+    // asked with hInst (null: the resource instance); any text it hands
+    // back shows, unless it answers a tool id below nLowestCode.
+    void ShowNcButtonTipAt(CPoint ptScreen, HINSTANCE hInst = nullptr, INT_PTR nLowestCode = INTPTR_MIN);
     // The window whose coordinates the caption buttons use: the bar, or
     // its floating frame; null when they show nowhere.
     CWnd* GetNcButtonsReferenceWnd();
@@ -341,7 +343,7 @@ public:
     virtual void OnDragFinished(const InternalDraggingState_t& shown, const InternalDraggingState_t& computed,
                                 bool bCancelled);
     // Whether the move was consumed.
-    virtual bool HandleMouseMove(UINT nFlags, CPoint ptClient);
+    virtual bool HandleMouseMove(UINT nFlags, POINT ptClient);
     // The cursor while the bar is dragged or resized, or over its caption.
     virtual void SetCursorForPoint(const POINT& ptClient);
     virtual void ShowBar(bool bShow, bool bDelay, int nFlag);
@@ -393,7 +395,7 @@ public:
     virtual void SetAuxValue(int n) { m_nAuxValue = n; }
     // ---- dock, float and tab transitions ----
     // Called on the target with the bar that docks beside it.
-    virtual bool InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int nPercent);
+    virtual BOOL InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int nPercent);
     // Applies a drop of the dragged bar the state names; bFinal when the
     // drag ended, else a live step of marker docking.
     virtual bool ApplyDrop(const InternalDraggingState_t& state, bool bFinal);
@@ -718,6 +720,9 @@ protected:
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnSize(UINT nType, int cx, int cy);
     afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    // Hides the caption-button tip; an explicit show or hide gives or takes
+    // the bar's row space.
+    afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
     DECLARE_MESSAGE_MAP()
 };
 
@@ -1264,7 +1269,13 @@ protected:
     void PostNcDestroy() override;
     void OnHoverTimer();
     void OnFadeTimer();
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A derived marker's own entries come first; it calls these for the
+    // marker's part.
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    afx_msg void OnPaint();
+    afx_msg LRESULT OnPrint(WPARAM wParam, LPARAM lParam);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    DECLARE_MESSAGE_MAP()
 
     // The marker's state, in its record's order.
 public:
@@ -1275,9 +1286,10 @@ public:
     HWND m_hWndTarget;
 
 protected:
-    HBITMAP m_hBmpNormal, m_hBmpHover, m_hBmpFrame;
+    CBitmap m_bmpNormal, m_bmpHover, m_bmpFrame;
     int m_nImageOffsetX, m_nImageOffsetY;
-    HRGN m_hRgn;
+    // Empty once the window has taken it.
+    CRgn m_rgn;
 
 public:
     int m_nHover = 0; // 0 not known, 1 under the cursor, 2 not
@@ -1302,9 +1314,11 @@ public:
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void OnPaintHighlight();
+    afx_msg int OnMouseActivate(CWnd* pDesktopWnd, UINT nHitTest, UINT message);
+    afx_msg void OnPaint();
+    afx_msg LRESULT OnNcHitTest(CPoint point);
+    DECLARE_MESSAGE_MAP()
 
     // The screen under the window, tinted.
-    HBITMAP m_hBmpTinted = nullptr;
+    CBitmap m_bmpTinted;
 };

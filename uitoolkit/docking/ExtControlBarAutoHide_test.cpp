@@ -2,8 +2,20 @@
 // neighbours, pixel by pixel and never below their minimum, when shown.
 #include "tests/support/toolkit/ExtAutoHideStage.h"
 
+#include <type_traits>
+
 namespace control_bar_auto_hide_test
 {
+
+// A derived pane calls the pane's own show handler for the pane's part.
+class CShowHandlingPane : public CExtControlBar
+{
+    static void CheckHandler()
+    {
+        static_assert(std::is_same_v<decltype(&CShowHandlingPane::OnShowWindow), void (CExtControlBar::*)(BOOL, UINT)>,
+                      "the pane's show handler is its own, not the plain window's");
+    }
+};
 
 class ExtControlBarAutoHideTest : public ExtAutoHideStage
 {

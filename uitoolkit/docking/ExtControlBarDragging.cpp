@@ -551,7 +551,7 @@ void CExtControlBar::ShowDragStatus(UINT nStringId)
         pTarget->SendMessage(WM_SETMESSAGESTRING, nStringId);
 }
 
-bool CExtControlBar::HandleMouseMove(UINT, CPoint ptClient)
+bool CExtControlBar::HandleMouseMove(UINT, POINT ptClient)
 {
     SetCursorForPoint(ptClient);
     if (m_bNcButtonHover)
@@ -568,8 +568,9 @@ bool CExtControlBar::HandleMouseMove(UINT, CPoint ptClient)
     }
     if (m_bDragging)
     {
-        ClientToScreen(&ptClient);
-        ContinueDragging(ptClient, ::GetKeyState(VK_CONTROL) < 0);
+        CPoint ptScreen = ptClient;
+        ClientToScreen(&ptScreen);
+        ContinueDragging(ptScreen, ::GetKeyState(VK_CONTROL) < 0);
         return true;
     }
     if (IsFloating() && CExtMiniDockFrameWnd::g_bFloatingFrameToTopOnHover && !IsPopupTrackingActive())

@@ -24,7 +24,7 @@ public:
         CExtControlBar::OnDragStarted();
         ++m_nStarted;
     }
-    bool HandleMouseMove(UINT nFlags, CPoint ptClient) override
+    bool HandleMouseMove(UINT nFlags, POINT ptClient) override
     {
         if (m_bDragging)
         {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 namespace control_bar_messages_test
 {
 
@@ -60,6 +62,39 @@ protected:
     CExtControlBar m_pane;
     CContentWnd m_child;
 };
+
+static_assert(std::is_same_v<decltype(&CExtControlBar::HandleMouseMove), bool (CExtControlBar::*)(UINT, POINT)>,
+              "a pane's mouse-move hook takes the client point as a POINT");
+
+// Counts the moves that reach its mouse-move hook and keeps the last point.
+class CMoveCountingPane : public CExtControlBar
+{
+public:
+    bool HandleMouseMove(UINT nFlags, POINT ptClient) override
+    {
+        ++m_nMoves;
+        m_ptLast = ptClient;
+        return CExtControlBar::HandleMouseMove(nFlags, ptClient);
+    }
+    int m_nMoves = 0;
+    CPoint m_ptLast;
+};
+
+TEST_F(ExtControlBarMessagesTest, AMouseMoveReachesTheHookOfADerivedPaneOnce)
+{
+    CMoveCountingPane pane;
+    ASSERT_TRUE(pane.Create("Counting", &m_frame, kIdPane + 1, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    pane.EnableDocking(CBRS_ALIGN_ANY);
+    auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    pOuter->GetCircleDockBar(1)->DockControlBar(&pane, nullptr);
+    m_frame.RecalcLayout();
+    kxgui::PumpUntilIdle();
+    pane.m_nMoves = 0;
+    pane.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(7, 9));
+    EXPECT_EQ(pane.m_nMoves, 1);
+    EXPECT_EQ(pane.m_ptLast, CPoint(7, 9));
+    pane.DestroyWindow();
+}
 
 TEST_F(ExtControlBarMessagesTest, RightButtonReleaseShowsTheBarsMenuOffTheClientArea)
 {

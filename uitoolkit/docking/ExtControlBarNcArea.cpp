@@ -385,7 +385,7 @@ void CExtControlBar::DoPaintNC(CDC* pDC)
     pDC->IntersectClipRect(&m_rectCaption);
     CExtPaintManager::BarCaptionParams caption(this, m_rectCaption, rcText, m_bFocusInside, false, bSideCaption,
                                                !m_bFixedMode, sText.IsEmpty() ? nullptr : static_cast<LPCTSTR>(sText),
-                                               g_ResourceManager->IsRTL() != 0);
+                                               (g_ResourceManager->IsRTL() & 1) != 0);
     pPM->PaintBarCaption(*pDC, caption);
     DrawNcButtons(pDC);
     pDC->RestoreDC(nSaved);
@@ -402,7 +402,7 @@ void CExtControlBar::LayoutNcButtons()
         if (pButton->OnQueryVisibility())
             pPrev = pButton;
     }
-    if (pPrev == nullptr || !g_ResourceManager->IsRTL())
+    if (pPrev == nullptr || (g_ResourceManager->IsRTL() & 1) == 0)
         return;
     // Right to left the row sits at the caption's other end, its order
     // reversed, and leaves the rest of the caption to the text.
@@ -432,7 +432,7 @@ void CExtControlBar::AdjustCaptionTextRect(RECT& rcText)
     const CRect& rcButton = pLast->m_rc;
     if (IsDockedHorizontally() && !bCaptionAtTop && !IsFloating())
         rcText.top = std::min<LONG>(rcButton.bottom + 1, rcText.bottom);
-    else if (!g_ResourceManager->IsRTL())
+    else if ((g_ResourceManager->IsRTL() & 1) == 0)
         rcText.right = std::max<LONG>(rcButton.left - 1, rcText.left);
     else
         rcText.left = std::min<LONG>(rcButton.right + 1, rcText.right);

@@ -5,6 +5,7 @@
 #include "framework/win/FrameWnd.h"
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/bars/ExtToolControlBar.h"
+#include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
 #include "uitoolkit/commands/ExtResourceManager.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
@@ -37,10 +38,11 @@ public:
         CRect rcText;
         bool bActive;
         std::string sText;
+        bool bRightToLeft;
     };
     void PaintBarCaption(CDC& dc, BarCaptionParams& p) override
     {
-        m_captions.push_back({p.Bar, p.CaptionRect, p.TextRect, p.Active, p.Text});
+        m_captions.push_back({p.Bar, p.CaptionRect, p.TextRect, p.Active, p.Text, p.RightToLeft});
         CExtPaintManagerXP::PaintBarCaption(dc, p);
     }
     std::vector<Caption> m_captions;
@@ -89,6 +91,14 @@ public:
         for (bool bVisible : {true, false, true})
             m_arrNcButtons.Add(new CPlacedButton(this, bVisible));
     }
+};
+
+// A pane whose caption holds one button of the given class.
+template <class TButton>
+class CSingleButtonPane : public CExtControlBar
+{
+public:
+    void CreateNcButtons() override { m_arrNcButtons.Add(new TButton(this)); }
 };
 
 class ExtControlBarNcAreaTest : public ::testing::Test
@@ -155,6 +165,21 @@ protected:
         for (CControlBar* pBar : bars)
             pBar->SetWindowPos(nullptr, 0, 0, 0, 0,
                                SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
+    // Docks a pane with one caption button alone at the top; its button,
+    // null when that failed.
+    template <class TButton>
+    TButton* DockSingleButtonPane(UINT nId)
+    {
+        auto* pPane = new CSingleButtonPane<TButton>;
+        m_panes.emplace_back(pPane);
+        if (!pPane->Create("Tips", &m_frame, nId, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER))
+            return nullptr;
+        pPane->EnableDocking(CBRS_ALIGN_ANY);
+        pPane->m_sizeDockedH = CSize(300, 120);
+        Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pPane, nullptr);
+        Layout();
+        return pPane->m_arrNcButtons.GetSize() == 1 ? static_cast<TButton*>(pPane->m_arrNcButtons[0]) : nullptr;
     }
     static CPoint ScreenPoint(CWnd* pWnd, CPoint ptWindow)
     {
@@ -241,16 +266,22 @@ TEST_F(ExtControlBarNcAreaTest, CaptionButtonsAreMirroredRightToLeftAndKeptFreeO
         int nMode = g_ResourceManager->GetRTLMode();
         ~RtlModeKept() { g_ResourceManager->SetRTLMode(nMode); }
     } const keptMode;
+    // only bit 0 of the resource manager's answer says right to left
     struct Case
     {
         const char* pszName;
-        int nRtl;
+        int nRtlMode;
+        bool bRtl;
         bool bSideCaption;
-    } const cases[] = {{"left to right", 0, false}, {"right to left", 1, false}, {"side caption", 0, true}};
+    } const cases[] = {{"left to right", 0, false, false},
+                       {"right to left", 1, true, false},
+                       {"mode 2, bit 0 clear", 2, false, false},
+                       {"mode 3, bit 0 set", 3, true, false},
+                       {"side caption", 0, false, true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pszName);
-        g_ResourceManager->SetRTLMode(c.nRtl);
+        g_ResourceManager->SetRTLMode(c.nRtlMode);
         m_panes.push_back(std::make_unique<CButtonedPane>());
         CExtControlBar& pane = *m_panes.back();
         ASSERT_TRUE(pane.Create("Buttons", &m_frame, kIdPane + 20 + static_cast<UINT>(m_panes.size()),
@@ -289,7 +320,7 @@ TEST_F(ExtControlBarNcAreaTest, CaptionButtonsAreMirroredRightToLeftAndKeptFreeO
             const CRect rcNear(nRight - 29, rcCaption.top + 1, nRight - 15, rcCaption.top + 15);
             EXPECT_EQ(rcHidden, rcNear);
             rcTextWanted.DeflateRect(2, 0);
-            if (c.nRtl)
+            if (c.bRtl)
             {
                 // right to left the row sits at the caption's start, its
                 // order reversed, and the text runs on after it
@@ -307,6 +338,7 @@ TEST_F(ExtControlBarNcAreaTest, CaptionButtonsAreMirroredRightToLeftAndKeptFreeO
         }
         ASSERT_FALSE(pTheme->m_captions.empty());
         EXPECT_EQ(pTheme->m_captions.back().rcText, rcTextWanted);
+        EXPECT_EQ(pTheme->m_captions.back().bRightToLeft, c.bRtl);
         m_frame.ShowControlBar(&pane, FALSE, FALSE);
         Layout();
     }
@@ -352,26 +384,45 @@ public:
     int m_nAskedSize = 0;
 };
 
-class CToolInfoPane : public CExtControlBar
-{
-public:
-    void CreateNcButtons() override { m_arrNcButtons.Add(new CToolInfoButton(this)); }
-};
-
 TEST_F(ExtControlBarNcAreaTest, ACaptionButtonsTipIsAskedWithTheRecordWithoutTheReservedPointer)
 {
-    auto* pPane = new CToolInfoPane;
-    m_panes.emplace_back(pPane);
-    ASSERT_TRUE(pPane->Create("Tips", &m_frame, kIdPane + 30, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
-    pPane->EnableDocking(CBRS_ALIGN_ANY);
-    pPane->m_sizeDockedH = CSize(300, 120);
-    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pPane, nullptr);
-    Layout();
-    ASSERT_EQ(pPane->m_arrNcButtons.GetSize(), 1);
-    auto* pButton = static_cast<CToolInfoButton*>(pPane->m_arrNcButtons[0]);
+    auto* pButton = DockSingleButtonPane<CToolInfoButton>(kIdPane + 30);
+    ASSERT_NE(pButton, nullptr);
+    CExtControlBar* pPane = pButton->GetBar();
     ASSERT_NE(pPane->GetNcButtonsTipWnd(), nullptr);
     pPane->ShowNcButtonTipAt(ScreenPoint(pPane, pButton->m_rc.CenterPoint()));
     EXPECT_EQ(pButton->m_nAskedSize, static_cast<int>(TTTOOLINFOA_V2_SIZE));
+}
+
+// A close-box-like caption button that answers no tool id but hands back a
+// tip text of its own allocation.
+class CAllocatedTipButton : public CPlacedButton
+{
+public:
+    explicit CAllocatedTipButton(CExtControlBar* pBar) : CPlacedButton(pBar, true) {}
+    UINT UpdateHoverState(CPoint ptWindow) override { return TrackHover(ptWindow) ? HTCLOSE : HTCLIENT; }
+    INT_PTR OnToolHitTest(CPoint, TOOLINFO* pTI) override
+    {
+        if (pTI != nullptr)
+            pTI->lpszText = _strdup("Tip");
+        return -1;
+    }
+};
+
+TEST_F(ExtControlBarNcAreaTest, ACaptionButtonsTipShowsWhateverToolIdTheButtonAnswers)
+{
+    kxgui::Activate(m_frame.m_hWnd);
+    auto* pButton = DockSingleButtonPane<CAllocatedTipButton>(kIdPane + 31);
+    ASSERT_NE(pButton, nullptr);
+    CExtControlBar* pPane = pButton->GetBar();
+    CExtPopupMenuTipWnd* pTip = pPane->GetNcButtonsTipWnd();
+    ASSERT_NE(pTip, nullptr);
+    pTip->m_sText.Empty();
+    kxgui::MoveMouseTo(ScreenPoint(pPane, pButton->m_rc.CenterPoint()));
+    EXPECT_TRUE(kxgui::PumpUntil([pTip]() { return pTip->GetSafeHwnd() != nullptr && pTip->IsWindowVisible(); }))
+        << "the caption button's tip to show";
+    EXPECT_EQ(pTip->m_sText, CString("Tip"));
+    pTip->Hide();
 }
 
 TEST_F(ExtControlBarNcAreaTest, AToolBarGripperStartsAtTheWindowOriginWhateverTheThemesMargins)

@@ -92,6 +92,7 @@ ON_WM_CANCELMODE()
 ON_WM_CAPTURECHANGED()
 ON_WM_SIZE()
 ON_WM_SETTINGCHANGE()
+ON_WM_SHOWWINDOW()
 END_MESSAGE_MAP()
 
 CExtControlBar::CExtControlBar()
@@ -375,29 +376,6 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (IsWindowVisible())
             DoUpdateCmdUI(static_cast<BOOL>(wParam));
         return 0;
-    case WM_SHOWWINDOW:
-    {
-        const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
-        if (CExtPopupMenuTipWnd* pTip = GetNcButtonsTipWnd())
-            pTip->Hide();
-        // Only an explicit show or hide moves row space around, and only
-        // once the window's visibility has changed.
-        m_bShowWindowPending = lParam == 0;
-        // Under a hidden parent (a hidden container) a show or hide only
-        // flips the style: no position change follows to finish it, so it
-        // is finished here with the visibility it is about to have.
-        CWnd* pParent = GetParent();
-        if (m_bShowWindowPending && pParent != nullptr && !pParent->IsWindowVisible())
-        {
-            m_bShowWindowPending = false;
-            const UINT nDelayBits = delayShow | delayHide;
-            const UINT nSavedDelay = m_nStateFlags & nDelayBits;
-            m_nStateFlags = (m_nStateFlags & ~nDelayBits) | (wParam != 0 ? delayShow : delayHide);
-            AdjustRowOnShowHide();
-            m_nStateFlags = (m_nStateFlags & ~nDelayBits) | nSavedDelay;
-        }
-        return lResult;
-    }
     default: break;
     }
     // The frame is ready for docking before the bar's own creation runs.
@@ -488,6 +466,29 @@ void CExtControlBar::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
     Default();
     g_PaintManager.RelaySysNotify(this, WM_SETTINGCHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection));
     RequestFrameRecalcLayout();
+}
+
+void CExtControlBar::OnShowWindow(BOOL bShow, UINT nStatus)
+{
+    Default();
+    if (CExtPopupMenuTipWnd* pTip = GetNcButtonsTipWnd())
+        pTip->Hide();
+    // Only an explicit show or hide moves row space around, and only once
+    // the window's visibility has changed.
+    m_bShowWindowPending = nStatus == 0;
+    // Under a hidden parent (a hidden container) a show or hide only flips
+    // the style: no position change follows to finish it, so it is finished
+    // here with the visibility it is about to have.
+    CWnd* pParent = GetParent();
+    if (m_bShowWindowPending && pParent != nullptr && !pParent->IsWindowVisible())
+    {
+        m_bShowWindowPending = false;
+        const UINT nDelayBits = delayShow | delayHide;
+        const UINT nSavedDelay = m_nStateFlags & nDelayBits;
+        m_nStateFlags = (m_nStateFlags & ~nDelayBits) | (bShow ? delayShow : delayHide);
+        AdjustRowOnShowHide();
+        m_nStateFlags = (m_nStateFlags & ~nDelayBits) | nSavedDelay;
+    }
 }
 
 // ---- where the bar is ----

@@ -4,7 +4,6 @@
 #include "framework/win/FrameWnd.h"
 #include "framework/win/MiniFrameWnd.h"
 #include "framework/win/WinThread.h"
-#include "uitoolkit/commands/ExtMessageQueue.h"
 #include "uitoolkit/core/ExtDockDropZones.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 
@@ -235,7 +234,7 @@ void CExtControlBar::ContinueRowResizing()
     pSite->RecalcLayout();
     if (m_pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockBar)))
         static_cast<CExtDockBar*>(m_pDockBar)->UpdateNestedLayout();
-    CExtMessageQueue::DispatchPending(WM_PAINT);
+    CExtPaintManager::DispatchPendingPaint(true, true, true);
 }
 
 void CExtControlBar::StopRowResizing(bool bCancel)

@@ -155,6 +155,53 @@ TEST_F(ExtControlBarResizingTest, RowStripMovesTheRowBoundary)
     EXPECT_FALSE(m_frame.m_arrTrackedAreas.empty());
 }
 
+// Resizes its row live, with a non-client paint waiting in the queue at
+// every step, and notes the steps that changed the row's thickness and
+// those that left that paint behind.
+class CLiveRowPane : public CExtControlBar
+{
+public:
+    int m_nChangingSteps = 0;
+    int m_nStepsLeavingNcPaint = 0;
+
+protected:
+    bool IsLiveRowResizing() const override { return true; }
+    void ContinueRowResizing() override
+    {
+        const LONG nBefore = m_sizeDockedH.cy;
+        PostMessage(WM_NCPAINT);
+        CExtControlBar::ContinueRowResizing();
+        if (m_sizeDockedH.cy == nBefore)
+            return;
+        ++m_nChangingSteps;
+        MSG msg;
+        if (::PeekMessageA(&msg, m_hWnd, WM_NCPAINT, WM_NCPAINT, PM_NOREMOVE))
+            ++m_nStepsLeavingNcPaint;
+    }
+};
+
+TEST_F(ExtControlBarResizingTest, LiveRowResizingPaintsTheFramesOfEveryStepAtOnce)
+{
+    CLiveRowPane live[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(live[i].Create("Live", &m_frame, kIdPane + 2 + i, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        live[i].EnableDocking(CBRS_ALIGN_ANY);
+        live[i].m_sizeDockedH = CSize(400, 150);
+    }
+    m_pTop->DockControlBar(&live[0], nullptr);
+    m_pTop->DockControlBarInNewRow(&live[0], &live[1], false);
+    Layout();
+    ASSERT_FALSE(live[0].m_rectRowSplitter.IsRectEmpty());
+    const int nFirst = Thickness(live[0]);
+    DragStrip(live[0], live[0].m_rectRowSplitter, 0, 20, false);
+    EXPECT_GT(live[0].m_nChangingSteps, 0);
+    EXPECT_EQ(live[0].m_nStepsLeavingNcPaint, 0);
+    EXPECT_EQ(Thickness(live[0]), nFirst + 20);
+    for (CLiveRowPane& pane : live)
+        pane.DestroyWindow();
+}
+
 TEST_F(ExtControlBarResizingTest, TheRowLineFollowsTheCursorPastTheLimit)
 {
     m_pTop->DockControlBar(&m_panes[0], nullptr);

@@ -41,7 +41,7 @@ public:
         CRect rcWindow;
         CPoint ptCursor;
     };
-    bool HandleMouseMove(UINT nFlags, CPoint ptClient) override
+    bool HandleMouseMove(UINT nFlags, POINT ptClient) override
     {
         // The point the step works with, not where the cursor is by now: on
         // a busy machine the played input has moved on before the step runs.

@@ -14,6 +14,20 @@
 IMPLEMENT_DYNAMIC(CExtDynDockMarkerWnd, CWnd)
 IMPLEMENT_DYNAMIC(CExtDynDockHighlightWnd, CWnd)
 
+BEGIN_MESSAGE_MAP(CExtDynDockMarkerWnd, CWnd)
+ON_WM_MOUSEACTIVATE()
+ON_WM_PAINT()
+ON_MESSAGE(WM_PRINT, OnPrint)
+ON_MESSAGE(WM_PRINTCLIENT, OnPrint)
+ON_WM_TIMER()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CExtDynDockHighlightWnd, CWnd)
+ON_WM_MOUSEACTIVATE()
+ON_WM_PAINT()
+ON_WM_NCHITTEST()
+END_MESSAGE_MAP()
+
 namespace
 {
 
@@ -178,18 +192,22 @@ CWnd* CExtDynDockMarkerWnd::GetOwnerWnd()
 CExtDynDockMarkerWnd::CExtDynDockMarkerWnd(HWND hWndTarget, int nKind, HBITMAP hBmpNormal, HBITMAP hBmpHover, HRGN hRgn,
                                            int nLeft, int nTop, int nRight, int nBottom, HBITMAP hBmpFrame,
                                            int nImageOffsetX, int nImageOffsetY, bool bOuter)
-    : m_bOuter(bOuter), m_nKind(nKind), m_hWndTarget(hWndTarget), m_hBmpNormal(hBmpNormal), m_hBmpHover(hBmpHover),
-      m_hBmpFrame(hBmpFrame != nullptr ? CExtPaintManager::CloneBitmap(hBmpFrame) : nullptr),
-      m_nImageOffsetX(nImageOffsetX), m_nImageOffsetY(nImageOffsetY), m_hRgn(hRgn)
+    : m_bOuter(bOuter), m_nKind(nKind), m_hWndTarget(hWndTarget), m_nImageOffsetX(nImageOffsetX),
+      m_nImageOffsetY(nImageOffsetY)
 {
+    m_bmpNormal.Attach(hBmpNormal);
+    m_bmpHover.Attach(hBmpHover);
+    if (hBmpFrame != nullptr)
+        m_bmpFrame.Attach(CExtPaintManager::CloneBitmap(hBmpFrame));
+    m_rgn.Attach(hRgn);
     if (!RegisterClassOnce(kMarkerClass))
         return;
     CWnd* pOwner = GetOwnerWnd();
     if (pOwner == nullptr || !CreateEx(WS_EX_TOPMOST, kMarkerClass, "", WS_POPUP, nLeft, nTop, nRight - nLeft,
                                        nBottom - nTop, pOwner->m_hWnd, nullptr))
         return;
-    if (m_hRgn != nullptr && ::SetWindowRgn(m_hWnd, m_hRgn, FALSE))
-        m_hRgn = nullptr; // the window owns the region now
+    if (m_rgn.GetSafeHandle() != nullptr && ::SetWindowRgn(m_hWnd, m_rgn, FALSE))
+        m_rgn.Detach(); // the window owns the region now
     SetTimer(kHoverTimer, 50, nullptr);
 }
 
@@ -199,10 +217,6 @@ CExtDynDockMarkerWnd::~CExtDynDockMarkerWnd()
     m_bDeleting = true;
     if (m_hWnd != nullptr)
         DestroyWindow();
-    for (HGDIOBJ h : {static_cast<HGDIOBJ>(m_hBmpNormal), static_cast<HGDIOBJ>(m_hBmpHover),
-                      static_cast<HGDIOBJ>(m_hBmpFrame), static_cast<HGDIOBJ>(m_hRgn)})
-        if (h != nullptr)
-            ::DeleteObject(h);
 }
 
 BOOL CExtDynDockMarkerWnd::PreCreateWindow(CREATESTRUCT& cs)
@@ -230,41 +244,32 @@ void CExtDynDockMarkerWnd::PostNcDestroy()
         delete this;
 }
 
-LRESULT CExtDynDockMarkerWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+int CExtDynDockMarkerWnd::OnMouseActivate(CWnd*, UINT, UINT)
 {
-    switch (message)
-    {
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATEANDEAT;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC hDC = ::BeginPaint(m_hWnd, &ps);
-        OnDrawMarker(CDC::FromHandle(hDC));
-        ::EndPaint(m_hWnd, &ps);
-        return 0;
-    }
-    case WM_PRINT:
-    case WM_PRINTCLIENT:
-    {
-        const LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
-        OnDrawMarker(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
-        return lResult;
-    }
-    case WM_TIMER:
-        if (wParam == kHoverTimer)
-        {
-            OnHoverTimer();
-            return 0;
-        }
-        if (wParam == kFadeTimer)
-        {
-            OnFadeTimer();
-            return 0;
-        }
-        break;
-    default: break;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return MA_NOACTIVATEANDEAT;
+}
+
+void CExtDynDockMarkerWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    OnDrawMarker(&dc);
+}
+
+LRESULT CExtDynDockMarkerWnd::OnPrint(WPARAM wParam, LPARAM)
+{
+    const LRESULT lResult = Default();
+    OnDrawMarker(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+    return lResult;
+}
+
+void CExtDynDockMarkerWnd::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == kHoverTimer)
+        OnHoverTimer();
+    else if (nIDEvent == kFadeTimer)
+        OnFadeTimer();
+    else
+        Default();
 }
 
 void CExtDynDockMarkerWnd::OnDrawMarker(CDC* pDC)
@@ -275,13 +280,14 @@ void CExtDynDockMarkerWnd::OnDrawMarker(CDC* pDC)
     HBITMAP hCanvas = ::CreateCompatibleBitmap(pDC->m_hDC, rcClient.Width(), rcClient.Height());
     HGDIOBJ hOldCanvas = ::SelectObject(hMem, hCanvas);
     HDC hSrc = ::CreateCompatibleDC(pDC->m_hDC);
-    if (m_hBmpFrame != nullptr)
+    if (m_bmpFrame.GetSafeHandle() != nullptr)
     {
-        HGDIOBJ hOld = ::SelectObject(hSrc, m_hBmpFrame);
+        HGDIOBJ hOld = ::SelectObject(hSrc, m_bmpFrame.GetSafeHandle());
         ::BitBlt(hMem, 0, 0, rcClient.Width(), rcClient.Height(), hSrc, 0, 0, SRCCOPY);
         ::SelectObject(hSrc, hOld);
     }
-    HBITMAP hImage = m_nHover == 1 && m_hBmpHover != nullptr ? m_hBmpHover : m_hBmpNormal;
+    HBITMAP hImage = m_nHover == 1 && m_bmpHover.GetSafeHandle() != nullptr ? static_cast<HBITMAP>(m_bmpHover)
+                                                                            : static_cast<HBITMAP>(m_bmpNormal);
     BITMAP bm = {};
     if (hImage != nullptr && ::GetObject(hImage, sizeof(bm), &bm) != 0)
     {
@@ -667,12 +673,12 @@ CExtDynDockHighlightWnd::CExtDynDockHighlightWnd(CExtDynDockMarkerWnd* pMarker) 
 
     // What the screen shows there, tinted; taken before the window covers it.
     COLORREF* pBits = nullptr;
-    m_hBmpTinted = CExtPaintManager::CreateDibSection32(rc.Width(), rc.Height(), &pBits);
-    if (m_hBmpTinted != nullptr)
+    m_bmpTinted.Attach(CExtPaintManager::CreateDibSection32(rc.Width(), rc.Height(), &pBits));
+    if (m_bmpTinted.GetSafeHandle() != nullptr)
     {
         HDC hScreen = ::GetDC(nullptr);
         HDC hMem = ::CreateCompatibleDC(hScreen);
-        HGDIOBJ hOld = ::SelectObject(hMem, m_hBmpTinted);
+        HGDIOBJ hOld = ::SelectObject(hMem, m_bmpTinted.GetSafeHandle());
         ::BitBlt(hMem, 0, 0, rc.Width(), rc.Height(), hScreen, rc.left, rc.top, SRCCOPY);
         ::GdiFlush();
         const bool bTab = pMarker->m_nKind == CExtDynDockMarkerWnd::KindCentre;
@@ -710,38 +716,29 @@ CExtDynDockHighlightWnd::~CExtDynDockHighlightWnd()
 {
     if (m_hWnd != nullptr)
         DestroyWindow();
-    if (m_hBmpTinted != nullptr)
-        ::DeleteObject(m_hBmpTinted);
 }
 
-LRESULT CExtDynDockHighlightWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+int CExtDynDockHighlightWnd::OnMouseActivate(CWnd*, UINT, UINT)
 {
-    if (message == WM_MOUSEACTIVATE)
-        return MA_NOACTIVATEANDEAT;
-    // The markers under the highlight stay what the cursor points at.
-    if (message == WM_NCHITTEST)
-        return HTTRANSPARENT;
-    if (message == WM_PAINT)
-    {
-        OnPaintHighlight();
-        return 0;
-    }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return MA_NOACTIVATEANDEAT;
 }
 
-void CExtDynDockHighlightWnd::OnPaintHighlight()
+// The markers under the highlight stay what the cursor points at.
+LRESULT CExtDynDockHighlightWnd::OnNcHitTest(CPoint)
 {
-    PAINTSTRUCT ps;
-    HDC hDC = ::BeginPaint(m_hWnd, &ps);
-    if (m_hBmpTinted != nullptr)
-    {
-        CRect rc;
-        GetClientRect(&rc);
-        HDC hMem = ::CreateCompatibleDC(hDC);
-        HGDIOBJ hOld = ::SelectObject(hMem, m_hBmpTinted);
-        ::BitBlt(hDC, 0, 0, rc.Width(), rc.Height(), hMem, 0, 0, SRCCOPY);
-        ::SelectObject(hMem, hOld);
-        ::DeleteDC(hMem);
-    }
-    ::EndPaint(m_hWnd, &ps);
+    return HTTRANSPARENT;
+}
+
+void CExtDynDockHighlightWnd::OnPaint()
+{
+    CPaintDC dc(this);
+    if (m_bmpTinted.GetSafeHandle() == nullptr)
+        return;
+    CRect rc;
+    GetClientRect(&rc);
+    HDC hMem = ::CreateCompatibleDC(dc.m_hDC);
+    HGDIOBJ hOld = ::SelectObject(hMem, m_bmpTinted.GetSafeHandle());
+    ::BitBlt(dc.m_hDC, 0, 0, rc.Width(), rc.Height(), hMem, 0, 0, SRCCOPY);
+    ::SelectObject(hMem, hOld);
+    ::DeleteDC(hMem);
 }

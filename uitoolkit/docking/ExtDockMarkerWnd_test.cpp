@@ -363,6 +363,59 @@ TEST_F(ExtDockMarkerWndTest, AMarkerNamesItsTargetWindowAndLeavesTheCallersBackg
     ::DeleteObject(hBackground);
 }
 
+// A marker whose own message map watches its timer and its painting, then
+// lets the marker's handlers run.
+class CWatchingMarker : public CExtDynDockMarkerWnd
+{
+public:
+    using CExtDynDockMarkerWnd::CExtDynDockMarkerWnd;
+    int m_nTimers = 0;
+    int m_nPaints = 0;
+
+protected:
+    afx_msg void OnTimer(UINT_PTR nIDEvent)
+    {
+        ++m_nTimers;
+        CExtDynDockMarkerWnd::OnTimer(nIDEvent);
+    }
+    afx_msg void OnPaint()
+    {
+        ++m_nPaints;
+        CExtDynDockMarkerWnd::OnPaint();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWatchingMarker, CExtDynDockMarkerWnd)
+ON_WM_TIMER()
+ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+TEST_F(ExtDockMarkerWndTest, ADerivedMarkersMessageMapSeesItsHoverTicksAndPaints)
+{
+    const COLORREF clrImage = RGB(20, 160, 20);
+    auto* pMarker =
+        new CWatchingMarker(nullptr, CExtDynDockMarkerWnd::KindTop, SolidBitmap(10, 10, clrImage),
+                            SolidBitmap(10, 10, clrImage), nullptr, 100, 100, 140, 140, nullptr, 4, 4, true);
+    ASSERT_NE(pMarker->m_hWnd, nullptr);
+    // the ticks come one at a time here
+    pMarker->KillTimer(77);
+    pMarker->ShowWindow(SW_SHOWNOACTIVATE);
+    kxgui::PumpUntilIdle();
+    pMarker->m_nTimers = pMarker->m_nPaints = 0;
+
+    // the tick finds the cursor on the marker, which repaints in its hover look
+    kxgui::MoveMouseTo(CPoint(120, 120));
+    pMarker->SendMessage(WM_TIMER, 77);
+    EXPECT_EQ(pMarker->m_nTimers, 1);
+    EXPECT_EQ(pMarker->m_nPaints, 1);
+    EXPECT_EQ(pMarker->m_nHover, 1);
+    kxgui::MoveMouseTo(CPoint(300, 300));
+    pMarker->SendMessage(WM_TIMER, 77);
+    EXPECT_EQ(pMarker->m_nHover, 2);
+    pMarker->DestroyWindow();
+}
+
 TEST(ExtDockMarkerClasses, PreparingTheCreationRegistersAndNamesEachClass)
 {
     struct Case

@@ -192,14 +192,14 @@ bool CExtControlBar::ApplyDrop(const InternalDraggingState_t& state, bool bFinal
 
 // ---- docking beside a pane ----
 
-bool CExtControlBar::InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int nPercent)
+BOOL CExtControlBar::InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int nPercent)
 {
     CDockBar* pDockBar = m_pDockBar;
     if (pDockBar == nullptr || m_pDockSite == nullptr || pBar == nullptr || pBar == this)
-        return false;
+        return FALSE;
     const int nPos = pDockBar->FindBar(this);
     if (nPos <= 0)
-        return false;
+        return FALSE;
     CRect rc;
     GetWindowRect(&rc);
     pDockBar->ScreenToClient(&rc);
@@ -215,7 +215,7 @@ bool CExtControlBar::InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int 
                           CBRS_BORDER_ANY | CBRS_TOOLTIPS;
     // A container whose window cannot be made has deleted itself.
     if (!pContainer->Create("", m_pDockSite, bStacked ? AFX_IDW_DOCKBAR_LEFT : AFX_IDW_DOCKBAR_TOP, dwStyle))
-        return false;
+        return FALSE;
 
     pContainer->m_pDockSite = m_pDockSite;
     pContainer->m_pDockBar = pDockBar;
@@ -286,7 +286,7 @@ bool CExtControlBar::InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int 
     pContainer->LayoutNcButtons();
     pNested->UpdateNestedLayout();
     UpdateOleControlContainerFlags(m_pDockSite);
-    return true;
+    return TRUE;
 }
 
 bool CExtControlBar::DockBeside(int nPercent, CExtControlBar* pTarget, UINT nDockBarId, bool)

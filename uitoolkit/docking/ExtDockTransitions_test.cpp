@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace dock_transitions_test
@@ -185,6 +186,10 @@ TEST_F(ExtDockTransitionsTest, AFloatingFrameThatCannotBeMadeLeavesThePaneDocked
     pane.ToggleDocking();
     EXPECT_EQ(pane.m_pDockBar, pDockBar);
 }
+
+static_assert(
+    std::is_same_v<decltype(&CExtControlBar::InsertBarBeside), BOOL (CExtControlBar::*)(CExtControlBar*, UINT, int)>,
+    "a pane that overrides the insertion beside it answers BOOL");
 
 TEST_F(ExtDockTransitionsTest, DockingBesideBuildsAContainerThatSplitsTheTarget)
 {

@@ -909,7 +909,7 @@ void CExtDynAutoHideSlider::OnNcPaintSlider()
     dc.IntersectClipRect(&rcCaption);
     CExtPaintManager::BarCaptionParams caption(this, rcCaption, rcText, IsFocusInside(), false, bSideCaption, true,
                                                sText.IsEmpty() ? nullptr : static_cast<LPCTSTR>(sText),
-                                               g_ResourceManager->IsRTL() != 0);
+                                               (g_ResourceManager->IsRTL() & 1) != 0);
     g_PaintManager->PaintBarCaption(dc, caption);
     m_pBar->DrawNcButtons(&dc);
     dc.RestoreDC(nSaved);

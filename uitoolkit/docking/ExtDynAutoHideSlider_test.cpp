@@ -2,6 +2,7 @@
 // borrowed content, closes once mouse and focus have left, resizes at its
 // inner edge, and never leaves its thread hooks behind.
 #include "tests/support/toolkit/ExtAutoHideStage.h"
+#include "tests/support/toolkit/ExtReadingOrderTheme.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 #include "tests/support/toolkit/RefusedWindowClass.h"
 #include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace dyn_auto_hide_slider_test
 {
@@ -190,6 +192,14 @@ TEST_F(ExtDynAutoHideSliderTest, ASlideIsAtLeastTwentyHighAndAtMostTheFreeArea)
         pSlider->SlideBar(&m_panes[0], false, false);
         EXPECT_FALSE(pSlider->IsWindowVisible());
     }
+}
+
+TEST_F(ExtDynAutoHideSliderTest, TheSlidersCaptionReadsRightToLeftOnlyWhenBitZeroOfTheModeSaysSo)
+{
+    PinTopPaneByButton();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    // only bit 0 of the mode says right to left
+    EXPECT_EQ(ExtCaptionReadingOrderByMode(*Slider()), (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(ExtDynAutoHideSliderTest, ClickingTheShownPanesAutoHideButtonPinsItBack)

@@ -32,7 +32,7 @@ public:
         CExtControlBar::OnDragFinished(shown, computed, bCancelled);
         ++m_nFinished;
     }
-    bool HandleMouseMove(UINT nFlags, CPoint ptClient) override
+    bool HandleMouseMove(UINT nFlags, POINT ptClient) override
     {
         const bool bResult = CExtControlBar::HandleMouseMove(nFlags, ptClient);
         if (m_bDragging)

@@ -440,7 +440,7 @@ void CExtMiniDockFrameWnd::RenderNC(CDC& dc)
     const bool bActive = hFocus != nullptr && (hFocus == m_hWnd || ::IsChild(m_hWnd, hFocus));
     CExtPaintManager::BarCaptionParams caption(this, m_rcCaption, rcText, bActive, true, false, bResizable,
                                                sText.IsEmpty() ? nullptr : static_cast<LPCTSTR>(sText),
-                                               g_ResourceManager->IsRTL() != 0);
+                                               (g_ResourceManager->IsRTL() & 1) != 0);
     pPM->PaintBarCaption(dc, caption);
     if (pExtBar != nullptr)
         pExtBar->DrawNcButtons(&dc);

@@ -11,6 +11,7 @@
 #include "uitoolkit/docking/ExtDynControlBar.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
+#include "tests/support/toolkit/ExtReadingOrderTheme.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace mini_dock_frame_wnd_test
 {
@@ -117,6 +119,12 @@ TEST_F(ExtMiniDockFrameWndTest, TheFrameDrawsItsOwnBorderAndCaption)
     for (const HitCase& c : cases)
         EXPECT_EQ(m_pFloat->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(c.pt.x, c.pt.y)), c.nExpected)
             << c.pt.x << "," << c.pt.y;
+}
+
+TEST_F(ExtMiniDockFrameWndTest, TheCaptionReadsRightToLeftOnlyWhenBitZeroOfTheModeSaysSo)
+{
+    // only bit 0 of the mode says right to left
+    EXPECT_EQ(ExtCaptionReadingOrderByMode(*m_pFloat), (std::vector<bool>{false, true, false, true}));
 }
 
 TEST_F(ExtMiniDockFrameWndTest, ResizingStopsAtTheMinimalFloatingSizeAndAKeyEndsIt)
