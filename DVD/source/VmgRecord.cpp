@@ -109,7 +109,7 @@ bool CVmg::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
     if (bFirstPlay != 0)
     {
         m_pFirstPlay.reset(new CPgc(0, this));
-        if (!m_pFirstPlay->Load(log, reader, blocks, pProgress))
+        if (!m_pFirstPlay->Load(reader, log, blocks, pProgress))
             return false;
     }
     m_languageUnits.SetModified();
