@@ -557,4 +557,25 @@ TEST_F(BlockEdit, BypassRunsTheButtonCommandAsCellCommand)
     EXPECT_EQ(command.GetInstruction().GetParam(1), 3);
 }
 
+// Without a blank cell to hide the menu with, a bypass changes nothing: the
+// PGCs do not run the button's command after a menu that still shows.
+TEST_F(BlockEdit, BypassWithoutStockCellsChangesNothing)
+{
+    EditSet set({{1, 1, 2}, {2, 1, 2}});
+    ASSERT_TRUE(set.set->IsUsable()) << set.log.Dump();
+    Disc disc(set);
+    CPgc* pgc = disc.AddPgc({{disc.Block(0), {0}}, {disc.Block(1), {0}}});
+    const std::string before = Describe(disc.Domain());
+    const CVobCell* ilvu = disc.Block(1)->GetIlvu(0);
+    ReleaseStockCells();
+    const std::vector<BYTE> link = MakeLink(NAV_LINK_CELL, 1);
+    const bool bBypassed = disc.Block(1)->BypassMenu(link.data(), 2);
+    CreateStockCells();
+    EXPECT_FALSE(bBypassed);
+    EXPECT_EQ(pgc->m_cellCommands.GetCount(), 0u);
+    EXPECT_EQ(pgc->GetCell(1)->m_nCellCommand, 0);
+    EXPECT_EQ(disc.Block(1)->GetIlvu(0), ilvu);
+    EXPECT_EQ(Describe(disc.Domain()), before);
+}
+
 } // namespace

@@ -244,6 +244,7 @@ TEST(EditExport, SplitGivesTwoCellsInTheAddressTable)
                                      return false;
                                  CPgcCell* cell = table.GetPgc(0)->GetCell(0);
                                  cell->SetCellCommand(kxtest::MakeLink(NAV_LINK_CELL, 1).data());
+                                 cell->m_nStillTime = 10;
                                  return cell->m_nCellCommand == 1 && block->SplitAt(3);
                              }))
         << split.log.Dump();
@@ -256,6 +257,9 @@ TEST(EditExport, SplitGivesTwoCellsInTheAddressTable)
     EXPECT_EQ(cells[1].Num("first"), cells[0].Num("last") + 1);
     EXPECT_EQ(cells[0].Num("cmd"), 0);
     EXPECT_EQ(cells[1].Num("cmd"), 1);
+    // The still comes where the cell ends, before its command.
+    EXPECT_EQ(cells[0].Num("still"), 0);
+    EXPECT_EQ(cells[1].Num("still"), 10);
     const auto pgcs = Select(records, "pgc", {{"dom", "vts"}, {"vts", "2"}});
     const auto sourcePgcs = Select(source, "pgc", {{"dom", "vts"}, {"vts", "2"}});
     ASSERT_EQ(pgcs.size(), 1u);

@@ -730,7 +730,7 @@ void CNavOperation::AddRegisters(WORD& general, DWORD& system) const
 {
     AddRegister(m_nLeft, general, system);
     if (!IsImmediate())
-        AddRegister(m_wRight & 0xFF, general, system);
+        AddRegister(m_wRight, general, system);
 }
 
 // ---- CNavCompare -----------------------------------------------------------------

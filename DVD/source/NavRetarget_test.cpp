@@ -1285,6 +1285,19 @@ TEST_F(Bypass, AllHiddenRunsThePostCommandsFromThePreCommands)
     EXPECT_EQ((std::vector<int>{1, 0}), CellCommands());
 }
 
+// A PGC of no cells runs its post-commands right after its pre-commands:
+// a copy in front of them would run them twice.
+TEST_F(Bypass, NoCellsLeavesThePostCommands)
+{
+    Fill(pPgc->m_preCommands, {Make({0, NAV_BREAK})});
+    Fill(pPgc->m_postCommands, {Make({2, NAV_EXIT})});
+    RunBypass();
+    ASSERT_EQ(1u, pPgc->m_preCommands.GetCount());
+    EXPECT_EQ(Make({0, NAV_BREAK}), At(pPgc->m_preCommands, 0));
+    EXPECT_EQ(1u, pPgc->m_postCommands.GetCount());
+    EXPECT_EQ(0u, pPgc->m_cellCommands.GetCount());
+}
+
 // Without room for a copy of the post-commands the Breaks lead to a NOP at
 // the end of the pre-commands, after which the post-commands run as usual.
 TEST_F(Bypass, AllHiddenWithoutRoomForACopy)

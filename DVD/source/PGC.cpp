@@ -612,14 +612,19 @@ void CPgc::Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b)
             if (m_cells[i]->m_pBlock != pBlock)
                 continue;
             InsertCell(i, false, pSecond);
-            // The cell command runs at the end of the cell, and the split
-            // cell now ends with its second part.
-            if (m_cells[i]->m_nCellCommand != 0)
+            // The still and then the cell command come at the end of the
+            // cell, and the split cell now ends with its second part: left
+            // on the first, a still would stop playback at the split point.
+            CPgcCell& first = *m_cells[i];
+            CPgcCell& second = *m_cells[i + 1];
+            if (first.m_nCellCommand != 0 || first.m_nStillTime != 0)
             {
-                m_cells[i + 1]->m_nCellCommand = m_cells[i]->m_nCellCommand;
-                m_cells[i + 1]->SetModified();
-                m_cells[i]->m_nCellCommand = 0;
-                m_cells[i]->SetModified();
+                second.m_nCellCommand = first.m_nCellCommand;
+                second.m_nStillTime = first.m_nStillTime;
+                second.SetModified();
+                first.m_nCellCommand = 0;
+                first.m_nStillTime = 0;
+                first.SetModified();
             }
             ++i;
         }

@@ -391,7 +391,7 @@ public:
     bool Store(CDvdLog& log, CProjectWriter& writer, const CBlockIndex& blocks) const;
     // Replaces the PGC by the record's; the progress, when given, moves to
     // the reader's position.
-    bool Load(CDvdLog& log, CProjectReader& reader, const CBlockIndex& blocks, CDvdProgress* pProgress);
+    bool Load(CProjectReader& reader, CDvdLog& log, const CBlockIndex& blocks, CDvdProgress* pProgress);
     // Every cell entry, last to first, plays a hidden block of its own; with
     // bRefresh the disc then drops the blocks no cell plays any more.
     void HideBlocks(bool bRefresh);

@@ -1080,21 +1080,26 @@ TEST(PgcNotices, SplitBlockInsertsTheSecondPart)
     CGrowArray<BYTE> one;
     one.Add(0);
     pgc.m_cellCommands.Add(LinkCell(1).data());
-    pgc.AddCell(new CPgcCell(0, 0, 0, 1, pA, one, &pgc));
+    pgc.AddCell(new CPgcCell(0, 0, 10, 1, pA, one, &pgc));
     pgc.AddCell(new CPgcCell(0, 0, 0, 0, pA, one, &pgc));
+    pgc.ClearModified();
     pgc.Notify(pA, DVDNOTICE_BLOCK_SPLIT, reinterpret_cast<intptr_t>(pSecond), 0);
     ASSERT_EQ(4u, pgc.GetCellCount());
     EXPECT_EQ(pA, pgc.GetCell(0)->GetBlock());
     EXPECT_EQ(pSecond, pgc.GetCell(1)->GetBlock());
     EXPECT_EQ(pA, pgc.GetCell(2)->GetBlock());
     EXPECT_EQ(pSecond, pgc.GetCell(3)->GetBlock());
-    // The command that ran at the end of the split cell runs at the end of
-    // its second part.
+    // The still and the command that came at the end of the split cell
+    // come at the end of its second part.
     EXPECT_EQ(0, pgc.GetCell(0)->m_nCellCommand);
+    EXPECT_EQ(0, pgc.GetCell(0)->m_nStillTime);
+    EXPECT_TRUE(pgc.GetCell(0)->IsModified());
     EXPECT_EQ(1, pgc.GetCell(1)->m_nCellCommand);
+    EXPECT_EQ(10, pgc.GetCell(1)->m_nStillTime);
     EXPECT_TRUE(pgc.GetCell(1)->IsModified());
     EXPECT_EQ(0, pgc.GetCell(2)->m_nCellCommand);
     EXPECT_EQ(0, pgc.GetCell(3)->m_nCellCommand);
+    EXPECT_EQ(0, pgc.GetCell(2)->m_nStillTime);
 }
 
 TEST(PgcNotices, SplitAndAngleNoticesReportMovedCells)

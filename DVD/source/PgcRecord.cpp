@@ -263,7 +263,7 @@ bool CPgc::Store(CDvdLog& log, CProjectWriter& writer, const CBlockIndex& blocks
     return writer.IsOk();
 }
 
-bool CPgc::Load(CDvdLog& log, CProjectReader& reader, const CBlockIndex& blocks, CDvdProgress* pProgress)
+bool CPgc::Load(CProjectReader& reader, CDvdLog& log, const CBlockIndex& blocks, CDvdProgress* pProgress)
 {
     uint8_t nVersion = 0;
     if (!ReadByte(reader, nVersion) || nVersion < 1 || nVersion > kPgcRecordVersion)
@@ -362,7 +362,7 @@ bool CPgc::Load(CDvdLog& log, CProjectReader& reader, const CBlockIndex& blocks,
 
 // ---- PGC table ---------------------------------------------------------------------------
 
-bool CPgcTable::Store(CDvdLog& log, CProjectWriter& writer, const CBlockIndex& blocks) const
+bool CPgcTable::Store(CProjectWriter& writer, CDvdLog& log, const CBlockIndex& blocks) const
 {
     if (m_pgcs.GetSize() > 0xFFFF)
     {
@@ -384,7 +384,7 @@ bool CPgcTable::Store(CDvdLog& log, CProjectWriter& writer, const CBlockIndex& b
     return writer.IsOk();
 }
 
-bool CPgcTable::Load(CDvdLog& log, CProjectReader& reader, const CBlockIndex& blocks, CDvdProgress* pProgress)
+bool CPgcTable::Load(CProjectReader& reader, CDvdLog& log, const CBlockIndex& blocks, CDvdProgress* pProgress)
 {
     uint8_t nVersion = 0;
     if (!ReadByte(reader, nVersion) || nVersion != kTableRecordVersion)
@@ -406,7 +406,7 @@ bool CPgcTable::Load(CDvdLog& log, CProjectReader& reader, const CBlockIndex& bl
     {
         CPgc* pPgc = new CPgc(m_nMenu, this);
         AddPgc(pPgc);
-        if (!pPgc->Load(log, reader, blocks, pProgress))
+        if (!pPgc->Load(reader, log, blocks, pProgress))
         {
             log.ReportInfo(FormatString("Can't read PGC (%d)", int(i) + 1), DVD_LOCATION);
             return false;
@@ -433,7 +433,7 @@ bool CLanguageUnits::Store(CDvdLog& log, CProjectWriter& writer, const CBlockInd
         BYTE code[2];
         m_units[i]->GetLanguageBytes(code);
         TransferBytes(writer, code, sizeof(code));
-        if (!m_units[i]->CPgcTable::Store(log, writer, blocks))
+        if (!m_units[i]->CPgcTable::Store(writer, log, blocks))
         {
             log.ReportInfo(FormatString("Can't write LU (%d)", int(i + 1)), DVD_LOCATION);
             return false;
@@ -466,7 +466,7 @@ bool CLanguageUnits::Load(CDvdLog& log, CProjectReader& reader, const CBlockInde
         TransferBytes(reader, code, sizeof(code));
         CLanguageUnit* pUnit = AddUnit();
         pUnit->SetLanguageBytes(code);
-        if (!pUnit->CPgcTable::Load(log, reader, blocks, pProgress))
+        if (!pUnit->CPgcTable::Load(reader, log, blocks, pProgress))
         {
             log.ReportInfo(FormatString("Can't read LU (%d)", int(i) + 1), DVD_LOCATION);
             return false;

@@ -137,7 +137,7 @@ std::vector<uint8_t> StoreTable(const CPgcTable& table, const IlvuDomain& d)
 {
     kxtest::MemoryProjectWriter writer;
     kxtest::RecordingLog log;
-    EXPECT_TRUE(table.Store(log, writer, d.blocks)) << log.Dump();
+    EXPECT_TRUE(table.Store(writer, log, d.blocks)) << log.Dump();
     return writer.bytes;
 }
 
@@ -168,7 +168,7 @@ TEST(PgcRecord, TableRoundTripsFieldByField)
     kxtest::MemoryProjectReader reader(bytes);
     kxtest::RecordingLog log;
     kxtest::RecordingProgress progress;
-    ASSERT_TRUE(loaded.Load(log, reader, d.blocks, &progress)) << log.Dump();
+    ASSERT_TRUE(loaded.Load(reader, log, d.blocks, &progress)) << log.Dump();
     EXPECT_EQ(reader.GetTransferred(), bytes.size());
     EXPECT_EQ(progress.position, bytes.size());
     EXPECT_EQ(loaded.GetFlags(), source.table.GetFlags());
@@ -313,7 +313,7 @@ TEST(PgcRecord, OlderPgcVersionsLoad)
         CPgc pgc(1, nullptr);
         auto reader = kxtest::ReaderOf(record);
         kxtest::RecordingLog log;
-        ASSERT_TRUE(pgc.Load(log, reader, d.blocks, nullptr)) << log.Dump();
+        ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
         EXPECT_EQ(reader.GetTransferred(), record.Size());
         EXPECT_EQ(pgc.m_nCategory, c.loadedCategory);
         EXPECT_EQ(pgc.m_nStillTime, 7);
@@ -329,7 +329,7 @@ TEST(PgcRecord, Version2HasNoCellCommandsAndNoStillTime)
     pgc.m_nStillTime = 9;
     auto reader = kxtest::ReaderOf(record);
     kxtest::RecordingLog log;
-    ASSERT_TRUE(pgc.Load(log, reader, d.blocks, nullptr)) << log.Dump();
+    ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
     EXPECT_EQ(reader.GetTransferred(), record.Size());
     EXPECT_EQ(pgc.m_cellCommands.GetCount(), 0u);
     EXPECT_EQ(pgc.m_preCommands.GetCount(), 1u);
@@ -349,7 +349,7 @@ TEST(PgcRecord, Version1KeepsOnlyTheEnabledControls)
     CPgc pgc(0, nullptr);
     auto reader = kxtest::ReaderOf(record);
     kxtest::RecordingLog log;
-    ASSERT_TRUE(pgc.Load(log, reader, d.blocks, nullptr)) << log.Dump();
+    ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
     EXPECT_EQ(reader.GetTransferred(), record.Size());
     EXPECT_EQ(pgc.m_audio[0].nStream, 3);
     EXPECT_EQ(pgc.m_audio[1].nStream, 4);
@@ -388,7 +388,7 @@ TEST(PgcRecord, RefusedPgcRecords)
         CPgc pgc(0, nullptr);
         auto reader = kxtest::ReaderOf(record);
         kxtest::RecordingLog log;
-        EXPECT_FALSE(pgc.Load(log, reader, d.blocks, nullptr));
+        EXPECT_FALSE(pgc.Load(reader, log, d.blocks, nullptr));
         EXPECT_TRUE(log.Has('E', "Unexpected archive content")) << log.Dump();
     }
 }
@@ -400,7 +400,7 @@ TEST(PgcRecord, NineAnglesLoad)
     CPgc pgc(0, nullptr);
     auto reader = kxtest::ReaderOf(record);
     kxtest::RecordingLog log;
-    ASSERT_TRUE(pgc.Load(log, reader, d.blocks, nullptr)) << log.Dump();
+    ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
     EXPECT_EQ(pgc.GetCell(0)->GetAngleCount(), 9);
 }
 
@@ -413,7 +413,7 @@ TEST(PgcRecord, AFailingPgcNamesItselfInTheTable)
     CPgcTable loaded(1, nullptr);
     kxtest::MemoryProjectReader reader(bytes);
     kxtest::RecordingLog log;
-    EXPECT_FALSE(loaded.Load(log, reader, d.blocks, nullptr));
+    EXPECT_FALSE(loaded.Load(reader, log, d.blocks, nullptr));
     EXPECT_TRUE(log.Has('I', "Can't read PGC (2)")) << log.Dump();
 }
 
@@ -428,7 +428,7 @@ TEST(PgcRecord, CutAndDamagedTablesFailCleanly)
         CPgcTable loaded(1, nullptr);
         kxtest::MemoryProjectReader reader(cut);
         kxtest::RecordingLog log;
-        EXPECT_FALSE(loaded.Load(log, reader, d.blocks, nullptr)) << keep;
+        EXPECT_FALSE(loaded.Load(reader, log, d.blocks, nullptr)) << keep;
     }
     // Every byte set to 0xFF in turn: the load may succeed or fail, but reads
     // nothing beyond the stream and takes no count on trust.
@@ -439,7 +439,7 @@ TEST(PgcRecord, CutAndDamagedTablesFailCleanly)
         CPgcTable loaded(1, nullptr);
         kxtest::MemoryProjectReader reader(damaged);
         kxtest::RecordingLog log;
-        loaded.Load(log, reader, d.blocks, nullptr);
+        loaded.Load(reader, log, d.blocks, nullptr);
         EXPECT_LE(reader.GetTransferred(), damaged.size());
     }
 }
@@ -452,7 +452,7 @@ TEST(PgcRecord, StoreRefusesBlocksOutsideTheIndexAndWideProgramStarts)
         Table source(d);
         kxtest::MemoryProjectWriter writer;
         kxtest::RecordingLog log;
-        EXPECT_FALSE(source.table.Store(log, writer, other.blocks));
+        EXPECT_FALSE(source.table.Store(writer, log, other.blocks));
         EXPECT_TRUE(log.Has('E', "Unexpected archive content"));
         EXPECT_TRUE(log.Has('I', "Can't write PGC (1)"));
     }
@@ -461,7 +461,7 @@ TEST(PgcRecord, StoreRefusesBlocksOutsideTheIndexAndWideProgramStarts)
         source.table.GetPgc(1)->AddProgram(300);
         kxtest::MemoryProjectWriter writer;
         kxtest::RecordingLog log;
-        EXPECT_FALSE(source.table.Store(log, writer, d.blocks));
+        EXPECT_FALSE(source.table.Store(writer, log, d.blocks));
         EXPECT_TRUE(log.Has('E', "Program 3 starts at cell 301, beyond what a project holds.")) << log.Dump();
         EXPECT_TRUE(log.Has('I', "Can't write PGC (2)")) << log.Dump();
     }
@@ -502,7 +502,7 @@ TEST(PgcRecord, CommandTablesBeyondWhatAProjectTakesAreNotStored)
 
         kxtest::MemoryProjectWriter writer;
         const CBlockIndex blocks;
-        const bool bStored = table.Store(log, writer, blocks);
+        const bool bStored = table.Store(writer, log, blocks);
         if (c.error != nullptr)
         {
             EXPECT_FALSE(bStored);
@@ -513,7 +513,7 @@ TEST(PgcRecord, CommandTablesBeyondWhatAProjectTakesAreNotStored)
         ASSERT_TRUE(bStored) << log.Dump();
         CPgcTable loaded(0, nullptr);
         kxtest::MemoryProjectReader reader(writer.bytes);
-        ASSERT_TRUE(loaded.Load(log, reader, blocks, nullptr)) << log.Dump();
+        ASSERT_TRUE(loaded.Load(reader, log, blocks, nullptr)) << log.Dump();
         ASSERT_EQ(loaded.GetPgcCount(), 1u);
         ExpectSamePgc(*pgc, *loaded.GetPgc(0));
     }

@@ -64,8 +64,8 @@ public:
     bool IsSinglePgcTitle(uint32_t nTitle) const;
 
     // ---- Project record and whole-table operations ----------------------------
-    bool Store(CDvdLog& log, CProjectWriter& writer, const CBlockIndex& blocks) const;
-    bool Load(CDvdLog& log, CProjectReader& reader, const CBlockIndex& blocks, CDvdProgress* pProgress);
+    bool Store(CProjectWriter& writer, CDvdLog& log, const CBlockIndex& blocks) const;
+    bool Load(CProjectReader& reader, CDvdLog& log, const CBlockIndex& blocks, CDvdProgress* pProgress);
     // The distinct blocks the cells of all PGCs play, in order of first use.
     void GetUsedBlocks(CBlockIndex& blocks) const;
     // The editor's "Hide all blocks" and "Restore all blocks" on the PGCs of

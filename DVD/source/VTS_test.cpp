@@ -323,6 +323,43 @@ TEST(Vts, AngleBlocksAndTheIlvusOfEachAngle)
     }
 }
 
+// A title of three angles whose PGC also plays a two-angle block: the
+// third angle of that block names no ILVU and stays 0.
+TEST(Vts, AngleMapStopsAtTheAnglesACellLists)
+{
+    CVts vts(nullptr);
+    CAngleBlockList& domain = vts.GetTitleDomain();
+    CAngleBlock* pThree = AddAngleBlock(domain, 1, 3, true);
+    CAngleBlock* pTwo = AddAngleBlock(domain, 2, 2, true);
+    CPgc* pPgc = new CPgc(0, &vts.GetPgcTable());
+    const BYTE three[] = {2, 1, 0};
+    const BYTE two[] = {1, 0};
+    CGrowArray<BYTE> angles;
+    for (BYTE a : three)
+        angles.Add(a);
+    pPgc->AddCell(new CPgcCell(0, 0, 0, 0, pThree, angles, pPgc));
+    angles.SetSize(0);
+    for (BYTE a : two)
+        angles.Add(a);
+    pPgc->AddCell(new CPgcCell(0, 0, 0, 0, pTwo, angles, pPgc));
+    vts.GetPgcTable().AddPgc(pPgc);
+    vts.GetTitles().AddTitle(Chapter(0));
+
+    CAngleBlockArray blocks;
+    CAngleMap angleMap;
+    ASSERT_EQ(vts.CollectAngleBlocks(blocks, angleMap), 3);
+    ASSERT_EQ(blocks.GetSize(), 2);
+    EXPECT_EQ(blocks[0], pThree);
+    EXPECT_EQ(blocks[1], pTwo);
+    ASSERT_EQ(angleMap.GetSize(), 3u);
+    for (uint32_t a = 0; a < 3; ++a)
+    {
+        ASSERT_EQ(angleMap[a]->GetSize(), 2) << a;
+        EXPECT_EQ((*angleMap[a])[0], three[a]) << a;
+        EXPECT_EQ((*angleMap[a])[1], a < 2 ? two[a] : 0) << a;
+    }
+}
+
 TEST(Vts, SourceSizesAreTheVobFilesRead)
 {
     // The encoder's output, and so the files' sizes, varies with the machine

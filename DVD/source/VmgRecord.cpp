@@ -100,16 +100,17 @@ bool CVmg::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
     CBlockIndex blocks;
     m_menuDomain.BuildLoadIndex(blocks);
 
+    // Only 1 says that a record follows; any other value is read as none.
     uint8_t bFirstPlay = 0;
-    if (!ReadByte(reader, bFirstPlay) || bFirstPlay > 1)
+    if (!ReadByte(reader, bFirstPlay))
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         return false;
     }
-    if (bFirstPlay != 0)
+    if (bFirstPlay == 1)
     {
         m_pFirstPlay.reset(new CPgc(0, this));
-        if (!m_pFirstPlay->Load(log, reader, blocks, pProgress))
+        if (!m_pFirstPlay->Load(reader, log, blocks, pProgress))
             return false;
     }
     m_languageUnits.SetModified();
@@ -143,12 +144,12 @@ bool CVmg::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
     if (nVersion >= kVmgTextVersion)
     {
         uint8_t bText = 0;
-        if (!ReadByte(reader, bText) || bText > 1)
+        if (!ReadByte(reader, bText))
         {
             log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
             return false;
         }
-        if (bText != 0)
+        if (bText == 1)
         {
             uint32_t nSize = 0;
             if (!ReadDword(reader, nSize) || nSize < CTextData::kHeaderBytes || !reader.CanHold(nSize, 1))

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/RecordTestSupport.h"
 #include "tests/support/TestSinks.h"
 
@@ -23,18 +25,22 @@ std::vector<uint8_t> EmptyMenuDomain()
 
 // A VMG record of the given version with two title entries, a first-play
 // PGC without cells (from version 1 on the record carries one), text data
-// from version 2 and one parental record from version 3.
-RecordBytes Vmg(uint8_t version)
+// from version 2 and one parental record from version 3. A presence byte
+// other than 1 leaves out what it announces.
+RecordBytes Vmg(uint8_t version, uint8_t firstPlay = 1, uint8_t text = 1)
 {
     RecordBytes record;
     record.U8(version).U8(0x08).U32(0x00FE0001).U16(2).U16(1).U8(1).U64(0x0102030405060708ull);
     record.Raw(EmptyMenuDomain());
-    record.U8(1);
-    record.U8(5).U8(0).U8(30).U8(0).U8(0).U16(0).U32(0); // first-play PGC
-    record.Fill(8 * 2 + 32 * 5).U16(3).U16(0).U16(0).U8(0).U8(0).Fill(64);
-    for (int t = 0; t < 3; ++t)
-        record.U8(2).U8(0).U16(0);
-    record.U8(4).U8(0).U16(0).U16(0);
+    record.U8(firstPlay);
+    if (firstPlay == 1)
+    {
+        record.U8(5).U8(0).U8(30).U8(0).U8(0).U16(0).U32(0); // first-play PGC
+        record.Fill(8 * 2 + 32 * 5).U16(3).U16(0).U16(0).U8(0).U8(0).Fill(64);
+        for (int t = 0; t < 3; ++t)
+            record.U8(2).U8(0).U16(0);
+        record.U8(4).U8(0).U16(0).U16(0);
+    }
     record.U8(1).U8(0x08).U16(0); // no language units
     record.U16(2);
     record.U8(0).U8(0);
@@ -44,8 +50,10 @@ RecordBytes Vmg(uint8_t version)
     if (version >= 4)
         record.U8(0x41);
     if (version >= 2)
+        record.U8(text);
+    if (version >= 2 && text == 1)
     {
-        record.U8(1).U32(24);
+        record.U32(24);
         for (int i = 0; i < 14; ++i)
             record.U8('A' + i);
         record.U8(0).U8(7).U8(0).U8(0).U8(0).U8(23).U32(0xDEADBEEF);
@@ -128,6 +136,29 @@ TEST(VmgRecord, OlderVersionsLoadWithoutWhatTheyLacked)
         ASSERT_EQ(vmg.GetTitles().GetEntryCount(), 2u);
         EXPECT_EQ(vmg.GetTitles().GetFlag(0), 0);
         EXPECT_EQ(vmg.GetTitles().GetFlag(1), 0);
+    }
+}
+
+TEST(VmgRecord, PresenceBytesOtherThanOneAnnounceNothing)
+{
+    struct Case
+    {
+        uint8_t firstPlay;
+        uint8_t text;
+    };
+    for (const Case& c : {Case{2, 1}, Case{1, 2}, Case{0xFF, 0x80}})
+    {
+        SCOPED_TRACE(std::to_string(c.firstPlay) + " " + std::to_string(c.text));
+        const RecordBytes record = Vmg(4, c.firstPlay, c.text);
+        Loaded l(record);
+        ASSERT_TRUE(l.ok) << l.log.Dump();
+        EXPECT_EQ(l.reader.GetTransferred(), record.Size());
+        const CVmg& vmg = l.dvd.GetVmg();
+        EXPECT_EQ(vmg.GetFirstPlayPgc() != nullptr, c.firstPlay == 1);
+        EXPECT_EQ(vmg.GetTextData() != nullptr, c.text == 1);
+        ASSERT_EQ(vmg.GetTitles().GetEntryCount(), 2u);
+        EXPECT_EQ(vmg.GetTitles().GetFlag(1), 0x41);
+        EXPECT_EQ(vmg.GetParentalRecords().GetSize(), 1u);
     }
 }
 

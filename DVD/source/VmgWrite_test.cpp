@@ -254,6 +254,15 @@ TEST(VmgWrite, MenusAreWrittenWithOneAudioAndOneSubpictureStream)
         for (size_t at = 0x15C; at < 0x200; ++at)
             EXPECT_EQ(ifo[at], 0) << name << " sub-picture entry byte " << at;
     }
+    // The title set's VTS_ATRT entry repeats its menu attributes as written.
+    const auto vmgIfo = ReadWholeFile(scratch.File("VIDEO_TS.IFO"));
+    const auto vtsIfo = ReadWholeFile(scratch.File("VTS_01_0.IFO"));
+    const size_t atrt = size_t(Be32(vmgIfo, 0xD0)) * 2048;
+    const size_t record = atrt + Be32(vmgIfo, atrt + 8);
+    ASSERT_GE(vmgIfo.size(), record + 776);
+    EXPECT_EQ(Be16(vmgIfo, record + 8 + 2), 1);
+    EXPECT_EQ(std::vector<uint8_t>(vmgIfo.begin() + record + 8, vmgIfo.begin() + record + 264),
+              std::vector<uint8_t>(vtsIfo.begin() + 0x100, vtsIfo.begin() + 0x200));
 }
 
 TEST(VmgWrite, TitleEntriesPointAtTheTitleSetsAsWritten)

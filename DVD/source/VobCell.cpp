@@ -651,19 +651,25 @@ void CVobCell::TakeWrittenAddresses(const CVobCell& written)
     m_bPlainRun = written.m_bPlainRun;
 }
 
-DWORD CVobCell::GetFirstVobuSector() const
+namespace
 {
-    return m_outputVobus.GetSize() > 0 ? m_outputVobus[0] : 0;
+const DWORD kUnwrittenSector = 0;
+} // namespace
+
+const DWORD& CVobCell::GetFirstVobuSector() const
+{
+    return m_outputVobus.GetSize() > 0 ? m_outputVobus[0] : kUnwrittenSector;
 }
 
-DWORD CVobCell::GetLastVobuSector() const
+const DWORD& CVobCell::GetLastVobuSector() const
 {
-    return m_outputVobus.GetSize() > 0 ? m_outputVobus[m_outputVobus.GetSize() - 1] : 0;
+    return m_outputVobus.GetSize() > 0 ? m_outputVobus[m_outputVobus.GetSize() - 1] : kUnwrittenSector;
 }
 
-DWORD CVobCell::GetLastVobuEndSector() const
+const DWORD& CVobCell::GetLastVobuEndSector() const
 {
-    return m_outputPieces.GetSize() > 0 ? m_outputPieces[m_outputPieces.GetSize() - 1]->m_dwLastSector : 0;
+    return m_outputPieces.GetSize() > 0 ? m_outputPieces[m_outputPieces.GetSize() - 1]->m_dwLastSector
+                                        : kUnwrittenSector;
 }
 
 DWORD CVobCell::GetFirstIlvuEndSector() const

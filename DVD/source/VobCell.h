@@ -255,10 +255,12 @@ public:
     void SetPlayedAngle(BYTE nAngle) { m_nPlayedAngle = nAngle; }
     BYTE GetPlayedAngle() const { return m_nPlayedAngle; }
 
-    DWORD GetFirstVobuSector() const;    // C_FVOBU_SA
-    DWORD GetLastVobuSector() const;     // C_LVOBU_SA
-    DWORD GetLastVobuEndSector() const;  // C_LVOBU_EA
-    DWORD GetFirstIlvuEndSector() const; // C_FILVU_EA, 0 when not interleaved
+    // Into the output tables, which the next SetOutput changes; a unit not
+    // written yet gives a zero of its own.
+    const DWORD& GetFirstVobuSector() const;   // C_FVOBU_SA
+    const DWORD& GetLastVobuSector() const;    // C_LVOBU_SA
+    const DWORD& GetLastVobuEndSector() const; // C_LVOBU_EA
+    DWORD GetFirstIlvuEndSector() const;       // C_FILVU_EA, 0 when not interleaved
 
     WORD GetThumbnailVobu() const { return m_wThumbnailVobu; }
     void SetThumbnailVobu(WORD wVobu) { m_wThumbnailVobu = wVobu; }

@@ -22,6 +22,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -665,6 +666,19 @@ TEST(VobCell, OutputAddressesForTheIfoWriters)
     EXPECT_EQ(ilvu->GetExportedSectorCount(), 40u);
     ilvu->SetPlainRun(true);
     EXPECT_EQ(ilvu->GetFirstIlvuEndSector(), 0u);
+
+    // The start sectors are read where the tables hold them: a later
+    // export's addresses show through what an earlier caller kept.
+    static_assert(std::is_same<decltype(ilvu->GetFirstVobuSector()), const DWORD&>::value, "C_FVOBU_SA");
+    static_assert(std::is_same<decltype(ilvu->GetLastVobuSector()), const DWORD&>::value, "C_LVOBU_SA");
+    static_assert(std::is_same<decltype(ilvu->GetLastVobuEndSector()), const DWORD&>::value, "C_LVOBU_EA");
+    const DWORD& first = ilvu->GetFirstVobuSector();
+    const DWORD& last = ilvu->GetLastVobuSector();
+    vobus[0] = 700;
+    vobus[1] = 720;
+    ilvu->SetOutput(vobus, ptms, ptms, pieces);
+    EXPECT_EQ(first, 700u);
+    EXPECT_EQ(last, 720u);
 }
 
 TEST(VobCell, PtsFieldsKeepPrefixAndMarkers)

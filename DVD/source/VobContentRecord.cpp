@@ -252,7 +252,7 @@ CVobCell::CVobCell(CDvdLog& log, CProjectReader& reader, const CVobDataList& set
     else if (bOk)
         m_wSerial = g_wNextSerial++;
     if (bOk && nVersion >= kIlvuStillVersion)
-        bOk = ReadByte(reader, bStill) && bStill <= 1;
+        bOk = ReadByte(reader, bStill);
     if (bOk && bStill != 0)
     {
         m_pStill = CStillSource::Load(log, reader, sets);
@@ -372,13 +372,13 @@ bool CAngleBlock::Load(CDvdLog& log, CProjectReader& reader, const CGrowArray<CV
         }
     }
     uint8_t bInterleaved = nCount > 1 ? 1 : 0;
-    if (nVersion >= kBlockInterleavedVersion && (!ReadByte(reader, bInterleaved) || bInterleaved > 1))
+    if (nVersion >= kBlockInterleavedVersion && !ReadByte(reader, bInterleaved))
     {
         ReportUnexpected(log, DVD_LOCATION);
         Clear();
         return false;
     }
-    m_bInterleaved = bInterleaved;
+    m_bInterleaved = bInterleaved != 0;
     SetFlags(nFlags);
     return true;
 }

@@ -427,7 +427,6 @@ TEST(VobContentRecord, RefusedBlocks)
     const Case cases[] = {
         {"version 4", 0, 4},
         {"pristine index outside the list", pristineAt, 4},
-        {"interleaved flag 2", writer.bytes.size() - 1, 2},
     };
     for (const Case& c : cases)
     {
@@ -441,6 +440,40 @@ TEST(VobContentRecord, RefusedBlocks)
         EXPECT_EQ(readLog.lines, std::vector<std::string>{"E:Unexpected archive content"});
         EXPECT_EQ(loaded.GetIlvuCount(), 0u);
     }
+}
+
+// A flag byte says yes with any value but 0: a block stored with
+// interleaved 2 is interleaved, and an ILVU whose has-still byte is 2 is
+// followed by its still record.
+TEST(VobContentRecord, FlagBytesAboveOneAreSet)
+{
+    Source s;
+    ASSERT_TRUE(s.set->IsUsable()) << s.log.Dump();
+    const CGrowArray<CVobCell*> pristine = s.PristineList();
+    CAngleBlockList domain(nullptr);
+    CAngleBlock* block = domain.AddCell(CVobCell::CopyConstruct(*s.Pristine(0), nullptr), s.Pristine(0));
+    kxtest::MemoryProjectWriter writer;
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(block->Store(log, writer, s.sets, pristine));
+    ASSERT_EQ(writer.bytes.back(), 0);
+    writer.bytes.back() = 2;
+    CAngleBlock loaded(nullptr, nullptr, &domain);
+    kxtest::MemoryProjectReader reader(writer.bytes);
+    ASSERT_TRUE(loaded.Load(log, reader, pristine, s.sets, nullptr)) << log.Dump();
+    EXPECT_EQ(reader.GetTransferred(), writer.bytes.size());
+    EXPECT_TRUE(loaded.IsInterleaved());
+
+    std::vector<uint8_t> bytes = StoreIlvu(*s.Pristine(1), s.sets);
+    ASSERT_EQ(bytes.back(), 0);
+    bytes.back() = 2;
+    RecordBytes still;
+    still.U8(1).U8(0).U32(7).U32(8).U32(2).U16(0);
+    bytes.insert(bytes.end(), still.bytes.begin(), still.bytes.end());
+    kxtest::MemoryProjectReader ilvuReader(bytes);
+    std::unique_ptr<CVobCell> ilvu(CVobCell::Load(log, ilvuReader, s.sets, nullptr));
+    ASSERT_NE(ilvu, nullptr) << log.Dump();
+    EXPECT_EQ(ilvuReader.GetTransferred(), bytes.size());
+    EXPECT_TRUE(ilvu->HasStillSource());
 }
 
 TEST(VobContentRecord, OwnPristineDomainRoundTripsAndSurvivesDamage)

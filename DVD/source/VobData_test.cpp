@@ -257,6 +257,41 @@ TEST(VobData, MissingTitleVobIsReported)
     EXPECT_FALSE(set.IsUsable());
 }
 
+// An empty VOB file has no sector to recover the tables from: the recovery
+// fails at once, before it could close a cell that ends before sector 0.
+TEST(VobData, AnEmptyVobFileFailsTheRecovery)
+{
+    kxtest::ScratchFolder folder;
+    ASSERT_TRUE(folder.Created());
+    const std::string single = folder.File("EMPTY.VOB");
+    const BYTE none[1] = {};
+    ASSERT_TRUE(kxtest::WriteFile(single, none, 0));
+    RecordingLog log;
+    std::unique_ptr<CVobData> set(new CVobData(log, nullptr, single.c_str(), nullptr));
+    EXPECT_TRUE(log.Has('E', "Bad segment size")) << log.Dump();
+    EXPECT_FALSE(set->IsUsable());
+    EXPECT_EQ(set->GetCellAddresses().GetSize(), 0u);
+
+    // The IFO's tables name sectors the file does not have.
+    ASSERT_TRUE(kxtest::WriteFile(folder.File("VTS_01_1.VOB"), none, 0));
+    CCellAddressList cells;
+    CCellAddress* pCell = new CCellAddress;
+    pCell->m_wVobId = 1;
+    pCell->m_nCellId = 1;
+    pCell->m_dwLastSector = 9;
+    cells.Add(pCell);
+    CVobuAddressList vobus;
+    vobus.Add(0);
+    RecordingLog titleLog;
+    const std::string path = folder.Path() + kx::NativePathSeparator();
+    CVobData titles(titleLog, nullptr, path.c_str(), 1, false, nullptr, cells, vobus, true, nullptr);
+    EXPECT_TRUE(titleLog.Has('W', kRecovering)) << titleLog.Dump();
+    EXPECT_TRUE(titleLog.Has('E', "Bad segment size")) << titleLog.Dump();
+    EXPECT_TRUE(titleLog.Has('I', "Failed to recover C_ADT & VOBU_ADMAP tables.")) << titleLog.Dump();
+    EXPECT_FALSE(titles.IsUsable());
+    EXPECT_EQ(titles.GetCellAddresses().GetSize(), 0u);
+}
+
 // The path field holds 1,023 bytes and its terminator: a longer path is
 // refused, not cut to another one.
 TEST(VobData, PathThatDoesNotFitItsFieldIsRefused)

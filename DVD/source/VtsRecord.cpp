@@ -28,7 +28,7 @@ bool CVts::Store(CDvdLog& log, CProjectWriter& writer)
         return false;
     CBlockIndex blocks;
     m_titleDomain.BuildStoreIndex(blocks);
-    if (!m_pgcTable.Store(log, writer, blocks) || !m_menuDomain.Store(log, writer, nullptr))
+    if (!m_pgcTable.Store(writer, log, blocks) || !m_menuDomain.Store(log, writer, nullptr))
         return false;
     blocks.SetSize(0);
     m_menuDomain.BuildStoreIndex(blocks);
@@ -59,7 +59,7 @@ bool CVts::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
         return false;
     CBlockIndex blocks;
     m_titleDomain.BuildLoadIndex(blocks);
-    if (!m_pgcTable.Load(log, reader, blocks, pProgress) || !m_menuDomain.Load(log, reader, pProgress, nullptr))
+    if (!m_pgcTable.Load(reader, log, blocks, pProgress) || !m_menuDomain.Load(log, reader, pProgress, nullptr))
         return false;
     blocks.SetSize(0);
     m_menuDomain.BuildLoadIndex(blocks);

@@ -8,6 +8,8 @@
 #include "DVD/source/NavCommand.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/VTS.h"
+#include "DVD/source/VobCell.h"
+#include "Shared/platform/PlatformFileSystem.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
 
@@ -142,6 +144,41 @@ TEST(VtsWrite, AChainTooLargeForTheIfoFailsTheWholeExport)
     ASSERT_FALSE(log.lines.empty());
     EXPECT_EQ(log.lines.back(), "I:Can't write VTS 1.");
     EXPECT_TRUE(ReadWholeFile(scratch.File("VIDEO_TS.IFO")).empty());
+    // No half-written IFO is left for a reader to take as the title set's.
+    EXPECT_FALSE(kx::FileExists(scratch.File("VTS_01_0.IFO")));
+    EXPECT_FALSE(kx::FileExists(scratch.File("VTS_01_0.BUP")));
+}
+
+// The IFO counts sectors in 32 bits. A modified-only export takes the
+// sizes of unchanged domains from the units as last written, which copies
+// of one large block can add up beyond that: such a title set is refused
+// rather than described with sector numbers cut short.
+TEST(VtsWrite, ATitleSetBeyondThirtyTwoBitSectorsIsRefused)
+{
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    CDvd dvd;
+    CVts& vts = *dvd.GetVts(0);
+    for (BYTE nCell = 1; nCell <= 2; ++nCell)
+    {
+        CCellAddress address;
+        address.m_wVobId = 1;
+        address.m_nCellId = nCell;
+        CVobCell* pIlvu = new CVobCell(nullptr, address, CVobuAddressList(), nullptr);
+        vts.GetTitleDomain().AddCell(pIlvu, nullptr);
+        CGrowArray<DWORD> vobus;
+        vobus.Add(0);
+        CDvdPtrArray<CVobCellPiece> pieces;
+        CVobCellPiece* pPiece = new CVobCellPiece;
+        pPiece->m_dwLastSector = 0xFFFFFFFE;
+        pieces.Add(pPiece);
+        pIlvu->SetOutput(vobus, vobus, vobus, pieces);
+    }
+    dvd.ClearModified();
+    kxtest::RecordingLog log;
+    EXPECT_EQ(vts.Write(log, VtsFolder(scratch).c_str(), true, 1, nullptr, true), 0u);
+    EXPECT_TRUE(log.Has('E', "VTS 1 is too large")) << log.Dump();
+    EXPECT_FALSE(kx::FileExists(scratch.File("VTS_01_0.IFO")));
 }
 
 TEST(VtsWrite, AFolderThatCannotTakeTheIfoFailsTheTitleSet)

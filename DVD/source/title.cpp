@@ -340,11 +340,9 @@ bool CVtsTitles::ReadIfo(CDvdLog& log, const CIfoView& bytes)
         log.ReportError("Chapter table is truncated", DVD_LOCATION);
         return false;
     }
-    // The chapter lists must lie between the offset table and the table's
-    // end, and inside the bytes read.
-    const size_t nListStart = PTT_HEADER_SIZE + 4 * size_t(nCount);
-    const size_t nTableEnd = size_t(dwEnd) + 1;
-    if (!bytes.Contains(0, nListStart) || !bytes.Contains(0, nTableEnd) || nTableEnd < nListStart)
+    // Offsets and counts are taken as they stand, as players take them; only
+    // a list that would be read past the bytes of the image is refused.
+    if (!bytes.Contains(PTT_HEADER_SIZE, 4 * size_t(nCount)))
     {
         log.ReportError("Chapter table is truncated", DVD_LOCATION);
         return false;
@@ -353,12 +351,13 @@ bool CVtsTitles::ReadIfo(CDvdLog& log, const CIfoView& bytes)
     m_titles.SetSize(nCount);
     for (WORD i = 0; i < nCount; ++i)
     {
-        const size_t nStart = GetBE32(bytes.GetData() + PTT_HEADER_SIZE + 4 * size_t(i));
-        const size_t nEnd = i + 1 < nCount ? GetBE32(bytes.GetData() + PTT_HEADER_SIZE + 4 * size_t(i + 1)) : nTableEnd;
+        const DWORD dwStart = GetBE32(bytes.GetData() + PTT_HEADER_SIZE + 4 * size_t(i));
+        const DWORD dwNext =
+            i + 1 < nCount ? GetBE32(bytes.GetData() + PTT_HEADER_SIZE + 4 * size_t(i + 1)) : DWORD(dwEnd + 1);
+        const WORD nChapters = WORD((dwNext - dwStart) / CHAPTER_SIZE);
         CVtsTitle* pTitle = new CVtsTitle(this);
         m_titles.SetAt(i, pTitle);
-        if (nStart < nListStart || nEnd < nStart || nEnd > nTableEnd ||
-            !pTitle->ReadIfo(uint32_t((nEnd - nStart) / CHAPTER_SIZE), bytes.From(nStart)))
+        if (!pTitle->ReadIfo(nChapters, bytes.From(dwStart)))
         {
             log.ReportError(FormatString("Chapter list of title %d lies outside the table", i + 1), DVD_LOCATION);
             return false;

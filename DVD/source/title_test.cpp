@@ -68,7 +68,6 @@ TEST(VtsTitles, ChapterListsOutsideTheTableAreRefused)
         {4, 3, 36},         // end address inside the offset table
         {8, 28, 36},        // offsets decreasing: title 1 ends before it starts
         {12, 40, 36},       // title 2 starts past the end
-        {8, 4, 36},         // title 1 starts inside the header
         {4, 35, 30},        // bytes cut short
         {0, 0xFFFF0000, 36} // 65535 titles
     };
@@ -82,6 +81,43 @@ TEST(VtsTitles, ChapterListsOutsideTheTableAreRefused)
         EXPECT_FALSE(titles.ReadIfo(log, CIfoView(table.data(), table.size()))) << c.nField << " " << c.dwValue;
         EXPECT_EQ(1, log.Count('E')) << log.Dump();
     }
+}
+
+// Offsets and the end address are read as they stand, chapter counts cut to
+// 16 bits, as long as every chapter lies inside the image.
+TEST(VtsTitles, ChapterListsAreReadWhereTheyPoint)
+{
+    struct Case
+    {
+        size_t nField; // offset of a 32-bit field to change
+        DWORD dwValue;
+        std::vector<WORD> chapters; // of each title
+        WORD firstProgram;          // program index of title 1's first chapter
+    };
+    const Case cases[] = {
+        {8, 8, {4, 3}, 7},                // title 1 starts on the offsets: they are its chapters
+        {8, 4, {5, 3}, 34},               // ... or on the end address
+        {4, 24 + 0x40004 - 1, {2, 1}, 0}, // title 2's count, 65537, cut to 16 bits
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<BYTE> table = TwoTitles();
+        PutBE32(&table[c.nField], c.dwValue);
+        CVtsTitles titles(nullptr);
+        kxtest::RecordingLog log;
+        ASSERT_TRUE(titles.ReadIfo(log, CIfoView(table.data(), table.size()))) << c.nField << " " << log.Dump();
+        ASSERT_EQ(titles.GetTitleCount(), c.chapters.size());
+        for (uint32_t t = 0; t < titles.GetTitleCount(); ++t)
+            EXPECT_EQ(titles.GetTitle(t)->GetChapterCount(), c.chapters[t]) << c.nField << " title " << t;
+        EXPECT_EQ(titles.GetTitle(0)->GetChapter(0)->m_wProgram, c.firstProgram) << c.nField;
+    }
+
+    // No titles: the end address does not matter.
+    const BYTE none[8] = {};
+    CVtsTitles titles(nullptr);
+    kxtest::RecordingLog log;
+    EXPECT_TRUE(titles.ReadIfo(log, CIfoView(none, sizeof(none)))) << log.Dump();
+    EXPECT_EQ(titles.GetTitleCount(), 0u);
 }
 
 TEST(VtsTitles, StoreAndLoad)

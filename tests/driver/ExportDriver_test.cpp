@@ -1523,6 +1523,7 @@ struct BadIfoCase
     const char* after;  // what they become; "" for no programs and no cells, "-" for no programs, "+" for
                         // one program more than the map holds
     const char* logged;
+    const char* written = nullptr; // bytes as hex the exported file holds in their place
 };
 
 TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
@@ -1562,6 +1563,11 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
         {"ntscmenu", "VTS_01_0", "3008000001420000", "30080000014a0000",
          "write: warning: Post command 2 of a PGC names a VMG menu other than the title menu: written with the title "
          "menu"},
+        // A set whose link names PGC 9 of 2: the set stays, the link goes.
+        {"ntscmenu", "VTS_01_0", "3008000001420000", "7104000100050009",
+         "write: warning: Post command 2 of a PGC can't be run (Reference to PGC 9 while there are only 2 Program "
+         "Chain(s) available.): written as the command without its link",
+         "7100000100050000"},
         // A call of menu 0 of the title set, with bits set that the call does
         // not use.
         {"ntscmenu", "VTS_01_0", "3008000101c00000", "3008000101800000",
@@ -1646,6 +1652,13 @@ TEST(DamagedSource, IfoValuesAPlayerCantUseAreWrittenSoThatTheDiscPlays)
             continue;
         }
         ASSERT_TRUE(ok) << run.log;
+        if (c.written != nullptr)
+        {
+            const std::vector<unsigned char> ifo = ReadAll(run.out + "/" + c.file + ".IFO");
+            const std::vector<unsigned char> damaged = bytes(c.after), to = bytes(c.written);
+            EXPECT_EQ(std::search(ifo.begin(), ifo.end(), damaged.begin(), damaged.end()), ifo.end());
+            EXPECT_NE(std::search(ifo.begin(), ifo.end(), to.begin(), to.end()), ifo.end());
+        }
         std::string invalid;
         for (const IfoRecord& r : kxtest::IfoCheck(run.out))
             invalid += " " + r.Get("cause") + "(" + r.Get("message") + ")";
