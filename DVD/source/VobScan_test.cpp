@@ -4,6 +4,7 @@
 #include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformPath.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
 
@@ -126,6 +127,32 @@ TEST(VobScan, FullScanCountsEveryPackOfTheFixture)
         EXPECT_EQ(subpictures[p], DWORD(total.subpictures[p]));
 }
 
+TEST(VobScan, AScanKeepsNoSectorsOnceItIsDone)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1split");
+    CCellAddressList cells;
+    CVobuAddressList vobus;
+    ASSERT_TRUE(
+        kxtest::ReadDomainTables(kxtest::FixturePath("pal1split", "VIDEO_TS/VTS_01_0.IFO"), false, cells, vobus));
+    RecordingLog log;
+    std::string folder = kxtest::FixturePath("pal1split", "VIDEO_TS") + kx::NativePathSeparator();
+    CVobData set(log, nullptr, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr);
+    ASSERT_TRUE(set.IsUsable()) << log.Dump();
+
+    kx::ScopedLock lock(set.GetLock());
+    size_t before = 0;
+    if (!kxtest::HeapBytesInUse(before))
+        GTEST_SKIP() << "the heap of this platform can't be asked what it holds";
+    for (int32_t i = 0; i < set.GetVobus().GetSize(); ++i)
+        set.ScanVobu(i);
+    size_t after = 0;
+    ASSERT_TRUE(kxtest::HeapBytesInUse(after));
+    ASSERT_EQ(set.GetLastScannedVobu(), set.GetVobus().GetSize() - 1);
+    // A pooled sector buffer may be made on the way; a VOBU's worth of
+    // sectors must not stay behind.
+    EXPECT_LT(after, before + 32 * 2048) << "held after the scan: " << (after > before ? after - before : 0)
+                                         << " bytes";
+}
 TEST(VobScan, TotalsAreExtrapolatedOverVobusNotScanned)
 {
     VobBuilder vob;
