@@ -467,6 +467,50 @@ std::vector<BYTE> ExportCrafted(RecordingLog& log, CVobData& set, CAngleBlockLis
     return bOk ? ReadDomainFiles(folder, 1, false) : std::vector<BYTE>();
 }
 
+// A still whose one video pack holds the whole picture and no code behind
+// it: its sequence end needs a sector of its own, which the export places
+// and the cell's addresses and size estimate count.
+TEST(CraftedExport, AStillHeldInOnePackGetsAnEndSector)
+{
+    VobBuilder vob;
+    vob.Nav(1, 1, 0, nullptr,
+            [](DsiPacket& dsi)
+            {
+                dsi.SetVobuEa(1);
+                dsi.SetVobuRefEa(0, 1);
+            });
+    vob.Pes(0xE0);
+    const size_t payloadAt = MakeVideoPack(vob, 1, 0, true, false, PictureStart());
+    RecordingLog log;
+    CVobData set(log, "onepack", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
+    ASSERT_TRUE(set.IsUsable()) << log.Dump();
+    CAngleBlockList domain(nullptr, false);
+    CCellAddressList cells;
+    CVobuAddressList vobus;
+    uint64_t estimate = 0;
+    std::vector<BYTE> out = ExportCrafted(log, set, domain, cells, vobus, nullptr,
+                                          [&](CAngleBlockList& d)
+                                          {
+                                              CVobCell& ilvu = *d.GetBlock(0)->GetIlvu(0);
+                                              EXPECT_TRUE(ilvu.ConvertToStillAt(ilvu, 0));
+                                              estimate = ilvu.GetOutputSize(0xFF, 0xFFFFFFFF);
+                                          });
+    ASSERT_EQ(out.size(), 3u * VOB_SECTOR_SIZE) << log.Dump();
+    EXPECT_TRUE(IsNavPackSector(out.data()));
+    const BYTE* picture = out.data() + VOB_SECTOR_SIZE;
+    ASSERT_NE(FindVideoPacket(picture), 0u);
+    EXPECT_EQ(GetBE32(picture + payloadAt + 20), 0x00000100u) << "the picture start stays";
+    const BYTE* end = out.data() + 2 * VOB_SECTOR_SIZE;
+    EXPECT_EQ(GetBE32(end), 0x000001BAu);
+    EXPECT_EQ(GetBE32(end + 14), 0x000001E0u);
+    EXPECT_EQ(GetBE32(end + 23), 0x000001B7u);
+    ASSERT_EQ(cells.GetSize(), 1);
+    EXPECT_EQ(cells[0]->m_dwFirstSector, 0u);
+    EXPECT_EQ(cells[0]->m_dwLastSector, 2u);
+    EXPECT_EQ(domain.GetBlock(0)->GetIlvu(0)->GetLastVobuEndSector(), 2u);
+    EXPECT_EQ(estimate, out.size());
+}
+
 TEST(CraftedExport, InterleavedAnglesKeepTheirSourceOrder)
 {
     auto twoAngles = [](DsiPacket& dsi)
