@@ -5,7 +5,8 @@
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocator answers this; gcc ships no header that declares it.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(__linux__)
 #include <malloc.h>
 #endif
