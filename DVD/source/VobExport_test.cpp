@@ -72,6 +72,18 @@ size_t MakeVideoPack(VobBuilder& vob, uint32_t n, int nStuffing, bool bPts, bool
     return pos + 9 + p[8];
 }
 
+// A NAV pack whose VOBU ends dwVobuEa sectors behind it and whose first
+// reference picture ends dwRefEnd sectors behind it.
+void StillNav(VobBuilder& vob, DWORD dwVobuEa, DWORD dwRefEnd)
+{
+    vob.Nav(1, 1, 0, nullptr,
+            [&](DsiPacket& dsi)
+            {
+                dsi.SetVobuEa(dwVobuEa);
+                dsi.SetVobuRefEa(0, dwRefEnd);
+            });
+}
+
 std::vector<BYTE> Code(BYTE id, std::vector<BYTE> tail)
 {
     std::vector<BYTE> c = {0, 0, 1, id};
@@ -112,12 +124,7 @@ TEST_P(StillPicture, EndsThePictureAndClearsItsClock)
     const StillCase& c = GetParam();
     VobBuilder vob;
     const DWORD refEnd = DWORD(c.nPacks) + 1; // an audio pack sits between NAV and picture
-    vob.Nav(1, 1, 0, nullptr,
-            [&](DsiPacket& dsi)
-            {
-                dsi.SetVobuEa(refEnd + 1);
-                dsi.SetVobuRefEa(0, refEnd);
-            });
+    StillNav(vob, refEnd + 1, refEnd);
     vob.Pes(0xC0);
     for (int i = 0; i < c.nPacks + 1; ++i)
         vob.Pes(0xE0);
@@ -201,12 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, StillPicture,
 TEST(StillPictureDamage, AReferenceBeyondItsVobuIsRefused)
 {
     VobBuilder vob;
-    vob.Nav(1, 1, 0, nullptr,
-            [](DsiPacket& dsi)
-            {
-                dsi.SetVobuEa(1);
-                dsi.SetVobuRefEa(0, 5000000);
-            });
+    StillNav(vob, 1, 5000000);
     vob.Pes(0xE0);
     RecordingLog log;
     CVobData set(log, "damaged", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
@@ -219,12 +221,7 @@ TEST(StillPictureDamage, AReferenceBeyondItsVobuIsRefused)
 TEST(StillPicture, EveryPictureBeforeTheGopStartsAtTemporalReferenceZero)
 {
     VobBuilder vob;
-    vob.Nav(1, 1, 0, nullptr,
-            [](DsiPacket& dsi)
-            {
-                dsi.SetVobuEa(3);
-                dsi.SetVobuRefEa(0, 2);
-            });
+    StillNav(vob, 3, 2);
     vob.Pes(0xE0);
     vob.Pes(0xE0);
     vob.Pes(0xE0);
@@ -473,12 +470,7 @@ std::vector<BYTE> ExportCrafted(RecordingLog& log, CVobData& set, CAngleBlockLis
 TEST(CraftedExport, AStillHeldInOnePackGetsAnEndSector)
 {
     VobBuilder vob;
-    vob.Nav(1, 1, 0, nullptr,
-            [](DsiPacket& dsi)
-            {
-                dsi.SetVobuEa(1);
-                dsi.SetVobuRefEa(0, 1);
-            });
+    StillNav(vob, 1, 1);
     vob.Pes(0xE0);
     const size_t payloadAt = MakeVideoPack(vob, 1, 0, true, false, PictureStart());
     RecordingLog log;

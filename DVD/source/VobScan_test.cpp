@@ -68,17 +68,28 @@ StreamCounts CountVobu(const std::vector<BYTE>& bytes, size_t first, size_t end)
     return counts;
 }
 
+// pal1split's title domain over its three VOB files, with the VOBU table
+// its IFO gives.
+std::unique_ptr<CVobData> OpenSplitTitles(RecordingLog& log, CVobuAddressList& vobus)
+{
+    CCellAddressList cells;
+    EXPECT_TRUE(
+        kxtest::ReadDomainTables(kxtest::FixturePath("pal1split", "VIDEO_TS/VTS_01_0.IFO"), false, cells, vobus));
+    std::string folder = kxtest::FixturePath("pal1split", "VIDEO_TS") + kx::NativePathSeparator();
+    std::unique_ptr<CVobData> set(
+        new CVobData(log, nullptr, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr));
+    EXPECT_TRUE(set->IsUsable()) << log.Dump();
+    return set;
+}
+
 TEST(VobScan, FullScanCountsEveryPackOfTheFixture)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1split");
-    CCellAddressList cells;
     CVobuAddressList vobus;
-    ASSERT_TRUE(
-        kxtest::ReadDomainTables(kxtest::FixturePath("pal1split", "VIDEO_TS/VTS_01_0.IFO"), false, cells, vobus));
     RecordingLog log;
-    std::string folder = kxtest::FixturePath("pal1split", "VIDEO_TS") + kx::NativePathSeparator();
-    CVobData set(log, nullptr, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr);
-    ASSERT_TRUE(set.IsUsable()) << log.Dump();
+    std::unique_ptr<CVobData> pSet = OpenSplitTitles(log, vobus);
+    ASSERT_TRUE(pSet->IsUsable());
+    CVobData& set = *pSet;
 
     set.PostMessage(VOBSCAN_CMD_FULL, 0);
     CVobData* sets[] = {&set};
@@ -130,14 +141,11 @@ TEST(VobScan, FullScanCountsEveryPackOfTheFixture)
 TEST(VobScan, AScanKeepsNoSectorsOnceItIsDone)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1split");
-    CCellAddressList cells;
     CVobuAddressList vobus;
-    ASSERT_TRUE(
-        kxtest::ReadDomainTables(kxtest::FixturePath("pal1split", "VIDEO_TS/VTS_01_0.IFO"), false, cells, vobus));
     RecordingLog log;
-    std::string folder = kxtest::FixturePath("pal1split", "VIDEO_TS") + kx::NativePathSeparator();
-    CVobData set(log, nullptr, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr);
-    ASSERT_TRUE(set.IsUsable()) << log.Dump();
+    std::unique_ptr<CVobData> pSet = OpenSplitTitles(log, vobus);
+    ASSERT_TRUE(pSet->IsUsable());
+    CVobData& set = *pSet;
 
     kx::ScopedLock lock(set.GetLock());
     size_t before = 0;
