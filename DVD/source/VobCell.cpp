@@ -7,6 +7,7 @@
 #include "DVD/source/VobData.h"
 #include "DVD/source/IfoView.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -76,12 +77,22 @@ const BYTE* FirstPacket(const BYTE* pSector)
     return pSector + 14 + nStuffing;
 }
 
-// Whether the video packet of this sector holds no further picture start or
-// sequence end after its PES header: the picture then runs on into the next
-// sector.
-bool PictureRunsOn(const BYTE* pSector, const BYTE* pPacket)
+// Just behind the first picture start code of a sector; 0 when it holds
+// none.
+size_t AfterPictureStart(const BYTE* pSector)
 {
-    const size_t nFrom = size_t(pPacket - pSector) + 9 + pPacket[8];
+    for (size_t i = 0; i + 6 <= VOB_SECTOR_SIZE; ++i)
+        if (GetBE32(pSector + i) == kPictureStartCode)
+            return i + 4;
+    return 0;
+}
+
+// Whether the video packet of this sector holds no further picture start or
+// sequence end behind its PES header and nFrom: the picture then runs on
+// into the next sector.
+bool PictureRunsOn(const BYTE* pSector, const BYTE* pPacket, size_t nFrom)
+{
+    nFrom = std::max(nFrom, size_t(pPacket - pSector) + 9 + pPacket[8]);
     for (size_t i = nFrom; i <= VOB_SECTOR_SIZE - 4; ++i)
     {
         const DWORD code = GetBE32(pSector + i);
@@ -116,7 +127,9 @@ CStillSource::CStillSource(const CVobCell& ilvu, uint32_t nVobu) : m_pVobData(il
         if (pPacket && size_t(pPacket - sector) + 9 <= VOB_SECTOR_SIZE && GetBE32(pPacket) == 0x000001E0)
         {
             ++nVideo;
-            bRunsOn = PictureRunsOn(sector, pPacket);
+            // The picture starts in the first video pack and ends only behind
+            // its own start code, as the export ends it.
+            bRunsOn = PictureRunsOn(sector, pPacket, nVideo == 1 ? AfterPictureStart(sector) : 0);
         }
     }
     m_dwPictureSectors = nVideo + (nVideo > 0 && bRunsOn ? 1 : 0);

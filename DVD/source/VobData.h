@@ -200,7 +200,6 @@ private:
     std::unique_ptr<CAngleBlockList> m_pBlocks;
     BYTE m_audioIds[8];
     CVobuScanRecordArray m_records;
-    std::vector<BYTE> m_scanBuffer; // the sectors of the VOBU being scanned
     // The NAV sectors of the first VOBUs a recovery found, in table order,
     // kept for the block build that follows it (which reads every one of
     // them) and dropped when that is done.

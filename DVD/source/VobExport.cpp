@@ -423,14 +423,18 @@ void MeasureStillVobu(const CVobData& set, DWORD dwNav, DWORD dwLast, DWORD dwPi
 // whose clock is not above the pack before it. Sectors that are no pack are
 // passed over (they are written as padding packs with clocks of their own).
 // Inside one file the packs lie as they were multiplexed: only a VOBU that
-// reaches into the next file is read ahead.
+// reaches into the next file is read ahead. A NAV pack made anew (pNav null)
+// has a clock of our making, which may lie above source packs that lie
+// closer together than a pack's transfer time: the packs are then compared
+// from the first one behind it.
 DWORD LastRisingSector(const CVobData& set, DWORD dwNav, const BYTE* pNav, DWORD dwLast)
 {
     const CDataFileSet& files = set.GetFiles();
     if (dwLast <= dwNav || files.Locate(uint64_t(dwNav) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE).GetFile() ==
                                files.Locate(uint64_t(dwLast) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE).GetFile())
         return dwLast;
-    uint64_t previous = GetPackScr(pNav);
+    bool bPrevious = pNav != nullptr;
+    uint64_t previous = bPrevious ? GetPackScr(pNav) : 0;
     for (DWORD s = dwNav + 1; s <= dwLast && s != 0; ++s)
     {
         CDataRange range;
@@ -441,9 +445,10 @@ DWORD LastRisingSector(const CVobData& set, DWORD dwNav, const BYTE* pNav, DWORD
         if (!IsPackHeader(sector))
             continue;
         const uint64_t scr = GetPackScr(sector);
-        if (scr <= previous)
+        if (bPrevious && scr <= previous)
             return s - 1;
         previous = scr;
+        bPrevious = true;
     }
     return dwLast;
 }
@@ -673,7 +678,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         if (!IsNavPackSector(pNavSector) && (pNavSector = MendNavPack(log, ilvu, i, navRange, mended)) == nullptr)
             return 0;
         const DWORD dwSourceLast = dwLast;
-        dwLast = LastRisingSector(*pSet, dwSource, pNavSector, dwSourceLast);
+        dwLast = LastRisingSector(*pSet, dwSource, pNavSector == mended ? nullptr : pNavSector, dwSourceLast);
         if (dwLast < dwSourceLast)
         {
             const CDataRange fallback =

@@ -72,6 +72,18 @@ size_t MakeVideoPack(VobBuilder& vob, uint32_t n, int nStuffing, bool bPts, bool
     return pos + 9 + p[8];
 }
 
+// A NAV pack whose VOBU ends dwVobuEa sectors behind it and whose first
+// reference picture ends dwRefEnd sectors behind it.
+void StillNav(VobBuilder& vob, DWORD dwVobuEa, DWORD dwRefEnd)
+{
+    vob.Nav(1, 1, 0, nullptr,
+            [&](DsiPacket& dsi)
+            {
+                dsi.SetVobuEa(dwVobuEa);
+                dsi.SetVobuRefEa(0, dwRefEnd);
+            });
+}
+
 std::vector<BYTE> Code(BYTE id, std::vector<BYTE> tail)
 {
     std::vector<BYTE> c = {0, 0, 1, id};
@@ -112,12 +124,7 @@ TEST_P(StillPicture, EndsThePictureAndClearsItsClock)
     const StillCase& c = GetParam();
     VobBuilder vob;
     const DWORD refEnd = DWORD(c.nPacks) + 1; // an audio pack sits between NAV and picture
-    vob.Nav(1, 1, 0, nullptr,
-            [&](DsiPacket& dsi)
-            {
-                dsi.SetVobuEa(refEnd + 1);
-                dsi.SetVobuRefEa(0, refEnd);
-            });
+    StillNav(vob, refEnd + 1, refEnd);
     vob.Pes(0xC0);
     for (int i = 0; i < c.nPacks + 1; ++i)
         vob.Pes(0xE0);
@@ -201,12 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Endings, StillPicture,
 TEST(StillPictureDamage, AReferenceBeyondItsVobuIsRefused)
 {
     VobBuilder vob;
-    vob.Nav(1, 1, 0, nullptr,
-            [](DsiPacket& dsi)
-            {
-                dsi.SetVobuEa(1);
-                dsi.SetVobuRefEa(0, 5000000);
-            });
+    StillNav(vob, 1, 5000000);
     vob.Pes(0xE0);
     RecordingLog log;
     CVobData set(log, "damaged", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
@@ -219,12 +221,7 @@ TEST(StillPictureDamage, AReferenceBeyondItsVobuIsRefused)
 TEST(StillPicture, EveryPictureBeforeTheGopStartsAtTemporalReferenceZero)
 {
     VobBuilder vob;
-    vob.Nav(1, 1, 0, nullptr,
-            [](DsiPacket& dsi)
-            {
-                dsi.SetVobuEa(3);
-                dsi.SetVobuRefEa(0, 2);
-            });
+    StillNav(vob, 3, 2);
     vob.Pes(0xE0);
     vob.Pes(0xE0);
     vob.Pes(0xE0);
@@ -465,6 +462,45 @@ std::vector<BYTE> ExportCrafted(RecordingLog& log, CVobData& set, CAngleBlockLis
         bOk = WriteVobsKeeping(domain, 0xFF, 0xFFFFFFFF, log, writer, cells, vobus, pProgress);
     }
     return bOk ? ReadDomainFiles(folder, 1, false) : std::vector<BYTE>();
+}
+
+// A still whose one video pack holds the whole picture and no code behind
+// it: its sequence end needs a sector of its own, which the export places
+// and the cell's addresses and size estimate count.
+TEST(CraftedExport, AStillHeldInOnePackGetsAnEndSector)
+{
+    VobBuilder vob;
+    StillNav(vob, 1, 1);
+    vob.Pes(0xE0);
+    const size_t payloadAt = MakeVideoPack(vob, 1, 0, true, false, PictureStart());
+    RecordingLog log;
+    CVobData set(log, "onepack", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
+    ASSERT_TRUE(set.IsUsable()) << log.Dump();
+    CAngleBlockList domain(nullptr, false);
+    CCellAddressList cells;
+    CVobuAddressList vobus;
+    uint64_t estimate = 0;
+    std::vector<BYTE> out = ExportCrafted(log, set, domain, cells, vobus, nullptr,
+                                          [&](CAngleBlockList& d)
+                                          {
+                                              CVobCell& ilvu = *d.GetBlock(0)->GetIlvu(0);
+                                              EXPECT_TRUE(ilvu.ConvertToStillAt(ilvu, 0));
+                                              estimate = ilvu.GetOutputSize(0xFF, 0xFFFFFFFF);
+                                          });
+    ASSERT_EQ(out.size(), 3u * VOB_SECTOR_SIZE) << log.Dump();
+    EXPECT_TRUE(IsNavPackSector(out.data()));
+    const BYTE* picture = out.data() + VOB_SECTOR_SIZE;
+    ASSERT_NE(FindVideoPacket(picture), 0u);
+    EXPECT_EQ(GetBE32(picture + payloadAt + 20), 0x00000100u) << "the picture start stays";
+    const BYTE* end = out.data() + 2 * VOB_SECTOR_SIZE;
+    EXPECT_EQ(GetBE32(end), 0x000001BAu);
+    EXPECT_EQ(GetBE32(end + 14), 0x000001E0u);
+    EXPECT_EQ(GetBE32(end + 23), 0x000001B7u);
+    ASSERT_EQ(cells.GetSize(), 1);
+    EXPECT_EQ(cells[0]->m_dwFirstSector, 0u);
+    EXPECT_EQ(cells[0]->m_dwLastSector, 2u);
+    EXPECT_EQ(domain.GetBlock(0)->GetIlvu(0)->GetLastVobuEndSector(), 2u);
+    EXPECT_EQ(estimate, out.size());
 }
 
 TEST(CraftedExport, InterleavedAnglesKeepTheirSourceOrder)

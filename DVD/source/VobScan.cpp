@@ -5,16 +5,13 @@
 #include "DVD/source/StockCells.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
+#include "Shared/source/dataAccess/DataBlock.h"
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace
 {
-
-// A VOBU is read in loads of at most this many sectors.
-const uint32_t SCAN_LOAD_SECTORS = 512;
 
 void AddSaturated(WORD& count)
 {
@@ -72,20 +69,12 @@ void CVobData::ScanVobu(int32_t i)
     const DWORD dwStart = m_vobus[i] + 1;
     DWORD dwEnd = i + 1 < m_vobus.GetSize() ? m_vobus[i + 1] : nSectors;
     dwEnd = std::min<DWORD>(dwEnd, nSectors);
-    for (DWORD s = dwStart; s < dwEnd;)
+    for (DWORD s = dwStart; s < dwEnd; ++s)
     {
-        uint32_t nWant = std::min<uint32_t>(dwEnd - s, SCAN_LOAD_SECTORS);
-        // The buffer stays with the set: a fresh one for every VOBU costs
-        // more in allocation and page faults than the read itself.
-        if (m_scanBuffer.size() < size_t(nWant) * VOB_SECTOR_SIZE)
-            m_scanBuffer.resize(size_t(nWant) * VOB_SECTOR_SIZE);
-        uint32_t nRead =
-            m_files.Read(m_scanBuffer.data(), uint64_t(s) * VOB_SECTOR_SIZE, nWant * VOB_SECTOR_SIZE) / VOB_SECTOR_SIZE;
-        for (uint32_t k = 0; k < nRead; ++k)
-            CountPacket(i, GetFirstPacket(m_scanBuffer.data() + size_t(k) * VOB_SECTOR_SIZE));
-        if (nRead < nWant)
+        CDataBlock sector(m_files.Locate(uint64_t(s) * VOB_SECTOR_SIZE, VOB_SECTOR_SIZE));
+        if (sector.GetCount() < VOB_SECTOR_SIZE)
             break; // the files end early: what is missing holds no packs
-        s += nWant;
+        CountPacket(i, GetFirstPacket(sector.GetData()));
     }
     // A damaged table may give a VOBU no sectors; it still counts as scanned.
     DWORD dwLength = dwEnd > m_vobus[i] ? dwEnd - m_vobus[i] : 1;

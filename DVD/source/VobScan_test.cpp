@@ -4,6 +4,7 @@
 #include "tests/support/VobTestSupport.h"
 #include "Shared/platform/PlatformPath.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/HeapInUse.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
 
@@ -67,17 +68,28 @@ StreamCounts CountVobu(const std::vector<BYTE>& bytes, size_t first, size_t end)
     return counts;
 }
 
+// pal1split's title domain over its three VOB files, with the VOBU table
+// its IFO gives.
+std::unique_ptr<CVobData> OpenSplitTitles(RecordingLog& log, CVobuAddressList& vobus)
+{
+    CCellAddressList cells;
+    EXPECT_TRUE(
+        kxtest::ReadDomainTables(kxtest::FixturePath("pal1split", "VIDEO_TS/VTS_01_0.IFO"), false, cells, vobus));
+    std::string folder = kxtest::FixturePath("pal1split", "VIDEO_TS") + kx::NativePathSeparator();
+    std::unique_ptr<CVobData> set(
+        new CVobData(log, nullptr, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr));
+    EXPECT_TRUE(set->IsUsable()) << log.Dump();
+    return set;
+}
+
 TEST(VobScan, FullScanCountsEveryPackOfTheFixture)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1split");
-    CCellAddressList cells;
     CVobuAddressList vobus;
-    ASSERT_TRUE(
-        kxtest::ReadDomainTables(kxtest::FixturePath("pal1split", "VIDEO_TS/VTS_01_0.IFO"), false, cells, vobus));
     RecordingLog log;
-    std::string folder = kxtest::FixturePath("pal1split", "VIDEO_TS") + kx::NativePathSeparator();
-    CVobData set(log, nullptr, folder.c_str(), 1, false, nullptr, cells, vobus, true, nullptr);
-    ASSERT_TRUE(set.IsUsable()) << log.Dump();
+    std::unique_ptr<CVobData> pSet = OpenSplitTitles(log, vobus);
+    ASSERT_TRUE(pSet->IsUsable());
+    CVobData& set = *pSet;
 
     set.PostMessage(VOBSCAN_CMD_FULL, 0);
     CVobData* sets[] = {&set};
@@ -126,6 +138,29 @@ TEST(VobScan, FullScanCountsEveryPackOfTheFixture)
         EXPECT_EQ(subpictures[p], DWORD(total.subpictures[p]));
 }
 
+TEST(VobScan, AScanKeepsNoSectorsOnceItIsDone)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1split");
+    CVobuAddressList vobus;
+    RecordingLog log;
+    std::unique_ptr<CVobData> pSet = OpenSplitTitles(log, vobus);
+    ASSERT_TRUE(pSet->IsUsable());
+    CVobData& set = *pSet;
+
+    kx::ScopedLock lock(set.GetLock());
+    size_t before = 0;
+    if (!kxtest::HeapBytesInUse(before))
+        GTEST_SKIP() << "the heap of this platform can't be asked what it holds";
+    for (int32_t i = 0; i < set.GetVobus().GetSize(); ++i)
+        set.ScanVobu(i);
+    size_t after = 0;
+    ASSERT_TRUE(kxtest::HeapBytesInUse(after));
+    ASSERT_EQ(set.GetLastScannedVobu(), set.GetVobus().GetSize() - 1);
+    // A pooled sector buffer may be made on the way; a VOBU's worth of
+    // sectors must not stay behind.
+    EXPECT_LT(after, before + 32 * 2048) << "held after the scan: " << (after > before ? after - before : 0)
+                                         << " bytes";
+}
 TEST(VobScan, TotalsAreExtrapolatedOverVobusNotScanned)
 {
     VobBuilder vob;

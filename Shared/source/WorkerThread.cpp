@@ -23,6 +23,13 @@ bool CWorkerThread::Start()
     if (m_thread.load() != nullptr)
         return false;
     m_bAccepting = true;
+    {
+        // An earlier run may have taken the signal of messages it left in the
+        // queue; the new run must see them without waiting for another one.
+        kx::ScopedLock queue(m_queueLock);
+        if (!m_queue.empty())
+            m_messageAvailable.Set();
+    }
     auto thread = std::make_unique<kx::PlatformThread>();
     if (!thread->Start(
             [this]

@@ -165,6 +165,42 @@ TEST(CWorkerThread, PostedMessagesWaitForTheNextRun)
     EXPECT_EQ(worker.parameters, (std::vector<uint64_t>{1, 2, 0}));
 }
 
+// Takes one message once it is told a message is there, and ends.
+class OneMessageWorker : public CWorkerThread
+{
+public:
+    std::vector<uint32_t> commands;
+    bool woken = false;
+
+    ~OneMessageWorker() override { Join(); }
+
+protected:
+    uint32_t Run() override
+    {
+        woken = WaitForMessage(kWorkerWaitMs);
+        Message m;
+        if (woken && GetMessage(m))
+            commands.push_back(m.command);
+        return 0;
+    }
+};
+
+TEST(CWorkerThread, ARestartedWorkerIsWokenByMessagesLeftInItsQueue)
+{
+    OneMessageWorker worker;
+    worker.PostMessage(6, 0);
+    worker.PostMessage(7, 0);
+    ASSERT_TRUE(worker.Start());
+    worker.Join();
+    ASSERT_EQ(worker.commands, (std::vector<uint32_t>{6}));
+    ASSERT_EQ(worker.GetMessageCount(), 1u);
+    ASSERT_TRUE(worker.Start()); // nothing posted since the first run
+    worker.Join();
+    EXPECT_TRUE(worker.woken) << "the second run waited in vain for the message left queued";
+    EXPECT_EQ(worker.commands, (std::vector<uint32_t>{6, 7}));
+    EXPECT_EQ(worker.GetMessageCount(), 0u);
+}
+
 TEST(CWorkerThread, SendAfterTheWorkerEndedIsAnswered)
 {
     EchoWorker worker;

@@ -1423,6 +1423,46 @@ TEST(DamagedSource, AVobuCutShortEndsWhereThePacksOfTheNextFileSetItsClockBack)
     }
 }
 
+// vmpeg1's packs lie far less than a pack's transfer time apart. A VOBU
+// that reaches into the next VOB file and whose NAV pack is garbage gets a
+// NAV pack made anew, whose clock lies a pack's transfer time above the pack
+// before it and so above the source packs behind it: those still rise among
+// themselves, and the VOBU keeps every one of them.
+TEST(DamagedSource, AVobuWithAMadeNavPackKeepsItsPacksIntoTheNextFile)
+{
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "vmpeg1");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    const std::vector<unsigned char> whole = ReadAll(dir + "/VIDEO_TS/VTS_01_1.VOB");
+    const std::vector<size_t> navs = NavSectors(whole);
+    ASSERT_GE(navs.size(), 2u);
+    const size_t end = navs.size() > 2 ? navs[2] : whole.size() / kSector;
+    const size_t split = (navs[1] + end) / 2;
+    ASSERT_GT(split, navs[1] + 1);
+    ASSERT_LT(GetPackScr(whole.data() + (navs[1] + 1) * kSector),
+              GetPackScr(whole.data() + (navs[1] - 1) * kSector) + SCR_TICKS_PER_PACK)
+        << "the packs lie a pack's transfer time apart";
+
+    DriverRun run;
+    const std::string source = CopyDisc(dir, run);
+    std::vector<unsigned char> bytes = whole;
+    std::mt19937 random(7);
+    for (size_t b = 0; b < kSector; ++b)
+        bytes[navs[1] * kSector + b] = (unsigned char)random();
+    WriteAll(source + "/VTS_01_1.VOB", std::vector<unsigned char>(bytes.begin(), bytes.begin() + split * kSector));
+    WriteAll(source + "/VTS_01_2.VOB", std::vector<unsigned char>(bytes.begin() + split * kSector, bytes.end()));
+
+    ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_NE(run.log.find("write: ok"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("written as a NAV pack made anew"), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("falls back"), std::string::npos) << run.log;
+    for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+        ADD_FAILURE() << "invalid: " << r.Get("cause") << " sector " << r.Get("sector") << " scr " << r.Get("scr")
+                      << " before " << r.Get("before");
+    ExpectConsistentExport(run.out);
+    EXPECT_EQ(Concat(DomainFiles(run.out, 1, false)).size(), whole.size());
+}
+
 // Values a damaged IFO can hold that the format forbids: the reserved bits of
 // the VMG menu's audio entry, a volume set of no volumes, disc side 7, a First Play
 // command that jumps to title set 5
