@@ -168,6 +168,25 @@ TEST(SubpictureUnit, ParsesTimesColoursAlphaAndCropsToEvenSizes)
     EXPECT_EQ(p.pA[0], 0);
 }
 
+// The area may be wider than any picture: the unit is cropped to its visible
+// pixels, and only a picture it fits is drawn on.
+TEST(SubpictureUnit, AnAreaWiderThanAPictureIsCroppedToItsVisiblePixels)
+{
+    UnitWriter writer(800, 8, 0);
+    for (int y = 0; y < 8; y++)
+        for (int x = 10; x <= 29; x++)
+            writer.Set(x, y, 1);
+    std::vector<BYTE> bytes = SimpleUnit(writer);
+    CSubpictureUnit unit;
+    ASSERT_EQ(unit.Parse(bytes.data(), DWORD(bytes.size()), 0), 1);
+    EXPECT_EQ(unit.width, 800);
+    BYTE palette[16][4] = {};
+    unit.BuildPicture(palette);
+    EXPECT_EQ(unit.x, 110);
+    EXPECT_EQ(unit.width, 20);
+    EXPECT_EQ(unit.height, 8);
+}
+
 TEST(SubpictureUnit, FullyTransparentUnitIsCroppedToNothing)
 {
     UnitWriter writer(16, 8, 0);
@@ -201,6 +220,9 @@ TEST(SubpictureUnit, DamagedUnitsAreRefused)
         {"no stop command", writer.Build({{0, setup}}), -1},
         {"area with x2 < x1", writer.Build({{0, Join({Area(115, 100, 50, 57), {2}, setup})}}), -1},
         {"area with y2 < y1", writer.Build({{0, Join({Area(100, 115, 57, 50), {2}, setup})}}), -1},
+        // The size of command 7 counts its own two bytes; one of 0 leaves
+        // them to be read as commands (two start commands here).
+        {"colour and contrast change of size 0", writer.Build({{0, Join({{7, 0, 0}, setup})}, {10, {2}}}), 1},
         {"a loop back to the first sequence", writer.Build({{0, setup}, {10, {0}}, {20, {2}}}, {1, 0, -1}), -1},
         {"256 sequences", writer.Build(many), -1},
         {"255 sequences", writer.Build(enough), 1},
