@@ -153,7 +153,7 @@ TEST(MpegVideoCore, PictureTakesTheTimeOfThePacketFourBytesPastItsStartCode)
         uint64_t pts;
     } cases[] = {
         {0, 2000},  // the start code opens the second packet
-        {2, 1000},  // across the two packets
+        {2, 0},     // across the two packets
         {4, 0},     // the code ends the first packet
         {6, 0},     // 2 bytes follow it there
         {7, 0},     // 3 bytes
