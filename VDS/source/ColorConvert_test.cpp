@@ -66,6 +66,39 @@ TEST(ColorConvert, RowsAreStoredBottomUp)
 // pixels, in field form whole groups of four rows: of a 5 x 7 luma plane
 // with 2 x 3 chroma, the progressive form leaves the last column and the
 // seventh row, the field form also rows 4 and 5 (chroma row 2 has no pair).
+// Packed pixels take Y0, U, Y1, V from the planes on every row, however many
+// chroma samples a row has beyond whole groups of four; an odd last pixel
+// takes its Y and the row's last U.
+TEST(ColorConvert, PackingToYuyvTakesEverySampleInOrder)
+{
+    for (DWORD width : {1u, 2u, 7u, 8u, 9u, 16u, 23u, 720u})
+    {
+        const DWORD height = 3, cw = width / 2;
+        std::vector<BYTE> y(size_t(width) * height), u(size_t(cw) * height + 1), v(u.size());
+        for (size_t i = 0; i < y.size(); ++i)
+            y[i] = BYTE(i * 7 + 1);
+        for (size_t i = 0; i < u.size(); ++i)
+        {
+            u[i] = BYTE(i * 13 + 100);
+            v[i] = BYTE(i * 5 + 200);
+        }
+        std::vector<BYTE> packed(size_t(width) * height * 2, 0xEE);
+        PackYuyvEvenRows(y.data(), u.data(), v.data(), packed.data(), width, height);
+        PackYuyvOddRows(y.data(), u.data(), v.data(), packed.data(), width, height);
+        for (DWORD row = 0; row < height; ++row)
+            for (DWORD x = 0; x < width; ++x)
+            {
+                const BYTE* p = &packed[(size_t(row) * width + x) * 2];
+                ASSERT_EQ(y[size_t(row) * width + x], p[0]) << width << " row " << row << " pixel " << x;
+                if (cw == 0)
+                    continue;
+                const DWORD c = x / 2 < cw ? x / 2 : cw - 1;
+                const BYTE chroma = x % 2 && x / 2 < cw ? v[size_t(row) * cw + c] : u[size_t(row) * cw + c];
+                ASSERT_EQ(chroma, p[1]) << width << " row " << row << " pixel " << x;
+            }
+    }
+}
+
 TEST(ColorConvert, BlockConversionLeavesOddEdges)
 {
     const DWORD w = 5, h = 7;

@@ -5,17 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#if defined(__i386__) || defined(__x86_64__)
-#include <mmintrin.h>
-#endif
-
 namespace
 {
-
-#if defined(__i386__) || defined(__x86_64__)
-// An MMX register's worth at any byte address.
-typedef __m64 __attribute__((__aligned__(1), __may_alias__)) UnalignedM64;
-#endif
 
 // A whole image: the bytes beyond the last whole 64-byte block first, one by
 // one, then the blocks eight MMX registers at a time.
