@@ -21,7 +21,13 @@ class UnitWriter
 public:
     UnitWriter(int width, int height, BYTE fill) : w(width), h(height), pixels(size_t(width) * height, fill) {}
 
-    void Set(int x, int y, BYTE v) { pixels[size_t(y) * w + x] = v; }
+    // Columns x0..x1 of rows y0..y1.
+    void Fill(int x0, int x1, int y0, int y1, BYTE v)
+    {
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++)
+                pixels[size_t(y) * w + x] = v;
+    }
 
     // sequences: each the delay and its commands (without 0xFF); next
     // pointers chain them, the last pointing to itself unless nextOverride
@@ -137,9 +143,7 @@ TEST(SubpictureUnit, ParsesTimesColoursAlphaAndCropsToEvenSizes)
 {
     // Visible pixels in columns 5..305 and rows 3..43 of a 400 x 60 area.
     UnitWriter writer(400, 60, 0);
-    for (int y = 3; y <= 43; y++)
-        for (int x = 5; x <= 305; x++)
-            writer.Set(x, y, 1);
+    writer.Fill(5, 305, 3, 43, 1);
     std::vector<BYTE> bytes = SimpleUnit(writer);
     CSubpictureUnit unit;
     ASSERT_EQ(unit.Parse(bytes.data(), DWORD(bytes.size()), 2000), 1);
@@ -173,9 +177,7 @@ TEST(SubpictureUnit, ParsesTimesColoursAlphaAndCropsToEvenSizes)
 TEST(SubpictureUnit, AnAreaWiderThanAPictureIsCroppedToItsVisiblePixels)
 {
     UnitWriter writer(800, 8, 0);
-    for (int y = 0; y < 8; y++)
-        for (int x = 10; x <= 29; x++)
-            writer.Set(x, y, 1);
+    writer.Fill(10, 29, 0, 7, 1);
     std::vector<BYTE> bytes = SimpleUnit(writer);
     CSubpictureUnit unit;
     ASSERT_EQ(unit.Parse(bytes.data(), DWORD(bytes.size()), 0), 1);
