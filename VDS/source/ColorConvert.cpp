@@ -230,7 +230,25 @@ void UpsampleChromaHorizontal(const BYTE* src, BYTE* dst, DWORD width, DWORD hei
     {
         const BYTE* s = src + size_t(row) * cw;
         BYTE* d = dst + size_t(row) * width;
-        for (DWORD i = 0; i < cw; ++i)
+        DWORD i = 0;
+#if defined(__i386__) || defined(__x86_64__)
+        // Eight samples at a time while all eight are interpolated.
+        const __m64 zero = _mm_setzero_si64(), one = _mm_set1_pi16(1);
+        for (; g_bMmx && i + 16 <= cw; i += 8)
+        {
+            const __m64 a = *reinterpret_cast<const UnalignedM64*>(s + i);
+            const __m64 b = *reinterpret_cast<const UnalignedM64*>(s + i + 1);
+            const __m64 low =
+                _mm_srli_pi16(_mm_add_pi16(_mm_add_pi16(_mm_unpacklo_pi8(a, zero), _mm_unpacklo_pi8(b, zero)), one), 1);
+            const __m64 high =
+                _mm_srli_pi16(_mm_add_pi16(_mm_add_pi16(_mm_unpackhi_pi8(a, zero), _mm_unpackhi_pi8(b, zero)), one), 1);
+            const __m64 mid = _mm_packs_pu16(low, high);
+            UnalignedM64* out = reinterpret_cast<UnalignedM64*>(d + 2 * i);
+            out[0] = _mm_unpacklo_pi8(a, mid);
+            out[1] = _mm_unpackhi_pi8(a, mid);
+        }
+#endif
+        for (; i < cw; ++i)
         {
             d[2 * i] = s[i];
             // The last eight samples are doubled rather than interpolated.
@@ -239,6 +257,10 @@ void UpsampleChromaHorizontal(const BYTE* src, BYTE* dst, DWORD width, DWORD hei
         if (width % 2)
             d[width - 1] = cw ? s[cw - 1] : 128;
     }
+#if defined(__i386__) || defined(__x86_64__)
+    if (g_bMmx)
+        _mm_empty();
+#endif
 }
 
 void PackYuyvEvenRows(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD width, DWORD height)

@@ -99,6 +99,38 @@ TEST(ColorConvert, PackingToYuyvTakesEverySampleInOrder)
     }
 }
 
+// Across, each chroma sample is followed by the rounded mean of itself and
+// the next one, but for the last eight of a row, which are doubled; an odd
+// last column repeats the row's last sample.
+TEST(ColorConvert, HorizontalUpsamplingInterpolatesAllButTheLastEight)
+{
+    for (DWORD width : {1u, 2u, 16u, 17u, 31u, 32u, 33u, 48u, 50u, 720u})
+    {
+        const DWORD height = 2, cw = width / 2;
+        std::vector<BYTE> src(size_t(cw) * height + 1);
+        for (size_t i = 0; i < src.size(); ++i)
+            src[i] = BYTE((i * 2654435761u) >> 13);
+        std::vector<BYTE> out(size_t(width) * height, 0xEE);
+        UpsampleChromaHorizontal(src.data(), out.data(), width, height);
+        for (DWORD row = 0; row < height; ++row)
+        {
+            const BYTE* s = &src[size_t(row) * cw];
+            for (DWORD x = 0; x < width; ++x)
+            {
+                const DWORD i = x / 2;
+                int expected = 128;
+                if (i >= cw)
+                    expected = cw ? s[cw - 1] : 128;
+                else if (x % 2 == 0 || i + 8 >= cw)
+                    expected = s[i];
+                else
+                    expected = (s[i] + s[i + 1] + 1) / 2;
+                ASSERT_EQ(expected, out[size_t(row) * width + x]) << width << " row " << row << " column " << x;
+            }
+        }
+    }
+}
+
 TEST(ColorConvert, BlockConversionLeavesOddEdges)
 {
     const DWORD w = 5, h = 7;
