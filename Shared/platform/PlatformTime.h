@@ -7,10 +7,9 @@ namespace kx
 {
 
 // A counter that only grows, in units of MonotonicFrequency() per second.
+// Both read 0 where the system has no counter to read.
 uint64_t MonotonicTicks();
 uint64_t MonotonicFrequency();
-// Milliseconds on the same clock.
-uint64_t MonotonicMilliseconds();
 
 void SleepMilliseconds(uint32_t ms);
 

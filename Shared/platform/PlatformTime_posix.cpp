@@ -18,11 +18,6 @@ uint64_t MonotonicFrequency()
     return 1000000000u;
 }
 
-uint64_t MonotonicMilliseconds()
-{
-    return MonotonicTicks() / 1000000u;
-}
-
 void SleepMilliseconds(uint32_t ms)
 {
     timespec ts;

@@ -8,23 +8,17 @@ namespace kx
 uint64_t MonotonicTicks()
 {
     LARGE_INTEGER now;
-    ::QueryPerformanceCounter(&now);
+    if (!::QueryPerformanceCounter(&now))
+        return 0;
     return static_cast<uint64_t>(now.QuadPart);
 }
 
 uint64_t MonotonicFrequency()
 {
     LARGE_INTEGER frequency;
-    ::QueryPerformanceFrequency(&frequency);
+    if (!::QueryPerformanceFrequency(&frequency))
+        return 0;
     return static_cast<uint64_t>(frequency.QuadPart);
-}
-
-uint64_t MonotonicMilliseconds()
-{
-    const uint64_t ticks = MonotonicTicks();
-    const uint64_t frequency = MonotonicFrequency();
-    // Split to keep ticks * 1000 from overflowing on long uptimes.
-    return ticks / frequency * 1000 + ticks % frequency * 1000 / frequency;
 }
 
 void SleepMilliseconds(uint32_t ms)

@@ -199,6 +199,6 @@ int CResampler::Produce(BYTE* pDest)
 void CResampler::Free()
 {
     for (auto& out : m_out)
-        out.clear();
+        std::vector<int16_t>().swap(out);
     m_nOutSize = 0;
 }

@@ -84,6 +84,8 @@ public:
     void Free();
     // Output frames of the last Produce.
     int GetOutputCount() const { return m_nOutCount; }
+    // Samples each output array has room for; none once freed.
+    size_t GetOutputCapacity() const { return m_out[0].capacity(); }
 
 private:
     double m_ratio;

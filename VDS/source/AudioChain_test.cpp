@@ -212,4 +212,17 @@ TEST(Resampler, ReturnsNothingWhenTheSourceEnded)
     EXPECT_EQ(resampler.Produce(out.data()), 0);
 }
 
+TEST(Resampler, FreeReleasesTheOutputArrays)
+{
+    CScriptedSource source({});
+    CAudioBuffer in;
+    in.Init(&source, 4096, 10);
+    CResampler resampler(48000.0 / 44100.0, 2, &in);
+    resampler.Init();
+    EXPECT_GE(resampler.GetOutputCapacity(), size_t(48000.0 / 44100.0 * 4096) + 2);
+    resampler.Free();
+    EXPECT_EQ(resampler.GetOutputCapacity(), 0u);
+    EXPECT_EQ(resampler.GetMaxProduce(), 0u);
+}
+
 } // namespace

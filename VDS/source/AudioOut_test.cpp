@@ -65,6 +65,28 @@ TEST(AudioOut, BlockSizeMustBeAMultipleOf16K)
     EXPECT_TRUE(scope.device.GetQueueOrder().empty());
 }
 
+// A format that carries no sound is refused: with blocks of no bytes every
+// write would report success having queued nothing, and without channels or
+// rate the queued sound has no duration.
+TEST(AudioOut, FormatsThatCarryNoSoundAreRefused)
+{
+    struct Case
+    {
+        const char* what;
+        CAudioOutFormat format;
+    } cases[] = {
+        {"blocks of no bytes", {2, 48000, 0}},
+        {"no channels", {0, 48000, 32768}},
+        {"no rate", {2, 0, 32768}},
+    };
+    for (const Case& c : cases)
+    {
+        CaptureScope scope;
+        EXPECT_FALSE(OpenWaveOut(c.format)) << c.what;
+        EXPECT_FALSE(WriteWaveOut(c.format, WaveBlock(0).data())) << c.what;
+    }
+}
+
 TEST(AudioOut, PlaysInOrderAtTheDevicePace)
 {
     CaptureScope scope;

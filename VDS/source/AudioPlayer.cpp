@@ -413,8 +413,9 @@ uint64_t CAudioPlayer::GetHeldBytes()
 
 uint32_t CAudioPlayer::GetMaxProduce() const
 {
-    // A span is cut at 1.5 s; the rounding of the running total adds at most one frame.
-    return (uint32_t(m_nStreamRate) * 3 / 2 + 1) * 4;
+    // A span is cut at 1.5 s; the rounding of the running total adds at most
+    // one frame; at the end of the stream the rest of a decoded frame follows.
+    return (uint32_t(m_nStreamRate) * 3 / 2 + 1 + AC3_FRAME_SAMPLES) * 4;
 }
 
 void CAudioPlayer::DecodeAt(CAudioFrame* f, BYTE* pDest)
@@ -461,7 +462,8 @@ int CAudioPlayer::PlaceTail(BYTE* pDest, int n, uint64_t start, int spf)
     int end = n;
     if (m_bCarry)
     {
-        const int frames = std::min(m_nCarryBytes / 4, cap - end);
+        // A call's room holds its span and one whole frame beyond it.
+        const int frames = m_nCarryBytes / 4;
         memcpy(pDest + size_t(end) * 4, m_carry + m_nCarryOffset, size_t(frames) * 4);
         end += frames;
         m_bCarry = false;
@@ -570,7 +572,9 @@ int CAudioPlayer::Produce(BYTE* pDest)
         m_pQueue->Remove(f);
         f = next;
     }
-    if (ended && m_pQueue && m_pQueue->GetHead())
+    // The frame cut at the span's end may be the stream's last: what did not
+    // fit waits in the carry-over even when nothing is queued behind it.
+    if (ended && (m_bCarry || (m_pQueue && m_pQueue->GetHead())))
         return PlaceTail(pDest, n, start, spf) * 4;
     return n * 4;
 }

@@ -48,6 +48,7 @@ struct Layout
     uint64_t gapAfterSector = 0; // sector after which the clock jumps
     uint64_t gap = 0;
     uint64_t stopAfter = 0; // 0: the whole clip
+    size_t closeAtByte = 0; // the closing pack's clock is the time of this byte of the clip; 0: its end
 };
 
 // 2,000 bytes of the clip per sector, each sector's clock the time of its
@@ -85,7 +86,8 @@ std::vector<BYTE> Mux(const Clip& clip, const Layout& l, uint64_t* pEndTicks = n
         if (l.gap && sector == l.gapAfterSector)
             shift += l.gap;
     }
-    uint64_t end = kBase + shift + uint64_t(double(total) / clip.bytesPerSecond * double(kTicks));
+    const size_t closeAt = l.closeAtByte ? l.closeAtByte : total;
+    uint64_t end = kBase + shift + uint64_t(double(closeAt) / clip.bytesPerSecond * double(kTicks));
     w.Pack(end, 25200);
     w.Packet({0xC7, -1, 0, {0}});
     w.PadSector();
@@ -169,6 +171,28 @@ struct Started
     bool opened = false, started = false;
 };
 
+// Blocks of 8,192 frames through the chain, as the audio thread reads
+// them: on past the end of the stream until the chain holds nothing more.
+std::vector<int16_t> ReadUntilDrained(CAudioPlayer& player, uint64_t* pHeldAtTheEnd = nullptr)
+{
+    std::vector<int16_t> read;
+    for (int blocks = 0; blocks < 100; ++blocks)
+    {
+        BYTE* p = nullptr;
+        const bool more = player.Read(nullptr, &p, 8192);
+        const int16_t* v = reinterpret_cast<const int16_t*>(p);
+        read.insert(read.end(), v, v + 2 * 8192);
+        const uint64_t held = player.GetHeldBytes();
+        if (more)
+            continue;
+        if (pHeldAtTheEnd)
+            *pHeldAtTheEnd = std::max(*pHeldAtTheEnd, held);
+        if (held == 0)
+            break;
+    }
+    return read;
+}
+
 TEST(AudioPlayer, OneSecondOfStreamIs48000FramesWhateverTheSplit)
 {
     KX_REQUIRE_FIXTURE(dir, "audio");
@@ -177,6 +201,10 @@ TEST(AudioPlayer, OneSecondOfStreamIs48000FramesWhateverTheSplit)
     {
         Layout l;
         l.packEvery = packEvery;
+        // Frames that arrive just in time start late after each span's end;
+        // a closing clock 0.1 s after the data keeps the last one inside the
+        // last span, so that no sound follows the time line.
+        l.closeAtByte = clip.bytes.size() + 2400;
         uint64_t endTicks = 0;
         Started s(Mux(clip, l, &endTicks), 0xC0);
         ASSERT_TRUE(s.started);
@@ -249,25 +277,36 @@ TEST(AudioPlayer, SoundStampedPastTheLastClockReferenceIsPlayedOut)
     }
     Started s(Mux(clip, l), 0xC0);
     ASSERT_TRUE(s.started);
-    std::vector<int16_t> read;
     uint64_t heldAtTheEnd = 0;
-    for (int blocks = 0; blocks < 100; ++blocks)
-    {
-        BYTE* p = nullptr;
-        const bool more = s.player.Read(nullptr, &p, 8192);
-        const int16_t* v = reinterpret_cast<const int16_t*>(p);
-        read.insert(read.end(), v, v + 2 * 8192);
-        const uint64_t held = s.player.GetHeldBytes();
-        if (more)
-            continue;
-        heldAtTheEnd = std::max(heldAtTheEnd, held);
-        if (held == 0)
-            break;
-    }
+    std::vector<int16_t> read = ReadUntilDrained(s.player, &heldAtTheEnd);
     EXPECT_GT(heldAtTheEnd, 4u * 8192) << "the chain holds more than a block when the end is met";
     ASSERT_GE(read.size(), expected.size());
     EXPECT_LT(read.size() - expected.size(), 2u * 8192) << "blocks read after the sound had ended";
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), read.begin()));
+    EXPECT_TRUE(std::all_of(read.begin() + long(expected.size()), read.end(), [](int16_t v) { return v == 0; }));
+}
+
+// The closing clock falls inside the last frame, with nothing queued behind
+// it: the part of that frame beyond the last span is played out all the same.
+TEST(AudioPlayer, TheLastFrameIsPlayedWholeWhenItRunsPastTheLastClockReference)
+{
+    KX_REQUIRE_FIXTURE(dir, "audio");
+    Clip clip = LoadClip("l2_48_stereo.mp2", AUDIO_TYPE_MPEG, 24000);
+    Layout l;
+    l.lead = kTicks / 4;
+    // Two sample frames a byte, 6,000 bytes of lead: the closing clock falls
+    // 600 frames into the last frame.
+    l.closeAtByte = clip.frames.back().offset + 6000 + 300;
+    auto expected = DecodeInOrder(clip, AUDIO_TYPE_MPEG);
+    expected.insert(expected.begin(), 48000 / 4 * 2, int16_t(0));
+    Started s(Mux(clip, l), 0xC0);
+    ASSERT_TRUE(s.started);
+    std::vector<int16_t> read = ReadUntilDrained(s.player);
+    ASSERT_GE(read.size(), expected.size());
+    const auto lastFrame = expected.end() - 2 * MPEG_FRAME_SAMPLES;
+    EXPECT_TRUE(std::equal(expected.begin(), lastFrame, read.begin())) << "the frames before the last";
+    EXPECT_TRUE(std::equal(lastFrame, expected.end(), read.begin() + (lastFrame - expected.begin())))
+        << "the last frame";
     EXPECT_TRUE(std::all_of(read.begin() + long(expected.size()), read.end(), [](int16_t v) { return v == 0; }));
 }
 
@@ -390,7 +429,10 @@ TEST(AudioPlayer, ProbingFindsA44100Stream)
     KX_REQUIRE_FIXTURE(dir, "audio");
     Clip clip = LoadClip("l2_44_stereo.mp2", AUDIO_TYPE_MPEG, 16000);
     uint64_t endTicks = 0;
-    auto bytes = Mux(clip, Layout(), &endTicks);
+    Layout l;
+    // 0.1 s after the data, as above.
+    l.closeAtByte = clip.bytes.size() + 1600;
+    auto bytes = Mux(clip, l, &endTicks);
     {
         // Without probing the stream is laid out at 48,000 frames a second.
         Started s(bytes, 0xC0, false);

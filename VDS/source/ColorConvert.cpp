@@ -69,7 +69,22 @@ void PackRows(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD widt
         const BYTE* ur = u + size_t(row) * cw;
         const BYTE* vr = v + size_t(row) * cw;
         BYTE* d = dst + size_t(row) * width * 2;
-        for (DWORD i = 0; i < cw; ++i)
+        DWORD i = 0;
+#if defined(__i386__) || defined(__x86_64__)
+        // Four chroma samples and their eight luma samples at a time.
+        for (; g_bMmx && i + 4 <= cw; i += 4)
+        {
+            int32_t u4, v4;
+            std::memcpy(&u4, ur + i, 4);
+            std::memcpy(&v4, vr + i, 4);
+            const __m64 uv = _mm_unpacklo_pi8(_mm_cvtsi32_si64(u4), _mm_cvtsi32_si64(v4));
+            const __m64 y8 = *reinterpret_cast<const UnalignedM64*>(yr + 2 * i);
+            UnalignedM64* out = reinterpret_cast<UnalignedM64*>(d + 4 * i);
+            out[0] = _mm_unpacklo_pi8(y8, uv);
+            out[1] = _mm_unpackhi_pi8(y8, uv);
+        }
+#endif
+        for (; i < cw; ++i)
         {
             d[4 * i] = yr[2 * i];
             d[4 * i + 1] = ur[i];
@@ -83,6 +98,10 @@ void PackRows(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD widt
             d[2 * width - 1] = cw ? ur[cw - 1] : 128;
         }
     }
+#if defined(__i386__) || defined(__x86_64__)
+    if (g_bMmx)
+        _mm_empty();
+#endif
 }
 
 } // namespace
@@ -211,7 +230,25 @@ void UpsampleChromaHorizontal(const BYTE* src, BYTE* dst, DWORD width, DWORD hei
     {
         const BYTE* s = src + size_t(row) * cw;
         BYTE* d = dst + size_t(row) * width;
-        for (DWORD i = 0; i < cw; ++i)
+        DWORD i = 0;
+#if defined(__i386__) || defined(__x86_64__)
+        // Eight samples at a time while all eight are interpolated.
+        const __m64 zero = _mm_setzero_si64(), one = _mm_set1_pi16(1);
+        for (; g_bMmx && i + 16 <= cw; i += 8)
+        {
+            const __m64 a = *reinterpret_cast<const UnalignedM64*>(s + i);
+            const __m64 b = *reinterpret_cast<const UnalignedM64*>(s + i + 1);
+            const __m64 low =
+                _mm_srli_pi16(_mm_add_pi16(_mm_add_pi16(_mm_unpacklo_pi8(a, zero), _mm_unpacklo_pi8(b, zero)), one), 1);
+            const __m64 high =
+                _mm_srli_pi16(_mm_add_pi16(_mm_add_pi16(_mm_unpackhi_pi8(a, zero), _mm_unpackhi_pi8(b, zero)), one), 1);
+            const __m64 mid = _mm_packs_pu16(low, high);
+            UnalignedM64* out = reinterpret_cast<UnalignedM64*>(d + 2 * i);
+            out[0] = _mm_unpacklo_pi8(a, mid);
+            out[1] = _mm_unpackhi_pi8(a, mid);
+        }
+#endif
+        for (; i < cw; ++i)
         {
             d[2 * i] = s[i];
             // The last eight samples are doubled rather than interpolated.
@@ -220,6 +257,10 @@ void UpsampleChromaHorizontal(const BYTE* src, BYTE* dst, DWORD width, DWORD hei
         if (width % 2)
             d[width - 1] = cw ? s[cw - 1] : 128;
     }
+#if defined(__i386__) || defined(__x86_64__)
+    if (g_bMmx)
+        _mm_empty();
+#endif
 }
 
 void PackYuyvEvenRows(const BYTE* y, const BYTE* u, const BYTE* v, BYTE* dst, DWORD width, DWORD height)

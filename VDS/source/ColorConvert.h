@@ -7,6 +7,13 @@
 
 #include "framework/core/AfxTypes.h"
 
+#if defined(__i386__) || defined(__x86_64__)
+#include <mmintrin.h>
+
+// An MMX register's worth at any byte address.
+typedef __m64 __attribute__((__aligned__(1), __may_alias__)) UnalignedM64;
+#endif
+
 // Two luma rows that share one chroma row to 32-bit RGB (blue, green, red,
 // 0): chroma sample i serves pixels 2i and 2i + 1 of both rows (the two rows
 // may be the same). The table form.

@@ -66,6 +66,71 @@ TEST(ColorConvert, RowsAreStoredBottomUp)
 // pixels, in field form whole groups of four rows: of a 5 x 7 luma plane
 // with 2 x 3 chroma, the progressive form leaves the last column and the
 // seventh row, the field form also rows 4 and 5 (chroma row 2 has no pair).
+// Packed pixels take Y0, U, Y1, V from the planes on every row, however many
+// chroma samples a row has beyond whole groups of four; an odd last pixel
+// takes its Y and the row's last U.
+TEST(ColorConvert, PackingToYuyvTakesEverySampleInOrder)
+{
+    for (DWORD width : {1u, 2u, 7u, 8u, 9u, 16u, 23u, 720u})
+    {
+        const DWORD height = 3, cw = width / 2;
+        std::vector<BYTE> y(size_t(width) * height), u(size_t(cw) * height + 1), v(u.size());
+        for (size_t i = 0; i < y.size(); ++i)
+            y[i] = BYTE(i * 7 + 1);
+        for (size_t i = 0; i < u.size(); ++i)
+        {
+            u[i] = BYTE(i * 13 + 100);
+            v[i] = BYTE(i * 5 + 200);
+        }
+        std::vector<BYTE> packed(size_t(width) * height * 2, 0xEE);
+        PackYuyvEvenRows(y.data(), u.data(), v.data(), packed.data(), width, height);
+        PackYuyvOddRows(y.data(), u.data(), v.data(), packed.data(), width, height);
+        for (DWORD row = 0; row < height; ++row)
+            for (DWORD x = 0; x < width; ++x)
+            {
+                const BYTE* p = &packed[(size_t(row) * width + x) * 2];
+                ASSERT_EQ(y[size_t(row) * width + x], p[0]) << width << " row " << row << " pixel " << x;
+                if (cw == 0)
+                    continue;
+                const DWORD c = x / 2 < cw ? x / 2 : cw - 1;
+                const BYTE chroma = x % 2 && x / 2 < cw ? v[size_t(row) * cw + c] : u[size_t(row) * cw + c];
+                ASSERT_EQ(chroma, p[1]) << width << " row " << row << " pixel " << x;
+            }
+    }
+}
+
+// Across, each chroma sample is followed by the rounded mean of itself and
+// the next one, but for the last eight of a row, which are doubled; an odd
+// last column repeats the row's last sample.
+TEST(ColorConvert, HorizontalUpsamplingInterpolatesAllButTheLastEight)
+{
+    for (DWORD width : {1u, 2u, 16u, 17u, 31u, 32u, 33u, 48u, 50u, 720u})
+    {
+        const DWORD height = 2, cw = width / 2;
+        std::vector<BYTE> src(size_t(cw) * height + 1);
+        for (size_t i = 0; i < src.size(); ++i)
+            src[i] = BYTE((i * 2654435761u) >> 13);
+        std::vector<BYTE> out(size_t(width) * height, 0xEE);
+        UpsampleChromaHorizontal(src.data(), out.data(), width, height);
+        for (DWORD row = 0; row < height; ++row)
+        {
+            const BYTE* s = &src[size_t(row) * cw];
+            for (DWORD x = 0; x < width; ++x)
+            {
+                const DWORD i = x / 2;
+                int expected = 128;
+                if (i >= cw)
+                    expected = cw ? s[cw - 1] : 128;
+                else if (x % 2 == 0 || i + 8 >= cw)
+                    expected = s[i];
+                else
+                    expected = (s[i] + s[i + 1] + 1) / 2;
+                ASSERT_EQ(expected, out[size_t(row) * width + x]) << width << " row " << row << " column " << x;
+            }
+        }
+    }
+}
+
 TEST(ColorConvert, BlockConversionLeavesOddEdges)
 {
     const DWORD w = 5, h = 7;

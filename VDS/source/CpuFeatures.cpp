@@ -171,11 +171,3 @@ BYTE* CAlignedBuffer::Resize(const DWORD& size)
     std::memset(data, 0, m_nCapacity);
     return data;
 }
-
-namespace
-{
-
-// The start-up flags exist before any other initialiser of the engine asks.
-const bool s_bCpuFlagsReady = (InitCpuFlags(), true);
-
-} // namespace

@@ -49,8 +49,8 @@ bool RaisesIllegalInstruction(ProbeInstruction instruction);
 // Answers g_dwCpuFeatures.
 DWORD ProbeSseSupport(ProbeInstruction instruction = ExecuteSseInstruction);
 
-// Sets g_bMmx, g_bMmxExt and g_bSse2 from the processor; runs once among the
-// start-up initialisers, before the IDCT registry is filled.
+// Sets g_bMmx, g_bMmxExt and g_bSse2 from the processor; the start-up of the
+// IDCT registry runs it before the registry is filled.
 void InitCpuFlags();
 
 extern DWORD g_dwCpuFeatures;

@@ -116,13 +116,29 @@ TEST(Deinterlacer, RefusesMismatchesAndConvertsOtherFormats)
     smaller.SetFormat(16, 6, kPicRgb32, 0);
     yuv.SetFormat(16, 8, kPicYuv420, 0);
     target.SetFormat(16, 8, kPicRgb32, 0);
+    for (CVideoPicture* p : {&rgb, &smaller, &yuv, &target})
+        for (DWORD i = 0; i < p->GetImageSize(); ++i)
+            p->GetData()[i] = BYTE(i * 7 + p->GetHeight() + p->GetFormat());
+    auto pixels = [](const CVideoPicture& p) { return std::vector<BYTE>(p.GetData(), p.GetData() + p.GetImageSize()); };
+    const std::vector<BYTE> targetBefore = pixels(target), smallerBefore = pixels(smaller);
+    // A refused picture leaves the target as it was: the caller shows the
+    // source another way.
     EXPECT_FALSE(deinterlacer.Process(&rgb, &target)); // not initialised
     deinterlacer.Init(16, 6, kPicRgb32, 1, 20);
     EXPECT_FALSE(deinterlacer.Process(&rgb, &target)); // other size than Init's
-    EXPECT_TRUE(deinterlacer.Process(&smaller, &smaller) == false);
+    EXPECT_FALSE(deinterlacer.Process(&smaller, &smaller));
+    EXPECT_EQ(smallerBefore, pixels(smaller)) << "filtered in place";
     EXPECT_FALSE(deinterlacer.Process(&yuv, &target));
     EXPECT_FALSE(deinterlacer.Process(&rgb, &smaller));
     EXPECT_FALSE(deinterlacer.Process(nullptr, &target));
+    EXPECT_EQ(targetBefore, pixels(target));
+    EXPECT_EQ(smallerBefore, pixels(smaller)) << "a target of another size";
+    deinterlacer.Init(16, 8, kPicYuv420, 1, 20);
+    CVideoPicture yuvSmaller;
+    yuvSmaller.SetFormat(16, 4, kPicYuv420, 0);
+    const std::vector<BYTE> yuvSmallerBefore = pixels(yuvSmaller);
+    EXPECT_FALSE(deinterlacer.Process(&yuv, &yuvSmaller));
+    EXPECT_EQ(yuvSmallerBefore, pixels(yuvSmaller)) << "a smaller target of the same format";
     deinterlacer.Free();
     EXPECT_FALSE(deinterlacer.IsInitialised());
 

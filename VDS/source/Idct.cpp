@@ -66,20 +66,27 @@ CGrowArray<IdctDescriptor>& IdctRegistry()
     return registry;
 }
 
-// At start-up: the registry, the exit hook, then the built-in descriptors in
-// their order. The decoder reads g_pfnIdct, so this file is always linked.
+// At start-up: the registry, the exit hook, then the processor's flags and
+// the built-in descriptors in their order. The decoder reads g_pfnIdct, so
+// this file is always linked.
 struct StartupRegistration
 {
     StartupRegistration()
     {
         IdctRegistry();
         std::atexit(RunInstalledCleanup);
-        for (const IdctDescriptor& d : g_builtinIdcts)
-            RegisterIdct(&d);
+        RegisterIdctsAtStartUp(IdctRegistry());
     }
 } s_startupRegistration;
 
 } // namespace
+
+void RegisterIdctsAtStartUp(CGrowArray<IdctDescriptor>& registry)
+{
+    InitCpuFlags();
+    for (const IdctDescriptor& d : g_builtinIdcts)
+        RegisterIdct(registry, &d, GetCpuFeatures());
+}
 
 bool RegisterIdct(const IdctDescriptor* descriptor)
 {

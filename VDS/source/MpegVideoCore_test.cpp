@@ -153,7 +153,7 @@ TEST(MpegVideoCore, PictureTakesTheTimeOfThePacketFourBytesPastItsStartCode)
         uint64_t pts;
     } cases[] = {
         {0, 2000},  // the start code opens the second packet
-        {2, 1000},  // across the two packets
+        {2, 0},     // across the two packets
         {4, 0},     // the code ends the first packet
         {6, 0},     // 2 bytes follow it there
         {7, 0},     // 3 bytes
@@ -827,4 +827,57 @@ TEST(MpegVideoCore, DamagedSlicesAndMotionTypesAreReportedAndSkipped)
             ASSERT_EQ(p[y * 32 + x], expected) << "x " << x << " y " << y;
         }
 }
+
+// A macroblock of a P picture predicted from the I picture without motion.
+void StillMacroblock(BitWriter& w)
+{
+    w.Code("001"); // motion compensated, not coded
+    w.Put(2, 2);   // frame motion
+    w.Code("1");   // vector (0, 0)
+    w.Code("1");
 }
+
+// Slices of a P picture 32 x 32 that reach the end of the picture: one that
+// begins below it, one whose increment runs past it. Either way the picture
+// ends there: the macroblocks skipped up to the end are predicted, and a
+// slice after it is not decoded, its area keeping what the store held.
+TEST(MpegVideoCore, ASliceThatReachesTheEndOfThePictureEndsIt)
+{
+    struct Case
+    {
+        const char* name;
+        int firstRow;          // of the slice that reaches the end
+        bool bPredicted[2][2]; // [row][column] of the macroblocks
+    } cases[] = {
+        {"a slice below the picture", 5, {{false, false}, {false, false}}},
+        {"an increment past the picture", 2, {{false, false}, {true, true}}},
+    };
+    for (const Case& c : cases)
+    {
+        BitWriter w;
+        FieldIntraThen(w, 2, true, MPEG_PICTURE_P);
+        SliceStart(w, c.firstRow);
+        w.Code("1"); // macroblock_address_increment 1
+        StillMacroblock(w);
+        w.Code("010"); // macroblock_address_increment 3: past the last address
+        StillMacroblock(w);
+        SliceStart(w, 1);
+        w.Code("1");
+        StillMacroblock(w);
+        w.StartCode(0xB7);
+        PacketCore core;
+        core.Add(w.bytes);
+        std::vector<BYTE> stores;
+        ASSERT_NO_FATAL_FAILURE(DecodeTwoPictures(core, 32, 32, MPEG_PICTURE_P, stores));
+        const BYTE* p = &stores[size_t(core.GetDecodedStore()) * 32 * 32 * 3 / 2];
+        const int top[2] = {100, 140}, bottom[2] = {60, 180};
+        for (int y = 0; y < 32; y++)
+            for (int x = 0; x < 32; x++)
+            {
+                const int* field = y % 2 == 0 ? top : bottom;
+                const int expected = c.bPredicted[y / 16][x / 16] ? field[(x % 16) / 8] : 0;
+                ASSERT_EQ(p[y * 32 + x], expected) << c.name << ": x " << x << " y " << y;
+            }
+    }
+}
+} // namespace

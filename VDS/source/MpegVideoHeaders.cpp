@@ -189,9 +189,10 @@ void CMpegVideoCore::ReadPictureHeader()
 {
     // The picture takes the time stamp of the packet that holds its start
     // code when at least 4 bytes follow the code there; a code that ends in
-    // the last 4 bytes of a packet takes none. A code split between two
-    // packets began in the first, whose time stamp is the picture's (the
-    // second's belongs to the next picture that starts in it).
+    // the last 4 bytes of a packet takes none, and so does a code split
+    // between two packets (the second's stamp belongs to the next picture
+    // that starts in it). A code the reader's window has already left behind
+    // lies wholly in the packet before.
     uint64_t nPts = 0, nScr = 0;
     const ptrdiff_t end = GetBufferPosition(); // below 4: in the buffer before
     m_nPictureStartSerial = m_nBufferSerial;
@@ -202,7 +203,7 @@ void CMpegVideoCore::ReadPictureHeader()
         nScr = m_nPacketScr;
         m_nPacketPts = 0;
     }
-    else if (end <= -4 || (end > 0 && end < 4))
+    else if (end <= -4)
     {
         nPts = m_nPreviousPacketPts;
         nScr = m_nPreviousPacketScr;

@@ -140,12 +140,9 @@ int CMpegVideoCore::DecodeSlice(int nLimit)
         std::printf("start_of_slice(): MBAinc unsuccessful\n");
         return 0;
     }
-    int nRows = m_nPictureStructure == MPEG_FRAME_PICTURE ? m_nMbHeight : m_nMbHeight / 2;
-    if (nRow >= nRows)
-        return 0; // a slice below the stores: the next one may still fit
+    // A slice that begins at or past the last address, below the stores
+    // included, ends the picture in the loop's first test.
     int nAddress = nRow * m_nMbWidth + inc - 1;
-    if (nAddress >= nLimit)
-        return 0;
 
     int dcReset = 1 << (7 + m_nIntraDcPrecision);
     m_dcPred[0] = m_dcPred[1] = m_dcPred[2] = dcReset;
@@ -161,8 +158,6 @@ int CMpegVideoCore::DecodeSlice(int nLimit)
                 return 0;
             inc = GetMacroblockAddressIncrement();
             if (m_bFault)
-                return 0;
-            if (nAddress + inc - 1 >= nLimit)
                 return 0;
         }
         if (inc == 1)

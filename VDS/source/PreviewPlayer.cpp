@@ -346,14 +346,17 @@ void CAudioThread::Send(int32_t code)
 
 void CAudioThread::StopPlaying(bool bResetDevice)
 {
-    if (m_nState != kStopped)
+    // The player passes this stop on only while the video is not playing,
+    // and the video's only while the sound is not: each thread shows itself
+    // stopped before its event, or two that end together could each see the
+    // other still playing and the stop would reach nobody.
+    if (m_nState.exchange(kStopped) != kStopped)
     {
         m_player.Stop();
         Send(kPlayerStopped);
     }
     if (bResetDevice && m_bDevice)
         ResetWaveOut();
-    m_nState = kStopped;
 }
 
 void CAudioThread::Handle(const Message& message)
@@ -362,13 +365,8 @@ void CAudioThread::Handle(const Message& message)
     {
     case kQuit: StopPlaying(false); break;
     case kAudioSeek:
-        if (m_nState != kStopped)
-        {
-            m_player.Stop();
-            Send(kPlayerStopped);
-        }
+        StopPlaying(false);
         m_player.GetDemuxer().Seek(message.parameter);
-        m_nState = kStopped;
         break;
     case kAudioResume:
     {
@@ -466,13 +464,9 @@ uint32_t CAudioThread::Run()
                     m_bDevice = false;
             }
         }
+        // The device plays out what it has queued: no reset here.
         if (last)
-        {
-            // The device plays out what it has queued: no reset here.
-            m_player.Stop();
-            Send(kPlayerStopped);
-            m_nState = kStopped;
-        }
+            StopPlaying(false);
     }
 }
 

@@ -226,6 +226,51 @@ TEST(AudioThread, MeteringMeasuresTheSoundHeldAtTheEnd)
     EXPECT_EQ(tone, MeterToTheEnd(stream, kLayer2));
 }
 
+// A device that takes every block at once, so a stream plays to its end
+// as fast as it decodes.
+class SwallowingAudioDevice : public CAudioDevice
+{
+public:
+    BOOL Open(const CAudioOutFormat&) override { return TRUE; }
+    void Reset() override {}
+    DWORD GetLatency(const CAudioOutFormat&) override { return 0; }
+    BOOL Write(const CAudioOutFormat&, const BYTE*) override { return TRUE; }
+    void Close() override {}
+};
+
+// The player passes one thread's stop on only while the other thread is not
+// playing. When the video and the sound end together, each stop must find
+// its own thread stopped already, or each could see the other still playing
+// and the client would never hear that playback stopped.
+TEST(AudioThread, ItsStopEventFindsItStoppedAlready)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    SwallowingAudioDevice device;
+    DeviceScope scope(&device);
+    kxtest::SectorExtentStream stream(Vob("pal1", 1));
+    CPlaybackClock clock(1);
+    CAudioThread audio;
+    struct StateAtStop : CPlayerCallbackBase
+    {
+        CAudioThread* thread = nullptr;
+        std::atomic<int32_t> state{-1};
+        int64_t Invoke(const CPlayerEvent* event) override
+        {
+            if (event->code == kPlayerStopped)
+                state = thread->GetState();
+            return 0;
+        }
+    } client;
+    client.thread = &audio;
+    audio.SetCallback(&clock, &client);
+    ASSERT_TRUE(audio.Open(&stream));
+    audio.SetStream(&kAc3);
+    audio.Resume();
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return client.state != -1; })) << "the stop at the end of the sound";
+    EXPECT_EQ(CAudioThread::kStopped, client.state);
+    audio.Open(nullptr);
+}
+
 TEST(PreviewPlayer, EventSequencesWhileIdleAndOnClose)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");

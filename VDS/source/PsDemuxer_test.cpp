@@ -180,6 +180,32 @@ TEST(PsDemuxer, DamagedPacketsResumeAtTheNextPack)
     }
 }
 
+// A start code below the program end code belongs inside video data, not
+// between packets: read as a packet with a length, a stray one would
+// swallow up to 64 KB of the packs after it. The reader goes on at the next
+// pack instead.
+TEST(PsDemuxer, StrayVideoStartCodeResumesAtTheNextPack)
+{
+    for (int id : {0x00, 0x01, 0xB3, 0xB8})
+    {
+        ProgramStreamWriter w;
+        w.Pack(0, kMux);
+        w.Packet({0xE0, -1, 0, Bytes({1})});
+        w.Put(Bytes({0, 0, 1, id, 0xFF, 0xFF}));
+        while (w.Position() % 2048)
+            w.Put(0);
+        for (int k = 2; k <= 4; ++k)
+            w.Sector(uint64_t(k) * 3000, kMux, {0xE0, -1, 0, Bytes({k})});
+        MemoryByteStream stream(w.Bytes());
+        CPsDemuxer d;
+        d.Attach(&stream);
+        std::vector<Read> all = ReadAll(d, false);
+        ASSERT_EQ(4u, all.size()) << "stray id " << id;
+        for (int k = 1; k <= 4; ++k)
+            EXPECT_EQ(Bytes({k}), all[size_t(k - 1)].payload) << "stray id " << id;
+    }
+}
+
 // The program end code has no length field: the pack after it reads on.
 TEST(PsDemuxer, ProgramEndCodeBeforeTheNextPack)
 {

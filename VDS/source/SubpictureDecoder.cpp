@@ -11,9 +11,6 @@ inline DWORD Be16(const BYTE* p)
     return DWORD(p[0]) << 8 | p[1];
 }
 
-// The largest display area a DVD picture has room for.
-const int32_t kMaxAreaWidth = 720;
-const int32_t kMaxAreaHeight = 576;
 // Visited control sequences a unit may have; more mark it damaged.
 const int kMaxSequences = 255;
 }
@@ -101,7 +98,10 @@ int CSubpictureUnit::Parse(const BYTE* data, DWORD length, int32_t baseTime)
                 const BYTE* b = data + p;
                 int32_t x1 = b[0] << 4 | b[1] >> 4, x2 = (b[1] & 15) << 8 | b[2];
                 int32_t y1 = b[3] << 4 | b[4] >> 4, y2 = (b[4] & 15) << 8 | b[5];
-                if (x2 < x1 || y2 < y1 || x2 - x1 + 1 > kMaxAreaWidth || y2 - y1 + 1 > kMaxAreaHeight)
+                // An inverted area has no size to hold its pixels. One larger
+                // than the picture is cropped to its visible pixels, and the
+                // overlay is drawn only on a picture it fits.
+                if (x2 < x1 || y2 < y1)
                     return -1;
                 x = x1;
                 y = y1;
@@ -121,8 +121,10 @@ int CSubpictureUnit::Parse(const BYTE* data, DWORD length, int32_t baseTime)
             {
                 if (p + 2 > length)
                     return -1;
+                // The size counts its own two bytes; a smaller one leaves
+                // them to be read as commands.
                 DWORD size = Be16(data + p);
-                if (size < 2 || p + size > length)
+                if (p + size > length)
                     return -1;
                 p += size;
                 break;

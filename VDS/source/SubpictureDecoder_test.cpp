@@ -21,7 +21,13 @@ class UnitWriter
 public:
     UnitWriter(int width, int height, BYTE fill) : w(width), h(height), pixels(size_t(width) * height, fill) {}
 
-    void Set(int x, int y, BYTE v) { pixels[size_t(y) * w + x] = v; }
+    // Columns x0..x1 of rows y0..y1.
+    void Fill(int x0, int x1, int y0, int y1, BYTE v)
+    {
+        for (int y = y0; y <= y1; y++)
+            for (int x = x0; x <= x1; x++)
+                pixels[size_t(y) * w + x] = v;
+    }
 
     // sequences: each the delay and its commands (without 0xFF); next
     // pointers chain them, the last pointing to itself unless nextOverride
@@ -137,9 +143,7 @@ TEST(SubpictureUnit, ParsesTimesColoursAlphaAndCropsToEvenSizes)
 {
     // Visible pixels in columns 5..305 and rows 3..43 of a 400 x 60 area.
     UnitWriter writer(400, 60, 0);
-    for (int y = 3; y <= 43; y++)
-        for (int x = 5; x <= 305; x++)
-            writer.Set(x, y, 1);
+    writer.Fill(5, 305, 3, 43, 1);
     std::vector<BYTE> bytes = SimpleUnit(writer);
     CSubpictureUnit unit;
     ASSERT_EQ(unit.Parse(bytes.data(), DWORD(bytes.size()), 2000), 1);
@@ -166,6 +170,23 @@ TEST(SubpictureUnit, ParsesTimesColoursAlphaAndCropsToEvenSizes)
     EXPECT_EQ(p.pU[1 * 302 + 1], 60);
     EXPECT_EQ(p.pA[1 * 302 + 1], 255);
     EXPECT_EQ(p.pA[0], 0);
+}
+
+// The area may be wider than any picture: the unit is cropped to its visible
+// pixels, and only a picture it fits is drawn on.
+TEST(SubpictureUnit, AnAreaWiderThanAPictureIsCroppedToItsVisiblePixels)
+{
+    UnitWriter writer(800, 8, 0);
+    writer.Fill(10, 29, 0, 7, 1);
+    std::vector<BYTE> bytes = SimpleUnit(writer);
+    CSubpictureUnit unit;
+    ASSERT_EQ(unit.Parse(bytes.data(), DWORD(bytes.size()), 0), 1);
+    EXPECT_EQ(unit.width, 800);
+    BYTE palette[16][4] = {};
+    unit.BuildPicture(palette);
+    EXPECT_EQ(unit.x, 110);
+    EXPECT_EQ(unit.width, 20);
+    EXPECT_EQ(unit.height, 8);
 }
 
 TEST(SubpictureUnit, FullyTransparentUnitIsCroppedToNothing)
@@ -201,6 +222,9 @@ TEST(SubpictureUnit, DamagedUnitsAreRefused)
         {"no stop command", writer.Build({{0, setup}}), -1},
         {"area with x2 < x1", writer.Build({{0, Join({Area(115, 100, 50, 57), {2}, setup})}}), -1},
         {"area with y2 < y1", writer.Build({{0, Join({Area(100, 115, 57, 50), {2}, setup})}}), -1},
+        // The size of command 7 counts its own two bytes; one of 0 leaves
+        // them to be read as commands (two start commands here).
+        {"colour and contrast change of size 0", writer.Build({{0, Join({{7, 0, 0}, setup})}, {10, {2}}}), 1},
         {"a loop back to the first sequence", writer.Build({{0, setup}, {10, {0}}, {20, {2}}}, {1, 0, -1}), -1},
         {"256 sequences", writer.Build(many), -1},
         {"255 sequences", writer.Build(enough), 1},

@@ -8,6 +8,31 @@
 namespace
 {
 
+// A whole image: the bytes beyond the last whole 64-byte block first, one by
+// one, then the blocks eight MMX registers at a time.
+void CopyImage(BYTE* dst, const BYTE* src, size_t bytes)
+{
+    const size_t head = bytes % 64;
+    for (size_t i = 0; i < head; ++i)
+        dst[i] = src[i];
+#if defined(__i386__) || defined(__x86_64__)
+    if (g_bMmx)
+    {
+        for (size_t i = head; i < bytes; i += 64)
+        {
+            const UnalignedM64* s = reinterpret_cast<const UnalignedM64*>(src + i);
+            UnalignedM64* d = reinterpret_cast<UnalignedM64*>(dst + i);
+            const __m64 r0 = s[0], r1 = s[1], r2 = s[2], r3 = s[3], r4 = s[4], r5 = s[5], r6 = s[6], r7 = s[7];
+            d[0] = r0, d[1] = r1, d[2] = r2, d[3] = r3, d[4] = r4, d[5] = r5, d[6] = r6, d[7] = r7;
+        }
+        // Leave the floating-point registers usable.
+        _mm_empty();
+        return;
+    }
+#endif
+    std::memcpy(dst + head, src + head, bytes - head);
+}
+
 // Bytes per row of the packed layouts and of the Y plane.
 DWORD StrideOf(DWORD width, DWORD format)
 {
@@ -231,7 +256,7 @@ void CVideoPicture::Convert(const CVideoPicture& source)
     switch (m_nFormat << 16 | source.m_nFormat)
     {
     case kPicRgb32 << 16 | kPicRgb32:
-    case kPicYuv420 << 16 | kPicYuv420: std::memmove(dst, src, GetImageSize()); break;
+    case kPicYuv420 << 16 | kPicYuv420: CopyImage(dst, src, GetImageSize()); break;
     case kPicRgb32 << 16 | kPicYuv420:
         // Luma row j goes to row h - 1 - j, also for an odd height.
         ConvertYuvToRgb32(s.pY, s.pU, s.pV, dst + size_t(h % 2) * m_nStride, m_nStride, s.chromaWidth, s.chromaHeight,

@@ -313,4 +313,26 @@ TEST(VideoPicture, UnsupportedConversionCopiesOnlyFlagsAndCodingType)
     }
 }
 
+// A copy to the own format moves every byte, whatever part of the image
+// falls outside whole blocks of 64 bytes.
+TEST(VideoPicture, CopyToTheOwnFormatMovesEveryByte)
+{
+    const struct
+    {
+        DWORD width, height, format;
+    } cases[] = {{4, 4, kPicYuv420},   {2, 2, kPicRgb32},  {4, 4, kPicRgb32},      {6, 6, kPicYuv420},
+                 {10, 10, kPicYuv420}, {26, 2, kPicRgb32}, {720, 576, kPicYuv420}, {17, 3, kPicRgb32}};
+    for (const auto& c : cases)
+    {
+        CVideoPicture from, to;
+        from.SetFormat(c.width, c.height, c.format, kPicProgressive);
+        to.SetFormat(c.width, c.height, c.format, kPicProgressive);
+        for (DWORD i = 0; i < from.GetImageSize(); ++i)
+            from.GetData()[i] = BYTE(i * 31 + i / 256);
+        to.Convert(from);
+        EXPECT_EQ(0, std::memcmp(from.GetData(), to.GetData(), from.GetImageSize()))
+            << c.width << "x" << c.height << " format " << c.format;
+    }
+}
+
 } // namespace
