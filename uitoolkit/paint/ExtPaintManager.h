@@ -172,8 +172,8 @@ public:
     virtual bool PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam);
     virtual bool PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
     virtual bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
-    // A control bar's client background: the face colour, or for a tool bar
-    // that asks for it the background inherited from its ancestors.
+    // A control bar's client background: for a tool bar the theme's tool-bar
+    // background, for any other pane the face colour.
     bool PaintControlBarClientArea(CDC& dc, const RECT& rc, CExtControlBar* pBar, LPARAM lParam);
     virtual void OnSysColorChange();
     virtual void OnSettingChange(WPARAM wParam, LPARAM lParam);

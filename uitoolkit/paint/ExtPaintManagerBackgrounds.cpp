@@ -353,8 +353,15 @@ bool CExtPaintManager::PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* 
 
 bool CExtPaintManager::PaintControlBarClientArea(CDC& dc, const RECT& rc, CExtControlBar* pBar, LPARAM lParam)
 {
-    // Every theme paints bar clients alike; only tool bars differ, by option.
-    return CExtPaintManager::PaintToolBarBackground(dc, rc, ToolBarOf(pBar), lParam);
+    // A tool bar's client is its piece of the theme's tool-bar background,
+    // so that it continues the gripper's gradient; other panes show the face.
+    if (CExtToolControlBar* pToolBar = ToolBarOf(pBar); pToolBar != nullptr)
+        return PaintToolBarBackground(dc, rc, pToolBar, lParam);
+    const CRect r(rc);
+    if (!IsVisibleRect(dc, r))
+        return false;
+    dc.FillSolidRect(&r, GetColor(TC_FACE_NORMAL, pBar, lParam));
+    return true;
 }
 
 bool CExtPaintManagerOffice2003::PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
