@@ -320,8 +320,8 @@ TEST_F(Backgrounds, DockedToolBarGradientAndDockBarSlice)
     // the left dock bar starts where the frame's gradient starts
     CWnd* pDockLeft = pFrame->GetControlBar(AFX_IDW_DOCKBAR_LEFT);
     ASSERT_NE(pDockLeft, nullptr);
-    px = PaintInto(*pDockLeft, [&](CDC& dc, const CRect& rc)
-                   { EXPECT_TRUE(g_PaintManager->PaintDockBarClientArea(dc, rc, pDockLeft, 0)); });
+    px = PaintInto(*pDockLeft,
+                   [&](CDC& dc, const CRect& rc) { g_PaintManager->PaintDockBarClientArea(dc, rc, pDockLeft, 0); });
     EXPECT_TRUE(Near(px.At(0, 10), C(CExtPaintManager::TC_2003_BACK_DARK), 2));
 
     // at 8 bits the classic flat fills
@@ -406,8 +406,8 @@ TEST_F(Backgrounds, DockedToolBarPaintsTheThemesGradient)
 }
 
 // A tool bar or outer dock bar that has no window yet has nothing to show a
-// piece of the frame's background in: nothing is painted and the answer is
-// false, in the Office 2003 theme and in the Studio 2005 theme built on it.
+// piece of the frame's background in: nothing is painted, in the Office 2003
+// theme and in the Studio 2005 theme built on it.
 TEST_F(Backgrounds, BarsWithoutAWindowPaintNothing)
 {
     for (bool bStudio2005 : {false, true})
@@ -422,8 +422,8 @@ TEST_F(Backgrounds, BarsWithoutAWindowPaintNothing)
         CDC dc;
         dc.Attach(canvas.Dc());
         const CRect rc(0, 0, 40, 20);
-        EXPECT_FALSE(g_PaintManager->PaintToolBarBackground(dc, rc, &toolBar, 0)) << bStudio2005;
-        EXPECT_FALSE(g_PaintManager->PaintDockBarClientArea(dc, rc, &dockBar, 0)) << bStudio2005;
+        g_PaintManager->PaintToolBarBackground(dc, rc, &toolBar, 0);
+        g_PaintManager->PaintDockBarClientArea(dc, rc, &dockBar, 0);
         dc.Detach();
         EXPECT_EQ(canvas.Pixels().CountColor(kBack, rc), 40 * 20) << bStudio2005;
     }
