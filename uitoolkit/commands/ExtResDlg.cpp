@@ -249,7 +249,19 @@ CExtResDlg::CExtResDlg(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate
 {
 }
 
-CExtResDlg::~CExtResDlg() = default;
+CExtResDlg::~CExtResDlg()
+{
+    FreePreparedTemplate();
+}
+
+void CExtResDlg::FreePreparedTemplate()
+{
+    if (m_hPreparedTemplate == nullptr)
+        return;
+    ::GlobalUnlock(m_hPreparedTemplate);
+    ::GlobalFree(m_hPreparedTemplate);
+    m_hPreparedTemplate = nullptr;
+}
 
 INT_PTR CExtResDlg::DoModal()
 {
@@ -270,7 +282,7 @@ BOOL CExtResDlg::OnInitDialog()
     return bResult;
 }
 
-HGLOBAL CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate)
+const DLGTEMPLATE* CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate)
 {
     LPVOID pSource = const_cast<DLGTEMPLATE*>(pTemplate);
     HGLOBAL hCopy = g_ResourceManager->HandleDialogRequest(pSource, this, false, 0);
@@ -278,7 +290,17 @@ HGLOBAL CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate)
         hCopy = static_cast<HGLOBAL>(g_PaintManager->HandleDialogRequest(pSource, this, false, 0));
     if (hCopy == nullptr)
         hCopy = AdjustDialogTemplateFont(pTemplate);
-    return hCopy;
+    if (hCopy == nullptr)
+        return pTemplate;
+    const void* pCopy = ::GlobalLock(hCopy);
+    if (pCopy == nullptr)
+    {
+        ::GlobalFree(hCopy);
+        return pTemplate;
+    }
+    FreePreparedTemplate();
+    m_hPreparedTemplate = hCopy;
+    return static_cast<const DLGTEMPLATE*>(pCopy);
 }
 
 INT_PTR CExtResDlg::RunModalDialog()
@@ -337,17 +359,10 @@ BOOL CExtResDlg::CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HWND hWndParent,
 {
     if (lpTemplate == nullptr)
         return FALSE;
+    lpTemplate = PrepareTemplate(lpTemplate);
+    if (lpTemplate == nullptr)
+        return FALSE;
     UINT cbTemplate = TemplateSize(lpTemplate);
-    // The prepared copy must outlive the making of the window only.
-    const HGLOBAL hPrepared = PrepareTemplate(lpTemplate);
-    if (hPrepared != nullptr)
-    {
-        if (const void* pPrepared = ::GlobalLock(hPrepared))
-        {
-            lpTemplate = static_cast<LPCDLGTEMPLATEA>(pPrepared);
-            cbTemplate = static_cast<UINT>(::GlobalSize(hPrepared));
-        }
-    }
     if (hModule == nullptr)
         hModule = AfxGetInstanceHandle();
 
@@ -378,11 +393,8 @@ BOOL CExtResDlg::CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HWND hWndParent,
     HWND hWnd = ::CreateDialogIndirectParamA(hModule, lpTemplate, hWndParent, &AfxDlgProc, 0);
     if (!AfxUnhookWindowCreate() && hWnd != nullptr)
         ::DestroyWindow(hWnd); // never attached: nothing of ours was made
-    if (hPrepared != nullptr)
-    {
-        ::GlobalUnlock(hPrepared);
-        ::GlobalFree(hPrepared);
-    }
+    // the prepared copy had to outlive the making of the window only
+    FreePreparedTemplate();
 
     const bool bEndedItself = (m_nFlags & WF_CONTINUEMODAL) == 0;
     if (m_hWnd != nullptr && bEndedItself)
@@ -434,10 +446,11 @@ void CExtResPP::CommonConstruct(UINT nIDTemplate, UINT nIDCaption)
     m_psp.pfnDlgProc = &AfxDlgProc;
     m_psp.lParam = reinterpret_cast<LPARAM>(this);
     m_psp.pfnCallback = &PropPageCreateCallback;
-    // A caption that cannot be loaded would blank the tab; the template's own
-    // caption names the page then.
-    if (nIDCaption != 0 && g_ResourceManager->LoadString(m_strCaption, nIDCaption))
+    if (nIDCaption != 0)
     {
+        // a missing string leaves the tab blank rather than an older title
+        if (!g_ResourceManager->LoadString(m_strCaption, nIDCaption))
+            m_strCaption.Empty();
         m_psp.pszTitle = m_strCaption;
         m_psp.dwFlags |= PSP_USETITLE;
     }
