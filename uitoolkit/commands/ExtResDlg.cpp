@@ -71,6 +71,16 @@ WORD ReadWord(const BYTE* p)
     return w;
 }
 
+// Template copies stay locked while they are in use.
+void FreeLockedCopy(HGLOBAL& hCopy)
+{
+    if (hCopy == nullptr)
+        return;
+    ::GlobalUnlock(hCopy);
+    ::GlobalFree(hCopy);
+    hCopy = nullptr;
+}
+
 } // namespace
 
 // ---- free operations ----
@@ -256,11 +266,7 @@ CExtResDlg::~CExtResDlg()
 
 void CExtResDlg::FreePreparedTemplate()
 {
-    if (m_hPreparedTemplate == nullptr)
-        return;
-    ::GlobalUnlock(m_hPreparedTemplate);
-    ::GlobalFree(m_hPreparedTemplate);
-    m_hPreparedTemplate = nullptr;
+    FreeLockedCopy(m_hPreparedTemplate);
 }
 
 INT_PTR CExtResDlg::DoModal()
@@ -426,11 +432,7 @@ CExtResPP::~CExtResPP()
 
 void CExtResPP::FreePageTemplateCopy()
 {
-    if (m_hPageTemplateCopy == nullptr)
-        return;
-    ::GlobalUnlock(m_hPageTemplateCopy);
-    ::GlobalFree(m_hPageTemplateCopy);
-    m_hPageTemplateCopy = nullptr;
+    FreeLockedCopy(m_hPageTemplateCopy);
 }
 
 void CExtResPP::CommonConstruct(UINT nIDTemplate, UINT nIDCaption)
