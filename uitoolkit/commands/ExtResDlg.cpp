@@ -71,6 +71,16 @@ WORD ReadWord(const BYTE* p)
     return w;
 }
 
+// Template copies stay locked while they are in use.
+void FreeLockedCopy(HGLOBAL& hCopy)
+{
+    if (hCopy == nullptr)
+        return;
+    ::GlobalUnlock(hCopy);
+    ::GlobalFree(hCopy);
+    hCopy = nullptr;
+}
+
 } // namespace
 
 // ---- free operations ----
@@ -249,7 +259,15 @@ CExtResDlg::CExtResDlg(UINT nIDTemplate, CWnd* pParentWnd) : CDialog(nIDTemplate
 {
 }
 
-CExtResDlg::~CExtResDlg() = default;
+CExtResDlg::~CExtResDlg()
+{
+    FreePreparedTemplate();
+}
+
+void CExtResDlg::FreePreparedTemplate()
+{
+    FreeLockedCopy(m_hPreparedTemplate);
+}
 
 INT_PTR CExtResDlg::DoModal()
 {
@@ -270,7 +288,7 @@ BOOL CExtResDlg::OnInitDialog()
     return bResult;
 }
 
-HGLOBAL CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate)
+const DLGTEMPLATE* CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate)
 {
     LPVOID pSource = const_cast<DLGTEMPLATE*>(pTemplate);
     HGLOBAL hCopy = g_ResourceManager->HandleDialogRequest(pSource, this, false, 0);
@@ -278,7 +296,17 @@ HGLOBAL CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate)
         hCopy = static_cast<HGLOBAL>(g_PaintManager->HandleDialogRequest(pSource, this, false, 0));
     if (hCopy == nullptr)
         hCopy = AdjustDialogTemplateFont(pTemplate);
-    return hCopy;
+    if (hCopy == nullptr)
+        return pTemplate;
+    const void* pCopy = ::GlobalLock(hCopy);
+    if (pCopy == nullptr)
+    {
+        ::GlobalFree(hCopy);
+        return pTemplate;
+    }
+    FreePreparedTemplate();
+    m_hPreparedTemplate = hCopy;
+    return static_cast<const DLGTEMPLATE*>(pCopy);
 }
 
 INT_PTR CExtResDlg::RunModalDialog()
@@ -337,17 +365,10 @@ BOOL CExtResDlg::CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HWND hWndParent,
 {
     if (lpTemplate == nullptr)
         return FALSE;
+    lpTemplate = PrepareTemplate(lpTemplate);
+    if (lpTemplate == nullptr)
+        return FALSE;
     UINT cbTemplate = TemplateSize(lpTemplate);
-    // The prepared copy must outlive the making of the window only.
-    const HGLOBAL hPrepared = PrepareTemplate(lpTemplate);
-    if (hPrepared != nullptr)
-    {
-        if (const void* pPrepared = ::GlobalLock(hPrepared))
-        {
-            lpTemplate = static_cast<LPCDLGTEMPLATEA>(pPrepared);
-            cbTemplate = static_cast<UINT>(::GlobalSize(hPrepared));
-        }
-    }
     if (hModule == nullptr)
         hModule = AfxGetInstanceHandle();
 
@@ -378,11 +399,8 @@ BOOL CExtResDlg::CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HWND hWndParent,
     HWND hWnd = ::CreateDialogIndirectParamA(hModule, lpTemplate, hWndParent, &AfxDlgProc, 0);
     if (!AfxUnhookWindowCreate() && hWnd != nullptr)
         ::DestroyWindow(hWnd); // never attached: nothing of ours was made
-    if (hPrepared != nullptr)
-    {
-        ::GlobalUnlock(hPrepared);
-        ::GlobalFree(hPrepared);
-    }
+    // the prepared copy had to outlive the making of the window only
+    FreePreparedTemplate();
 
     const bool bEndedItself = (m_nFlags & WF_CONTINUEMODAL) == 0;
     if (m_hWnd != nullptr && bEndedItself)
@@ -414,11 +432,7 @@ CExtResPP::~CExtResPP()
 
 void CExtResPP::FreePageTemplateCopy()
 {
-    if (m_hPageTemplateCopy == nullptr)
-        return;
-    ::GlobalUnlock(m_hPageTemplateCopy);
-    ::GlobalFree(m_hPageTemplateCopy);
-    m_hPageTemplateCopy = nullptr;
+    FreeLockedCopy(m_hPageTemplateCopy);
 }
 
 void CExtResPP::CommonConstruct(UINT nIDTemplate, UINT nIDCaption)
@@ -434,10 +448,11 @@ void CExtResPP::CommonConstruct(UINT nIDTemplate, UINT nIDCaption)
     m_psp.pfnDlgProc = &AfxDlgProc;
     m_psp.lParam = reinterpret_cast<LPARAM>(this);
     m_psp.pfnCallback = &PropPageCreateCallback;
-    // A caption that cannot be loaded would blank the tab; the template's own
-    // caption names the page then.
-    if (nIDCaption != 0 && g_ResourceManager->LoadString(m_strCaption, nIDCaption))
+    if (nIDCaption != 0)
     {
+        // a missing string leaves the tab blank rather than an older title
+        if (!g_ResourceManager->LoadString(m_strCaption, nIDCaption))
+            m_strCaption.Empty();
         m_psp.pszTitle = m_strCaption;
         m_psp.dwFlags |= PSP_USETITLE;
     }

@@ -23,9 +23,10 @@ public:
     INT_PTR DoModal() override;
     BOOL OnInitDialog() override;
 
-    // A copy of the template to make the dialog from (the caller frees
-    // it); null to use the template as it is.
-    virtual HGLOBAL PrepareTemplate(const DLGTEMPLATE* pTemplate);
+    // The template to make the dialog from: the given one or a replacement
+    // that stays valid until the window is made. The replacements made here
+    // are the dialog's own and are freed once its window exists.
+    virtual const DLGTEMPLATE* PrepareTemplate(const DLGTEMPLATE* pTemplate);
     // The framework's modal run on a template found through the resource
     // manager; -1 when there is no template or a framework exception ends
     // the run.
@@ -45,6 +46,12 @@ protected:
     BOOL CreateFromTemplate(LPCDLGTEMPLATEA lpTemplate, HWND hWndParent, HINSTANCE hModule);
 
     DECLARE_MESSAGE_MAP()
+
+private:
+    void FreePreparedTemplate();
+
+    // The copy PrepareTemplate made, locked while the window is made.
+    HGLOBAL m_hPreparedTemplate = nullptr;
 };
 
 class CExtResPP : public CPropertyPage

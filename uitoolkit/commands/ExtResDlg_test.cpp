@@ -477,7 +477,9 @@ std::string FirstTabText(CPropertySheet& sheet)
 }
 
 // A copy of a template whose caption is replaced by one of the same length.
-HGLOBAL WithCaption(const DLGTEMPLATE* pTemplate, const char* from, const char* to)
+// The template's bytes with one caption of the same length put in place of
+// another; empty when the template has no such caption.
+std::vector<BYTE> WithCaption(const DLGTEMPLATE* pTemplate, const char* from, const char* to)
 {
     const UINT cb = CDialogTemplate::GetTemplateSize(pTemplate, 0x10000);
     std::vector<BYTE> bytes(reinterpret_cast<const BYTE*>(pTemplate), reinterpret_cast<const BYTE*>(pTemplate) + cb);
@@ -488,22 +490,31 @@ HGLOBAL WithCaption(const DLGTEMPLATE* pTemplate, const char* from, const char* 
         wideTo.insert(wideTo.end(), {(BYTE)*p, 0});
     auto at = std::search(bytes.begin(), bytes.end(), wideFrom.begin(), wideFrom.end());
     if (at == bytes.end() || wideFrom.size() != wideTo.size())
-        return nullptr;
+        return {};
     std::copy(wideTo.begin(), wideTo.end(), at);
+    return bytes;
+}
+
+HGLOBAL GlobalCopy(const std::vector<BYTE>& bytes)
+{
+    if (bytes.empty())
+        return nullptr;
     HGLOBAL hCopy = ::GlobalAlloc(GMEM_MOVEABLE, bytes.size());
     std::memcpy(::GlobalLock(hCopy), bytes.data(), bytes.size());
     ::GlobalUnlock(hCopy);
     return hCopy;
 }
 
+// Gives back a template of its own, which it keeps.
 class CRecaptionedDialog : public CProbeDialog
 {
 public:
     CRecaptionedDialog() : CProbeDialog(kIdFilledDialog) {}
-    HGLOBAL PrepareTemplate(const DLGTEMPLATE* pTemplate) override
+    const DLGTEMPLATE* PrepareTemplate(const DLGTEMPLATE* pTemplate) override
     {
         ++m_nPrepared;
-        return WithCaption(pTemplate, "Filled from its data", "Prepared by override");
+        m_template = WithCaption(pTemplate, "Filled from its data", "Prepared by override");
+        return m_template.empty() ? pTemplate : reinterpret_cast<const DLGTEMPLATE*>(m_template.data());
     }
     BOOL OnInitDialog() override
     {
@@ -512,6 +523,7 @@ public:
     }
     int m_nPrepared = 0;
     CString m_sCaption;
+    std::vector<BYTE> m_template;
 };
 
 class CRecaptionedPage : public CExtResPP
@@ -522,7 +534,7 @@ public:
     {
         ++m_nPrepared;
         m_bWizard = bWizard;
-        return WithCaption(pTemplate, "Toolkit page", "Changed page");
+        return GlobalCopy(WithCaption(pTemplate, "Toolkit page", "Changed page"));
     }
     int m_nPrepared = 0;
     bool m_bWizard = true;
@@ -561,13 +573,20 @@ TEST_F(ExtResDlgTest, TheHelpIdIsTheTemplateIdOnlyBelow0x10000)
     EXPECT_EQ(page.m_nIDHelp, 0x123u);
 }
 
-TEST_F(ExtResDlgTest, AMissingCaptionStringLeavesTheTabToTheTemplatesCaption)
+// A caption id names the tab even when its string is missing: the tab is
+// then blank. Without a caption id the template's caption names it.
+TEST_F(ExtResDlgTest, ACaptionIdTitlesThePageEvenWithoutItsString)
 {
     CExtResPP titled(kIdToolkitPage, 102);
     EXPECT_NE(titled.m_psp.dwFlags & PSP_USETITLE, 0u);
     EXPECT_STREQ(titled.m_psp.pszTitle, "Only a prompt");
 
-    CExtResPP untitled(kIdToolkitPage, 0x7FFF); // no such string
+    CExtResPP blank(kIdToolkitPage, 0x7FFF); // no such string
+    EXPECT_NE(blank.m_psp.dwFlags & PSP_USETITLE, 0u);
+    ASSERT_NE(blank.m_psp.pszTitle, nullptr);
+    EXPECT_STREQ(blank.m_psp.pszTitle, "");
+
+    CExtResPP untitled(kIdToolkitPage, 0);
     EXPECT_EQ(untitled.m_psp.dwFlags & PSP_USETITLE, 0u);
     CExtResPS sheet;
     sheet.AddPage(&untitled);

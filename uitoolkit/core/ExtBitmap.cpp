@@ -297,9 +297,10 @@ BITMAPINFOHEADER* CExtBitmap::DibReadBMP(CArchive& ar, bool bNoFileHeader)
 
     // A palette image compressed in a way the format does not know is no
     // bitmap at all; a bit count the format does not know is simply none of
-    // ours, whatever its compression.
-    if ((nBPP == 1 || nBPP == 4 || nBPP == 8) && nCompression != BI_RGB && nCompression != BI_RLE8 &&
-        nCompression != BI_RLE4)
+    // ours, whatever its compression. Deeper images are raw rows unless they
+    // bring masks, whatever else their compression says.
+    const bool bPalette = nBPP == 1 || nBPP == 4 || nBPP == 8;
+    if (bPalette && nCompression != BI_RGB && nCompression != BI_RLE8 && nCompression != BI_RLE4)
         AfxThrowArchiveException(CArchiveException::genericException);
     bool bFormatOk = false;
     switch (nBPP)
@@ -309,11 +310,12 @@ BITMAPINFOHEADER* CExtBitmap::DibReadBMP(CArchive& ar, bool bNoFileHeader)
     case 8: bFormatOk = nCompression == BI_RGB || nCompression == BI_RLE8; break;
     case 16:
     case 24:
-    case 32: bFormatOk = nCompression == BI_RGB || nCompression == BI_BITFIELDS; break;
+    case 32: bFormatOk = true; break;
     default: break;
     }
+    const bool bRLE = bPalette && nCompression != BI_RGB;
     // Run-length images are stored bottom-up only.
-    if (!bFormatOk || (bTopDown && nCompression != BI_RGB && nCompression != BI_BITFIELDS))
+    if (!bFormatOk || (bTopDown && bRLE))
         return nullptr;
 
     DWORD masks[4] = {0, 0, 0, 0};
@@ -354,7 +356,7 @@ BITMAPINFOHEADER* CExtBitmap::DibReadBMP(CArchive& ar, bool bNoFileHeader)
             memcpy(DibMasks(pBIH), masks, sizeof(masks));
         if (!bNoFileHeader && nOffBits > nConsumed)
             Skip(ar, nOffBits - nConsumed);
-        if (nCompression == BI_RLE8 || nCompression == BI_RLE4)
+        if (bRLE)
             DecodeRLE(ar, pBIH, nCompression == BI_RLE4);
         else
             ReadRawRows(ar, pBIH, bTopDown);
@@ -487,8 +489,6 @@ BITMAPINFOHEADER* CExtBitmap::DibConvertTo32(const BITMAPINFOHEADER* pBIH)
     BITMAPINFOHEADER* pOut = DibAlloc(pBIH->biWidth, pBIH->biHeight, 32);
     if (pOut == nullptr)
         return nullptr;
-    pOut->biXPelsPerMeter = pBIH->biXPelsPerMeter;
-    pOut->biYPelsPerMeter = pBIH->biYPelsPerMeter;
     const UINT nPitch = DibPitch(pBIH->biWidth, nBPP);
     const BYTE* pSrcBits = DibBits(pBIH);
     DWORD* pDst = (DWORD*)DibBits(pOut);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace bitmap_test
@@ -35,6 +36,7 @@ struct BmpSpec
     int32_t height = 1;
     uint16_t bpp = 8;
     uint32_t compression = 0;
+    int32_t resolution = 0; // pixels per metre, both ways
     uint32_t clrUsed = 0;
     uint32_t infoSize = 40;
     std::vector<uint32_t> masks; // after a 40-byte header, or inside a larger one
@@ -53,8 +55,8 @@ Bytes MakeBmp(const BmpSpec& s)
     Put16(info, s.bpp);
     Put32(info, s.compression);
     Put32(info, (uint32_t)s.pixels.size());
-    Put32(info, 0);
-    Put32(info, 0);
+    Put32(info, (uint32_t)s.resolution);
+    Put32(info, (uint32_t)s.resolution);
     Put32(info, s.clrUsed);
     Put32(info, 0);
     for (uint32_t m : s.masks)
@@ -314,6 +316,88 @@ TEST(ExtBitmap, ConvertsEveryDepthTo32)
     }
 }
 
+// An image of 16 bits or more whose compression names no masks is read as
+// raw rows with the format's default masks.
+TEST(ExtBitmap, DeepImagesOfAnotherCompressionReadAsRawRows)
+{
+    struct Case
+    {
+        uint16_t bpp;
+        uint32_t compression;
+        Bytes pixels;
+        DWORD masks[4];
+    } cases[] = {
+        {24, 1, {1, 2, 3, 4, 5, 6, 0, 0}, {0xFF0000, 0xFF00, 0xFF, 0}},
+        {24, 2, {1, 2, 3, 4, 5, 6, 0, 0}, {0xFF0000, 0xFF00, 0xFF, 0}},
+        {16, 1, {0x1F, 0x00, 0x00, 0x7C}, {0x7C00, 0x3E0, 0x1F, 0}},
+        {32, 1, {1, 2, 3, 0, 4, 5, 6, 0}, {0xFF0000, 0xFF00, 0xFF, 0xFF000000}},
+    };
+    for (const auto& c : cases)
+    {
+        BmpSpec s;
+        s.width = 2;
+        s.bpp = c.bpp;
+        s.compression = c.compression;
+        s.pixels = c.pixels;
+        CExtBitmap bmp;
+        ASSERT_TRUE(Load(bmp, MakeBmp(s))) << c.bpp << "/" << c.compression;
+        EXPECT_EQ(bmp.GetBPP(), c.bpp);
+        EXPECT_EQ(Pixels(bmp), c.pixels) << c.bpp << "/" << c.compression;
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(bmp.GetMasks()[i], c.masks[i]) << c.bpp << "/" << c.compression << " mask " << i;
+    }
+}
+
+// The 32-bit copy is a new image: the resolution of the file it came from
+// is not carried over.
+TEST(ExtBitmap, The32BitCopyHasNoResolution)
+{
+    BmpSpec s;
+    s.width = 2;
+    s.bpp = 24;
+    s.resolution = 2835;
+    s.pixels = {1, 2, 3, 4, 5, 6, 0, 0};
+    CExtBitmap bmp;
+    ASSERT_TRUE(Load(bmp, MakeBmp(s)));
+    EXPECT_EQ(Get32(Save(bmp, false), 38), 2835u);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ASSERT_TRUE(bmp.SaveBMP(ar, true));
+    }
+    Bytes out((size_t)file.GetLength());
+    file.SeekToBegin();
+    file.Read(out.data(), (UINT)out.size());
+    ASSERT_GE(out.size(), 54u);
+    EXPECT_EQ(Get32(out, 28) & 0xFFFF, 32u); // bits per pixel
+    EXPECT_EQ(Get32(out, 38), 0u);
+    EXPECT_EQ(Get32(out, 42), 0u);
+}
+
+// A 16-bit image without masks, as one taken from a GDI bitmap, holds 5-5-5
+// pixels and is written with those masks: zero masks would leave the
+// stream's pixels without any colour.
+TEST(ExtBitmap, SixteenBitImagesWithoutMasksAreWrittenAs555)
+{
+    BITMAPINFOHEADER* pBIH = CExtBitmap::DibAlloc(2, 1, 16);
+    ASSERT_NE(pBIH, nullptr);
+    std::fill(CExtBitmap::DibMasks(pBIH), CExtBitmap::DibMasks(pBIH) + 4, 0u);
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        CExtBitmap::DibWriteBMP(pBIH, ar, false);
+    }
+    CExtBitmap::DibFree(pBIH);
+    Bytes out((size_t)file.GetLength());
+    file.SeekToBegin();
+    file.Read(out.data(), (UINT)out.size());
+    ASSERT_GE(out.size(), 66u);
+    EXPECT_EQ(Get32(out, 30), 3u); // BI_BITFIELDS
+    EXPECT_EQ(Get32(out, 54), 0x7C00u);
+    EXPECT_EQ(Get32(out, 58), 0x3E0u);
+    EXPECT_EQ(Get32(out, 62), 0x1Fu);
+}
+
 TEST(ExtBitmap, HonoursLargerHeadersAndThePixelOffset)
 {
     BmpSpec s;
@@ -354,11 +438,6 @@ TEST(ExtBitmap, RefusesHeadersItCannotHold)
     s = DamageBase();
     s.compression = 2; // RLE4 on an 8-bit header
     s.pixels = {4, 1, 0, 1};
-    streams.push_back(MakeBmp(s));
-    s = DamageBase();
-    s.bpp = 24;
-    s.compression = 1; // RLE8 on a 24-bit header
-    s.table.clear();
     streams.push_back(MakeBmp(s));
     s = DamageBase();
     s.width = 0x7FFFFFFF;

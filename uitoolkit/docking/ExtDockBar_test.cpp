@@ -735,7 +735,7 @@ TEST_F(ExtDockBarTest, OuterRowsKeepToolBarsApartAndPaintTheTheme)
         kxgui::DibCanvas canvas(rcDock.Width(), rcDock.Height(), RGB(1, 2, 3));
         CDC dc;
         dc.Attach(canvas.Dc());
-        EXPECT_TRUE(g_PaintManager->PaintDockBarClientArea(dc, rcDock, pOuterTop, 0));
+        g_PaintManager->PaintDockBarClientArea(dc, rcDock, pOuterTop, 0);
         dc.Detach();
         const CPoint ptProbe(rcDock.right - 20, rcDock.Height() / 2);
         CPoint ptFrame = ptProbe;

@@ -215,15 +215,13 @@ COLORREF CExtPaintManagerXP::GetMenuBackgroundColor(CObject* pHelperSrc, LPARAM 
     return GetColor(TC_XP_LIGHT_FACE, pHelperSrc, lParam);
 }
 
-SIZE* CExtPaintManager::GetPushedContentOffset(SIZE* pSize)
+void CExtPaintManager::GetPushedContentOffset(SIZE* pSize)
 {
     *pSize = {1, 1};
-    return pSize;
 }
-SIZE* CExtPaintManagerXP::GetPushedContentOffset(SIZE* pSize)
+void CExtPaintManagerXP::GetPushedContentOffset(SIZE* pSize)
 {
     *pSize = {0, 0};
-    return pSize;
 }
 
 void CExtPaintManager::PaintReservedHook(CDC&, const RECT&, int, int, CObject*, LPARAM)

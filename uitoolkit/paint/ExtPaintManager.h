@@ -99,7 +99,7 @@ public:
     virtual bool HasToolBarRowBackground(CExtToolControlBar* pBar);
     virtual void InitColorTable();
     virtual void InitBrushes();
-    virtual SIZE* GetPushedContentOffset(SIZE* pSize);
+    virtual void GetPushedContentOffset(SIZE* pSize);
     virtual void LoadTreeBoxIcon(CExtCmdIcon& icon, bool bExpanded);
     virtual void PaintGlyph(CDC& dc, int x, int y, const CExtGlyphBitmap& glyph, const COLORREF* pColors);
     virtual void PaintGlyphCentered(CDC& dc, const RECT& rc, const CExtGlyphBitmap& glyph, const COLORREF* pColors);
@@ -170,11 +170,11 @@ public:
     virtual bool IsBackgroundInherited(CObject* pHelperSrc, LPARAM lParam);
     virtual bool PaintFrameBackground(bool bClient, CDC& dc, const RECT& rcFrame, const RECT& rcPaint, LPARAM lParam);
     virtual bool PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam);
-    virtual bool PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
-    virtual bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
-    // A control bar's client background: the face colour, or for a tool bar
-    // that asks for it the background inherited from its ancestors.
-    bool PaintControlBarClientArea(CDC& dc, const RECT& rc, CExtControlBar* pBar, LPARAM lParam);
+    virtual void PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
+    virtual void PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam);
+    // A control bar's client background: for a tool bar the theme's tool-bar
+    // background, for any other pane the face colour.
+    void PaintControlBarClientArea(CDC& dc, const RECT& rc, CExtControlBar* pBar, LPARAM lParam);
     virtual void OnSysColorChange();
     virtual void OnSettingChange(WPARAM wParam, LPARAM lParam);
     virtual void OnDisplayChange(int nBitsPerPixel, int cx, int cy);
@@ -337,7 +337,7 @@ public:
     bool IsLunaSchemeUsed() override;
     COLORREF GetMenuBackgroundColor(CObject* pHelperSrc = nullptr, LPARAM lParam = 0) override;
     void InitColorTable() override;
-    SIZE* GetPushedContentOffset(SIZE* pSize) override;
+    void GetPushedContentOffset(SIZE* pSize) override;
     void PaintToolBarExpandButton(CDC& dc, const RECT& rc, bool bHorz, bool bBarCompletelyVisible, bool bEnabled,
                                   bool bPushed, bool bHover, CObject* pHelperSrc, LPARAM lParam,
                                   bool bTransparentBackground) override;
@@ -435,8 +435,8 @@ public:
     bool IsBackgroundInherited(CObject* pHelperSrc, LPARAM lParam) override;
     bool PaintFrameBackground(bool bClient, CDC& dc, const RECT& rcFrame, const RECT& rcPaint, LPARAM lParam) override;
     bool PaintInheritedBackground(bool bClient, CDC& dc, CObject* pHelperSrc, LPARAM lParam) override;
-    bool PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
-    bool PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
+    void PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
+    void PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam) override;
     SIZE* GetToolBarSizeAdjustment(SIZE* pSize, bool bHorz) override;
     COLORREF GetIconAlphaColor() override;
     double GetIconAlphaFactor() override;

@@ -338,59 +338,67 @@ bool CExtPaintManagerOffice2003::PaintFrameBackground(bool, CDC& dc, const RECT&
     return true;
 }
 
-bool CExtPaintManager::PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
+void CExtPaintManager::PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
     const CRect r(rc);
     if (!IsVisibleRect(dc, r))
-        return false;
+        return;
     CExtToolControlBar* pBar = ToolBarOf(pHelperSrc);
     if (pBar != nullptr && HasToolBarOption(pBar, CExtToolControlBar::TbOptNoThemedFrame) &&
         PaintBackgroundByAncestors(true, dc, pBar, lParam))
-        return true;
+        return;
     dc.FillSolidRect(&r, GetColor(TC_FACE_NORMAL, pHelperSrc, lParam));
-    return true;
 }
 
-bool CExtPaintManager::PaintControlBarClientArea(CDC& dc, const RECT& rc, CExtControlBar* pBar, LPARAM lParam)
+void CExtPaintManager::PaintControlBarClientArea(CDC& dc, const RECT& rc, CExtControlBar* pBar, LPARAM lParam)
 {
-    // Every theme paints bar clients alike; only tool bars differ, by option.
-    return CExtPaintManager::PaintToolBarBackground(dc, rc, ToolBarOf(pBar), lParam);
+    // A tool bar's client is its piece of the theme's tool-bar background,
+    // so that it continues the gripper's gradient; other panes show the face.
+    if (CExtToolControlBar* pToolBar = ToolBarOf(pBar); pToolBar != nullptr)
+    {
+        PaintToolBarBackground(dc, rc, pToolBar, lParam);
+        return;
+    }
+    const CRect r(rc);
+    if (IsVisibleRect(dc, r))
+        dc.FillSolidRect(&r, GetColor(TC_FACE_NORMAL, pBar, lParam));
 }
 
-bool CExtPaintManagerOffice2003::PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
+void CExtPaintManagerOffice2003::PaintToolBarBackground(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
     const CRect r(rc);
     if (!IsVisibleRect(dc, r))
-        return false;
+        return;
     CExtToolControlBar* pBar = ToolBarOf(pHelperSrc);
     // A bar that has no window yet has no place to paint a piece of.
     if (pBar != nullptr && pBar->GetSafeHwnd() == nullptr)
-        return false;
+        return;
     if (pBar == nullptr || !WantsThemedToolBarBackground(pBar) || GetScreenBitsPerPixel() <= 8)
     {
         CWnd* pWnd = WindowOf(pHelperSrc);
         if (pWnd != nullptr && pWnd->GetSafeHwnd() != nullptr && IsBackgroundInherited(pWnd, 0) &&
             PaintInheritedBackground(true, dc, pWnd, 0))
-            return true;
-        return CExtPaintManagerXP::PaintToolBarBackground(dc, rc, pHelperSrc, lParam);
+            return;
+        CExtPaintManagerXP::PaintToolBarBackground(dc, rc, pHelperSrc, lParam);
+        return;
     }
 
     CWnd* pFrame = pBar->m_pDockSite != nullptr ? pBar->GetParentFrame() : OwnerFrameOf(pBar);
     if (pFrame == nullptr && pBar->m_pDockSite == nullptr)
         pFrame = pBar->GetParent();
     if (pFrame == nullptr)
-        return false;
+        return;
     if (!IsVisibleRect(dc, ClientRectIn(pFrame, pBar)))
-        return false;
+        return;
 
     const bool bHorz = !pBar->IsDockedVertically();
     PaintInheritedBackground(true, dc, pBar, 0);
     if (IsMenuOrPanelBar(pBar))
-        return true;
+        return;
     const bool bOwnGradient = (pBar->m_pDockSite != nullptr && !pBar->IsDialogHosted()) ||
                               HasToolBarOption(pBar, CExtToolControlBar::TbOptGradientUndocked);
     if (!bOwnGradient)
-        return true;
+        return;
 
     // Docked bars have rounded corners, square on the gripper's side.
     CRect rcGradient;
@@ -436,7 +444,6 @@ bool CExtPaintManagerOffice2003::PaintToolBarBackground(CDC& dc, const RECT& rc,
             dc.FillSolidRect(rcClient.right - 2, rcClient.top, 1, rcClient.Height(), clrEdge);
     }
     dc.SelectClipRgn(nullptr);
-    return true;
 }
 
 void CExtPaintManagerOffice2003::PaintGradientBackground(CDC& dc, RECT rc, bool bHorz, CObject* pBar, LPARAM lParam,
@@ -462,37 +469,38 @@ void CExtPaintManagerOffice2003::PaintToolBarRowBackground(CDC& dc, CObject* pBa
                       256);
 }
 
-bool CExtPaintManager::PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
+void CExtPaintManager::PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
     const CRect r(rc);
     if (!IsVisibleRect(dc, r))
-        return false;
+        return;
     if (!PaintBackgroundByAncestors(true, dc, pHelperSrc, lParam))
         dc.FillSolidRect(&r, GetColor(COLOR_3DFACE, pHelperSrc, lParam));
-    return true;
 }
 
 // The outer dock bars of a frame all show slices of the frame's gradient.
-bool CExtPaintManagerOffice2003::PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
+void CExtPaintManagerOffice2003::PaintDockBarClientArea(CDC& dc, const RECT& rc, CObject* pHelperSrc, LPARAM lParam)
 {
     const CRect r(rc);
     if (!IsVisibleRect(dc, r))
-        return false;
+        return;
     CWnd* pWnd = WindowOf(pHelperSrc);
     const bool bOuterBar = pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CExtDockOuterBar));
     if (bOuterBar && pWnd->GetSafeHwnd() == nullptr)
-        return false;
+        return;
     if (!bOuterBar || GetScreenBitsPerPixel() <= 8)
-        return CExtPaintManagerXP::PaintDockBarClientArea(dc, rc, pHelperSrc, lParam);
+    {
+        CExtPaintManagerXP::PaintDockBarClientArea(dc, rc, pHelperSrc, lParam);
+        return;
+    }
     CFrameWnd* pFrame = pWnd->GetParentFrame();
     if (pFrame == nullptr)
-        return false;
+        return;
     const CRect rcFrame = ClientRectIn(pFrame, pWnd);
     if (!IsVisibleRect(dc, rcFrame))
-        return false;
+        return;
     if (!PaintBackgroundByAncestors(true, dc, pWnd, lParam))
         PaintFrameBackground(true, dc, rcFrame, r, 0);
-    return true;
 }
 
 void CExtPaintManager::PaintThreeColorGradient(CDC& dc, const RECT& rc, COLORREF c1, COLORREF c2, COLORREF c3,

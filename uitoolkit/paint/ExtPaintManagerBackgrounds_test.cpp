@@ -157,6 +157,39 @@ BEGIN_MESSAGE_MAP(CDockFrame, CFrameWnd)
 ON_WM_CREATE()
 END_MESSAGE_MAP()
 
+// A frame with one tool bar docked at the top that paints as every tool bar
+// does: only its size is fixed here.
+class CPlainToolBar : public CExtToolControlBar
+{
+public:
+    CSize CalcFixedLayout(BOOL, BOOL bHorz) override { return bHorz ? CSize(200, 26) : CSize(26, 120); }
+};
+
+class CPlainBarFrame : public CFrameWnd
+{
+public:
+    CPlainToolBar m_bar;
+
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CFrameWnd::OnCreate(lpcs) == -1)
+            return -1;
+        m_pFloatingFrameClass = RUNTIME_CLASS(CExtMiniDockFrameWnd);
+        m_pDockBarClass = RUNTIME_CLASS(CExtDockOuterBar);
+        EnableDocking(CBRS_ALIGN_ANY);
+        m_bar.m_dwStyle = CBRS_TOP | CBRS_GRIPPER;
+        if (!m_bar.CreateEx(0, AfxRegisterWndClass(0), "bar", WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, kIdTop))
+            return -1;
+        m_bar.EnableDocking(CBRS_ALIGN_ANY);
+        DockControlBar(&m_bar, AFX_IDW_DOCKBAR_TOP);
+        return 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPlainBarFrame, CFrameWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
 class Backgrounds : public ::testing::Test
 {
 protected:
@@ -287,8 +320,8 @@ TEST_F(Backgrounds, DockedToolBarGradientAndDockBarSlice)
     // the left dock bar starts where the frame's gradient starts
     CWnd* pDockLeft = pFrame->GetControlBar(AFX_IDW_DOCKBAR_LEFT);
     ASSERT_NE(pDockLeft, nullptr);
-    px = PaintInto(*pDockLeft, [&](CDC& dc, const CRect& rc)
-                   { EXPECT_TRUE(g_PaintManager->PaintDockBarClientArea(dc, rc, pDockLeft, 0)); });
+    px = PaintInto(*pDockLeft,
+                   [&](CDC& dc, const CRect& rc) { g_PaintManager->PaintDockBarClientArea(dc, rc, pDockLeft, 0); });
     EXPECT_TRUE(Near(px.At(0, 10), C(CExtPaintManager::TC_2003_BACK_DARK), 2));
 
     // at 8 bits the classic flat fills
@@ -302,9 +335,79 @@ TEST_F(Backgrounds, DockedToolBarGradientAndDockBarSlice)
     EXPECT_EQ(px.At(0, 10), C(COLOR_3DFACE));
 }
 
+// A docked tool bar's own painting shows the theme's tool-bar gradient from
+// its top row to its bottom row, the line of its rounded edge two pixels
+// above the bottom; the classic theme keeps the face colour.
+TEST_F(Backgrounds, DockedToolBarPaintsTheThemesGradient)
+{
+    struct Case
+    {
+        CRuntimeClass* pTheme;
+        bool bLuna;
+        const char* pszFile;
+    } cases[] = {
+        {RUNTIME_CLASS(CExtPaintManagerOffice2003), false, "toolbar_office2003.png"},
+        {RUNTIME_CLASS(CExtPaintManagerOffice2003), true, "toolbar_office2003_blue.png"},
+        {RUNTIME_CLASS(CExtPaintManagerStudio2005), true, "toolbar_studio2005_blue.png"},
+        {RUNTIME_CLASS(CExtPaintManager), false, "toolbar_classic.png"},
+    };
+    for (const Case& k : cases)
+    {
+        std::unique_ptr<kxtest::FakeLunaStyle> luna;
+        if (k.bLuna)
+            luna = std::make_unique<kxtest::FakeLunaStyle>();
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(static_cast<CExtPaintManager*>(k.pTheme->CreateObject())));
+        auto* pFrame = new CPlainBarFrame;
+        ASSERT_TRUE(pFrame->Create(nullptr, "tool bar", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 200)));
+        pFrame->ShowWindow(SW_SHOW);
+        pFrame->RecalcLayout();
+        kxgui::PumpUntilIdle();
+        CPlainToolBar& bar = pFrame->m_bar;
+        ASSERT_TRUE(bar.IsDockedHorizontally());
+        // the whole window as the bar prints it, its gripper included
+        const kxgui::PixelBuffer px = kxgui::CaptureWindow(bar.m_hWnd, false);
+        ASSERT_FALSE(px.IsEmpty());
+        EXPECT_FALSE(kxgui::SaveArtifact(px, k.pszFile).empty());
+        CRect rcWindow, rcClient;
+        bar.GetWindowRect(&rcWindow);
+        bar.GetClientRect(&rcClient);
+        bar.ClientToScreen(&rcClient);
+        rcClient.OffsetRect(-rcWindow.TopLeft());
+        const int x = rcClient.CenterPoint().x, top = rcClient.top, h = rcClient.Height();
+        const COLORREF face = C(CExtPaintManager::TC_FACE_NORMAL) & 0xFFFFFF;
+        if (k.pTheme == RUNTIME_CLASS(CExtPaintManager))
+        {
+            EXPECT_EQ(px.CountColor(face, rcClient), rcClient.Width() * h) << k.pszFile;
+        }
+        else
+        {
+            // the same picture as the theme paints into the bar directly
+            const kxgui::PixelBuffer own = PaintInto(bar, [&](CDC& dc, const CRect& rc)
+                                                     { g_PaintManager->PaintToolBarBackground(dc, rc, &bar, 0); });
+            for (int y : {0, h / 2, h - 3, h - 2})
+                EXPECT_EQ(px.At(x, top + y), own.At(x - rcClient.left, y)) << k.pszFile << " row " << y;
+            EXPECT_NE(px.At(x, top), face) << k.pszFile;
+            EXPECT_FALSE(Near(px.At(x, top), px.At(x, top + h - 3), 20)) << k.pszFile;
+            if (!k.bLuna)
+            {
+                EXPECT_TRUE(Near(px.At(x, top), C(CExtPaintManager::TC_2003_TOOLBAR_LIGHT), 3)) << k.pszFile;
+                EXPECT_TRUE(Near(px.At(x, top + h - 3),
+                                 Along(C(CExtPaintManager::TC_2003_TOOLBAR_LIGHT),
+                                       C(CExtPaintManager::TC_2003_TOOLBAR_DARK), h - 3, h),
+                                 4))
+                    << k.pszFile;
+            }
+            else
+                EXPECT_EQ(px.At(x, top + h - 2), C(CExtPaintManager::TC_2003_CHEVRON_DARK) & 0xFFFFFF) << k.pszFile;
+        }
+        pFrame->DestroyWindow();
+        kxgui::PumpUntilIdle();
+    }
+}
+
 // A tool bar or outer dock bar that has no window yet has nothing to show a
-// piece of the frame's background in: nothing is painted and the answer is
-// false, in the Office 2003 theme and in the Studio 2005 theme built on it.
+// piece of the frame's background in: nothing is painted, in the Office 2003
+// theme and in the Studio 2005 theme built on it.
 TEST_F(Backgrounds, BarsWithoutAWindowPaintNothing)
 {
     for (bool bStudio2005 : {false, true})
@@ -319,8 +422,8 @@ TEST_F(Backgrounds, BarsWithoutAWindowPaintNothing)
         CDC dc;
         dc.Attach(canvas.Dc());
         const CRect rc(0, 0, 40, 20);
-        EXPECT_FALSE(g_PaintManager->PaintToolBarBackground(dc, rc, &toolBar, 0)) << bStudio2005;
-        EXPECT_FALSE(g_PaintManager->PaintDockBarClientArea(dc, rc, &dockBar, 0)) << bStudio2005;
+        g_PaintManager->PaintToolBarBackground(dc, rc, &toolBar, 0);
+        g_PaintManager->PaintDockBarClientArea(dc, rc, &dockBar, 0);
         dc.Detach();
         EXPECT_EQ(canvas.Pixels().CountColor(kBack, rc), 40 * 20) << bStudio2005;
     }

@@ -254,22 +254,27 @@ TEST_F(MenuBorders, MetricsWithoutBarState)
 {
     CExtMenuControlBar menuBar;
     CExtToolControlBar toolBar;
-    for (CRuntimeClass* pClass : {RUNTIME_CLASS(CExtPaintManager), RUNTIME_CLASS(CExtPaintManagerXP),
-                                  RUNTIME_CLASS(CExtPaintManagerOffice2003)})
+    // pushed content moves by one pixel only in the classic theme
+    struct
     {
-        ASSERT_TRUE(g_PaintManager.InstallPaintManager(static_cast<CExtPaintManager*>(pClass->CreateObject())));
-        EXPECT_EQ(g_PaintManager->GetToolBarRowGap(&menuBar), 0) << pClass->m_lpszClassName;
-        EXPECT_EQ(g_PaintManager->GetToolBarRowGap(&toolBar), 6) << pClass->m_lpszClassName;
+        CRuntimeClass* pClass;
+        LONG nPushed;
+    } themes[] = {{RUNTIME_CLASS(CExtPaintManager), 1},
+                  {RUNTIME_CLASS(CExtPaintManagerXP), 0},
+                  {RUNTIME_CLASS(CExtPaintManagerOffice2003), 0}};
+    for (const auto& t : themes)
+    {
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(static_cast<CExtPaintManager*>(t.pClass->CreateObject())));
+        EXPECT_EQ(g_PaintManager->GetToolBarRowGap(&menuBar), 0) << t.pClass->m_lpszClassName;
+        EXPECT_EQ(g_PaintManager->GetToolBarRowGap(&toolBar), 6) << t.pClass->m_lpszClassName;
         EXPECT_EQ(g_PaintManager->GetTipShadowSize(), 3);
         EXPECT_EQ(g_PaintManager->GetPopupShadowSize(), 4);
         SIZE offset = {9, 9};
-        EXPECT_EQ(g_PaintManager->GetPushedContentOffset(&offset), &offset);
+        g_PaintManager->GetPushedContentOffset(&offset);
+        EXPECT_EQ(offset.cx, t.nPushed) << t.pClass->m_lpszClassName;
+        EXPECT_EQ(offset.cy, t.nPushed) << t.pClass->m_lpszClassName;
     }
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
-    SIZE offset = {0, 0};
-    g_PaintManager->GetPushedContentOffset(&offset);
-    EXPECT_EQ(offset.cx, 1);
-    EXPECT_EQ(offset.cy, 1);
     EXPECT_EQ(g_PaintManager->GetShadowColor(), static_cast<COLORREF>(-1));
 }
 
