@@ -213,10 +213,28 @@ protected:
         return pMenu->OnKeyDown(nKey, 1, 0, bPassOn);
     }
     static bool IsTracked() { return CExtPopupMenuTracker::Instance().GetTopPopup() != nullptr; }
+    // Tracks "&Alpha" 10 and the edit item "&Name:" 11, whose edit the owner
+    // makes and shows at once; the edit, or null when it is not shown.
+    CWnd* TrackWithOwnShownEdit(CExtPopupMenuWnd*& pMenu)
+    {
+        m_pFrame->m_bOwnShownEdits = true;
+        pMenu = new CExtPopupMenuWnd;
+        pMenu->CreatePopupMenu(Target());
+        pMenu->ItemInsertCommand(10, -1, "&Alpha");
+        pMenu->ItemInsertCommand(11, -1, "&Name:");
+        MENUITEMDATA& mi = pMenu->GetItemAt(1);
+        mi.m_pInplaceEditStr = &m_sEditTarget;
+        mi.m_nInplaceEditWidth = 60;
+        if (!Track(pMenu))
+            return nullptr;
+        CWnd* pEdit = pMenu->GetItemAt(1).m_pInplaceEditWnd;
+        return pEdit != nullptr && pEdit->GetSafeHwnd() != nullptr && pEdit->IsWindowVisible() ? pEdit : nullptr;
+    }
 
     CWinApp m_app{"Kestrelux"};
     CTargetFrame* m_pFrame = nullptr;
     std::unique_ptr<kxtest::SoundRecorder> m_pSounds;
+    CString m_sEditTarget = "text";
     const int m_nOldAnimationKind = CExtPopupBaseWnd::g_nDefaultAnimationKind;
 };
 
@@ -511,27 +529,11 @@ TEST_F(PopupMenuInputTest, AClickBesideTheArrowOfAnEditSubMenuItemKeepsItsHighli
     EXPECT_EQ(Highlighted(*pMenu), 5);
 }
 
-// A menu with "&Alpha" 10 and an edit item "&Name:" 11.
-CExtPopupMenuWnd* NewEditMenu(HWND hWndTarget, CString& sTarget)
-{
-    CExtPopupMenuWnd* pMenu = new CExtPopupMenuWnd;
-    pMenu->CreatePopupMenu(hWndTarget);
-    pMenu->ItemInsertCommand(10, -1, "&Alpha");
-    pMenu->ItemInsertCommand(11, -1, "&Name:");
-    MENUITEMDATA& mi = pMenu->GetItemAt(1);
-    mi.m_pInplaceEditStr = &sTarget;
-    mi.m_nInplaceEditWidth = 60;
-    return pMenu;
-}
-
 TEST_F(PopupMenuInputTest, TheMnemonicOfAShownEditItemGivesTheEditTheFocus)
 {
-    m_pFrame->m_bOwnShownEdits = true;
-    CString sTarget = "text";
-    CExtPopupMenuWnd* pMenu = NewEditMenu(Target(), sTarget);
-    ASSERT_TRUE(Track(pMenu));
-    CWnd* pEdit = pMenu->GetItemAt(1).m_pInplaceEditWnd;
-    ASSERT_TRUE(pEdit != nullptr && pEdit->GetSafeHwnd() != nullptr && pEdit->IsWindowVisible());
+    CExtPopupMenuWnd* pMenu = nullptr;
+    CWnd* pEdit = TrackWithOwnShownEdit(pMenu);
+    ASSERT_NE(pEdit, nullptr) << "the owner's edit was not shown";
     ASSERT_NE(::GetFocus(), pEdit->GetSafeHwnd());
     Key(pMenu, 'N');
     EXPECT_EQ(Highlighted(*pMenu), 1);
@@ -541,12 +543,9 @@ TEST_F(PopupMenuInputTest, TheMnemonicOfAShownEditItemGivesTheEditTheFocus)
 
 TEST_F(PopupMenuInputTest, HoveringAnEditWhoseHighlightClosesTheMenusIsEaten)
 {
-    m_pFrame->m_bOwnShownEdits = true;
-    CString sTarget = "text";
-    CExtPopupMenuWnd* pMenu = NewEditMenu(Target(), sTarget);
-    ASSERT_TRUE(Track(pMenu));
-    CWnd* pEdit = pMenu->GetItemAt(1).m_pInplaceEditWnd;
-    ASSERT_TRUE(pEdit != nullptr && pEdit->GetSafeHwnd() != nullptr && pEdit->IsWindowVisible());
+    CExtPopupMenuWnd* pMenu = nullptr;
+    CWnd* pEdit = TrackWithOwnShownEdit(pMenu);
+    ASSERT_NE(pEdit, nullptr) << "the owner's edit was not shown";
     ASSERT_EQ(Highlighted(*pMenu), -1);
     CRect rcEdit;
     pEdit->GetWindowRect(&rcEdit);
