@@ -41,6 +41,7 @@ ON_WM_NCCALCSIZE()
 ON_WM_SIZE()
 ON_WM_SETCURSOR()
 ON_WM_TIMER()
+ON_WM_ACTIVATEAPP()
 END_MESSAGE_MAP()
 
 CExtPopupBaseWnd::CExtPopupBaseWnd()
@@ -252,6 +253,13 @@ void CExtPopupBaseWnd::OnPaint()
         PaintAnimationFrame(dc);
     else
         PaintFinished(dc, true);
+}
+
+// An application switch leaves a popup alone here; the menus and the tip
+// close themselves in their own handlers.
+void CExtPopupBaseWnd::OnActivateApp(BOOL bActive, DWORD dwThreadID)
+{
+    CWnd::OnActivateApp(bActive, dwThreadID);
 }
 
 void CExtPopupBaseWnd::OnTimer(UINT_PTR nIDEvent)

@@ -175,6 +175,17 @@ TEST_F(PopupBaseTest, ClicksNeverActivateThePopup)
     EXPECT_EQ(::GetFocus(), stage.Hwnd());
 }
 
+// The tip and menu windows end their own application-switch handling in
+// the popup base's handler, so the base answers the message itself.
+TEST_F(PopupBaseTest, ThePopupBaseAnswersApplicationSwitches)
+{
+    struct CMapProbe : CExtPopupBaseWnd
+    {
+        static const AFX_MSGMAP* Map() { return GetThisMessageMap(); }
+    };
+    EXPECT_NE(AfxFindMessageEntry(CMapProbe::Map()->lpEntries, WM_ACTIVATEAPP, 0, 0), nullptr);
+}
+
 TEST_F(PopupBaseTest, ChildWindowsOfThePopup)
 {
     kxtest::PopupStage stage(StageColor);

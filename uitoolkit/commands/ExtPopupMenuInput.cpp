@@ -142,17 +142,23 @@ int CExtPopupMenuWnd::ChildItemIndex(HWND hWndChild) const
     return -1;
 }
 
-// The mouse over an item's in-place edit goes on to the edit.
+// The mouse over an item's in-place edit goes on to the edit, unless the
+// owner destroyed the menu when the edit's item was highlighted.
 bool CExtPopupMenuWnd::HoverOverChild(const CPoint& ptClient, bool bSelectFirst, bool& bPassOn)
 {
+    const HWND hWnd = GetSafeHwnd();
     CPoint ptScreen = ptClient;
     ClientToScreen(&ptScreen);
     const HWND hWndUnder = ::WindowFromPoint(ptScreen);
-    if (hWndUnder == nullptr || hWndUnder == GetSafeHwnd() || !::IsChild(GetSafeHwnd(), hWndUnder))
+    if (hWndUnder == nullptr || hWndUnder == hWnd || !::IsChild(hWnd, hWndUnder))
         return false;
     const int nIndex = ChildItemIndex(hWndUnder);
     if (nIndex >= 0 && nIndex != m_nCurIndex)
+    {
         ItemFocusSet(nIndex, false, true, bSelectFirst);
+        if (!IsLiveWindow(hWnd))
+            return true;
+    }
     bPassOn = true;
     return true;
 }
@@ -208,7 +214,7 @@ bool CExtPopupMenuWnd::OnMouseMove(UINT nFlags, CPoint ptClient, bool& bPassOn)
     if (IsInputBlocked(true))
         return true;
     if (HoverOverChild(ptClient, true, bPassOn))
-        return false;
+        return !IsLiveWindow(hWnd);
     const HWND hWndFocus = ::GetFocus();
     if (hWndFocus != nullptr && ::IsChild(hWnd, hWndFocus))
         return true;
@@ -221,8 +227,9 @@ bool CExtPopupMenuWnd::OnMouseMove(UINT nFlags, CPoint ptClient, bool& bPassOn)
             m_pWndParentMenu->ScreenToClient(&ptParent);
             if (m_pWndParentMenu->OnMouseMove(nFlags, ptParent, bPassOn))
             {
-                if (IsLiveWindow(hWnd))
-                    m_nLastMousePick = -1;
+                if (!IsLiveWindow(hWnd))
+                    return true;
+                m_nLastMousePick = -1;
                 return !bPassOn;
             }
             if (!IsLiveWindow(hWnd))
@@ -328,7 +335,7 @@ bool CExtPopupMenuWnd::OnMouseClick(UINT message, CPoint ptClient, bool& bPassOn
     if (IsInputBlocked(false))
         return true;
     if (HoverOverChild(ptClient, false, bPassOn))
-        return false;
+        return !IsLiveWindow(hWnd);
     const bool bUp = message == WM_LBUTTONUP || message == WM_NCLBUTTONUP;
     if (bUp && !IsPointOverThisWindow(ptClient))
     {
@@ -434,18 +441,20 @@ bool CExtPopupMenuWnd::OnMouseClick(UINT message, CPoint ptClient, bool& bPassOn
         CloseTree(false);
         return true;
     }
-    ActivateItem(nHit, bPassOn);
+    ActivateItem(nHit, false, bPassOn);
     return true;
 }
 
-// Enter and a unique mnemonic choose an item as a click does.
-bool CExtPopupMenuWnd::ActivateItem(int nIndex, bool& bPassOn)
+// Enter and a unique mnemonic choose an item as a click does. Enter on a
+// shown edit goes on to the edit, which commits it; a mnemonic has nothing
+// to commit and only takes the focus back to the edit.
+bool CExtPopupMenuWnd::ActivateItem(int nIndex, bool bByEnter, bool& bPassOn)
 {
     const HWND hWnd = GetSafeHwnd();
     MENUITEMDATA& mi = m_items[nIndex];
     if (mi.IsInplaceEdit() && IsEditUsable(mi))
     {
-        if (IsEditShown(mi))
+        if (bByEnter && IsEditShown(mi))
         {
             bPassOn = true;
             return false;
@@ -617,7 +626,7 @@ bool CExtPopupMenuWnd::OnKeyDown(UINT nVirtualKey, UINT, UINT, bool& bPassOn)
             if (!IsLiveWindow(hWnd))
                 return true;
         }
-        return IsValidIndex(m_nCurIndex) ? ActivateItem(m_nCurIndex, bPassOn) : true;
+        return IsValidIndex(m_nCurIndex) ? ActivateItem(m_nCurIndex, true, bPassOn) : true;
     case VK_MENU: OnItemCommand(0, nullptr); return true;
     case VK_ESCAPE:
         if (m_pWndParentMenu == nullptr)
@@ -708,7 +717,7 @@ bool CExtPopupMenuWnd::OnMnemonicKey(UINT nVirtualKey, bool& bPassOn)
     {
         if (!IsValidIndex(m_nCurIndex) || ItemFindByAccessChar(ch, -1, true) != m_nCurIndex)
             return false;
-        return ActivateItem(m_nCurIndex, bPassOn) || !bPassOn;
+        return ActivateItem(m_nCurIndex, false, bPassOn) || !bPassOn;
     }
     if (nMatch == m_nCurIndex)
         return false;
@@ -717,7 +726,7 @@ bool CExtPopupMenuWnd::OnMnemonicKey(UINT nVirtualKey, bool& bPassOn)
         return true;
     const int nFurther = ItemFindByAccessChar(ch, nMatch, true);
     if (nFurther < 0 || nFurther == nMatch)
-        return ActivateItem(nMatch, bPassOn) || !bPassOn;
+        return ActivateItem(nMatch, false, bPassOn) || !bPassOn;
     return true;
 }
 

@@ -3,6 +3,7 @@
 // scrolling and expand-on-hover timers, and roots that close themselves.
 #include "framework/win/AfxMsg.h"
 #include "framework/win/AfxRes.h"
+#include "framework/win/Controls.h"
 #include "framework/win/FrameWnd.h"
 #include "framework/win/WinThread.h"
 #include "uitoolkit/bars/ExtToolControlBar.h"
@@ -69,6 +70,12 @@ public:
     // When set, the frame answers an edit request with an edit object that
     // has no window, as an owner whose own edit could not be made.
     bool m_bEditsWithoutWindow = false;
+    // When set, the frame answers an edit request with an edit of its own
+    // that is shown from the start.
+    bool m_bOwnShownEdits = false;
+    // When set, the frame closes the menus when an item comes to be
+    // highlighted, as an owner ending the menus from its notice.
+    bool m_bCloseOnCovering = false;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -80,6 +87,16 @@ protected:
         }
         if (message == WM_MOUSEWHEEL)
             ++m_nWheels;
+        if (message == CExtPopupMenuWnd::g_nMsgCreateInplaceEdit && m_bOwnShownEdits)
+        {
+            const auto* pRequest = reinterpret_cast<CExtPopupMenuWnd::InplaceEditRequest_t*>(wParam);
+            auto* pEdit = new CEdit;
+            if (pEdit->Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, pRequest->m_rcEdit, pRequest->m_pPopup, 0x7100))
+                *pRequest->m_ppEditWnd = pEdit;
+            else
+                delete pEdit;
+            return 0;
+        }
         if (message == CExtPopupMenuWnd::g_nMsgCreateInplaceEdit && m_bEditsWithoutWindow)
         {
             *reinterpret_cast<CExtPopupMenuWnd::InplaceEditRequest_t*>(wParam)->m_ppEditWnd = new CWnd;
@@ -96,6 +113,11 @@ protected:
             const auto* pNotice = reinterpret_cast<CExtPopupMenuWnd::ItemCoveringNotice*>(wParam);
             m_coveringCodes.push_back(pNotice->m_nCode);
             m_coveringFocus.push_back(pNotice->m_pPopup != nullptr ? pNotice->m_pPopup->ItemFocusedGet() : -100);
+            if (m_bCloseOnCovering && pNotice->m_nCode == CExtPopupMenuWnd::ItemCoveringNotice::CODE_COVERED)
+            {
+                m_bCloseOnCovering = false;
+                CloseActivePopupTree();
+            }
         }
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
@@ -191,10 +213,28 @@ protected:
         return pMenu->OnKeyDown(nKey, 1, 0, bPassOn);
     }
     static bool IsTracked() { return CExtPopupMenuTracker::Instance().GetTopPopup() != nullptr; }
+    // Tracks "&Alpha" 10 and the edit item "&Name:" 11, whose edit the owner
+    // makes and shows at once; the edit, or null when it is not shown.
+    CWnd* TrackWithOwnShownEdit(CExtPopupMenuWnd*& pMenu)
+    {
+        m_pFrame->m_bOwnShownEdits = true;
+        pMenu = new CExtPopupMenuWnd;
+        pMenu->CreatePopupMenu(Target());
+        pMenu->ItemInsertCommand(10, -1, "&Alpha");
+        pMenu->ItemInsertCommand(11, -1, "&Name:");
+        MENUITEMDATA& mi = pMenu->GetItemAt(1);
+        mi.m_pInplaceEditStr = &m_sEditTarget;
+        mi.m_nInplaceEditWidth = 60;
+        if (!Track(pMenu))
+            return nullptr;
+        CWnd* pEdit = pMenu->GetItemAt(1).m_pInplaceEditWnd;
+        return pEdit != nullptr && pEdit->GetSafeHwnd() != nullptr && pEdit->IsWindowVisible() ? pEdit : nullptr;
+    }
 
     CWinApp m_app{"Kestrelux"};
     CTargetFrame* m_pFrame = nullptr;
     std::unique_ptr<kxtest::SoundRecorder> m_pSounds;
+    CString m_sEditTarget = "text";
     const int m_nOldAnimationKind = CExtPopupBaseWnd::g_nDefaultAnimationKind;
 };
 
@@ -487,6 +527,37 @@ TEST_F(PopupMenuInputTest, AClickBesideTheArrowOfAnEditSubMenuItemKeepsItsHighli
     EXPECT_EQ(std::count(m_pFrame->m_coveringCodes.begin(), m_pFrame->m_coveringCodes.end(), 0), 0);
     EXPECT_NE(pMenu->ItemGetPopup(5)->GetSafeHwnd(), nullptr);
     EXPECT_EQ(Highlighted(*pMenu), 5);
+}
+
+TEST_F(PopupMenuInputTest, TheMnemonicOfAShownEditItemGivesTheEditTheFocus)
+{
+    CExtPopupMenuWnd* pMenu = nullptr;
+    CWnd* pEdit = TrackWithOwnShownEdit(pMenu);
+    ASSERT_NE(pEdit, nullptr) << "the owner's edit was not shown";
+    ASSERT_NE(::GetFocus(), pEdit->GetSafeHwnd());
+    Key(pMenu, 'N');
+    EXPECT_EQ(Highlighted(*pMenu), 1);
+    EXPECT_EQ(::GetFocus(), pEdit->GetSafeHwnd());
+    EXPECT_TRUE(IsTracked());
+}
+
+TEST_F(PopupMenuInputTest, HoveringAnEditWhoseHighlightClosesTheMenusIsEaten)
+{
+    CExtPopupMenuWnd* pMenu = nullptr;
+    CWnd* pEdit = TrackWithOwnShownEdit(pMenu);
+    ASSERT_NE(pEdit, nullptr) << "the owner's edit was not shown";
+    ASSERT_EQ(Highlighted(*pMenu), -1);
+    CRect rcEdit;
+    pEdit->GetWindowRect(&rcEdit);
+    CPoint ptOverEdit = rcEdit.CenterPoint();
+    pMenu->ScreenToClient(&ptOverEdit);
+    const HWND hWndMenu = pMenu->GetSafeHwnd();
+    m_pFrame->m_bCloseOnCovering = true;
+    bool bPassOn = false;
+    EXPECT_TRUE(pMenu->OnMouseMove(0, ptOverEdit, bPassOn));
+    EXPECT_FALSE(m_pFrame->m_bCloseOnCovering) << "the edit's item was never highlighted";
+    EXPECT_FALSE(::IsWindow(hWndMenu));
+    EXPECT_FALSE(bPassOn);
 }
 
 // The search goes through the C runtime's multi-byte comparison, which on

@@ -7,7 +7,6 @@
 
 #include "uitoolkit/commands/ExtPopupMenuTipWnd.h"
 
-class CExtPopupBaseWnd;
 class CExtPopupMenuWnd;
 
 class CExtPopupMenuTracker
@@ -33,8 +32,8 @@ public:
     void SetTopPopup(CExtPopupMenuWnd* pPopup);
     CExtPopupMenuWnd* GetCapturePopup() const { return m_pWndCapture; }
     void SetCapturePopup(CExtPopupMenuWnd* pPopup) { m_pWndCapture = pPopup; }
-    CExtPopupBaseWnd* GetAnimatingPopup() const { return m_pWndAnimating; }
-    void SetAnimatingPopup(CExtPopupBaseWnd* pPopup) { m_pWndAnimating = pPopup; }
+    CExtPopupMenuWnd* GetAnimatingPopup() const { return m_pWndAnimating; }
+    void SetAnimatingPopup(CExtPopupMenuWnd* pPopup) { m_pWndAnimating = pPopup; }
     UINT* GetResultCmdIdPtr() const { return m_pResultCmdID; }
     void SetResultCmdIdPtr(UINT* pResultCmdID) { m_pResultCmdID = pResultCmdID; }
     bool IsClosing() const { return (m_nFlags & FLAG_CLOSING) != 0; }
@@ -63,7 +62,7 @@ private:
     CExtPopupMenuTipWnd m_wndTip;
     CExtPopupMenuWnd* m_pWndTop = nullptr;
     CExtPopupMenuWnd* m_pWndCapture = nullptr;
-    CExtPopupBaseWnd* m_pWndAnimating = nullptr;
+    CExtPopupMenuWnd* m_pWndAnimating = nullptr;
     HHOOK m_hMouseHook = nullptr;
     HHOOK m_hKeyboardHook = nullptr;
     UINT* m_pResultCmdID = nullptr;

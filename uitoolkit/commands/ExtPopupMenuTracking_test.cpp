@@ -93,6 +93,17 @@ public:
     {
         ++m_nClosed;
         m_lClosedMenu = lParam;
+        if (m_bTrackWhenClosed)
+        {
+            // a menu asked for while the tree is still closing
+            m_bTrackWhenClosed = false;
+            auto* pLate = new CCountedMenu;
+            pLate->CreatePopupMenu(GetSafeHwnd());
+            pLate->ItemInsertCommand(100, -1, "New");
+            const int nDeletedBefore = CCountedMenu::g_nDeleted;
+            m_nLateTrackResult = pLate->TrackPopupMenu(0, 200, 120) ? 1 : 0;
+            m_nLateDeletions = CCountedMenu::g_nDeleted - nDeletedBefore;
+        }
         return 0;
     }
     afx_msg LRESULT OnMenuExpanded(WPARAM, LPARAM)
@@ -127,6 +138,9 @@ public:
     bool m_bCancel = false;
     int m_nClosed = 0;
     LPARAM m_lClosedMenu = 0;
+    bool m_bTrackWhenClosed = false;
+    int m_nLateTrackResult = -1;
+    int m_nLateDeletions = -1;
     int m_nDrawItem = 0;
     int m_nExpanded = 0;
     UINT m_nOwnDrawnCmd = 0;
@@ -230,6 +244,30 @@ TEST_F(PopupMenuTrackingTest, SecondTrackClosesTheFirstTree)
     EXPECT_EQ(Tracker().GetTopPopup(), pSecond);
     CloseActivePopupTree();
     EXPECT_EQ(CCountedMenu::g_nDeleted, 2);
+}
+
+TEST_F(PopupMenuTrackingTest, ATrackWhileTheTreeClosesFailsAndDeletesItsMenuOnce)
+{
+    CCountedMenu* pMenu = NewMenu();
+    ASSERT_TRUE(pMenu->TrackPopupMenu(0, 100, 120));
+    kxgui::PumpUntilIdle();
+    m_pFrame->m_bTrackWhenClosed = true;
+    CloseActivePopupTree();
+    ASSERT_FALSE(m_pFrame->m_bTrackWhenClosed) << "no closing notice came";
+    EXPECT_EQ(m_pFrame->m_nLateTrackResult, 0);
+    EXPECT_EQ(m_pFrame->m_nLateDeletions, 1);
+    kxgui::PumpUntilIdle();
+    EXPECT_FALSE(IsPopupTrackingActive());
+    EXPECT_EQ(CCountedMenu::g_nDeleted, 2);
+}
+
+TEST_F(PopupMenuTrackingTest, PendingMessagesKeepAQuitWithItsExitCode)
+{
+    ::PostQuitMessage(7);
+    PumpPendingMessages();
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was swallowed";
+    EXPECT_EQ(msg.wParam, 7u);
 }
 
 TEST_F(PopupMenuTrackingTest, OwnLoopReturnsOnlyAfterTheTreeClosed)

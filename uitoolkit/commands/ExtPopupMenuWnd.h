@@ -617,7 +617,7 @@ protected:
     // else on it is eaten.
     bool OnTearOffBarClick(UINT message);
     bool IsOverOpeningToolBarButton(const CPoint& ptClient) const;
-    bool ActivateItem(int nIndex, bool& bPassOn);
+    bool ActivateItem(int nIndex, bool bByEnter, bool& bPassOn);
     // Right on a sub-menu item: a closed sub-menu opens with its first item
     // highlighted; an open one stays as it is.
     void OpenSubMenuByKey(int nIndex);

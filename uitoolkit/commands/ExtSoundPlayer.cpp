@@ -15,8 +15,12 @@ struct SoundPlayerIdleEvent
     SoundPlayerIdleEvent() { g_SoundPlayerIdleEvent = ::CreateEventA(nullptr, FALSE, TRUE, nullptr); }
     ~SoundPlayerIdleEvent()
     {
-        ::CloseHandle(g_SoundPlayerIdleEvent);
-        g_SoundPlayerIdleEvent = nullptr;
+        // Exit does not wait for a sound thread that still plays; that thread
+        // signals the event as its last act, so the event stays open for it
+        // (the process end frees it) rather than let it signal a closed or
+        // reused handle.
+        if (::WaitForSingleObject(g_SoundPlayerIdleEvent, 0) == WAIT_OBJECT_0)
+            ::CloseHandle(g_SoundPlayerIdleEvent);
     }
 };
 
@@ -100,13 +104,8 @@ CExtSoundPlayerHolder::CExtSoundPlayerHolder() : m_pPlayer(new CExtSoundPlayer)
 
 CExtSoundPlayerHolder::~CExtSoundPlayerHolder()
 {
-    // a sound thread signals the idle event as its last act; taking the
-    // event under the lock keeps new requests out
-    {
-        CSingleLock lock(&g_SoundPlayerLock, TRUE);
-        ::WaitForSingleObject(g_SoundPlayerIdleEvent, INFINITE);
-        ::SetEvent(g_SoundPlayerIdleEvent);
-    }
+    // A sound thread never touches the player, so one still playing is not
+    // waited for: a command sound must not hold the process open at exit.
     delete m_pPlayer;
     m_pPlayer = nullptr;
 }

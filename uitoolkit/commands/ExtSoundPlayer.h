@@ -75,7 +75,6 @@ class CExtSoundPlayerHolder
 {
 public:
     CExtSoundPlayerHolder();
-    // Waits until no sound thread runs any more before the player goes.
     ~CExtSoundPlayerHolder();
     CExtSoundPlayerHolder(const CExtSoundPlayerHolder&) = delete;
     CExtSoundPlayerHolder& operator=(const CExtSoundPlayerHolder&) = delete;

@@ -142,4 +142,30 @@ TEST_F(SoundPlayerTest, AFailedThreadStartLeavesThePlayerIdle)
     EXPECT_EQ(Calls().size(), 2u);
 }
 
+DWORD WINAPI DestroyHolder(LPVOID pParameter)
+{
+    delete static_cast<CExtSoundPlayerHolder*>(pParameter);
+    return 0;
+}
+
+TEST_F(SoundPlayerTest, AHolderGoesWithoutWaitingForAPlayingSound)
+{
+    g_hReleaseCommand = ::CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_SoundPlayer->PlaySound(CExtSoundPlayer::SoundMenuCommand);
+    ASSERT_FALSE(IsIdle());
+    // destroyed on a thread of its own, so that a holder that waits for the
+    // sound shows as a time-out rather than a hung test
+    HANDLE hDestroyer = ::CreateThread(nullptr, 0, DestroyHolder, new CExtSoundPlayerHolder, 0, nullptr);
+    ASSERT_NE(hDestroyer, nullptr);
+    EXPECT_EQ(::WaitForSingleObject(hDestroyer, 5000), WAIT_OBJECT_0)
+        << "the holder's destructor waited for the playing command sound";
+    EXPECT_FALSE(IsIdle()); // the sound still plays
+    ::SetEvent(g_hReleaseCommand);
+    WaitUntilIdle();
+    EXPECT_EQ(::WaitForSingleObject(hDestroyer, 10000), WAIT_OBJECT_0) << "the holder's destructor never returned";
+    ::CloseHandle(hDestroyer);
+    ::CloseHandle(g_hReleaseCommand);
+    g_hReleaseCommand = nullptr;
+}
+
 } // namespace
