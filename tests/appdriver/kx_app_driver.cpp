@@ -714,6 +714,24 @@ std::vector<uint32_t> WaitStill(Program& program, HWND hStrip)
     return before;
 }
 
+// Whether a window or one of its children still has something to paint.
+bool PaintPending(HWND hWnd)
+{
+    bool bPending = GetUpdateRect(hWnd, nullptr, FALSE) != FALSE;
+    if (!bPending)
+        EnumChildWindows(
+            hWnd,
+            [](HWND hChild, LPARAM lParam) -> BOOL
+            {
+                if (!IsWindowVisible(hChild) || !GetUpdateRect(hChild, nullptr, FALSE))
+                    return TRUE;
+                *reinterpret_cast<bool*>(lParam) = true;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&bPending));
+    return bPending;
+}
+
 // With the keyboard and the mouse: the title set chosen in the disc tree,
 // its first block hidden with Ctrl+H in the strip, the project exported
 // (moved to "hidden" afterwards), the edit undone and the project exported
@@ -1707,6 +1725,9 @@ void Controls(Program& program, const std::string& work, const std::string& sour
         return;
     const int cxScreen = GetSystemMetrics(SM_CXSCREEN), cyScreen = GetSystemMetrics(SM_CYSCREEN);
     kxgui::MoveMouseTo(POINT{cxScreen - 1, cyScreen - 1});
+    // on a busy machine the page can hold still half painted for longer
+    // than a look takes: the cold look waits until the sheet has painted all
+    Check(program.WaitUntil([&] { return !PaintPending(hSheet); }), "the options sheet paints all it shows");
     const std::vector<uint32_t> cold = WaitStill(program, hCombo);
     ScreenShot("app_controls_options_cold.png");
     RECT rc = {};
