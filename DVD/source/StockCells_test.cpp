@@ -14,9 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/resource.h>
+#endif
 
 namespace
 {
@@ -77,6 +82,37 @@ TEST(StockCellTable, NoCellBeforeCreationOrForABadIndex)
     EXPECT_NE(GetStockCell(STOCK_CELL_COUNT - 1), nullptr);
     EXPECT_TRUE(ReleaseStockCells());
 }
+
+#if !defined(_WIN32)
+// A creation that fails part way (here the file size limit refuses the
+// first merge cell's temporary file) leaves no cells behind, so the next
+// attempt fills the table from its first index again.
+TEST(StockCellTable, AFailedCreationLeavesNothingForTheNextAttempt)
+{
+    ReleaseStockCells();
+    rlimit before = {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = sizeof(g_abStockEmptyPal) + 4096;
+    ASSERT_LT(limited.rlim_cur, sizeof(g_abStockMerge2Pal));
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const bool bLimitedCreated = CreateStockCells();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(bLimitedCreated);
+    EXPECT_EQ(GetStockCell(0), nullptr);
+
+    ASSERT_TRUE(CreateStockCells());
+    for (const StockCase& c : kStock)
+    {
+        ASSERT_NE(GetStockCell(c.index), nullptr) << c.name;
+        EXPECT_EQ(std::string(GetStockCell(c.index)->GetVobData()->GetPath()), c.name);
+    }
+    EXPECT_EQ(GetStockCell(STOCK_CELL_COUNT), nullptr);
+    EXPECT_TRUE(ReleaseStockCells());
+}
+#endif
 
 TEST_F(StockCellsTest, CreatedOnceAsOneVobuAndOneCellEach)
 {
