@@ -127,6 +127,8 @@ ON_UPDATE_COMMAND_UI(ID_VIEW_WINDOWS, OnUpdateWindowsList)
 ON_COMMAND(ID_LAYOUT_SAVE, SaveLayout)
 ON_COMMAND(ID_LAYOUT_LOAD, LoadLayout)
 ON_COMMAND_RANGE(ID_HELP_MANUAL, ID_HELP_DOWNLOAD, OnHelpPage)
+ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPrepareMenu, OnPrepareMenu)
+ON_REGISTERED_MESSAGE(CExtControlBar::g_nMsgConstructPopupMenu, OnConstructPopupMenu)
 END_MESSAGE_MAP()
 
 CMainFrame::CMainFrame() : m_wndLog(kLogLineLimit), m_wpStored{}
@@ -269,26 +271,18 @@ void CMainFrame::DockDefaultLayout()
     RecalcLayout();
 }
 
-LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+// The frame offers no menu of its bars.
+LRESULT CMainFrame::OnConstructPopupMenu(WPARAM, LPARAM)
 {
-    if (message == CExtPopupMenuWnd::g_nMsgPrepareMenu)
-    {
-        auto* pNotify = reinterpret_cast<CExtPopupMenuWnd::PrepareMenuNotify_t*>(wParam);
-        if (pNotify != nullptr && pNotify->m_pPopup != nullptr)
-        {
-            OnPrepareMenu(pNotify->m_pPopup);
-            pNotify->m_nFlags |= CExtPopupMenuWnd::PrepareMenuNotify_t::CHANGED;
-        }
-        return 1;
-    }
-    // The frame offers no menu of its bars.
-    if (message == CExtControlBar::g_nMsgConstructPopupMenu)
-        return 1;
-    return CMDIFrameWnd::WindowProc(message, wParam, lParam);
+    return 1;
 }
 
-void CMainFrame::OnPrepareMenu(CExtPopupMenuWnd* pPopup)
+LRESULT CMainFrame::OnPrepareMenu(WPARAM wParam, LPARAM)
 {
+    auto* pNotify = reinterpret_cast<CExtPopupMenuWnd::PrepareMenuNotify_t*>(wParam);
+    CExtPopupMenuWnd* pPopup = pNotify != nullptr ? pNotify->m_pPopup : nullptr;
+    if (pPopup == nullptr)
+        return 1;
     // New projects come from imports and merges only; the manual, the debug
     // tools and the player settings are not offered.
     for (UINT nCmd : {kNewProjectCmd, UINT(ID_HELP_MANUAL)})
@@ -335,7 +329,7 @@ void CMainFrame::OnPrepareMenu(CExtPopupMenuWnd* pPopup)
             }
         }
         if (nLastWindowPos < 0)
-            return;
+            return 1;
         pPopup->ItemInsert(0, nLastWindowPos + 1);
         nInsertAt = nLastWindowPos + 2;
     }
@@ -344,11 +338,12 @@ void CMainFrame::OnPrepareMenu(CExtPopupMenuWnd* pPopup)
     if (pCmd == nullptr)
         pCmd = g_CmdManager->NewCommand(lpszProfile, ID_VIEW_WINDOWS);
     if (pCmd == nullptr)
-        return;
+        return 1;
     pCmd->m_sMenuText = pCmd->m_sToolbarText = "Windows...";
     pCmd->m_sTipTool = pCmd->m_sTipStatus = "Manages the currently open windows";
     pCmd->SetBasicCommand(true);
     pPopup->ItemInsert(ID_VIEW_WINDOWS, nInsertAt);
+    return 1;
 }
 
 // ---- themes, docking style, menu animation ----

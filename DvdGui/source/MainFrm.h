@@ -64,7 +64,6 @@ protected:
     // own loop over a project that may be half-read or half-edited:
     // commands posted to the window then, and a posted close, are dropped.
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
     afx_msg void OnClose();
@@ -86,13 +85,14 @@ protected:
     afx_msg void SaveLayout();
     afx_msg void LoadLayout();
     afx_msg void OnHelpPage(UINT nID);
+    afx_msg LRESULT OnPrepareMenu(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnConstructPopupMenu(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 
 private:
     bool CreateBars();
     void DockDefaultLayout();
     void StoreSettings();
-    void OnPrepareMenu(CExtPopupMenuWnd* pPopup);
     void SetProjectsBar(bool bVisible, int nOrientation);
 
     CStatusBar m_wndStatusBar;

@@ -53,12 +53,25 @@ protected:
     }
     int Setting(const char* pszEntry) { return int(m_stage.app.GetProfileInt("Settings", pszEntry, -99)); }
 
+    // The frame's own message-map entry for a message, which a frame
+    // derived from it reaches as any other handler.
+    const AFX_MSGMAP_ENTRY* OwnEntry(UINT nMessage)
+    {
+        return AfxFindMessageEntry(static_cast<CCmdTarget&>(Frame()).GetMessageMap()->lpEntries, nMessage, 0, 0);
+    }
+
     // The items of a menu as the frame leaves it before it is shown.
     std::vector<std::string> Prepared(CExtPopupMenuWnd& menu)
     {
+        const AFX_MSGMAP_ENTRY* pEntry = OwnEntry(CExtPopupMenuWnd::g_nMsgPrepareMenu);
+        EXPECT_NE(pEntry, nullptr);
+        if (pEntry == nullptr)
+            return {};
         CExtPopupMenuWnd::PrepareMenuNotify_t notify;
         notify.m_pPopup = &menu;
-        EXPECT_EQ(Frame().SendMessage(CExtPopupMenuWnd::g_nMsgPrepareMenu, WPARAM(&notify), LPARAM(&menu)), 1);
+        EXPECT_EQ(
+            AfxCallMessageEntry(&Frame(), pEntry, CExtPopupMenuWnd::g_nMsgPrepareMenu, WPARAM(&notify), LPARAM(&menu)),
+            1);
         std::vector<std::string> items;
         for (int i = 0; i < menu.ItemGetCount(); ++i)
             items.push_back(menu.ItemGetCmdID(i) == 0 ? "-" : std::string(LPCSTR(menu.ItemGetText(i))));
@@ -393,6 +406,11 @@ TEST_F(MainFrameTest, MenusAreTrimmedBeforeTheyAreShown)
     ASSERT_TRUE(pTools->ItemInsertCommand(ID_HELP_MANUAL, -1, "&Download user manual ..."));
     EXPECT_EQ(Prepared(*pTools), (std::vector<std::string>{"&Options...", "About Kestrelux"}));
     pTools->DestroyWindow();
+
+    // the frame offers no menu of its bars
+    const AFX_MSGMAP_ENTRY* pBars = OwnEntry(CExtControlBar::g_nMsgConstructPopupMenu);
+    ASSERT_NE(pBars, nullptr);
+    EXPECT_EQ(AfxCallMessageEntry(&Frame(), pBars, CExtControlBar::g_nMsgConstructPopupMenu, 0, 0), 1);
 }
 
 // The Window menu as the menu bar fills it with the open project windows.
