@@ -247,9 +247,8 @@ int CTabStripCtrl::DeleteAllTabs()
 {
     while (!m_tabs.IsEmpty())
         delete m_tabs.RemoveHead();
-    // Kept indices would name tabs that no longer exist.
-    m_nSelected = 0;
-    m_nFirstVisible = 0;
+    // The selection and the scroll position stay, so a strip refilled with
+    // as many tabs shows the row as it was.
     LayoutTabs();
     Invalidate(FALSE);
     return 1;

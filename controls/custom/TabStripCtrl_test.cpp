@@ -363,11 +363,17 @@ TEST_F(TabStripTest, AnEmptiedStripPaintsClicksAndScrollsWithoutNotices)
 
     EXPECT_EQ(strip.DeleteAllTabs(), 1);
     EXPECT_EQ(strip.GetTabCount(), 0);
-    EXPECT_EQ(strip.GetCurSel(), 0);
-    EXPECT_EQ(strip.GetFirstVisible(), 0);
     Show(strip);
     kxgui::PixelBuffer shot = kxgui::CaptureScreen(strip.m_hWnd);
     EXPECT_EQ(shot.CountColor(::GetSysColor(COLOR_BTNFACE), RECT{40, 0, 400, 20}), 360 * 20);
+
+    // refilled, the row is scrolled and selected as it was
+    for (const char* text : {"One", "Two", "Three", "Four"})
+        strip.AddTab(text);
+    EXPECT_EQ(strip.GetCurSel(), 3);
+    EXPECT_EQ(strip.GetFirstVisible(), 2);
+    EXPECT_EQ(strip.HitTest(strip.ButtonsExtent() + 12, 10), 2);
+    EXPECT_EQ(strip.DeleteAllTabs(), 1);
 
     m_parent.notices.clear();
     kxgui::Click(strip.m_hWnd, CPoint(60, 8));
@@ -375,7 +381,6 @@ TEST_F(TabStripTest, AnEmptiedStripPaintsClicksAndScrollsWithoutNotices)
     kxgui::Click(strip.m_hWnd, CPoint(30, 10));
     kxgui::Click(strip.m_hWnd, CPoint(10, 10));
     EXPECT_TRUE(m_parent.notices.empty());
-    EXPECT_EQ(strip.GetFirstVisible(), 0);
     EXPECT_EQ(strip.HitTest(60, 8), -1);
 }
 
