@@ -80,6 +80,22 @@ TEST(ArchiveStream, ReaderAnswersTheFileLengthAndDropsOkOnAShortRead)
     EXPECT_FALSE(reader.IsOk());
 }
 
+// A project file of 4 GiB or more: the reader keeps its whole length.
+class CHugeFile : public CMemFile
+{
+public:
+    ULONGLONG GetLength() const override { return 0x100000005ull; }
+};
+
+TEST(ArchiveStream, ReaderKeepsTheLengthOfAFileOfFourGigabytesOrMore)
+{
+    CHugeFile file;
+    CArchive ar(&file, CArchive::load);
+    CArchiveReader reader(ar);
+    EXPECT_EQ(reader.GetSize(), 0x100000005ull);
+    EXPECT_EQ(reader.GetLength(), 0x100000005ull);
+}
+
 class ArchiveProject : public ::testing::Test
 {
 protected:
