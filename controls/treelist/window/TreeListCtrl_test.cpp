@@ -7,6 +7,8 @@
 #include "controls/treelist/window/TreeListRes.h"
 #include "tests/gui/GuiHarness.h"
 
+#include "tests/support/TextInk.h"
+
 #include <gtest/gtest.h>
 
 #include <windowsx.h>
@@ -685,6 +687,37 @@ TEST_F(TreeListTest, HeaderDividers)
     EXPECT_NE(shot.At(59, y), shadow);
     kxgui::InputScript().ButtonUp().Send();
     Pump();
+}
+
+// A control lower than its header shows the header's upper part: the
+// column texts stay centred in the header's own height.
+TEST_F(TreeListTest, AControlLowerThanItsHeaderShowsTheTopOfTheHeader)
+{
+    const auto firstInkRow = [](HWND hWnd)
+    {
+        kxgui::PixelBuffer shot = kxgui::CaptureScreen(hWnd);
+        for (int y = 0; y < shot.height; ++y)
+            for (int x = 4; x < 90; ++x)
+                if (kxtest::IsInk(shot, x, y, 94))
+                    return y;
+        return -1;
+    };
+    Make(TLC_HEADER, 0, {100});
+    const int nHeight = m_tree.GetHeaderCtrl().GetHeight();
+    const int nTop = firstInkRow(m_tree.GetHeaderCtrl().m_hWnd);
+    ASSERT_GT(nTop, 0);
+
+    // the border takes a pixel on each side
+    const int nClient = nTop + 4;
+    ASSERT_LT(nClient + 2, nHeight);
+    CTreeListCtrl low;
+    ASSERT_TRUE(low.Create(WS_VISIBLE | WS_BORDER, CRect(0, 100, 400, 100 + nClient + 2), CWnd::FromHandle(m_host),
+                           kTreeId + 1));
+    low.SetStyle(TLC_HEADER);
+    low.InsertColumn("Name", TLF_DEFAULT, 100);
+    Pump();
+    EXPECT_EQ(firstInkRow(low.GetHeaderCtrl().m_hWnd), nTop);
+    low.DestroyWindow();
 }
 
 // A font without a handle gives the header and the tooltip the system's

@@ -253,12 +253,14 @@ void CTreeListHeaderCtrl::DrawColumns(CDC* pDC)
         pDC->Draw3dRect(&rcBand, m_crHighlight, m_crShadow);
     }
     const std::vector<int>& shows = m_pOwner->GetDisplayOrder();
+    // a control lower than its header shows the header's top part
+    const int nHeight = GetHeight();
     int x = -nScroll;
     for (size_t i = 0; i < shows.size(); ++i)
     {
         CTreeListColumn* pColumn = m_pOwner->GetColumn(shows[i]);
         int w = pColumn->m_nWidth;
-        CRect rc(x, 0, x + w, rcClient.bottom);
+        CRect rc(x, 0, x + w, nHeight);
         x += w;
         if (w <= 0 || rc.right <= rcClient.left || rc.left >= rcClient.right)
             continue;
