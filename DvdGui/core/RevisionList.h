@@ -67,8 +67,10 @@ public:
     // The index clamped to the list.
     void SetCurrentIndex(int nIndex);
 
-private:
+protected:
+    // The document keeps its history in these, and reads the current disc
+    // as m_revisions[m_nCurrentRevision].
     CDvdPtrArray<CDvdRevision> m_revisions;
-    int m_nCurrentRevision = 0;
-    int m_nExportedRevision = -1;
+    int32_t m_nCurrentRevision = 0;
+    int32_t m_nExportedRevision = -1;
 };

@@ -38,7 +38,7 @@ END_MESSAGE_MAP()
 
 CDvdDoc::CDvdDoc() : m_pObserver(new CDvdDocObserver(this))
 {
-    m_revisions.Reset(m_pObserver.get(), "created");
+    Reset(m_pObserver.get(), "created");
 }
 
 CDvdDoc::~CDvdDoc() = default;
@@ -47,7 +47,7 @@ BOOL CDvdDoc::OnNewDocument()
 {
     if (!CDocument::OnNewDocument())
         return FALSE;
-    m_revisions.Reset(m_pObserver.get(), "created");
+    Reset(m_pObserver.get(), "created");
     m_structureCheck.Forget();
     m_bHasExportAddresses = false;
     PurgeUnusedVobData();
@@ -64,7 +64,7 @@ BOOL CDvdDoc::OnOpenDocument(LPCTSTR lpszPathName)
 
 void CDvdDoc::DeleteContents()
 {
-    m_revisions.Reset(m_pObserver.get(), "new");
+    Reset(m_pObserver.get(), "new");
     m_structureCheck.Forget();
     m_bHasExportAddresses = false;
     PurgeUnusedVobData();
@@ -125,8 +125,8 @@ void CDvdDoc::OnDvdNotify(const CDvdChange& change)
             HCURSOR hPrevious = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
             if (!m_hSavedCursor)
                 m_hSavedCursor = hPrevious;
-            const int nDropped = m_revisions.BeginAction(change, g_nRevisionLimit, m_pObserver.get());
-            const int nCurrent = m_revisions.GetCurrentIndex();
+            const int nDropped = BeginAction(change, g_nRevisionLimit, m_pObserver.get());
+            const int nCurrent = m_nCurrentRevision;
             ForEachView([&](CDvdViewNotices& view) { view.OnRevisionAdded(nCurrent, nDropped); });
             RefreshHistory();
         }
@@ -155,30 +155,30 @@ void CDvdDoc::RevisionChanged()
 
 void CDvdDoc::SetCurrentRevision(int nIndex)
 {
-    m_revisions.SetCurrentIndex(nIndex);
+    SetCurrentIndex(nIndex);
     RevisionChanged();
 }
 
 void CDvdDoc::OnUndo()
 {
-    if (m_revisions.Undo())
+    if (Undo())
         RevisionChanged();
 }
 
 void CDvdDoc::OnUpdateUndo(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_revisions.CanUndo());
+    pCmdUI->Enable(CanUndo());
 }
 
 void CDvdDoc::OnRedo()
 {
-    if (m_revisions.Redo())
+    if (Redo())
         RevisionChanged();
 }
 
 void CDvdDoc::OnUpdateRedo(CCmdUI* pCmdUI)
 {
-    pCmdUI->Enable(m_revisions.CanRedo());
+    pCmdUI->Enable(CanRedo());
 }
 
 void CDvdDoc::Serialize(CArchive& ar)

@@ -61,7 +61,8 @@ private:
     CDvdDoc* m_pDoc;
 };
 
-class CDvdDoc : public CDocument
+// The history's array and indices are the document's own members.
+class CDvdDoc : public CDocument, protected CRevisionList
 {
     DECLARE_DYNCREATE(CDvdDoc)
 public:
@@ -80,8 +81,8 @@ public:
 
     void OnDvdNotify(const CDvdChange& change);
 
-    CRevisionList& GetRevisions() { return m_revisions; }
-    CDvd& GetCurrentDvd() { return m_revisions.GetCurrentDvd(); }
+    CRevisionList& GetRevisions() { return *this; }
+    CDvd& GetCurrentDvd() { return m_revisions[uint32_t(m_nCurrentRevision)]->m_dvd; }
     void SetCurrentRevision(int nIndex);
 
     void Serialize(CArchive& ar) override;
@@ -152,7 +153,6 @@ public:
     CString m_strExportFolder;
 
 private:
-    CRevisionList m_revisions;
     // "ABP" at the last successful export.
     BYTE m_bExportedBypass = 0;
     std::unique_ptr<CDvdDocObserver> m_pObserver;

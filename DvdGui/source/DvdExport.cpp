@@ -347,7 +347,7 @@ void CDvdDoc::RunExport(const CString& folder, ExportForm form, bool bKeepBooks)
 void CDvdDoc::RecordExport(bool bModified)
 {
     m_bExportedBypass = BYTE(GetOptionAutoBypass());
-    m_revisions.SetExportedIndex(m_revisions.GetCurrentIndex());
+    SetExportedIndex(m_nCurrentRevision);
     if (bModified)
     {
         CDvd& dvd = GetCurrentDvd();
@@ -361,8 +361,8 @@ void CDvdDoc::RecordExport(bool bModified)
 
 bool CDvdDoc::CanWriteChangesOnly()
 {
-    const int nExported = m_revisions.GetExportedIndex();
-    return m_bHasExportAddresses && nExported >= 0 && m_revisions.GetCurrentIndex() >= nExported &&
+    const int nExported = m_nExportedRevision;
+    return m_bHasExportAddresses && nExported >= 0 && m_nCurrentRevision >= nExported &&
            BYTE(GetOptionAutoBypass()) == m_bExportedBypass;
 }
 
@@ -407,8 +407,7 @@ bool CDvdDoc::WriteExport(LPCTSTR lpszFolder, CDvdProgressWnd& progress, ExportF
 void CDvdDoc::OnUpdateUpdateExport(CCmdUI* pCmdUI)
 {
     const bool bBypass = GetOptionAutoBypass();
-    const bool bUpToDate =
-        m_revisions.GetExportedIndex() >= m_revisions.GetCurrentIndex() && BYTE(bBypass) == m_bExportedBypass;
+    const bool bUpToDate = m_nExportedRevision >= m_nCurrentRevision && BYTE(bBypass) == m_bExportedBypass;
     pCmdUI->Enable(!m_strExportFolder.IsEmpty() && !bUpToDate);
 }
 
