@@ -115,9 +115,13 @@ if(WIN32)
 else()
   set(KX_TESTS_PER_ENTRY 10 CACHE STRING "About how many tests one ctest entry runs")
 endif()
-# The sanitized build runs the decoder's long fixture tests several times slower.
+# The sanitized build runs the decoder's long fixture tests several times slower;
+# under Wine an entry of some forty window tests runs for minutes on a busy
+# machine of two cores.
 if(KX_SANITIZE)
   set(KX_TEST_TIMEOUT 900 CACHE STRING "Seconds one ctest entry of a module's tests may take")
+elseif(WIN32)
+  set(KX_TEST_TIMEOUT 600 CACHE STRING "Seconds one ctest entry of a module's tests may take")
 else()
   set(KX_TEST_TIMEOUT 300 CACHE STRING "Seconds one ctest entry of a module's tests may take")
 endif()

@@ -79,7 +79,10 @@ public:
     // then the panes hear that the action began.
     void OnRevisionAdded(int nCurrent, int nDropped);
 
+protected:
+    // The view keeps one history per revision in this owning array.
+    CDvdPtrArray<CLocationHistory> m_histories;
+
 private:
     CLocationPanes& m_panes;
-    CDvdPtrArray<CLocationHistory> m_histories;
 };

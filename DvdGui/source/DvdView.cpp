@@ -25,7 +25,7 @@ ON_WM_CREATE()
 ON_WM_SIZE()
 END_MESSAGE_MAP()
 
-CDvdView::CDvdView() : m_histories(*this)
+CDvdView::CDvdView() : CViewHistories(static_cast<CLocationPanes&>(*this))
 {
 }
 
@@ -34,6 +34,8 @@ CDvdView::~CDvdView()
     // the pane must not act on this view after it is gone
     if (auto* pMain = dynamic_cast<CMainFrame*>(AfxGetMainWnd()))
         pMain->GetHistoryPane().ForgetView(this);
+    // the histories go before the children
+    m_histories.SetSize(0);
 }
 
 CDvdView* CDvdView::GetActiveDvdView()
@@ -148,13 +150,13 @@ CLocationHistory& CDvdView::GetHistory(int nRevision)
 {
     if (nRevision < 0)
         nRevision = GetDocument() != nullptr ? GetDocument()->GetRevisions().GetCurrentIndex() : 0;
-    return m_histories.GetHistory(nRevision);
+    return CViewHistories::GetHistory(nRevision);
 }
 
 void CDvdView::GoToLocation(int nIndex)
 {
     const int nRevision = GetDocument() != nullptr ? GetDocument()->GetRevisions().GetCurrentIndex() : 0;
-    m_histories.GoToLocation(nRevision, nIndex);
+    CViewHistories::GoToLocation(nRevision, nIndex);
 }
 
 void CDvdView::RefreshHistoryPane()
@@ -165,7 +167,7 @@ void CDvdView::RefreshHistoryPane()
 
 void CDvdView::OnRevisionAdded(int nCurrent, int nDropped)
 {
-    m_histories.OnRevisionAdded(nCurrent, nDropped);
+    CViewHistories::OnRevisionAdded(nCurrent, nDropped);
 }
 
 void CDvdView::OnActionBegun()

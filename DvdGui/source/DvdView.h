@@ -11,7 +11,8 @@
 #include "controls/custom/SplitterBar.h"
 #include "framework/win/View.h"
 
-class CDvdView : public CScrollView, public CDvdViewNotices, private CLocationPanes
+// The histories' owning array is the view's own member.
+class CDvdView : public CScrollView, public CDvdViewNotices, private CLocationPanes, protected CViewHistories
 {
     DECLARE_DYNCREATE(CDvdView)
 public:
@@ -66,6 +67,5 @@ private:
     CDvdTreePane m_treePane;
     CContentPanesWnd m_contentPanes;
     CSplitterBar m_splitter;
-    CViewHistories m_histories;
     int m_nSplitterPos = 280;
 };
