@@ -605,15 +605,18 @@ void CExtTabWnd::DrawBackground(CDC& dc, const CRect& rcClient, const CRect& rcR
                                        bGroups, this, 0);
 }
 
-void CExtTabWnd::DrawItem(CDC& dc, const CRect& rcItems, TAB_ITEM_INFO* /*pItem*/, int nIndex, const CRect& rcItem,
+void CExtTabWnd::DrawItem(CDC& dc, const CRect& rcItems, TAB_ITEM_INFO* pItem, int nIndex, const CRect& rcItem,
                           bool bHorz, bool bTopOrLeft, DWORD dwStyleBits, bool bSelected, CFont* pFont,
                           const CString& sText, CExtCmdIcon* pIcon, bool bActiveInGroup, CSize sizeText)
 {
-    g_PaintManager->PaintTabItem(dc, rcItems, bTopOrLeft, bHorz, bSelected, (dwStyleBits & StylePainterFlag) != 0,
-                                 (GetTabWndStyle() & StyleGroups) != 0, bActiveInGroup,
-                                 (dwStyleBits & StyleReversedVertFont) != 0, rcItem, sizeText, sizeText.cy, pFont,
-                                 sText, pIcon, this, nIndex, COLORREF(-1), COLORREF(-1), COLORREF(-1), COLORREF(-1),
-                                 COLORREF(-1));
+    // The strip asks it of every item, an item of its own (the docking tabs
+    // mark those whose command has no icon).
+    const bool bCenterText =
+        (dwStyleBits & StylePainterFlag) != 0 || (pItem != nullptr && (pItem->GetItemStyle() & ItemPainterFlag) != 0);
+    g_PaintManager->PaintTabItem(
+        dc, rcItems, bTopOrLeft, bHorz, bSelected, bCenterText, (GetTabWndStyle() & StyleGroups) != 0, bActiveInGroup,
+        (dwStyleBits & StyleReversedVertFont) != 0, rcItem, sizeText, sizeText.cy, pFont, sText, pIcon, this, nIndex,
+        COLORREF(-1), COLORREF(-1), COLORREF(-1), COLORREF(-1), COLORREF(-1));
 }
 
 void CExtTabWnd::DrawPartButton(CDC& dc, const CRect& rcButton, int nCode, bool bTopOrLeft, bool bHorz, bool bEnabled,

@@ -19,6 +19,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -163,6 +164,26 @@ public:
     {
         ++m_nTheme;
         CExtPaintManager::OnThemeChanged(wParam, lParam);
+    }
+};
+
+// Remembers, by item index, whether each painted item was to centre its text.
+class CCenteringTheme : public CExtPaintManager
+{
+public:
+    std::map<LONG, bool> m_centerText;
+    void PaintTabItem(CDC& dc, const CRect& rcTabItemsArea, bool bTopOrLeft, bool bHorizontal, bool bSelected,
+                      bool bCenterText, bool bGrouped, bool bCenterLoneIcon, bool bBottomUpText, const CRect& rcItem,
+                      CSize sizeTextMeasured, int nTextHeight, CFont* pFont, const CString& sText, CExtCmdIcon* pIcon,
+                      CExtTabWnd* pTabWnd, LONG nItemIndex, COLORREF clrForceText, COLORREF clrForceTabBk,
+                      COLORREF clrForceTabBorderLT, COLORREF clrForceTabBorderRB,
+                      COLORREF clrForceTabSeparator) override
+    {
+        m_centerText[nItemIndex] = bCenterText;
+        CExtPaintManager::PaintTabItem(dc, rcTabItemsArea, bTopOrLeft, bHorizontal, bSelected, bCenterText, bGrouped,
+                                       bCenterLoneIcon, bBottomUpText, rcItem, sizeTextMeasured, nTextHeight, pFont,
+                                       sText, pIcon, pTabWnd, nItemIndex, clrForceText, clrForceTabBk,
+                                       clrForceTabBorderLT, clrForceTabBorderRB, clrForceTabSeparator);
     }
 };
 
@@ -404,6 +425,29 @@ TEST_F(ExtTabWndTest, PaintsInEveryThemeAndOrientation)
     }
     for (HICON hIcon : hIcons)
         ::DestroyIcon(hIcon);
+}
+
+TEST_F(ExtTabWndTest, AnItemsPainterFlagCentresItsTextAsTheStripsDoesForAll)
+{
+    auto* pTheme = new CCenteringTheme;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
+    const struct
+    {
+        DWORD dwTabStyle;
+        std::map<LONG, bool> centerText;
+    } cases[] = {{0, {{0, false}, {1, true}, {2, false}}},
+                 {CExtTabWnd::StylePainterFlag, {{0, true}, {1, true}, {2, true}}}};
+    for (const auto& c : cases)
+    {
+        CTestTabWnd& tabs = AddStrip(c.dwTabStyle);
+        AddItems(tabs, 3);
+        tabs.GetItem(1)->ModifyStyle(0, CExtTabWnd::ItemPainterFlag);
+        Layout();
+        pTheme->m_centerText.clear();
+        tabs.RedrawWindow();
+        EXPECT_EQ(pTheme->m_centerText, c.centerText) << c.dwTabStyle;
+        tabs.DestroyWindow();
+    }
 }
 
 TEST_F(ExtTabWndTest, NoticesAThemeChangeAtTheNextPaint)
