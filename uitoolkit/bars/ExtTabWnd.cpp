@@ -736,7 +736,9 @@ void CExtTabWnd::StopPushTracking(bool bReleaseCapture)
     }
     m_nTrackedButton = m_nTrackedCode = -1;
     m_nStateFlags &= ~StatePushTracking;
-    // Hover tracking shares the capture and lets it go when the mouse leaves.
+    // Hover tracking shares the capture and lets it go when the mouse leaves:
+    // a release here would make the capture change cancel everything, a page
+    // scroll that the click on Previous or Next has just started among it.
     if (bReleaseCapture && !IsHoverTracking() && GetSafeHwnd() != nullptr && ::GetCapture() == m_hWnd)
         CExtMouseCaptureSink::ReleaseCapture();
 }
@@ -789,6 +791,8 @@ void CExtTabWnd::StopHoverTracking(bool bReleaseCapture)
         m_nStateFlags &= ~StateHoverTracking;
         m_nHoverCode = -1;
         Invalidate();
+        // A tracked press keeps the mouse: its release may come from
+        // outside the strip.
         if (bReleaseCapture && !IsPushTracking() && ::GetCapture() == m_hWnd)
             CExtMouseCaptureSink::ReleaseCapture();
     }
@@ -1273,10 +1277,7 @@ void CExtTabWnd::OnSetFocus(CWnd*)
 void CExtTabWnd::OnCaptureChanged(CWnd* pWnd)
 {
     CWnd::OnCaptureChanged(pWnd);
-    // The system also tells a window that takes the capture it already has.
-    if (pWnd == this)
-        return;
-    if (pWnd != nullptr)
+    if (pWnd != nullptr && pWnd->GetSafeHwnd() != m_hWnd)
     {
         StopPushTracking(false);
         StopHoverTracking(false);

@@ -579,6 +579,40 @@ TEST_F(ExtTabWndTest, RightPressSelectsAndLetsTheDefaultHandlingRun)
     EXPECT_EQ(::GetCapture(), tabs.m_hWnd); // hovering item 1
 }
 
+TEST_F(ExtTabWndTest, AHeldPressKeepsTheMouseWhenHoveringEnds)
+{
+    CTestTabWnd& tabs = AddStrip(0);
+    AddItems(tabs, 40, "Long tab text ");
+    Layout();
+    tabs.EnsureVisible(39, true);
+    const CPoint ptPrevious = tabs.PartCentre(T::PartPrevious);
+    kxgui::InputScript().MoveTo(tabs.m_hWnd, ptPrevious).Send();
+    ASSERT_TRUE(PumpUntil([&] { return tabs.GetHoverCode() == T::HitPrevious; }));
+    kxgui::InputScript().ButtonDown().Send();
+    ASSERT_TRUE(PumpUntil([&] { return tabs.IsPushTracking() && tabs.IsSmoothScrolling(); }));
+    tabs.StopHoverTracking(true);
+    EXPECT_EQ(::GetCapture(), tabs.m_hWnd);
+    // released outside the strip: the press and its scrolling end all the same
+    kxgui::InputScript().MoveTo(m_frame.m_hWnd, CPoint(300, 300)).ButtonUp().Send();
+    Pump();
+    EXPECT_FALSE(tabs.IsPushTracking());
+    EXPECT_FALSE(tabs.IsSmoothScrolling());
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(ExtTabWndTest, TheStripTakingTheCaptureItHoldsEndsItsHovering)
+{
+    CTestTabWnd& tabs = AddStrip(0);
+    AddItems(tabs, 5);
+    Layout();
+    kxgui::InputScript().MoveTo(tabs.m_hWnd, tabs.ItemCentre(1)).Send();
+    ASSERT_TRUE(PumpUntil([&] { return tabs.GetHoverCode() == 1 && ::GetCapture() == tabs.m_hWnd; }));
+    ::SetCapture(tabs.m_hWnd);
+    Pump();
+    EXPECT_FALSE(tabs.IsHoverTracking());
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
 TEST_F(ExtTabWndTest, DraggingReordersAfterSixPixelsWithoutSwappingBack)
 {
     CTestTabWnd& tabs = AddStrip(CExtTabWnd::StyleItemDragging);
