@@ -167,6 +167,8 @@ CExtTabWnd::CExtTabWnd()
 
 CExtTabWnd::~CExtTabWnd()
 {
+    if (m_pbDragLoopAlive != nullptr)
+        *m_pbDragLoopAlive = false;
     DeleteAllItems();
     if (m_wndToolTip.GetSafeHwnd() != nullptr)
         m_wndToolTip.DestroyWindow();
@@ -925,6 +927,8 @@ bool CExtTabWnd::TrackItemDrag(int nIndex)
     if (::GetCapture() != hWnd)
         CExtMouseCaptureSink::SetCapture(hWnd);
     m_bDragLoop = true;
+    bool bAlive = true;
+    m_pbDragLoopAlive = &bAlive;
     int nDragged = nIndex;
     const bool bHorz = IsHorizontal();
     bool bStop = false;
@@ -1019,6 +1023,11 @@ bool CExtTabWnd::TrackItemDrag(int nIndex)
         m_nTrackedCode = -1;
         StopSmoothScroll();
         UpdateTabWnd(true);
+    }
+    // Also a strip whose window went in the loop may be created again.
+    if (bAlive)
+    {
+        m_pbDragLoopAlive = nullptr;
         m_bDragLoop = false;
     }
     return true;

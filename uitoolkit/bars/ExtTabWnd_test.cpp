@@ -17,7 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -59,11 +61,16 @@ public:
             m_arrButtonResults.push_back(bResult);
         return bResult;
     }
+    // Posted when the drag loop starts, for the loop to dispatch.
+    UINT m_nPostInDragLoop = 0;
     bool TrackItemDrag(int nIndex) override
     {
         ++m_nDragLoops;
+        if (m_nPostInDragLoop != 0)
+            PostMessage(m_nPostInDragLoop);
         return CExtTabWnd::TrackItemDrag(nIndex);
     }
+    bool IsInDragLoop() const { return m_bDragLoop; }
     void OnItemMoved(int, int) override { ++m_nMoves; }
 
     // A strip whose selected items are bold whatever its style says.
@@ -133,6 +140,37 @@ public:
         return CExtTabWnd::WindowProc(message, wParam, lParam);
     }
 };
+
+// A strip that deletes itself on a message of its own. It lives in a buffer
+// of its own, filled with 0xDD when it is deleted: what is written after
+// shows there.
+class CSelfDeletingTabWnd : public CTestTabWnd
+{
+public:
+    static constexpr UINT WM_DELETE_STRIP = WM_APP + 1;
+    static void* operator new(size_t nSize);
+    static void operator delete(void* p);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_DELETE_STRIP)
+            return CTestTabWnd::WindowProc(message, wParam, lParam);
+        delete this;
+        return 0;
+    }
+};
+
+alignas(CSelfDeletingTabWnd) unsigned char g_selfDeletingStrip[sizeof(CSelfDeletingTabWnd)];
+
+void* CSelfDeletingTabWnd::operator new(size_t nSize)
+{
+    EXPECT_EQ(nSize, sizeof(g_selfDeletingStrip));
+    return g_selfDeletingStrip;
+}
+
+void CSelfDeletingTabWnd::operator delete(void* p)
+{
+    std::memset(p, 0xDD, sizeof(g_selfDeletingStrip));
+}
 
 class CTabTestFrame : public CFrameWnd
 {
@@ -677,6 +715,45 @@ TEST_F(ExtTabWndTest, DraggingOntoTheStripsFarEdgeScrollsTowardsTheEnd)
     EXPECT_EQ(tabs.m_arrScrollSteps[0], 10);
     EXPECT_GT(tabs.GetScrollPosition(), 0);
     EXPECT_FALSE(tabs.IsSmoothScrolling()) << "the release ends the scroll";
+}
+
+TEST_F(ExtTabWndTest, TheDragLoopEndsWithTheWindowAndLeavesADeletedStripAlone)
+{
+    // the window closed in the loop: the strip may be created again
+    CTestTabWnd& tabs = AddStrip(CExtTabWnd::StyleItemDragging);
+    tabs.m_nPostInDragLoop = WM_CLOSE;
+    AddItems(tabs, 4);
+    Layout();
+    const HWND hWnd = tabs.m_hWnd;
+    kxgui::InputScript()
+        .MoveTo(hWnd, tabs.ItemCentre(1))
+        .ButtonDown()
+        .MoveTo(hWnd, tabs.ItemCentre(1) + CPoint(6, 0))
+        .ButtonUp()
+        .Send();
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(hWnd); })) << "the strip closed in its drag loop";
+    EXPECT_EQ(tabs.m_nDragLoops, 1);
+    EXPECT_FALSE(tabs.IsInDragLoop());
+
+    // the strip deleted in the loop: nothing is written after
+    auto* pStrip = new CSelfDeletingTabWnd;
+    ASSERT_TRUE(pStrip->Create(&m_frame, CRect(0, 0, 0, 0), 99, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                               CExtTabWnd::StyleItemDragging));
+    pStrip->m_nPostInDragLoop = CSelfDeletingTabWnd::WM_DELETE_STRIP;
+    AddItems(*pStrip, 4);
+    Layout();
+    const HWND hWndDeleted = pStrip->m_hWnd;
+    const CPoint ptPress = pStrip->ItemCentre(1);
+    kxgui::InputScript()
+        .MoveTo(hWndDeleted, ptPress)
+        .ButtonDown()
+        .MoveTo(hWndDeleted, ptPress + CPoint(6, 0))
+        .ButtonUp()
+        .Send();
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(hWndDeleted); })) << "the strip deleted in its drag loop";
+    Pump();
+    EXPECT_TRUE(std::all_of(std::begin(g_selfDeletingStrip), std::end(g_selfDeletingStrip),
+                            [](unsigned char c) { return c == 0xDD; }));
 }
 
 TEST_F(ExtTabWndTest, HoverSelectsOnlyWhileTheCursorStays)
