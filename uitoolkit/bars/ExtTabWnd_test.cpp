@@ -403,6 +403,38 @@ TEST_F(ExtTabWndTest, RemovalNoticeComesWithTheSelectionLetGoAndTheItemsStillThe
     }
 }
 
+// As the MDI strip does for a new child: the tab added without an update,
+// then selected with ensure-visible before any layout ran.
+TEST_F(ExtTabWndTest, SelectingATabAddedSinceTheLastLayoutScrollsItIntoView)
+{
+    CTestTabWnd& scrolling = AddStrip(0);
+    AddItems(scrolling, 40, "Long tab text ");
+    // a strip whose items just fit: the new tab makes it scroll
+    CTestTabWnd& fitting = AddStrip(0);
+    Layout();
+    ASSERT_TRUE(scrolling.IsScrollAvailable());
+    for (int i = 0; !fitting.IsScrollAvailable(); ++i)
+    {
+        fitting.InsertItem(("Long tab text " + std::to_string(i)).c_str());
+        Layout();
+    }
+    fitting.DeleteItems(fitting.GetItemCount() - 1);
+    Layout();
+    ASSERT_FALSE(fitting.IsScrollAvailable());
+    for (CTestTabWnd* pTabs : {&scrolling, &fitting})
+    {
+        const int nNew = pTabs->GetItemCount();
+        pTabs->InsertItem("The new tab's long text", nullptr, true, 0, -1, 0, false);
+        pTabs->SelectItem(nNew, true, false);
+        pTabs->RedrawWindow();
+        const CRect rcItems(pTabs->GetItemsArea());
+        const CRect rcNew = pTabs->ItemRect(nNew);
+        EXPECT_GE(rcNew.left, rcItems.left) << nNew;
+        EXPECT_LE(rcNew.right, rcItems.right) << nNew;
+        EXPECT_EQ(pTabs->GetScrollPosition(), pTabs->GetScrollMax()) << nNew;
+    }
+}
+
 TEST_F(ExtTabWndTest, GroupRangeOfAnIndexOutOfRangeIsNone)
 {
     CTestTabWnd& tabs = AddStrip(T::StyleGroups);
