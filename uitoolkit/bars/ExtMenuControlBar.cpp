@@ -243,7 +243,7 @@ void CExtMenuControlBar::PreSubclassWindow()
 
 bool CExtMenuControlBar::IsRightToLeft() const
 {
-    return g_ResourceManager->IsRTL() > 0;
+    return (g_ResourceManager->IsRTL() & 1) != 0;
 }
 
 bool CExtMenuControlBar::IsMultiRowLayout() const

@@ -18,6 +18,7 @@
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/commands/ExtResourceManager.h"
+#include "tests/support/toolkit/ExtRtlModes.h"
 #include "tests/support/toolkit/ExtTestPump.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
@@ -314,6 +315,17 @@ TEST_F(ExtMenuControlBarTest, TheFrameMenuBecomesTheBar)
     const CExtCmdItem* pHelp = g_CmdManager->FindCommand(kProfile, 0x7504);
     ASSERT_NE(pHelp, nullptr);
     EXPECT_EQ(pHelp->m_sMenuText, "&Help");
+}
+
+TEST_F(ExtMenuControlBarTest, TheMenusRunRightToLeftOnlyWhenBitZeroOfTheLanguageAnswerIsSet)
+{
+    const auto reversed = []
+    {
+        Bar().RebuildMenuBar(true);
+        Pump();
+        return ButtonTexts() == "&Help|&View|&File";
+    };
+    EXPECT_EQ(ExtAnswersByRtlMode(reversed), ExtRtlByBitZero());
 }
 
 TEST_F(ExtMenuControlBarTest, TheTabStripFollowsTheChildren)

@@ -167,6 +167,8 @@ CExtTabWnd::CExtTabWnd()
 
 CExtTabWnd::~CExtTabWnd()
 {
+    if (m_pbDragLoopAlive != nullptr)
+        *m_pbDragLoopAlive = false;
     DeleteAllItems();
     if (m_wndToolTip.GetSafeHwnd() != nullptr)
         m_wndToolTip.DestroyWindow();
@@ -605,15 +607,18 @@ void CExtTabWnd::DrawBackground(CDC& dc, const CRect& rcClient, const CRect& rcR
                                        bGroups, this, 0);
 }
 
-void CExtTabWnd::DrawItem(CDC& dc, const CRect& rcItems, TAB_ITEM_INFO* /*pItem*/, int nIndex, const CRect& rcItem,
+void CExtTabWnd::DrawItem(CDC& dc, const CRect& rcItems, TAB_ITEM_INFO* pItem, int nIndex, const CRect& rcItem,
                           bool bHorz, bool bTopOrLeft, DWORD dwStyleBits, bool bSelected, CFont* pFont,
                           const CString& sText, CExtCmdIcon* pIcon, bool bActiveInGroup, CSize sizeText)
 {
-    g_PaintManager->PaintTabItem(dc, rcItems, bTopOrLeft, bHorz, bSelected, (dwStyleBits & StylePainterFlag) != 0,
-                                 (GetTabWndStyle() & StyleGroups) != 0, bActiveInGroup,
-                                 (dwStyleBits & StyleReversedVertFont) != 0, rcItem, sizeText, sizeText.cy, pFont,
-                                 sText, pIcon, this, nIndex, COLORREF(-1), COLORREF(-1), COLORREF(-1), COLORREF(-1),
-                                 COLORREF(-1));
+    // The strip asks it of every item, an item of its own (the docking tabs
+    // mark those whose command has no icon).
+    const bool bCenterText =
+        (dwStyleBits & StylePainterFlag) != 0 || (pItem != nullptr && (pItem->GetItemStyle() & ItemPainterFlag) != 0);
+    g_PaintManager->PaintTabItem(
+        dc, rcItems, bTopOrLeft, bHorz, bSelected, bCenterText, (GetTabWndStyle() & StyleGroups) != 0, bActiveInGroup,
+        (dwStyleBits & StyleReversedVertFont) != 0, rcItem, sizeText, sizeText.cy, pFont, sText, pIcon, this, nIndex,
+        COLORREF(-1), COLORREF(-1), COLORREF(-1), COLORREF(-1), COLORREF(-1));
 }
 
 void CExtTabWnd::DrawPartButton(CDC& dc, const CRect& rcButton, int nCode, bool bTopOrLeft, bool bHorz, bool bEnabled,
@@ -733,7 +738,9 @@ void CExtTabWnd::StopPushTracking(bool bReleaseCapture)
     }
     m_nTrackedButton = m_nTrackedCode = -1;
     m_nStateFlags &= ~StatePushTracking;
-    // Hover tracking shares the capture and lets it go when the mouse leaves.
+    // Hover tracking shares the capture and lets it go when the mouse leaves:
+    // a release here would make the capture change cancel everything, a page
+    // scroll that the click on Previous or Next has just started among it.
     if (bReleaseCapture && !IsHoverTracking() && GetSafeHwnd() != nullptr && ::GetCapture() == m_hWnd)
         CExtMouseCaptureSink::ReleaseCapture();
 }
@@ -786,6 +793,8 @@ void CExtTabWnd::StopHoverTracking(bool bReleaseCapture)
         m_nStateFlags &= ~StateHoverTracking;
         m_nHoverCode = -1;
         Invalidate();
+        // A tracked press keeps the mouse: its release may come from
+        // outside the strip.
         if (bReleaseCapture && !IsPushTracking() && ::GetCapture() == m_hWnd)
             CExtMouseCaptureSink::ReleaseCapture();
     }
@@ -918,6 +927,8 @@ bool CExtTabWnd::TrackItemDrag(int nIndex)
     if (::GetCapture() != hWnd)
         CExtMouseCaptureSink::SetCapture(hWnd);
     m_bDragLoop = true;
+    bool bAlive = true;
+    m_pbDragLoopAlive = &bAlive;
     int nDragged = nIndex;
     const bool bHorz = IsHorizontal();
     bool bStop = false;
@@ -1012,6 +1023,11 @@ bool CExtTabWnd::TrackItemDrag(int nIndex)
         m_nTrackedCode = -1;
         StopSmoothScroll();
         UpdateTabWnd(true);
+    }
+    // Also a strip whose window went in the loop may be created again.
+    if (bAlive)
+    {
+        m_pbDragLoopAlive = nullptr;
         m_bDragLoop = false;
     }
     return true;
@@ -1270,10 +1286,7 @@ void CExtTabWnd::OnSetFocus(CWnd*)
 void CExtTabWnd::OnCaptureChanged(CWnd* pWnd)
 {
     CWnd::OnCaptureChanged(pWnd);
-    // The system also tells a window that takes the capture it already has.
-    if (pWnd == this)
-        return;
-    if (pWnd != nullptr)
+    if (pWnd != nullptr && pWnd->GetSafeHwnd() != m_hWnd)
     {
         StopPushTracking(false);
         StopHoverTracking(false);

@@ -236,6 +236,9 @@ protected:
     CPoint m_ptPress{-1, -1};
     CRect m_rcLastSwap{0, 0, 0, 0};
     bool m_bDragLoop = false;
+    // Set while the drag loop runs: the destructor tells the loop, which
+    // dispatches messages that may delete the strip, that it is gone.
+    bool* m_pbDragLoopAlive = nullptr;
     // Set while a layout runs: the measurements draw their text into it.
     CDC* m_pMeasureDC = nullptr;
 };

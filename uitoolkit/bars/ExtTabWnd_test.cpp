@@ -17,8 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,11 +61,16 @@ public:
             m_arrButtonResults.push_back(bResult);
         return bResult;
     }
+    // Posted when the drag loop starts, for the loop to dispatch.
+    UINT m_nPostInDragLoop = 0;
     bool TrackItemDrag(int nIndex) override
     {
         ++m_nDragLoops;
+        if (m_nPostInDragLoop != 0)
+            PostMessage(m_nPostInDragLoop);
         return CExtTabWnd::TrackItemDrag(nIndex);
     }
+    bool IsInDragLoop() const { return m_bDragLoop; }
     void OnItemMoved(int, int) override { ++m_nMoves; }
 
     // A strip whose selected items are bold whatever its style says.
@@ -133,6 +141,37 @@ public:
     }
 };
 
+// A strip that deletes itself on a message of its own. It lives in a buffer
+// of its own, filled with 0xDD when it is deleted: what is written after
+// shows there.
+class CSelfDeletingTabWnd : public CTestTabWnd
+{
+public:
+    static constexpr UINT WM_DELETE_STRIP = WM_APP + 1;
+    static void* operator new(size_t nSize);
+    static void operator delete(void* p);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != WM_DELETE_STRIP)
+            return CTestTabWnd::WindowProc(message, wParam, lParam);
+        delete this;
+        return 0;
+    }
+};
+
+alignas(CSelfDeletingTabWnd) unsigned char g_selfDeletingStrip[sizeof(CSelfDeletingTabWnd)];
+
+void* CSelfDeletingTabWnd::operator new(size_t nSize)
+{
+    EXPECT_EQ(nSize, sizeof(g_selfDeletingStrip));
+    return g_selfDeletingStrip;
+}
+
+void CSelfDeletingTabWnd::operator delete(void* p)
+{
+    std::memset(p, 0xDD, sizeof(g_selfDeletingStrip));
+}
+
 class CTabTestFrame : public CFrameWnd
 {
 protected:
@@ -163,6 +202,26 @@ public:
     {
         ++m_nTheme;
         CExtPaintManager::OnThemeChanged(wParam, lParam);
+    }
+};
+
+// Remembers, by item index, whether each painted item was to centre its text.
+class CCenteringTheme : public CExtPaintManager
+{
+public:
+    std::map<LONG, bool> m_centerText;
+    void PaintTabItem(CDC& dc, const CRect& rcTabItemsArea, bool bTopOrLeft, bool bHorizontal, bool bSelected,
+                      bool bCenterText, bool bGrouped, bool bCenterLoneIcon, bool bBottomUpText, const CRect& rcItem,
+                      CSize sizeTextMeasured, int nTextHeight, CFont* pFont, const CString& sText, CExtCmdIcon* pIcon,
+                      CExtTabWnd* pTabWnd, LONG nItemIndex, COLORREF clrForceText, COLORREF clrForceTabBk,
+                      COLORREF clrForceTabBorderLT, COLORREF clrForceTabBorderRB,
+                      COLORREF clrForceTabSeparator) override
+    {
+        m_centerText[nItemIndex] = bCenterText;
+        CExtPaintManager::PaintTabItem(dc, rcTabItemsArea, bTopOrLeft, bHorizontal, bSelected, bCenterText, bGrouped,
+                                       bCenterLoneIcon, bBottomUpText, rcItem, sizeTextMeasured, nTextHeight, pFont,
+                                       sText, pIcon, pTabWnd, nItemIndex, clrForceText, clrForceTabBk,
+                                       clrForceTabBorderLT, clrForceTabBorderRB, clrForceTabSeparator);
     }
 };
 
@@ -344,6 +403,38 @@ TEST_F(ExtTabWndTest, RemovalNoticeComesWithTheSelectionLetGoAndTheItemsStillThe
     }
 }
 
+// As the MDI strip does for a new child: the tab added without an update,
+// then selected with ensure-visible before any layout ran.
+TEST_F(ExtTabWndTest, SelectingATabAddedSinceTheLastLayoutScrollsItIntoView)
+{
+    CTestTabWnd& scrolling = AddStrip(0);
+    AddItems(scrolling, 40, "Long tab text ");
+    // a strip whose items just fit: the new tab makes it scroll
+    CTestTabWnd& fitting = AddStrip(0);
+    Layout();
+    ASSERT_TRUE(scrolling.IsScrollAvailable());
+    for (int i = 0; !fitting.IsScrollAvailable(); ++i)
+    {
+        fitting.InsertItem(("Long tab text " + std::to_string(i)).c_str());
+        Layout();
+    }
+    fitting.DeleteItems(fitting.GetItemCount() - 1);
+    Layout();
+    ASSERT_FALSE(fitting.IsScrollAvailable());
+    for (CTestTabWnd* pTabs : {&scrolling, &fitting})
+    {
+        const int nNew = pTabs->GetItemCount();
+        pTabs->InsertItem("The new tab's long text", nullptr, true, 0, -1, 0, false);
+        pTabs->SelectItem(nNew, true, false);
+        pTabs->RedrawWindow();
+        const CRect rcItems(pTabs->GetItemsArea());
+        const CRect rcNew = pTabs->ItemRect(nNew);
+        EXPECT_GE(rcNew.left, rcItems.left) << nNew;
+        EXPECT_LE(rcNew.right, rcItems.right) << nNew;
+        EXPECT_EQ(pTabs->GetScrollPosition(), pTabs->GetScrollMax()) << nNew;
+    }
+}
+
 TEST_F(ExtTabWndTest, GroupRangeOfAnIndexOutOfRangeIsNone)
 {
     CTestTabWnd& tabs = AddStrip(T::StyleGroups);
@@ -404,6 +495,29 @@ TEST_F(ExtTabWndTest, PaintsInEveryThemeAndOrientation)
     }
     for (HICON hIcon : hIcons)
         ::DestroyIcon(hIcon);
+}
+
+TEST_F(ExtTabWndTest, AnItemsPainterFlagCentresItsTextAsTheStripsDoesForAll)
+{
+    auto* pTheme = new CCenteringTheme;
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
+    const struct
+    {
+        DWORD dwTabStyle;
+        std::map<LONG, bool> centerText;
+    } cases[] = {{0, {{0, false}, {1, true}, {2, false}}},
+                 {CExtTabWnd::StylePainterFlag, {{0, true}, {1, true}, {2, true}}}};
+    for (const auto& c : cases)
+    {
+        CTestTabWnd& tabs = AddStrip(c.dwTabStyle);
+        AddItems(tabs, 3);
+        tabs.GetItem(1)->ModifyStyle(0, CExtTabWnd::ItemPainterFlag);
+        Layout();
+        pTheme->m_centerText.clear();
+        tabs.RedrawWindow();
+        EXPECT_EQ(pTheme->m_centerText, c.centerText) << c.dwTabStyle;
+        tabs.DestroyWindow();
+    }
 }
 
 TEST_F(ExtTabWndTest, NoticesAThemeChangeAtTheNextPaint)
@@ -535,6 +649,40 @@ TEST_F(ExtTabWndTest, RightPressSelectsAndLetsTheDefaultHandlingRun)
     EXPECT_EQ(::GetCapture(), tabs.m_hWnd); // hovering item 1
 }
 
+TEST_F(ExtTabWndTest, AHeldPressKeepsTheMouseWhenHoveringEnds)
+{
+    CTestTabWnd& tabs = AddStrip(0);
+    AddItems(tabs, 40, "Long tab text ");
+    Layout();
+    tabs.EnsureVisible(39, true);
+    const CPoint ptPrevious = tabs.PartCentre(T::PartPrevious);
+    kxgui::InputScript().MoveTo(tabs.m_hWnd, ptPrevious).Send();
+    ASSERT_TRUE(PumpUntil([&] { return tabs.GetHoverCode() == T::HitPrevious; }));
+    kxgui::InputScript().ButtonDown().Send();
+    ASSERT_TRUE(PumpUntil([&] { return tabs.IsPushTracking() && tabs.IsSmoothScrolling(); }));
+    tabs.StopHoverTracking(true);
+    EXPECT_EQ(::GetCapture(), tabs.m_hWnd);
+    // released outside the strip: the press and its scrolling end all the same
+    kxgui::InputScript().MoveTo(m_frame.m_hWnd, CPoint(300, 300)).ButtonUp().Send();
+    Pump();
+    EXPECT_FALSE(tabs.IsPushTracking());
+    EXPECT_FALSE(tabs.IsSmoothScrolling());
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
+TEST_F(ExtTabWndTest, TheStripTakingTheCaptureItHoldsEndsItsHovering)
+{
+    CTestTabWnd& tabs = AddStrip(0);
+    AddItems(tabs, 5);
+    Layout();
+    kxgui::InputScript().MoveTo(tabs.m_hWnd, tabs.ItemCentre(1)).Send();
+    ASSERT_TRUE(PumpUntil([&] { return tabs.GetHoverCode() == 1 && ::GetCapture() == tabs.m_hWnd; }));
+    ::SetCapture(tabs.m_hWnd);
+    Pump();
+    EXPECT_FALSE(tabs.IsHoverTracking());
+    EXPECT_EQ(::GetCapture(), nullptr);
+}
+
 TEST_F(ExtTabWndTest, DraggingReordersAfterSixPixelsWithoutSwappingBack)
 {
     CTestTabWnd& tabs = AddStrip(CExtTabWnd::StyleItemDragging);
@@ -599,6 +747,45 @@ TEST_F(ExtTabWndTest, DraggingOntoTheStripsFarEdgeScrollsTowardsTheEnd)
     EXPECT_EQ(tabs.m_arrScrollSteps[0], 10);
     EXPECT_GT(tabs.GetScrollPosition(), 0);
     EXPECT_FALSE(tabs.IsSmoothScrolling()) << "the release ends the scroll";
+}
+
+TEST_F(ExtTabWndTest, TheDragLoopEndsWithTheWindowAndLeavesADeletedStripAlone)
+{
+    // the window closed in the loop: the strip may be created again
+    CTestTabWnd& tabs = AddStrip(CExtTabWnd::StyleItemDragging);
+    tabs.m_nPostInDragLoop = WM_CLOSE;
+    AddItems(tabs, 4);
+    Layout();
+    const HWND hWnd = tabs.m_hWnd;
+    kxgui::InputScript()
+        .MoveTo(hWnd, tabs.ItemCentre(1))
+        .ButtonDown()
+        .MoveTo(hWnd, tabs.ItemCentre(1) + CPoint(6, 0))
+        .ButtonUp()
+        .Send();
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(hWnd); })) << "the strip closed in its drag loop";
+    EXPECT_EQ(tabs.m_nDragLoops, 1);
+    EXPECT_FALSE(tabs.IsInDragLoop());
+
+    // the strip deleted in the loop: nothing is written after
+    auto* pStrip = new CSelfDeletingTabWnd;
+    ASSERT_TRUE(pStrip->Create(&m_frame, CRect(0, 0, 0, 0), 99, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                               CExtTabWnd::StyleItemDragging));
+    pStrip->m_nPostInDragLoop = CSelfDeletingTabWnd::WM_DELETE_STRIP;
+    AddItems(*pStrip, 4);
+    Layout();
+    const HWND hWndDeleted = pStrip->m_hWnd;
+    const CPoint ptPress = pStrip->ItemCentre(1);
+    kxgui::InputScript()
+        .MoveTo(hWndDeleted, ptPress)
+        .ButtonDown()
+        .MoveTo(hWndDeleted, ptPress + CPoint(6, 0))
+        .ButtonUp()
+        .Send();
+    ASSERT_TRUE(PumpUntil([&] { return !::IsWindow(hWndDeleted); })) << "the strip deleted in its drag loop";
+    Pump();
+    EXPECT_TRUE(std::all_of(std::begin(g_selfDeletingStrip), std::end(g_selfDeletingStrip),
+                            [](unsigned char c) { return c == 0xDD; }));
 }
 
 TEST_F(ExtTabWndTest, HoverSelectsOnlyWhileTheCursorStays)

@@ -59,7 +59,7 @@ CExtPopupBaseWnd::~CExtPopupBaseWnd()
 
 bool CExtPopupBaseWnd::IsRightToLeft() const
 {
-    return g_ResourceManager->IsRTL() != 0;
+    return (g_ResourceManager->IsRTL() & 1) != 0;
 }
 
 LPVOID CExtPopupBaseWnd::GetCombinedCookie() const

@@ -8,6 +8,7 @@
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "tests/support/PopupStage.h"
+#include "tests/support/toolkit/ExtRtlModes.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,12 @@ TEST_F(PopupBaseTest, KindsAtStart)
     CExtPopupBaseWnd popup;
     EXPECT_EQ(popup.m_animation.Kind, CExtPopupAnimation::AnimationNone);
     EXPECT_TRUE(popup.m_animation.Finished);
+}
+
+TEST_F(PopupBaseTest, RightToLeftOnlyWhenBitZeroOfTheLanguageAnswerIsSet)
+{
+    CExtPopupBaseWnd popup;
+    EXPECT_EQ(ExtAnswersByRtlMode([&] { return popup.IsRightToLeft(); }), ExtRtlByBitZero());
 }
 
 TEST_F(PopupBaseTest, EightBitsShowTheFinishedLookAtOnce)

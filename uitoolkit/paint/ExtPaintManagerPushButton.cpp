@@ -487,7 +487,7 @@ bool CExtPaintManager::PushButtonParams::IsRightToLeft() const
     CExtToolControlBar* pBar = static_cast<CExtBarButton*>(Owner)->GetBar();
     if (pBar == nullptr)
         return false;
-    if (g_ResourceManager->IsRTL() != 0)
+    if ((g_ResourceManager->IsRTL() & 1) != 0)
         return true;
     CWnd* pWnd = pBar->m_pDockSite != nullptr ? static_cast<CWnd*>(pBar->m_pDockSite) : pBar->GetParent();
     return pWnd != nullptr && (pWnd->GetExStyle() & WS_EX_LAYOUTRTL) != 0;

@@ -1,6 +1,7 @@
 // Push buttons: the untouched context of an empty button, disabled and
 // hovered edges, the drop-down part on either side, the XP family's
 // one-colour edges and the Office 2003 gradient faces.
+#include "uitoolkit/bars/ExtToolControlBar.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/paint/ExtCmdIcon.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
@@ -8,6 +9,7 @@
 
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/FakeLunaStyle.h"
+#include "tests/support/toolkit/ExtRtlModes.h"
 
 #include <gtest/gtest.h>
 
@@ -68,6 +70,17 @@ TEST_F(PushButtons, RecordDefaults)
     EXPECT_FALSE(p.IsRightToLeft());
     p.ForceRightToLeft = true;
     EXPECT_TRUE(p.IsRightToLeft());
+}
+
+TEST_F(PushButtons, ABarButtonIsRightToLeftOnlyWhenBitZeroOfTheLanguageAnswerIsSet)
+{
+    // a bar without a window: nothing but the language can make it right to
+    // left
+    CExtToolControlBar bar;
+    CExtBarButton button(&bar, 1);
+    Params p(&button, true, CRect(0, 0, kW, kH), "Text", nullptr, false, false, false, false, true, false, false, false,
+             Params::AlignCenter);
+    EXPECT_EQ(ExtAnswersByRtlMode([&] { return p.IsRightToLeft(); }), ExtRtlByBitZero());
 }
 
 TEST_F(PushButtons, ClassicEmptyButtonLeavesTheContextAlone)

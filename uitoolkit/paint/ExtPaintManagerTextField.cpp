@@ -39,7 +39,7 @@ void PaintFieldText(CExtPaintManager& pm, CDC& dc, const CExtPaintManager::TextF
     rcText.left += 5;
     rcText.top += 2;
     UINT nFormat = p.m_nDrawTextFlags;
-    if (g_ResourceManager->IsRTL() != 0)
+    if ((g_ResourceManager->IsRTL() & 1) != 0)
         nFormat |= DT_RTLREADING | DT_RIGHT;
     dc.DrawText(p.m_sText, &rcText, nFormat);
     dc.SetBkMode(nOldMode);

@@ -4,6 +4,7 @@
 #include "uitoolkit/paint/ExtPaintRecords.h"
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/toolkit/ExtRtlModes.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +194,19 @@ TEST_F(TextField, TextIsDrawnInTheButtonTextColourOrGreyed)
         EXPECT_GT(px.CountColor(::GetSysColor(COLOR_3DSHADOW), rcText), 10) << ExtTestThemeName(nTheme);
         EXPECT_EQ(px.CountColor(::GetSysColor(COLOR_BTNTEXT), rcText), 0) << ExtTestThemeName(nTheme);
     }
+}
+
+TEST_F(TextField, TextKeepsToTheRightOnlyWhenBitZeroOfTheLanguageAnswerIsSet)
+{
+    const CRect rcLeftHalf(kOuter.left, kOuter.top, kOuter.CenterPoint().x, kOuter.bottom);
+    const CRect rcRightHalf(kOuter.CenterPoint().x, kOuter.top, kOuter.right, kOuter.bottom);
+    const COLORREF clrText = ::GetSysColor(COLOR_BTNTEXT);
+    const auto textOnTheRight = [&]
+    {
+        const kxgui::PixelBuffer px = PaintField(Field(kOuter, kEnabled, "WW"));
+        return px.CountColor(clrText, rcRightHalf) > 0 && px.CountColor(clrText, rcLeftHalf) == 0;
+    };
+    EXPECT_EQ(ExtAnswersByRtlMode(textOnTheRight), ExtRtlByBitZero());
 }
 
 TEST_F(TextField, GalleryPerTheme)
