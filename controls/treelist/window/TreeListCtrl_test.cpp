@@ -1826,6 +1826,16 @@ TEST_F(TreeListDragTest, HoveringExpandsAndScrollsATreeTarget)
     Release();
     EXPECT_EQ(m_other.GetHoverItem(), nullptr);
     EXPECT_EQ(m_other.GetHoverRow(), -1);
+
+    // a drop on the bottom row leaves no scrolling behind
+    StartDragOn(m_c, RowPoint(4));
+    MoveOver(m_tree.m_hWnd, RowPoint(4, 150));
+    const int nBefore = m_other.GetScrollPos(SB_VERT);
+    MoveOver(m_other.m_hWnd, OtherRow(bottom));
+    ASSERT_TRUE(PumpUntil([this, nBefore] { return m_other.GetScrollPos(SB_VERT) > nBefore; }));
+    Release();
+    EXPECT_FALSE(::KillTimer(m_other.m_hWnd, 1));
+    EXPECT_FALSE(::KillTimer(m_other.m_hWnd, 2));
 }
 
 TEST_F(TreeListDragTest, ColumnsDragAlongTheHeader)
