@@ -19,10 +19,11 @@
 // The location of an error in the strip's thread, as its log shows it.
 #define THUMBNAIL_LOCATION FormatLocation("AngleBlockListExView.cpp", __LINE__)
 
-uint64_t VobuPosition(const CCellDataStream& stream, const CVobCell& unit, uint32_t nVobu)
+uint64_t VobuPosition(CCellDataStream& stream, const CVobCell& unit, uint32_t nVobu)
 {
     int64_t nPosition = stream.SourceToStreamPosition(uint64_t(unit.GetSourceVobus()[nVobu]) * 2048);
-    return nPosition > 0 ? uint64_t(nPosition) : 0;
+    // a VOBU outside the unit's sectors is sought at the end: no picture
+    return nPosition >= 0 ? uint64_t(nPosition) : stream.GetSize();
 }
 
 bool InitDecoder(CMpegVideoDecoder& decoder, CCellDataStream& stream, const CClut* pPalette)

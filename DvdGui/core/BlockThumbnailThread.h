@@ -54,8 +54,8 @@ public:
 // header (0 x 0 when none has), and whether the domain of the first tile's
 // block shows 16:9 video.
 // The stream offset of VOBU n of the unit, through the unit's sector
-// ranges; 0 when the unit's data do not reach it.
-uint64_t VobuPosition(const CCellDataStream& stream, const CVobCell& unit, uint32_t nVobu);
+// ranges; the stream's end when the VOBU lies outside them.
+uint64_t VobuPosition(CCellDataStream& stream, const CVobCell& unit, uint32_t nVobu);
 // A decoder of the stream's video with the first sub-picture stream in the
 // palette's colours (none: the decoder's own).
 bool InitDecoder(CMpegVideoDecoder& decoder, CCellDataStream& stream, const CClut* pPalette);
