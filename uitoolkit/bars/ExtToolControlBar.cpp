@@ -594,18 +594,20 @@ CSize CExtToolControlBar::KeepLayoutSize(CSize size)
     }
     if (m_pDockSite == nullptr)
     {
-        if ((m_dwStyle & CBRS_ORIENT_HORZ) != 0)
-            size.cy += 4;
-        else
-            size.cx += 4;
+        const bool bHorz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+        (bHorz ? size.cy : size.cx) += 4;
         if (m_bDialogHosted)
         {
             // A bar in a dialog draws the theme's frame around its buttons
-            // as a docked one does: its window is that much larger.
+            // as a docked one does. The 4 pixels cover the frame across the
+            // bar; its ends along the bar are added, or the bar's own size
+            // would leave its last button to the chevron.
             CRect rcClient(0, 0, size.cx, size.cy);
             g_PaintManager->AdjustBarClientRect(this, &rcClient);
-            size.cx += size.cx - rcClient.Width();
-            size.cy += size.cy - rcClient.Height();
+            if (bHorz)
+                size.cx += size.cx - rcClient.Width();
+            else
+                size.cy += size.cy - rcClient.Height();
         }
     }
     return size;

@@ -992,18 +992,21 @@ TEST_F(ExtToolControlBarTest, BarInADialogKeepsItsLayoutSizeByItsAlignment)
         bar.SetBarStyle((bar.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY)) | dwAlign);
         ASSERT_TRUE(bar.LoadToolBarResource(128));
         const CSize size = bar.CalcFixedLayout(FALSE, bHorz);
+        // Kept before what a bar without dock site adds: 4 pixels across the
+        // bar, and along it the ends that the theme's frame takes.
+        CRect rcFrame(0, 0, 100, 100);
+        g_PaintManager->AdjustBarClientRect(&bar, &rcFrame);
         if (bHorz)
         {
             EXPECT_NE(bar.m_sizeDockedH, CSize(200, 150));
             EXPECT_EQ(bar.GetMinimalWidth(), bar.m_sizeDockedH.cy);
-            // kept before the margin that a bar without dock site adds
-            EXPECT_GT(size.cy, bar.m_sizeDockedH.cy);
+            EXPECT_EQ(size, bar.m_sizeDockedH + CSize(100 - rcFrame.Width(), 4));
         }
         else
         {
             EXPECT_NE(bar.m_sizeDockedV, CSize(150, 200));
             EXPECT_EQ(bar.GetMinimalHeight(), bar.m_sizeDockedV.cx);
-            EXPECT_GT(size.cx, bar.m_sizeDockedV.cx);
+            EXPECT_EQ(size, bar.m_sizeDockedV + CSize(4, 100 - rcFrame.Height()));
         }
         bar.DestroyWindow();
     }
