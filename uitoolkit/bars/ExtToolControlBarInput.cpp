@@ -571,7 +571,7 @@ void CExtToolControlBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndl
     UpdateDialogControls(pUpdateTarget, bDisableIfNoHndler);
 }
 
-int CExtToolControlBar::GetNcHelpId(CPoint point) const
+int CExtToolControlBar::HelpHitTest(CPoint point) const
 {
     CExtBarButton* pButton = GetButton(const_cast<CExtToolControlBar*>(this)->HitTest(point));
     if (pButton == nullptr)

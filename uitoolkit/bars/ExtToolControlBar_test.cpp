@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -234,6 +235,79 @@ TEST_F(ExtToolControlBarTest, ButtonArray)
     EXPECT_EQ(m_bar.GetButtonsCount(), 4);
     EXPECT_EQ(m_bar.GetButton(9), nullptr);
     EXPECT_EQ(m_bar.GetButtonStyle(9), 0u);
+}
+
+// A bar with its own button factory, help hit test and minimal size, each
+// recording what reaches it.
+class CRecordingBar : public CExtToolControlBar
+{
+public:
+    static constexpr int kOwnHelpId = 4321;
+
+    CExtBarButton* CreateCommandButton(UINT nCmdID, DWORD dwStyle) override
+    {
+        CExtBarButton* pButton = CExtToolControlBar::CreateCommandButton(nCmdID, dwStyle);
+        m_created.push_back({nCmdID, dwStyle, pButton});
+        return pButton;
+    }
+    // its own answer left of x = 2
+    int HelpHitTest(CPoint point) const override
+    {
+        return point.x < 2 ? kOwnHelpId : CExtToolControlBar::HelpHitTest(point);
+    }
+    using CExtToolControlBar::GetMinimalSize;
+    CSize GetMinimalSize(bool bHorz) const override
+    {
+        m_arrMinimalAsked.push_back(bHorz);
+        return CExtToolControlBar::GetMinimalSize(bHorz);
+    }
+
+    struct Created
+    {
+        UINT nCmdID;
+        DWORD dwStyle;
+        CExtBarButton* pButton;
+    };
+    std::vector<Created> m_created;
+    mutable std::vector<bool> m_arrMinimalAsked;
+};
+
+TEST_F(ExtToolControlBarTest, ADerivedBarsButtonsHelpAndMinimalSizeAreItsOwn)
+{
+    CRecordingBar bar;
+    CreateDocked(bar, "Recording", kIdBar + 7);
+    // every command button comes from the factory, in resource order
+    const UINT expected[] = {kBold, kItalic, 0, kOpen, kColour, 0, kPrint, kHelp};
+    ASSERT_EQ(bar.m_created.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_EQ(bar.m_created[i].nCmdID, expected[i]) << i;
+        EXPECT_EQ(bar.m_created[i].dwStyle, 0u) << i;
+        EXPECT_EQ(bar.m_created[i].pButton, bar.GetButton(static_cast<int>(i))) << i;
+    }
+    ASSERT_TRUE(bar.InsertButton(1, kRecent, false));
+    ASSERT_EQ(bar.m_created.size(), std::size(expected) + 1);
+    EXPECT_EQ(bar.m_created.back().nCmdID, kRecent);
+    EXPECT_EQ(bar.m_created.back().pButton, bar.GetButton(1));
+
+    // the framework's help hit test reaches the bar's own
+    const CPoint ptButton = bar.GetButton(0)->GetRect().CenterPoint();
+    ASSERT_GE(ptButton.x, 2);
+    EXPECT_EQ(bar.SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(1, ptButton.y)), 0x10000 + CRecordingBar::kOwnHelpId);
+    EXPECT_EQ(bar.SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(ptButton.x, ptButton.y)),
+              0x10000 + static_cast<LRESULT>(kBold));
+
+    // the docking asks the minimal size for the way the bar is docked
+    const CExtControlBar& pane = bar;
+    bar.m_arrMinimalAsked.clear();
+    EXPECT_EQ(pane.GetMinimalSize(), bar.GetMinimalSize(true));
+    EXPECT_EQ(bar.m_arrMinimalAsked, (std::vector<bool>{true, true}));
+    m_frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+    Layout();
+    bar.m_arrMinimalAsked.clear();
+    EXPECT_EQ(pane.GetMinimalSize(), bar.GetMinimalSize(false));
+    EXPECT_EQ(bar.m_arrMinimalAsked, (std::vector<bool>{false, false}));
+    bar.DestroyWindow();
 }
 
 TEST_F(ExtToolControlBarTest, LoadsTheResourceThroughTheCommandManager)
@@ -589,6 +663,10 @@ TEST_F(ExtToolControlBarTest, HelpHitTestAnswersTheButtonUnderThePoint)
     const CPoint ptOff(m_bar.GetButton(7)->GetRect().right + 2, Centre(7).y);
     ASSERT_EQ(m_bar.HitTest(ptOff), -1);
     EXPECT_EQ(helpAt(ptOff), static_cast<int>(kIdBar));
+    // the bar's own: a separator has no id, off the buttons the pane's -1
+    EXPECT_EQ(m_bar.HelpHitTest(Centre(6)), static_cast<int>(kPrint));
+    EXPECT_EQ(m_bar.HelpHitTest(Centre(5)), -2);
+    EXPECT_EQ(m_bar.HelpHitTest(ptOff), -1);
 }
 
 TEST_F(ExtToolControlBarTest, DropDownMenusAndSeparatedDropDowns)
