@@ -412,6 +412,34 @@ TEST_F(ExtToolControlBarTest, IdleUpdateEnablesChecksAndMarks)
     EXPECT_EQ(m_bar.GetButtonStyle(8) & TBBS_DISABLED, 0u);
 }
 
+// A docked bar nobody gave an owner has its dock bar as parent, which
+// handles no command: the press asks the frame whether the command is on.
+TEST_F(ExtToolControlBarTest, APressWithoutOwnerAsksTheDockingFrame)
+{
+    CExtToolControlBar bar;
+    ASSERT_TRUE(bar.Create("No owner", &m_frame, kIdBar + 8, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    ASSERT_TRUE(bar.LoadToolBarResource(128));
+    m_frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_EQ(bar.GetButtonID(6), kPrint);
+    ASSERT_FALSE(bar.GetOwner()->IsKindOf(RUNTIME_CLASS(CFrameWnd)));
+    const CPoint ptPrint = bar.GetButton(6)->GetRect().CenterPoint();
+
+    kxgui::Click(bar.m_hWnd, ptPrint);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_frame.m_arrCommands, std::vector<UINT>{kPrint});
+    EXPECT_EQ(bar.GetButtonStyle(6) & TBBS_DISABLED, 0u);
+
+    // the frame turns the command off: the press finds the button disabled
+    m_frame.m_states[kPrint].bEnabled = false;
+    kxgui::Click(bar.m_hWnd, ptPrint);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_frame.m_arrCommands.size(), 1u);
+    EXPECT_NE(bar.GetButtonStyle(6) & TBBS_DISABLED, 0u);
+    bar.DestroyWindow();
+}
+
 TEST_F(ExtToolControlBarTest, CheckBoxRunsItsCommandThenToggles)
 {
     LoadAndDock();
