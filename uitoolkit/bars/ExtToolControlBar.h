@@ -427,10 +427,12 @@ public:
     // of what the user picks next, -3 when help mode ends or a loop runs
     // already.
     static int ContextHelpLoop(CExtToolControlBar* pBar);
-    // The popup's paint callback with the bar as its cookie: the tracked
-    // button drawn onto the menu joined to it.
-    static void DrawTrackedButtonOnPopup(LPVOID pCookie, CDC& dc, const CWnd& wndPopup, const CRect& rcExcludeArea,
-                                         int nCombineSide);
+    // The tracked button of pBar drawn onto the popup that it opened, so
+    // that the two look joined; nothing for an empty or null rectangle.
+    static void DrawTrackedButtonOnPopup(CExtToolControlBar* pBar, CDC* pDC, CWnd* pPopup, const RECT* pRect);
+    // The popup's paint callback with the bar as its cookie.
+    static void TrackedButtonPaintCallback(LPVOID pCookie, CDC& dc, const CWnd& wndPopup, const CRect& rcExcludeArea,
+                                           int nCombineSide);
 
     // ---- process-wide ----
     static bool g_bMenuTracking;

@@ -759,6 +759,51 @@ TEST_F(ExtToolControlBarTest, DropDownMenusAndSeparatedDropDowns)
     EXPECT_EQ(m_bar.GetMenuTrackingButton(), 3);
 }
 
+// The button whose menu is open is drawn onto its popup where it lies on the
+// screen, and keeps its tracked state.
+TEST_F(ExtToolControlBarTest, TrackedButtonIsDrawnOntoItsPopupWhereItLies)
+{
+    LoadAndDock();
+    CPoint ptBar(0, 0);
+    m_bar.ClientToScreen(&ptBar);
+    // 40 pixels above the bar's client area
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, AfxRegisterWndClass(0), "Kestrelux popup", WS_POPUP,
+                               CRect(ptBar.x, ptBar.y - 40, ptBar.x + 300, ptBar.y + 60), &m_frame, 0));
+    const CRect rcButton = m_bar.GetButton(0)->GetRect();
+    ASSERT_LT(rcButton.bottom, 40);
+    CRect rcOnPopup = rcButton;
+    rcOnPopup.OffsetRect(0, 40);
+    const int nArea = rcButton.Width() * rcButton.Height();
+    const COLORREF kFill = RGB(1, 2, 3);
+    const CRect rcExclude(0, 0, 10, 10), rcEmpty(5, 5, 5, 5);
+
+    const auto draw = [&](const RECT* pRect)
+    {
+        kxgui::DibCanvas canvas(300, 100, kFill);
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        CExtToolControlBar::DrawTrackedButtonOnPopup(&m_bar, &dc, &popup, pRect);
+        dc.Detach();
+        return canvas.Pixels();
+    };
+    // no tracked button: nothing
+    EXPECT_EQ(draw(&rcExclude).CountColor(kFill, CRect(0, 0, 300, 100)), 300 * 100);
+
+    m_bar.SetTrackedButton(0);
+    const UINT nStyle = m_bar.GetButtonStyle(0);
+    ASSERT_NE(nStyle & TBBS_PRESSED, 0u);
+    EXPECT_EQ(draw(&rcEmpty).CountColor(kFill, CRect(0, 0, 300, 100)), 300 * 100) << "an empty rectangle";
+    EXPECT_EQ(draw(nullptr).CountColor(kFill, CRect(0, 0, 300, 100)), 300 * 100) << "no rectangle";
+    const kxgui::PixelBuffer image = draw(&rcExclude);
+    EXPECT_LT(image.CountColor(kFill, rcOnPopup), nArea);
+    EXPECT_EQ(image.CountColor(kFill, rcButton), nArea) << "drawn where the bar lies, not at the popup's origin";
+    EXPECT_EQ(m_bar.GetButtonStyle(0), nStyle);
+    EXPECT_EQ(m_bar.GetButton(0)->IsMenuTracked(), true);
+    m_bar.SetTrackedButton(-1);
+    popup.DestroyWindow();
+}
+
 TEST_F(ExtToolControlBarTest, ColourButtonSendsTheColourInsteadOfACommand)
 {
     LoadAndDock();
