@@ -492,7 +492,7 @@ void CExtBarButton::ShowPopup(CExtPopupMenuWnd* pPopup, DWORD dwFlags, CPoint po
 {
     // the popup deletes itself when it cannot be shown
     if (!pPopup->TrackPopupMenu(dwFlags, point.x, point.y, &rcExclude, m_pBar,
-                                &CExtToolControlBar::DrawTrackedButtonOnPopup, nullptr, true))
+                                &CExtToolControlBar::TrackedButtonPaintCallback, nullptr, true))
     {
         CExtToolControlBar::CancelTrackingInAllBars();
         return;
@@ -542,7 +542,7 @@ int CExtBarButton::TrackDropDownMenu(CPoint point, bool bSelectFirst, bool bExtr
         dwFlags |= CExtPopupMenuWnd::TRACK_OWN_LOOP | CExtPopupMenuWnd::TRACK_NO_CMD_POST;
         UINT nResult = 0;
         if (!pPopup->TrackPopupMenu(dwFlags, point.x, point.y, &rcExclude, m_pBar,
-                                    &CExtToolControlBar::DrawTrackedButtonOnPopup, &nResult, true))
+                                    &CExtToolControlBar::TrackedButtonPaintCallback, &nResult, true))
         {
             if (::IsWindow(hWndBar))
                 CExtToolControlBar::CancelTrackingInAllBars();

@@ -103,7 +103,10 @@ kxtoolbar::SliderState CExtBarSliderButton::GetSliderState() const
 
 UINT CExtBarSliderButton::GetScrollableRange() const
 {
-    return kxtoolbar::GetSliderScrollableRange(GetSliderState(), IsHorzSlider());
+    // by the bar's docking alone: a button laid out horizontally in a
+    // vertical bar keeps the vertical bar's range
+    const bool bDockedVert = m_pBar != nullptr && m_pBar->IsDockedVertically();
+    return kxtoolbar::GetSliderScrollableRange(GetSliderState(), !bDockedVert);
 }
 
 CRect CExtBarSliderButton::GetPartRect(int nPart) const
@@ -113,7 +116,7 @@ CRect CExtBarSliderButton::GetPartRect(int nPart) const
 
 void CExtBarSliderButton::RecalcSliderLayout()
 {
-    kxtoolbar::CalcSliderParts(GetSliderState(), GetRect(), IsHorzSlider(), m_parts);
+    kxtoolbar::CalcSliderParts(GetSliderState(), GetRect(), IsHorzSlider(), GetScrollableRange(), m_parts);
 }
 
 void CExtBarSliderButton::SetRect(const RECT& rc)

@@ -250,6 +250,47 @@ TEST_F(ExtBarSliderButtonTest, LayoutAsksTheGettersOfASubclass)
     EXPECT_EQ(own.GetPartRect(SliderPartThumb).Width(), 4);
 }
 
+// A button laid out horizontally in a vertical bar takes its parts from the
+// horizontal extents but its range from the vertical scroll-button extent.
+TEST_F(ExtBarSliderButtonTest, RangeFollowsTheBarsDockingNotTheForcedLayout)
+{
+    struct Case
+    {
+        const char* pszName;
+        DWORD dwAlign;
+        int nArrowsHorz, nArrowsVert;
+        UINT nRange;
+        int nThumbOffset; // from the track start, at position 50
+    };
+    // total 100, page 10, a 50-pixel slider part
+    const Case cases[] = {
+        // scroll-bar parts (12-pixel arrows, a 26-pixel track, a 4-pixel
+        // thumb) over the vertical bar's slider range
+        {"vertical bar, arrows only across", CBRS_ALIGN_LEFT, 12, 0, 100u, 11}, // MulDiv (22, 50, 100)
+        // no arrows (a 50-pixel track, a 5-pixel thumb) over the vertical
+        // bar's scroll-bar range
+        {"vertical bar, arrows only along", CBRS_ALIGN_LEFT, 0, 12, 90u, 25}, // MulDiv (45, 50, 90)
+        {"horizontal bar", CBRS_ALIGN_TOP, 12, 0, 90u, 12},                   // MulDiv (22, 50, 90)
+    };
+    for (const Case& c : cases)
+    {
+        CExtToolControlBar bar; // placed by its alignment alone
+        bar.SetBarStyle(c.dwAlign);
+        CExtBarSliderButton slider(&bar, kBold);
+        slider.SetForceHorzLayout();
+        slider.SetScrollButtonExtentHorz(c.nArrowsHorz);
+        slider.SetScrollButtonExtentVert(c.nArrowsVert);
+        slider.SetScrollTotalRange(100);
+        slider.SetScrollPageSize(10);
+        slider.SetScrollPos(50);
+        slider.SetRect(CRect(0, 0, 100, 20));
+        EXPECT_EQ(slider.GetScrollableRange(), c.nRange) << c.pszName;
+        const CRect rcTrack = slider.GetPartRect(SliderPartTrack);
+        EXPECT_EQ(rcTrack.Width(), c.nArrowsHorz != 0 ? 26 : 50) << c.pszName;
+        EXPECT_EQ(slider.GetPartRect(SliderPartThumb).left - rcTrack.left, c.nThumbOffset) << c.pszName;
+    }
+}
+
 TEST_F(ExtBarSliderButtonTest, PressesWithoutThumbOrRangeDoNothing)
 {
     struct Case

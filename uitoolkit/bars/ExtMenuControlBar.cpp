@@ -901,8 +901,8 @@ bool CExtMenuControlBar::TrackFrameSystemMenu(CWnd* pFrame, const POINT* pPoint,
     if (bCombined)
         dwFlags |= CExtPopupMenuWnd::TRACK_COMBINE_BY_THEME;
     // the popup deletes itself when it cannot be shown
-    if (!pPopup->TrackPopupMenu(dwFlags, pt.x, pt.y, &rcExclude, this, bCombined ? &DrawTrackedButtonOnPopup : nullptr,
-                                nullptr, true))
+    if (!pPopup->TrackPopupMenu(dwFlags, pt.x, pt.y, &rcExclude, this,
+                                bCombined ? &TrackedButtonPaintCallback : nullptr, nullptr, true))
     {
         CancelTrackingInAllBars();
         return false;

@@ -77,11 +77,6 @@ CSize CExtPanelControlBar::GetMinimalFloatingSize() const
     return GetPanelSize(0);
 }
 
-CSize CExtPanelControlBar::GetMinimalSize() const
-{
-    return GetPanelSize(IsDockedVertically() ? 2 : 1);
-}
-
 void CExtPanelControlBar::RepositionChild(bool bRedraw)
 {
     const HWND hChild = m_hWnd != nullptr ? ::GetWindow(m_hWnd, GW_CHILD) : nullptr;

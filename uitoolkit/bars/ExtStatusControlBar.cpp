@@ -28,7 +28,6 @@ ON_MESSAGE(WM_THEMECHANGED, OnThemeChanged)
 ON_WM_NCHITTEST()
 ON_WM_MOUSEMOVE()
 ON_WM_MOUSELEAVE()
-ON_WM_DESTROY()
 END_MESSAGE_MAP()
 
 CExtStatusControlBar::CExtStatusControlBar()
@@ -38,14 +37,8 @@ CExtStatusControlBar::CExtStatusControlBar()
 
 CExtStatusControlBar::~CExtStatusControlBar()
 {
-    DestroyPaneControls();
-    m_mapExtraData.RemoveAll();
-}
-
-void CExtStatusControlBar::DestroyPaneControls()
-{
-    // The children go with the bar's window; their records go with it, so
-    // no handle outlives its window.
+    // The records live as long as the object, not its window: a control
+    // placed over the bar from outside stays until then.
     for (INT_PTR i = 0; i < m_arrPaneControls.GetSize(); ++i)
     {
         _STATUSBAR_PANE_CTRL_* pRecord = m_arrPaneControls[i];
@@ -58,12 +51,7 @@ void CExtStatusControlBar::DestroyPaneControls()
         delete pRecord;
     }
     m_arrPaneControls.RemoveAll();
-}
-
-void CExtStatusControlBar::OnDestroy()
-{
-    DestroyPaneControls();
-    CStatusBar::OnDestroy();
+    m_mapExtraData.RemoveAll();
 }
 
 // ---- panes ----

@@ -86,7 +86,6 @@ protected:
     afx_msg LRESULT OnNcHitTest(CPoint point);
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnMouseLeave();
-    afx_msg void OnDestroy();
     DECLARE_MESSAGE_MAP()
 
 private:
@@ -101,7 +100,6 @@ private:
     CRect GetPaneRect(int nIndex) const;
     bool ExtraDataOf(int nIndex, _ED_& data) const;
     _ED_& ExtraDataFor(int nIndex);
-    void DestroyPaneControls();
 
     BYTE m_nLocks = 0;
     CMap<UINT, UINT, _ED_, _ED_> m_mapExtraData;

@@ -408,7 +408,12 @@ TEST_F(ExtStatusControlBarTest, DestructionHidesPaneControlsAndDestroysOnlyItsOw
         bar.SetIndicators(kIds, 2);
         ASSERT_TRUE(bar.AddPaneControl(hOwned, kIdIconPane, true));
         ASSERT_TRUE(bar.AddPaneControl(kept.m_hWnd, kIdIconPane, false));
+        // the bar's window goes first: the controls placed from outside stay
+        // until the bar itself goes
         bar.DestroyWindow();
+        EXPECT_TRUE(::IsWindow(hOwned));
+        EXPECT_TRUE(::GetWindowLongA(hOwned, GWL_STYLE) & WS_VISIBLE);
+        EXPECT_TRUE(kept.GetStyle() & WS_VISIBLE);
     }
     EXPECT_FALSE(::IsWindow(hOwned));
     ASSERT_TRUE(::IsWindow(kept.m_hWnd));

@@ -126,9 +126,9 @@ int CExtToolControlBar::GetButtonIndex(const CExtBarButton* pButton) const
     return -1;
 }
 
-CExtBarButton* CExtToolControlBar::CreateCommandButton(UINT nCmdID, UINT nStyle)
+CExtBarButton* CExtToolControlBar::CreateCommandButton(UINT nCmdID, DWORD dwStyle)
 {
-    return new CExtBarButton(this, nCmdID, nStyle);
+    return new CExtBarButton(this, nCmdID, dwStyle);
 }
 
 CExtBarContentExpandButton* CExtToolControlBar::CreateChevronButton()
@@ -241,12 +241,12 @@ UINT CExtToolControlBar::GetButtonStyle(int nIndex) const
     return pButton != nullptr ? pButton->GetStyle() : 0;
 }
 
-void CExtToolControlBar::SetButtonStyle(int nIndex, UINT nStyle)
+void CExtToolControlBar::SetButtonStyle(int nIndex, DWORD dwStyle)
 {
     CExtBarButton* pButton = GetButton(nIndex);
-    if (pButton == nullptr || pButton->GetStyle() == nStyle)
+    if (pButton == nullptr || pButton->GetStyle() == dwStyle)
         return;
-    pButton->SetStyle(nStyle);
+    pButton->SetStyle(dwStyle);
     InvalidateButton(nIndex);
     if (GetSafeHwnd() != nullptr)
         UpdateWindow();
@@ -340,7 +340,7 @@ void CExtToolControlBar::InvalidateButton(int nIndex)
     InvalidateRect(&rc, TRUE);
 }
 
-int CExtToolControlBar::HitTestButton(CPoint point, UINT nMustHave, UINT nMustNotHave, bool bNearest)
+int CExtToolControlBar::HitTestButton(CPoint point, DWORD dwMustHave, DWORD dwMustNotHave, bool bNearest)
 {
     if (GetSafeHwnd() == nullptr)
         return -1;
@@ -361,7 +361,7 @@ int CExtToolControlBar::HitTestButton(CPoint point, UINT nMustHave, UINT nMustNo
         if (!pButton->IsVisible() || (nStyle & TBBS_HIDDEN) != 0 ||
             (pButton->IsSeparator() && i + 1 < GetButtonsCount() &&
              (m_arrButtons[i + 1]->GetStyle() & TBBS_HIDDEN) != 0) ||
-            (nStyle & nMustHave) != nMustHave || (nStyle & nMustNotHave) != 0)
+            (nStyle & dwMustHave) != dwMustHave || (nStyle & dwMustNotHave) != 0)
             continue;
         const CRect rc = pButton->GetRect();
         if (rc.PtInRect(point))
@@ -594,18 +594,20 @@ CSize CExtToolControlBar::KeepLayoutSize(CSize size)
     }
     if (m_pDockSite == nullptr)
     {
-        if ((m_dwStyle & CBRS_ORIENT_HORZ) != 0)
-            size.cy += 4;
-        else
-            size.cx += 4;
+        const bool bHorz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
+        (bHorz ? size.cy : size.cx) += 4;
         if (m_bDialogHosted)
         {
             // A bar in a dialog draws the theme's frame around its buttons
-            // as a docked one does: its window is that much larger.
+            // as a docked one does. The 4 pixels cover the frame across the
+            // bar; its ends along the bar are added, or the bar's own size
+            // would leave its last button to the chevron.
             CRect rcClient(0, 0, size.cx, size.cy);
             g_PaintManager->AdjustBarClientRect(this, &rcClient);
-            size.cx += size.cx - rcClient.Width();
-            size.cy += size.cy - rcClient.Height();
+            if (bHorz)
+                size.cx += size.cx - rcClient.Width();
+            else
+                size.cy += size.cy - rcClient.Height();
         }
     }
     return size;
@@ -623,10 +625,11 @@ CSize CExtToolControlBar::CalcDynamicLayout(int nLength, DWORD dwMode)
     return CalcLayout(dwMode, nLength);
 }
 
-CSize CExtToolControlBar::GetMinimalSize() const
+CSize CExtToolControlBar::GetMinimalSize(bool bHorz) const
 {
     auto* pThis = const_cast<CExtToolControlBar*>(this);
-    const bool bHorz = !IsDockedVertically();
+    if (IsPanelBar())
+        return pThis->CalcFixedLayout(FALSE, bHorz);
     CSize size(0, 0);
     if (m_pChevron != nullptr)
         size = m_pChevron->GetSize();

@@ -329,7 +329,7 @@ public:
     virtual bool UseLargeIcons() const { return g_bUseLargeIcons; }
     virtual bool ShowTips() const { return g_bShowTips; }
     virtual bool ShowAccelInTips() const { return g_bShowAccelInTips; }
-    virtual CExtBarButton* CreateCommandButton(UINT nCmdID, UINT nStyle);
+    virtual CExtBarButton* CreateCommandButton(UINT nCmdID, DWORD dwStyle);
     virtual CExtBarContentExpandButton* CreateChevronButton();
     virtual COLORREF GetIconCustomColor() const { return static_cast<COLORREF>(-1); }
     virtual bool TrackButtonMenu(int nIndex, bool bSelectFirst = false, bool bDelayed = false, bool bExtraFlag = false);
@@ -359,7 +359,11 @@ public:
     void DoPaint(CDC* pDC) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* pTI) const override;
-    CSize GetMinimalSize() const override;
+    // The docking asks by the way the bar is docked.
+    CSize GetMinimalSize() const override { return GetMinimalSize(!IsDockedVertically()); }
+    // The chevron, the smallest button and the non-client extent along the
+    // bar lying as bHorz says.
+    virtual CSize GetMinimalSize(bool bHorz) const;
     // The last multi-row measure wrapped into more than one row.
     bool IsFullRowPane() const { return (m_nLayoutFlags & LayoutWrapped) != 0; }
     bool OccupiesWholeRow() const override { return IsFullRowPane(); }
@@ -371,9 +375,11 @@ public:
     // A button under the point may set its own cursor; otherwise the pane's.
     void SetCursorForPoint(const POINT& ptClient) override;
     virtual void ToggleDocking();
-    // The help hit test: the help id of the button under the point, -2 for
-    // a button without one, -1 off the buttons.
-    int GetNcHelpId(CPoint point) const override;
+    // The pane's help hit test is the bar's.
+    int GetNcHelpId(CPoint point) const override { return HelpHitTest(point); }
+    // The help id of the button under the point, -2 for a button without
+    // one, -1 off the buttons.
+    virtual int HelpHitTest(CPoint point) const;
 
     // ---- buttons ----
     int GetButtonsCount() const { return static_cast<int>(m_arrButtons.GetSize()); }
@@ -391,7 +397,7 @@ public:
     void RemoveAllButtons();
     UINT GetButtonID(int nIndex) const;
     UINT GetButtonStyle(int nIndex) const;
-    void SetButtonStyle(int nIndex, UINT nStyle);
+    void SetButtonStyle(int nIndex, DWORD dwStyle);
     bool SetButtonMenu(int nIndex, HMENU hMenu, bool bFirstSubmenu = false, bool bOwnMenu = true,
                        bool bRecalcLayout = true);
     bool SetButtonAppendMdiWindows(int nIndex, bool bOn = true);
@@ -400,7 +406,7 @@ public:
     int FindButtonByMnemonic(char ch) const;
     int GetNextVisibleButton(int nIndex, bool bNext = true, bool bSkipDisabled = false) const;
     void InvalidateButton(int nIndex);
-    int HitTestButton(CPoint point, UINT nMustHave, UINT nMustNotHave, bool bNearest);
+    int HitTestButton(CPoint point, DWORD dwMustHave, DWORD dwMustNotHave, bool bNearest);
     // 0 docked horizontally, 1 vertically, 2 floating or placed by itself.
     int GetLayoutKind() const;
     bool IsHorzLying() const { return (m_dwStyle & (CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM)) != 0; }
@@ -421,10 +427,12 @@ public:
     // of what the user picks next, -3 when help mode ends or a loop runs
     // already.
     static int ContextHelpLoop(CExtToolControlBar* pBar);
-    // The popup's paint callback with the bar as its cookie: the tracked
-    // button drawn onto the menu joined to it.
-    static void DrawTrackedButtonOnPopup(LPVOID pCookie, CDC& dc, const CWnd& wndPopup, const CRect& rcExcludeArea,
-                                         int nCombineSide);
+    // The tracked button of pBar drawn onto the popup that it opened, so
+    // that the two look joined; nothing for an empty or null rectangle.
+    static void DrawTrackedButtonOnPopup(CExtToolControlBar* pBar, CDC* pDC, CWnd* pPopup, const RECT* pRect);
+    // The popup's paint callback with the bar as its cookie.
+    static void TrackedButtonPaintCallback(LPVOID pCookie, CDC& dc, const CWnd& wndPopup, const CRect& rcExcludeArea,
+                                           int nCombineSide);
 
     // ---- process-wide ----
     static bool g_bMenuTracking;
@@ -519,9 +527,10 @@ public:
     int GetMinimalWidth() const override;
     int GetMinimalHeight() const override;
     CSize GetMinimalFloatingSize() const override;
-    CSize GetMinimalSize() const override;
+    using CExtToolControlBar::GetMinimalSize;
+    CSize GetMinimalSize(bool bHorz) const override { return GetPanelSize(bHorz ? 1 : 2); }
     bool IsChevronAllowed() const override { return false; }
-    int GetNcHelpId(CPoint) const override { return -1; }
+    int HelpHitTest(CPoint) const override { return -1; }
     CSize CalcLayout(DWORD dwMode, int nLength = -1) override;
     bool IsMultiRowLayout() const override { return false; }
 

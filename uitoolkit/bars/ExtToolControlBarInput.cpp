@@ -97,12 +97,19 @@ void CExtToolControlBar::CancelTrackingInAllBars()
     CWnd::CancelToolTips(FALSE);
 }
 
-void CExtToolControlBar::DrawTrackedButtonOnPopup(LPVOID pCookie, CDC& dc, const CWnd& wndPopup,
-                                                  const CRect& rcExcludeArea, int)
+void CExtToolControlBar::TrackedButtonPaintCallback(LPVOID pCookie, CDC& dc, const CWnd& wndPopup,
+                                                    const CRect& rcExcludeArea, int)
 {
-    auto* pBar = static_cast<CExtToolControlBar*>(pCookie);
-    if (pBar == nullptr || rcExcludeArea.IsRectEmpty())
+    // the popup is only asked where it lies
+    DrawTrackedButtonOnPopup(static_cast<CExtToolControlBar*>(pCookie), &dc, const_cast<CWnd*>(&wndPopup),
+                             &rcExcludeArea);
+}
+
+void CExtToolControlBar::DrawTrackedButtonOnPopup(CExtToolControlBar* pBar, CDC* pDC, CWnd* pPopup, const RECT* pRect)
+{
+    if (pBar == nullptr || pDC == nullptr || pPopup == nullptr || pRect == nullptr || ::IsRectEmpty(pRect))
         return;
+    CDC& dc = *pDC;
     CExtBarButton* pButton = pBar->GetButton(pBar->m_nBtnIdxMenuTracking);
     if (pButton == nullptr)
         return;
@@ -116,7 +123,7 @@ void CExtToolControlBar::DrawTrackedButtonOnPopup(LPVOID pCookie, CDC& dc, const
     pButton->SetStyle(nStyle & ~(TBBS_CHECKED | TBBS_PRESSED | TBBS_CHECKBOX));
     CPoint ptBar(0, 0), ptPopup(0, 0);
     pBar->ClientToScreen(&ptBar);
-    wndPopup.ClientToScreen(&ptPopup);
+    pPopup->ClientToScreen(&ptPopup);
     const CPoint ptOld = dc.SetViewportOrg(ptBar.x - ptPopup.x, ptBar.y - ptPopup.y);
     g_PaintManager->PaintTrackedButtonBackground(dc, pButton, 0);
     pButton->PaintButton(&dc, !pBar->IsDockedVertically());
@@ -571,7 +578,7 @@ void CExtToolControlBar::OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHndl
     UpdateDialogControls(pUpdateTarget, bDisableIfNoHndler);
 }
 
-int CExtToolControlBar::GetNcHelpId(CPoint point) const
+int CExtToolControlBar::HelpHitTest(CPoint point) const
 {
     CExtBarButton* pButton = GetButton(const_cast<CExtToolControlBar*>(this)->HitTest(point));
     if (pButton == nullptr)

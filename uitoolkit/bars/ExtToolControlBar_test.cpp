@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -236,6 +237,79 @@ TEST_F(ExtToolControlBarTest, ButtonArray)
     EXPECT_EQ(m_bar.GetButtonStyle(9), 0u);
 }
 
+// A bar with its own button factory, help hit test and minimal size, each
+// recording what reaches it.
+class CRecordingBar : public CExtToolControlBar
+{
+public:
+    static constexpr int kOwnHelpId = 4321;
+
+    CExtBarButton* CreateCommandButton(UINT nCmdID, DWORD dwStyle) override
+    {
+        CExtBarButton* pButton = CExtToolControlBar::CreateCommandButton(nCmdID, dwStyle);
+        m_created.push_back({nCmdID, dwStyle, pButton});
+        return pButton;
+    }
+    // its own answer left of x = 2
+    int HelpHitTest(CPoint point) const override
+    {
+        return point.x < 2 ? kOwnHelpId : CExtToolControlBar::HelpHitTest(point);
+    }
+    using CExtToolControlBar::GetMinimalSize;
+    CSize GetMinimalSize(bool bHorz) const override
+    {
+        m_arrMinimalAsked.push_back(bHorz);
+        return CExtToolControlBar::GetMinimalSize(bHorz);
+    }
+
+    struct Created
+    {
+        UINT nCmdID;
+        DWORD dwStyle;
+        CExtBarButton* pButton;
+    };
+    std::vector<Created> m_created;
+    mutable std::vector<bool> m_arrMinimalAsked;
+};
+
+TEST_F(ExtToolControlBarTest, ADerivedBarsButtonsHelpAndMinimalSizeAreItsOwn)
+{
+    CRecordingBar bar;
+    CreateDocked(bar, "Recording", kIdBar + 7);
+    // every command button comes from the factory, in resource order
+    const UINT expected[] = {kBold, kItalic, 0, kOpen, kColour, 0, kPrint, kHelp};
+    ASSERT_EQ(bar.m_created.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i)
+    {
+        EXPECT_EQ(bar.m_created[i].nCmdID, expected[i]) << i;
+        EXPECT_EQ(bar.m_created[i].dwStyle, 0u) << i;
+        EXPECT_EQ(bar.m_created[i].pButton, bar.GetButton(static_cast<int>(i))) << i;
+    }
+    ASSERT_TRUE(bar.InsertButton(1, kRecent, false));
+    ASSERT_EQ(bar.m_created.size(), std::size(expected) + 1);
+    EXPECT_EQ(bar.m_created.back().nCmdID, kRecent);
+    EXPECT_EQ(bar.m_created.back().pButton, bar.GetButton(1));
+
+    // the framework's help hit test reaches the bar's own
+    const CPoint ptButton = bar.GetButton(0)->GetRect().CenterPoint();
+    ASSERT_GE(ptButton.x, 2);
+    EXPECT_EQ(bar.SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(1, ptButton.y)), 0x10000 + CRecordingBar::kOwnHelpId);
+    EXPECT_EQ(bar.SendMessage(WM_HELPHITTEST, 0, MAKELPARAM(ptButton.x, ptButton.y)),
+              0x10000 + static_cast<LRESULT>(kBold));
+
+    // the docking asks the minimal size for the way the bar is docked
+    const CExtControlBar& pane = bar;
+    bar.m_arrMinimalAsked.clear();
+    EXPECT_EQ(pane.GetMinimalSize(), bar.GetMinimalSize(true));
+    EXPECT_EQ(bar.m_arrMinimalAsked, (std::vector<bool>{true, true}));
+    m_frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_LEFT);
+    Layout();
+    bar.m_arrMinimalAsked.clear();
+    EXPECT_EQ(pane.GetMinimalSize(), bar.GetMinimalSize(false));
+    EXPECT_EQ(bar.m_arrMinimalAsked, (std::vector<bool>{false, false}));
+    bar.DestroyWindow();
+}
+
 TEST_F(ExtToolControlBarTest, LoadsTheResourceThroughTheCommandManager)
 {
     ASSERT_TRUE(m_bar.LoadToolBarResource(128, RGB(192, 192, 192)));
@@ -336,6 +410,34 @@ TEST_F(ExtToolControlBarTest, IdleUpdateEnablesChecksAndMarks)
     EXPECT_TRUE(g_CmdManager->FindCommand(kProfile, kBold)->IsChecked());
     // the chevron is left alone
     EXPECT_EQ(m_bar.GetButtonStyle(8) & TBBS_DISABLED, 0u);
+}
+
+// A docked bar nobody gave an owner has its dock bar as parent, which
+// handles no command: the press asks the frame whether the command is on.
+TEST_F(ExtToolControlBarTest, APressWithoutOwnerAsksTheDockingFrame)
+{
+    CExtToolControlBar bar;
+    ASSERT_TRUE(bar.Create("No owner", &m_frame, kIdBar + 8, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    ASSERT_TRUE(bar.LoadToolBarResource(128));
+    m_frame.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_EQ(bar.GetButtonID(6), kPrint);
+    ASSERT_FALSE(bar.GetOwner()->IsKindOf(RUNTIME_CLASS(CFrameWnd)));
+    const CPoint ptPrint = bar.GetButton(6)->GetRect().CenterPoint();
+
+    kxgui::Click(bar.m_hWnd, ptPrint);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_frame.m_arrCommands, std::vector<UINT>{kPrint});
+    EXPECT_EQ(bar.GetButtonStyle(6) & TBBS_DISABLED, 0u);
+
+    // the frame turns the command off: the press finds the button disabled
+    m_frame.m_states[kPrint].bEnabled = false;
+    kxgui::Click(bar.m_hWnd, ptPrint);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_frame.m_arrCommands.size(), 1u);
+    EXPECT_NE(bar.GetButtonStyle(6) & TBBS_DISABLED, 0u);
+    bar.DestroyWindow();
 }
 
 TEST_F(ExtToolControlBarTest, CheckBoxRunsItsCommandThenToggles)
@@ -589,6 +691,10 @@ TEST_F(ExtToolControlBarTest, HelpHitTestAnswersTheButtonUnderThePoint)
     const CPoint ptOff(m_bar.GetButton(7)->GetRect().right + 2, Centre(7).y);
     ASSERT_EQ(m_bar.HitTest(ptOff), -1);
     EXPECT_EQ(helpAt(ptOff), static_cast<int>(kIdBar));
+    // the bar's own: a separator has no id, off the buttons the pane's -1
+    EXPECT_EQ(m_bar.HelpHitTest(Centre(6)), static_cast<int>(kPrint));
+    EXPECT_EQ(m_bar.HelpHitTest(Centre(5)), -2);
+    EXPECT_EQ(m_bar.HelpHitTest(ptOff), -1);
 }
 
 TEST_F(ExtToolControlBarTest, DropDownMenusAndSeparatedDropDowns)
@@ -651,6 +757,51 @@ TEST_F(ExtToolControlBarTest, DropDownMenusAndSeparatedDropDowns)
     kxgui::PumpUntilIdle();
     EXPECT_TRUE(IsPopupTrackingActive());
     EXPECT_EQ(m_bar.GetMenuTrackingButton(), 3);
+}
+
+// The button whose menu is open is drawn onto its popup where it lies on the
+// screen, and keeps its tracked state.
+TEST_F(ExtToolControlBarTest, TrackedButtonIsDrawnOntoItsPopupWhereItLies)
+{
+    LoadAndDock();
+    CPoint ptBar(0, 0);
+    m_bar.ClientToScreen(&ptBar);
+    // 40 pixels above the bar's client area
+    CWnd popup;
+    ASSERT_TRUE(popup.CreateEx(0, AfxRegisterWndClass(0), "Kestrelux popup", WS_POPUP,
+                               CRect(ptBar.x, ptBar.y - 40, ptBar.x + 300, ptBar.y + 60), &m_frame, 0));
+    const CRect rcButton = m_bar.GetButton(0)->GetRect();
+    ASSERT_LT(rcButton.bottom, 40);
+    CRect rcOnPopup = rcButton;
+    rcOnPopup.OffsetRect(0, 40);
+    const int nArea = rcButton.Width() * rcButton.Height();
+    const COLORREF kFill = RGB(1, 2, 3);
+    const CRect rcExclude(0, 0, 10, 10), rcEmpty(5, 5, 5, 5);
+
+    const auto draw = [&](const RECT* pRect)
+    {
+        kxgui::DibCanvas canvas(300, 100, kFill);
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        CExtToolControlBar::DrawTrackedButtonOnPopup(&m_bar, &dc, &popup, pRect);
+        dc.Detach();
+        return canvas.Pixels();
+    };
+    // no tracked button: nothing
+    EXPECT_EQ(draw(&rcExclude).CountColor(kFill, CRect(0, 0, 300, 100)), 300 * 100);
+
+    m_bar.SetTrackedButton(0);
+    const UINT nStyle = m_bar.GetButtonStyle(0);
+    ASSERT_NE(nStyle & TBBS_PRESSED, 0u);
+    EXPECT_EQ(draw(&rcEmpty).CountColor(kFill, CRect(0, 0, 300, 100)), 300 * 100) << "an empty rectangle";
+    EXPECT_EQ(draw(nullptr).CountColor(kFill, CRect(0, 0, 300, 100)), 300 * 100) << "no rectangle";
+    const kxgui::PixelBuffer image = draw(&rcExclude);
+    EXPECT_LT(image.CountColor(kFill, rcOnPopup), nArea);
+    EXPECT_EQ(image.CountColor(kFill, rcButton), nArea) << "drawn where the bar lies, not at the popup's origin";
+    EXPECT_EQ(m_bar.GetButtonStyle(0), nStyle);
+    EXPECT_EQ(m_bar.GetButton(0)->IsMenuTracked(), true);
+    m_bar.SetTrackedButton(-1);
+    popup.DestroyWindow();
 }
 
 TEST_F(ExtToolControlBarTest, ColourButtonSendsTheColourInsteadOfACommand)
@@ -992,18 +1143,21 @@ TEST_F(ExtToolControlBarTest, BarInADialogKeepsItsLayoutSizeByItsAlignment)
         bar.SetBarStyle((bar.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY)) | dwAlign);
         ASSERT_TRUE(bar.LoadToolBarResource(128));
         const CSize size = bar.CalcFixedLayout(FALSE, bHorz);
+        // Kept before what a bar without dock site adds: 4 pixels across the
+        // bar, and along it the ends that the theme's frame takes.
+        CRect rcFrame(0, 0, 100, 100);
+        g_PaintManager->AdjustBarClientRect(&bar, &rcFrame);
         if (bHorz)
         {
             EXPECT_NE(bar.m_sizeDockedH, CSize(200, 150));
             EXPECT_EQ(bar.GetMinimalWidth(), bar.m_sizeDockedH.cy);
-            // kept before the margin that a bar without dock site adds
-            EXPECT_GT(size.cy, bar.m_sizeDockedH.cy);
+            EXPECT_EQ(size, bar.m_sizeDockedH + CSize(100 - rcFrame.Width(), 4));
         }
         else
         {
             EXPECT_NE(bar.m_sizeDockedV, CSize(150, 200));
             EXPECT_EQ(bar.GetMinimalHeight(), bar.m_sizeDockedV.cx);
-            EXPECT_GT(size.cx, bar.m_sizeDockedV.cx);
+            EXPECT_EQ(size, bar.m_sizeDockedV + CSize(4, 100 - rcFrame.Height()));
         }
         bar.DestroyWindow();
     }

@@ -53,7 +53,8 @@ CRect GetSliderGrooveRect(const CRect& rcTrack, bool bHorz)
     return rc;
 }
 
-void CalcSliderParts(const SliderState& state, const CRect& rcButton, bool bHorz, CRect (&parts)[SliderPartCount])
+void CalcSliderParts(const SliderState& state, const CRect& rcButton, bool bHorz, UINT nRange,
+                     CRect (&parts)[SliderPartCount])
 {
     const int nExtent = state.Extent(bHorz);
     CRect& rcLabel = parts[SliderPartLabel];
@@ -90,7 +91,6 @@ void CalcSliderParts(const SliderState& state, const CRect& rcButton, bool bHorz
         rcForward.top = rcForward.bottom - a;
     }
 
-    const UINT nRange = GetSliderScrollableRange(state, bHorz);
     int t = 0;
     UINT nPageCount = 0;
     if (nRange > 0 && state.nPageSize == 0)

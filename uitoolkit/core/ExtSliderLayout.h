@@ -56,8 +56,12 @@ enum SliderPart
 // The highest position: 0 when the total does not exceed the page, else the
 // total in slider mode and the total less one page in scroll-bar mode.
 UINT GetSliderScrollableRange(const SliderState& state, bool bHorz);
-// The parts of a button lying at rcButton.
-void CalcSliderParts(const SliderState& state, const CRect& rcButton, bool bHorz, CRect (&parts)[SliderPartCount]);
+// The parts of a button lying at rcButton, laid out along bHorz with the
+// button's scrollable range nRange (the button takes it by the way its bar
+// is docked, which a button laid out horizontally in a vertical bar does
+// not follow).
+void CalcSliderParts(const SliderState& state, const CRect& rcButton, bool bHorz, UINT nRange,
+                     CRect (&parts)[SliderPartCount]);
 // The slider-mode groove: the track collapsed across the bar to its centre
 // line (one pixel for an odd thickness, none for an even one) and widened by
 // a pixel on each side, so that it stays centred.

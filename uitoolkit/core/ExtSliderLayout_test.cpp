@@ -12,7 +12,10 @@ using namespace kxtoolbar;
 struct Layout
 {
     CRect parts[SliderPartCount];
-    Layout(const SliderState& state, const CRect& rc, bool bHorz) { CalcSliderParts(state, rc, bHorz, parts); }
+    Layout(const SliderState& state, const CRect& rc, bool bHorz)
+    {
+        CalcSliderParts(state, rc, bHorz, GetSliderScrollableRange(state, bHorz), parts);
+    }
     int Length(int nPart, bool bHorz) const { return bHorz ? parts[nPart].Width() : parts[nPart].Height(); }
 };
 
