@@ -515,8 +515,9 @@ void CAngleBlockListView::OnRButtonDown(UINT nFlags, CPoint point)
 {
     ClickItem(point);
     CCustomWnd::OnRButtonDown(nFlags, point);
+    // the menu belongs to the tile pressed, not to one selected earlier
     CAngleBlock* pBlock = GetSelectedBlock();
-    if (m_bReadOnly || pBlock == nullptr)
+    if (m_bReadOnly || pBlock == nullptr || HitTest(point) < 0)
         return;
     TrackContextMenu(*this, SimpleStripMenu(pBlock->CanRestore()), point);
 }

@@ -351,6 +351,16 @@ TEST_F(AngleBlockListViewTest, EditKeysAndMenu)
         kxtest::PressMenuKey(VK_ESCAPE);
         Pump();
     }
+    // a right press beside the tiles opens no menu for the selected one
+    CRect rcClient;
+    m_strip->GetClientRect(&rcClient);
+    const CPoint ptBeside(rcClient.right - 2, rcClient.bottom - 2);
+    ASSERT_LT(m_strip->GetStrip().HitTest(ptBeside.x, ptBeside.y), 0);
+    kxgui::Click(m_strip->m_hWnd, ptBeside, true);
+    Pump();
+    EXPECT_EQ(CExtPopupMenuTracker::Instance().GetTopPopup(), nullptr);
+    kxgui::Click(m_strip->m_hWnd, TileCentre(1));
+    Pump();
     Chord('Z', true);
     EXPECT_EQ(m_revisions.actions, std::vector<std::string>({"hide block", "restore block"}));
     EXPECT_FALSE(m_blocks[1]->GetIlvu(0)->IsStock());
