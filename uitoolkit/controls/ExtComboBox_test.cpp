@@ -6,10 +6,9 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 
 #include "tests/support/ControlStage.h"
+#include "tests/support/toolkit/ExtTimerTakingControl.h"
 
 #include <gtest/gtest.h>
-
-#include <set>
 
 namespace combo_box_test
 {
@@ -173,29 +172,7 @@ TEST_F(ExtComboTest, TheEditPartOfADropDownComboStartsHoverAndASimpleOnesDoesNot
     EXPECT_TRUE(m_stage.PumpUntil([&] { return hover(dropDown); })) << "hover of the drop-down combo";
 }
 
-// A combo that takes timers in its own message map: every timer reaches it
-// first, and it hands the hover timer on to the base unless told to keep it.
-class CTimerCombo : public CExtComboBox
-{
-public:
-    static constexpr UINT_PTR kOwnTimerID = 7;
-    bool bKeepHoverTimer = false;
-    std::set<UINT_PTR> seen;
-
-protected:
-    afx_msg void OnTimer(UINT_PTR nIDEvent)
-    {
-        seen.insert(nIDEvent);
-        if (nIDEvent == kOwnTimerID)
-            KillTimer(kOwnTimerID);
-        else if (nIDEvent != m_nHoverTimerID || !bKeepHoverTimer)
-            CExtComboBox::OnTimer(nIDEvent);
-    }
-    DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CTimerCombo, CExtComboBox)
-ON_WM_TIMER()
-END_MESSAGE_MAP()
+typedef CExtTimerTakingControl<CExtComboBox> CTimerCombo;
 
 TEST_F(ExtComboTest, DerivedTimerHandlerDecidesOnTheHoverTimer)
 {
@@ -203,23 +180,23 @@ TEST_F(ExtComboTest, DerivedTimerHandlerDecidesOnTheHoverTimer)
     for (const bool bKeep : {false, true})
     {
         CTimerCombo combo;
-        combo.bKeepHoverTimer = bKeep;
+        combo.m_nHoverTimerToKeep = bKeep ? combo.m_nHoverTimerID : 0;
         Create(combo, CBS_DROPDOWNLIST);
         kxgui::MoveMouseTo(CPoint(0, 0));
         ASSERT_TRUE(kxgui::Activate(m_stage.Host()));
         m_stage.Pump();
         combo.SetTimer(CTimerCombo::kOwnTimerID, 10, nullptr);
-        ASSERT_TRUE(m_stage.PumpUntil([&] { return combo.seen.count(CTimerCombo::kOwnTimerID) != 0; }))
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return combo.m_seen.count(CTimerCombo::kOwnTimerID) != 0; }))
             << "the combo's own timer";
         CRect rc;
         combo.GetWindowRect(&rc);
         kxgui::MoveMouseTo(CPoint(rc.left + 20, rc.top + 5));
-        ASSERT_TRUE(m_stage.PumpUntil([&] { return combo.seen.count(combo.m_nHoverTimerID) != 0; }))
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return combo.m_seen.count(combo.m_nHoverTimerID) != 0; }))
             << "the hover timer in the derived handler, keep " << bKeep;
         ASSERT_TRUE(hover(combo));
         kxgui::MoveMouseTo(CPoint(0, 0));
-        combo.seen.clear();
-        ASSERT_TRUE(m_stage.PumpUntil([&] { return combo.seen.count(combo.m_nHoverTimerID) != 0 || !hover(combo); }))
+        combo.m_seen.clear();
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return combo.m_seen.count(combo.m_nHoverTimerID) != 0 || !hover(combo); }))
             << "a hover timer tick off the combo, keep " << bKeep;
         // kept, the base never sees the cursor leave
         EXPECT_EQ(bKeep, hover(combo));

@@ -9,10 +9,10 @@
 
 #include "tests/support/ControlStage.h"
 #include "tests/support/PopupStage.h"
+#include "tests/support/toolkit/ExtTimerTakingControl.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <vector>
 
 namespace edit_test
@@ -203,48 +203,26 @@ TEST_F(ExtEditTest, HoverEndsOnceTheCursorLeaves)
     EXPECT_EQ(nRedraws + 1, edit.nFrameRedraws);
 }
 
-// An edit that takes timers in its own message map: every timer reaches it
-// first, and it hands the hover timer on to the base unless told to keep it.
-class CTimerEdit : public CExtEdit
-{
-public:
-    static constexpr UINT_PTR kOwnTimerID = 7;
-    bool bKeepHoverTimer = false;
-    std::set<UINT_PTR> seen;
-
-protected:
-    afx_msg void OnTimer(UINT_PTR nIDEvent)
-    {
-        seen.insert(nIDEvent);
-        if (nIDEvent == kOwnTimerID)
-            KillTimer(kOwnTimerID);
-        else if (nIDEvent != kHoverTimerID || !bKeepHoverTimer)
-            CExtEdit::OnTimer(nIDEvent);
-    }
-    DECLARE_MESSAGE_MAP()
-};
-BEGIN_MESSAGE_MAP(CTimerEdit, CExtEdit)
-ON_WM_TIMER()
-END_MESSAGE_MAP()
+typedef CExtTimerTakingControl<CExtEdit> CTimerEdit;
 
 TEST_F(ExtEditTest, DerivedTimerHandlerDecidesOnTheHoverTimer)
 {
     for (const bool bKeep : {false, true})
     {
         CTimerEdit edit;
-        edit.bKeepHoverTimer = bKeep;
+        edit.m_nHoverTimerToKeep = bKeep ? CExtEdit::kHoverTimerID : 0;
         ASSERT_TRUE(edit.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "text", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 34),
                                   &m_stage.Parent(), 101));
         kxgui::Activate(m_stage.Host());
         m_stage.Pump();
         edit.SetTimer(CTimerEdit::kOwnTimerID, 10, nullptr);
-        ASSERT_TRUE(m_stage.PumpUntil([&] { return edit.seen.count(CTimerEdit::kOwnTimerID) != 0; }))
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return edit.m_seen.count(CTimerEdit::kOwnTimerID) != 0; }))
             << "the edit's own timer";
         kxgui::MoveMouseTo(CPoint(0, 0));
         CRect rc;
         edit.GetWindowRect(&rc);
         kxgui::MoveMouseTo(rc.CenterPoint());
-        ASSERT_TRUE(m_stage.PumpUntil([&] { return edit.seen.count(CExtEdit::kHoverTimerID) != 0; }))
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return edit.m_seen.count(CExtEdit::kHoverTimerID) != 0; }))
             << "the hover timer in the derived handler, keep " << bKeep;
         if (bKeep)
         {
