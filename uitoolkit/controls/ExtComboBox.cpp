@@ -16,6 +16,13 @@ ON_WM_CTLCOLOR_REFLECT()
 ON_CONTROL_REFLECT_EX(CBN_EDITUPDATE, OnEditUpdate)
 END_MESSAGE_MAP()
 
+BEGIN_MESSAGE_MAP(CExtComboBox, CExtComboBoxBase)
+ON_WM_TIMER()
+ON_WM_PAINT()
+ON_WM_ERASEBKGND()
+ON_WM_KILLFOCUS()
+END_MESSAGE_MAP()
+
 namespace
 {
 
@@ -58,7 +65,7 @@ LRESULT CExtComboEditCtrlHook::WindowProc(UINT message, WPARAM wParam, LPARAM lP
                 pCombo->RedrawWindow(nullptr, nullptr,
                                      RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
             // the edit's own handling would try the menu a second time
-            return bShown ? 0 : CEdit::WindowProc(message, wParam, lParam);
+            return bShown ? 0 : DefWindowProc(message, wParam, lParam);
         }
     }
     return CExtEditBase::WindowProc(message, wParam, lParam);
@@ -320,13 +327,6 @@ LRESULT CExtComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             }
         }
         break;
-    case WM_TIMER:
-        if (wParam == m_nHoverTimerID)
-        {
-            OnHoverTimer();
-            return 0;
-        }
-        break;
     case WM_LBUTTONDOWN:
         if (ComboKind(*this) == CBS_DROPDOWN || ComboKind(*this) == CBS_DROPDOWNLIST)
         {
@@ -349,20 +349,37 @@ LRESULT CExtComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         DrawComboFrame(GetDroppedState() != FALSE, false);
         return lResult;
     }
-    case WM_ERASEBKGND: return TRUE;
-    case WM_PAINT:
-    {
-        if ((GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME)) != 0)
-            ModifyStyleEx(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME, 0, SWP_FRAMECHANGED);
-        POINT pt = {};
-        CRect rcWnd;
-        GetWindowRect(&rcWnd);
-        PaintCombo(false, ::GetCursorPos(&pt) && rcWnd.PtInRect(pt));
-        return 0;
-    }
     default: break;
     }
     return CExtComboBoxBase::WindowProc(message, wParam, lParam);
+}
+
+void CExtComboBox::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent == m_nHoverTimerID)
+        OnHoverTimer();
+    else
+        CExtComboBoxBase::OnTimer(nIDEvent);
+}
+
+void CExtComboBox::OnPaint()
+{
+    if ((GetExStyle() & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME)) != 0)
+        ModifyStyleEx(WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME, 0, SWP_FRAMECHANGED);
+    POINT pt = {};
+    CRect rcWnd;
+    GetWindowRect(&rcWnd);
+    PaintCombo(false, ::GetCursorPos(&pt) && rcWnd.PtInRect(pt));
+}
+
+BOOL CExtComboBox::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+void CExtComboBox::OnKillFocus(CWnd* pNewWnd)
+{
+    CExtComboBoxBase::OnKillFocus(pNewWnd);
 }
 
 void CExtComboBox::PaintCombo(bool bPressed, bool bHover)

@@ -103,4 +103,10 @@ protected:
     void ShowHoverBegun();
     void OnHoverTimer();
     void OnClick();
+
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnPaint();
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    DECLARE_MESSAGE_MAP()
 };

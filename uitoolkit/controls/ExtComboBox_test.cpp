@@ -6,6 +6,7 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 
 #include "tests/support/ControlStage.h"
+#include "tests/support/toolkit/ExtTimerTakingControl.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,39 @@ TEST_F(ExtComboTest, TheEditPartOfADropDownComboStartsHoverAndASimpleOnesDoesNot
     EXPECT_FALSE(hover(simple));
     moveOntoEdit(dropDown);
     EXPECT_TRUE(m_stage.PumpUntil([&] { return hover(dropDown); })) << "hover of the drop-down combo";
+}
+
+typedef CExtTimerTakingControl<CExtComboBox> CTimerCombo;
+
+TEST_F(ExtComboTest, DerivedTimerHandlerDecidesOnTheHoverTimer)
+{
+    auto hover = [](const CExtComboBox& combo) { return (combo.m_bHoverState & CExtComboBox::HOVER_ON) != 0; };
+    for (const bool bKeep : {false, true})
+    {
+        CTimerCombo combo;
+        combo.m_nHoverTimerToKeep = bKeep ? combo.m_nHoverTimerID : 0;
+        Create(combo, CBS_DROPDOWNLIST);
+        kxgui::MoveMouseTo(CPoint(0, 0));
+        ASSERT_TRUE(kxgui::Activate(m_stage.Host()));
+        m_stage.Pump();
+        combo.SetTimer(CTimerCombo::kOwnTimerID, 10, nullptr);
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return combo.m_seen.count(CTimerCombo::kOwnTimerID) != 0; }))
+            << "the combo's own timer";
+        CRect rc;
+        combo.GetWindowRect(&rc);
+        kxgui::MoveMouseTo(CPoint(rc.left + 20, rc.top + 5));
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return combo.m_seen.count(combo.m_nHoverTimerID) != 0; }))
+            << "the hover timer in the derived handler, keep " << bKeep;
+        ASSERT_TRUE(hover(combo));
+        kxgui::MoveMouseTo(CPoint(0, 0));
+        combo.m_seen.clear();
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return combo.m_seen.count(combo.m_nHoverTimerID) != 0 || !hover(combo); }))
+            << "a hover timer tick off the combo, keep " << bKeep;
+        // kept, the base never sees the cursor leave
+        EXPECT_EQ(bKeep, hover(combo));
+        combo.KillTimer(combo.m_nHoverTimerID);
+        combo.DestroyWindow();
+    }
 }
 
 TEST_F(ExtComboTest, TheHotFrameShowsWhileTheMouseIsOverTheCombo)

@@ -12,7 +12,17 @@ IMPLEMENT_DYNAMIC(CExtEditBase, CEdit)
 IMPLEMENT_DYNAMIC(CExtEdit, CExtEditBase)
 
 BEGIN_MESSAGE_MAP(CExtEditBase, CEdit)
+ON_WM_CONTEXTMENU()
 ON_WM_CTLCOLOR_REFLECT()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CExtEdit, CExtEditBase)
+ON_WM_MOUSEMOVE()
+ON_WM_NCMOUSEMOVE()
+ON_WM_TIMER()
+ON_WM_SETFOCUS()
+ON_WM_KILLFOCUS()
+ON_WM_NCPAINT()
 END_MESSAGE_MAP()
 
 CExtEditBase::CExtEditBase()
@@ -181,11 +191,14 @@ bool CExtEditBase::TrackEditContextMenu(CPoint ptScreen)
     return true;
 }
 
+void CExtEditBase::OnContextMenu(CWnd* pWnd, CPoint point)
+{
+    if (!TrackEditContextMenu(point))
+        CEdit::OnContextMenu(pWnd, point);
+}
+
 LRESULT CExtEditBase::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CONTEXTMENU &&
-        TrackEditContextMenu(CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
-        return 0;
     if (message == WM_NOTIFY && CExtControlSupport::OnToolTipNotify(m_wndToolTip, lParam))
         return 0;
     return CEdit::WindowProc(message, wParam, lParam);
@@ -220,8 +233,31 @@ void CExtEdit::DrawEditFrame(const RECT& rc, CDC* pDC)
         ReleaseDC(pOwnDC);
 }
 
-void CExtEdit::OnHoverTimer()
+void CExtEdit::StartHoverTimer()
 {
+    if (CExtControlSupport::IsInActiveContext(m_hWnd))
+        SetTimer(kHoverTimerID, kHoverTimerPeriod);
+}
+
+void CExtEdit::OnMouseMove(UINT nFlags, CPoint point)
+{
+    StartHoverTimer();
+    CExtEditBase::OnMouseMove(nFlags, point);
+}
+
+void CExtEdit::OnNcMouseMove(UINT nHitTest, CPoint point)
+{
+    StartHoverTimer();
+    CExtEditBase::OnNcMouseMove(nHitTest, point);
+}
+
+void CExtEdit::OnTimer(UINT_PTR nIDEvent)
+{
+    if (nIDEvent != kHoverTimerID)
+    {
+        CExtEditBase::OnTimer(nIDEvent);
+        return;
+    }
     POINT pt = {};
     if (!::GetCursorPos(&pt) || !IsWindowVisible())
         return;
@@ -239,8 +275,21 @@ void CExtEdit::OnHoverTimer()
         RedrawFrame();
 }
 
-void CExtEdit::PaintNcFrame()
+void CExtEdit::OnSetFocus(CWnd* pOldWnd)
 {
+    CExtEditBase::OnSetFocus(pOldWnd);
+    RedrawFrame();
+}
+
+void CExtEdit::OnKillFocus(CWnd* pNewWnd)
+{
+    CExtEditBase::OnKillFocus(pNewWnd);
+    RedrawFrame();
+}
+
+void CExtEdit::OnNcPaint()
+{
+    CExtEditBase::OnNcPaint();
     CRect rcWnd, rcClient;
     GetWindowRect(&rcWnd);
     GetClientRect(&rcClient);
@@ -276,38 +325,4 @@ void CExtEdit::PaintNcFrame()
     rcWnd.DeflateRect(3, 3);
     DrawEditFrame(rcWnd, pDC);
     ReleaseDC(pDC);
-}
-
-LRESULT CExtEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message)
-    {
-    case WM_MOUSEMOVE:
-    case WM_NCMOUSEMOVE:
-        if (CExtControlSupport::IsInActiveContext(m_hWnd))
-            SetTimer(kHoverTimerID, kHoverTimerPeriod);
-        break;
-    case WM_TIMER:
-        if (wParam == kHoverTimerID)
-        {
-            OnHoverTimer();
-            return 0;
-        }
-        break;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-    {
-        const LRESULT lResult = CExtEditBase::WindowProc(message, wParam, lParam);
-        RedrawFrame();
-        return lResult;
-    }
-    case WM_NCPAINT:
-    {
-        const LRESULT lResult = CExtEditBase::WindowProc(message, wParam, lParam);
-        PaintNcFrame();
-        return lResult;
-    }
-    default: break;
-    }
-    return CExtEditBase::WindowProc(message, wParam, lParam);
 }

@@ -44,6 +44,7 @@ protected:
     // The tool-bar tip borrowing for the bar the control sits on, if any.
     INT_PTR ToolHitTestOn(CWnd* pBar, CPoint point, TOOLINFOA* pTI) const;
     void DoEditCommand(UINT nID);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg HBRUSH CtlColor(CDC* pDC, UINT nCtlColor);
     DECLARE_MESSAGE_MAP()
 };
@@ -61,11 +62,18 @@ public:
     virtual void DrawEditFrame(const RECT& rc, CDC* pDC);
     virtual bool IsEnabled() const;
 
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
     BYTE m_bHover = 0; // bit 0: the cursor is over the control
 
 protected:
-    void OnHoverTimer();
-    void PaintNcFrame();
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    afx_msg void OnNcMouseMove(UINT nHitTest, CPoint point);
+    afx_msg void OnTimer(UINT_PTR nIDEvent);
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    afx_msg void OnKillFocus(CWnd* pNewWnd);
+    afx_msg void OnNcPaint();
+    DECLARE_MESSAGE_MAP()
+
+private:
+    // The hover timer runs while the cursor may be over the control.
+    void StartHoverTimer();
 };

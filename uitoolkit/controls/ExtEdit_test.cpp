@@ -9,6 +9,7 @@
 
 #include "tests/support/ControlStage.h"
 #include "tests/support/PopupStage.h"
+#include "tests/support/toolkit/ExtTimerTakingControl.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,87 @@ TEST_F(ExtEditTest, HoverEndsOnceTheCursorLeaves)
     kxgui::MoveMouseTo(CPoint(rc.right + 40, rc.bottom + 40));
     ASSERT_TRUE(m_stage.PumpUntil([&] { return (edit.m_bHover & 1) == 0; }));
     EXPECT_EQ(nRedraws + 1, edit.nFrameRedraws);
+}
+
+typedef CExtTimerTakingControl<CExtEdit> CTimerEdit;
+
+TEST_F(ExtEditTest, DerivedTimerHandlerDecidesOnTheHoverTimer)
+{
+    for (const bool bKeep : {false, true})
+    {
+        CTimerEdit edit;
+        edit.m_nHoverTimerToKeep = bKeep ? CExtEdit::kHoverTimerID : 0;
+        ASSERT_TRUE(edit.CreateEx(WS_EX_CLIENTEDGE, "EDIT", "text", WS_CHILD | WS_VISIBLE, CRect(10, 10, 200, 34),
+                                  &m_stage.Parent(), 101));
+        kxgui::Activate(m_stage.Host());
+        m_stage.Pump();
+        edit.SetTimer(CTimerEdit::kOwnTimerID, 10, nullptr);
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return edit.m_seen.count(CTimerEdit::kOwnTimerID) != 0; }))
+            << "the edit's own timer";
+        kxgui::MoveMouseTo(CPoint(0, 0));
+        CRect rc;
+        edit.GetWindowRect(&rc);
+        kxgui::MoveMouseTo(rc.CenterPoint());
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return edit.m_seen.count(CExtEdit::kHoverTimerID) != 0; }))
+            << "the hover timer in the derived handler, keep " << bKeep;
+        if (bKeep)
+        {
+            EXPECT_EQ(0, edit.m_bHover & 1);
+            edit.KillTimer(CExtEdit::kHoverTimerID);
+            continue;
+        }
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return (edit.m_bHover & 1) != 0; })) << "hover over the edit";
+        kxgui::MoveMouseTo(CPoint(rc.right + 40, rc.bottom + 40));
+        ASSERT_TRUE(m_stage.PumpUntil([&] { return (edit.m_bHover & 1) == 0; })) << "hover to end off the edit";
+    }
+}
+
+// An edit whose own context-menu handler runs before the themed menu's.
+class CMenuEdit : public CExtEdit
+{
+public:
+    int nOwnHandlerCalls = 0;
+    bool bMenuShownBefore = true;
+
+protected:
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point)
+    {
+        ++nOwnHandlerCalls;
+        bMenuShownBefore = IsPopupTrackingActive();
+        CExtEdit::OnContextMenu(pWnd, point);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CMenuEdit, CExtEdit)
+ON_WM_CONTEXTMENU()
+END_MESSAGE_MAP()
+
+TEST_F(ExtEditTest, DerivedContextMenuHandlerComesBeforeTheThemedMenu)
+{
+    ASSERT_TRUE(g_CmdManager->SetupProfile("edit-menu", m_stage.Parent().GetSafeHwnd()));
+    CMenuEdit edit;
+    ASSERT_TRUE(edit.Create(WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 34), &m_stage.Parent(), 101));
+    kxgui::Activate(m_stage.Host());
+    bool bShown = false;
+    {
+        kxgui::LoopSteps steps([] { CloseActivePopupTree(); });
+        steps
+            .When("the context menu shown", kxtest::IsMenuShown,
+                  [&bShown]
+                  {
+                      bShown = true;
+                      CloseActivePopupTree();
+                  })
+            .EndsWhen("the context menu to close", [] { return !IsPopupTrackingActive(); });
+        edit.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit.GetSafeHwnd()), MAKELPARAM(-1, -1));
+        EXPECT_FALSE(steps.TimedOut());
+    }
+    m_stage.Pump();
+    EXPECT_EQ(1, edit.nOwnHandlerCalls);
+    EXPECT_FALSE(edit.bMenuShownBefore);
+    // the base's handler, called from the derived one, shows the menu
+    EXPECT_TRUE(bShown);
+    g_CmdManager->DetachWindowFromProfile(m_stage.Parent().GetSafeHwnd(), true);
 }
 
 TEST_F(ExtEditTest, CornerBetweenBothScrollBarsIsPainted)

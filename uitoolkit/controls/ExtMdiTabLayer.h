@@ -110,7 +110,8 @@ public:
         if (hWndActive == nullptr)
         {
             m_nMdiLayerFlags &= ~MdiSyncRunning;
-            // a frame without children shows no empty strip
+            // The last child's tab went while the strip held still
+            // (WM_MDIDESTROY): nothing else hides the empty strip.
             if (this->GetItemCount() == 0)
                 OnSyncAllItemsDone();
             return;

@@ -194,6 +194,70 @@ TEST_F(MdiTabLayerTest, RightClickActivatesTheChildWithoutAMenu)
     EXPECT_FALSE(IsPopupTrackingActive());
 }
 
+// Activation that reaches the MDI client without WM_MDIACTIVATE: a click
+// into an inactive child, whose menu then goes to the client (a frame with
+// a menu of its own, as a program's), and Ctrl+F6, the next child, with or
+// without a menu.
+TEST_F(MdiTabLayerTest, ClickIntoAChildAndCtrlF6SelectItsTab)
+{
+    CTestMdiTabs& tabs = m_pFrame->m_tabs;
+    // the program's loop: the frame pre-translates the MDI keys
+    auto pump = [this]
+    { kxgui::PumpUntilIdle([this](MSG& msg) { return CWnd::WalkPreTranslateTree(m_pFrame->m_hWnd, &msg) != FALSE; }); };
+    auto selected = [&tabs, this] { return ItemWindow(tabs.GetSelectedIndex()); };
+    for (const bool bMenu : {true, false})
+    {
+        HMENU hMenu = nullptr;
+        if (bMenu)
+        {
+            hMenu = ::CreateMenu();
+            ::AppendMenuA(hMenu, MF_STRING, 100, "&File");
+            ::SetMenu(m_pFrame->m_hWnd, hMenu);
+            m_pFrame->m_hMenuDefault = hMenu;
+        }
+        CMDIChildWnd* pFirst = AddChild("First");
+        CMDIChildWnd* pSecond = AddChild("Second");
+        ASSERT_NE(pFirst, nullptr);
+        ASSERT_NE(pSecond, nullptr);
+        pFirst->MoveWindow(0, 0, 250, 200);
+        pSecond->MoveWindow(260, 0, 250, 200);
+        m_pFrame->RecalcLayout();
+        ASSERT_TRUE(kxgui::Activate(m_pFrame->m_hWnd));
+        kxgui::PumpUntilIdle();
+        ASSERT_EQ(m_pFrame->MDIGetActive(), pSecond);
+        ASSERT_EQ(selected(), pSecond->m_hWnd);
+
+        CMDIChildWnd* pNext = pFirst;
+        if (bMenu)
+        {
+            CRect rcClient;
+            pFirst->GetClientRect(&rcClient);
+            kxgui::InputScript().Click(pFirst->m_hWnd, rcClient.CenterPoint()).Send();
+            ASSERT_TRUE(kxgui::PumpUntil([&] { return m_pFrame->MDIGetActive() == pFirst; }, 5000, pump))
+                << "the clicked child active";
+            EXPECT_TRUE(kxgui::PumpUntil([&] { return selected() == pFirst->m_hWnd; }, 5000, pump))
+                << "the clicked child's tab selected";
+            pNext = pSecond;
+        }
+
+        kxgui::InputScript().KeyDown(VK_CONTROL).Key(VK_F6).KeyUp(VK_CONTROL).Send();
+        ASSERT_TRUE(kxgui::PumpUntil([&] { return m_pFrame->MDIGetActive() == pNext; }, 5000, pump))
+            << "Ctrl+F6 activating the next child, menu " << bMenu;
+        EXPECT_TRUE(kxgui::PumpUntil([&] { return selected() == pNext->m_hWnd; }, 5000, pump))
+            << "the next child's tab selected, menu " << bMenu;
+
+        pFirst->MDIDestroy();
+        pSecond->MDIDestroy();
+        kxgui::PumpUntilIdle();
+        if (bMenu)
+        {
+            ::SetMenu(m_pFrame->m_hWnd, nullptr);
+            m_pFrame->m_hMenuDefault = nullptr;
+            ::DestroyMenu(hMenu);
+        }
+    }
+}
+
 TEST_F(MdiTabLayerTest, TheLastTabRemovedWhileItIsPressedHidesTheStripAtOnce)
 {
     ASSERT_NE(AddChild("Only"), nullptr);

@@ -19,6 +19,10 @@ ON_WM_VSCROLL()
 ON_WM_MOUSEWHEEL()
 ON_WM_ERASEBKGND()
 ON_WM_PAINT()
+ON_WM_SYSCOLORCHANGE()
+ON_WM_SETTINGCHANGE()
+ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
+ON_MESSAGE(WM_THEMECHANGED, OnThemeChanged)
 END_MESSAGE_MAP()
 
 namespace
@@ -608,18 +612,33 @@ void CExtScrollWnd::OnPaint()
     pDC->SetViewportOrg(ptOldOrg);
 }
 
-LRESULT CExtScrollWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void CExtScrollWnd::OnSysColorChange()
 {
-    const LRESULT lResult = CWnd::WindowProc(message, wParam, lParam);
-    if (!CExtPaintManagerHolder::IsSysNotifyMessage(message) || GetSafeHwnd() == nullptr)
-        return lResult;
-    g_PaintManager.RelaySysNotify(this, message, wParam, lParam);
-    if (message == WM_SYSCOLORCHANGE)
-        Invalidate(TRUE);
-    else if (message == WM_SETTINGCHANGE || message == WM_THEMECHANGED)
-    {
-        CRect rcLeft;
-        LayoutClientArea(rcLeft, true);
-    }
+    CWnd::OnSysColorChange();
+    g_PaintManager.RelaySysNotify(this, WM_SYSCOLORCHANGE, 0, 0);
+    Invalidate(TRUE);
+}
+
+void CExtScrollWnd::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
+{
+    CWnd::OnSettingChange(uFlags, lpszSection);
+    g_PaintManager.RelaySysNotify(this, WM_SETTINGCHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection));
+    CRect rcLeft;
+    LayoutClientArea(rcLeft, true);
+}
+
+LRESULT CExtScrollWnd::OnDisplayChange(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT lResult = Default();
+    g_PaintManager.RelaySysNotify(this, WM_DISPLAYCHANGE, wParam, lParam);
+    return lResult;
+}
+
+LRESULT CExtScrollWnd::OnThemeChanged(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT lResult = Default();
+    g_PaintManager.RelaySysNotify(this, WM_THEMECHANGED, wParam, lParam);
+    CRect rcLeft;
+    LayoutClientArea(rcLeft, true);
     return lResult;
 }

@@ -234,6 +234,97 @@ TEST_F(ExtScrollWndTest, WheelOverTheWindowScrollsItWhateverHasTheFocus)
     frame.DestroyWindow();
 }
 
+// A window that takes the system notifications in its own message map and
+// looks, as soon as the base's handler returned, at what the base did.
+class CNotifiedScrollWnd : public CTestScrollWnd
+{
+public:
+    struct Seen
+    {
+        bool bInvalidated = false; // the whole client area
+        bool bRelayed = false;     // the wheel lines are asked for again
+        CRect rcHorz;              // the horizontal bar, in client coordinates
+    };
+    Seen seen;
+
+protected:
+    void Look()
+    {
+        CRect rcUpdate, rcClient;
+        GetClientRect(&rcClient);
+        seen.bInvalidated = ::GetUpdateRect(m_hWnd, &rcUpdate, FALSE) && rcUpdate == rcClient;
+        seen.bRelayed = !g_PaintManager.WheelScrollLinesCached;
+        m_horz.GetWindowRect(&seen.rcHorz);
+        ScreenToClient(&seen.rcHorz);
+    }
+    afx_msg void OnSysColorChange()
+    {
+        CExtScrollWnd::OnSysColorChange();
+        Look();
+    }
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
+    {
+        CExtScrollWnd::OnSettingChange(uFlags, lpszSection);
+        Look();
+    }
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam)
+    {
+        const LRESULT lResult = CExtScrollWnd::OnDisplayChange(wParam, lParam);
+        Look();
+        return lResult;
+    }
+    afx_msg LRESULT OnThemeChanged(WPARAM wParam, LPARAM lParam)
+    {
+        const LRESULT lResult = CExtScrollWnd::OnThemeChanged(wParam, lParam);
+        Look();
+        return lResult;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CNotifiedScrollWnd, CTestScrollWnd)
+ON_WM_SYSCOLORCHANGE()
+ON_WM_SETTINGCHANGE()
+ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
+ON_MESSAGE(WM_THEMECHANGED, OnThemeChanged)
+END_MESSAGE_MAP()
+
+TEST_F(ExtScrollWndTest, DerivedHandlersOfSystemNotificationsGetTheBaseBehaviour)
+{
+    CNotifiedScrollWnd wnd;
+    ASSERT_TRUE(wnd.Create(CRect(400, 60, 700, 260)));
+    kxgui::PumpUntilIdle();
+    CRect rcHorz;
+    wnd.m_horz.GetWindowRect(&rcHorz);
+    wnd.ScreenToClient(&rcHorz);
+    const struct
+    {
+        UINT nMessage;
+        WPARAM wParam;
+        LPARAM lParam;
+        bool bInvalidates, bRelaysWheelLines, bLaysOut;
+    } kCases[] = {
+        {WM_SYSCOLORCHANGE, 0, 0, true, false, false},
+        {WM_SETTINGCHANGE, SPI_SETWHEELSCROLLLINES, 0, false, true, true},
+        {WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 1024), false, true, false},
+        {WM_THEMECHANGED, 0, 0, false, true, true},
+    };
+    for (const auto& c : kCases)
+    {
+        wnd.UpdateWindow();
+        wnd.ValidateRect(nullptr);
+        wnd.m_horz.MoveWindow(5, 5, 20, 20, FALSE);
+        g_PaintManager.WheelScrollLinesCached = true;
+        wnd.seen = CNotifiedScrollWnd::Seen();
+        wnd.SendMessage(c.nMessage, c.wParam, c.lParam);
+        EXPECT_EQ(c.bInvalidates, wnd.seen.bInvalidated) << c.nMessage;
+        EXPECT_EQ(c.bRelaysWheelLines, wnd.seen.bRelayed) << c.nMessage;
+        EXPECT_EQ(c.bLaysOut, wnd.seen.rcHorz == rcHorz) << c.nMessage;
+        // the bars back in place for the next case
+        wnd.UpdateScrollBars();
+    }
+    wnd.DestroyWindow();
+}
+
 class ExtScrollWndGallery : public ::testing::TestWithParam<int>
 {
 protected:
