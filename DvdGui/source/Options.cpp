@@ -108,7 +108,7 @@ void LoadOptionFont()
 {
     CFontInfo& font = GetOptionFont();
     font.CopyFrom(*CFont::FromHandle(static_cast<HFONT>(::GetStockObject(DEFAULT_GUI_FONT))));
-    // a damaged text keeps the stock font
+    // a text that holds no font keeps the stock font
     font.FromString(AfxGetApp()->GetProfileString(OPTIONS_SECTION, "FNT", font.ToString()));
 }
 

@@ -1,9 +1,7 @@
 #include "controls/core/FontRecord.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
 
 FONT_RECORD DefaultFontRecord()
@@ -29,23 +27,21 @@ CString FontRecordToString(const FONT_RECORD& lf, uint32_t crColor)
 namespace
 {
 
-// One decimal number filling [begin, end) exactly, within [lo, hi].
-bool ParseNumber(const char* begin, const char* end, long long lo, long long hi, long long& value)
+// A number read as far as it goes, the way the option font has always been
+// read back: blanks, a sign, then digits up to the first other character; no
+// digits read 0. The value keeps its low 32 bits, so each field's own width
+// truncates it further.
+uint32_t ReadNumber(const char* p, const char* end)
 {
-    if (begin == end || end - begin > 20)
-        return false;
-    char buf[24];
-    std::memcpy(buf, begin, end - begin);
-    buf[end - begin] = 0;
-    if (!(buf[0] == '-' || buf[0] == '+' || (buf[0] >= '0' && buf[0] <= '9')))
-        return false;
-    errno = 0;
-    char* stop = nullptr;
-    const long long v = std::strtoll(buf, &stop, 10);
-    if (errno != 0 || stop != buf + (end - begin) || v < lo || v > hi)
-        return false;
-    value = v;
-    return true;
+    while (p != end && (*p == ' ' || *p == '\t'))
+        ++p;
+    bool bNegative = false;
+    if (p != end && (*p == '-' || *p == '+'))
+        bNegative = *p++ == '-';
+    uint32_t v = 0;
+    for (; p != end && *p >= '0' && *p <= '9'; ++p)
+        v = v * 10u + static_cast<uint32_t>(*p - '0');
+    return bNegative ? 0u - v : v;
 }
 
 } // namespace
@@ -54,45 +50,31 @@ bool FontRecordFromString(LPCSTR pszText, FONT_RECORD& lf, uint32_t& crColor)
 {
     if (pszText == nullptr)
         return false;
-    const char* fields[15];
-    const char* ends[15];
+    const char* fields[14];
+    const char* ends[14];
     const char* p = pszText;
-    for (int i = 0; i < 15; ++i)
+    for (int i = 0; i < 14; ++i)
     {
+        if (p == nullptr)
+            return false;
         fields[i] = p;
-        // the colour takes whatever follows the fourteenth comma
-        const char* comma = i < 14 ? std::strchr(p, ',') : nullptr;
-        if (i < 14 && comma == nullptr)
-            return false;
+        const char* comma = std::strchr(p, ',');
         ends[i] = comma != nullptr ? comma : p + std::strlen(p);
-        p = ends[i] + 1;
+        p = comma != nullptr ? comma + 1 : nullptr;
     }
 
-    FONT_RECORD out{};
-    long long v = 0;
-    int32_t* const longs[5] = {&out.lfHeight, &out.lfWidth, &out.lfEscapement, &out.lfOrientation, &out.lfWeight};
+    int32_t* const longs[5] = {&lf.lfHeight, &lf.lfWidth, &lf.lfEscapement, &lf.lfOrientation, &lf.lfWeight};
     for (int i = 0; i < 5; ++i)
-    {
-        if (!ParseNumber(fields[i], ends[i], INT32_MIN, INT32_MAX, v))
-            return false;
-        *longs[i] = static_cast<int32_t>(v);
-    }
-    uint8_t* const bytes[8] = {&out.lfItalic,       &out.lfUnderline,     &out.lfStrikeOut, &out.lfCharSet,
-                               &out.lfOutPrecision, &out.lfClipPrecision, &out.lfQuality,   &out.lfPitchAndFamily};
+        *longs[i] = static_cast<int32_t>(ReadNumber(fields[i], ends[i]));
+    uint8_t* const bytes[8] = {&lf.lfItalic,       &lf.lfUnderline,     &lf.lfStrikeOut, &lf.lfCharSet,
+                               &lf.lfOutPrecision, &lf.lfClipPrecision, &lf.lfQuality,   &lf.lfPitchAndFamily};
     for (int i = 0; i < 8; ++i)
-    {
-        if (!ParseNumber(fields[5 + i], ends[5 + i], 0, 255, v))
-            return false;
-        *bytes[i] = static_cast<uint8_t>(v);
-    }
-    const size_t nFace = std::min<size_t>(ends[13] - fields[13], sizeof(out.lfFaceName) - 1);
-    std::memcpy(out.lfFaceName, fields[13], nFace);
-    out.lfFaceName[nFace] = 0;
-    if (!ParseNumber(fields[14], ends[14], 0, UINT32_MAX, v))
-        return false;
-
-    lf = out;
-    crColor = static_cast<uint32_t>(v);
+        *bytes[i] = static_cast<uint8_t>(ReadNumber(fields[5 + i], ends[5 + i]));
+    const size_t nFace = std::min<size_t>(ends[13] - fields[13], sizeof(lf.lfFaceName) - 1);
+    std::memcpy(lf.lfFaceName, fields[13], nFace);
+    lf.lfFaceName[nFace] = 0;
+    // the colour is whatever follows the face name, commas and all
+    crColor = p != nullptr ? ReadNumber(p, p + std::strlen(p)) : 0;
     return true;
 }
 

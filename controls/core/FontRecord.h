@@ -33,10 +33,12 @@ FONT_RECORD DefaultFontRecord();
 // charset,outprecision,clipprecision,quality,pitchandfamily,face,colour".
 CString FontRecordToString(const FONT_RECORD& lf, uint32_t crColor);
 
-// The reverse. The text is anyone's registry value, so all fifteen fields are
-// required, numbers must be whole decimal numbers in their field's range and
-// the face name is cut to 31 characters; on any fault nothing is written and
-// the answer is false.
+// The reverse, as the value has always been read: the text is taken apart at
+// each ',', numbers are read as far as they go (a field without digits reads
+// 0), the eight byte fields keep their low 8 bits, a face name over 31
+// characters is cut, and whatever follows the face name's ',' is read as the
+// colour. A text of fewer than fourteen fields holds no font: nothing is
+// written and the answer is false.
 bool FontRecordFromString(LPCSTR pszText, FONT_RECORD& lf, uint32_t& crColor);
 
 // The height with its magnitude grown by n and its sign kept.

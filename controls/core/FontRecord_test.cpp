@@ -1,5 +1,5 @@
 // The option font's text form: the default line, the round trip, growing, and
-// damaged registry texts that must leave the record alone.
+// damaged registry texts read back field by field.
 #include "controls/core/FontRecord.h"
 
 #include <gtest/gtest.h>
@@ -61,32 +61,48 @@ TEST(FontRecord, LongFaceNameIsCutTo31Characters)
     EXPECT_EQ(color, 255u);
 }
 
-TEST(FontRecord, DamagedTextLeavesTheRecordAlone)
+// Registry texts written by hand or by older builds are read the forgiving
+// way: numbers as far as they go, bytes cut to 8 bits, the colour from all
+// that follows the face name.
+TEST(FontRecord, DamagedFieldsAreReadAsFarAsTheyGo)
 {
-    const char* const damaged[] = {
-        "",
-        "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial",           // no colour
-        "-12,0,0,0,400,0,0,0,0,0,0,2,Arial,0",            // a field missing
-        "-12,0,0,0,bold,0,0,0,0,0,0,2,18,Arial,0",        // letters in a number
-        "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,",          // empty colour
-        "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,12x",       // trailing junk
-        "-12,0,0,0,400,0,0,0,300,0,0,2,18,Arial,0",       // a byte out of range
-        "-12,0,0,0,400,0,0,0,-1,0,0,2,18,Arial,0",        // a negative byte
-        "99999999999,0,0,0,400,0,0,0,0,0,0,2,18,Arial,0", // beyond 32 bits
-        "-12,,0,0,400,0,0,0,0,0,0,2,18,Arial,0",          // an empty number
-        "-12,0,0,0,400,0,0,0,0,0,0,2,18,Ar,ial,0",        // a comma in the face
-        "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,-5",        // a negative colour
+    const struct
+    {
+        const char* text;
+        const char* read;
+    } cases[] = {
+        {"-12,0,0,0,400,0,0,0,300,0,0,2,18,Arial,0", "-12,0,0,0,400,0,0,0,44,0,0,2,18,Arial,0"},
+        {"-12,0,0,0,400,0,0,0,-1,0,0,2,18,Arial,0", "-12,0,0,0,400,0,0,0,255,0,0,2,18,Arial,0"},
+        {"-12,0,0,0,400,0,0,0,0,0,0,2,18,Ar,ial,0", "-12,0,0,0,400,0,0,0,0,0,0,2,18,Ar,0"},
+        {"-12,0,0,0,400,0,0,0,0,0,0,2,18,Ar,7,0", "-12,0,0,0,400,0,0,0,0,0,0,2,18,Ar,7"},
+        {"-12,0,0,0,bold,0,0,0,0,0,0,2,18,Arial,0", "-12,0,0,0,0,0,0,0,0,0,0,2,18,Arial,0"},
+        {"-12,0,0,0,700x,0,0,0,0,0,0,2,18,Arial,0", "-12,0,0,0,700,0,0,0,0,0,0,2,18,Arial,0"},
+        {" -12,,0,0, +400,0,0,0,0,0,0,2,18,Arial,0", "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,0"},
+        {"-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,", "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,0"},
+        {"-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial", "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,0"},
+        {"-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,12x", "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,12"},
+        {"-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,-5", "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,4294967291"},
+        {"99999999999,0,0,0,400,0,0,0,0,0,0,2,18,,0", "1215752191,0,0,0,400,0,0,0,0,0,0,2,18,,0"},
     };
-    for (const char* text : damaged)
+    for (const auto& c : cases)
     {
         FONT_RECORD lf = DefaultFontRecord();
         uint32_t color = 77;
-        EXPECT_FALSE(FontRecordFromString(text, lf, color)) << text;
-        EXPECT_STREQ(FontRecordToString(lf, color), "-12,0,0,0,400,0,0,0,0,0,0,2,18,Times New Roman,77") << text;
+        EXPECT_TRUE(FontRecordFromString(c.text, lf, color)) << c.text;
+        EXPECT_STREQ(FontRecordToString(lf, color), c.read) << c.text;
     }
-    FONT_RECORD lf = DefaultFontRecord();
-    uint32_t color = 0;
-    EXPECT_FALSE(FontRecordFromString(nullptr, lf, color));
+}
+
+TEST(FontRecord, TextOfFewerThanFourteenFieldsLeavesTheRecordAlone)
+{
+    const char* const texts[] = {"", "-12,0,0,0,400", "-12,0,0,0,400,0,0,0,0,0,0,2,Arial", nullptr};
+    for (const char* text : texts)
+    {
+        FONT_RECORD lf = DefaultFontRecord();
+        uint32_t color = 77;
+        EXPECT_FALSE(FontRecordFromString(text, lf, color)) << (text != nullptr ? text : "(null)");
+        EXPECT_STREQ(FontRecordToString(lf, color), "-12,0,0,0,400,0,0,0,0,0,0,2,18,Times New Roman,77");
+    }
 }
 
 TEST(FontRecord, GrowKeepsTheSign)

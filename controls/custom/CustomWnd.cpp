@@ -104,9 +104,20 @@ CCustomWnd::CCustomWnd(CString& strClassName) : m_pClassName(&strClassName)
         return;
     try
     {
-        // The framework's name lives in a buffer that its next registration
-        // overwrites: each subclass keeps its own copy.
-        strClassName = AfxRegisterWndClass(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
+        // A name from the parameters alone would give every subclass the
+        // same system class; the address of the subclass's own string tells
+        // them apart.
+        CString strName;
+        strName.Format("Kx:CustomWnd:%p", static_cast<void*>(&strClassName));
+        WNDCLASSA wc = {};
+        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = ::DefWindowProcA;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.hCursor = ::LoadCursor(nullptr, IDC_ARROW);
+        wc.lpszClassName = strName;
+        if (!AfxRegisterClass(&wc))
+            AfxThrowResourceException();
+        strClassName = strName;
     }
     catch (CResourceException* e)
     {

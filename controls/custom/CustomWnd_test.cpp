@@ -124,33 +124,40 @@ public:
 };
 CString CSecondKind::s_strClassName;
 
-TEST_F(CustomWndTest, EachSubclassRegistersOnceAndKeepsItsOwnCopyOfTheName)
+std::string ClassOf(CWnd& wnd)
+{
+    char szClass[128] = {};
+    ::GetClassNameA(wnd.m_hWnd, szClass, sizeof(szClass));
+    return szClass;
+}
+
+TEST_F(CustomWndTest, EachSubclassRegistersAClassOfItsOwnOnce)
 {
     ASSERT_TRUE(CFirstKind::s_strClassName.IsEmpty());
     CFirstKind first;
-    CString name = CFirstKind::s_strClassName;
+    const CString name = CFirstKind::s_strClassName;
     ASSERT_FALSE(name.IsEmpty());
-
-    // Another combination overwrites the framework's buffer...
-    LPCTSTR pszBuffer = AfxRegisterWndClass(CS_OWNDC, nullptr);
-    std::string other = pszBuffer;
-    ASSERT_NE(other, std::string(name));
-    // ...which a second instance of the same subclass neither rewrites
-    // (no second registration) nor follows (its name is a copy).
+    // a second instance keeps the first one's registration
     CFirstKind again;
-    EXPECT_EQ(std::string(pszBuffer), other);
     EXPECT_EQ(CFirstKind::s_strClassName, name);
-    ASSERT_TRUE(again.Create("again", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 40), &m_parent, 2));
-    char szClass[128] = {};
-    ::GetClassNameA(again.m_hWnd, szClass, sizeof(szClass));
-    EXPECT_EQ(std::string(szClass), std::string(name));
+    ASSERT_TRUE(first.Create("first", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 40), &m_parent, 1));
+    ASSERT_TRUE(again.Create("again", WS_CHILD | WS_VISIBLE, CRect(0, 40, 40, 80), &m_parent, 2));
+    EXPECT_EQ(ClassOf(first), std::string(name));
+    EXPECT_EQ(ClassOf(again), std::string(name));
+    EXPECT_EQ(static_cast<DWORD>(CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW), ::GetClassLongA(first.m_hWnd, GCL_STYLE));
+    EXPECT_EQ(::LoadCursor(nullptr, IDC_ARROW),
+              reinterpret_cast<HCURSOR>(::GetClassLongPtrA(first.m_hWnd, GCLP_HCURSOR)));
+    EXPECT_EQ(0, ::GetClassLongPtrA(first.m_hWnd, GCLP_HBRBACKGROUND));
 
-    // the same parameters give the same system class, in a string of its own
+    // the other subclass's windows belong to another class
     CSecondKind second;
-    EXPECT_EQ(CSecondKind::s_strClassName, name);
-    EXPECT_NE(static_cast<LPCTSTR>(CSecondKind::s_strClassName), static_cast<LPCTSTR>(CFirstKind::s_strClassName));
-    EXPECT_NE(static_cast<LPCTSTR>(CSecondKind::s_strClassName), pszBuffer);
+    ASSERT_FALSE(CSecondKind::s_strClassName.IsEmpty());
+    ASSERT_TRUE(second.Create("second", WS_CHILD | WS_VISIBLE, CRect(40, 0, 80, 40), &m_parent, 3));
+    EXPECT_EQ(ClassOf(second), std::string(CSecondKind::s_strClassName));
+    EXPECT_NE(ClassOf(second), ClassOf(first));
+    second.DestroyWindow();
     again.DestroyWindow();
+    first.DestroyWindow();
 }
 
 TEST_F(CustomWndTest, CreationClipsChildrenAndRunsTheHooksInOrder)

@@ -83,17 +83,16 @@ CString CFontInfo::ToString() const
     return FontRecordToString(record, m_crColor);
 }
 
-bool CFontInfo::FromString(LPCSTR pszText)
+void CFontInfo::FromString(LPCSTR pszText)
 {
     FONT_RECORD record;
     std::memcpy(&record, &m_lf, sizeof(record));
     uint32_t crColor = m_crColor;
     if (!FontRecordFromString(pszText, record, crColor))
-        return false;
+        return;
     std::memcpy(&m_lf, &record, sizeof(m_lf));
     m_crColor = crColor;
     Recreate();
-    return true;
 }
 
 bool CFontInfo::DoFontDialog(CFont* pStartFont, CWnd* pParentWnd)

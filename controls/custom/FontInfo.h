@@ -36,9 +36,9 @@ public:
     void SetColor(COLORREF crColor) { m_crColor = crColor; }
 
     CString ToString() const;
-    // False, and nothing changed, unless the text holds all fifteen fields
-    // in their forms; a face name over 31 characters is cut.
-    bool FromString(LPCSTR pszText);
+    // Reads the text back as FontRecordFromString does; a text of fewer
+    // than fourteen fields leaves the font and colour as they were.
+    void FromString(LPCSTR pszText);
     // Runs the font dialog from the font's description (or the object's
     // own), its colour and no symbol fonts; OK takes the choice.
     bool DoFontDialog(CFont* pStartFont, CWnd* pParentWnd);

@@ -36,11 +36,11 @@ TEST(FontInfo, DefaultTextAndBack)
     EXPECT_STREQ("Times New Roman", FontOf(info).lfFaceName);
 
     CFontInfo other;
-    ASSERT_TRUE(other.FromString("-20,0,0,0,700,1,0,0,0,0,0,2,18,Arial,16711680"));
+    other.FromString("-20,0,0,0,700,1,0,0,0,0,0,2,18,Arial,16711680");
     EXPECT_EQ(RGB(0, 0, 255), other.m_crColor);
     EXPECT_EQ(-20, FontOf(other).lfHeight);
     EXPECT_EQ(700, FontOf(other).lfWeight);
-    ASSERT_TRUE(other.FromString(kDefaultText));
+    other.FromString(kDefaultText);
     EXPECT_STREQ(kDefaultText, other.ToString());
     EXPECT_EQ(0u, other.m_crColor);
 }
@@ -56,31 +56,41 @@ TEST(FontInfo, GrowKeepsTheSignAndRecreates)
     EXPECT_EQ(16, FontOf(info).lfHeight);
 }
 
-// Damaged texts leave the object as it was, the record and the font.
-TEST(FontInfo, DamagedTextsChangeNothing)
+// A damaged field still reads into the font that is made; a text without
+// a face name field leaves the object as it was.
+TEST(FontInfo, DamagedTextsAreReadFieldByField)
 {
     const std::string sLongFace(100, 'F');
-    const std::vector<std::string> texts = {
-        "",
-        "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial",
-        "-12,0,0,0,400,0,0,0,0,0,0,2,Arial,0",
-        "-12,x,0,0,400,0,0,0,0,0,0,2,18,Arial,0",
-        "-12,0,0,0,400,0,0,0,0,0,0,2,18,Arial,blue",
-        "-12,0,0,0,400,0,0,0,0,0,0,999,18,Arial,0",
+    const struct
+    {
+        std::string text;
+        std::string read;
+    } cases[] = {
+        {"-12,0,0,0,400,0,0,0,300,0,0,2,18,Arial,0", "-12,0,0,0,400,0,0,0,44,0,0,2,18,Arial,0"},
+        {"-12,0,0,0,400,0,0,0,0,0,0,2,18,Ar,ial,0", "-12,0,0,0,400,0,0,0,0,0,0,2,18,Ar,0"},
+        {"-12,x,0,0,700,0,0,0,0,0,0,2,18,Arial,blue", "-12,0,0,0,700,0,0,0,0,0,0,2,18,Arial,0"},
+        {"-12,0,0,0,400,0,0,0,0,0,0,2,18," + sLongFace + ",0",
+         "-12,0,0,0,400,0,0,0,0,0,0,2,18," + sLongFace.substr(0, 31) + ",0"},
     };
-    for (const std::string& text : texts)
+    for (const auto& c : cases)
     {
         CFontInfo info;
         info.SetColor(RGB(1, 2, 3));
-        EXPECT_FALSE(info.FromString(text.c_str())) << text;
-        EXPECT_STREQ("-12,0,0,0,400,0,0,0,0,0,0,2,18,Times New Roman,197121", info.ToString()) << text;
-        EXPECT_STREQ("Times New Roman", FontOf(info).lfFaceName) << text;
+        info.FromString(c.text.c_str());
+        EXPECT_EQ(c.read, std::string(info.ToString())) << c.text;
+        const LOGFONTA lf = FontOf(info);
+        EXPECT_EQ(info.m_lf.lfCharSet, lf.lfCharSet) << c.text;
+        EXPECT_EQ(info.m_lf.lfWeight, lf.lfWeight) << c.text;
+        EXPECT_STREQ(info.m_lf.lfFaceName, lf.lfFaceName) << c.text;
     }
-    CFontInfo info;
-    EXPECT_FALSE(info.FromString(nullptr));
-    // a long face is cut to what the record holds
-    ASSERT_TRUE(info.FromString(("-12,0,0,0,400,0,0,0,0,0,0,2,18," + sLongFace + ",0").c_str()));
-    EXPECT_EQ(sLongFace.substr(0, 31), info.m_lf.lfFaceName);
+    for (const char* text : {"", "-12,0,0,0,400,0,0,0,0,0,0,2,Arial", static_cast<const char*>(nullptr)})
+    {
+        CFontInfo info;
+        info.SetColor(RGB(1, 2, 3));
+        info.FromString(text);
+        EXPECT_STREQ("-12,0,0,0,400,0,0,0,0,0,0,2,18,Times New Roman,197121", info.ToString());
+        EXPECT_STREQ("Times New Roman", FontOf(info).lfFaceName);
+    }
 }
 
 TEST(FontInfo, CopiesAndStockFonts)

@@ -197,6 +197,36 @@ TEST_F(ProgressDlgTest, TheOwnerIsDisabledWhileTheDialogLives)
     EXPECT_TRUE(m_main.IsWindowEnabled());
 }
 
+// The owner may go, window and object, while the operation runs (its window
+// takes the dialog along). The dialog then enables nothing: not even a window
+// whose object took the old owner's place in memory.
+TEST_F(ProgressDlgTest, AnOwnerThatWentFirstIsNotEnabledAgain)
+{
+    alignas(CWnd) unsigned char storage[sizeof(CWnd)];
+    CWnd* pOwner = new (storage) CWnd;
+    ASSERT_TRUE(pOwner->Attach(kxgui::CreateTestWindow(300, 200, "owner")));
+    ASSERT_TRUE(m_dlg.Create("Exporting ... ", true, true, false, pOwner));
+    ASSERT_FALSE(pOwner->IsWindowEnabled());
+    EXPECT_TRUE(m_main.IsWindowEnabled());
+    ::DestroyWindow(pOwner->Detach());
+    pOwner->~CWnd();
+    EXPECT_EQ(m_dlg.GetSafeHwnd(), nullptr);
+
+    CWnd* pOther = new (storage) CWnd;
+    ASSERT_TRUE(pOther->Attach(kxgui::CreateTestWindow(300, 200, "other")));
+    pOther->EnableWindow(FALSE);
+    m_dlg.DestroyWindow();
+    EXPECT_FALSE(pOther->IsWindowEnabled());
+    ::DestroyWindow(pOther->Detach());
+    pOther->~CWnd();
+
+    // a live owner is enabled again
+    ASSERT_TRUE(m_dlg.Create("Exporting ... ", true, true, false));
+    ASSERT_FALSE(m_main.IsWindowEnabled());
+    m_dlg.DestroyWindow();
+    EXPECT_TRUE(m_main.IsWindowEnabled());
+}
+
 TEST_F(ProgressDlgTest, TheStoredPositionIsUsedOnlyOnTheScreen)
 {
     m_app.WriteProfileInt("Settings", "X", 100);

@@ -140,6 +140,26 @@ TEST_F(SplitterBarTest, ADragStopsAtTheEndOfTheRange)
     }
 }
 
+// The notification goes to the owner, the bar moves in its parent: both
+// edges are in the parent's client coordinates, wherever the owner lies.
+TEST_F(SplitterBarTest, AnOwnerElsewhereIsToldTheEdgeInTheParentsCoordinates)
+{
+    CSplitParent owner;
+    ASSERT_TRUE(owner.Create(nullptr, "owner", WS_CHILD, CRect(37, 53, 137, 153), CWnd::FromHandle(m_hHost), 2));
+    CSplitterBar bar;
+    ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(100, 20, 104, 320), &m_parent, kBarId));
+    bar.SetOwner(&owner);
+    bar.SetRange(60, 150);
+    Drag(bar, 30, 0);
+    EXPECT_TRUE(m_parent.moves.empty());
+    ASSERT_EQ(owner.moves.size(), 1u);
+    EXPECT_EQ(owner.moves[0].delta, 30);
+    EXPECT_EQ(owner.moves[0].newPos, 130);
+    EXPECT_EQ(BarRect(bar), CRect(130, 20, 135, 320));
+    bar.DestroyWindow();
+    owner.DestroyWindow();
+}
+
 TEST_F(SplitterBarTest, AHorizontalBarMovesUpAndDownAroundItsOwnCentre)
 {
     CSplitterBar bar;

@@ -1167,10 +1167,13 @@ bool CExtMenuControlBar::HandleMnemonic(const MSG& msg)
     int nIndex = FindButtonByMnemonic(sz[0]);
     if (nIndex < 0)
     {
+        // Visible bars only: a hidden bar's button is not there for the user
+        // to mean.
         CArray<CExtControlBar*, CExtControlBar*> arrBars;
+        CWnd* pParent = GetParent();
         if (DockingFrameOrNull() != nullptr)
             CollectSiblingBars(true, arrBars, 0x5FF, CPoint(-1000, -1000));
-        else if (CWnd* pParent = GetParent())
+        else if (pParent != nullptr && pParent->IsKindOf(RUNTIME_CLASS(CFrameWnd)))
             for (CWnd* pChild = pParent->GetWindow(GW_CHILD); pChild != nullptr;
                  pChild = pChild->GetWindow(GW_HWNDNEXT))
             {

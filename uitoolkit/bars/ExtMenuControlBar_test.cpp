@@ -36,6 +36,8 @@ namespace menu_control_bar_test
 const char* const kProfile = "menu-bar-test";
 const UINT kFrameMenu = 0x7500, kAlphaMenu = 0x7510, kBetaMenu = 0x7520;
 const UINT kIdMenuBar = AFX_IDW_CONTROLBAR_FIRST + 41, kIdToolBar = AFX_IDW_CONTROLBAR_FIRST + 42;
+// a tool-bar command whose button text carries the only "&Q" of the tests
+const UINT kQuickCommand = 0x7548;
 
 class CMenuTestDoc : public CDocument
 {
@@ -73,6 +75,7 @@ public:
     std::vector<HWND> m_arrSystemMenus; // windows whose system menu was prepared
     int m_nMenuClosedNotices = 0;       // closed-menu notices that got past the hooks
     int m_nHelpCommands = 0;            // the top-level "&Help" command item run
+    int m_nQuickCommands = 0;           // the tool-bar button "&Quick" run
 
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
@@ -114,12 +117,14 @@ protected:
         return CMDIFrameWnd::WindowProc(message, wParam, lParam);
     }
     afx_msg void OnHelpCommand() { ++m_nHelpCommands; }
+    afx_msg void OnQuickCommand() { ++m_nQuickCommands; }
     void PostNcDestroy() override {}
     DECLARE_MESSAGE_MAP()
 };
 BEGIN_MESSAGE_MAP(CMenuTestFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 ON_COMMAND(0x7504, OnHelpCommand)
+ON_COMMAND(kQuickCommand, OnQuickCommand)
 END_MESSAGE_MAP()
 
 class ExtMenuControlBarTest : public ::testing::Test
@@ -473,6 +478,86 @@ TEST_F(ExtMenuControlBarTest, MnemonicsOpenTheirMenuWithTheFirstItemSelected)
     EXPECT_NE(TopPopup()->TrackFlagsGet() & CExtPopupMenuWnd::TRACK_SELECT_FIRST, 0u);
     EXPECT_EQ(TopPopup()->ItemGetCmdID(0), 0x7501u);
     CExtToolControlBar::CancelTrackingInAllBars();
+}
+
+// A mnemonic the menu bar lacks runs another bar's button only where the
+// user sees it.
+TEST_F(ExtMenuControlBarTest, AMnemonicRunsAToolBarButtonOnlyWhileItsBarIsShown)
+{
+    CExtCmdItem* pCommand = g_CmdManager->NewCommand(kProfile, kQuickCommand);
+    ASSERT_NE(pCommand, nullptr);
+    pCommand->m_sToolbarText = "&Quick";
+    CExtToolControlBar& tools = g_pFrame->m_wndToolBar;
+    ASSERT_TRUE(tools.InsertButton(0, kQuickCommand));
+    Pump();
+    ASSERT_EQ(tools.FindButtonByMnemonic('Q'), 0);
+    g_pFrame->ShowControlBar(&tools, FALSE, FALSE);
+    Pump();
+    ASSERT_FALSE(tools.IsWindowVisible());
+    g_pFrame->m_nQuickCommands = 0;
+    Key('Q', true);
+    EXPECT_EQ(g_pFrame->m_nQuickCommands, 0);
+
+    g_pFrame->ShowControlBar(&tools, TRUE, FALSE);
+    Pump();
+    ASSERT_TRUE(tools.IsWindowVisible());
+    Key('Q', true);
+    EXPECT_EQ(g_pFrame->m_nQuickCommands, 1);
+
+    tools.RemoveButton(0);
+    g_CmdManager->RemoveCommand(kProfile, kQuickCommand);
+    Pump();
+}
+
+// Counts the commands that reach it.
+class CCommandCountingHost : public CWnd
+{
+public:
+    int m_nQuickCommands = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_COMMAND && LOWORD(wParam) == kQuickCommand)
+            ++m_nQuickCommands;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Outside a frame the menu bar's mnemonics are its own: a tool bar beside
+// it in the same window keeps its buttons to itself.
+TEST_F(ExtMenuControlBarTest, AMenuBarOutsideAFrameLooksInNoOtherBar)
+{
+    CCommandCountingHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Kestrelux dialog menu test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              CRect(100, 100, 500, 260), nullptr, 0));
+    ASSERT_TRUE(g_CmdManager->AttachWindowToProfile(kProfile, host.m_hWnd));
+    CExtCmdItem* pCommand = g_CmdManager->NewCommand(kProfile, kQuickCommand);
+    ASSERT_NE(pCommand, nullptr);
+    pCommand->m_sToolbarText = "&Quick";
+    {
+        CExtMenuControlBar menu;
+        CExtToolControlBar tools;
+        ASSERT_TRUE(menu.Create(nullptr, &host, kIdMenuBar + 10, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        ASSERT_TRUE(tools.Create("Dialog tools", &host, kIdToolBar + 10, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        ASSERT_TRUE(menu.IsDialogHosted());
+        ASSERT_TRUE(tools.IsDialogHosted());
+        ASSERT_TRUE(tools.InsertButton(-1, kQuickCommand));
+        tools.SetWindowPos(nullptr, 0, 40, 300, 40, SWP_NOZORDER);
+        ASSERT_EQ(tools.FindButtonByMnemonic('Q'), 0);
+        ASSERT_TRUE(kxgui::Activate(host.m_hWnd));
+        ASSERT_TRUE(kxgui::HasKeyboard(host.m_hWnd));
+        // the window's own loop: the frame's bar takes no part
+        kxgui::PressKey('Q', true);
+        kxgui::PumpUntilIdle();
+        EXPECT_EQ(host.m_nQuickCommands, 0);
+        tools.DestroyWindow();
+        menu.DestroyWindow();
+    }
+    g_CmdManager->RemoveCommand(kProfile, kQuickCommand);
+    g_CmdManager->DetachWindowFromProfile(host.m_hWnd);
+    host.DestroyWindow();
+    Pump();
 }
 
 TEST_F(ExtMenuControlBarTest, TheBarFollowsTheActiveDocument)

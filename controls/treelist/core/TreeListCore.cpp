@@ -210,8 +210,9 @@ CTreeListItem* CTreeListCore::InsertItem(LPCTSTR lpszText, DWORD dwState, CTreeL
 {
     if (pParent == TLI_ROOT || !pParent)
         pParent = m_pRootItem;
-    // An item made before any column still keeps its label.
-    CTreeListItem* pItem = new CTreeListItem(std::max(GetColumnCount(), 1));
+    // Sub-items only for the columns there are now: an item made before any
+    // column has no label.
+    CTreeListItem* pItem = new CTreeListItem(GetColumnCount());
     pItem->SetText(lpszText, 0);
     // The bits as given: an item inserted expanded may still have an open
     // child list, unlike one that SetState expands.

@@ -11,6 +11,10 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace
 {
 
@@ -469,6 +473,51 @@ TEST(TreeListCore, ItemTextsTipsAndColoursPerColumn)
     EXPECT_TRUE(late->GetState() & TLIS_CHILDRENKNOWN);
     late->SetState(0, TLIS_CHILDRENKNOWN);
     EXPECT_FALSE(late->IsExpanded());
+}
+
+TEST(TreeListCore, AnItemMadeBeforeAnyColumnHasNoSubItems)
+{
+    CRecordingTree tree;
+    CTreeListItem* item = tree.InsertItem("label");
+    EXPECT_EQ(item->GetText(0), nullptr);
+    EXPECT_FALSE(item->SetText("x", 0));
+    EXPECT_FALSE(item->HasTipText(0));
+    tree.InsertColumn("A");
+    tree.InsertColumn("B");
+    // columns come too late for it; measuring and editing its cells read nothing
+    EXPECT_EQ(item->GetText(0), nullptr);
+    EXPECT_FALSE(item->SetText("x", 0));
+    EXPECT_EQ(item->GetTextColor(0), TLC_DEFAULT_COLOR);
+    EXPECT_EQ(item->GetBkColor(1), TLC_DEFAULT_COLOR);
+    EXPECT_EQ(item->GetTipText(1), "");
+    // sized to its content, the column counts the item's cell as empty
+    tree.SetColumnWidth(1, -1);
+    CTreeListItem* later = tree.InsertItem("later");
+    EXPECT_STREQ(later->GetText(0), "later");
+}
+
+// A control whose window never existed has no window destruction to free
+// its items through: they go with the tree, without notices.
+TEST(TreeListCore, ItemsGoWithATreeThatNeverHadAWindow)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    {
+        CRecordingTree tree;
+        tree.InsertColumn("A");
+        tree.InsertColumn("B");
+        for (int i = 0; i < 3; ++i)
+        {
+            CTreeListItem* item = tree.InsertItem("top");
+            item->SetText("second", 1);
+            CTreeListItem* child = tree.InsertItem("child", 0, item);
+            tree.InsertItem("grandchild", 0, child);
+        }
+        tree.SelectItem(tree.GetRootItem()->m_pChild, 0, false, false);
+    }
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#else
+    GTEST_SKIP() << "the sanitizer build sees the leak";
+#endif
 }
 
 TEST(TreeListCore, CheckChangesPropagateDownAndUp)
