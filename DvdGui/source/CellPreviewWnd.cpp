@@ -1093,7 +1093,8 @@ void CCellPreviewWnd::PaintOverlay(CDC& dc)
         const WORD wAudio = pPlayer != nullptr ? pPlayer->GetAudioStream() : AudioSelection(m_audio);
         const BYTE nSubpicture =
             pPlayer != nullptr ? pPlayer->GetSubpictureStream() : GetSubpictureSubstreamId(BYTE(m_nSubpicture));
-        const uint32_t nVobu = FindPreviewVobu(unit, m_stream, nPosition, m_stream.GetSize());
+        // the position as the overlay tells it, within the unit's estimated size
+        const uint32_t nVobu = FindPreviewVobu(unit, m_stream, std::min(nPosition, nSize), m_stream.GetSize());
         rect = m_rcPicture;
         dc.DrawText(
             FormatPreviewPosition(nPosition, nSize, int(nVobu) + 1, LOBYTE(wAudio), HIBYTE(wAudio), nSubpicture), &rect,
