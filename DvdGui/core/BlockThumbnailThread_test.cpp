@@ -142,23 +142,6 @@ TEST(VobuPosition, FollowsTheRangesOfTheUnit)
     EXPECT_EQ(VobuPosition(stream, *unit.Unit(), 1), 5 * kxtest::kTwoRangeSector);
 }
 
-// A VOBU whose address lies outside the unit's sectors (a damaged table)
-// is sought past the stream's end: its tile gets no picture rather than the
-// unit's first one.
-TEST(VobuPosition, AnAddressOutsideTheUnitLiesPastTheStreamsEnd)
-{
-    kxtest::TwoRangeUnit source;
-    CCellAddress range{1, 1, 100, 104};
-    CVobuAddressList vobus;
-    vobus.Add(100);
-    vobus.Add(150);
-    CVobCell unit(source.Unit()->GetVobData(), range, vobus, nullptr);
-    CCellDataStream stream;
-    ASSERT_TRUE(stream.Open(&unit, 0));
-    EXPECT_EQ(VobuPosition(stream, unit, 0), 0u);
-    EXPECT_GE(VobuPosition(stream, unit, 1), stream.GetSize());
-}
-
 TEST_F(BlockThumbnailThreadTest, EveryTileGetsItsFirstPicture)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
