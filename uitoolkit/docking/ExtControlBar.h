@@ -719,10 +719,18 @@ protected:
     afx_msg void OnCancelMode();
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
     // Hides the caption-button tip; an explicit show or hide gives or takes
     // the bar's row space.
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    // The window text first, then every place that shows the bar's title.
+    afx_msg LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
+    // The theme and the command manager learn of system changes after the
+    // default processing; colours and settings also lay the frame out.
+    afx_msg void OnSysColorChange();
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnThemeChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 

@@ -93,6 +93,11 @@ ON_WM_CAPTURECHANGED()
 ON_WM_SIZE()
 ON_WM_SETTINGCHANGE()
 ON_WM_SHOWWINDOW()
+ON_WM_MOUSEMOVE()
+ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_WM_SYSCOLORCHANGE()
+ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
+ON_MESSAGE(WM_THEMECHANGED, OnThemeChanged)
 END_MESSAGE_MAP()
 
 CExtControlBar::CExtControlBar()
@@ -331,11 +336,6 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                                CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
             return 0;
         break;
-    case WM_MOUSEMOVE:
-        if (HandleMouseMove(static_cast<UINT>(wParam),
-                            CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
-            return 0;
-        break;
     case WM_NCRBUTTONUP:
         if (TrackBarsMenu(2, message))
             return 0;
@@ -366,12 +366,6 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             AdjustRowOnShowHide();
         }
         break;
-    case WM_SETTEXT:
-    {
-        const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
-        OnBarTextChanged(reinterpret_cast<LPCTSTR>(lParam));
-        return lResult;
-    }
     case WM_IDLEUPDATECMDUI:
         if (IsWindowVisible())
             DoUpdateCmdUI(static_cast<BOOL>(wParam));
@@ -381,14 +375,7 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // The frame is ready for docking before the bar's own creation runs.
     if (message == WM_CREATE)
         OnBarCreated();
-    const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
-    // WM_SETTINGCHANGE has a handler of its own, which a derived bar
-    // extends after it.
-    if (message != WM_SETTINGCHANGE && CExtPaintManagerHolder::IsSysNotifyMessage(message))
-        g_PaintManager.RelaySysNotify(this, message, wParam, lParam);
-    if (message == WM_SYSCOLORCHANGE)
-        RequestFrameRecalcLayout();
-    return lResult;
+    return CControlBar::WindowProc(message, wParam, lParam);
 }
 
 void CExtControlBar::OnLButtonDown(UINT, CPoint point)
@@ -461,11 +448,45 @@ void CExtControlBar::OnSize(UINT, int cx, int cy)
     }
 }
 
+void CExtControlBar::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (!HandleMouseMove(nFlags, point))
+        Default();
+}
+
+LRESULT CExtControlBar::OnSetText(WPARAM, LPARAM lParam)
+{
+    const LRESULT lResult = Default();
+    OnBarTextChanged(reinterpret_cast<LPCTSTR>(lParam));
+    return lResult;
+}
+
+void CExtControlBar::OnSysColorChange()
+{
+    Default();
+    g_PaintManager.RelaySysNotify(this, WM_SYSCOLORCHANGE, 0, 0);
+    RequestFrameRecalcLayout();
+}
+
 void CExtControlBar::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
 {
     Default();
     g_PaintManager.RelaySysNotify(this, WM_SETTINGCHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection));
     RequestFrameRecalcLayout();
+}
+
+LRESULT CExtControlBar::OnDisplayChange(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT lResult = Default();
+    g_PaintManager.RelaySysNotify(this, WM_DISPLAYCHANGE, wParam, lParam);
+    return lResult;
+}
+
+LRESULT CExtControlBar::OnThemeChanged(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT lResult = Default();
+    g_PaintManager.RelaySysNotify(this, WM_THEMECHANGED, wParam, lParam);
+    return lResult;
 }
 
 void CExtControlBar::OnShowWindow(BOOL bShow, UINT nStatus)
