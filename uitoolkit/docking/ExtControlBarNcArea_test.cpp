@@ -19,6 +19,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace control_bar_nc_area_test
@@ -901,6 +903,68 @@ TEST_F(ExtControlBarNcAreaTest, AFloatingResizablePaneKeepsAOnePixelRing)
         ASSERT_FALSE(shot.IsEmpty());
         kxgui::SaveArtifact(shot, std::string("floating-pane-ring-") + ExtTestThemeName(nTheme) + ".png");
     }
+}
+
+// A tool bar that shows where its client area is: white, framed red.
+class CClientMarkedToolBar : public CExtToolControlBar
+{
+public:
+    void DoPaint(CDC* pDC) override
+    {
+        CRect rc;
+        GetClientRect(&rc);
+        pDC->FillSolidRect(&rc, RGB(255, 255, 255));
+        CBrush brush(RGB(255, 0, 0));
+        pDC->FrameRect(&rc, &brush);
+    }
+};
+
+TEST_F(ExtControlBarNcAreaTest, AFloatingToolBarsClientAreaIsItsWholeWindowWhateverItsBorderStyle)
+{
+    CClientMarkedToolBar tool;
+    ASSERT_TRUE(tool.Create("Tools", &m_frame, kIdTool + 40, WS_CHILD | WS_VISIBLE | WS_BORDER | CBRS_TOP));
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    tool.m_sizeDockedH = CSize(120, 30);
+    m_frame.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    CRect rcFrame;
+    m_frame.GetWindowRect(&rcFrame);
+    m_frame.FloatControlBar(&tool, CPoint(rcFrame.left + 200, rcFrame.top + 200));
+    Layout();
+    ASSERT_TRUE(tool.IsFloating());
+    CFrameWnd* pFloat = tool.GetParentFrame();
+    ASSERT_TRUE(pFloat != nullptr && pFloat != &m_frame);
+    auto clientInWindow = [&tool]
+    {
+        CRect rcWindow, rcClient;
+        tool.GetWindowRect(&rcWindow);
+        tool.GetClientRect(&rcClient);
+        tool.ClientToScreen(&rcClient);
+        return std::make_pair(rcWindow, rcClient);
+    };
+    auto [rcWindow, rcClient] = clientInWindow();
+    ASSERT_FALSE(rcWindow.IsRectEmpty());
+    EXPECT_EQ(rcClient, rcWindow);
+
+    pFloat->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pFloat->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    kxgui::PumpUntilIdle();
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(pFloat->m_hWnd, false);
+    ASSERT_FALSE(shot.IsEmpty());
+    kxgui::SaveArtifact(shot, "floating-toolbar-client.png");
+    CRect rcFloat;
+    pFloat->GetWindowRect(&rcFloat);
+    const CRect rcBar = rcWindow - rcFloat.TopLeft();
+    // the red frame runs along the window's own edge
+    EXPECT_EQ(shot.At(rcBar.left, rcBar.top), RGB(255, 0, 0));
+    EXPECT_EQ(shot.At(rcBar.right - 1, rcBar.bottom - 1), RGB(255, 0, 0));
+    EXPECT_EQ(shot.At(rcBar.left + 1, rcBar.top + 1), RGB(255, 255, 255));
+
+    // a bar moved inside its floating dock bar keeps its client area with it
+    tool.SetWindowPos(nullptr, 3, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    std::tie(rcWindow, rcClient) = clientInWindow();
+    EXPECT_EQ(rcClient, rcWindow);
+    tool.DestroyWindow();
 }
 
 } // namespace

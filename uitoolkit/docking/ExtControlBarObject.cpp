@@ -273,19 +273,22 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCCALCSIZE:
         if (m_pDockBar != nullptr || m_bDialogHosted)
         {
-            // A floating bar's frame carries its caption, and a resizable
-            // one keeps a one-pixel ring of its own inside it.
-            if (IsFloating() && !m_bFixedMode)
+            // A floating bar's frame carries its caption and its border: a
+            // fixed-size bar's client area is its whole window, whatever
+            // border style it has, and a resizable one keeps a one-pixel
+            // ring of its own inside it.
+            if (IsFloating())
             {
-                CRect rc(*reinterpret_cast<RECT*>(lParam));
-                rc.DeflateRect(1, 1);
-                rc.right = std::max(rc.right, rc.left);
-                rc.bottom = std::max(rc.bottom, rc.top);
-                *reinterpret_cast<RECT*>(lParam) = rc;
+                if (!m_bFixedMode)
+                {
+                    CRect rc(*reinterpret_cast<RECT*>(lParam));
+                    rc.DeflateRect(1, 1);
+                    rc.right = std::max(rc.right, rc.left);
+                    rc.bottom = std::max(rc.bottom, rc.top);
+                    *reinterpret_cast<RECT*>(lParam) = rc;
+                }
                 return 0;
             }
-            if (IsFloating())
-                break;
             OnNcCalcSize(*reinterpret_cast<RECT*>(lParam));
             return 0;
         }
