@@ -800,6 +800,71 @@ TEST_F(ExtControlBarNcAreaTest, StripsOfEdgesThatCannotResizeAnswerNothingAndSho
     EXPECT_TRUE(CursorBecomes(ptCaption, ptLeading, IDC_ARROW)) << "the arrow over a strip that cannot resize";
 }
 
+// With a frame width and height apart, every strip and the caption sit in
+// the window's own coordinates, the caption over the client area it heads:
+// a pane at the bottom or right edge after a tool bar has its row strip and
+// its leading strip, and each answers all along its length.
+TEST_F(ExtControlBarNcAreaTest, StripsAndCaptionOfBottomAndRightPanesSitInWindowCoordinates)
+{
+    const int nTx = 6, nTy = 3;
+    for (UINT nSide : {static_cast<UINT>(AFX_IDW_DOCKBAR_BOTTOM), static_cast<UINT>(AFX_IDW_DOCKBAR_RIGHT)})
+    {
+        const bool bBottom = nSide == AFX_IDW_DOCKBAR_BOTTOM;
+        SCOPED_TRACE(bBottom ? "bottom" : "right");
+        CExtControlBar* pFirst = NewPane("First", 200);
+        CExtControlBar* pSecond = NewPane("Second", 200);
+        pSecond->SetFrameWidth(nTx);
+        pSecond->SetFrameHeight(nTy);
+        CExtToolControlBar* pTool = NewToolBar(100);
+        OneRow(Circle(1, nSide), {pFirst, pTool, pSecond});
+        CRect rcWindow, rcClient;
+        pSecond->GetWindowRect(&rcWindow);
+        pSecond->GetClientRect(&rcClient);
+        pSecond->ClientToScreen(&rcClient);
+        rcClient.OffsetRect(-rcWindow.TopLeft());
+        const int nW = rcWindow.Width(), nH = rcWindow.Height();
+        const CRect& rcRow = pSecond->m_rectRowSplitter;
+        const CRect& rcLeading = pSecond->m_rectLeadingSplitter;
+        const CRect& rcCaption = pSecond->m_rectCaption;
+        if (bBottom)
+        {
+            EXPECT_EQ(rcRow, CRect(0, 0, nW, nTy));
+            EXPECT_EQ(rcLeading, CRect(0, nTy, nTx, nH));
+            EXPECT_EQ(rcClient.left, nTx);
+            EXPECT_EQ(rcClient.top, nTy + pSecond->m_nCaptionHeight + 1);
+        }
+        else
+        {
+            EXPECT_EQ(rcRow, CRect(0, 0, nTx, nH));
+            EXPECT_EQ(rcLeading, CRect(nTy, 0, nW, nTx));
+            EXPECT_EQ(rcClient.left, nTy);
+            EXPECT_EQ(rcClient.top, nTy + pSecond->m_nCaptionHeight + 1);
+        }
+        // the caption heads the client area and ends at the window's edge
+        EXPECT_EQ(rcCaption, CRect(rcClient.left, rcClient.top - pSecond->m_nCaptionHeight - 1, nW, rcClient.top - 1));
+        for (INT_PTR i = 0; i < pSecond->m_arrNcButtons.GetSize(); ++i)
+        {
+            if (pSecond->m_arrNcButtons[i]->OnQueryVisibility())
+            {
+                EXPECT_LE(pSecond->m_arrNcButtons[i]->m_rc.right, nW) << "a caption button inside the window";
+            }
+        }
+        // the leading strip's far end answers as its near end does
+        const UINT nLeadingCode = bBottom ? HTLEFT : HTTOP;
+        // (where the two strips overlap, the row strip answers)
+        const CPoint ptNear = bBottom ? rcLeading.TopLeft() : CPoint(rcRow.right, rcLeading.top);
+        EXPECT_EQ(HitTest(pSecond, ScreenPoint(pSecond, ptNear)), nLeadingCode);
+        EXPECT_EQ(HitTest(pSecond, ScreenPoint(pSecond, CPoint(rcLeading.right - 1, rcLeading.bottom - 1))),
+                  nLeadingCode);
+        EXPECT_EQ(HitTest(pSecond, ScreenPoint(pSecond, rcRow.CenterPoint())),
+                  static_cast<UINT>(bBottom ? HTBOTTOM : HTRIGHT));
+        for (CControlBar* pBar :
+             {static_cast<CControlBar*>(pFirst), static_cast<CControlBar*>(pTool), static_cast<CControlBar*>(pSecond)})
+            m_frame.ShowControlBar(pBar, FALSE, FALSE);
+        Layout();
+    }
+}
+
 // A window that answers the custom non-client query: counts the size and
 // paint queries and, when told to, paints the bar's non-client area itself.
 class CNcQueryHost : public CWnd
