@@ -52,6 +52,19 @@ protected:
         m_frame.RecalcLayout();
         kxgui::PumpUntilIdle();
     }
+    // Makes the pane and floats it in the toolkit's floating frame; that
+    // frame, null when it is not one.
+    CFrameWnd* FloatNewPane(CExtControlBar& pane, LPCTSTR lpszText, UINT nId)
+    {
+        if (!pane.Create(lpszText, &m_frame, nId, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER))
+            return nullptr;
+        pane.EnableDocking(CBRS_ALIGN_ANY);
+        if (!pane.FloatAt(300, 200, CBRS_ALIGN_TOP))
+            return nullptr;
+        kxgui::PumpUntilIdle();
+        CFrameWnd* pFloat = pane.GetParentFrame();
+        return pFloat != nullptr && pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) ? pFloat : nullptr;
+    }
     void TearDown() override
     {
         CloseActivePopupTree();
@@ -276,12 +289,8 @@ LRESULT CALLBACK CountNcPaints(int nCode, WPARAM wParam, LPARAM lParam)
 TEST_F(ExtControlBarMessagesTest, ResizingAFloatingPaneLaysOutItsButtonsInTheFloatingCaption)
 {
     CButtonLayoutPane pane;
-    ASSERT_TRUE(pane.Create("Floating", &m_frame, kIdPane + 2, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
-    pane.EnableDocking(CBRS_ALIGN_ANY);
-    ASSERT_TRUE(pane.FloatAt(300, 200, CBRS_ALIGN_TOP));
-    kxgui::PumpUntilIdle();
-    CFrameWnd* pFloat = pane.GetParentFrame();
-    ASSERT_TRUE(pFloat != nullptr && pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    CFrameWnd* pFloat = FloatNewPane(pane, "Floating", kIdPane + 2);
+    ASSERT_NE(pFloat, nullptr);
     CRect rc;
     pane.GetWindowRect(&rc);
     pane.m_nLayouts = 0;
@@ -381,12 +390,8 @@ TEST_F(ExtControlBarMessagesTest, ADerivedPanesMessageMapComesFirstForMovesTexts
     ASSERT_TRUE(hosted.Create("Hosted", &host, kIdPane + 3, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
     ASSERT_TRUE(hosted.IsDialogHosted());
     CMappedPane floating;
-    ASSERT_TRUE(floating.Create("Floating", &m_frame, kIdPane + 4, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
-    floating.EnableDocking(CBRS_ALIGN_ANY);
-    ASSERT_TRUE(floating.FloatAt(300, 200, CBRS_ALIGN_TOP));
-    kxgui::PumpUntilIdle();
-    CFrameWnd* pFloat = floating.GetParentFrame();
-    ASSERT_TRUE(pFloat != nullptr && pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    CFrameWnd* pFloat = FloatNewPane(floating, "Floating", kIdPane + 4);
+    ASSERT_NE(pFloat, nullptr);
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CNotedTheme(hosted.m_notes)));
     struct PaintManagerReset
     {
