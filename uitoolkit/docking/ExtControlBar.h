@@ -698,8 +698,12 @@ protected:
     bool TrackBarsMenu(WORD nEventType, UINT nMsg);
     // A docked or dialog-hosted bar moved or was sized.
     void OnDockedPosChanged(const WINDOWPOS& wp);
-    // Carries a new window text to every place that shows the bar's title.
+    // Carries a new window text to the floating frame and the caption that
+    // show the bar's title.
     void OnBarTextChanged(LPCTSTR lpszText);
+    // Carries it on to the auto-hide tab or the tabbed container that shows
+    // a pane's title, whatever a derived bar's own handler did with it.
+    void OnPaneTextChanged(LPCTSTR lpszText);
     // The fly-by status text of a mouse message inside the bar.
     void TrackFlyByStatus(const MSG& msg);
     // The fly-by timers (ID_TIMER_WAIT, ID_TIMER_CHECK); false for others.

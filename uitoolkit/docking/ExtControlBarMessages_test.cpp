@@ -5,6 +5,7 @@
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
@@ -430,6 +431,28 @@ TEST_F(ExtControlBarMessagesTest, ADerivedPanesMessageMapComesFirstForMovesTexts
     floating.DestroyWindow();
     hosted.DestroyWindow();
     host.DestroyWindow();
+}
+
+TEST_F(ExtControlBarMessagesTest, APagesTitleReachesItsTabbedContainerWhateverADerivedPaneDoesWithTheText)
+{
+    CMappedPane page;
+    page.m_bPassOn = false;
+    ASSERT_TRUE(page.Create("Page", &m_frame, kIdPane + 5, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    page.EnableDocking(CBRS_ALIGN_ANY);
+    auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    pOuter->GetCircleDockBar(1)->DockControlBar(&page, nullptr);
+    ASSERT_TRUE(page.TabInto(&m_pane, -1, nullptr, true));
+    kxgui::PumpUntilIdle();
+    CExtDynTabControlBar* pContainer = page.GetTabbedContainer();
+    ASSERT_NE(pContainer, nullptr);
+    ASSERT_EQ(pContainer->GetSelectedPage(), &page);
+    page.SetWindowText("Renamed");
+    EXPECT_EQ(page.m_notes, std::vector<std::string>{"pane text"});
+    CString sContainerText;
+    pContainer->GetWindowText(sContainerText);
+    EXPECT_EQ(std::string(sContainerText), "Renamed") << "the container shows its selected page's title";
+    ASSERT_TRUE(page.FloatAt(300, 200, CBRS_ALIGN_TOP));
+    page.DestroyWindow();
 }
 
 } // namespace

@@ -378,7 +378,10 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // The frame is ready for docking before the bar's own creation runs.
     if (message == WM_CREATE)
         OnBarCreated();
-    return CControlBar::WindowProc(message, wParam, lParam);
+    const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
+    if (message == WM_SETTEXT)
+        OnPaneTextChanged(reinterpret_cast<LPCTSTR>(lParam));
+    return lResult;
 }
 
 void CExtControlBar::OnLButtonDown(UINT, CPoint point)
