@@ -698,8 +698,12 @@ protected:
     bool TrackBarsMenu(WORD nEventType, UINT nMsg);
     // A docked or dialog-hosted bar moved or was sized.
     void OnDockedPosChanged(const WINDOWPOS& wp);
-    // Carries a new window text to every place that shows the bar's title.
+    // Carries a new window text to the floating frame and the caption that
+    // show the bar's title.
     void OnBarTextChanged(LPCTSTR lpszText);
+    // Carries it on to the auto-hide tab or the tabbed container that shows
+    // a pane's title, whatever a derived bar's own handler did with it.
+    void OnPaneTextChanged(LPCTSTR lpszText);
     // The fly-by status text of a mouse message inside the bar.
     void TrackFlyByStatus(const MSG& msg);
     // The fly-by timers (ID_TIMER_WAIT, ID_TIMER_CHECK); false for others.
@@ -719,10 +723,18 @@ protected:
     afx_msg void OnCancelMode();
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg void OnSize(UINT nType, int cx, int cy);
-    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
     // Hides the caption-button tip; an explicit show or hide gives or takes
     // the bar's row space.
     afx_msg void OnShowWindow(BOOL bShow, UINT nStatus);
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point);
+    // The window text first, then every place that shows the bar's title.
+    afx_msg LRESULT OnSetText(WPARAM wParam, LPARAM lParam);
+    // The theme and the command manager learn of system changes after the
+    // default processing; colours and settings also lay the frame out.
+    afx_msg void OnSysColorChange();
+    afx_msg void OnSettingChange(UINT uFlags, LPCTSTR lpszSection);
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam);
+    afx_msg LRESULT OnThemeChanged(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };
 

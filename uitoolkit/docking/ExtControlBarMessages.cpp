@@ -148,6 +148,10 @@ void CExtControlBar::OnBarTextChanged(LPCTSTR lpszText)
     RetitleFloatingFrame(this, lpszText);
     if (HasGripper())
         SendMessage(WM_NCPAINT);
+}
+
+void CExtControlBar::OnPaneTextChanged(LPCTSTR lpszText)
+{
     if (m_bFixedMode || IsKindOf(RUNTIME_CLASS(CExtDynControlBar)))
         return;
     CExtControlBar* pNcOwner = this;

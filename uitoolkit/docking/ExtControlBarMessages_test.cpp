@@ -5,12 +5,15 @@
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <type_traits>
+#include <vector>
 
 namespace control_bar_messages_test
 {
@@ -49,6 +52,19 @@ protected:
         pOuter->GetCircleDockBar(1)->DockControlBar(&m_pane, nullptr);
         m_frame.RecalcLayout();
         kxgui::PumpUntilIdle();
+    }
+    // Makes the pane and floats it in the toolkit's floating frame; that
+    // frame, null when it is not one.
+    CFrameWnd* FloatNewPane(CExtControlBar& pane, LPCTSTR lpszText, UINT nId)
+    {
+        if (!pane.Create(lpszText, &m_frame, nId, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER))
+            return nullptr;
+        pane.EnableDocking(CBRS_ALIGN_ANY);
+        if (!pane.FloatAt(300, 200, CBRS_ALIGN_TOP))
+            return nullptr;
+        kxgui::PumpUntilIdle();
+        CFrameWnd* pFloat = pane.GetParentFrame();
+        return pFloat != nullptr && pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) ? pFloat : nullptr;
     }
     void TearDown() override
     {
@@ -274,12 +290,8 @@ LRESULT CALLBACK CountNcPaints(int nCode, WPARAM wParam, LPARAM lParam)
 TEST_F(ExtControlBarMessagesTest, ResizingAFloatingPaneLaysOutItsButtonsInTheFloatingCaption)
 {
     CButtonLayoutPane pane;
-    ASSERT_TRUE(pane.Create("Floating", &m_frame, kIdPane + 2, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
-    pane.EnableDocking(CBRS_ALIGN_ANY);
-    ASSERT_TRUE(pane.FloatAt(300, 200, CBRS_ALIGN_TOP));
-    kxgui::PumpUntilIdle();
-    CFrameWnd* pFloat = pane.GetParentFrame();
-    ASSERT_TRUE(pFloat != nullptr && pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    CFrameWnd* pFloat = FloatNewPane(pane, "Floating", kIdPane + 2);
+    ASSERT_NE(pFloat, nullptr);
     CRect rc;
     pane.GetWindowRect(&rc);
     pane.m_nLayouts = 0;
@@ -292,6 +304,155 @@ TEST_F(ExtControlBarMessagesTest, ResizingAFloatingPaneLaysOutItsButtonsInTheFlo
     EXPECT_GT(pane.m_nLayouts, 0);
     EXPECT_GT(g_nNcPaints, 0) << "the floating frame's caption is repainted";
     pane.DestroyWindow();
+}
+
+// Notes which system changes it learns of, in the order of the notes of the
+// pane below.
+class CNotedTheme : public CExtPaintManagerXP
+{
+public:
+    explicit CNotedTheme(std::vector<std::string>& notes) : m_notes(notes) {}
+    void OnSysColorChange() override
+    {
+        m_notes.push_back("theme colours");
+        CExtPaintManagerXP::OnSysColorChange();
+    }
+    void OnDisplayChange(int nBitsPerPixel, int cx, int cy) override
+    {
+        m_notes.push_back("theme display " + std::to_string(nBitsPerPixel) + " " + std::to_string(cx) + "x" +
+                          std::to_string(cy));
+        CExtPaintManagerXP::OnDisplayChange(nBitsPerPixel, cx, cy);
+    }
+    void OnThemeChanged(WPARAM wParam, LPARAM lParam) override
+    {
+        m_notes.push_back("theme changed");
+        CExtPaintManagerXP::OnThemeChanged(wParam, lParam);
+    }
+
+private:
+    std::vector<std::string>& m_notes;
+};
+
+// A pane whose own message map takes the mouse, text and system messages
+// first, and passes them on to the pane's handlers only when asked to.
+class CMappedPane : public CExtControlBar
+{
+public:
+    std::vector<std::string> m_notes;
+    bool m_bPassOn = true;
+
+protected:
+    afx_msg void OnMouseMove(UINT nFlags, CPoint point)
+    {
+        m_notes.push_back("pane move");
+        if (m_bPassOn)
+            CExtControlBar::OnMouseMove(nFlags, point);
+    }
+    afx_msg LRESULT OnSetText(WPARAM wParam, LPARAM lParam)
+    {
+        m_notes.push_back("pane text");
+        return m_bPassOn ? CExtControlBar::OnSetText(wParam, lParam) : Default();
+    }
+    afx_msg void OnSysColorChange()
+    {
+        m_notes.push_back("pane colours");
+        if (m_bPassOn)
+            CExtControlBar::OnSysColorChange();
+    }
+    afx_msg LRESULT OnDisplayChange(WPARAM wParam, LPARAM lParam)
+    {
+        m_notes.push_back("pane display");
+        return m_bPassOn ? CExtControlBar::OnDisplayChange(wParam, lParam) : 0;
+    }
+    afx_msg LRESULT OnThemeChanged(WPARAM wParam, LPARAM lParam)
+    {
+        m_notes.push_back("pane theme");
+        return m_bPassOn ? CExtControlBar::OnThemeChanged(wParam, lParam) : 0;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CMappedPane, CExtControlBar)
+ON_WM_MOUSEMOVE()
+ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_WM_SYSCOLORCHANGE()
+ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
+ON_MESSAGE(WM_THEMECHANGED, OnThemeChanged)
+END_MESSAGE_MAP()
+
+TEST_F(ExtControlBarMessagesTest, ADerivedPanesMessageMapComesFirstForMovesTextsAndSystemChanges)
+{
+    // In a window of its own the pane tells the theme of system changes;
+    // in a frame its outer dock bars do.
+    CWnd host;
+    ASSERT_TRUE(
+        host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, CRect(40, 40, 340, 240), nullptr, 0));
+    CMappedPane hosted;
+    ASSERT_TRUE(hosted.Create("Hosted", &host, kIdPane + 3, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    ASSERT_TRUE(hosted.IsDialogHosted());
+    CMappedPane floating;
+    CFrameWnd* pFloat = FloatNewPane(floating, "Floating", kIdPane + 4);
+    ASSERT_NE(pFloat, nullptr);
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CNotedTheme(hosted.m_notes)));
+    struct PaintManagerReset
+    {
+        ~PaintManagerReset() { g_PaintManager.InstallPaintManager(nullptr); }
+    } const reset;
+    for (bool bPassOn : {true, false})
+    {
+        SCOPED_TRACE(bPassOn ? "passed on" : "kept by the derived pane");
+        hosted.m_bPassOn = floating.m_bPassOn = bPassOn;
+        hosted.m_notes.clear();
+        // over a caption button a move is the pane's, and still the derived
+        // pane's first
+        hosted.m_bNcButtonHover = true;
+        hosted.SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        hosted.m_bNcButtonHover = false;
+        hosted.SendMessage(WM_SYSCOLORCHANGE);
+        hosted.SendMessage(WM_DISPLAYCHANGE, 24, MAKELPARAM(1280, 1024));
+        hosted.SendMessage(WM_THEMECHANGED);
+        const std::vector<std::string> passedOn = {
+            "pane move",  "pane colours", "theme colours", "pane display", "theme display 24 1280x1024",
+            "pane theme", "theme changed"};
+        const std::vector<std::string> kept = {"pane move", "pane colours", "pane display", "pane theme"};
+        EXPECT_EQ(hosted.m_notes, bPassOn ? passedOn : kept);
+
+        const std::string sText = bPassOn ? "Passed" : "Kept";
+        floating.m_notes.clear();
+        floating.SetWindowText(sText.c_str());
+        EXPECT_EQ(floating.m_notes, std::vector<std::string>{"pane text"});
+        CString sWindowText, sFrameText;
+        floating.GetWindowText(sWindowText);
+        pFloat->GetWindowText(sFrameText);
+        EXPECT_EQ(std::string(sWindowText), sText);
+        // a text the derived pane keeps to itself reaches no floating frame
+        EXPECT_EQ(std::string(sFrameText), "Passed");
+    }
+    floating.DestroyWindow();
+    hosted.DestroyWindow();
+    host.DestroyWindow();
+}
+
+TEST_F(ExtControlBarMessagesTest, APagesTitleReachesItsTabbedContainerWhateverADerivedPaneDoesWithTheText)
+{
+    CMappedPane page;
+    page.m_bPassOn = false;
+    ASSERT_TRUE(page.Create("Page", &m_frame, kIdPane + 5, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    page.EnableDocking(CBRS_ALIGN_ANY);
+    auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    pOuter->GetCircleDockBar(1)->DockControlBar(&page, nullptr);
+    ASSERT_TRUE(page.TabInto(&m_pane, -1, nullptr, true));
+    kxgui::PumpUntilIdle();
+    CExtDynTabControlBar* pContainer = page.GetTabbedContainer();
+    ASSERT_NE(pContainer, nullptr);
+    ASSERT_EQ(pContainer->GetSelectedPage(), &page);
+    page.SetWindowText("Renamed");
+    EXPECT_EQ(page.m_notes, std::vector<std::string>{"pane text"});
+    CString sContainerText;
+    pContainer->GetWindowText(sContainerText);
+    EXPECT_EQ(std::string(sContainerText), "Renamed") << "the container shows its selected page's title";
+    ASSERT_TRUE(page.FloatAt(300, 200, CBRS_ALIGN_TOP));
+    page.DestroyWindow();
 }
 
 } // namespace

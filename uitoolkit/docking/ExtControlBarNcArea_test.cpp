@@ -19,6 +19,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace control_bar_nc_area_test
@@ -798,6 +800,71 @@ TEST_F(ExtControlBarNcAreaTest, StripsOfEdgesThatCannotResizeAnswerNothingAndSho
     EXPECT_TRUE(CursorBecomes(ptCaption, ptLeading, IDC_ARROW)) << "the arrow over a strip that cannot resize";
 }
 
+// With a frame width and height apart, every strip and the caption sit in
+// the window's own coordinates, the caption over the client area it heads:
+// a pane at the bottom or right edge after a tool bar has its row strip and
+// its leading strip, and each answers all along its length.
+TEST_F(ExtControlBarNcAreaTest, StripsAndCaptionOfBottomAndRightPanesSitInWindowCoordinates)
+{
+    const int nTx = 6, nTy = 3;
+    for (UINT nSide : {static_cast<UINT>(AFX_IDW_DOCKBAR_BOTTOM), static_cast<UINT>(AFX_IDW_DOCKBAR_RIGHT)})
+    {
+        const bool bBottom = nSide == AFX_IDW_DOCKBAR_BOTTOM;
+        SCOPED_TRACE(bBottom ? "bottom" : "right");
+        CExtControlBar* pFirst = NewPane("First", 200);
+        CExtControlBar* pSecond = NewPane("Second", 200);
+        pSecond->SetFrameWidth(nTx);
+        pSecond->SetFrameHeight(nTy);
+        CExtToolControlBar* pTool = NewToolBar(100);
+        OneRow(Circle(1, nSide), {pFirst, pTool, pSecond});
+        CRect rcWindow, rcClient;
+        pSecond->GetWindowRect(&rcWindow);
+        pSecond->GetClientRect(&rcClient);
+        pSecond->ClientToScreen(&rcClient);
+        rcClient.OffsetRect(-rcWindow.TopLeft());
+        const int nW = rcWindow.Width(), nH = rcWindow.Height();
+        const CRect& rcRow = pSecond->m_rectRowSplitter;
+        const CRect& rcLeading = pSecond->m_rectLeadingSplitter;
+        const CRect& rcCaption = pSecond->m_rectCaption;
+        if (bBottom)
+        {
+            EXPECT_EQ(rcRow, CRect(0, 0, nW, nTy));
+            EXPECT_EQ(rcLeading, CRect(0, nTy, nTx, nH));
+            EXPECT_EQ(rcClient.left, nTx);
+            EXPECT_EQ(rcClient.top, nTy + pSecond->m_nCaptionHeight + 1);
+        }
+        else
+        {
+            EXPECT_EQ(rcRow, CRect(0, 0, nTx, nH));
+            EXPECT_EQ(rcLeading, CRect(nTy, 0, nW, nTx));
+            EXPECT_EQ(rcClient.left, nTy);
+            EXPECT_EQ(rcClient.top, nTy + pSecond->m_nCaptionHeight + 1);
+        }
+        // the caption heads the client area and ends at the window's edge
+        EXPECT_EQ(rcCaption, CRect(rcClient.left, rcClient.top - pSecond->m_nCaptionHeight - 1, nW, rcClient.top - 1));
+        for (INT_PTR i = 0; i < pSecond->m_arrNcButtons.GetSize(); ++i)
+        {
+            if (pSecond->m_arrNcButtons[i]->OnQueryVisibility())
+            {
+                EXPECT_LE(pSecond->m_arrNcButtons[i]->m_rc.right, nW) << "a caption button inside the window";
+            }
+        }
+        // the leading strip's far end answers as its near end does
+        const UINT nLeadingCode = bBottom ? HTLEFT : HTTOP;
+        // (where the two strips overlap, the row strip answers)
+        const CPoint ptNear = bBottom ? rcLeading.TopLeft() : CPoint(rcRow.right, rcLeading.top);
+        EXPECT_EQ(HitTest(pSecond, ScreenPoint(pSecond, ptNear)), nLeadingCode);
+        EXPECT_EQ(HitTest(pSecond, ScreenPoint(pSecond, CPoint(rcLeading.right - 1, rcLeading.bottom - 1))),
+                  nLeadingCode);
+        EXPECT_EQ(HitTest(pSecond, ScreenPoint(pSecond, rcRow.CenterPoint())),
+                  static_cast<UINT>(bBottom ? HTBOTTOM : HTRIGHT));
+        for (CControlBar* pBar :
+             {static_cast<CControlBar*>(pFirst), static_cast<CControlBar*>(pTool), static_cast<CControlBar*>(pSecond)})
+            m_frame.ShowControlBar(pBar, FALSE, FALSE);
+        Layout();
+    }
+}
+
 // A window that answers the custom non-client query: counts the size and
 // paint queries and, when told to, paints the bar's non-client area itself.
 class CNcQueryHost : public CWnd
@@ -901,6 +968,68 @@ TEST_F(ExtControlBarNcAreaTest, AFloatingResizablePaneKeepsAOnePixelRing)
         ASSERT_FALSE(shot.IsEmpty());
         kxgui::SaveArtifact(shot, std::string("floating-pane-ring-") + ExtTestThemeName(nTheme) + ".png");
     }
+}
+
+// A tool bar that shows where its client area is: white, framed red.
+class CClientMarkedToolBar : public CExtToolControlBar
+{
+public:
+    void DoPaint(CDC* pDC) override
+    {
+        CRect rc;
+        GetClientRect(&rc);
+        pDC->FillSolidRect(&rc, RGB(255, 255, 255));
+        CBrush brush(RGB(255, 0, 0));
+        pDC->FrameRect(&rc, &brush);
+    }
+};
+
+TEST_F(ExtControlBarNcAreaTest, AFloatingToolBarsClientAreaIsItsWholeWindowWhateverItsBorderStyle)
+{
+    CClientMarkedToolBar tool;
+    ASSERT_TRUE(tool.Create("Tools", &m_frame, kIdTool + 40, WS_CHILD | WS_VISIBLE | WS_BORDER | CBRS_TOP));
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    tool.m_sizeDockedH = CSize(120, 30);
+    m_frame.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    CRect rcFrame;
+    m_frame.GetWindowRect(&rcFrame);
+    m_frame.FloatControlBar(&tool, CPoint(rcFrame.left + 200, rcFrame.top + 200));
+    Layout();
+    ASSERT_TRUE(tool.IsFloating());
+    CFrameWnd* pFloat = tool.GetParentFrame();
+    ASSERT_TRUE(pFloat != nullptr && pFloat != &m_frame);
+    auto clientInWindow = [&tool]
+    {
+        CRect rcWindow, rcClient;
+        tool.GetWindowRect(&rcWindow);
+        tool.GetClientRect(&rcClient);
+        tool.ClientToScreen(&rcClient);
+        return std::make_pair(rcWindow, rcClient);
+    };
+    auto [rcWindow, rcClient] = clientInWindow();
+    ASSERT_FALSE(rcWindow.IsRectEmpty());
+    EXPECT_EQ(rcClient, rcWindow);
+
+    pFloat->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    pFloat->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW | RDW_FRAME);
+    kxgui::PumpUntilIdle();
+    const kxgui::PixelBuffer shot = kxgui::CaptureScreen(pFloat->m_hWnd, false);
+    ASSERT_FALSE(shot.IsEmpty());
+    kxgui::SaveArtifact(shot, "floating-toolbar-client.png");
+    CRect rcFloat;
+    pFloat->GetWindowRect(&rcFloat);
+    const CRect rcBar = rcWindow - rcFloat.TopLeft();
+    // the red frame runs along the window's own edge
+    EXPECT_EQ(shot.At(rcBar.left, rcBar.top), RGB(255, 0, 0));
+    EXPECT_EQ(shot.At(rcBar.right - 1, rcBar.bottom - 1), RGB(255, 0, 0));
+    EXPECT_EQ(shot.At(rcBar.left + 1, rcBar.top + 1), RGB(255, 255, 255));
+
+    // a bar moved inside its floating dock bar keeps its client area with it
+    tool.SetWindowPos(nullptr, 3, 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    std::tie(rcWindow, rcClient) = clientInWindow();
+    EXPECT_EQ(rcClient, rcWindow);
+    tool.DestroyWindow();
 }
 
 } // namespace

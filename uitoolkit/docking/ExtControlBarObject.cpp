@@ -93,6 +93,11 @@ ON_WM_CAPTURECHANGED()
 ON_WM_SIZE()
 ON_WM_SETTINGCHANGE()
 ON_WM_SHOWWINDOW()
+ON_WM_MOUSEMOVE()
+ON_MESSAGE(WM_SETTEXT, OnSetText)
+ON_WM_SYSCOLORCHANGE()
+ON_MESSAGE(WM_DISPLAYCHANGE, OnDisplayChange)
+ON_MESSAGE(WM_THEMECHANGED, OnThemeChanged)
 END_MESSAGE_MAP()
 
 CExtControlBar::CExtControlBar()
@@ -268,19 +273,22 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_NCCALCSIZE:
         if (m_pDockBar != nullptr || m_bDialogHosted)
         {
-            // A floating bar's frame carries its caption, and a resizable
-            // one keeps a one-pixel ring of its own inside it.
-            if (IsFloating() && !m_bFixedMode)
+            // A floating bar's frame carries its caption and its border: a
+            // fixed-size bar's client area is its whole window, whatever
+            // border style it has, and a resizable one keeps a one-pixel
+            // ring of its own inside it.
+            if (IsFloating())
             {
-                CRect rc(*reinterpret_cast<RECT*>(lParam));
-                rc.DeflateRect(1, 1);
-                rc.right = std::max(rc.right, rc.left);
-                rc.bottom = std::max(rc.bottom, rc.top);
-                *reinterpret_cast<RECT*>(lParam) = rc;
+                if (!m_bFixedMode)
+                {
+                    CRect rc(*reinterpret_cast<RECT*>(lParam));
+                    rc.DeflateRect(1, 1);
+                    rc.right = std::max(rc.right, rc.left);
+                    rc.bottom = std::max(rc.bottom, rc.top);
+                    *reinterpret_cast<RECT*>(lParam) = rc;
+                }
                 return 0;
             }
-            if (IsFloating())
-                break;
             OnNcCalcSize(*reinterpret_cast<RECT*>(lParam));
             return 0;
         }
@@ -331,11 +339,6 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                                CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
             return 0;
         break;
-    case WM_MOUSEMOVE:
-        if (HandleMouseMove(static_cast<UINT>(wParam),
-                            CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
-            return 0;
-        break;
     case WM_NCRBUTTONUP:
         if (TrackBarsMenu(2, message))
             return 0;
@@ -366,12 +369,6 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             AdjustRowOnShowHide();
         }
         break;
-    case WM_SETTEXT:
-    {
-        const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
-        OnBarTextChanged(reinterpret_cast<LPCTSTR>(lParam));
-        return lResult;
-    }
     case WM_IDLEUPDATECMDUI:
         if (IsWindowVisible())
             DoUpdateCmdUI(static_cast<BOOL>(wParam));
@@ -382,12 +379,8 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_CREATE)
         OnBarCreated();
     const LRESULT lResult = CControlBar::WindowProc(message, wParam, lParam);
-    // WM_SETTINGCHANGE has a handler of its own, which a derived bar
-    // extends after it.
-    if (message != WM_SETTINGCHANGE && CExtPaintManagerHolder::IsSysNotifyMessage(message))
-        g_PaintManager.RelaySysNotify(this, message, wParam, lParam);
-    if (message == WM_SYSCOLORCHANGE)
-        RequestFrameRecalcLayout();
+    if (message == WM_SETTEXT)
+        OnPaneTextChanged(reinterpret_cast<LPCTSTR>(lParam));
     return lResult;
 }
 
@@ -461,11 +454,45 @@ void CExtControlBar::OnSize(UINT, int cx, int cy)
     }
 }
 
+void CExtControlBar::OnMouseMove(UINT nFlags, CPoint point)
+{
+    if (!HandleMouseMove(nFlags, point))
+        Default();
+}
+
+LRESULT CExtControlBar::OnSetText(WPARAM, LPARAM lParam)
+{
+    const LRESULT lResult = Default();
+    OnBarTextChanged(reinterpret_cast<LPCTSTR>(lParam));
+    return lResult;
+}
+
+void CExtControlBar::OnSysColorChange()
+{
+    Default();
+    g_PaintManager.RelaySysNotify(this, WM_SYSCOLORCHANGE, 0, 0);
+    RequestFrameRecalcLayout();
+}
+
 void CExtControlBar::OnSettingChange(UINT uFlags, LPCTSTR lpszSection)
 {
     Default();
     g_PaintManager.RelaySysNotify(this, WM_SETTINGCHANGE, uFlags, reinterpret_cast<LPARAM>(lpszSection));
     RequestFrameRecalcLayout();
+}
+
+LRESULT CExtControlBar::OnDisplayChange(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT lResult = Default();
+    g_PaintManager.RelaySysNotify(this, WM_DISPLAYCHANGE, wParam, lParam);
+    return lResult;
+}
+
+LRESULT CExtControlBar::OnThemeChanged(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT lResult = Default();
+    g_PaintManager.RelaySysNotify(this, WM_THEMECHANGED, wParam, lParam);
+    return lResult;
 }
 
 void CExtControlBar::OnShowWindow(BOOL bShow, UINT nStatus)
@@ -595,7 +622,7 @@ void CExtControlBar::RecalcNcFrame()
 {
     if (IsVisible())
         SetWindowPos(nullptr, 0, 0, 0, 0,
-                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
 }
 
 bool CExtControlBar::IsLiveRowResizing() const

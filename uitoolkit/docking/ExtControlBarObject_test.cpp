@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace control_bar_object_test
 {
@@ -764,6 +765,38 @@ TEST_F(ExtControlBarObjectTest, BarsPaintTheThemesFace)
             EXPECT_EQ(shot.At(pt.x, pt.y), clrFace) << theme.pszName << " bar " << pBar->GetDlgCtrlID();
         }
     }
+}
+
+// Notes the position changes it is asked for.
+class CFrameChangeProbe : public CSizedBar
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_WINDOWPOSCHANGING)
+            m_flags.push_back(reinterpret_cast<const WINDOWPOS*>(lParam)->flags);
+        return CSizedBar::WindowProc(message, wParam, lParam);
+    }
+    std::vector<UINT> m_flags;
+};
+
+TEST_F(ExtControlBarObjectTest, RecalcNcFrameChangesOnlyTheFrameOfAVisibleBar)
+{
+    CFrameChangeProbe bar;
+    ASSERT_TRUE(CreateDockedBar(bar, m_frame, kIdBar1, AFX_IDW_DOCKBAR_TOP));
+    Layout();
+    ASSERT_TRUE(bar.IsVisible());
+    bar.m_flags.clear();
+    bar.RecalcNcFrame();
+    ASSERT_EQ(bar.m_flags.size(), 1u);
+    const UINT nAsked = SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | SWP_NOOWNERZORDER;
+    EXPECT_EQ(bar.m_flags[0] & nAsked, static_cast<UINT>(0x227));
+
+    m_frame.ShowControlBar(&bar, FALSE, FALSE);
+    Layout();
+    bar.m_flags.clear();
+    bar.RecalcNcFrame();
+    EXPECT_TRUE(bar.m_flags.empty()) << "a hidden bar keeps its frame";
 }
 
 } // namespace

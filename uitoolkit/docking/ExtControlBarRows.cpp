@@ -223,9 +223,10 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
             }
             if (measure.nOverflowAt == nSelfVisible)
             {
-                // The pane takes the whole row; the bars after it go on in a
-                // row of their own.
-                RowExtentOf(this, bHorz) = std::max(RowMinExtentOf(this, bHorz), nAvailable);
+                // The pane takes the room the bars before it leave; the bars
+                // after it go on in a row of their own, so that none is put
+                // past the row's end, and no share of this row is theirs.
+                RowExtentOf(this, bHorz) = std::max(RowMinExtentOf(this, bHorz), measure.nLength);
                 if (arr[nOverflowPos + 1] != nullptr)
                     arr.InsertAt(nOverflowPos + 1, static_cast<void*>(nullptr));
                 arrVisible.resize(static_cast<size_t>(nSelfVisible) + 1);

@@ -351,6 +351,38 @@ TEST_F(ExtDockBarTest, RowLayoutSharesPixelByPixelAndSplitsOverflowingRows)
     EXPECT_TRUE(kxdock::IsRowArraySound(pTop->m_arrBars));
 }
 
+// A pane whose least length overflows what the bars before it leave takes
+// just that room, and the bars after it go on in a row of their own.
+TEST_F(ExtDockBarTest, APaneOverflowingItsRowTakesTheRoomLeftAndTheRestMoveToANewRow)
+{
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    CExtToolControlBar* pTool = NewToolBar(100);
+    CExtControlBar* pA = NewPane(150);
+    CExtControlBar* pB = NewPane(150);
+    for (CControlBar* pBar :
+         {static_cast<CControlBar*>(pTool), static_cast<CControlBar*>(pA), static_cast<CControlBar*>(pB)})
+        pTop->DockControlBarAtEdge(pBar, false);
+    Layout();
+    ASSERT_NE(DumpDockLayout(&m_frame).find("circle 1 CExtDockBar\n  row 59480 59460 59461\n"), std::string::npos)
+        << DumpDockLayout(&m_frame);
+    ASSERT_EQ(RectInDockBar(pTool), CRect(0, 0, 100, 26));
+    pTop->m_rectLayout = CRect(0, 0, 300, 400);
+    pA->m_nNcWidth = 120;
+    pB->m_nNcWidth = 10;
+    const LONG nExtentB = pB->m_sizeDockedH.cx;
+    pA->CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK);
+    pTop->m_rectLayout.SetRectEmpty();
+    EXPECT_NE(DumpDockLayout(&m_frame).find("circle 1 CExtDockBar\n  row 59480 59460\n  row 59461\n"),
+              std::string::npos)
+        << DumpDockLayout(&m_frame);
+    EXPECT_EQ(pA->m_sizeDockedH.cx, 200) << "the room the tool bar leaves";
+    EXPECT_EQ(pB->m_sizeDockedH.cx, nExtentB) << "no share of the row it left";
+    const CRect rcA = RectInDockBar(pA);
+    EXPECT_EQ(rcA.left, 100);
+    EXPECT_EQ(rcA.right, 300);
+    EXPECT_TRUE(kxdock::IsRowArraySound(pTop->m_arrBars));
+}
+
 // A hidden pane at the start of a row leaves the row's layout to the first
 // visible one, which then has the whole row.
 TEST_F(ExtDockBarTest, AHiddenFirstPaneLeavesTheRowToTheNext)

@@ -496,4 +496,52 @@ TEST_F(ExtDockTransitionsTest, TabbingAPaneAwayLaysItsOldFrameOutAtOnce)
     }
 }
 
+// A pane that shares no tabbed container.
+class CUntabbablePane : public CExtControlBar
+{
+public:
+    bool CanDockAsTabWith(CExtControlBar*) const override { return false; }
+};
+
+TEST_F(ExtDockTransitionsTest, DockingOperationsAnswerWhetherTheBarMovedNotWhetherOleControlsAreHeld)
+{
+    // no window of the frame holds an OLE control container
+    ASSERT_FALSE(CExtControlBar::UpdateOleControlContainerFlags(&m_frame));
+    EXPECT_TRUE(m_panes[0].InsertBarBeside(&m_panes[1], AFX_IDW_DOCKBAR_TOP, 50));
+    ASSERT_NE(m_panes[1].m_pDockBar, nullptr);
+    EXPECT_TRUE(m_panes[1].m_pDockBar->IsKindOf(RUNTIME_CLASS(CExtDockDynBar)));
+    EXPECT_TRUE(m_panes[2].FloatAt(300, 200, CBRS_ALIGN_TOP));
+    EXPECT_TRUE(m_panes[2].IsFloating());
+
+    CUntabbablePane refusing;
+    ASSERT_TRUE(refusing.Create("Refusing", &m_frame, kIdPane + 10, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    refusing.EnableDocking(CBRS_ALIGN_ANY);
+    Circle(AFX_IDW_DOCKBAR_LEFT)->DockControlBar(&refusing, nullptr);
+    Layout();
+    CDockBar* pDockBar = refusing.m_pDockBar;
+    ASSERT_NE(pDockBar, nullptr);
+    const struct
+    {
+        const char* pszName;
+        int nKind;
+        bool bTarget;
+    } drops[] = {{"centre marker", CExtControlBar::DropMarkerBarCenter, true},
+                 {"caption", CExtControlBar::DropTabCaption, true},
+                 {"tab strip", CExtControlBar::DropTabStrip, true},
+                 {"beside nothing", CExtControlBar::DropBesideTop, false},
+                 {"marker beside nothing", CExtControlBar::DropMarkerBarLeft, false}};
+    for (const auto& drop : drops)
+    {
+        SCOPED_TRACE(drop.pszName);
+        CExtControlBar::InternalDraggingState_t state(&refusing);
+        state.m_bEmpty = false;
+        state.m_pTarget = drop.bTarget ? &m_panes[0] : nullptr;
+        state.m_eDropKind = drop.nKind;
+        state.m_nTabIndex = 0;
+        EXPECT_FALSE(refusing.ApplyDrop(state, true)) << "a drop that docks nothing";
+        EXPECT_EQ(refusing.m_pDockBar, pDockBar);
+    }
+    refusing.DestroyWindow();
+}
+
 } // namespace
