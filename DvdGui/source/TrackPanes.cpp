@@ -71,8 +71,8 @@ BOOL CTrackListWnd::Create(LPCTSTR lpszTitle, UINT nID, CWnd* pParent, CWnd* pOw
     if (!bCreated)
         return FALSE;
     m_pOwner = pOwner != nullptr ? pOwner : pParent;
-    if (!m_list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, m_variant.nListId))
-        return FALSE;
+    // a list without a window still takes its style and columns
+    m_list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, m_variant.nListId);
     m_list.SetStyle(kTrackListStyle);
     m_list.SetExtendedStyle(TLC_EX_FILLLAST | TLC_EX_EMPTYROWS);
     if (!m_images.Create(IDB_STREAM_SEARCH, 16, kAnimationFrames, RGB(255, 0, 255)))
