@@ -691,6 +691,13 @@ TEST_F(MenuPreviewTest, ExportFrameWritesThePictureShown)
     for (size_t i = nSeenBefore; i < answerer.Seen().size(); ++i)
         boxes += answerer.Seen()[i] + "\n";
     EXPECT_EQ(boxes, "");
+
+    // without a picture to write nothing is saved, and the user is told
+    m_preview->SetCell(nullptr, nullptr);
+    const size_t nSeenEmpty = answerer.Seen().size();
+    EXPECT_FALSE(m_preview->ExportFrame(kx::JoinPath(folder.Path(), "none.bmp").c_str()));
+    ASSERT_EQ(answerer.Seen().size(), nSeenEmpty + 1);
+    EXPECT_NE(answerer.Seen().back().find("Error exporting frame"), std::string::npos) << answerer.Seen().back();
 }
 
 TEST_F(MenuPreviewTest, ScreenshotsInEveryTheme)
