@@ -345,6 +345,23 @@ struct WithoutLayeredFunctions
 };
 class TreeListOpaqueTest : private WithoutLayeredFunctions, public TreeListTest
 {
+protected:
+    // A row whose second cell's text does not fit, its tooltip shown and
+    // the cursor resting on the tooltip at (10, 5) of it; the tooltip timer
+    // ticks only by hand.
+    CTreeListTipCtrl& RestOnTheTooltip()
+    {
+        Make(TLC_HEADER, 0, {120, 40});
+        m_tree.InsertItem("Row")->SetText("A text far wider than its cell", 1);
+        Pump();
+        ::KillTimer(m_tree.m_hWnd, CTreeListCtrl::kTipTimer);
+        CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
+        EXPECT_FALSE(tip.IsLayered());
+        MoveTo(m_tree.m_hWnd, RowPoint(0, 130));
+        EXPECT_TRUE(tip.IsWindowVisible()) << "the tooltip over the cell";
+        MoveTo(tip.m_hWnd, CPoint(10, 5));
+        return tip;
+    }
 };
 
 TEST_F(TreeListTest, MouseSelectionWithControlAndShift)
@@ -972,15 +989,7 @@ LRESULT CALLBACK WatchMouse(int nCode, WPARAM wParam, LPARAM lParam)
 // the point each message was made, not where the cursor is by then.
 TEST_F(TreeListOpaqueTest, TheOpaqueTooltipForwardsTheMouseWhereItWas)
 {
-    Make(TLC_HEADER, 0, {120, 40});
-    m_tree.InsertItem("Row")->SetText("A text far wider than its cell", 1);
-    Pump();
-    ::KillTimer(m_tree.m_hWnd, CTreeListCtrl::kTipTimer);
-    CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
-    ASSERT_FALSE(tip.IsLayered());
-    MoveTo(m_tree.m_hWnd, RowPoint(0, 130));
-    ASSERT_TRUE(tip.IsWindowVisible()) << "the tooltip over the cell";
-    MoveTo(tip.m_hWnd, CPoint(10, 5));
+    CTreeListTipCtrl& tip = RestOnTheTooltip();
     ASSERT_TRUE(tip.IsWindowVisible()) << "the tooltip under the cursor";
     CPoint cursor(10, 5);
     tip.ClientToScreen(&cursor);
@@ -1026,16 +1035,8 @@ TEST_F(TreeListOpaqueTest, TheOpaqueTooltipForwardsTheMouseWhereItWas)
 // window.
 TEST_F(TreeListOpaqueTest, TheTooltipTimerKeepsAnOpaqueTooltipUnderTheMouse)
 {
-    Make(TLC_HEADER, 0, {120, 40});
-    m_tree.InsertItem("Row")->SetText("A text far wider than its cell", 1);
-    Pump();
-    ::KillTimer(m_tree.m_hWnd, CTreeListCtrl::kTipTimer);
-    CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
-    ASSERT_FALSE(tip.IsLayered());
-    MoveTo(m_tree.m_hWnd, RowPoint(0, 130));
-    ASSERT_TRUE(tip.IsWindowVisible()) << "the tooltip over the cell";
-    MoveTo(tip.m_hWnd, CPoint(10, 5));
-    ASSERT_TRUE(tip.IsWindowVisible());
+    CTreeListTipCtrl& tip = RestOnTheTooltip();
+    ASSERT_TRUE(tip.IsWindowVisible()) << "the tooltip under the cursor";
     CPoint cursor;
     ::GetCursorPos(&cursor);
     ASSERT_EQ(::WindowFromPoint(cursor), tip.m_hWnd) << "the cursor resting on the tooltip";
