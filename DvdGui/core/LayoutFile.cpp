@@ -49,7 +49,7 @@ bool ReadLayoutSignature(CFile& file)
     return file.Read(bytes, sizeof(bytes)) >= 2 && bytes[1] == kSignature[1];
 }
 
-bool WriteLayoutBody(CFile& file, const char* pszProfile, const std::vector<uint8_t>* pState)
+bool WriteLayoutHeader(CFile& file, const char* pszProfile)
 {
     const size_t nNameLength = std::strlen(pszProfile) + 1;
     if (nNameLength < 2 || nNameLength > kLayoutMaxNameLength)
@@ -57,15 +57,18 @@ bool WriteLayoutBody(CFile& file, const char* pszProfile, const std::vector<uint
     WriteUInt32(file, kLayoutFileTag);
     WriteUInt32(file, uint32_t(nNameLength));
     file.Write(pszProfile, UINT(nNameLength));
+    return true;
+}
+
+void WriteLayoutState(CFile& file, const std::vector<uint8_t>* pState)
+{
     const uint8_t nFlag = pState != nullptr ? 1 : 0;
     file.Write(&nFlag, 1);
-    if (pState != nullptr)
-    {
-        WriteUInt32(file, uint32_t(pState->size()));
-        if (!pState->empty())
-            file.Write(pState->data(), UINT(pState->size()));
-    }
-    return true;
+    if (pState == nullptr)
+        return;
+    WriteUInt32(file, uint32_t(pState->size()));
+    if (!pState->empty())
+        file.Write(pState->data(), UINT(pState->size()));
 }
 
 bool ReadLayoutBody(CFile& file, const char* pszProfile, std::vector<uint8_t>& state)
@@ -81,18 +84,19 @@ bool ReadLayoutBody(CFile& file, const char* pszProfile, std::vector<uint8_t>& s
         std::strlen(name) != nNameLength - 1 || std::strcmp(name, pszProfile) != 0)
         return false;
     uint8_t nFlag = 0;
-    if (!ReadExactly(file, &nFlag, 1) || nFlag > 1)
+    if (!ReadExactly(file, &nFlag, 1))
         return false;
-    if (nFlag == 0)
+    if (nFlag != 1)
         return true;
     uint32_t nStateLength = 0;
-    if (!ReadUInt32(file, nStateLength) || nStateLength > BytesLeft(file))
+    if (!ReadUInt32(file, nStateLength))
         return false;
-    if (nStateLength == 0)
+    // a state the file does not hold whole is never read, let alone applied
+    if (nStateLength == 0 || nStateLength > BytesLeft(file))
         return true;
     std::vector<uint8_t> bytes(nStateLength);
     if (!ReadExactly(file, bytes.data(), nStateLength))
-        return false;
+        return true;
     state.swap(bytes);
     return true;
 }

@@ -1,5 +1,5 @@
-// Layout files as written, and the files the reader must refuse without
-// reading past their end.
+// Layout files as written, the files the reader must refuse without reading
+// past their end, and the ones it reads without a state to apply.
 #include "DvdGui/core/LayoutFile.h"
 
 #include "framework/core/CMemFile.h"
@@ -29,13 +29,16 @@ Bytes WriteFile(const char* pszProfile, const Bytes* pState)
 {
     CMemFile file;
     WriteLayoutSignature(file);
-    EXPECT_TRUE(WriteLayoutBody(file, pszProfile, pState));
+    EXPECT_TRUE(WriteLayoutHeader(file, pszProfile));
+    WriteLayoutState(file, pState);
     return Contents(file);
 }
 
 // Signature and body read as the program does; the state is kept in *pState.
 bool ReadFile(const Bytes& bytes, const char* pszProfile = kProfile, Bytes* pState = nullptr)
 {
+    if (pState)
+        pState->clear();
     CMemFile file(bytes.data(), UINT(bytes.size()));
     if (!ReadLayoutSignature(file))
         return false;
@@ -101,7 +104,7 @@ TEST(LayoutFile, OnlyTheSecondByteOfTheSignatureCounts)
         EXPECT_FALSE(ReadFile(bytes)) << bytes.size();
 }
 
-TEST(LayoutFile, DamagedBodiesAreRefused)
+TEST(LayoutFile, DamagedBodiesAreRefusedOrReadWithoutState)
 {
     const Bytes good = WriteFile(kProfile, &kState);
     const struct
@@ -110,20 +113,21 @@ TEST(LayoutFile, DamagedBodiesAreRefused)
         size_t nOffset;
         uint32_t nValue;
         bool bByte; // only the byte at the offset
+        bool bRead; // read, with no state to apply
     } cases[] = {
-        {"tag", 4, 102, false},
-        {"name length 0", kNameLengthAt, 0, false},
-        {"name length above 256", kNameLengthAt, 257, false},
-        {"name length far beyond the file", kNameLengthAt, 0xFFFFFFFF, false},
-        {"name length one short", kNameLengthAt, 9, false},
-        {"name length one long", kNameLengthAt, 11, false},
-        {"name without its zero", kFlagAt - 1, 'X', true},
-        {"zero inside the name", kNameAt + 3, 0, true},
-        {"another profile", kNameAt + 8, '1', true},
-        {"unknown flag", kFlagAt, 2, true},
-        {"flag with its high bit", kFlagAt, 0x81, true},
-        {"state one beyond the end", kStateLengthAt, uint32_t(kState.size() + 1), false},
-        {"state far beyond the end", kStateLengthAt, 0xFFFFFFFF, false},
+        {"tag", 4, 102, false, false},
+        {"name length 0", kNameLengthAt, 0, false, false},
+        {"name length above 256", kNameLengthAt, 257, false, false},
+        {"name length far beyond the file", kNameLengthAt, 0xFFFFFFFF, false, false},
+        {"name length one short", kNameLengthAt, 9, false, false},
+        {"name length one long", kNameLengthAt, 11, false, false},
+        {"name without its zero", kFlagAt - 1, 'X', true, false},
+        {"zero inside the name", kNameAt + 3, 0, true, false},
+        {"another profile", kNameAt + 8, '1', true, false},
+        {"unknown flag", kFlagAt, 2, true, true},
+        {"flag with its high bit", kFlagAt, 0x81, true, true},
+        {"state one beyond the end", kStateLengthAt, uint32_t(kState.size() + 1), false, true},
+        {"state far beyond the end", kStateLengthAt, 0xFFFFFFFF, false, true},
     };
     for (const auto& c : cases)
     {
@@ -132,19 +136,23 @@ TEST(LayoutFile, DamagedBodiesAreRefused)
             bytes[c.nOffset] = uint8_t(c.nValue);
         else
             PutUInt32(bytes, c.nOffset, c.nValue);
-        EXPECT_FALSE(ReadFile(bytes)) << c.what;
+        Bytes state = {0xEE};
+        EXPECT_EQ(ReadFile(bytes, kProfile, &state), c.bRead) << c.what;
+        EXPECT_TRUE(state.empty()) << c.what;
     }
 }
 
-TEST(LayoutFile, EveryTruncationIsRefused)
+// A file that ends before its flag or the state's length is refused; one
+// that ends inside its state is read without it.
+TEST(LayoutFile, TruncatedFilesAreRefusedOrReadWithoutState)
 {
     const Bytes good = WriteFile(kProfile, &kState);
     for (size_t nLength = 0; nLength < good.size(); ++nLength)
     {
-        // cut right behind the flag, the file reads as one without state
-        if (nLength == kFlagAt + 1)
-            continue;
-        EXPECT_FALSE(ReadFile(Bytes(good.begin(), good.begin() + nLength))) << nLength;
+        Bytes state = {0xEE};
+        EXPECT_EQ(ReadFile(Bytes(good.begin(), good.begin() + nLength), kProfile, &state), nLength >= kStateAt)
+            << nLength;
+        EXPECT_TRUE(state.empty()) << nLength;
     }
 }
 
@@ -192,12 +200,13 @@ TEST(LayoutFile, NamesUpTo255CharactersGoBothWays)
     {
         const std::string name(c.nLength, 'N');
         CMemFile file;
-        EXPECT_EQ(WriteLayoutBody(file, name.c_str(), &kState), c.bWritten) << c.nLength;
+        EXPECT_EQ(WriteLayoutHeader(file, name.c_str()), c.bWritten) << c.nLength;
         if (!c.bWritten)
         {
             EXPECT_EQ(file.GetLength(), 0u);
             continue;
         }
+        WriteLayoutState(file, &kState);
         file.SeekToBegin();
         Bytes state;
         EXPECT_TRUE(ReadLayoutBody(file, name.c_str(), state)) << c.nLength;

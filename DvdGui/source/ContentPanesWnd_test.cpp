@@ -376,6 +376,21 @@ TEST_F(ContentPanesTest, ALayoutFileRestoresAMovedPaneAndOneWithoutLayoutOrABadO
     m_panes->ResetLayout();
     ASSERT_EQ(Layout(*m_panes), defaults);
 
+    // a layout that cannot be taken, here because the frame's state is
+    // being serialised already, is saved as none
+    ASSERT_TRUE(CExtControlBar::BeginFrameStateSerializing(&Frame(), false));
+    CMemFile untaken;
+    const bool bSavedUntaken = m_panes->SaveLayoutFile(untaken);
+    CExtControlBar::EndFrameStateSerializing(&Frame());
+    EXPECT_TRUE(bSavedUntaken);
+    std::vector<uint8_t> noState(body.begin(), body.begin() + 19);
+    noState[18] = 0;
+    std::vector<uint8_t> untakenBody(size_t(untaken.GetLength()));
+    untaken.SeekToBegin();
+    if (!untakenBody.empty())
+        untaken.Read(untakenBody.data(), UINT(untakenBody.size()));
+    EXPECT_EQ(untakenBody, noState) << "the tag, the name and flag 0";
+
     struct Case
     {
         const char* what;
@@ -383,17 +398,23 @@ TEST_F(ContentPanesTest, ALayoutFileRestoresAMovedPaneAndOneWithoutLayoutOrABadO
         bool bLoads;
         bool bApplies; // the panes take the saved layout
     };
+    std::vector<uint8_t> wrongTag = body;
+    wrongTag[0] = 102;
     std::vector<uint8_t> otherName = body;
     otherName[16] = '1';
-    std::vector<uint8_t> noState(body.begin(), body.begin() + 19);
-    noState[18] = 0;
+    std::vector<uint8_t> unknownFlag = body;
+    unknownFlag[18] = 2;
     std::vector<uint8_t> garbage = body;
     std::fill(garbage.begin() + kStateAt, garbage.end(), uint8_t(0xA5));
     const Case cases[] = {
-        {"a truncated file", std::vector<uint8_t>(body.begin(), body.end() - 8), false, false},
+        {"a file that ends inside the state's length", std::vector<uint8_t>(body.begin(), body.begin() + 21), false,
+         false},
+        {"a wrong tag", wrongTag, false, false},
         {"another profile", otherName, false, false},
+        {"a file that ends inside the state", std::vector<uint8_t>(body.begin(), body.end() - 8), true, false},
         {"no state stored", noState, true, false},
-        {"a state that cannot be applied", garbage, false, false},
+        {"flag 2", unknownFlag, true, false},
+        {"a state that cannot be applied", garbage, true, false},
         {"the saved file", body, true, true},
     };
     for (const Case& c : cases)

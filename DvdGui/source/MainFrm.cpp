@@ -542,6 +542,8 @@ void CMainFrame::SaveLayout()
         WriteLayoutSignature(file);
         const bool bSaved = pView->GetContentPanes().SaveLayoutFile(file);
         file.Close();
+        // the panes fail only when their part could not be written: the file
+        // is incomplete and must not pass for saved
         if (!bSaved)
             ShowLayoutError(kLayoutSaveFailed, kLayoutSaveFailed);
     }

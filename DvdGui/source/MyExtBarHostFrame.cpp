@@ -284,16 +284,20 @@ void CMyExtBarHostFrame::ResetLayout()
 
 bool CMyExtBarHostFrame::SaveLayoutFile(CFile& file)
 {
-    std::vector<uint8_t> state;
-    bool bSerialized = false;
     try
     {
+        if (!WriteLayoutHeader(file, m_strProfile))
+            return false;
         CMemFile memory(kStateGrowBytes);
+        bool bSerialized = false;
         {
             CArchive ar(&memory, CArchive::store, kStateBufferSize);
             bSerialized = CExtControlBar::SerializeFrameState(ar, this, nullptr, true, true);
             ar.Close();
         }
+        // a layout that could not be taken leaves a file that loads and
+        // changes nothing
+        std::vector<uint8_t> state;
         if (bSerialized)
         {
             state.resize(size_t(memory.GetLength()));
@@ -301,19 +305,8 @@ bool CMyExtBarHostFrame::SaveLayoutFile(CFile& file)
             if (!state.empty() && memory.Read(state.data(), UINT(state.size())) != state.size())
                 bSerialized = false;
         }
-    }
-    catch (CException* e)
-    {
-        e->Delete();
-        bSerialized = false;
-    }
-    catch (...)
-    {
-        bSerialized = false;
-    }
-    try
-    {
-        return WriteLayoutBody(file, m_strProfile, bSerialized ? &state : nullptr) && bSerialized;
+        WriteLayoutState(file, bSerialized ? &state : nullptr);
+        return true;
     }
     catch (CException* e)
     {
@@ -332,15 +325,17 @@ bool CMyExtBarHostFrame::LoadLayoutFile(CFile& file)
         std::vector<uint8_t> state;
         if (!ReadLayoutBody(file, m_strProfile, state))
             return false;
-        // a file saved without a layout is read, and leaves the panes alone
+        // a file without a layout, or with one this frame cannot take, is
+        // read and leaves the panes and the stored layout alone
         if (state.empty())
             return true;
         CMemFile memory(state.data(), UINT(state.size()));
         CArchive ar(&memory, CArchive::load, kStateBufferSize);
-        if (!CExtControlBar::SerializeFrameState(ar, this, nullptr, true, true))
-            return false;
-        RecalcLayout();
-        SaveBarState();
+        if (CExtControlBar::SerializeFrameState(ar, this, nullptr, true, true))
+        {
+            RecalcLayout();
+            SaveBarState();
+        }
         return true;
     }
     catch (CException* e)

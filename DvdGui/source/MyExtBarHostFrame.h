@@ -100,11 +100,12 @@ public:
     bool LoadBarState();
     // Drops the stored layout and goes back to the default places.
     void ResetLayout();
-    // The body of a layout file. False, with "Layout save failed" or
-    // "Layout load failed" to follow, when no layout could be written, or
-    // when the file could not be read or its layout not applied; a failed
-    // load leaves the panes as they were, and so does a file saved without
-    // a layout, which loads.
+    // The body of a layout file. A layout that cannot be taken is saved as
+    // none; a file without one, or with one that cannot be applied, loads
+    // and leaves the panes and the stored layout as they were. False, with
+    // "Layout save failed" or "Layout load failed" to follow, only when the
+    // file could not be written, or is no layout of this profile or could
+    // not be read.
     bool SaveLayoutFile(CFile& file);
     bool LoadLayoutFile(CFile& file);
 

@@ -345,6 +345,23 @@ struct WithoutLayeredFunctions
 };
 class TreeListOpaqueTest : private WithoutLayeredFunctions, public TreeListTest
 {
+protected:
+    // A row whose second cell's text does not fit, its tooltip shown and
+    // the cursor resting on the tooltip at (10, 5) of it; the tooltip timer
+    // ticks only by hand.
+    CTreeListTipCtrl& RestOnTheTooltip()
+    {
+        Make(TLC_HEADER, 0, {120, 40});
+        m_tree.InsertItem("Row")->SetText("A text far wider than its cell", 1);
+        Pump();
+        ::KillTimer(m_tree.m_hWnd, CTreeListCtrl::kTipTimer);
+        CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
+        EXPECT_FALSE(tip.IsLayered());
+        MoveTo(m_tree.m_hWnd, RowPoint(0, 130));
+        EXPECT_TRUE(tip.IsWindowVisible()) << "the tooltip over the cell";
+        MoveTo(tip.m_hWnd, CPoint(10, 5));
+        return tip;
+    }
 };
 
 TEST_F(TreeListTest, MouseSelectionWithControlAndShift)
@@ -972,15 +989,7 @@ LRESULT CALLBACK WatchMouse(int nCode, WPARAM wParam, LPARAM lParam)
 // the point each message was made, not where the cursor is by then.
 TEST_F(TreeListOpaqueTest, TheOpaqueTooltipForwardsTheMouseWhereItWas)
 {
-    Make(TLC_HEADER, 0, {120, 40});
-    m_tree.InsertItem("Row")->SetText("A text far wider than its cell", 1);
-    Pump();
-    ::KillTimer(m_tree.m_hWnd, CTreeListCtrl::kTipTimer);
-    CTreeListTipCtrl& tip = m_tree.GetTipCtrl();
-    ASSERT_FALSE(tip.IsLayered());
-    MoveTo(m_tree.m_hWnd, RowPoint(0, 130));
-    ASSERT_TRUE(tip.IsWindowVisible()) << "the tooltip over the cell";
-    MoveTo(tip.m_hWnd, CPoint(10, 5));
+    CTreeListTipCtrl& tip = RestOnTheTooltip();
     ASSERT_TRUE(tip.IsWindowVisible()) << "the tooltip under the cursor";
     CPoint cursor(10, 5);
     tip.ClientToScreen(&cursor);
@@ -1019,6 +1028,24 @@ TEST_F(TreeListOpaqueTest, TheOpaqueTooltipForwardsTheMouseWhereItWas)
     EXPECT_EQ(g_watchedMouse[1].message, UINT(WM_LBUTTONDOWN));
     EXPECT_EQ(CPoint(GET_X_LPARAM(g_watchedMouse[1].lParam), GET_Y_LPARAM(g_watchedMouse[1].lParam)), expectedPress);
     Pump();
+}
+
+// An opaque tooltip lies under a mouse resting on the cell it shows: the
+// tooltip timer keeps it there, and hides it once the mouse is over another
+// window.
+TEST_F(TreeListOpaqueTest, TheTooltipTimerKeepsAnOpaqueTooltipUnderTheMouse)
+{
+    CTreeListTipCtrl& tip = RestOnTheTooltip();
+    ASSERT_TRUE(tip.IsWindowVisible()) << "the tooltip under the cursor";
+    CPoint cursor;
+    ::GetCursorPos(&cursor);
+    ASSERT_EQ(::WindowFromPoint(cursor), tip.m_hWnd) << "the cursor resting on the tooltip";
+    m_tree.SendMessage(WM_TIMER, CTreeListCtrl::kTipTimer);
+    EXPECT_TRUE(tip.IsWindowVisible());
+    MoveTo(m_host, CPoint(410, 310));
+    ASSERT_TRUE(tip.IsWindowVisible());
+    m_tree.SendMessage(WM_TIMER, CTreeListCtrl::kTipTimer);
+    EXPECT_FALSE(tip.IsWindowVisible());
 }
 
 TEST_F(TreeListTest, AnEmptyTreePaintsOnlyItsBackground)
@@ -1340,6 +1367,59 @@ TEST_F(TreeListEditTest, DropDownListOffersTheChoices)
     combo.SetCurSel(0);
     Key(VK_RETURN);
     EXPECT_STREQ(m_items[2]->GetText(3), "a");
+}
+
+// A refused choice opens the drop-down list again where it was, with the
+// room for its list below the cell.
+TEST_F(TreeListEditTest, ARefusedChoiceReopensTheDropDownListWithItsRoom)
+{
+    MakeEditable();
+    CComboBox& combo = m_tree.GetComboEditor();
+    g_comboProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(combo.m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(WatchComboPlace)));
+    ASSERT_TRUE(m_tree.BeginEdit(m_items[2], 3));
+    Pump();
+    ASSERT_EQ(m_tree.GetEditorWnd(), &combo);
+    combo.SetCurSel(0);
+    g_comboPlace.SetRectEmpty();
+    g_notices.clear();
+    g_answer = [](int code) { return code == TLN_TEXTCHANGING ? -1 : 0; };
+    Key(VK_RETURN);
+    g_answer = nullptr;
+    EXPECT_EQ(Codes(), (std::vector<int>{TLN_EDITORHIDDEN, TLN_TEXTCHANGING}));
+    EXPECT_TRUE(m_tree.IsEditing());
+    EXPECT_TRUE(EditorShown());
+    EXPECT_EQ(::GetFocus(), combo.m_hWnd);
+    EXPECT_EQ(EditorText(), CString("a"));
+    CRect rcCell;
+    ASSERT_TRUE(m_tree.GetCellRect(m_items[2], 3, &rcCell, TRUE));
+    EXPECT_EQ(g_comboPlace,
+              CRect(rcCell.left, rcCell.top - 1, rcCell.right, rcCell.bottom - 1 + 6 * m_tree.GetRowHeight()));
+    Key(VK_ESCAPE);
+    EXPECT_STREQ(m_items[2]->GetText(3), "c");
+}
+
+// An item scrolled out of view is edited without an editor on show; Enter
+// then changes none of its texts.
+TEST_F(TreeListEditTest, AnEditWithoutAnEditorOnShowKeepsTheTexts)
+{
+    MakeEditable();
+    CTreeListItem* item = AddRows(30).back();
+    item->SetText("10", 2);
+    Pump();
+    CRect rc;
+    ASSERT_FALSE(m_tree.GetCellRect(item, 2, &rc, TRUE)) << "the item out of view";
+    g_notices.clear();
+    ASSERT_TRUE(m_tree.BeginEdit(item, 2));
+    Pump();
+    EXPECT_TRUE(m_tree.IsEditing());
+    EXPECT_FALSE(EditorShown());
+    EXPECT_EQ(::GetFocus(), m_tree.m_hWnd);
+    Key(VK_RETURN);
+    EXPECT_FALSE(m_tree.IsEditing());
+    EXPECT_STREQ(item->GetText(2), "10");
+    ASSERT_EQ(Codes(), (std::vector<int>{TLN_BEGINEDIT, TLN_EDITORHIDDEN, TLN_ENDEDIT}));
+    EXPECT_EQ(g_notices.back().value1, 1);
 }
 
 TEST_F(TreeListEditTest, ReadOnlyFieldShowsTheTextAndIgnoresArrows)
