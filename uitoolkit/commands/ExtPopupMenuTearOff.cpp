@@ -298,8 +298,9 @@ bool CExtPopupMenuWnd::TEAROFFNOTIFICATON::OnHookKey(UINT, UINT, UINT)
 bool CExtPopupMenuWnd::TEAROFFNOTIFICATON::DispatchAndRepaint(LRESULT& lResult, HWND hWndHooked, UINT nMessage,
                                                               WPARAM& wParam, LPARAM& lParam)
 {
-    // the hooked frame still needs its own handling of the message (a
-    // floating frame lays its bar out on it) before the menus repaint
+    // the hooked window still needs its own handling of the message before
+    // the menus repaint: a window of the owner's, moved or sized while it is
+    // hooked, lays itself out on it
     if (CExtHookSink::DispatchHookedMessage(lResult, hWndHooked, nMessage, wParam, lParam))
         lResult = 1;
     else

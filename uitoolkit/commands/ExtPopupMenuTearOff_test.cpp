@@ -53,6 +53,9 @@ class CTearOffFrame : public CFrameWnd
 {
 public:
     bool m_bSupplyBar = true;
+    // a window of the owner's own supplied in place of the bar, which the
+    // owner itself brings to the cursor at each drag step
+    HWND m_hWndOwnSubstitute = nullptr;
     std::vector<int> m_codes;
     // the float position of the active tear-off each time a menu painted
     std::vector<CRect> m_floatPosAtPaint;
@@ -72,7 +75,14 @@ protected:
         auto* pNotify = reinterpret_cast<TEAROFF*>(wParam);
         m_codes.push_back(pNotify->m_nCode);
         if (pNotify->m_nCode == TEAROFF::CODE_START && m_bSupplyBar)
-            pNotify->m_hWndSubstituteBar = m_bar.GetSafeHwnd();
+            pNotify->m_hWndSubstituteBar = m_hWndOwnSubstitute != nullptr ? m_hWndOwnSubstitute : m_bar.GetSafeHwnd();
+        if (pNotify->m_nCode == TEAROFF::CODE_STEP && m_hWndOwnSubstitute != nullptr)
+        {
+            CPoint pt;
+            ::GetCursorPos(&pt);
+            ::SetWindowPos(m_hWndOwnSubstitute, nullptr, pt.x - 30, pt.y - 10, 220, 140,
+                           SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+        }
         if (pNotify->m_nCode == TEAROFF::CODE_STEP)
         {
             Step step{::IsWindowVisible(pNotify->m_hWndMenu) != FALSE, m_bar.IsWindowVisible() != FALSE,
@@ -449,6 +459,60 @@ TEST_F(PopupMenuTearOffTest, TheFloatPositionLastsUntilTheMenusHaveRepainted)
         EXPECT_TRUE(notify.m_rcCustomFloatPos.IsRectEmpty());
     }
     ::DestroyWindow(hWndFrame);
+}
+
+// A panel that lays its one child over its whole client area.
+LRESULT CALLBACK PanelWndProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE)
+        ::MoveWindow(::GetWindow(hWnd, GW_CHILD), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+    return ::DefWindowProcA(hWnd, message, wParam, lParam);
+}
+
+HWND CreatePanel()
+{
+    static const ATOM atom = []
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = PanelWndProc;
+        wc.hInstance = ::GetModuleHandleA(nullptr);
+        wc.hbrBackground = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+        wc.lpszClassName = "KxTearOffPanel";
+        return ::RegisterClassA(&wc);
+    }();
+    if (atom == 0)
+        return nullptr;
+    const HWND hWnd = ::CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, "KxTearOffPanel", "", WS_POPUP | WS_BORDER,
+                                        600, 500, 60, 30, nullptr, nullptr, ::GetModuleHandleA(nullptr), nullptr);
+    if (hWnd != nullptr)
+        ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_BLACKRECT, 0, 0, 60, 30, hWnd, nullptr,
+                          ::GetModuleHandleA(nullptr), nullptr);
+    return hWnd;
+}
+
+// The owner may supply a window of its own rather than a control bar; it is
+// hooked for the drag, and what it is told of its own moves while hooked
+// must still reach it, or it is left with its content laid out for the size
+// it had before.
+TEST_F(PopupMenuTearOffTest, AnOwnersOwnWindowMovedDuringTheDragStillLaysItselfOut)
+{
+    const HWND hWndPanel = CreatePanel();
+    ASSERT_NE(hWndPanel, nullptr);
+    m_pFrame->m_hWndOwnSubstitute = hWndPanel;
+    CExtPopupMenuWnd* pMenu = Track();
+    ASSERT_NE(pMenu, nullptr);
+    Drag(pMenu, {CPoint(250, 200), CPoint(300, 260)});
+    EXPECT_EQ(m_pFrame->m_codes.front(), TEAROFF::CODE_START);
+    EXPECT_EQ(m_pFrame->m_codes.back(), TEAROFF::CODE_END);
+    ASSERT_TRUE(::IsWindowVisible(hWndPanel));
+    CRect rcClient;
+    ::GetClientRect(hWndPanel, &rcClient);
+    EXPECT_EQ(rcClient.Size(), CSize(218, 138));
+    CRect rcChild;
+    ::GetWindowRect(::GetWindow(hWndPanel, GW_CHILD), &rcChild);
+    EXPECT_EQ(rcChild.Size(), rcClient.Size()) << "the panel's content kept the size it had before the drag";
+    EXPECT_EQ(TEAROFF::g_pActive, nullptr);
+    ::DestroyWindow(hWndPanel);
 }
 
 class PopupMenuTearOffToolkitDockingTest : public PopupMenuTearOffTest
