@@ -25,7 +25,6 @@ END_MESSAGE_MAP()
 BEGIN_MESSAGE_MAP(CExtDynDockHighlightWnd, CWnd)
 ON_WM_MOUSEACTIVATE()
 ON_WM_PAINT()
-ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
 namespace
@@ -671,7 +670,8 @@ CExtDynDockHighlightWnd::CExtDynDockHighlightWnd(CExtDynDockMarkerWnd* pMarker) 
     if (pOwner == nullptr)
         return;
 
-    // What the screen shows there, tinted; taken before the window covers it.
+    // What the screen shows there, tinted; taken before the window covers
+    // it, since a window's own DC holds its own surface, not the screen.
     COLORREF* pBits = nullptr;
     m_bmpTinted.Attach(CExtPaintManager::CreateDibSection32(rc.Width(), rc.Height(), &pBits));
     if (m_bmpTinted.GetSafeHandle() != nullptr)
@@ -721,12 +721,6 @@ CExtDynDockHighlightWnd::~CExtDynDockHighlightWnd()
 int CExtDynDockHighlightWnd::OnMouseActivate(CWnd*, UINT, UINT)
 {
     return MA_NOACTIVATEANDEAT;
-}
-
-// The markers under the highlight stay what the cursor points at.
-LRESULT CExtDynDockHighlightWnd::OnNcHitTest(CPoint)
-{
-    return HTTRANSPARENT;
 }
 
 void CExtDynDockHighlightWnd::OnPaint()
