@@ -195,6 +195,35 @@ TEST_F(ExtDynTabControlBarTest, ATabbedContainerMadeWithTheFloatingIdTakesTheTop
     pTabbed->DestroyWindow(); // deletes itself
 }
 
+// A tabbed container whose own message map watches its creation after the
+// container's handler ran.
+class CWatchingTabbedContainer : public CExtDynTabControlBar
+{
+public:
+    bool m_bStripWhenCreated = false;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct)
+    {
+        const int nResult = CExtDynTabControlBar::OnCreate(lpCreateStruct);
+        m_bStripWhenCreated = ::IsWindow(m_wndTabs.GetSafeHwnd()) != FALSE;
+        return nResult;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWatchingTabbedContainer, CExtDynTabControlBar)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(ExtDynTabControlBarTest, ADerivedTabbedContainerSeesItsCreationAfterTheContainer)
+{
+    auto* pTabbed = new CWatchingTabbedContainer;
+    ASSERT_TRUE(pTabbed->Create(nullptr, &m_frame, AFX_IDW_DOCKBAR_TOP, WS_CHILD | CBRS_BORDER_ANY | CBRS_TOOLTIPS));
+    EXPECT_TRUE(pTabbed->m_bStripWhenCreated) << "the tab strip stands when the derived handler goes on";
+    pTabbed->DestroyWindow(); // deletes itself
+}
+
 TEST_F(ExtDynTabControlBarTest, APageLeavingThePageDockBarLaysTheContainerOutAtOnce)
 {
     CExtDynTabControlBar* pContainer = MakeTabs({2});
