@@ -25,6 +25,7 @@ END_MESSAGE_MAP()
 BEGIN_MESSAGE_MAP(CExtDynDockHighlightWnd, CWnd)
 ON_WM_MOUSEACTIVATE()
 ON_WM_PAINT()
+ON_WM_NCHITTEST()
 END_MESSAGE_MAP()
 
 namespace
@@ -583,7 +584,9 @@ bool CExtDynDockMarkerWnd::ShowHighlight(bool bShow)
     }
     if (!bShow)
         return true;
-    HideHighlightsExcept(this, false);
+    // What the old highlights covered is painted again before the new one
+    // takes its picture of the screen.
+    HideHighlightsExcept(this, true);
     auto* pHighlight = new CExtDynDockHighlightWnd(this);
     if (pHighlight->m_hWnd == nullptr)
     {
@@ -721,6 +724,13 @@ CExtDynDockHighlightWnd::~CExtDynDockHighlightWnd()
 int CExtDynDockHighlightWnd::OnMouseActivate(CWnd*, UINT, UINT)
 {
     return MA_NOACTIVATEANDEAT;
+}
+
+// The markers under the highlight stay what the cursor points at, however
+// the window manager stacks the two.
+LRESULT CExtDynDockHighlightWnd::OnNcHitTest(CPoint)
+{
+    return HTTRANSPARENT;
 }
 
 void CExtDynDockHighlightWnd::OnPaint()

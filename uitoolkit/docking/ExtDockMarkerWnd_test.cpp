@@ -350,6 +350,18 @@ TEST_F(ExtDockMarkerWndTest, TheCentreHighlightLiesUnderTheMarkersAndTintsWhatTh
     EXPECT_EQ(pCentre->m_nHover, 1);
     ASSERT_NE(pCentre->m_pHighlight, nullptr);
     EXPECT_EQ(pCentre->m_pHighlight->m_hWnd, hHighlight);
+    // a window manager that stacks the highlight above the markers again
+    // still leaves the markers to the cursor
+    ::SetWindowPos(hHighlight, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    EXPECT_EQ(::WindowFromPoint(ptCentre), pCentre->m_hWnd);
+    DragTo(ptCentre);
+    EXPECT_EQ(CExtControlBar::g_DragStateNew.m_eDropKind, 26);
+    pCentre->SendMessage(WM_TIMER, 77);
+    EXPECT_EQ(pCentre->m_nHover, 1);
+    // the markers come back on top with the next highlight
+    DragTo(WindowRect(Marker(CExtDynDockMarkerWnd::KindLeft, false)->m_hWnd).CenterPoint());
+    DragTo(ptCentre);
+    ASSERT_TRUE(PumpUntil([&] { return pCentre->m_nHover == 1 && pCentre->m_pHighlight != nullptr; }));
 
     // the highlight shows the pane tinted, as the theme tints a picture of
     // it, and the markers on top of it as they paint themselves
