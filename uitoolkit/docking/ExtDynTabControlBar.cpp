@@ -184,6 +184,8 @@ bool CExtDynTabWnd::OnSelectionChange(int nOld, int nNew, bool bBefore)
     CExtDockBar* pPageDockBar = ExtDockBarOf(pPage->m_pDockBar);
     const bool bWasLocked = pPageDockBar != nullptr && pPageDockBar->LockLayout(true);
     pPage->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    // A page out of sight (its frame hidden) leaves the keyboard where the
+    // user types.
     if (pPage->IsWindowVisible())
         pPage->SetFocus();
     if (pPageDockBar != nullptr)
@@ -440,8 +442,8 @@ void CExtDockDynTabBar::CollapseNestedContainers()
 {
     if (m_bLayoutLocked)
         return;
-    // A page that leaves keeps no place here: pages come back by their tabs.
-    RemoveAllPlaceholders(false);
+    // A page the framework took out leaves its tab behind; the pages to keep
+    // or dissolve into are the ones still here.
     if (CExtDynTabControlBar* pContainer = GetTabContainer())
         pContainer->RemoveBarItem(nullptr);
     const HWND hWnd = m_hWnd;

@@ -526,6 +526,48 @@ TEST_F(ExtDynTabControlBarTest, WithoutASelectionTheTopPageWithATabIsSelectedAnd
     EXPECT_EQ(tabs.GetSelectedIndex(), nOther);
 }
 
+TEST_F(ExtDynTabControlBarTest, ASelectedPageGoneWithoutItsTabLeavesAnotherPageSelectedAtTheNextCollapse)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0, 2});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    const int nAlpha = tabs.FindBarItem(&m_panes[0]);
+    ASSERT_GE(nAlpha, 0);
+    tabs.SelectItem(nAlpha, true, true);
+    ASSERT_EQ(pContainer->GetSelectedPage(), &m_panes[0]);
+    // the window goes and takes itself out of the page dock bar, not its tab
+    m_panes[0].DestroyWindow();
+    ASSERT_EQ(pContainer->m_pNestedDockBar->FindBar(&m_panes[0]), -1);
+
+    pContainer->m_pNestedDockBar->CollapseNestedContainers();
+    EXPECT_EQ(tabs.GetItemCount(), 2);
+    EXPECT_EQ(tabs.FindBarItem(&m_panes[0]), -1);
+    CExtControlBar* pSelected = pContainer->GetSelectedPage();
+    EXPECT_TRUE(pSelected == &m_panes[1] || pSelected == &m_panes[2]);
+    Layout();
+    EXPECT_EQ(pContainer->GetSelectedPage(), pSelected);
+}
+
+TEST_F(ExtDynTabControlBarTest, SelectingAPageOfAHiddenFrameLeavesTheKeyboardWhereItIs)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0, 2});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    m_frame.ShowWindow(SW_HIDE);
+    kxgui::PumpUntilIdle();
+    CWnd typing;
+    ASSERT_TRUE(typing.CreateEx(0, "EDIT", "", WS_POPUP | WS_VISIBLE | WS_BORDER, CRect(50, 50, 250, 80), nullptr, 0));
+    ASSERT_TRUE(kxgui::Activate(typing.m_hWnd));
+    typing.SetFocus();
+    ASSERT_EQ(::GetFocus(), typing.m_hWnd);
+
+    const int nNext = (tabs.GetSelectedIndex() + 1) % tabs.GetItemCount();
+    tabs.SelectItem(nNext, true, true);
+    EXPECT_EQ(tabs.GetSelectedIndex(), nNext);
+    EXPECT_EQ(::GetFocus(), typing.m_hWnd) << "keys still go where the user types";
+    typing.DestroyWindow();
+}
+
 TEST_F(ExtDynTabControlBarTest, WithOnePageHiddenTheOtherFillsTheContainerWithoutAStrip)
 {
     CExtDynTabControlBar* pContainer = MakeTabs({0});
