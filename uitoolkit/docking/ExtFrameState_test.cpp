@@ -216,6 +216,23 @@ protected:
         }
         return FileBytes(out);
     }
+    // The stored layout with its placement changed.
+    std::vector<BYTE> WithPlacement(const CRect& rcNormal, UINT nShowCmd)
+    {
+        return Edited(Store(),
+                      [&](Site& site)
+                      {
+                          site.m_wp.rcNormalPosition = rcNormal;
+                          site.m_wp.showCmd = nShowCmd;
+                      });
+    }
+    static CRect WorkAreaNearest(const CRect& rc)
+    {
+        MONITORINFO mi = {};
+        mi.cbSize = sizeof(mi);
+        EXPECT_TRUE(::GetMonitorInfoA(::MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST), &mi));
+        return CRect(mi.rcWork);
+    }
     CRect ToolRectInRow()
     {
         CRect rc;
@@ -459,44 +476,27 @@ TEST_F(ExtFrameStateTest, SavingWhileMinimisedStoresTheRestoredShowCommand)
 TEST_F(ExtFrameStateTest, AStoredMaximisedPlacementFillsTheWorkAreaAndKeepsItsNormalRectangle)
 {
     const CRect rcNormal(100, 120, 500, 420);
-    const std::vector<BYTE> bytes = Edited(Store(),
-                                           [&](Site& site)
-                                           {
-                                               site.m_wp.rcNormalPosition = rcNormal;
-                                               site.m_wp.showCmd = SW_SHOWMAXIMIZED;
-                                           });
     WINDOWPLACEMENT wp = {};
-    ASSERT_TRUE(Load(bytes, &wp));
+    ASSERT_TRUE(Load(WithPlacement(rcNormal, SW_SHOWMAXIMIZED), &wp));
     EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
     EXPECT_EQ(CRect(wp.rcNormalPosition), rcNormal) << "the caller gets the stored normal rectangle";
-    MONITORINFO mi = {};
-    mi.cbSize = sizeof(mi);
-    ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromRect(&rcNormal, MONITOR_DEFAULTTONEAREST), &mi));
     CRect rcFrame;
     m_frame.GetWindowRect(&rcFrame);
-    EXPECT_EQ(rcFrame, CRect(mi.rcWork)) << "the frame waits on the work area to be shown maximised";
+    EXPECT_EQ(rcFrame, WorkAreaNearest(rcNormal)) << "the frame waits on the work area to be shown maximised";
 }
 
 TEST_F(ExtFrameStateTest, AStoredNormalRectangleOffEveryMonitorComesBackOntoAWorkArea)
 {
     // as stored on a monitor that is gone
     const CRect rcGone(-5000, -4000, -4600, -3700);
-    const std::vector<BYTE> bytes = Edited(Store(),
-                                           [&](Site& site)
-                                           {
-                                               site.m_wp.rcNormalPosition = rcGone;
-                                               site.m_wp.showCmd = SW_SHOWNORMAL;
-                                           });
     WINDOWPLACEMENT wp = {};
-    ASSERT_TRUE(Load(bytes, &wp));
-    MONITORINFO mi = {};
-    mi.cbSize = sizeof(mi);
-    ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromRect(&rcGone, MONITOR_DEFAULTTONEAREST), &mi));
+    ASSERT_TRUE(Load(WithPlacement(rcGone, SW_SHOWNORMAL), &wp));
     CRect rcFrame;
     m_frame.GetWindowRect(&rcFrame);
     EXPECT_EQ(rcFrame.Size(), rcGone.Size());
     CRect rcInside;
-    EXPECT_TRUE(rcInside.IntersectRect(&rcFrame, &mi.rcWork)) << "the frame is within reach";
+    const CRect rcWork = WorkAreaNearest(rcGone);
+    EXPECT_TRUE(rcInside.IntersectRect(&rcFrame, &rcWork)) << "the frame is within reach";
     EXPECT_EQ(CRect(wp.rcNormalPosition), rcFrame) << "and the caller shows it there";
 }
 
