@@ -108,6 +108,11 @@ BEGIN_MESSAGE_MAP(CExtDockBar, CDockBar)
 ON_MESSAGE(WM_SIZEPARENT, OnSizeParent)
 ON_WM_CANCELMODE()
 ON_WM_CONTEXTMENU()
+ON_WM_ERASEBKGND()
+ON_WM_NCCALCSIZE()
+ON_WM_NCPAINT()
+ON_WM_DESTROY()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
 END_MESSAGE_MAP()
 
 CExtDockBar::CExtDockBar(UINT nCircleNo) : m_bLayoutLocked(false), m_bUpdatingNested(false), m_nCircleNo(nCircleNo)
@@ -177,17 +182,38 @@ LRESULT CExtDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return lResult;
     }
     case WM_DESTROY:
-        Unlink();
-        DetachAllBars();
-        break;
     case WM_NCDESTROY: Unlink(); break;
-    case WM_ERASEBKGND: return TRUE;
-    case WM_NCCALCSIZE:
-    case WM_NCPAINT: return 0;
-    case WM_IDLEUPDATECMDUI: return 0;
     default: break;
     }
     return CDockBar::WindowProc(message, wParam, lParam);
+}
+
+// The theme paints the whole client area; erasing first would only flicker.
+BOOL CExtDockBar::OnEraseBkgnd(CDC*)
+{
+    return TRUE;
+}
+
+// No borders: the bars fill the dock bar edge to edge.
+void CExtDockBar::OnNcCalcSize(BOOL, NCCALCSIZE_PARAMS*)
+{
+}
+
+void CExtDockBar::OnNcPaint()
+{
+}
+
+void CExtDockBar::OnDestroy()
+{
+    // The bars outlive their dock bar as children of the frame.
+    DetachAllBars();
+    CDockBar::OnDestroy();
+}
+
+// The bars update their own commands.
+LRESULT CExtDockBar::OnIdleUpdateCmdUI(WPARAM, LPARAM)
+{
+    return 0;
 }
 
 void CExtDockBar::OnCancelMode()

@@ -697,6 +697,79 @@ TEST_F(ExtDockBarTest, DestroyedDockBarLeavesItsBarsAlive)
     EXPECT_EQ(Outer(AFX_IDW_DOCKBAR_LEFT)->m_pDockBarInner, nullptr);
 }
 
+// A dock bar whose own message map sees the messages the dock bar answers
+// without a frame, then lets the dock bar's handlers run.
+class CWatchingDockBar : public CExtDockBar
+{
+public:
+    CWatchingDockBar() : CExtDockBar(0) {}
+    int m_nErase = 0, m_nNcCalcSize = 0, m_nNcPaint = 0, m_nIdleUpdate = 0, m_nDestroy = 0;
+    BOOL m_bErased = FALSE;
+
+protected:
+    afx_msg BOOL OnEraseBkgnd(CDC* pDC)
+    {
+        ++m_nErase;
+        m_bErased = CExtDockBar::OnEraseBkgnd(pDC);
+        return m_bErased;
+    }
+    afx_msg void OnNcCalcSize(BOOL bCalcValidRects, NCCALCSIZE_PARAMS* lpncsp)
+    {
+        ++m_nNcCalcSize;
+        CExtDockBar::OnNcCalcSize(bCalcValidRects, lpncsp);
+    }
+    afx_msg void OnNcPaint()
+    {
+        ++m_nNcPaint;
+        CExtDockBar::OnNcPaint();
+    }
+    afx_msg LRESULT OnIdleUpdateCmdUI(WPARAM wParam, LPARAM lParam)
+    {
+        ++m_nIdleUpdate;
+        return CExtDockBar::OnIdleUpdateCmdUI(wParam, lParam);
+    }
+    afx_msg void OnDestroy()
+    {
+        ++m_nDestroy;
+        CExtDockBar::OnDestroy();
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWatchingDockBar, CExtDockBar)
+ON_WM_ERASEBKGND()
+ON_WM_NCCALCSIZE()
+ON_WM_NCPAINT()
+ON_MESSAGE(WM_IDLEUPDATECMDUI, OnIdleUpdateCmdUI)
+ON_WM_DESTROY()
+END_MESSAGE_MAP()
+
+TEST_F(ExtDockBarTest, ADerivedDockBarsMessageMapSeesWhatTheDockBarAnswers)
+{
+    CWnd host;
+    ASSERT_TRUE(
+        host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, CRect(40, 40, 340, 240), nullptr, 0));
+    CWatchingDockBar dockBar;
+    ASSERT_TRUE(dockBar.Create(&host, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_FLOAT));
+    dockBar.m_nErase = dockBar.m_nNcCalcSize = dockBar.m_nNcPaint = 0;
+
+    dockBar.SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_FRAMECHANGED);
+    dockBar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW | RDW_ERASENOW);
+    dockBar.SendMessage(WM_IDLEUPDATECMDUI, TRUE);
+    EXPECT_GE(dockBar.m_nNcCalcSize, 1);
+    EXPECT_GE(dockBar.m_nNcPaint, 1);
+    EXPECT_GE(dockBar.m_nErase, 1);
+    EXPECT_TRUE(dockBar.m_bErased) << "nothing erased, the theme paints it all";
+    EXPECT_EQ(dockBar.m_nIdleUpdate, 1);
+    CRect rcWindow, rcClient;
+    dockBar.GetWindowRect(&rcWindow);
+    dockBar.GetClientRect(&rcClient);
+    EXPECT_EQ(rcClient.Size(), rcWindow.Size()) << "no non-client area";
+
+    host.DestroyWindow();
+    EXPECT_EQ(dockBar.m_nDestroy, 1);
+}
+
 TEST_F(ExtDockBarTest, ABarTakenOutOfItsDockBarCanBeDockedBackIntoIt)
 {
     CExtControlBar* pPanes[] = {NewPane(), NewPane()};

@@ -584,7 +584,9 @@ bool CExtDynDockMarkerWnd::ShowHighlight(bool bShow)
     }
     if (!bShow)
         return true;
-    HideHighlightsExcept(this, false);
+    // What the old highlights covered is painted again before the new one
+    // takes its picture of the screen.
+    HideHighlightsExcept(this, true);
     auto* pHighlight = new CExtDynDockHighlightWnd(this);
     if (pHighlight->m_hWnd == nullptr)
     {
@@ -671,7 +673,8 @@ CExtDynDockHighlightWnd::CExtDynDockHighlightWnd(CExtDynDockMarkerWnd* pMarker) 
     if (pOwner == nullptr)
         return;
 
-    // What the screen shows there, tinted; taken before the window covers it.
+    // What the screen shows there, tinted; taken before the window covers
+    // it, since a window's own DC holds its own surface, not the screen.
     COLORREF* pBits = nullptr;
     m_bmpTinted.Attach(CExtPaintManager::CreateDibSection32(rc.Width(), rc.Height(), &pBits));
     if (m_bmpTinted.GetSafeHandle() != nullptr)
@@ -723,7 +726,8 @@ int CExtDynDockHighlightWnd::OnMouseActivate(CWnd*, UINT, UINT)
     return MA_NOACTIVATEANDEAT;
 }
 
-// The markers under the highlight stay what the cursor points at.
+// The markers under the highlight stay what the cursor points at, however
+// the window manager stacks the two.
 LRESULT CExtDynDockHighlightWnd::OnNcHitTest(CPoint)
 {
     return HTTRANSPARENT;

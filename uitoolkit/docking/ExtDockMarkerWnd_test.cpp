@@ -323,6 +323,65 @@ TEST_F(ExtDockMarkerWndTest, ScreenshotsOfMarkersAndHighlight)
     }
 }
 
+TEST_F(ExtDockMarkerWndTest, TheCentreHighlightLiesUnderTheMarkersAndTintsWhatTheScreenShowedThere)
+{
+    const CRect rcTarget = WindowRect(Target().m_hWnd);
+    DragTo(rcTarget.CenterPoint() + CSize(-120, 60));
+    CExtDynDockMarkerWnd* pCentre = Marker(CExtDynDockMarkerWnd::KindCentre, false);
+    ASSERT_NE(pCentre, nullptr);
+    kxgui::PumpUntilIdle();
+    // a point of the pane that no marker covers, as the screen shows it
+    const CPoint ptProbe(rcTarget.left + 40, rcTarget.top + 40);
+    const COLORREF clrUnder = kxgui::CaptureScreen(::GetDesktopWindow(), false).At(ptProbe.x, ptProbe.y);
+
+    const CPoint ptCentre = WindowRect(pCentre->m_hWnd).CenterPoint();
+    DragTo(ptCentre);
+    EXPECT_EQ(CExtControlBar::g_DragStateNew.m_eDropKind, 26);
+    ASSERT_TRUE(PumpUntil([&] { return pCentre->m_nHover == 1 && pCentre->m_pHighlight != nullptr; }));
+    const HWND hHighlight = pCentre->m_pHighlight->m_hWnd;
+    EXPECT_EQ(WindowRect(hHighlight), rcTarget);
+    // the markers stay what the cursor points at, so hovering goes on
+    EXPECT_EQ(::WindowFromPoint(ptCentre), pCentre->m_hWnd);
+    for (int nTick = 0; nTick < 3; ++nTick)
+    {
+        pCentre->SendMessage(WM_TIMER, 77);
+        DragTo(ptCentre);
+    }
+    EXPECT_EQ(pCentre->m_nHover, 1);
+    ASSERT_NE(pCentre->m_pHighlight, nullptr);
+    EXPECT_EQ(pCentre->m_pHighlight->m_hWnd, hHighlight);
+    // a window manager that stacks the highlight above the markers again
+    // still leaves the markers to the cursor
+    ::SetWindowPos(hHighlight, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOACTIVATE);
+    EXPECT_EQ(::WindowFromPoint(ptCentre), pCentre->m_hWnd);
+    DragTo(ptCentre);
+    EXPECT_EQ(CExtControlBar::g_DragStateNew.m_eDropKind, 26);
+    pCentre->SendMessage(WM_TIMER, 77);
+    EXPECT_EQ(pCentre->m_nHover, 1);
+    // the markers come back on top with the next highlight
+    DragTo(WindowRect(Marker(CExtDynDockMarkerWnd::KindLeft, false)->m_hWnd).CenterPoint());
+    DragTo(ptCentre);
+    ASSERT_TRUE(PumpUntil([&] { return pCentre->m_nHover == 1 && pCentre->m_pHighlight != nullptr; }));
+
+    // the highlight shows the pane tinted, as the theme tints a picture of
+    // it, and the markers on top of it as they paint themselves
+    kxgui::PumpUntilIdle();
+    const kxgui::PixelBuffer screen = kxgui::CaptureScreen(::GetDesktopWindow(), false);
+    const CRect rcCentre = WindowRect(pCentre->m_hWnd);
+    const CSize ptInCentre = rcCentre.CenterPoint() - rcCentre.TopLeft();
+    EXPECT_EQ(screen.At(rcCentre.CenterPoint().x, rcCentre.CenterPoint().y),
+              kxgui::CaptureWindow(pCentre->m_hWnd).At(ptInCentre.cx, ptInCentre.cy));
+    const int nSide = 40;
+    std::vector<COLORREF> arrTinted(nSide * nSide, RGB(GetBValue(clrUnder), GetGValue(clrUnder), GetRValue(clrUnder)));
+    g_PaintManager->PaintDockingHighlight(arrTinted.data(), nSide, nSide, false, false, CRect(0, 0, nSide, nSide),
+                                          CRect(), static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), 2);
+    const COLORREF clrPixel = arrTinted[(nSide / 2) * nSide + nSide / 2];
+    const COLORREF clrTinted = RGB(GetBValue(clrPixel), GetGValue(clrPixel), GetRValue(clrPixel));
+    const COLORREF clrShown = screen.At(ptProbe.x, ptProbe.y);
+    EXPECT_NE(clrShown, clrUnder) << "the highlight is shown over the pane";
+    EXPECT_EQ(clrShown, clrTinted);
+}
+
 // A solid bitmap of the screen's format.
 HBITMAP SolidBitmap(int cx, int cy, COLORREF clr)
 {

@@ -11,6 +11,14 @@
 IMPLEMENT_DYNAMIC(CExtDockDynBar, CExtDockBar)
 IMPLEMENT_DYNCREATE(CExtDynControlBar, CExtControlBar)
 
+BEGIN_MESSAGE_MAP(CExtDockDynBar, CExtDockBar)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CExtDynControlBar, CExtControlBar)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
 namespace
 {
 
@@ -318,17 +326,15 @@ void CExtDockDynBar::DissolveContainer(CControlBar* pPane)
         static_cast<CExtDockBar*>(pHolding)->UpdateNestedLayout();
 }
 
-LRESULT CExtDockDynBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+void CExtDockDynBar::OnSize(UINT nType, int cx, int cy)
 {
-    const LRESULT lResult = CExtDockBar::WindowProc(message, wParam, lParam);
-    if (message == WM_SIZE && !m_bRemovedFromFrameList)
-    {
-        // Frame-wide walks reach the panes through the container.
-        m_bRemovedFromFrameList = true;
-        if (m_pDockSite != nullptr)
-            m_pDockSite->RemoveControlBar(this);
-    }
-    return lResult;
+    CExtDockBar::OnSize(nType, cx, cy);
+    if (m_bRemovedFromFrameList)
+        return;
+    // Frame-wide walks reach the panes through the container.
+    m_bRemovedFromFrameList = true;
+    if (m_pDockSite != nullptr)
+        m_pDockSite->RemoveControlBar(this);
 }
 
 // ---- container ----
@@ -344,11 +350,9 @@ CExtDockDynBar* CExtDynControlBar::CreateNestedDockBar()
     return new CExtDockDynBar(0);
 }
 
-LRESULT CExtDynControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+int CExtDynControlBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
 {
-    if (message != WM_CREATE)
-        return CExtControlBar::WindowProc(message, wParam, lParam);
-    if (CExtControlBar::WindowProc(message, wParam, lParam) == -1)
+    if (CExtControlBar::OnCreate(lpCreateStruct) == -1)
         return -1;
     // A tabbed container lays its pages out as a top side's rows, whatever
     // the floating id it was made with.

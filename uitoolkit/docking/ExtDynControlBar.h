@@ -55,7 +55,9 @@ public:
     bool m_bRemovedFromFrameList : 1;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The first sizing takes the dock bar out of the frame's list of bars.
+    afx_msg void OnSize(UINT nType, int cx, int cy);
+    DECLARE_MESSAGE_MAP()
     // Takes the dock bar and its container out of their places when the
     // container goes; a bar left alone in it (pPane) gets its place first.
     void DissolveContainer(CControlBar* pPane);
@@ -94,7 +96,9 @@ public:
     CExtDockDynBar* m_pNestedDockBar = nullptr;
 
 protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Creates the nested dock bar inside the new container.
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    DECLARE_MESSAGE_MAP()
     // The base answer, and every pane of the nested dock bar agreeing.
     bool AllPanesAgree(bool bBase, bool (CExtControlBar::*pQuery)(CExtControlBar*) const, CExtControlBar* pBar) const;
 };

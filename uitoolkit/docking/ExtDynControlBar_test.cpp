@@ -192,4 +192,67 @@ TEST_F(ExtDynControlBarTest, AContainerLeftWithAPlainControlBarPutsItInItsPlace)
     plain.DestroyWindow();
 }
 
+// A nested dock bar and a container whose own message maps watch their
+// sizing and creation, after the toolkit's handlers ran.
+class CWatchingNestedDockBar : public CExtDockDynBar
+{
+public:
+    CWatchingNestedDockBar() : CExtDockDynBar(0) {}
+    int m_nSizes = 0;
+    bool m_bOutOfListWhenSized = false;
+
+protected:
+    afx_msg void OnSize(UINT nType, int cx, int cy)
+    {
+        CExtDockDynBar::OnSize(nType, cx, cy);
+        if (m_nSizes++ == 0)
+            m_bOutOfListWhenSized = m_bRemovedFromFrameList;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWatchingNestedDockBar, CExtDockDynBar)
+ON_WM_SIZE()
+END_MESSAGE_MAP()
+
+class CWatchingContainer : public CExtDynControlBar
+{
+public:
+    int m_nCreates = 0;
+    bool m_bNestedWhenCreated = false;
+    CExtDockDynBar* CreateNestedDockBar() override { return new CWatchingNestedDockBar; }
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct)
+    {
+        ++m_nCreates;
+        const int nResult = CExtDynControlBar::OnCreate(lpCreateStruct);
+        m_bNestedWhenCreated = m_pNestedDockBar != nullptr && ::IsWindow(m_pNestedDockBar->m_hWnd) &&
+                               m_pNestedDockBar->GetParent() == this;
+        return nResult;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWatchingContainer, CExtDynControlBar)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(ExtDynControlBarTest, ADerivedContainerAndNestedDockBarSeeTheirCreationAndSizingAfterTheToolkit)
+{
+    auto* pContainer = new CWatchingContainer;
+    ASSERT_TRUE(
+        pContainer->Create(nullptr, &m_frame, AFX_IDW_DOCKBAR_TOP, WS_CHILD | CBRS_ALIGN_TOP | CBRS_BORDER_ANY));
+    EXPECT_EQ(pContainer->m_nCreates, 1);
+    EXPECT_TRUE(pContainer->m_bNestedWhenCreated) << "the nested dock bar stands when the derived handler goes on";
+    auto* pNested = static_cast<CWatchingNestedDockBar*>(pContainer->m_pNestedDockBar);
+    ASSERT_NE(pNested, nullptr);
+
+    pNested->SetWindowPos(nullptr, 0, 0, 120, 80, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
+    EXPECT_GE(pNested->m_nSizes, 1);
+    EXPECT_TRUE(pNested->m_bOutOfListWhenSized) << "out of the frame's list before the derived handler goes on";
+    EXPECT_EQ(m_frame.m_listControlBars.Find(pNested), nullptr);
+    pContainer->DestroyWindow();
+}
+
 } // namespace dyn_control_bar_test

@@ -12,6 +12,11 @@ IMPLEMENT_DYNAMIC(CExtDynTabWnd, CExtTabWnd)
 IMPLEMENT_DYNAMIC(CExtDockDynTabBar, CExtDockDynBar)
 IMPLEMENT_DYNCREATE(CExtDynTabControlBar, CExtDynControlBar)
 
+BEGIN_MESSAGE_MAP(CExtDynTabControlBar, CExtDynControlBar)
+ON_WM_CREATE()
+ON_WM_SETFOCUS()
+END_MESSAGE_MAP()
+
 namespace
 {
 
@@ -179,6 +184,8 @@ bool CExtDynTabWnd::OnSelectionChange(int nOld, int nNew, bool bBefore)
     CExtDockBar* pPageDockBar = ExtDockBarOf(pPage->m_pDockBar);
     const bool bWasLocked = pPageDockBar != nullptr && pPageDockBar->LockLayout(true);
     pPage->SetWindowPos(&CWnd::wndTop, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE);
+    // A page out of sight (its frame hidden) leaves the keyboard where the
+    // user types.
     if (pPage->IsWindowVisible())
         pPage->SetFocus();
     if (pPageDockBar != nullptr)
@@ -435,8 +442,8 @@ void CExtDockDynTabBar::CollapseNestedContainers()
 {
     if (m_bLayoutLocked)
         return;
-    // A page that leaves keeps no place here: pages come back by their tabs.
-    RemoveAllPlaceholders(false);
+    // A page the framework took out leaves its tab behind; the pages to keep
+    // or dissolve into are the ones still here.
     if (CExtDynTabControlBar* pContainer = GetTabContainer())
         pContainer->RemoveBarItem(nullptr);
     const HWND hWnd = m_hWnd;
@@ -488,39 +495,35 @@ bool CExtDynTabControlBar::OnTabSelectionChange(int, int, bool)
     return true;
 }
 
+int CExtDynTabControlBar::OnCreate(LPCREATESTRUCT lpCreateStruct)
+{
+    if (CExtDynControlBar::OnCreate(lpCreateStruct) == -1)
+        return -1;
+    CRect rc;
+    GetClientRect(&rc);
+    rc.top = rc.bottom - 14;
+    if (rc.Width() <= 0)
+        rc.right = rc.left + 10;
+    if (!m_wndTabs.Create(this, rc, static_cast<UINT>(-1), WS_CHILD | WS_VISIBLE, kTabStripStyle))
+        return -1;
+    return 0;
+}
+
+void CExtDynTabControlBar::OnSetFocus(CWnd* pOldWnd)
+{
+    CExtDynControlBar::OnSetFocus(pOldWnd);
+    CExtControlBar* pPage = GetSelectedPage();
+    if (pPage != nullptr && IsLiveTabWindow(pPage) && pPage->IsWindowVisible())
+        pPage->SetFocus();
+}
+
 LRESULT CExtDynTabControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message)
-    {
-    case WM_CREATE:
-    {
-        if (CExtDynControlBar::WindowProc(message, wParam, lParam) == -1)
-            return -1;
-        CRect rc;
-        GetClientRect(&rc);
-        rc.top = rc.bottom - 14;
-        if (rc.Width() <= 0)
-            rc.right = rc.left + 10;
-        if (!m_wndTabs.Create(this, rc, static_cast<UINT>(-1), WS_CHILD | WS_VISIBLE, kTabStripStyle))
-            return -1;
-        return 0;
-    }
-    case WM_NCCALCSIZE:
-        if (!IsFloating())
-            return CExtDynControlBar::WindowProc(message, wParam, lParam);
-        // floating, the container has a thin border and nothing else
-        ::InflateRect(reinterpret_cast<RECT*>(lParam), -1, -1);
-        return 0;
-    case WM_SETFOCUS:
-    {
-        const LRESULT lResult = CExtDynControlBar::WindowProc(message, wParam, lParam);
-        CExtControlBar* pPage = GetSelectedPage();
-        if (pPage != nullptr && IsLiveTabWindow(pPage) && pPage->IsWindowVisible())
-            pPage->SetFocus();
-        return lResult;
-    }
-    default: return CExtDynControlBar::WindowProc(message, wParam, lParam);
-    }
+    if (message != WM_NCCALCSIZE || !IsFloating())
+        return CExtDynControlBar::WindowProc(message, wParam, lParam);
+    // floating, the container has a thin border and nothing else
+    ::InflateRect(reinterpret_cast<RECT*>(lParam), -1, -1);
+    return 0;
 }
 
 BOOL CExtDynTabControlBar::PreTranslateMessage(MSG* pMsg)

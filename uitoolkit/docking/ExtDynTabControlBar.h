@@ -131,7 +131,14 @@ public:
     CExtDynTabWnd m_wndTabs;
 
 protected:
+    // The non-client size of a floating container; a docked one's is the
+    // control bar's, which answers it before any message map.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Creates the tab strip once the container stands.
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
+    // The shown page takes the focus.
+    afx_msg void OnSetFocus(CWnd* pOldWnd);
+    DECLARE_MESSAGE_MAP()
     // One pane, or a container's panes, from the running index on.
     void InsertOneBar(CExtControlBar* pBar, int& nIndex);
     // Tabs of panes that left the tab dock bar by another way go.

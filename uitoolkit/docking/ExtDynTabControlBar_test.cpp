@@ -195,6 +195,35 @@ TEST_F(ExtDynTabControlBarTest, ATabbedContainerMadeWithTheFloatingIdTakesTheTop
     pTabbed->DestroyWindow(); // deletes itself
 }
 
+// A tabbed container whose own message map watches its creation after the
+// container's handler ran.
+class CWatchingTabbedContainer : public CExtDynTabControlBar
+{
+public:
+    bool m_bStripWhenCreated = false;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct)
+    {
+        const int nResult = CExtDynTabControlBar::OnCreate(lpCreateStruct);
+        m_bStripWhenCreated = ::IsWindow(m_wndTabs.GetSafeHwnd()) != FALSE;
+        return nResult;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(CWatchingTabbedContainer, CExtDynTabControlBar)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+TEST_F(ExtDynTabControlBarTest, ADerivedTabbedContainerSeesItsCreationAfterTheContainer)
+{
+    auto* pTabbed = new CWatchingTabbedContainer;
+    ASSERT_TRUE(pTabbed->Create(nullptr, &m_frame, AFX_IDW_DOCKBAR_TOP, WS_CHILD | CBRS_BORDER_ANY | CBRS_TOOLTIPS));
+    EXPECT_TRUE(pTabbed->m_bStripWhenCreated) << "the tab strip stands when the derived handler goes on";
+    pTabbed->DestroyWindow(); // deletes itself
+}
+
 TEST_F(ExtDynTabControlBarTest, APageLeavingThePageDockBarLaysTheContainerOutAtOnce)
 {
     CExtDynTabControlBar* pContainer = MakeTabs({2});
@@ -495,6 +524,48 @@ TEST_F(ExtDynTabControlBarTest, WithoutASelectionTheTopPageWithATabIsSelectedAnd
     tabs.SelectItem(nOther, true, true);
     pContainer->EnsureActivePage();
     EXPECT_EQ(tabs.GetSelectedIndex(), nOther);
+}
+
+TEST_F(ExtDynTabControlBarTest, ASelectedPageGoneWithoutItsTabLeavesAnotherPageSelectedAtTheNextCollapse)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0, 2});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    const int nAlpha = tabs.FindBarItem(&m_panes[0]);
+    ASSERT_GE(nAlpha, 0);
+    tabs.SelectItem(nAlpha, true, true);
+    ASSERT_EQ(pContainer->GetSelectedPage(), &m_panes[0]);
+    // the window goes and takes itself out of the page dock bar, not its tab
+    m_panes[0].DestroyWindow();
+    ASSERT_EQ(pContainer->m_pNestedDockBar->FindBar(&m_panes[0]), -1);
+
+    pContainer->m_pNestedDockBar->CollapseNestedContainers();
+    EXPECT_EQ(tabs.GetItemCount(), 2);
+    EXPECT_EQ(tabs.FindBarItem(&m_panes[0]), -1);
+    CExtControlBar* pSelected = pContainer->GetSelectedPage();
+    EXPECT_TRUE(pSelected == &m_panes[1] || pSelected == &m_panes[2]);
+    Layout();
+    EXPECT_EQ(pContainer->GetSelectedPage(), pSelected);
+}
+
+TEST_F(ExtDynTabControlBarTest, SelectingAPageOfAHiddenFrameLeavesTheKeyboardWhereItIs)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0, 2});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    m_frame.ShowWindow(SW_HIDE);
+    kxgui::PumpUntilIdle();
+    CWnd typing;
+    ASSERT_TRUE(typing.CreateEx(0, "EDIT", "", WS_POPUP | WS_VISIBLE | WS_BORDER, CRect(50, 50, 250, 80), nullptr, 0));
+    ASSERT_TRUE(kxgui::Activate(typing.m_hWnd));
+    typing.SetFocus();
+    ASSERT_EQ(::GetFocus(), typing.m_hWnd);
+
+    const int nNext = (tabs.GetSelectedIndex() + 1) % tabs.GetItemCount();
+    tabs.SelectItem(nNext, true, true);
+    EXPECT_EQ(tabs.GetSelectedIndex(), nNext);
+    EXPECT_EQ(::GetFocus(), typing.m_hWnd) << "keys still go where the user types";
+    typing.DestroyWindow();
 }
 
 TEST_F(ExtDynTabControlBarTest, WithOnePageHiddenTheOtherFillsTheContainerWithoutAStrip)

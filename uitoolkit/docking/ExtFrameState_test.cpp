@@ -8,6 +8,7 @@
 #include "framework/core/CException.h"
 #include "framework/core/CFile.h"
 #include "framework/core/CMemFile.h"
+#include "framework/core/DockState.h"
 #include "framework/win/FrameWnd.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/ScratchFolder.h"
@@ -215,6 +216,23 @@ protected:
         }
         return FileBytes(out);
     }
+    // The stored layout with its placement changed.
+    std::vector<BYTE> WithPlacement(const CRect& rcNormal, UINT nShowCmd)
+    {
+        return Edited(Store(),
+                      [&](Site& site)
+                      {
+                          site.m_wp.rcNormalPosition = rcNormal;
+                          site.m_wp.showCmd = nShowCmd;
+                      });
+    }
+    static CRect WorkAreaNearest(const CRect& rc)
+    {
+        MONITORINFO mi = {};
+        mi.cbSize = sizeof(mi);
+        EXPECT_TRUE(::GetMonitorInfoA(::MonitorFromRect(&rc, MONITOR_DEFAULTTONEAREST), &mi));
+        return CRect(mi.rcWork);
+    }
     CRect ToolRectInRow()
     {
         CRect rc;
@@ -360,6 +378,34 @@ TEST_F(ExtFrameStateTest, ContainersInsideContainersComeBack)
         EXPECT_TRUE(Pane(i).IsVisible()) << i;
 }
 
+TEST_F(ExtFrameStateTest, PanesReorderedAndHiddenInTheirDockBarComeBackInTheStoredOrder)
+{
+    CExtDockBar* pTop1 = Circle(AFX_IDW_DOCKBAR_TOP, 1);
+    pTop1->DockControlBar(&Pane(0), nullptr);
+    pTop1->DockControlBar(&Pane(1), nullptr);
+    Layout();
+    const std::string sBefore = DumpDockLayout(&m_frame);
+    const std::vector<BYTE> bytes = Store();
+
+    // B before A, both hidden where they are: loading finds them in the
+    // dock bar their records name
+    const int nA = pTop1->FindBar(&Pane(0)), nB = pTop1->FindBar(&Pane(1));
+    ASSERT_LT(nA, nB);
+    pTop1->m_arrBars[nA] = &Pane(1);
+    pTop1->m_arrBars[nB] = &Pane(0);
+    m_frame.ShowControlBar(&Pane(0), FALSE, FALSE);
+    m_frame.ShowControlBar(&Pane(1), FALSE, FALSE);
+    Layout();
+    ASSERT_EQ(Pane(0).m_pDockBar, pTop1);
+    ASSERT_NE(DumpDockLayout(&m_frame), sBefore);
+
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_EQ(DumpDockLayout(&m_frame), sBefore);
+    EXPECT_LT(pTop1->FindBar(&Pane(0)), pTop1->FindBar(&Pane(1)));
+    EXPECT_TRUE(Pane(0).IsVisible());
+    EXPECT_TRUE(Pane(1).IsVisible());
+}
+
 TEST_F(ExtFrameStateTest, BarsSeeTheSerializingStateAndCannotNestIt)
 {
     const std::vector<BYTE> bytes = Store();
@@ -430,22 +476,28 @@ TEST_F(ExtFrameStateTest, SavingWhileMinimisedStoresTheRestoredShowCommand)
 TEST_F(ExtFrameStateTest, AStoredMaximisedPlacementFillsTheWorkAreaAndKeepsItsNormalRectangle)
 {
     const CRect rcNormal(100, 120, 500, 420);
-    const std::vector<BYTE> bytes = Edited(Store(),
-                                           [&](Site& site)
-                                           {
-                                               site.m_wp.rcNormalPosition = rcNormal;
-                                               site.m_wp.showCmd = SW_SHOWMAXIMIZED;
-                                           });
     WINDOWPLACEMENT wp = {};
-    ASSERT_TRUE(Load(bytes, &wp));
+    ASSERT_TRUE(Load(WithPlacement(rcNormal, SW_SHOWMAXIMIZED), &wp));
     EXPECT_EQ(wp.showCmd, static_cast<UINT>(SW_SHOWMAXIMIZED));
     EXPECT_EQ(CRect(wp.rcNormalPosition), rcNormal) << "the caller gets the stored normal rectangle";
-    MONITORINFO mi = {};
-    mi.cbSize = sizeof(mi);
-    ASSERT_TRUE(::GetMonitorInfoA(::MonitorFromRect(&rcNormal, MONITOR_DEFAULTTONEAREST), &mi));
     CRect rcFrame;
     m_frame.GetWindowRect(&rcFrame);
-    EXPECT_EQ(rcFrame, CRect(mi.rcWork)) << "the frame waits on the work area to be shown maximised";
+    EXPECT_EQ(rcFrame, WorkAreaNearest(rcNormal)) << "the frame waits on the work area to be shown maximised";
+}
+
+TEST_F(ExtFrameStateTest, AStoredNormalRectangleOffEveryMonitorComesBackOntoAWorkArea)
+{
+    // as stored on a monitor that is gone
+    const CRect rcGone(-5000, -4000, -4600, -3700);
+    WINDOWPLACEMENT wp = {};
+    ASSERT_TRUE(Load(WithPlacement(rcGone, SW_SHOWNORMAL), &wp));
+    CRect rcFrame;
+    m_frame.GetWindowRect(&rcFrame);
+    EXPECT_EQ(rcFrame.Size(), rcGone.Size());
+    CRect rcInside;
+    const CRect rcWork = WorkAreaNearest(rcGone);
+    EXPECT_TRUE(rcInside.IntersectRect(&rcFrame, &rcWork)) << "the frame is within reach";
+    EXPECT_EQ(CRect(wp.rcNormalPosition), rcFrame) << "and the caller shows it there";
 }
 
 TEST_F(ExtFrameStateTest, LayoutFileRoundTripAndTruncatedFile)
@@ -697,6 +749,65 @@ TEST_F(ExtFrameStateTest, AFloatingFrameThatCannotBeMadeFailsTheLoad)
         // the layout comes back once the frames can be made
         EXPECT_TRUE(Load(bytes));
     }
+}
+
+// The frame's floating frames, shown or hidden.
+std::vector<HWND> FloatingFramesOf(CFrameWnd* pFrame)
+{
+    std::vector<HWND> arrFound;
+    std::pair<CFrameWnd*, std::vector<HWND>*> search(pFrame, &arrFound);
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND hWnd, LPARAM lParam)
+        {
+            auto* pSearch = reinterpret_cast<std::pair<CFrameWnd*, std::vector<HWND>*>*>(lParam);
+            CWnd* pWnd = CWnd::FromHandlePermanent(hWnd);
+            if (pWnd != nullptr && pWnd->IsKindOf(RUNTIME_CLASS(CMiniDockFrameWnd)) &&
+                ::GetWindow(hWnd, GW_OWNER) == pSearch->first->m_hWnd)
+                pSearch->second->push_back(hWnd);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return arrFound;
+}
+
+TEST_F(ExtFrameStateTest, AFloatingToolBarTheFrameNoLongerHasLeavesNoFloatingFrameBehind)
+{
+    ASSERT_TRUE(m_tool.FloatAt(500, 400, CBRS_ALIGN_TOP));
+    Layout();
+    ASSERT_EQ(FloatingFramesOf(&m_frame).size(), 1u);
+    // as stored by a version of the program that had one more tool bar
+    const UINT kIdGone = kIdTool + 1;
+    bool bRenamed = false;
+    const std::vector<BYTE> bytes =
+        Edited(Store(),
+               [&](Site& site)
+               {
+                   CDockState& state = *site.m_pDockState;
+                   for (INT_PTR i = 0; i < state.m_arrBarInfo.GetSize(); ++i)
+                   {
+                       CControlBarInfo* pInfo = state.GetBarInfo(i);
+                       if (pInfo->m_nBarID == kIdTool)
+                           pInfo->m_nBarID = kIdGone;
+                       for (INT_PTR n = 0; n < pInfo->m_arrBarID.GetSize(); ++n)
+                           if ((pInfo->m_arrBarID[n] & CControlBarInfo::barIdMask) == kIdTool)
+                           {
+                               pInfo->m_arrBarID[n] += kIdGone - kIdTool;
+                               bRenamed = bRenamed || pInfo->m_bFloating;
+                           }
+                   }
+                   for (INT_PTR i = 0; i < site.m_arrOuterItems.GetSize(); ++i)
+                       if (site.m_arrOuterItems[i].m_nBarID == kIdTool)
+                           site.m_arrOuterItems[i].m_nBarID = kIdGone;
+               });
+    ASSERT_TRUE(bRenamed) << "the floating dock bar's rows named the tool bar";
+    m_frame.DockControlBar(&m_tool, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_TRUE(FloatingFramesOf(&m_frame).empty());
+
+    ASSERT_TRUE(Load(bytes));
+    EXPECT_TRUE(FloatingFramesOf(&m_frame).empty());
+    EXPECT_FALSE(m_tool.IsFloating());
 }
 
 TEST_F(ExtFrameStateTest, ALayoutStoredFromAHiddenFrameKeepsTheSelectedPage)

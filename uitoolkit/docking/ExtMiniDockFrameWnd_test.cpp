@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -148,6 +149,38 @@ TEST_F(ExtMiniDockFrameWndTest, ResizingStopsAtTheMinimalFloatingSizeAndAKeyEnds
     ASSERT_TRUE(DragBorder(CPoint(rc.Width() - 1, rc.Height() - 1), 100, 50, VK_SHIFT));
     EXPECT_EQ(m_pFloat->m_nResizingHT, 0u);
     EXPECT_EQ(WindowRect(m_pFloat).Size(), CSize(179, 109));
+}
+
+TEST_F(ExtMiniDockFrameWndTest, ABorderDraggedOutwardsGrowsTheFrameAndThePaneByTheDistance)
+{
+    struct Case
+    {
+        const char* pszBorder;
+        CPoint (*ptOnBorder)(const CSize& sizeWindow);
+        CSize sizeDrag;
+    };
+    const Case cases[] = {
+        {"right", [](const CSize& s) { return CPoint(s.cx - 1, s.cy / 2); }, CSize(30, 0)},
+        {"bottom", [](const CSize& s) { return CPoint(s.cx / 2, s.cy - 1); }, CSize(0, 30)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszBorder);
+        const CRect rcBefore = WindowRect(m_pFloat);
+        const CSize sizeFloatedBefore = m_panes[0].m_sizeFloated;
+        ASSERT_TRUE(DragBorder(c.ptOnBorder(rcBefore.Size()), c.sizeDrag.cx, c.sizeDrag.cy));
+        // The edge goes where the cursor ends, a pixel short of the drag
+        // since the press was on the border's last pixel; the frame's next
+        // layout fits it around the pane again.
+        const CSize sizeGrowth(std::max(0, static_cast<int>(c.sizeDrag.cx) - 1),
+                               std::max(0, static_cast<int>(c.sizeDrag.cy) - 1));
+        m_pFloat->RecalcLayout();
+        kxgui::PumpUntilIdle();
+        EXPECT_EQ(m_panes[0].m_sizeFloated, sizeFloatedBefore + sizeGrowth);
+        const CRect rcAfter = WindowRect(m_pFloat);
+        EXPECT_EQ(rcAfter.TopLeft(), rcBefore.TopLeft());
+        EXPECT_EQ(rcAfter.Size(), rcBefore.Size() + sizeGrowth);
+    }
 }
 
 TEST_F(ExtMiniDockFrameWndTest, MovesQueuedAfterTheKeyThatEndsResizingChangeNothing)
