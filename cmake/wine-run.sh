@@ -40,7 +40,7 @@ if [ -n "${KX_WINE_ISOLATE:-}" ]; then
   # takes the slot.
   # The server is waited for, bounded, so that the next run of the slot
   # never meets it shutting down.
-  trap 'wineserver -k 2>/dev/null; timeout 30 wineserver -w 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -f "$displayfile"' EXIT
+  trap 'wineserver -k 2>/dev/null; timeout 120 wineserver -w 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -f "$displayfile"' EXIT
   for _ in $(seq 200); do
     [ -s "$displayfile" ] && break
     sleep 0.05
@@ -49,6 +49,12 @@ if [ -n "${KX_WINE_ISOLATE:-}" ]; then
   export DISPLAY=":$(cat "$displayfile")"
 fi
 export WINEPREFIX="$prefix"
+if [ -n "${KX_WINE_ISOLATE:-}" ]; then
+  # The slot's last run may have left its server shutting down (the bounded
+  # wait in its exit trap ran out on a busy machine): a server that goes
+  # after this run has started takes the run's processes with it.
+  timeout 120 wineserver -w 2>/dev/null || true
+fi
 
 (
   flock 9

@@ -340,6 +340,18 @@ TEST_F(ExtDockMarkerWndTest, TheCentreHighlightLiesUnderTheMarkersAndTintsWhatTh
     ASSERT_TRUE(PumpUntil([&] { return pCentre->m_nHover == 1 && pCentre->m_pHighlight != nullptr; }));
     const HWND hHighlight = pCentre->m_pHighlight->m_hWnd;
     EXPECT_EQ(WindowRect(hHighlight), rcTarget);
+    // the highlight shows the pane tinted, as the theme tints a picture of it
+    const int nSide = 40;
+    std::vector<COLORREF> arrTinted(nSide * nSide, RGB(GetBValue(clrUnder), GetGValue(clrUnder), GetRValue(clrUnder)));
+    g_PaintManager->PaintDockingHighlight(arrTinted.data(), nSide, nSide, false, false, CRect(0, 0, nSide, nSide),
+                                          CRect(), static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), 2);
+    const COLORREF clrPixel = arrTinted[(nSide / 2) * nSide + nSide / 2];
+    const COLORREF clrTinted = RGB(GetBValue(clrPixel), GetGValue(clrPixel), GetRValue(clrPixel));
+    EXPECT_NE(clrTinted, clrUnder);
+    // on a busy machine the screen shows what was painted some time after
+    EXPECT_TRUE(PumpUntil(
+        [&] { return kxgui::CaptureScreen(::GetDesktopWindow(), false).At(ptProbe.x, ptProbe.y) == clrTinted; }))
+        << "the pane shown tinted under the highlight";
     // the markers stay what the cursor points at, so hovering goes on
     EXPECT_EQ(::WindowFromPoint(ptCentre), pCentre->m_hWnd);
     for (int nTick = 0; nTick < 3; ++nTick)
@@ -363,23 +375,17 @@ TEST_F(ExtDockMarkerWndTest, TheCentreHighlightLiesUnderTheMarkersAndTintsWhatTh
     DragTo(ptCentre);
     ASSERT_TRUE(PumpUntil([&] { return pCentre->m_nHover == 1 && pCentre->m_pHighlight != nullptr; }));
 
-    // the highlight shows the pane tinted, as the theme tints a picture of
-    // it, and the markers on top of it as they paint themselves
-    kxgui::PumpUntilIdle();
-    const kxgui::PixelBuffer screen = kxgui::CaptureScreen(::GetDesktopWindow(), false);
+    // the markers on top of the new highlight as they paint themselves
     const CRect rcCentre = WindowRect(pCentre->m_hWnd);
     const CSize ptInCentre = rcCentre.CenterPoint() - rcCentre.TopLeft();
-    EXPECT_EQ(screen.At(rcCentre.CenterPoint().x, rcCentre.CenterPoint().y),
-              kxgui::CaptureWindow(pCentre->m_hWnd).At(ptInCentre.cx, ptInCentre.cy));
-    const int nSide = 40;
-    std::vector<COLORREF> arrTinted(nSide * nSide, RGB(GetBValue(clrUnder), GetGValue(clrUnder), GetRValue(clrUnder)));
-    g_PaintManager->PaintDockingHighlight(arrTinted.data(), nSide, nSide, false, false, CRect(0, 0, nSide, nSide),
-                                          CRect(), static_cast<COLORREF>(-1), static_cast<COLORREF>(-1), 2);
-    const COLORREF clrPixel = arrTinted[(nSide / 2) * nSide + nSide / 2];
-    const COLORREF clrTinted = RGB(GetBValue(clrPixel), GetGValue(clrPixel), GetRValue(clrPixel));
-    const COLORREF clrShown = screen.At(ptProbe.x, ptProbe.y);
-    EXPECT_NE(clrShown, clrUnder) << "the highlight is shown over the pane";
-    EXPECT_EQ(clrShown, clrTinted);
+    const COLORREF clrMarker = kxgui::CaptureWindow(pCentre->m_hWnd).At(ptInCentre.cx, ptInCentre.cy);
+    EXPECT_TRUE(PumpUntil(
+        [&]
+        {
+            return kxgui::CaptureScreen(::GetDesktopWindow(), false)
+                       .At(rcCentre.CenterPoint().x, rcCentre.CenterPoint().y) == clrMarker;
+        }))
+        << "the centre marker shown above the highlight";
 }
 
 // A solid bitmap of the screen's format.
