@@ -69,7 +69,13 @@ protected:
         CPoint pt = rc.TopLeft() + ptWindow;
         m_pFloat->ScreenToClient(&pt);
         kxgui::InputScript input;
-        input.MoveTo(m_pFloat->m_hWnd, pt).ButtonDown().MoveTo(m_pFloat->m_hWnd, pt + CSize(dx / 2, dy / 2));
+        // The moves wait for the frame to take the mouse: on a busy machine
+        // they would otherwise all be routed before the resizing begins.
+        CExtMiniDockFrameWnd* pFloat = m_pFloat;
+        input.MoveTo(m_pFloat->m_hWnd, pt)
+            .ButtonDown()
+            .Until([pFloat] { return pFloat->IsResizing(); }, "the frame resizing")
+            .MoveTo(m_pFloat->m_hWnd, pt + CSize(dx / 2, dy / 2));
         input.MoveTo(m_pFloat->m_hWnd, pt + CSize(dx, dy));
         if (vkBeforeRelease != 0)
             input.Key(vkBeforeRelease).MoveTo(m_pFloat->m_hWnd, pt + CSize(dx + 30, dy + 30));
