@@ -90,6 +90,23 @@ protected:
         kxgui::MoveMouseTo(pt);
         bar.ContinueDragging(pt, false);
     }
+    // Steps the drag onto a marker until it shows hot under its highlight.
+    // Wine takes the stacking of the popups back from the X server a moment
+    // after it changed it, and may for a while leave the cross under the
+    // cursor above the marker; a step of the drag then finds no marker, and
+    // only a next step, as the mouse's next move, looks again.
+    bool HoverMarker(CExtDynDockMarkerWnd* pMarker, CPoint pt)
+    {
+        for (int nStep = 0; nStep < 20; ++nStep)
+        {
+            if (nStep > 0)
+                DragTo(pt + CSize(nStep % 2 == 0 ? 1 : -1, 0));
+            DragTo(pt);
+            if (PumpUntil([&] { return pMarker->m_nHover == 1 && pMarker->m_pHighlight != nullptr; }, 200))
+                return true;
+        }
+        return false;
+    }
     void EndDrag()
     {
         if (!Dragged().m_bDragging)
@@ -117,9 +134,9 @@ protected:
     }
     CRect OuterEdge(UINT nSide) { return static_cast<CExtDockBar*>(m_frame.GetControlBar(nSide))->m_rcInnerEdge; }
     // Pumps until the condition holds; the markers' timers drive it.
-    static bool PumpUntil(const std::function<bool()>& done)
+    static bool PumpUntil(const std::function<bool()>& done, int nMessages = 2000)
     {
-        for (int i = 0; i < 2000 && !done(); ++i)
+        for (int i = 0; i < nMessages && !done(); ++i)
         {
             MSG msg;
             if (!::GetMessageA(&msg, nullptr, 0, 0))
@@ -308,9 +325,8 @@ TEST_F(ExtDockMarkerWndTest, ScreenshotsOfMarkersAndHighlight)
         ASSERT_EQ(CExtDynDockMarkerWnd::g_arrTargetMarkers.GetSize(), 6);
         // hover the top arm: the cross shows it hot, the highlight covers the pane's upper half
         CExtDynDockMarkerWnd* pArm = Marker(0, false);
-        DragTo(WindowRect(pArm->m_hWnd).CenterPoint());
+        ASSERT_TRUE(HoverMarker(pArm, WindowRect(pArm->m_hWnd).CenterPoint()));
         EXPECT_EQ(CExtControlBar::g_DragStateNew.m_eDropKind, 22);
-        ASSERT_TRUE(PumpUntil([&] { return pArm->m_nHover == 1; }));
         EXPECT_EQ(Marker(4, false)->m_hWndHoverPart, pArm->m_hWnd);
         ASSERT_NE(pArm->m_pHighlight, nullptr);
         EXPECT_EQ(WindowRect(pArm->m_pHighlight->m_hWnd),
@@ -335,9 +351,8 @@ TEST_F(ExtDockMarkerWndTest, TheCentreHighlightLiesUnderTheMarkersAndTintsWhatTh
     const COLORREF clrUnder = kxgui::CaptureScreen(::GetDesktopWindow(), false).At(ptProbe.x, ptProbe.y);
 
     const CPoint ptCentre = WindowRect(pCentre->m_hWnd).CenterPoint();
-    DragTo(ptCentre);
+    ASSERT_TRUE(HoverMarker(pCentre, ptCentre));
     EXPECT_EQ(CExtControlBar::g_DragStateNew.m_eDropKind, 26);
-    ASSERT_TRUE(PumpUntil([&] { return pCentre->m_nHover == 1 && pCentre->m_pHighlight != nullptr; }));
     const HWND hHighlight = pCentre->m_pHighlight->m_hWnd;
     EXPECT_EQ(WindowRect(hHighlight), rcTarget);
     // the highlight shows the pane tinted, as the theme tints a picture of it
@@ -372,8 +387,7 @@ TEST_F(ExtDockMarkerWndTest, TheCentreHighlightLiesUnderTheMarkersAndTintsWhatTh
     EXPECT_EQ(pCentre->m_nHover, 1);
     // the markers come back on top with the next highlight
     DragTo(WindowRect(Marker(CExtDynDockMarkerWnd::KindLeft, false)->m_hWnd).CenterPoint());
-    DragTo(ptCentre);
-    ASSERT_TRUE(PumpUntil([&] { return pCentre->m_nHover == 1 && pCentre->m_pHighlight != nullptr; }));
+    ASSERT_TRUE(HoverMarker(pCentre, ptCentre));
 
     // the markers on top of the new highlight as they paint themselves
     const CRect rcCentre = WindowRect(pCentre->m_hWnd);
