@@ -39,8 +39,9 @@ if [ -n "${KX_WINE_ISOLATE:-}" ]; then
   # The slot's wine processes go with its X server, before the next run
   # takes the slot.
   # The server is waited for, bounded, so that the next run of the slot
-  # never meets it shutting down.
-  trap 'wineserver -k 2>/dev/null; timeout 120 wineserver -w 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -f "$displayfile"' EXIT
+  # never meets it shutting down. A server already gone fails -k: under
+  # set -e that would end the trap, and the run, in failure.
+  trap 'set +e; wineserver -k 2>/dev/null; timeout 120 wineserver -w 2>/dev/null; kill "$xvfb" 2>/dev/null; rm -f "$displayfile"' EXIT
   for _ in $(seq 200); do
     [ -s "$displayfile" ] && break
     sleep 0.05
