@@ -105,6 +105,8 @@ protected:
             if (PumpUntil([&] { return pMarker->m_nHover == 1 && pMarker->m_pHighlight != nullptr; }, 200))
                 return true;
         }
+        ADD_FAILURE() << "gave up waiting for marker " << pMarker->m_nKind << " to show hot under its highlight (hover "
+                      << pMarker->m_nHover << ", drop kind " << CExtControlBar::g_DragStateNew.m_eDropKind << ")";
         return false;
     }
     void EndDrag()
