@@ -69,10 +69,28 @@ fi
   fi
 ) 9>"$WINEPREFIX.lock"
 
+# The first window of a Wine session starts its desktop process, which the
+# program making that window waits for only so long: on a busy machine it
+# gives up, and then none of that program's windows can be made (every GUI
+# test of the run fails). Once a small program has made a window, bounded,
+# the desktop is up for the run.
+desktop_up() {
+  local probe="$root/tests/wine/kx_desktop_ready.exe" deadline=$(($(date +%s) + 300))
+  [ -f "$probe" ] || return 0
+  until wine "$probe"; do
+    if [ "$(date +%s)" -ge "$deadline" ]; then
+      echo "wine-run.sh: Wine's desktop did not start within 300 s" >&2
+      exit 1
+    fi
+    echo "wine-run.sh: Wine's desktop is not up yet; trying again" >&2
+  done
+}
+
 if [ -n "${KX_WINE_ISOLATE:-}" ]; then
-  # Starting Wine takes more than a second even on an idle machine: a run
-  # that ends sooner never reached the program (a server or display that
-  # went away under it), so it is said and made once more.
+  desktop_up
+  # A run that fails within a second most likely never reached the program
+  # (a server or display that went away under it), so it is said and made
+  # once more; a program that truly fails that soon fails again.
   started=$(date +%s%N)
   status=0
   wine "$exe" "$@" || status=$?
@@ -81,6 +99,7 @@ if [ -n "${KX_WINE_ISOLATE:-}" ]; then
     echo "wine-run.sh: wine ended with status $status after $elapsed ms; running it again" >&2
     wineserver -k 2>/dev/null || true
     timeout 30 wineserver -w 2>/dev/null || true
+    desktop_up
     status=0
     wine "$exe" "$@" || status=$?
   fi
