@@ -75,11 +75,12 @@ fi
 # test of the run fails). Once a small program has made a window, bounded,
 # the desktop is up for the run.
 desktop_up() {
-  local probe="$root/tests/wine/kx_desktop_ready.exe" deadline=$(($(date +%s) + 300))
+  local probe="$root/tests/wine/kx_desktop_ready.exe" bound=300
+  local deadline=$(($(date +%s) + bound))
   [ -f "$probe" ] || return 0
   until wine "$probe"; do
     if [ "$(date +%s)" -ge "$deadline" ]; then
-      echo "wine-run.sh: Wine's desktop did not start within 300 s" >&2
+      echo "wine-run.sh: Wine's desktop did not start within $bound s" >&2
       exit 1
     fi
     echo "wine-run.sh: Wine's desktop is not up yet; trying again" >&2
