@@ -617,6 +617,57 @@ TEST(AngleBlockList, StockCellsTakeTheStandardOfTheDomain)
     EXPECT_TRUE(ReleaseStockCells());
 }
 
+// A progress sink whose first advance has another thread's error reported
+// into the log the parse writes to.
+class ErrorOnFirstAdvance : public kxtest::RecordingProgress
+{
+public:
+    ErrorOnFirstAdvance(CDvdLog& log, bool bReport) : m_log(log), m_bReport(bReport) {}
+    void Advance(uint64_t delta) override
+    {
+        if (m_bReport && !m_bReported)
+            m_log.ReportError("thumbnail failed", "1:test");
+        m_bReported = true;
+        RecordingProgress::Advance(delta);
+    }
+
+private:
+    CDvdLog& m_log;
+    bool m_bReport;
+    bool m_bReported = false;
+};
+
+TEST(AngleBlockList, ButtonParseStopsAtAnErrorReportedDuringItWhateverTheLogHeldBefore)
+{
+    ReleaseStockCells();
+    ASSERT_TRUE(CreateStockCells() || GetStockCell(STOCK_EMPTY_PAL) != nullptr);
+    for (bool bNewError : {true, false})
+    {
+        SCOPED_TRACE(bNewError);
+        CAngleBlockList domain(nullptr);
+        domain.AddCell(CVobCell::CopyConstruct(*GetStockCell(0), nullptr), GetStockCell(0));
+        domain.AddCell(CVobCell::CopyConstruct(*GetStockCell(0), nullptr), GetStockCell(0));
+        kxtest::RecordingLog log;
+        log.ReportError("an earlier domain", "1:test");
+        ErrorOnFirstAdvance progress(log, bNewError);
+        progress.SetText("Importing");
+        progress.SetRange(50);
+        progress.SetPosition(20);
+        EXPECT_EQ(domain.ParseAllButtons(log, &progress), !bNewError);
+        if (bNewError)
+        {
+            EXPECT_EQ(std::string(progress.GetText()), "Processing vob file BOV information ... ");
+        }
+        else
+        {
+            EXPECT_EQ(std::string(progress.GetText()), "Importing");
+            EXPECT_EQ(progress.range, 50u);
+            EXPECT_EQ(progress.position, 20u);
+        }
+    }
+    EXPECT_TRUE(ReleaseStockCells());
+}
+
 // A block takes the masks as (set, clear); its ILVUs as (clear, set).
 TEST(AngleBlock, ModifyUopsTakesSetThenClearAndMarksChangedIlvus)
 {

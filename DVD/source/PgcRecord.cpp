@@ -36,11 +36,16 @@ constexpr uint8_t kCellSeamless = 4; // the seamless flag
 constexpr uint32_t kMaxAngles = 9;
 
 // Smallest records, to hold counts against the bytes left: a PGC of
-// version 1 is 100 bytes; a cell entry of version 1 is 6; a unit is its
-// code and an empty table's 5 bytes.
+// version 1 is 100 bytes; a unit is its code and an empty table's 5 bytes.
 constexpr uint32_t kMinPgcRecordBytes = 100;
-constexpr uint32_t kMinCellBytes = 6;
 constexpr uint32_t kMinUnitBytes = 2 + 5;
+
+// The smallest cell entry of a cell list's version: restricted, still time,
+// cell command and block number; then an angle count; then the seamless flag.
+constexpr uint32_t MinCellBytes(uint8_t nVersion)
+{
+    return nVersion < kCellAngles ? 5 : nVersion < kCellSeamless ? 6 : 7;
+}
 
 bool FindBlockNumber(const CBlockIndex& blocks, const CAngleBlock* pBlock, uint16_t& nNumber)
 {
@@ -156,7 +161,7 @@ bool CPgcBlockList::Load(CProjectReader& reader, CDvdLog& log, const CBlockIndex
     }
     uint8_t nFlags = 0;
     uint16_t nCount = 0;
-    if (!ReadByte(reader, nFlags) || !ReadWord(reader, nCount) || !reader.CanHold(nCount, kMinCellBytes))
+    if (!ReadByte(reader, nFlags) || !ReadWord(reader, nCount) || !reader.CanHold(nCount, MinCellBytes(nVersion)))
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         return false;

@@ -251,9 +251,9 @@ TEST(PgcRecord, CommandTableVersionsAndCounts)
     }
 }
 
-// The PGC record as the older versions wrote it, with one cell entry in a
-// cell list of the given version.
-RecordBytes OldPgc(uint8_t version, BYTE menu, BYTE category, uint8_t cellVersion, uint32_t angles)
+// The PGC record as the older versions wrote it, with cell entries in a
+// cell list of the given version, all in one program.
+RecordBytes OldPgc(uint8_t version, BYTE menu, BYTE category, uint8_t cellVersion, uint32_t angles, uint16_t cells = 1)
 {
     RecordBytes record;
     record.U8(version).U8(0).U8(25).U8(menu).U8(category).U16(0x0004).U32(0x10);
@@ -276,15 +276,19 @@ RecordBytes OldPgc(uint8_t version, BYTE menu, BYTE category, uint8_t cellVersio
     const int tables = version >= 3 ? 3 : 2;
     for (int t = 0; t < tables; ++t)
         record.U8(1).U8(0).U16(1).U8(0x20).Fill(6).U8(t + 1);
-    record.U8(cellVersion).U8(0).U16(1).U8(0).U8(0).U8(0);
-    if (cellVersion >= 4)
-        record.U8(1);
-    record.U16(1);
-    if (cellVersion >= 3)
+    record.U8(cellVersion).U8(0).U16(cells);
+    for (uint16_t c = 0; c < cells; ++c)
     {
-        record.U8(angles);
-        for (uint32_t a = 0; a < angles; ++a)
-            record.U8(a % 2);
+        record.U8(0).U8(0).U8(0);
+        if (cellVersion >= 4)
+            record.U8(1);
+        record.U16(1);
+        if (cellVersion >= 3)
+        {
+            record.U8(angles);
+            for (uint32_t a = 0; a < angles; ++a)
+                record.U8(a % 2);
+        }
     }
     record.U16(1).U8(0);
     return record;
@@ -340,6 +344,29 @@ TEST(PgcRecord, Version2HasNoCellCommandsAndNoStillTime)
     EXPECT_EQ(pgc.GetCell(0)->GetBlock(), d.blocks[1]);
     EXPECT_EQ(pgc.GetCell(0)->GetAngleCount(), 2);
     EXPECT_EQ(pgc.GetCell(0)->m_bSeamless, 1);
+}
+
+TEST(PgcRecord, OldCellListsOfMoreCellsThanProgramsLoadAtTheEndOfTheStream)
+{
+    // Entries before angle counts are five bytes: four cells in one program,
+    // with nothing after the record, are the whole of a valid older file.
+    for (uint8_t cellVersion : {1, 2})
+    {
+        SCOPED_TRACE(int(cellVersion));
+        IlvuDomain d;
+        const RecordBytes record = OldPgc(2, 1, 0x02, cellVersion, 0, 4);
+        CPgc pgc(1, nullptr);
+        auto reader = kxtest::ReaderOf(record);
+        kxtest::RecordingLog log;
+        ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
+        EXPECT_EQ(reader.GetTransferred(), record.Size());
+        ASSERT_EQ(pgc.GetCellCount(), 4u);
+        for (uint32_t c = 0; c < 4; ++c)
+        {
+            EXPECT_EQ(pgc.GetCell(c)->GetBlock(), d.blocks[1]);
+            EXPECT_EQ(pgc.GetCell(c)->GetAngleCount(), 2);
+        }
+    }
 }
 
 TEST(PgcRecord, Version1KeepsOnlyTheEnabledControls)

@@ -14,6 +14,7 @@
 #include "DVD/source/Menu.h"
 #include "DVD/source/PGC.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -208,7 +209,7 @@ public:
     bool WriteParentalTable(CDvdLog& log, BYTE* pDest, const CDvdObjectArray<CVts>& titleSets) const;
     static void WriteVtsAttributeTable(BYTE* pDest, const CDvdObjectArray<CVts>& titleSets);
     // The eight bytes of the POS code, most significant first.
-    void EncodePosCode(BYTE* pDest) const;
+    std::array<BYTE, 8> EncodePosCode() const;
 
     bool Store(CDvdLog& log, CProjectWriter& writer, CDvdProgress* pProgress);
     bool Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress);

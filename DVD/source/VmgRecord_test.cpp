@@ -95,6 +95,8 @@ TEST(VmgRecord, CurrentVersionLoadsEveryFieldAndStoresTheSameBytes)
     EXPECT_EQ(vmg.GetVolumeNumber(), 1);
     EXPECT_EQ(vmg.GetSide(), 1);
     EXPECT_EQ(vmg.GetPosCode(), 0x0102030405060708ull);
+    const std::array<BYTE, 8> posCode = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(vmg.EncodePosCode(), posCode);
     ASSERT_NE(vmg.GetFirstPlayPgc(), nullptr);
     EXPECT_EQ(vmg.GetFirstPlayPgc()->GetParent(), &vmg);
     ASSERT_EQ(vmg.GetTitles().GetEntryCount(), 2u);

@@ -246,10 +246,12 @@ void CVmg::WriteVtsAttributeTable(BYTE* pDest, const CDvdObjectArray<CVts>& titl
     }
 }
 
-void CVmg::EncodePosCode(BYTE* pDest) const
+std::array<BYTE, 8> CVmg::EncodePosCode() const
 {
+    std::array<BYTE, 8> code;
     for (int i = 0; i < 8; ++i)
-        pDest[i] = BYTE(m_nPosCode >> (56 - 8 * i));
+        code[i] = BYTE(m_nPosCode >> (56 - 8 * i));
+    return code;
 }
 
 uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, const CDvdObjectArray<CVts>& titleSets,
@@ -313,7 +315,8 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
     pMat[kSide] = m_nSide == 1 || m_nSide == 2 ? m_nSide : 1;
     PutBE16(pMat + kTitleSetCount, WORD(titleSets.GetSize()));
     memcpy(pMat + kProvider, kProviderId, strlen(kProviderId));
-    EncodePosCode(pMat + kPosCode);
+    const std::array<BYTE, 8> posCode = EncodePosCode();
+    memcpy(pMat + kPosCode, posCode.data(), posCode.size());
     const size_t nFirstPlay = GetFirstPlaySize(m_pFirstPlay.get());
     PutBE32(pMat + kVmgiMatLastByte, DWORD(kFirstPlayPgc + nFirstPlay - 1));
     if (m_pFirstPlay)

@@ -9,6 +9,7 @@
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/DvdProgress.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
@@ -259,8 +260,10 @@ void CButtonSegment::WriteHli(PciPacket& pci, DWORD dwPtmBase, bool bEndless) co
         {
             const CDvdButton* pButton = m_buttons[n];
             CButtonInfo info = pci.GetButtonInfo(g, int(n) + 1);
-            // Buttons beyond what the group count lays out have no slot.
-            if (!info.IsValid() || g >= int(pButton->GetGroupCount()))
+            // Buttons beyond what the group count lays out have no slot. A
+            // button keeps all its group entries, used or not: each is
+            // written where the first button's groups give it a slot.
+            if (!info.IsValid())
                 continue;
             const CButtonGroupEntry& entry = pButton->GetGroup(g);
             for (int d = 0; d < BTNDIR_COUNT; ++d)
@@ -304,7 +307,7 @@ void CButtonSegment::RemoveButton(int nIndex, bool bHideOnly)
             continue;
         CDvdButton* pOther = m_buttons[j];
         const int nj = int(j);
-        for (uint32_t g = 0; g < pRemoved->GetGroupCount() && g < pOther->GetGroupCount(); ++g)
+        for (uint32_t g = 0; g < pRemoved->GetGroupCount(); ++g)
         {
             const int32_t* R = pRemoved->GetGroup(int(g)).neighbours;
             int32_t* E = pOther->GetGroup(int(g)).neighbours;
@@ -327,8 +330,10 @@ void CButtonSegment::RemoveButton(int nIndex, bool bHideOnly)
         }
         if (!bHideOnly)
         {
-            // The later buttons move up one place.
-            for (uint32_t g = 0; g < pOther->GetGroupCount(); ++g)
+            // The later buttons move up one place: in the entries just
+            // rewired, and in those of the other button's own groups.
+            const uint32_t nGroups = std::max(pRemoved->GetGroupCount(), pOther->GetGroupCount());
+            for (uint32_t g = 0; g < nGroups; ++g)
                 for (int d = 0; d < BTNDIR_COUNT; ++d)
                     if (pOther->GetGroup(int(g)).neighbours[d] > x)
                         --pOther->GetGroup(int(g)).neighbours[d];

@@ -147,6 +147,45 @@ TEST(ButtonSegment, WriteHliGivesBackTheHighlight)
     EXPECT_EQ(written.GetHliEPtm(), 0xFFFFFFFFu);
 }
 
+TEST(ButtonSegment, EveryButtonWritesEachGroupTheHighlightLaysOut)
+{
+    // Button 1 lays out two groups; button 2 uses one, but its second entry,
+    // kept as the project stores it, still fills its slot of group 2.
+    auto segment = SegmentOf(2, 2);
+    segment->GetButton(1)->SetGroupCount(1);
+    CButtonGroupEntry& second = segment->GetButton(1)->GetGroup(1);
+    second.dwXStart = 10;
+    second.dwYStart = 10;
+    second.dwXEnd = 20;
+    second.dwYEnd = 20;
+    PciPacket written;
+    RowOfButtons(written, 2, 1000, 2);
+    segment->WriteHli(written, 1000, false);
+    const CButtonInfo slot = written.GetButtonInfo(1, 2);
+    ASSERT_TRUE(slot.IsValid());
+    EXPECT_EQ(slot.GetXStart(), 10);
+    EXPECT_EQ(slot.GetYStart(), 10);
+    EXPECT_EQ(slot.GetXEnd(), 20);
+    EXPECT_EQ(slot.GetYEnd(), 20);
+}
+
+TEST(ButtonSegment, RemovingAButtonRewiresEveryGroupItUses)
+{
+    // Button 1 uses two groups, button 2 one: button 2's second entry still
+    // points past the removed button and is rewired with it.
+    auto segment = SegmentOf(3, 2);
+    segment->GetButton(1)->SetGroupCount(1);
+    segment->RemoveButton(0, false);
+    ASSERT_EQ(segment->GetButtonCount(), 2u);
+    // Left takes the removed button's left (button 3), right moves down with
+    // button 3, up and down stay on itself.
+    const CButtonGroupEntry& entry = segment->GetButton(0)->GetGroup(1); // was button 2
+    EXPECT_EQ(entry.neighbours[BTNDIR_LEFT], 1);
+    EXPECT_EQ(entry.neighbours[BTNDIR_RIGHT], 1);
+    EXPECT_EQ(entry.neighbours[BTNDIR_UP], 0);
+    EXPECT_EQ(entry.neighbours[BTNDIR_DOWN], 0);
+}
+
 TEST(ButtonSegment, CopyIsDeep)
 {
     auto segment = SegmentOf(3);

@@ -19,17 +19,22 @@ CWorkerThread::~CWorkerThread()
 
 bool CWorkerThread::Start()
 {
+    // An earlier run may have taken the signal of messages it left in the
+    // queue; the new run must see them without waiting for another one. The
+    // queue is looked at before the thread lock is taken, so that no two of
+    // the base's locks are ever held together; only ClearMessages can empty
+    // it meanwhile, and a signal left without a message costs one empty look.
+    bool bQueued;
+    {
+        kx::ScopedLock queue(m_queueLock);
+        bQueued = !m_queue.empty();
+    }
     kx::ScopedLock guard(m_threadLock);
     if (m_thread.load() != nullptr)
         return false;
     m_bAccepting = true;
-    {
-        // An earlier run may have taken the signal of messages it left in the
-        // queue; the new run must see them without waiting for another one.
-        kx::ScopedLock queue(m_queueLock);
-        if (!m_queue.empty())
-            m_messageAvailable.Set();
-    }
+    if (bQueued)
+        m_messageAvailable.Set();
     auto thread = std::make_unique<kx::PlatformThread>();
     if (!thread->Start(
             [this]
