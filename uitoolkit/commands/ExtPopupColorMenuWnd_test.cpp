@@ -259,8 +259,9 @@ TEST_F(PopupColorMenuTest, ButtonsNotifyTheCommandTargetWhenNoWindowIsSet)
         bool bPassOn = false;
         EXPECT_TRUE(pMenu->OnMouseMove(0, rcButton.CenterPoint(), bPassOn));
         EXPECT_TRUE(pMenu->OnMouseClick(WM_LBUTTONUP, rcButton.CenterPoint(), bPassOn));
+        // The menu closes through its queue, which a busy machine delivers late.
+        EXPECT_TRUE(kxgui::PumpUntil([] { return !IsPopupTrackingActive(); })) << "the menu to close";
         kxgui::PumpUntilIdle();
-        EXPECT_FALSE(IsPopupTrackingActive());
         EXPECT_EQ(clrResult, c.Result);
         const Notice* pNotice = m_pFrame->Last(c.Message);
         ASSERT_NE(pNotice, nullptr) << c.Custom;
