@@ -229,7 +229,7 @@ bool CExtPaintManager::DockMarkerBase::CreateMarkerWindows(LPARAM lOwnerParam, C
             arrWnds.Add(pWnd);
         else
         {
-            delete pWnd; // it owns the handles it was given
+            delete pWnd; // it owns the handles it was given, and a failed window leaves it to us
             bAllCreated = false;
         }
     }
