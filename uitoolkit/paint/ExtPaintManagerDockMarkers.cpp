@@ -309,7 +309,7 @@ CExtPaintManager::DockMarkerBase* CExtPaintManager::CreateDockMarker()
 
 bool CExtPaintManager::CreateDockMarkerWindows(LPARAM lOwnerParam, int nKind, RECT rc, CExtDockMarkerWndArray& arrWnds)
 {
-    CExtDynDockMarkerWnd::DestroyMarkers(arrWnds, false);
+    CExtDynDockMarkerWnd::DestroyMarkers(arrWnds, true);
     DockMarkerBase markers;
     if (!markers.Create(false, nKind, rc))
         return false;
