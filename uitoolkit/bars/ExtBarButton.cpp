@@ -96,7 +96,8 @@ bool CExtBarButton::IsForceHorzLayout() const
 
 void CExtBarButton::SetEmbeddedCtrl(CWnd* pCtrl, bool bNotOwned)
 {
-    if (m_pCtrl != nullptr)
+    // The control it already holds stays as it is, only its ownership follows.
+    if (m_pCtrl != nullptr && m_pCtrl != pCtrl)
     {
         if (::IsWindow(m_pCtrl->GetSafeHwnd()))
             m_pCtrl->DestroyWindow();
@@ -107,7 +108,7 @@ void CExtBarButton::SetEmbeddedCtrl(CWnd* pCtrl, bool bNotOwned)
     SetFlagA(FlagACtrlNotOwned, bNotOwned);
 }
 
-void CExtBarButton::SetStyle(UINT nStyle)
+void CExtBarButton::SetStyle(DWORD nStyle)
 {
     m_nStyle = nStyle;
     if ((nStyle & TBBS_PRESSED) == 0)
@@ -199,7 +200,8 @@ CRect CExtBarButton::GetDropDownRect() const
 
 void CExtBarButton::SetMenu(HMENU hMenu, bool bFirstSubmenu, bool bOwnMenu)
 {
-    if (m_hMenu != nullptr && (m_nFlagsB & FlagBOwnMenu) != 0 && ::IsMenu(m_hMenu))
+    // Given again, the menu it holds is kept rather than left dead in its place.
+    if (m_hMenu != nullptr && m_hMenu != hMenu && (m_nFlagsB & FlagBOwnMenu) != 0 && ::IsMenu(m_hMenu))
         ::DestroyMenu(m_hMenu);
     m_hMenu = hMenu;
     if (hMenu == nullptr)
@@ -252,9 +254,11 @@ void CExtBarButton::MeasureFace(CDC* pDC, kxtoolbar::ButtonFace& face) const
 {
     face.bArrowPart = CanTrackMenu(false) && m_pBar != nullptr && !m_pBar->IsKindOf(RUNTIME_CLASS(CExtMenuControlBar));
     face.bSeparator = IsSeparator();
+    // A separator's id 0 names no command: what measures it as a command
+    // (a slider with id 0) keeps the size it was offered.
+    face.bRegistered = !face.bSeparator && FindCmdItem(m_nEffectiveCmdID) != nullptr;
     if (face.bSeparator)
         return;
-    face.bRegistered = FindCmdItem(m_nEffectiveCmdID) != nullptr;
     if (const CExtCmdIcon* pIcon = GetCmdIcon(); pIcon != nullptr && !pIcon->IsEmpty())
         face.sizeIcon = pIcon->GetSize();
     face.bLargeIcons = BarUsesLargeIcons();
@@ -405,7 +409,7 @@ void CExtBarButton::OnHoverChanged(CPoint point, bool bOn, bool& bSuspendTips)
                        IsKindOf(RUNTIME_CLASS(CExtBarContentExpandButton)) || static_cast<int>(m_nCmdID) <= 0;
     ShowStatusText(bIdle ? AFX_IDS_IDLEMESSAGE : m_nEffectiveCmdID);
     if (!IsCtrlWindowVisible())
-        m_pBar->CExtMouseCaptureSink::SetCapture(hWndBar);
+        static_cast<CExtMouseCaptureSink*>(m_pBar)->SetCapture(hWndBar);
 }
 
 void CExtBarButton::OnMouseClick(CPoint point, bool bDown)

@@ -251,7 +251,12 @@ bool CExtBarSliderButton::MovePosition(UINT nPos)
 void CExtBarSliderButton::OnMouseClick(CPoint point, bool bDown)
 {
     CExtBarButton::OnMouseClick(point, bDown);
-    if (m_pBar == nullptr || !::IsWindow(m_pBar->GetSafeHwnd()) || CExtControlBar::IsFrameHelpMode(m_pBar))
+    if (m_pBar == nullptr || !::IsWindow(m_pBar->GetSafeHwnd()))
+        return;
+    // Only the bar's own docking frame's help mode stops the press: a
+    // frame around it in help mode leaves the slider to track.
+    const CFrameWnd* pFrame = CExtDockBar::GetBarDockingFrame(m_pBar);
+    if (pFrame != nullptr && pFrame->m_bHelpMode)
         return;
     m_nPressedPart = m_nTrackedPart = -1;
     if (!bDown || GetScrollableRange() == 0)
@@ -275,7 +280,7 @@ void CExtBarSliderButton::OnMouseClick(CPoint point, bool bDown)
 void CExtBarSliderButton::TrackPressedPart(CPoint ptPress, UINT nStep)
 {
     const HWND hWndBar = m_pBar->GetSafeHwnd();
-    m_pBar->CExtMouseCaptureSink::SetCapture(hWndBar);
+    static_cast<CExtMouseCaptureSink*>(m_pBar)->SetCapture(hWndBar);
     const bool bTimer = nStep != 0 && ::SetTimer(hWndBar, kStepTimerID, kStepPeriod, nullptr) != 0;
     const bool bHorz = IsHorzSlider();
     const UINT nPressPos = GetScrollPos();

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace bar_slider_button_test
@@ -227,6 +228,142 @@ TEST_F(ExtBarSliderButtonTest, MeasuresAndLaysOutItsParts)
     EXPECT_EQ(loose.SetScrollTotalRange(5), 11u);
     EXPECT_EQ(loose.GetScrollPos(), 5u);
     EXPECT_EQ(loose.GetPartRect(SliderPartCount), CRect(0, 0, 0, 0));
+}
+
+TEST_F(ExtBarSliderButtonTest, ASeparatorSliderKeepsTheSizeItIsOffered)
+{
+    CExtBarSliderButton inBar(&Bar(), 0);
+    std::unique_ptr<CObject> pMade(RUNTIME_CLASS(CExtBarSliderButton)->CreateObject());
+    auto* pDynamic = dynamic_cast<CExtBarSliderButton*>(pMade.get());
+    ASSERT_NE(pDynamic, nullptr);
+    CClientDC dc(&Bar());
+    EXPECT_EQ(inBar.MeasureButton(&dc, CSize(23, 22), true), CSize(23, 22));
+    EXPECT_EQ(pDynamic->MeasureButton(&dc, CSize(23, 22), true), CSize(23, 22));
+}
+
+// A tool bar that counts the captures asked of it.
+class CCapturingToolBar : public CExtToolControlBar
+{
+public:
+    HWND SetCapture(HWND hWnd) override
+    {
+        ++m_nCaptures;
+        return CExtMouseCaptureSink::SetCapture(hWnd);
+    }
+    int m_nCaptures = 0;
+};
+
+class CInnerFrame : public CFrameWnd
+{
+protected:
+    void PostNcDestroy() override {}
+};
+
+// A frame inside the periphery frame with docking of its own, and in it a
+// capture-counting tool bar with a scroll-bar slider at 30 of 100.
+struct CInnerSliderStage
+{
+    CInnerFrame inner;
+    CCapturingToolBar bar;
+    CExtBarSliderButton* pScroll = nullptr;
+
+    bool Create(CFrameWnd* pOuter)
+    {
+        if (!inner.Create(nullptr, "inner", WS_CHILD | WS_VISIBLE, CRect(10, 120, 560, 300), pOuter) ||
+            !CExtControlBar::EnableFrameDocking(&inner) ||
+            !bar.Create("Inner sliders", &inner, kIdToolBar + 10,
+                        WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC) ||
+            !bar.LoadToolBarResource(128) || !bar.SetButtons(nullptr, 0))
+            return false;
+        bar.SetOwner(pOuter);
+        bar.EnableDocking(CBRS_ALIGN_ANY);
+        pScroll = new CExtBarSliderButton(&bar, kNoFace);
+        if (!bar.InsertSpecButton(-1, pScroll, false))
+            return false;
+        pScroll->SetScrollButtonExtentHorz(12);
+        pScroll->SetScrollTotalRange(100);
+        pScroll->SetScrollPageSize(10);
+        pScroll->SetScrollPos(30);
+        inner.DockControlBar(&bar, AFX_IDW_DOCKBAR_TOP);
+        inner.RecalcLayout();
+        bar.ArrangeButtons();
+        kxgui::PumpUntilIdle();
+        return CExtDockBar::GetBarDockingFrame(&bar) == &inner;
+    }
+    ~CInnerSliderStage()
+    {
+        bar.DestroyWindow();
+        inner.DestroyWindow();
+        kxgui::PumpUntilIdle();
+    }
+    // Holds the left button on the forward arrow and lets it go at the
+    // third tick of the repeat timer, or the first one after 400; what
+    // onTick records at each tick.
+    void HoldForwardArrow(const std::function<void(int nTick)>& onTick)
+    {
+        const HWND hWndBar = bar.m_hWnd;
+        bool bReleased = false;
+        CTickScript script(
+            [&](int nTick)
+            {
+                onTick(nTick);
+                if (!bReleased && (nTick == 2 || nTick == 400))
+                {
+                    kxgui::InputScript().ButtonUp().Send();
+                    bReleased = true;
+                }
+            });
+        ASSERT_TRUE(script.IsHooked());
+        kxgui::InputScript()
+            .MoveTo(hWndBar, pScroll->GetPartRect(SliderPartArrowForward).CenterPoint())
+            .ButtonDown()
+            .Send();
+        kxgui::PumpUntilIdle();
+        if (!bReleased)
+        {
+            kxgui::InputScript().ButtonUp().Send();
+            kxgui::PumpUntilIdle();
+        }
+    }
+};
+
+TEST_F(ExtBarSliderButtonTest, OnlyTheBarsOwnFrameInHelpModeStopsAPress)
+{
+    CInnerSliderStage stage;
+    ASSERT_TRUE(stage.Create(s_pFrame));
+    s_pFrame->m_bHelpMode = TRUE;
+    stage.HoldForwardArrow([](int) {});
+    s_pFrame->m_bHelpMode = FALSE;
+    EXPECT_GT(stage.pScroll->GetScrollPos(), 30u) << "a frame around the bar's own in help mode";
+
+    stage.pScroll->SetScrollPos(30);
+    stage.inner.m_bHelpMode = TRUE;
+    stage.pScroll->OnMouseClick(stage.pScroll->GetPartRect(SliderPartArrowForward).CenterPoint(), true);
+    stage.inner.m_bHelpMode = FALSE;
+    EXPECT_EQ(stage.pScroll->GetScrollPos(), 30u);
+    EXPECT_EQ(stage.pScroll->GetPressedPart(), -1);
+}
+
+TEST_F(ExtBarSliderButtonTest, APressCapturesTheMouseThroughTheBarsOwnCapture)
+{
+    CInnerSliderStage stage;
+    ASSERT_TRUE(stage.Create(s_pFrame));
+    const CPoint ptArrow = stage.pScroll->GetPartRect(SliderPartArrowForward).CenterPoint();
+    kxgui::InputScript().MoveTo(stage.bar.m_hWnd, ptArrow).Send();
+    kxgui::PumpUntilIdle();
+    const int nAtRest = stage.bar.m_nCaptures;
+    int nAtFirstTick = -1;
+    HWND hCaptureAtFirstTick = nullptr;
+    stage.HoldForwardArrow(
+        [&](int nTick)
+        {
+            if (nTick != 0)
+                return;
+            nAtFirstTick = stage.bar.m_nCaptures;
+            hCaptureAtFirstTick = ::GetCapture();
+        });
+    EXPECT_EQ(nAtFirstTick, nAtRest + 1);
+    EXPECT_EQ(hCaptureAtFirstTick, stage.bar.m_hWnd);
 }
 
 // A subclass that answers its own extents and range through the getters.

@@ -207,8 +207,8 @@ public:
     BYTE GetDocFlags() const { return m_nDocFlags; }
 
     UINT GetStyle() const override { return CExtBarButton::GetStyle() & ~TBBS_DISABLED; }
-    void SetStyle(UINT nStyle) override { CExtBarButton::SetStyle(nStyle & ~TBBS_DISABLED); }
-    void ModifyStyle(UINT nAdd, UINT nRemove = 0) override
+    void SetStyle(DWORD nStyle) override { CExtBarButton::SetStyle(nStyle & ~TBBS_DISABLED); }
+    void ModifyStyle(DWORD nAdd, DWORD nRemove = 0) override
     {
         CExtBarButton::ModifyStyle(nAdd & ~TBBS_DISABLED, nRemove | TBBS_DISABLED);
     }

@@ -180,6 +180,13 @@ bool CExtToolControlBar::InsertSpecButton(int nPos, CExtBarButton* pButton, bool
         delete pButton;
         return false;
     }
+    // the framework's arrays report a failed growth in their own way
+    catch (CMemoryException* e)
+    {
+        e->Delete();
+        delete pButton;
+        return false;
+    }
     if (bRecalcLayout)
         RequestFrameRecalcLayout();
     return true;

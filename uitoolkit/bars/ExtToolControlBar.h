@@ -58,8 +58,8 @@ public:
     virtual CWnd* GetEmbeddedCtrl() const { return m_pCtrl; }
     virtual void SetEmbeddedCtrl(CWnd* pCtrl, bool bNotOwned = false);
     virtual UINT GetStyle() const { return m_nStyle; }
-    virtual void SetStyle(UINT nStyle);
-    virtual void ModifyStyle(UINT nAdd, UINT nRemove = 0) { SetStyle((m_nStyle | nAdd) & ~nRemove); }
+    virtual void SetStyle(DWORD nStyle);
+    virtual void ModifyStyle(DWORD nAdd, DWORD nRemove = 0) { SetStyle((m_nStyle | nAdd) & ~nRemove); }
     virtual void SetMenuTracked() { m_nFlagsB |= FlagBMenuTracked; }
     virtual void ClearMenuTracked() { m_nFlagsB &= static_cast<BYTE>(~FlagBMenuTracked); }
     virtual bool IsMenuTracked() const { return (m_nFlagsB & FlagBMenuTracked) != 0; }

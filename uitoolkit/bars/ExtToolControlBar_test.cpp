@@ -22,7 +22,9 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <limits>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace tool_control_bar_test
@@ -158,6 +160,11 @@ protected:
     int m_nAnimation = 0;
 };
 
+// A button's style takes the system's own type, which a derived button's
+// overrides name.
+static_assert(std::is_same_v<decltype(&CExtBarButton::SetStyle), void (CExtBarButton::*)(DWORD)>);
+static_assert(std::is_same_v<decltype(&CExtBarButton::ModifyStyle), void (CExtBarButton::*)(DWORD, DWORD)>);
+
 TEST(ExtBarButton, StyleAndIdRules)
 {
     CExtBarButton button(nullptr, 0, 0);
@@ -235,6 +242,85 @@ TEST_F(ExtToolControlBarTest, ButtonArray)
     EXPECT_EQ(m_bar.GetButtonsCount(), 4);
     EXPECT_EQ(m_bar.GetButton(9), nullptr);
     EXPECT_EQ(m_bar.GetButtonStyle(9), 0u);
+}
+
+// A bar whose button array the test reaches.
+class CArrayBar : public CExtToolControlBar
+{
+public:
+    using CExtToolControlBar::m_arrButtons;
+};
+
+TEST_F(ExtToolControlBarTest, AButtonArrayThatCannotGrowRefusesTheInsertion)
+{
+    CArrayBar bar;
+    CreateDocked(bar, "Full", kIdBar + 1);
+    const int nCount = bar.GetButtonsCount();
+    std::vector<CExtBarButton*> arrBefore;
+    for (int i = 0; i < nCount; ++i)
+        arrBefore.push_back(bar.GetButton(i));
+    // the next growth asks for more than can be allocated
+    bar.m_arrButtons.FreeExtra();
+    bar.m_arrButtons.SetSize(nCount, std::numeric_limits<INT_PTR>::max() / 2);
+    bool bInserted = true;
+    EXPECT_NO_THROW(bInserted = bar.InsertButton(0, kHelp, false));
+    EXPECT_FALSE(bInserted);
+    ASSERT_EQ(bar.GetButtonsCount(), nCount);
+    for (int i = 0; i < nCount; ++i)
+        EXPECT_EQ(bar.GetButton(i), arrBefore[static_cast<size_t>(i)]) << i;
+    bar.m_arrButtons.SetSize(nCount, 0);
+    EXPECT_TRUE(bar.InsertButton(0, kHelp, false));
+}
+
+TEST_F(ExtToolControlBarTest, TheControlOrMenuAButtonHoldsIsKeptWhenGivenAgain)
+{
+    LoadAndDock();
+    auto* pButton = new CExtBarButton(&m_bar, kBold, 0);
+    HMENU hMenu = ::CreatePopupMenu();
+    ASSERT_TRUE(::AppendMenuA(hMenu, MF_STRING, kPrint, "Print"));
+    pButton->SetMenu(hMenu, false, true);
+    pButton->SetMenu(hMenu, false, true);
+    EXPECT_TRUE(::IsMenu(hMenu));
+    EXPECT_EQ(pButton->GetMenu(), hMenu);
+
+    auto* pEdit = new CEdit;
+    ASSERT_TRUE(pEdit->Create(WS_CHILD | WS_BORDER, CRect(0, 0, 60, 20), &m_bar, 0x7450));
+    const HWND hEdit = pEdit->m_hWnd;
+    pButton->SetEmbeddedCtrl(pEdit, false);
+    pButton->SetEmbeddedCtrl(pEdit, false);
+    EXPECT_EQ(pButton->GetEmbeddedCtrl(), pEdit);
+    // a freed control would be freed again below
+    ASSERT_TRUE(::IsWindow(hEdit)) << "the control given again was destroyed";
+    pButton->SetEmbeddedCtrl(nullptr, false);
+    EXPECT_FALSE(::IsWindow(hEdit));
+    delete pButton;
+    EXPECT_FALSE(::IsMenu(hMenu)) << "the button owns the menu";
+}
+
+// A tool bar that counts the captures asked of it.
+class CCapturingBar : public CExtToolControlBar
+{
+public:
+    HWND SetCapture(HWND hWnd) override
+    {
+        ++m_nCaptures;
+        return CExtMouseCaptureSink::SetCapture(hWnd);
+    }
+    int m_nCaptures = 0;
+};
+
+TEST_F(ExtToolControlBarTest, HoverCapturesTheMouseThroughTheBarsOwnCapture)
+{
+    CCapturingBar bar;
+    CreateDocked(bar, "Capturing", kIdBar + 2);
+    CExtBarButton* pButton = bar.GetButton(0);
+    ASSERT_FALSE(pButton->IsSeparator());
+    bool bSuspendTips = false;
+    pButton->OnHoverChanged(pButton->GetRect().CenterPoint(), true, bSuspendTips);
+    EXPECT_EQ(bar.m_nCaptures, 1);
+    EXPECT_EQ(::GetCapture(), bar.m_hWnd);
+    pButton->OnHoverChanged(pButton->GetRect().CenterPoint(), false, bSuspendTips);
+    ::ReleaseCapture();
 }
 
 // A bar with its own button factory, help hit test and minimal size, each

@@ -1314,7 +1314,10 @@ public:
     int m_nAlpha = 100;
 
 protected:
-    bool m_bDeleting = false; // the destructor destroys the window
+    // Only a window made to its end frees its object with it: one that
+    // failed while the constructor ran is still the creator's to delete,
+    // and the destructor destroys the window itself.
+    bool m_bDeletesItself = false;
 };
 
 // The translucent picture of where a marker would put the dragged pane.

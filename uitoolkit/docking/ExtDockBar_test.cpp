@@ -9,6 +9,7 @@
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -526,6 +528,98 @@ TEST_F(ExtDockBarTest, ACircleOrContainerWhoseDockBarCannotBeMadeFailsSoundly)
     ASSERT_TRUE(pTwo->DockBeside(50, pOne, AFX_IDW_DOCKBAR_LEFT, true));
     Layout();
     EXPECT_TRUE(pOne->m_pDockBar->GetParent()->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    EXPECT_TRUE(ProcessHeapsAreSound());
+}
+
+// Whether making something failed with the framework's resource exception.
+bool ThrowsResourceException(const std::function<void()>& fnMake)
+{
+    try
+    {
+        fnMake();
+    }
+    catch (CResourceException* e)
+    {
+        e->Delete();
+        return true;
+    }
+    return false;
+}
+
+// Each window class of the toolkit whose object deletes itself with its
+// window, refused while the object is made: the failure is reported and the
+// object freed once, by itself or by its maker.
+TEST_F(ExtDockBarTest, EverySelfDeletingWindowThatCannotBeMadeIsFreedOnce)
+{
+    // the markers' shared owner is made before its class is refused
+    CExtDockMarkerWndArray arrMarkers;
+    ASSERT_TRUE(g_PaintManager->CreateDockMarkerWindows(0, 5, CRect(0, 0, 400, 300), arrMarkers));
+    CExtDynDockMarkerWnd::DestroyMarkers(arrMarkers, false);
+    const CString sFloatingFrameClass =
+        AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1));
+    const auto container = [this]
+    { return !(new CExtDynControlBar)->Create("", &m_frame, AFX_IDW_DOCKBAR_TOP, WS_CHILD | CBRS_ALIGN_TOP); };
+    const auto tabbedContainer = [this]
+    { return !(new CExtDynTabControlBar)->Create("", &m_frame, AFX_IDW_DOCKBAR_TOP, WS_CHILD | CBRS_ALIGN_TOP); };
+    const auto floatingFrame = [this]
+    { return ThrowsResourceException([this] { m_frame.CreateFloatingFrame(CBRS_ALIGN_TOP); }); };
+    const auto autoHideAreas = [this] { return !CExtControlBar::InstallAutoHideAreas(&m_frame); };
+    const struct
+    {
+        const char* pszWhat;
+        CString sClass;
+        int nRefusals;
+        std::function<bool()> fnFails;
+    } cases[] = {
+        {"marker windows", "Quorbis-DynDockMarker", 4,
+         [&]
+         {
+             return !g_PaintManager->CreateDockMarkerWindows(0, 5, CRect(0, 0, 400, 300), arrMarkers) &&
+                    arrMarkers.GetSize() == 0;
+         }},
+        {"outer dock bar", "Quorbis-DockBar", 1,
+         []
+         {
+             CTestDockFrame frame(CTestDockFrame::Kind::PlainFrame);
+             const bool bFails =
+                 frame.CreateTestFrame(CRect(20, 20, 400, 300)) && !CExtControlBar::EnableFrameDocking(&frame);
+             frame.DestroyWindow();
+             return bFails;
+         }},
+        {"circle dock bar", "Quorbis-DockBar", 1,
+         [this] { return ThrowsResourceException([this] { Outer(AFX_IDW_DOCKBAR_TOP)->GetCircleDockBar(1); }); }},
+        {"container's nested dock bar", "Quorbis-DockBar", 1, container},
+        {"tabbed container's nested dock bar", "Quorbis-DockBar", 1, tabbedContainer},
+        {"container", "Quorbis-ControlBar", 1, container},
+        {"tabbed container", "Quorbis-ControlBar", 1, tabbedContainer},
+        {"floating frame's dock bar", "Quorbis-DockBar", 1, floatingFrame},
+        {"floating frame", sFloatingFrameClass, 1, floatingFrame},
+        {"auto-hide slider", "Quorbis-AutohideSlider", 1, autoHideAreas},
+        {"auto-hide strip", "Quorbis-TabWindow", 1, autoHideAreas},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhat);
+        {
+            CRefusedWindowClass refused(c.sClass);
+            ASSERT_TRUE(refused.IsHooked());
+            EXPECT_TRUE(c.fnFails());
+            EXPECT_EQ(refused.Refusals(), c.nRefusals);
+        }
+        kxgui::PumpUntilIdle();
+        EXPECT_TRUE(ProcessHeapsAreSound());
+    }
+    // with every class made again, the frame docks and floats as before
+    CExtControlBar* pOne = NewPane();
+    CExtControlBar* pTwo = NewPane();
+    Circle(1, AFX_IDW_DOCKBAR_TOP)->DockControlBar(pOne, nullptr);
+    Layout();
+    ASSERT_TRUE(pTwo->DockBeside(50, pOne, AFX_IDW_DOCKBAR_LEFT, true));
+    Layout();
+    EXPECT_TRUE(pOne->m_pDockBar->GetParent()->IsKindOf(RUNTIME_CLASS(CExtDynControlBar)));
+    EXPECT_TRUE(pTwo->FloatAt(300, 300, CBRS_ALIGN_TOP));
+    Layout();
+    EXPECT_TRUE(pTwo->IsFloating());
     EXPECT_TRUE(ProcessHeapsAreSound());
 }
 

@@ -206,6 +206,7 @@ CExtDynDockMarkerWnd::CExtDynDockMarkerWnd(HWND hWndTarget, int nKind, HBITMAP h
     if (pOwner == nullptr || !CreateEx(WS_EX_TOPMOST, kMarkerClass, "", WS_POPUP, nLeft, nTop, nRight - nLeft,
                                        nBottom - nTop, pOwner->m_hWnd, nullptr))
         return;
+    m_bDeletesItself = true;
     if (m_rgn.GetSafeHandle() != nullptr && ::SetWindowRgn(m_hWnd, m_rgn, FALSE))
         m_rgn.Detach(); // the window owns the region now
     SetTimer(kHoverTimer, 50, nullptr);
@@ -214,7 +215,7 @@ CExtDynDockMarkerWnd::CExtDynDockMarkerWnd(HWND hWndTarget, int nKind, HBITMAP h
 CExtDynDockMarkerWnd::~CExtDynDockMarkerWnd()
 {
     ShowHighlight(false);
-    m_bDeleting = true;
+    m_bDeletesItself = false;
     if (m_hWnd != nullptr)
         DestroyWindow();
 }
@@ -240,7 +241,7 @@ void CExtDynDockMarkerWnd::PostNcDestroy()
         for (INT_PTR i = pArr->GetSize() - 1; i >= 0; --i)
             if ((*pArr)[i] == this)
                 pArr->RemoveAt(i);
-    if (!m_bDeleting)
+    if (m_bDeletesItself)
         delete this;
 }
 

@@ -273,6 +273,30 @@ TEST_F(ExtDockMarkerWndTest, MarkersFadeInFourStepsAndDieAfterTheFade)
     ExtTestHooks().nScreenBitsPerPixel = 0;
 }
 
+TEST_F(ExtDockMarkerWndTest, ANewSetLetsTheShownMarkersOfTheArrayFadeOut)
+{
+    ExtTestHooks().nScreenBitsPerPixel = 32;
+    g_PaintManager.SetLayeredWindowAttributesFn = RecordLayeredAlpha;
+    ASSERT_TRUE(CExtDynDockMarkerWnd::CanFade());
+    CExtDockMarkerWndArray arr;
+    ASSERT_TRUE(g_PaintManager->CreateDockMarkerWindows(0, 5, CRect(100, 100, 500, 400), arr));
+    CExtDynDockMarkerWnd::ShowMarkers(arr, true, false);
+    CExtDynDockMarkerWnd* pOld = arr[0];
+    const HWND hOld = pOld->m_hWnd;
+    ASSERT_TRUE(pOld->IsWindowVisible());
+
+    ASSERT_TRUE(g_PaintManager->CreateDockMarkerWindows(0, 5, CRect(100, 100, 500, 400), arr));
+    ASSERT_TRUE(::IsWindow(hOld));
+    EXPECT_TRUE(pOld->IsFading());
+    EXPECT_NE(pOld->m_nFlags & CExtDynDockMarkerWnd::FlagDestroyAfterFade, 0);
+    ASSERT_EQ(arr.GetSize(), 4);
+    for (INT_PTR i = 0; i < arr.GetSize(); ++i)
+        EXPECT_NE(arr[i]->m_hWnd, hOld) << i;
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(hOld); })) << "the old marker's end after its fade";
+    CExtDynDockMarkerWnd::DestroyMarkers(arr, false);
+    ExtTestHooks().nScreenBitsPerPixel = 0;
+}
+
 TEST_F(ExtDockMarkerWndTest, AVanishedTargetHidesItsMarkers)
 {
     // without a drag the markers hide and post nothing

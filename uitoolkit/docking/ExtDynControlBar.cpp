@@ -50,6 +50,13 @@ bool IsLiveWindow(CWnd* pWnd)
     return pWnd != nullptr && pWnd->m_hWnd != nullptr && ::IsWindow(pWnd->m_hWnd);
 }
 
+// Whether the object that had this window still has it, asked without
+// reaching the object, which may be gone with the window.
+bool StillHasWindow(const CWnd* pWnd, HWND hWnd)
+{
+    return hWnd != nullptr && ::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == pWnd;
+}
+
 // The extents of the layout's panes across and along their rows.
 kxdock::ContainerRows PaneRows(const CExtDockDynBar::RowLayout_t& layout, bool bHorz)
 {
@@ -286,6 +293,12 @@ void CExtDockDynBar::DissolveContainer(CControlBar* pPane)
     if (bInFloatingFrame)
         pParentFrame->m_nIdleFlags |= CFrameWnd::idleLayout | CFrameWnd::idleNotify;
     const int nPos = pHolding->FindBar(pContainer);
+    // Taking an emptied container out of a floating frame's dock bar may
+    // end the frame, and with it the container, this dock bar and the
+    // holding dock bar: from there on only their handles are asked.
+    const HWND hContainer = pContainer->m_hWnd;
+    const HWND hNested = m_hWnd;
+    const HWND hHolding = pHolding->m_hWnd;
     if (pPane != nullptr)
     {
         if (nPos <= 0)
@@ -308,21 +321,20 @@ void CExtDockDynBar::DissolveContainer(CControlBar* pPane)
         m_arrBars.Add(nullptr);
         pPane->SetParent(pHolding);
     }
-    else if (nPos > 0)
-        pHolding->CDockBar::RemoveControlBar(pContainer, -1, -1);
     pContainer->m_pDockBar = nullptr;
     if (pDockSite != nullptr)
         pDockSite->RemoveControlBar(this);
-    const HWND hNested = m_hWnd;
+    if (pPane == nullptr && nPos > 0)
+        pHolding->CDockBar::RemoveControlBar(pContainer, -1, -1);
     // The container and this dock bar delete themselves with their windows.
-    if (IsLiveWindow(pContainer))
+    if (StillHasWindow(pContainer, hContainer))
         pContainer->DestroyWindow();
     if (!bInFloatingFrame && pDockSite != nullptr)
         pDockSite->DelayRecalcLayout();
     // An emptied container only frees room, which the frame's layout hands
     // out; a pane in a container's place may hold containers of its own.
     const bool bHolderLayout = pPane != nullptr || ::IsWindow(hNested);
-    if (bHolderLayout && IsLiveWindow(pHolding) && pHolding->IsKindOf(RUNTIME_CLASS(CExtDockBar)))
+    if (bHolderLayout && StillHasWindow(pHolding, hHolding) && pHolding->IsKindOf(RUNTIME_CLASS(CExtDockBar)))
         static_cast<CExtDockBar*>(pHolding)->UpdateNestedLayout();
 }
 

@@ -76,6 +76,53 @@ CRect WindowRect(const CWnd* pWnd)
     return rc;
 }
 
+// A nested dock bar and a container whose windows' end leaves the objects
+// to the test, marked: what is written into them afterwards shows, where a
+// freed object would hide it.
+class CKeptNestedDockBar : public CExtDockDynBar
+{
+public:
+    CKeptNestedDockBar() : CExtDockDynBar(0) {}
+    bool m_bGone = false;
+
+protected:
+    void PostNcDestroy() override { m_bGone = true; }
+};
+
+class CKeptContainer : public CExtDynControlBar
+{
+public:
+    static CDockBar* GoneMark() { return reinterpret_cast<CDockBar*>(static_cast<UINT_PTR>(0x60)); }
+    CExtDockDynBar* CreateNestedDockBar() override { return new CKeptNestedDockBar; }
+    bool m_bGone = false;
+
+protected:
+    void PostNcDestroy() override
+    {
+        m_bGone = true;
+        m_pDockBar = GoneMark();
+    }
+};
+
+// The test frame, giving the docking code kept containers when asked to.
+class CContainerFrame : public CTestDockFrame
+{
+public:
+    CContainerFrame() : CTestDockFrame(CTestDockFrame::Kind::PlainFrame) {}
+    bool m_bKeptContainers = false;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == CExtControlBar::g_nMsgCreateDynBar && m_bKeptContainers)
+        {
+            *reinterpret_cast<CExtDynControlBar**>(wParam) = new CKeptContainer;
+            return 0;
+        }
+        return CTestDockFrame::WindowProc(message, wParam, lParam);
+    }
+};
+
 class ExtDynControlBarTest : public ::testing::Test
 {
 protected:
@@ -115,7 +162,7 @@ protected:
                    : nullptr;
     }
 
-    CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};
+    CContainerFrame m_frame;
     CExtControlBar m_panes[3];
 };
 
@@ -190,6 +237,46 @@ TEST_F(ExtDynControlBarTest, AContainerLeftWithAPlainControlBarPutsItInItsPlace)
     EXPECT_EQ(plain.m_nMistakenCalls, 0) << "a pane's operation was called on it";
     EXPECT_TRUE(plain.IsRoomUntouched()) << "a pane's field was written into it";
     plain.DestroyWindow();
+}
+
+TEST_F(ExtDynControlBarTest, AnEmptiedContainerThatEndsItsFloatingFrameIsNotReachedAfterwards)
+{
+    m_frame.m_bKeptContainers = true;
+    CExtControlBar& x = m_panes[0];
+    CExtControlBar& y = m_panes[1];
+    ASSERT_TRUE(x.FloatAt(200, 150, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(y.DockBeside(50, &x, AFX_IDW_DOCKBAR_TOP, true));
+    kxgui::PumpUntilIdle();
+    auto* pA = dynamic_cast<CKeptContainer*>(ContainerOf(x));
+    ASSERT_NE(pA, nullptr);
+    ASSERT_TRUE(pA->m_pDockBar->m_bFloating);
+    auto* pNested = static_cast<CKeptNestedDockBar*>(pA->m_pNestedDockBar);
+    const HWND hFloating = pA->GetParentFrame()->m_hWnd;
+    const HWND hA = pA->m_hWnd;
+    const HWND hNested = pNested->m_hWnd;
+
+    // both panes leave; the container may dissolve only when asked
+    pNested->m_bLayoutLocked = true;
+    Circle(AFX_IDW_DOCKBAR_BOTTOM)->DockControlBar(&x, nullptr);
+    Circle(AFX_IDW_DOCKBAR_BOTTOM)->DockControlBar(&y, nullptr);
+    pNested->m_bLayoutLocked = false;
+    ASSERT_TRUE(::IsWindow(hFloating)) << "the emptied container still holds the floating frame";
+
+    pNested->CollapseNestedContainers();
+    EXPECT_FALSE(::IsWindow(hFloating));
+    EXPECT_FALSE(::IsWindow(hA));
+    EXPECT_FALSE(::IsWindow(hNested));
+    EXPECT_TRUE(pA->m_bGone);
+    EXPECT_TRUE(pNested->m_bGone);
+    EXPECT_EQ(pA->m_pDockBar, CKeptContainer::GoneMark()) << "the container was written into after its end";
+    CExtDockBar* pBottom = Circle(AFX_IDW_DOCKBAR_BOTTOM);
+    EXPECT_EQ(x.m_pDockBar, pBottom);
+    EXPECT_EQ(y.m_pDockBar, pBottom);
+    pA->m_pDockBar = nullptr;
+    delete pA;
+    delete pNested;
+    Layout();
 }
 
 // A nested dock bar and a container whose own message maps watch their

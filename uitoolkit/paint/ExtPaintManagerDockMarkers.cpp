@@ -229,7 +229,7 @@ bool CExtPaintManager::DockMarkerBase::CreateMarkerWindows(LPARAM lOwnerParam, C
             arrWnds.Add(pWnd);
         else
         {
-            delete pWnd; // it owns the handles it was given
+            delete pWnd; // it owns the handles it was given, and a failed window leaves it to us
             bAllCreated = false;
         }
     }
@@ -309,7 +309,7 @@ CExtPaintManager::DockMarkerBase* CExtPaintManager::CreateDockMarker()
 
 bool CExtPaintManager::CreateDockMarkerWindows(LPARAM lOwnerParam, int nKind, RECT rc, CExtDockMarkerWndArray& arrWnds)
 {
-    CExtDynDockMarkerWnd::DestroyMarkers(arrWnds, false);
+    CExtDynDockMarkerWnd::DestroyMarkers(arrWnds, true);
     DockMarkerBase markers;
     if (!markers.Create(false, nKind, rc))
         return false;

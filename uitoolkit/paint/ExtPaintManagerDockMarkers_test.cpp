@@ -7,6 +7,7 @@
 #include "framework/win/AfxWin.h"
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/ToolkitPaintWindow.h"
+#include "tests/support/toolkit/RefusedWindowClass.h"
 #include "uitoolkit/core/ExtColorMath.h"
 #include "uitoolkit/core/ExtDockMarkerGeometry.h"
 #include "uitoolkit/core/ExtDockMarkerImages.h"
@@ -311,6 +312,28 @@ TEST_F(DockMarkerTest, MarkerWindowsTakeTheSetsOver)
     EXPECT_EQ(kinds, (std::vector<int>{4, 0, 1, 2, 3, 8}));
     EXPECT_FALSE(arrWnds[1]->m_bOuter);
     CExtDynDockMarkerWnd::DestroyMarkers(arrWnds, false);
+}
+
+TEST_F(DockMarkerTest, MarkerWindowsThatCannotBeMadeAreFreedOnceWithTheirPictures)
+{
+    // the owner of every marker exists before the refusal begins
+    CExtDockMarkerWndArray arrWnds;
+    CExtPaintManager* pTheme = g_PaintManager.operator->();
+    ASSERT_TRUE(pTheme->CreateDockMarkerWindows(0, 5, CRect(0, 0, 400, 300), arrWnds));
+    CExtDynDockMarkerWnd::DestroyMarkers(arrWnds, false);
+    {
+        CRefusedWindowClass refused("Quorbis-DynDockMarker");
+        ASSERT_TRUE(refused.IsHooked());
+        EXPECT_FALSE(pTheme->CreateDockMarkerWindows(0, 5, CRect(0, 0, 400, 300), arrWnds));
+        EXPECT_EQ(arrWnds.GetSize(), 0);
+        EXPECT_EQ(refused.Refusals(), 4);
+    }
+    EXPECT_TRUE(ProcessHeapsAreSound());
+    // the pictures of the next set are its own
+    ASSERT_TRUE(pTheme->CreateDockMarkerWindows(0, 5, CRect(0, 0, 400, 300), arrWnds));
+    EXPECT_EQ(arrWnds.GetSize(), 4);
+    CExtDynDockMarkerWnd::DestroyMarkers(arrWnds, false);
+    EXPECT_TRUE(ProcessHeapsAreSound());
 }
 
 // The compass window and the window of the part under the mouse.
