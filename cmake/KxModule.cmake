@@ -38,7 +38,8 @@ function(kx_precompile target windows test)
   target_precompile_headers(${target} REUSE_FROM ${anchor})
 endfunction()
 
-# kx_module(<name> DIR <dir> [EXCLUDE <regex>] [DEPS <targets>...] [WINDOWS_ONLY] [NATIVE_TESTS])
+# kx_module(<name> DIR <dir> [EXCLUDE <regex>] [DEPS <targets>...] [WINDOWS_ONLY] [NATIVE_TESTS]
+#           [ENTRY_SIZE <n>])
 #
 # A module is every .cpp below <dir>. Sources named *_test.cpp form the module's
 # test executable <name>_tests; *_win32.cpp only build for Windows and
@@ -47,8 +48,10 @@ endfunction()
 # library <name>. New files are picked up by a re-configure (CONFIGURE_DEPENDS).
 # NATIVE_TESTS: the module is portable through the platform layer, whose own
 # tests run under Windows, so its tests are built by the native builds only.
+# ENTRY_SIZE: about how many of its tests one ctest entry runs, for a module
+# whose tests are much slower than most (KX_TESTS_PER_ENTRY otherwise).
 function(kx_module name)
-  cmake_parse_arguments(KX "WINDOWS_ONLY;NATIVE_TESTS" "DIR;EXCLUDE" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(KX "WINDOWS_ONLY;NATIVE_TESTS" "DIR;EXCLUDE;ENTRY_SIZE" "DEPS;TEST_DEPS" ${ARGN})
   if(KX_WINDOWS_ONLY AND NOT WIN32)
     return()
   endif()
@@ -99,7 +102,11 @@ function(kx_module name)
       add_dependencies(${name}_tests kx_ifodump)
       list(APPEND test_env "KX_IFODUMP=$<TARGET_FILE:kx_ifodump>")
     endif()
-    kx_add_test_groups(${name} ${name}_tests "${KX_DIR}" "${test_env}" ${test_src})
+    set(entry_size ${KX_TESTS_PER_ENTRY})
+    if(KX_ENTRY_SIZE)
+      set(entry_size ${KX_ENTRY_SIZE})
+    endif()
+    kx_add_test_groups(${name} ${name}_tests "${KX_DIR}" "${test_env}" ${entry_size} ${test_src})
   endif()
 endfunction()
 
@@ -126,7 +133,7 @@ else()
   set(KX_TEST_TIMEOUT 300 CACHE STRING "Seconds one ctest entry of a module's tests may take")
 endif()
 
-function(kx_add_test_groups name target dir env)
+function(kx_add_test_groups name target dir env entry_size)
   set(sources ${ARGN})
   list(SORT sources)
   set(seen_suites)
@@ -180,7 +187,7 @@ function(kx_add_test_groups name target dir env)
       list(APPEND group_patterns ${patterns})
       list(APPEND all_patterns ${patterns})
     endforeach()
-    if(group_count GREATER_EQUAL KX_TESTS_PER_ENTRY)
+    if(group_count GREATER_EQUAL entry_size)
       kx_flush_group()
     endif()
   endforeach()

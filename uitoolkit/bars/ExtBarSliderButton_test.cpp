@@ -14,6 +14,7 @@
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
+#include "tests/support/toolkit/ExtCapturingToolBar.h"
 
 #include <gtest/gtest.h>
 
@@ -240,18 +241,6 @@ TEST_F(ExtBarSliderButtonTest, ASeparatorSliderKeepsTheSizeItIsOffered)
     EXPECT_EQ(inBar.MeasureButton(&dc, CSize(23, 22), true), CSize(23, 22));
     EXPECT_EQ(pDynamic->MeasureButton(&dc, CSize(23, 22), true), CSize(23, 22));
 }
-
-// A tool bar that counts the captures asked of it.
-class CCapturingToolBar : public CExtToolControlBar
-{
-public:
-    HWND SetCapture(HWND hWnd) override
-    {
-        ++m_nCaptures;
-        return CExtMouseCaptureSink::SetCapture(hWnd);
-    }
-    int m_nCaptures = 0;
-};
 
 class CInnerFrame : public CFrameWnd
 {

@@ -722,7 +722,7 @@ bool CExtTabWnd::StartPushTracking(int nButton, int nCode)
     m_nTrackedCode = nCode;
     m_nStateFlags |= StatePushTracking;
     if (::GetCapture() != m_hWnd)
-        CExtMouseCaptureSink::SetCapture(m_hWnd);
+        static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
     return true;
 }
 

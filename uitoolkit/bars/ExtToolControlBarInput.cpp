@@ -259,7 +259,7 @@ void CExtToolControlBar::OnLButtonDown(UINT nFlags, CPoint point)
         (pCtrl != nullptr && (!::IsWindow(pCtrl->GetSafeHwnd()) || (pCtrl->GetStyle() & WS_VISIBLE) != 0)))
         m_nBtnIdxCapture = -1;
     else
-        CExtMouseCaptureSink::SetCapture(hWndBar);
+        static_cast<CExtMouseCaptureSink*>(this)->SetCapture(hWndBar); // a derived bar may take it over
 }
 
 void CExtToolControlBar::OnLButtonUp(UINT nFlags, CPoint point)

@@ -14,6 +14,7 @@
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/paint/ExtCmdIcon.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
+#include "tests/support/toolkit/ExtCapturingToolBar.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
@@ -297,21 +298,9 @@ TEST_F(ExtToolControlBarTest, TheControlOrMenuAButtonHoldsIsKeptWhenGivenAgain)
     EXPECT_FALSE(::IsMenu(hMenu)) << "the button owns the menu";
 }
 
-// A tool bar that counts the captures asked of it.
-class CCapturingBar : public CExtToolControlBar
-{
-public:
-    HWND SetCapture(HWND hWnd) override
-    {
-        ++m_nCaptures;
-        return CExtMouseCaptureSink::SetCapture(hWnd);
-    }
-    int m_nCaptures = 0;
-};
-
 TEST_F(ExtToolControlBarTest, HoverCapturesTheMouseThroughTheBarsOwnCapture)
 {
-    CCapturingBar bar;
+    CCapturingToolBar bar;
     CreateDocked(bar, "Capturing", kIdBar + 2);
     CExtBarButton* pButton = bar.GetButton(0);
     ASSERT_FALSE(pButton->IsSeparator());
@@ -320,6 +309,15 @@ TEST_F(ExtToolControlBarTest, HoverCapturesTheMouseThroughTheBarsOwnCapture)
     EXPECT_EQ(bar.m_nCaptures, 1);
     EXPECT_EQ(::GetCapture(), bar.m_hWnd);
     pButton->OnHoverChanged(pButton->GetRect().CenterPoint(), false, bSuspendTips);
+    ::ReleaseCapture();
+
+    // A press on the button holds the mouse through the same capture.
+    bar.m_nCaptures = 0;
+    const CPoint center = pButton->GetRect().CenterPoint();
+    ::SendMessage(bar.m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(center.x, center.y));
+    EXPECT_GE(bar.m_nCaptures, 1);
+    EXPECT_EQ(::GetCapture(), bar.m_hWnd);
+    ::SendMessage(bar.m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(center.x, center.y));
     ::ReleaseCapture();
 }
 
