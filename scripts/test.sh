@@ -71,9 +71,23 @@ fixtures_made() {  # waits for the maker to let go of its lock, with a bound
   echo "$c" >"$log/count-format") &
 format=$!
 
+# The app driver's scenarios check the Windows program's exports with the
+# native build's readers: the Windows tests wait for that build, bounded.
+native_built=$log/native-built
+native_build_done() {
+  local _
+  for _ in $(seq 1800); do
+    [ -f "$native_built" ] && return 0
+    sleep 1
+  done
+  echo "== the native build did not end within 30 minutes"
+  return 1
+}
+
 windows_lane() {
   build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake || return
   fixtures_made
+  native_build_done || return
   # Each Windows test runs in a Wine prefix and X server of its own; the GUI
   # tests wait on windows and timers much of the time, so one more runs at once.
   run_ctest windows build/windows $((jobs + 1)) xvfb-run -a -s "-screen 0 1280x1024x24"
@@ -97,14 +111,18 @@ native_lane() {
   cat "$log/fuzz.txt"
 }
 
-# The app driver's scenarios check the Windows program's exports with the
-# native build's readers, so the native build comes first.
+# Both builds start at once. The Windows tests are the longest step and wait
+# on windows and timers, so the native lane's tests, sanitized build and fuzz
+# run at a lower priority: they take the processors the window tests leave.
+windows_lane &
+windows=$!
 if build build/linux; then
-  windows_lane &
-  windows=$!
-  native_lane
-  wait "$windows"
+  touch "$native_built"
+  (renice -n 10 "$BASHPID" >/dev/null; native_lane)
+else
+  touch "$native_built"
 fi
+wait "$windows"
 wait "$format"
 echo "== format"
 cat "$log/format.txt"
