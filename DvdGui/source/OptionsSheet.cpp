@@ -188,7 +188,13 @@ void COptionsFormatPage::ShowSampleFont()
     if (CWnd* pSample = GetDlgItem(IDC_FONT_SAMPLE))
     {
         pSample->SetFont(&m_font);
-        pSample->Invalidate();
+        // Over a theme's background the label draws its text only, so the
+        // page repaints what lies under it first: the text in the old font
+        // would otherwise stay beneath the new one.
+        CRect rcSample;
+        pSample->GetWindowRect(&rcSample);
+        ScreenToClient(&rcSample);
+        RedrawWindow(&rcSample, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
     }
 }
 

@@ -363,6 +363,41 @@ TEST_F(OptionsSheetTest, FontButtonsChangeTheSample)
     EXPECT_EQ(lfStock.lfHeight, lfSample.lfHeight);
 }
 
+// What the sample shows after a font change is what a fresh paint of the
+// page shows: nothing of the text in the font before.
+TEST_F(OptionsSheetTest, SampleShowsOnlyTheNewFont)
+{
+    OpenSheet();
+    ShowPage(1);
+    COptionsFormatPage& page = m_pSheet->m_pageFormat;
+    CWnd* pSample = Item(page, 1041);
+    ASSERT_NE(nullptr, pSample);
+    const auto shown = [&]
+    {
+        Pump();
+        return kxgui::CaptureScreen(pSample->m_hWnd, false);
+    };
+    const auto fresh = [&]
+    {
+        page.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        return shown();
+    };
+    // a big font first, so that the stock font's text lies well inside it
+    LOGFONTA lf = SampleFont(page);
+    lf.lfHeight = -22;
+    lf.lfWeight = FW_BOLD;
+    page.m_font.DeleteObject();
+    ASSERT_TRUE(page.m_font.CreateFontIndirect(&lf));
+    pSample->SetFont(&page.m_font);
+    const kxgui::PixelBuffer big = fresh();
+    ClickItem(page, 1042);
+    const kxgui::PixelBuffer afterReset = shown();
+    ASSERT_FALSE(afterReset.IsEmpty());
+    kxgui::SaveArtifact(afterReset, "options_sample_after_reset.png");
+    EXPECT_TRUE(afterReset.pixels != big.pixels);
+    EXPECT_TRUE(afterReset.pixels == fresh().pixels) << "text of the font before stays under the sample";
+}
+
 // The options command, answered once the sheet is up.
 class CCountingView : public CView
 {

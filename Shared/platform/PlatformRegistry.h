@@ -8,10 +8,24 @@
 #include <string>
 #include <vector>
 
+// The registry's own key type: the Windows build's HKEY, declared the same
+// way natively so that code holding keys builds in both.
+struct HKEY__;
+typedef HKEY__* HKEY;
+
 namespace kx
 {
 
 using RegistryHandle = uintptr_t; // 0: none
+
+inline HKEY RegistryKeyOf(RegistryHandle h)
+{
+    return reinterpret_cast<HKEY>(h);
+}
+inline RegistryHandle RegistryHandleOf(HKEY key)
+{
+    return reinterpret_cast<RegistryHandle>(key);
+}
 
 enum : uint32_t
 {

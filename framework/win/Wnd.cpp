@@ -427,9 +427,16 @@ HWND CWnd::UnsubclassWindow()
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const HWND hWnd = m_hWnd;
     LRESULT lResult = 0;
     if (!OnWndMsg(message, wParam, lParam, &lResult))
         lResult = DefWindowProc(message, wParam, lParam);
+    // The system tells top-level windows only of these changes; the windows
+    // inside them that draw with system colours, fonts or metrics would
+    // otherwise never hear of them.
+    if ((message == WM_SYSCOLORCHANGE || message == WM_SETTINGCHANGE || message == WM_DISPLAYCHANGE) &&
+        hWnd != nullptr && FromHandlePermanent(hWnd) == this && (::GetWindowLongA(hWnd, GWL_STYLE) & WS_CHILD) == 0)
+        SendMessageToDescendants(message, wParam, lParam, TRUE, TRUE);
     return lResult;
 }
 

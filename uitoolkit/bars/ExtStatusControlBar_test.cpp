@@ -499,6 +499,34 @@ TEST_F(ExtStatusControlBarTest, SystemNotificationsReachTheThemeThroughIt)
     EXPECT_EQ(m_pTheme->m_nThemeChanges, 1);
 }
 
+TEST_F(ExtStatusControlBarTest, NotificationsToTheFramesReachTheThemeOncePerFrame)
+{
+    CExtControlBar* pPane = DockTitledPane("Titled pane");
+    m_frame.SendMessage(WM_SYSCOLORCHANGE);
+    EXPECT_EQ(m_pTheme->m_nSysColorChanges, 1);
+    m_frame.SendMessage(WM_SETTINGCHANGE, 0, 0);
+    EXPECT_EQ(m_pTheme->m_nSettingChanges, 1);
+    m_frame.SendMessage(WM_DISPLAYCHANGE, 16, MAKELPARAM(800, 600));
+    ASSERT_EQ(m_pTheme->m_arrDisplayChanges.size(), 1u);
+    EXPECT_EQ(m_pTheme->m_arrDisplayChanges[0], CRect(16, 800, 600, 0));
+
+    // a floating frame of the main frame hears of them too, and leaves the
+    // rebuild to the main frame's status bar
+    CRect rcFrame;
+    m_frame.GetWindowRect(&rcFrame);
+    m_frame.FloatControlBar(pPane, CPoint(rcFrame.left + 100, rcFrame.top + 100));
+    Pump();
+    CFrameWnd* pFloating = pPane->GetParentFrame();
+    ASSERT_NE(pFloating, nullptr);
+    ASSERT_TRUE(pFloating->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    pFloating->SendMessage(WM_SYSCOLORCHANGE);
+    pFloating->SendMessage(WM_SETTINGCHANGE, 0, 0);
+    pFloating->SendMessage(WM_DISPLAYCHANGE, 16, MAKELPARAM(800, 600));
+    EXPECT_EQ(m_pTheme->m_nSysColorChanges, 1);
+    EXPECT_EQ(m_pTheme->m_nSettingChanges, 1);
+    EXPECT_EQ(m_pTheme->m_arrDisplayChanges.size(), 1u);
+}
+
 TEST_F(ExtStatusControlBarTest, GalleryInFourThemes)
 {
     m_frame.SetWindowPos(nullptr, 0, 0, 560, 200, SWP_NOMOVE | SWP_NOZORDER);

@@ -402,7 +402,7 @@ bool CExtCmdProfile::SerializeRegistryState(LPCTSTR sAppRegistryKey, LPCTSTR sAp
 {
     CString sKeyPath;
     CExtRegistryArchiver::MakeProfileRegPath(sKeyPath, kRegistrySection, m_sName, sAppRegistryKey, sAppProfileName);
-    const kx::RegistryHandle hRoot = kx::RegistryCurrentUser();
+    const HKEY hRoot = HKEY_CURRENT_USER;
     try
     {
         CMemFile file(1024);

@@ -81,6 +81,34 @@ TEST_F(PopupMenuLayoutTest, PaletteItemsBecomeToolButtonsInRowsThatEndAtTheirWra
     EXPECT_EQ(m_menu.GetMenuState() & CExtPopupMenuWnd::MENU_COLLAPSED, 0);
 }
 
+// A palette whose every item stands on a row of its own.
+class COneItemPerRowMenu : public CExtPopupMenuWnd
+{
+public:
+    bool ItemEndsPaletteRow(int) const override { return IsPaletteMode(); }
+};
+
+TEST_F(PopupMenuLayoutTest, PaletteRowsEndWhereTheMenuClassSays)
+{
+    COneItemPerRowMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu(nullptr));
+    menu.TrackFlagsSet(CExtPopupMenuWnd::TRACK_PALETTE);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(menu.ItemInsertCommand(1000 + i, -1, "Cell"));
+    const int h = menu.GetItemAt(0).m_nHeight;
+    ASSERT_GT(h, 0);
+    EXPECT_EQ(menu.m_nContentHeight, 3 * h + 3);
+    CRect rc0, rc1, rc2;
+    menu.ItemGetRect(0, rc0);
+    menu.ItemGetRect(1, rc1);
+    menu.ItemGetRect(2, rc2);
+    EXPECT_EQ(rc1.left, rc0.left);
+    EXPECT_EQ(rc1.top, rc0.top + h);
+    EXPECT_EQ(rc2.left, rc0.left);
+    EXPECT_EQ(rc2.top, rc0.top + 2 * h);
+    menu.ItemRemove(-1);
+}
+
 TEST_F(PopupMenuLayoutTest, AnEmptyPaletteStillHasItsMinimumSize)
 {
     m_menu.TrackFlagsSet(CExtPopupMenuWnd::TRACK_PALETTE);

@@ -148,7 +148,8 @@ void CExtPopupMenuWnd::ItemGetRectPalette(int nIndex, RECT& rc, bool bInner)
     std::vector<CExtPopupMenuGeometry::Item> items;
     GeometryItems(items);
     const CRect r =
-        CExtPopupMenuGeometry::ItemRectPalette(GeometryFrame(), items, nIndex, g_PaintManager->GetSeparatorHeight());
+        CExtPopupMenuGeometry::ItemRectPalette(GeometryFrame(), items, nIndex, g_PaintManager->GetSeparatorHeight(),
+                                               [this](int i) { return ItemEndsPaletteRow(i); });
     // separators change with the client width and are never cached
     if (!mi.IsSeparator())
         rcCache = r;

@@ -81,7 +81,7 @@ bool CExtPopupMenuGeometry::EndsPaletteRow(const std::vector<Item>& items, int n
 }
 
 CRect CExtPopupMenuGeometry::ItemRectPalette(const Frame& frame, const std::vector<Item>& items, int nIndex,
-                                             int nSeparatorHeight)
+                                             int nSeparatorHeight, const std::function<bool(int)>& endsRow)
 {
     const int nCount = static_cast<int>(items.size());
     if (nIndex < 0 || nIndex >= nCount || !items[nIndex].Displayed)
@@ -100,7 +100,7 @@ CRect CExtPopupMenuGeometry::ItemRectPalette(const Frame& frame, const std::vect
         if (!prev.Displayed)
             continue;
         nRowHeight = std::max<int>(nRowHeight, prev.Height);
-        if (prev.Separator || EndsPaletteRow(items, i))
+        if (prev.Separator || endsRow(i))
         {
             y += nRowHeight;
             x = x0;
@@ -126,8 +126,7 @@ CRect CExtPopupMenuGeometry::ItemRectPalette(const Frame& frame, const std::vect
 
     // the tallest item of the row, from its first item to the one ending it
     int nFirst = nIndex;
-    while (nFirst > 0 && !items[nFirst - 1].Separator &&
-           !(items[nFirst - 1].Displayed && EndsPaletteRow(items, nFirst - 1)))
+    while (nFirst > 0 && !items[nFirst - 1].Separator && !(items[nFirst - 1].Displayed && endsRow(nFirst - 1)))
         --nFirst;
     int nTallest = 0;
     for (int i = nFirst; i < nCount && !items[i].Separator; ++i)
@@ -135,7 +134,7 @@ CRect CExtPopupMenuGeometry::ItemRectPalette(const Frame& frame, const std::vect
         if (!items[i].Displayed)
             continue;
         nTallest = std::max<int>(nTallest, items[i].Height);
-        if (EndsPaletteRow(items, i))
+        if (endsRow(i))
             break;
     }
     if (nTallest > 0)

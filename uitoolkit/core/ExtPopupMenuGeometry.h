@@ -76,8 +76,10 @@ public:
     static bool EndsPaletteRow(const std::vector<Item>& items, int nIndex);
     // An item's rectangle in palette rows; separators span the client width
     // less border + 2 at each side, items are centred vertically on the
-    // tallest item of their row.
-    static CRect ItemRectPalette(const Frame& frame, const std::vector<Item>& items, int nIndex, int nSeparatorHeight);
+    // tallest item of their row. endsRow(i) tells whether item i ends its
+    // row (the menu's own rule, which a menu class may change).
+    static CRect ItemRectPalette(const Frame& frame, const std::vector<Item>& items, int nIndex, int nSeparatorHeight,
+                                 const std::function<bool(int)>& endsRow);
 
     // Flags of the visible-item entries.
     enum e_visible_flags

@@ -182,15 +182,16 @@ TEST(ExtPopupMenuGeometry, PaletteRowsAndSeparators)
     EXPECT_FALSE(G::EndsPaletteRow(items, 5));
 
     const int nSep = 4;
+    const auto endsRow = [&](int i) { return G::EndsPaletteRow(items, i); };
     // first row: centred on the tallest item of the row
-    EXPECT_EQ(G::ItemRectPalette(f, items, 0, nSep), CRect(4, 9, 44, 29));
-    EXPECT_EQ(G::ItemRectPalette(f, items, 1, nSep), CRect(46, 4, 86, 34));
+    EXPECT_EQ(G::ItemRectPalette(f, items, 0, nSep, endsRow), CRect(4, 9, 44, 29));
+    EXPECT_EQ(G::ItemRectPalette(f, items, 1, nSep, endsRow), CRect(46, 4, 86, 34));
     // second row starts below the first one
-    EXPECT_EQ(G::ItemRectPalette(f, items, 2, nSep), CRect(4, 34, 44, 54));
+    EXPECT_EQ(G::ItemRectPalette(f, items, 2, nSep, endsRow), CRect(4, 34, 44, 54));
     // the separator spans the client width less border + 2 at each side
-    EXPECT_EQ(G::ItemRectPalette(f, items, 3, nSep), CRect(4, 55, 146, 62));
+    EXPECT_EQ(G::ItemRectPalette(f, items, 3, nSep, endsRow), CRect(4, 55, 146, 62));
     // after it, y has grown by the row and the separator height + 3
-    EXPECT_EQ(G::ItemRectPalette(f, items, 4, nSep), CRect(4, 61, 44, 81));
+    EXPECT_EQ(G::ItemRectPalette(f, items, 4, nSep, endsRow), CRect(4, 61, 44, 81));
 }
 
 } // namespace

@@ -29,20 +29,25 @@ CString ChunkValueName(DWORD nChunk)
     return s;
 }
 
+void CloseKey(HKEY hKey)
+{
+    kx::RegistryCloseKey(kx::RegistryHandleOf(hKey));
+}
+
 // The key a helper works on: the sub-key opened (or created) for the one
 // access, else the given key, which stays open.
 class ScopedSubKey
 {
 public:
-    ScopedSubKey(kx::RegistryHandle hKey, LPCTSTR sSubKey, bool bCreate)
+    ScopedSubKey(HKEY hKey, LPCTSTR sSubKey, bool bCreate)
     {
         if (sSubKey == nullptr || *sSubKey == '\0')
         {
-            m_hKey = hKey;
+            m_hKey = kx::RegistryHandleOf(hKey);
             return;
         }
-        m_hKey = bCreate ? CExtRegistryArchiver::RegCreateKeyOrNull(hKey, sSubKey, kx::kRegWrite)
-                         : CExtRegistryArchiver::RegOpenKeyOrNull(hKey, sSubKey, kx::kRegRead);
+        m_hKey = kx::RegistryHandleOf(bCreate ? CExtRegistryArchiver::RegCreateKeyOrNull(hKey, sSubKey, kx::kRegWrite)
+                                              : CExtRegistryArchiver::RegOpenKeyOrNull(hKey, sSubKey, kx::kRegRead));
         m_bOwned = m_hKey != 0;
     }
     ~ScopedSubKey()
@@ -59,17 +64,17 @@ private:
     bool m_bOwned = false;
 };
 
-bool WriteValue(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, uint32_t nType, const void* pData, DWORD nSize)
+bool WriteValue(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, uint32_t nType, const void* pData, DWORD nSize)
 {
-    if (hKey == 0)
+    if (hKey == nullptr)
         return false;
     ScopedSubKey key(hKey, sSubKey, true);
     return key.Get() != 0 && kx::RegistrySetValue(key.Get(), sName, nType, pData, nSize) == kx::kRegOk;
 }
 
-bool ReadValue(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, uint32_t& nType, std::vector<uint8_t>& data)
+bool ReadValue(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, uint32_t& nType, std::vector<uint8_t>& data)
 {
-    if (hKey == 0)
+    if (hKey == nullptr)
         return false;
     ScopedSubKey key(hKey, sSubKey, false);
     return key.Get() != 0 && kx::RegistryQueryValue(key.Get(), sName, nType, data) == kx::kRegOk;
@@ -127,24 +132,24 @@ CString CExtRegistryArchiver::IntegrityText::GetText() const
     return sText;
 }
 
-bool CExtRegistryArchiver::WriteArchiveToRegistry(CFile& file, LPCTSTR sKeyPath, kx::RegistryHandle hRoot)
+bool CExtRegistryArchiver::WriteArchiveToRegistry(CFile& file, LPCTSTR sKeyPath, HKEY hRoot)
 {
     if (sKeyPath == nullptr || *sKeyPath == '\0')
         return false;
-    kx::RegistryHandle hOld = RegOpenKeyOrNull(hRoot, sKeyPath, kx::kRegRead | kx::kRegWrite);
-    if (hOld != 0)
+    HKEY hOld = RegOpenKeyOrNull(hRoot, sKeyPath, kx::kRegRead | kx::kRegWrite);
+    if (hOld != nullptr)
     {
         bool bEmptied = RegDeleteSubkeys(hOld);
-        kx::RegistryCloseKey(hOld);
+        CloseKey(hOld);
         if (bEmptied)
-            kx::RegistryDeleteKey(hRoot, sKeyPath);
+            kx::RegistryDeleteKey(kx::RegistryHandleOf(hRoot), sKeyPath);
     }
     file.SeekToBegin();
     ULONGLONG nLength = file.GetLength();
     if (nLength > 0xFFFFFFFFull)
         return false;
-    kx::RegistryHandle hKey = RegCreateKeyOrNull(hRoot, sKeyPath, kAllAccess);
-    if (hKey == 0)
+    HKEY hKey = RegCreateKeyOrNull(hRoot, sKeyPath, kAllAccess);
+    if (hKey == nullptr)
         return false;
     bool bOk = RegWriteDword(hKey, nullptr, "data_size", (DWORD)nLength);
     IntegrityText integrity;
@@ -157,10 +162,10 @@ bool CExtRegistryArchiver::WriteArchiveToRegistry(CFile& file, LPCTSTR sKeyPath,
             bOk = false;
             break;
         }
-        kx::RegistryHandle hBlock = RegCreateKeyOrNull(hRoot, BlockKeyPath(sKeyPath, nChunk), kAllAccess);
-        bOk = hBlock != 0 && RegWriteBinary(hBlock, nullptr, ChunkValueName(nChunk), piece, nRead);
-        if (hBlock != 0)
-            kx::RegistryCloseKey(hBlock);
+        HKEY hBlock = RegCreateKeyOrNull(hRoot, BlockKeyPath(sKeyPath, nChunk), kAllAccess);
+        bOk = hBlock != nullptr && RegWriteBinary(hBlock, nullptr, ChunkValueName(nChunk), piece, nRead);
+        if (hBlock != nullptr)
+            CloseKey(hBlock);
         integrity.Add(piece, nRead);
     }
     bOk = bOk && RegWriteString(hKey, nullptr, "data_integrity", integrity.GetText());
@@ -170,22 +175,22 @@ bool CExtRegistryArchiver::WriteArchiveToRegistry(CFile& file, LPCTSTR sKeyPath,
         sGenerator.Format("Quorbis v. %s registry archiver", (LPCTSTR)GetLibraryVersionString(sVersion, '.'));
         RegWriteString(hKey, nullptr, "data_generator", sGenerator);
     }
-    kx::RegistryCloseKey(hKey);
+    CloseKey(hKey);
     return bOk;
 }
 
-bool CExtRegistryArchiver::ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath, kx::RegistryHandle hRoot)
+bool CExtRegistryArchiver::ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath, HKEY hRoot)
 {
     if (sKeyPath == nullptr || *sKeyPath == '\0')
         return false;
-    kx::RegistryHandle hKey = RegOpenKeyOrNull(hRoot, sKeyPath, kx::kRegRead);
-    if (hKey == 0)
+    HKEY hKey = RegOpenKeyOrNull(hRoot, sKeyPath, kx::kRegRead);
+    if (hKey == nullptr)
         return false;
     DWORD nSize = 0;
     bool bOk = RegReadDword(hKey, nullptr, "data_size", nSize);
     if (bOk && nSize == 0)
     {
-        kx::RegistryCloseKey(hKey);
+        CloseKey(hKey);
         return true;
     }
     // Everything is checked before the file sees a byte, so a refused store
@@ -195,13 +200,13 @@ bool CExtRegistryArchiver::ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath
     for (DWORD nChunk = 0; bOk && bytes.size() < nSize; ++nChunk)
     {
         DWORD nExpected = std::min<DWORD>(kChunkSize, nSize - (DWORD)bytes.size());
-        kx::RegistryHandle hBlock = RegOpenKeyOrNull(hRoot, BlockKeyPath(sKeyPath, nChunk), kx::kRegRead);
+        HKEY hBlock = RegOpenKeyOrNull(hRoot, BlockKeyPath(sKeyPath, nChunk), kx::kRegRead);
         BYTE piece[kChunkSize];
         // A shorter chunk is taken as it is; the next one continues the file.
         DWORD nRead = nExpected;
-        bOk = hBlock != 0 && RegReadBinary(hBlock, nullptr, ChunkValueName(nChunk), piece, &nRead);
-        if (hBlock != 0)
-            kx::RegistryCloseKey(hBlock);
+        bOk = hBlock != nullptr && RegReadBinary(hBlock, nullptr, ChunkValueName(nChunk), piece, &nRead);
+        if (hBlock != nullptr)
+            CloseKey(hBlock);
         if (bOk)
         {
             integrity.Add(piece, nRead);
@@ -215,7 +220,7 @@ bool CExtRegistryArchiver::ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath
         bOk = RegReadString(hKey, nullptr, "data_integrity", stored.data(), (DWORD)stored.size()) &&
               std::strcmp(stored.data(), sComputed) == 0;
     }
-    kx::RegistryCloseKey(hKey);
+    CloseKey(hKey);
     if (!bOk)
         return false;
     file.Write(bytes.data(), (UINT)bytes.size());
@@ -223,43 +228,43 @@ bool CExtRegistryArchiver::ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath
     return true;
 }
 
-kx::RegistryHandle CExtRegistryArchiver::RegOpenKeyOrNull(kx::RegistryHandle hRoot, LPCTSTR sPath, DWORD nAccess)
+HKEY CExtRegistryArchiver::RegOpenKeyOrNull(HKEY hRoot, LPCTSTR sPath, DWORD nAccess)
 {
     kx::RegistryHandle hKey = 0;
-    if (hRoot == 0 || sPath == nullptr || kx::RegistryOpenKey(hRoot, sPath, nAccess, hKey) != kx::kRegOk)
-        return 0;
-    return hKey;
+    if (hRoot == nullptr || sPath == nullptr ||
+        kx::RegistryOpenKey(kx::RegistryHandleOf(hRoot), sPath, nAccess, hKey) != kx::kRegOk)
+        return nullptr;
+    return kx::RegistryKeyOf(hKey);
 }
 
-kx::RegistryHandle CExtRegistryArchiver::RegCreateKeyOrNull(kx::RegistryHandle hRoot, LPCTSTR sPath, DWORD nAccess)
+HKEY CExtRegistryArchiver::RegCreateKeyOrNull(HKEY hRoot, LPCTSTR sPath, DWORD nAccess)
 {
     kx::RegistryHandle hKey = 0;
-    if (hRoot == 0 || sPath == nullptr || kx::RegistryCreateKey(hRoot, sPath, nAccess, hKey) != kx::kRegOk)
-        return 0;
-    return hKey;
+    if (hRoot == nullptr || sPath == nullptr ||
+        kx::RegistryCreateKey(kx::RegistryHandleOf(hRoot), sPath, nAccess, hKey) != kx::kRegOk)
+        return nullptr;
+    return kx::RegistryKeyOf(hKey);
 }
 
-bool CExtRegistryArchiver::RegWriteString(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, LPCTSTR sValue)
+bool CExtRegistryArchiver::RegWriteString(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, LPCTSTR sValue)
 {
     if (sValue == nullptr)
         return false;
     return WriteValue(hKey, sSubKey, sName, kx::kRegString, sValue, (DWORD)std::strlen(sValue) + 1);
 }
 
-bool CExtRegistryArchiver::RegWriteDword(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, DWORD nValue)
+bool CExtRegistryArchiver::RegWriteDword(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, DWORD nValue)
 {
     BYTE bytes[4] = {BYTE(nValue), BYTE(nValue >> 8), BYTE(nValue >> 16), BYTE(nValue >> 24)};
     return WriteValue(hKey, sSubKey, sName, kx::kRegDword, bytes, sizeof(bytes));
 }
 
-bool CExtRegistryArchiver::RegWriteBinary(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, const void* pData,
-                                          DWORD nSize)
+bool CExtRegistryArchiver::RegWriteBinary(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, const void* pData, DWORD nSize)
 {
     return WriteValue(hKey, sSubKey, sName, kx::kRegBinary, pData, nSize);
 }
 
-bool CExtRegistryArchiver::RegReadString(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, LPTSTR pBuffer,
-                                         DWORD nBufferSize)
+bool CExtRegistryArchiver::RegReadString(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, LPTSTR pBuffer, DWORD nBufferSize)
 {
     uint32_t nType = 0;
     std::vector<uint8_t> data;
@@ -278,7 +283,7 @@ bool CExtRegistryArchiver::RegReadString(kx::RegistryHandle hKey, LPCTSTR sSubKe
     return true;
 }
 
-bool CExtRegistryArchiver::RegReadDword(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, DWORD& nValue)
+bool CExtRegistryArchiver::RegReadDword(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, DWORD& nValue)
 {
     uint32_t nType = 0;
     std::vector<uint8_t> data;
@@ -288,8 +293,7 @@ bool CExtRegistryArchiver::RegReadDword(kx::RegistryHandle hKey, LPCTSTR sSubKey
     return true;
 }
 
-bool CExtRegistryArchiver::RegReadBinary(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, void* pBuffer,
-                                         DWORD* pnSize)
+bool CExtRegistryArchiver::RegReadBinary(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, void* pBuffer, DWORD* pnSize)
 {
     uint32_t nType = 0;
     std::vector<uint8_t> data;
@@ -302,22 +306,22 @@ bool CExtRegistryArchiver::RegReadBinary(kx::RegistryHandle hKey, LPCTSTR sSubKe
     return true;
 }
 
-bool CExtRegistryArchiver::RegDeleteSubkeys(kx::RegistryHandle hKey)
+bool CExtRegistryArchiver::RegDeleteSubkeys(HKEY hKey)
 {
     uint32_t nCount = 0;
-    if (hKey == 0 || kx::RegistrySubKeyCount(hKey, nCount) != kx::kRegOk)
+    if (hKey == nullptr || kx::RegistrySubKeyCount(kx::RegistryHandleOf(hKey), nCount) != kx::kRegOk)
         return false;
     for (uint32_t i = nCount; i-- > 0;)
     {
         std::string sName;
-        if (kx::RegistryEnumKey(hKey, i, sName) != kx::kRegOk)
+        if (kx::RegistryEnumKey(kx::RegistryHandleOf(hKey), i, sName) != kx::kRegOk)
             return false;
-        kx::RegistryHandle hChild = RegOpenKeyOrNull(hKey, sName.c_str(), kx::kRegRead);
-        if (hChild == 0)
+        HKEY hChild = RegOpenKeyOrNull(hKey, sName.c_str(), kx::kRegRead);
+        if (hChild == nullptr)
             return false;
         bool bEmptied = RegDeleteSubkeys(hChild);
-        kx::RegistryCloseKey(hChild);
-        if (!bEmptied || kx::RegistryDeleteKey(hKey, sName.c_str()) != kx::kRegOk)
+        CloseKey(hChild);
+        if (!bEmptied || kx::RegistryDeleteKey(kx::RegistryHandleOf(hKey), sName.c_str()) != kx::kRegOk)
             return false;
     }
     return true;

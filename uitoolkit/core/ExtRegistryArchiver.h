@@ -52,31 +52,31 @@ public:
     // Replaces whatever the key held (so no block of a longer file
     // survives) with the file's bytes from its start. False on any registry
     // failure; the key then keeps what was written so far.
-    static bool WriteArchiveToRegistry(CFile& file, LPCTSTR sKeyPath, kx::RegistryHandle hRoot);
+    static bool WriteArchiveToRegistry(CFile& file, LPCTSTR sKeyPath, HKEY hRoot);
     // Appends the stored bytes to the file and rewinds it. Refuses (false,
     // the file untouched) a missing chunk, a chunk longer than what is left
     // of "data_size", and bytes that do not match the stored integrity text
     // exactly, case included. A shorter chunk is taken as it stands and the
     // next one continues the file.
-    static bool ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath, kx::RegistryHandle hRoot);
+    static bool ReadArchiveFromRegistry(CFile& file, LPCTSTR sKeyPath, HKEY hRoot);
 
-    // Registry helpers: 0 or false on any failure. With a sub-key name they
-    // open (writing: create) that sub-key of hKey for the one access and
-    // close it again, else they work on hKey itself.
-    static kx::RegistryHandle RegOpenKeyOrNull(kx::RegistryHandle hRoot, LPCTSTR sPath, DWORD nAccess);
-    static kx::RegistryHandle RegCreateKeyOrNull(kx::RegistryHandle hRoot, LPCTSTR sPath, DWORD nAccess);
-    static bool RegWriteString(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, LPCTSTR sValue);
-    static bool RegWriteDword(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, DWORD nValue);
-    static bool RegWriteBinary(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, const void* pData, DWORD nSize);
+    // Registry helpers: null or false on any failure; a key they give is the
+    // caller's to close. With a sub-key name they open (writing: create)
+    // that sub-key of hKey for the one access and close it again, else they
+    // work on hKey itself.
+    static HKEY RegOpenKeyOrNull(HKEY hRoot, LPCTSTR sPath, DWORD nAccess);
+    static HKEY RegCreateKeyOrNull(HKEY hRoot, LPCTSTR sPath, DWORD nAccess);
+    static bool RegWriteString(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, LPCTSTR sValue);
+    static bool RegWriteDword(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, DWORD nValue);
+    static bool RegWriteBinary(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, const void* pData, DWORD nSize);
     // Takes REG_SZ, REG_EXPAND_SZ, REG_LINK and REG_MULTI_SZ; false when the
     // text and its terminator do not fit nBufferSize characters.
-    static bool RegReadString(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, LPTSTR pBuffer,
-                              DWORD nBufferSize);
-    static bool RegReadDword(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, DWORD& nValue);
+    static bool RegReadString(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, LPTSTR pBuffer, DWORD nBufferSize);
+    static bool RegReadDword(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, DWORD& nValue);
     // pnSize: in, the buffer's size; out, the bytes stored. False when they
     // do not fit.
-    static bool RegReadBinary(kx::RegistryHandle hKey, LPCTSTR sSubKey, LPCTSTR sName, void* pBuffer, DWORD* pnSize);
+    static bool RegReadBinary(HKEY hKey, LPCTSTR sSubKey, LPCTSTR sName, void* pBuffer, DWORD* pnSize);
     // Deletes every sub-key of hKey, each after its own sub-keys, from the
     // last down; stops with false at the first step that fails.
-    static bool RegDeleteSubkeys(kx::RegistryHandle hKey);
+    static bool RegDeleteSubkeys(HKEY hKey);
 };

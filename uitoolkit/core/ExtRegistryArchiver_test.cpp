@@ -14,6 +14,11 @@ namespace
 
 using Archiver = CExtRegistryArchiver;
 
+void Close(HKEY key)
+{
+    kx::RegistryCloseKey(kx::RegistryHandleOf(key));
+}
+
 CString Integrity(const std::string& bytes)
 {
     Archiver::IntegrityText text;
@@ -62,12 +67,12 @@ protected:
     void SetUp() override
     {
         path = "Software\\KestreluxTests\\archiver" + std::to_string(kx::MonotonicTicks());
-        root = kx::RegistryCurrentUser();
+        root = kx::RegistryKeyOf(kx::RegistryCurrentUser());
     }
     void TearDown() override
     {
-        CRegistryKey::DeleteKeyRecursive(root, path.c_str());
-        CRegistryKey::DeleteKeyRecursive(root, "Software\\KestreluxTests");
+        CRegistryKey::DeleteKeyRecursive(kx::RegistryHandleOf(root), path.c_str());
+        CRegistryKey::DeleteKeyRecursive(kx::RegistryHandleOf(root), "Software\\KestreluxTests");
     }
 
     static std::vector<BYTE> Pattern(size_t n)
@@ -97,37 +102,39 @@ protected:
     std::vector<std::string> SubKeys()
     {
         std::vector<std::string> names;
-        kx::RegistryHandle key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead);
+        HKEY key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead);
         std::string name;
-        for (uint32_t i = 0; key != 0 && kx::RegistryEnumKey(key, i, name) == kx::kRegOk; ++i)
+        for (uint32_t i = 0; key != nullptr && kx::RegistryEnumKey(kx::RegistryHandleOf(key), i, name) == kx::kRegOk;
+             ++i)
             names.push_back(name);
-        if (key != 0)
-            kx::RegistryCloseKey(key);
+        if (key != nullptr)
+            Close(key);
         return names;
     }
     std::vector<std::string> ValueNames(const std::string& sub)
     {
         std::vector<std::string> names;
-        kx::RegistryHandle key = Archiver::RegOpenKeyOrNull(root, (path + "\\" + sub).c_str(), kx::kRegRead);
+        HKEY key = Archiver::RegOpenKeyOrNull(root, (path + "\\" + sub).c_str(), kx::kRegRead);
         std::string name;
         uint32_t type = 0;
         std::vector<uint8_t> data;
-        for (uint32_t i = 0; key != 0 && kx::RegistryEnumValue(key, i, name, type, data) == kx::kRegOk; ++i)
+        for (uint32_t i = 0;
+             key != nullptr && kx::RegistryEnumValue(kx::RegistryHandleOf(key), i, name, type, data) == kx::kRegOk; ++i)
             names.push_back(name);
-        if (key != 0)
-            kx::RegistryCloseKey(key);
+        if (key != nullptr)
+            Close(key);
         return names;
     }
     std::string path;
-    kx::RegistryHandle root = 0;
+    HKEY root = nullptr;
 };
 
 TEST_F(ExtRegistryArchiverTest, RoundTripWithItsValues)
 {
     const std::vector<BYTE> bytes = Pattern(40);
     ASSERT_TRUE(Store(bytes));
-    kx::RegistryHandle key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead);
-    ASSERT_NE(key, 0u);
+    HKEY key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead);
+    ASSERT_NE(key, nullptr);
     DWORD size = 0;
     EXPECT_TRUE(Archiver::RegReadDword(key, nullptr, "data_size", size));
     EXPECT_EQ(size, 40u);
@@ -143,7 +150,7 @@ TEST_F(ExtRegistryArchiverTest, RoundTripWithItsValues)
     EXPECT_TRUE(Archiver::RegReadBinary(key, "block_0x00000000", "data_0x00000002", chunk, &n));
     EXPECT_EQ(n, 8u);
     EXPECT_EQ(chunk[0], bytes[32]);
-    kx::RegistryCloseKey(key);
+    Close(key);
 
     bool ok = false;
     EXPECT_EQ(Load(ok), bytes);
@@ -164,9 +171,9 @@ TEST_F(ExtRegistryArchiverTest, ChunksFillBlocksOf128)
     EXPECT_EQ(ValueNames("block_0x00000001"), std::vector<std::string>{"data_0x00000080"});
     BYTE chunk[16];
     DWORD n = sizeof(chunk);
-    kx::RegistryHandle key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead);
+    HKEY key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead);
     EXPECT_TRUE(Archiver::RegReadBinary(key, "block_0x00000001", "data_0x00000080", chunk, &n));
-    kx::RegistryCloseKey(key);
+    Close(key);
     EXPECT_EQ(n, 1u);
     bool ok = false;
     EXPECT_EQ(Load(ok), Pattern(2049));
@@ -205,11 +212,11 @@ TEST_F(ExtRegistryArchiverTest, DamagedStoresAreRefused)
     struct Case
     {
         const char* what;
-        void (*damage)(kx::RegistryHandle key);
+        void (*damage)(HKEY key);
     };
     const Case cases[] = {
         {"lower-case integrity text",
-         [](kx::RegistryHandle key)
+         [](HKEY key)
          {
              char text[64];
              ASSERT_TRUE(Archiver::RegReadString(key, nullptr, "data_integrity", text, sizeof(text)));
@@ -217,41 +224,44 @@ TEST_F(ExtRegistryArchiverTest, DamagedStoresAreRefused)
                  *p = (char)std::tolower((unsigned char)*p);
              ASSERT_TRUE(Archiver::RegWriteString(key, nullptr, "data_integrity", text));
          }},
-        {"integrity text not a string", [](kx::RegistryHandle key)
-         { ASSERT_EQ(kx::RegistrySetValue(key, "data_integrity", kx::kRegDword, "\0\0\0", 4), 0u); }},
+        {"integrity text not a string",
+         [](HKEY key) {
+             ASSERT_EQ(kx::RegistrySetValue(kx::RegistryHandleOf(key), "data_integrity", kx::kRegDword, "\0\0\0", 4),
+                       0u);
+         }},
         {"changed byte",
-         [](kx::RegistryHandle key)
+         [](HKEY key)
          {
              const BYTE piece[16] = {1};
              ASSERT_TRUE(Archiver::RegWriteBinary(key, "block_0x00000000", "data_0x00000001", piece, 16));
          }},
         {"size of 4 GB",
-         [](kx::RegistryHandle key) { ASSERT_TRUE(Archiver::RegWriteDword(key, nullptr, "data_size", 0xFFFFFFFFu)); }},
+         [](HKEY key) { ASSERT_TRUE(Archiver::RegWriteDword(key, nullptr, "data_size", 0xFFFFFFFFu)); }},
         {"size beyond the chunks",
-         [](kx::RegistryHandle key) { ASSERT_TRUE(Archiver::RegWriteDword(key, nullptr, "data_size", 56)); }},
+         [](HKEY key) { ASSERT_TRUE(Archiver::RegWriteDword(key, nullptr, "data_size", 56)); }},
         {"short middle chunk",
-         [](kx::RegistryHandle key)
+         [](HKEY key)
          {
              const BYTE piece[15] = {};
              ASSERT_TRUE(Archiver::RegWriteBinary(key, "block_0x00000000", "data_0x00000001", piece, 15));
          }},
         {"long last chunk",
-         [](kx::RegistryHandle key)
+         [](HKEY key)
          {
              const BYTE piece[16] = {};
              ASSERT_TRUE(Archiver::RegWriteBinary(key, "block_0x00000000", "data_0x00000002", piece, 16));
          }},
-        {"chunk of another type", [](kx::RegistryHandle key)
+        {"chunk of another type", [](HKEY key)
          { ASSERT_TRUE(Archiver::RegWriteString(key, "block_0x00000000", "data_0x00000000", "0123456789abcde")); }},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(Store(Pattern(40)));
-        kx::RegistryHandle key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
-        ASSERT_NE(key, 0u);
+        HKEY key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
+        ASSERT_NE(key, nullptr);
         c.damage(key);
-        kx::RegistryCloseKey(key);
+        Close(key);
         bool ok = true;
         EXPECT_TRUE(Load(ok).empty());
         EXPECT_FALSE(ok);
@@ -266,9 +276,9 @@ TEST_F(ExtRegistryArchiverTest, ShorterChunksContinueTheFile)
     for (bool bSecondChunk : {true, false})
     {
         SCOPED_TRACE(bSecondChunk ? "two chunks of 10" : "second chunk missing");
-        CRegistryKey::DeleteKeyRecursive(root, path.c_str());
-        kx::RegistryHandle key = Archiver::RegCreateKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
-        ASSERT_NE(key, 0u);
+        CRegistryKey::DeleteKeyRecursive(kx::RegistryHandleOf(root), path.c_str());
+        HKEY key = Archiver::RegCreateKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
+        ASSERT_NE(key, nullptr);
         ASSERT_TRUE(Archiver::RegWriteDword(key, nullptr, "data_size", 20));
         ASSERT_TRUE(Archiver::RegWriteBinary(key, "block_0x00000000", "data_0x00000000", bytes.data(), 10));
         if (bSecondChunk)
@@ -278,7 +288,7 @@ TEST_F(ExtRegistryArchiverTest, ShorterChunksContinueTheFile)
         Archiver::IntegrityText integrity;
         integrity.Add(bytes.data(), bytes.size());
         ASSERT_TRUE(Archiver::RegWriteString(key, nullptr, "data_integrity", integrity.GetText()));
-        kx::RegistryCloseKey(key);
+        Close(key);
 
         bool ok = !bSecondChunk;
         std::vector<BYTE> read = Load(ok);
@@ -292,29 +302,29 @@ TEST_F(ExtRegistryArchiverTest, SubkeysGoFromTheLastDownAndStopAtTheFirstFailure
     const std::string a = path + "\\A";
     for (const std::string& sub : {a + "\\A1", a + "\\A2", path + "\\B"})
     {
-        kx::RegistryHandle key = Archiver::RegCreateKeyOrNull(root, sub.c_str(), kx::kRegWrite);
-        ASSERT_NE(key, 0u) << sub;
-        kx::RegistryCloseKey(key);
+        HKEY key = Archiver::RegCreateKeyOrNull(root, sub.c_str(), kx::kRegWrite);
+        ASSERT_NE(key, nullptr) << sub;
+        Close(key);
     }
-    kx::RegistryHandle a2 = Archiver::RegOpenKeyOrNull(root, (a + "\\A2").c_str(), kx::kRegRead);
-    ASSERT_NE(a2, 0u);
-    if (!kx::RegistryMakeReadOnly(a2))
+    HKEY a2 = Archiver::RegOpenKeyOrNull(root, (a + "\\A2").c_str(), kx::kRegRead);
+    ASSERT_NE(a2, nullptr);
+    if (!kx::RegistryMakeReadOnly(kx::RegistryHandleOf(a2)))
     {
-        kx::RegistryCloseKey(a2);
+        Close(a2);
         GTEST_SKIP() << "only the in-memory store makes a key read-only";
     }
-    kx::RegistryCloseKey(a2);
+    Close(a2);
 
-    kx::RegistryHandle key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
-    ASSERT_NE(key, 0u);
+    HKEY key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
+    ASSERT_NE(key, nullptr);
     EXPECT_FALSE(Archiver::RegDeleteSubkeys(key));
-    kx::RegistryCloseKey(key);
+    Close(key);
     auto exists = [&](const std::string& sub)
     {
-        kx::RegistryHandle h = Archiver::RegOpenKeyOrNull(root, sub.c_str(), kx::kRegRead);
-        if (h != 0)
-            kx::RegistryCloseKey(h);
-        return h != 0;
+        HKEY h = Archiver::RegOpenKeyOrNull(root, sub.c_str(), kx::kRegRead);
+        if (h != nullptr)
+            Close(h);
+        return h != nullptr;
     };
     EXPECT_FALSE(exists(path + "\\B"));
     EXPECT_TRUE(exists(a));
@@ -325,15 +335,15 @@ TEST_F(ExtRegistryArchiverTest, SubkeysGoFromTheLastDownAndStopAtTheFirstFailure
 TEST_F(ExtRegistryArchiverTest, DeletingSubkeysLeavesTheKeyItself)
 {
     ASSERT_TRUE(Store(Pattern(40)));
-    kx::RegistryHandle deep = Archiver::RegCreateKeyOrNull(root, (path + "\\C\\C1\\C2").c_str(), kx::kRegWrite);
-    ASSERT_NE(deep, 0u);
-    kx::RegistryCloseKey(deep);
-    kx::RegistryHandle key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
-    ASSERT_NE(key, 0u);
+    HKEY deep = Archiver::RegCreateKeyOrNull(root, (path + "\\C\\C1\\C2").c_str(), kx::kRegWrite);
+    ASSERT_NE(deep, nullptr);
+    Close(deep);
+    HKEY key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
+    ASSERT_NE(key, nullptr);
     EXPECT_TRUE(Archiver::RegDeleteSubkeys(key));
     DWORD size = 0;
     EXPECT_TRUE(Archiver::RegReadDword(key, nullptr, "data_size", size));
-    kx::RegistryCloseKey(key);
+    Close(key);
     EXPECT_TRUE(SubKeys().empty());
     EXPECT_EQ(size, 40u);
 }
@@ -341,12 +351,36 @@ TEST_F(ExtRegistryArchiverTest, DeletingSubkeysLeavesTheKeyItself)
 TEST_F(ExtRegistryArchiverTest, MissingGeneratorDoesNotMatter)
 {
     ASSERT_TRUE(Store(Pattern(33)));
-    kx::RegistryHandle key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
+    HKEY key = Archiver::RegOpenKeyOrNull(root, path.c_str(), kx::kRegRead | kx::kRegWrite);
     ASSERT_TRUE(Archiver::RegWriteDword(key, nullptr, "data_generator", 0));
-    kx::RegistryCloseKey(key);
+    Close(key);
     bool ok = false;
     EXPECT_EQ(Load(ok), Pattern(33));
     EXPECT_TRUE(ok);
 }
+
+#ifdef _WIN32
+// The platform's own keys go in and out as they are.
+TEST_F(ExtRegistryArchiverTest, TakesAndGivesThePlatformsKeys)
+{
+    CMemFile file;
+    const std::vector<BYTE> bytes = Pattern(40);
+    file.Write(bytes.data(), (UINT)bytes.size());
+    ASSERT_TRUE(Archiver::WriteArchiveToRegistry(file, path.c_str(), HKEY_CURRENT_USER));
+    CMemFile copy;
+    ASSERT_TRUE(Archiver::ReadArchiveFromRegistry(copy, path.c_str(), HKEY_CURRENT_USER));
+    std::vector<BYTE> back((size_t)copy.GetLength());
+    ASSERT_EQ(back.size(), bytes.size());
+    copy.Read(back.data(), (UINT)back.size());
+    EXPECT_EQ(back, bytes);
+
+    HKEY key = Archiver::RegOpenKeyOrNull(HKEY_CURRENT_USER, path.c_str(), KEY_READ);
+    ASSERT_NE(key, nullptr);
+    DWORD size = 0;
+    EXPECT_TRUE(Archiver::RegReadDword(key, nullptr, "data_size", size));
+    EXPECT_EQ(size, 40u);
+    EXPECT_EQ(::RegCloseKey(key), ERROR_SUCCESS);
+}
+#endif
 
 } // namespace

@@ -125,12 +125,14 @@ TEST_F(RelayTest, StandardStatusBarIsTheOnlyRelay)
     EXPECT_FALSE(Relays(&pFrame->m_bar));
     EXPECT_FALSE(Relays(pFrame));
 
-    // a broadcast to every window of the frame rebuilds the theme once
+    // the notification the system gives the frame reaches every window of
+    // it and rebuilds the theme once; the other windows never rebuild it
     auto* pTheme = new CCountingTheme;
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(pTheme));
-    for (CWnd* pWnd :
-         {static_cast<CWnd*>(pFrame), static_cast<CWnd*>(&pFrame->m_status), static_cast<CWnd*>(pTop),
-          static_cast<CWnd*>(&pFrame->m_bar), static_cast<CWnd*>(pFrame->GetControlBar(AFX_IDW_DOCKBAR_LEFT))})
+    pFrame->SendMessage(WM_SYSCOLORCHANGE);
+    EXPECT_EQ(pTheme->m_nRebuilds, 1);
+    for (CWnd* pWnd : {static_cast<CWnd*>(pTop), static_cast<CWnd*>(&pFrame->m_bar),
+                       static_cast<CWnd*>(pFrame->GetControlBar(AFX_IDW_DOCKBAR_LEFT))})
         pWnd->SendMessage(WM_SYSCOLORCHANGE);
     EXPECT_EQ(pTheme->m_nRebuilds, 1);
 

@@ -246,7 +246,7 @@ bool CExtControlBar::LoadFrameStateFromRegistry(CFrameWnd* pFrame, LPCTSTR sRegK
         CString sKeyPath;
         MakeBarStateRegPath(sKeyPath, sRegKeyName, sProfileName, sBarProfileName);
         CMemFile file(1024);
-        if (!CExtRegistryArchiver::ReadArchiveFromRegistry(file, sKeyPath, kx::RegistryCurrentUser()))
+        if (!CExtRegistryArchiver::ReadArchiveFromRegistry(file, sKeyPath, HKEY_CURRENT_USER))
         {
             ReapplyOwnPlacement(pFrame);
             return false;
@@ -291,7 +291,7 @@ bool CExtControlBar::SaveFrameStateToRegistry(CFrameWnd* pFrame, LPCTSTR sRegKey
             ar.Close();
         }
         file.SeekToBegin();
-        return CExtRegistryArchiver::WriteArchiveToRegistry(file, sKeyPath, kx::RegistryCurrentUser());
+        return CExtRegistryArchiver::WriteArchiveToRegistry(file, sKeyPath, HKEY_CURRENT_USER);
     }
     catch (CException* pException)
     {

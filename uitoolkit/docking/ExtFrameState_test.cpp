@@ -623,11 +623,10 @@ protected:
     std::string ReadString(LPCTSTR sName)
     {
         char sz[256] = {};
-        kx::RegistryHandle hKey =
-            CExtRegistryArchiver::RegOpenKeyOrNull(kx::RegistryCurrentUser(), m_sKeyPath, kx::kRegRead);
-        const bool bRead = hKey != 0 && CExtRegistryArchiver::RegReadString(hKey, nullptr, sName, sz, sizeof(sz));
-        if (hKey != 0)
-            kx::RegistryCloseKey(hKey);
+        HKEY hKey = CExtRegistryArchiver::RegOpenKeyOrNull(HKEY_CURRENT_USER, m_sKeyPath, KEY_READ);
+        const bool bRead = hKey != nullptr && CExtRegistryArchiver::RegReadString(hKey, nullptr, sName, sz, sizeof(sz));
+        if (hKey != nullptr)
+            ::RegCloseKey(hKey);
         return bRead ? sz : "";
     }
 
@@ -642,14 +641,13 @@ TEST_F(ExtFrameStateRegistryTest, SaveAndLoadThroughTheToolkitProfile)
     ASSERT_TRUE(Save());
     EXPECT_NE(std::string(m_sKeyPath).find("\\Editor\\Quorbis\\Profiles\\Layout\\ControlBar"), std::string::npos);
     DWORD nSize = 0;
-    kx::RegistryHandle hKey =
-        CExtRegistryArchiver::RegOpenKeyOrNull(kx::RegistryCurrentUser(), m_sKeyPath, kx::kRegRead);
-    ASSERT_NE(hKey, 0u);
+    HKEY hKey = CExtRegistryArchiver::RegOpenKeyOrNull(HKEY_CURRENT_USER, m_sKeyPath, KEY_READ);
+    ASSERT_NE(hKey, nullptr);
     EXPECT_TRUE(CExtRegistryArchiver::RegReadDword(hKey, nullptr, "data_size", nSize));
     BYTE chunk[16];
     DWORD nChunk = sizeof(chunk);
     EXPECT_TRUE(CExtRegistryArchiver::RegReadBinary(hKey, "block_0x00000000", "data_0x00000000", chunk, &nChunk));
-    kx::RegistryCloseKey(hKey);
+    ::RegCloseKey(hKey);
     EXPECT_GT(nSize, 100u);
     EXPECT_EQ(nChunk, 16u);
     EXPECT_EQ(ReadString("data_integrity").size(), 47u);
@@ -666,10 +664,9 @@ TEST_F(ExtFrameStateRegistryTest, ACorruptedIntegrityTextFailsTheLoad)
     std::string sIntegrity = ReadString("data_integrity");
     ASSERT_FALSE(sIntegrity.empty());
     sIntegrity[0] = sIntegrity[0] == '0' ? '1' : '0';
-    kx::RegistryHandle hKey =
-        CExtRegistryArchiver::RegOpenKeyOrNull(kx::RegistryCurrentUser(), m_sKeyPath, kx::kRegWrite);
+    HKEY hKey = CExtRegistryArchiver::RegOpenKeyOrNull(HKEY_CURRENT_USER, m_sKeyPath, KEY_WRITE);
     ASSERT_TRUE(CExtRegistryArchiver::RegWriteString(hKey, nullptr, "data_integrity", sIntegrity.c_str()));
-    kx::RegistryCloseKey(hKey);
+    ::RegCloseKey(hKey);
 
     Scramble();
     const std::string sLive = DumpDockLayout(&m_frame);

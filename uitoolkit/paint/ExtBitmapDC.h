@@ -23,6 +23,9 @@ public:
     CExtBitmapDC& operator=(const CExtBitmapDC&) = delete;
 
     bool IsValid() const { return m_hDC != nullptr; }
+    // False when the bitmap could not be selected, as when another context
+    // already holds it: the context then draws on its default 1 x 1 bitmap.
+    bool IsSelected() const { return m_hOldBitmap != nullptr; }
 
 private:
     HGDIOBJ m_hOldBitmap = nullptr;

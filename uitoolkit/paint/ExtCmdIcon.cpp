@@ -263,12 +263,12 @@ void CExtCmdIcon::Assign(const CExtCmdIcon& other)
     {
         m_icon.Empty();
         HBITMAP hCopy = CExtPaintManager::CloneBitmap(other.m_bitmap.m_hBitmap);
+        // a copy that cannot be made leaves this icon's own picture
+        if (hCopy == nullptr)
+            return;
         m_bitmap.Empty();
-        if (hCopy != nullptr)
-        {
-            m_bitmap = other.m_bitmap;
-            m_bitmap.m_hBitmap = hCopy;
-        }
+        m_bitmap = other.m_bitmap;
+        m_bitmap.m_hBitmap = hCopy;
     }
     m_clrColorize = other.m_clrColorize;
     m_dColorizeFactor = other.m_dColorizeFactor;

@@ -320,4 +320,36 @@ TEST(ExtCmdIcon, DefaultFactorTintsEveryPixelTheSame)
     }
 }
 
+// A bitmap-based icon whose picture is a handle that no longer names a
+// bitmap, so that nothing can copy it.
+class CDeadBitmapIcon : public CExtCmdIcon
+{
+public:
+    CDeadBitmapIcon()
+    {
+        HBITMAP hBitmap = SolidBitmap(8, 8, kWhite);
+        ::DeleteObject(hBitmap);
+        m_bitmap.m_hBitmap = hBitmap;
+        m_bitmap.m_nWidth = m_bitmap.m_nHeight = 8;
+    }
+    ~CDeadBitmapIcon() override { m_bitmap.m_hBitmap = nullptr; }
+};
+
+TEST(ExtCmdIcon, AssigningAPictureThatCannotBeCopiedKeepsTheOwnPicture)
+{
+    CExtCmdIcon icon = SampleBitmapIcon();
+    icon.SetColorizeColor(RGB(0, 0, 255));
+    const HBITMAP hOwn = icon.GetBitmap();
+    ASSERT_NE(hOwn, nullptr);
+    CDeadBitmapIcon dead;
+    dead.SetColorizeColor(RGB(255, 0, 0));
+    icon.Assign(dead);
+    EXPECT_TRUE(icon.IsBitmapBased());
+    EXPECT_EQ(icon.GetBitmap(), hOwn);
+    EXPECT_EQ(icon.GetSize(), CSize(16, 16));
+    EXPECT_EQ(icon.GetColorizeColor(), RGB(0, 0, 255));
+    BITMAP bm = {};
+    EXPECT_NE(::GetObjectA(hOwn, sizeof(bm), &bm), 0); // still a live bitmap
+}
+
 } // namespace

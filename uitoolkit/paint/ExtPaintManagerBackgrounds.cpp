@@ -316,6 +316,9 @@ bool CExtPaintManagerOffice2003::PaintInheritedBackground(bool bClient, CDC& dc,
 
 bool CExtPaintManager::PaintFrameBackground(bool, CDC& dc, const RECT& rcFrame, const RECT&, LPARAM)
 {
+    // the DC's fill turns an inverted rectangle round, so it is tested here
+    if (::IsRectEmpty(&rcFrame))
+        return true;
     dc.FillSolidRect(&rcFrame, GetColor(TC_FACE_NORMAL, nullptr, 0));
     return true;
 }
@@ -324,6 +327,8 @@ bool CExtPaintManager::PaintFrameBackground(bool, CDC& dc, const RECT& rcFrame, 
 // gradient then starts at the right edge.
 bool CExtPaintManagerOffice2003::PaintFrameBackground(bool, CDC& dc, const RECT& rcFrame, const RECT&, LPARAM)
 {
+    if (::IsRectEmpty(&rcFrame))
+        return true;
     const int kGradientWidth = 686;
     const COLORREF clrLight = GetColor(TC_2003_BACK_LIGHT, nullptr, 0);
     const COLORREF clrDark = GetColor(TC_2003_BACK_DARK, nullptr, 0);

@@ -293,6 +293,31 @@ TEST_F(Backgrounds, FrameGradientOver686Pixels)
     EXPECT_EQ(canvas.Pixels().CountColor(C(1000), CRect(0, 0, 50, 4)), 200);
 }
 
+TEST_F(Backgrounds, InvertedFrameRectanglePaintsNothing)
+{
+    struct Case
+    {
+        CRuntimeClass* pTheme;
+        CRect rcFrame;
+        int cx;
+    } cases[] = {
+        {RUNTIME_CLASS(CExtPaintManager), CRect(30, 10, 10, 30), 40},
+        {RUNTIME_CLASS(CExtPaintManagerXP), CRect(30, 10, 10, 30), 40},
+        {RUNTIME_CLASS(CExtPaintManagerOffice2003), CRect(0, 30, 1000, 10), 1000},
+        {RUNTIME_CLASS(CExtPaintManagerStudio2005), CRect(0, 30, 1000, 10), 1000},
+    };
+    for (const Case& k : cases)
+    {
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(static_cast<CExtPaintManager*>(k.pTheme->CreateObject())));
+        kxgui::DibCanvas canvas(k.cx, 40, kBack);
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        EXPECT_TRUE(g_PaintManager->PaintFrameBackground(true, dc, k.rcFrame, CRect(), 0));
+        dc.Detach();
+        EXPECT_EQ(canvas.Pixels().CountColor(kBack, CRect(0, 0, k.cx, 40)), k.cx * 40) << k.pTheme->m_lpszClassName;
+    }
+}
+
 TEST_F(Backgrounds, DockedToolBarGradientAndDockBarSlice)
 {
     CDockFrame* pFrame = MakeFrame();

@@ -195,7 +195,7 @@ HBITMAP CExtPaintManager::CloneBitmap(HBITMAP hSrc, const RECT* pRect, void** pp
     if (cx <= 0 || cy <= 0)
         return nullptr;
     CExtBitmapDC dcSrc(hSrc);
-    if (!dcSrc.IsValid())
+    if (!dcSrc.IsValid() || !dcSrc.IsSelected())
         return nullptr;
     COLORREF* pBits = nullptr;
     HBITMAP hCopy =

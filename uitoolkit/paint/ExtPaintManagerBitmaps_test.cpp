@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 namespace paint_manager_bitmaps_test
@@ -217,6 +218,42 @@ TEST(ExtPaintBitmaps, CloneCopiesTheRectangle)
     EXPECT_EQ(CExtPaintManager::CloneBitmap(hBitmap, &rcEmpty), nullptr);
     ::DeleteObject(hBitmap);
     EXPECT_EQ(CExtPaintManager::CloneBitmap(nullptr), nullptr);
+}
+
+TEST(ExtPaintBitmaps, CloneOfABitmapHeldByAnotherContextFailsUntilItIsFree)
+{
+    COLORREF* pBits = nullptr;
+    HBITMAP hBitmap = SolidBitmap(10, 10, RGB(1, 2, 3), &pBits);
+    pBits[0] = CExtBitmapRoutines::ColorRefToPixel(RGB(200, 100, 50)); // bottom-left
+    HDC hdcHolder = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ hOld = ::SelectObject(hdcHolder, hBitmap);
+    ASSERT_NE(hOld, nullptr);
+
+    EXPECT_EQ(CExtPaintManager::CloneBitmap(hBitmap), nullptr);
+    void* pCopyBits = &pBits;
+    EXPECT_EQ(CExtPaintManager::CloneBitmap(hBitmap, nullptr, &pCopyBits), nullptr);
+    EXPECT_EQ(pCopyBits, nullptr);
+    std::map<COLORREF, int> map = {{RGB(9, 9, 9), 1}};
+    EXPECT_EQ(CExtPaintManager::CollectBitmapColors(hBitmap, map), 0);
+    EXPECT_TRUE(map.empty());
+
+    ::SelectObject(hdcHolder, hOld);
+    ::DeleteDC(hdcHolder);
+    HBITMAP hCopy = CExtPaintManager::CloneBitmap(hBitmap);
+    ASSERT_NE(hCopy, nullptr);
+    BITMAP bm = {};
+    ::GetObjectA(hCopy, sizeof(bm), &bm);
+    EXPECT_EQ(bm.bmWidth, 10);
+    EXPECT_EQ(bm.bmHeight, 10);
+    EXPECT_GT(bm.bmBitsPixel, 1);
+    HDC hdcCopy = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ hOldCopy = ::SelectObject(hdcCopy, hCopy);
+    EXPECT_EQ(::GetPixel(hdcCopy, 0, 9), RGB(200, 100, 50));
+    EXPECT_EQ(::GetPixel(hdcCopy, 5, 5), RGB(1, 2, 3));
+    ::SelectObject(hdcCopy, hOldCopy);
+    ::DeleteDC(hdcCopy);
+    ::DeleteObject(hCopy);
+    ::DeleteObject(hBitmap);
 }
 
 TEST(ExtPaintBitmaps, IconFromBitmapKeepsTheKeyTransparentAndReplacesSystemGreys)
