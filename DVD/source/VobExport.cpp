@@ -715,6 +715,24 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         dsi.ReadFromSector(nav.get());
         pci.SetNvPckLbn(dwSource);
         dsi.SetNvPckLbn(dwSource);
+        // A copy cut short inside a cell that runs on into the next file
+        // loses the VOBUs in between: the cell's data stop and resume later,
+        // in time as well. Written as one cell, a player would end the cell
+        // at the gap or meet time running back; refuse rather than write a
+        // disc that does not play.
+        const DWORD dwNextWord = dsi.GetSri(SRI_NEXT);
+        if (pNavSector != mended && i + 1 < nVobus && sourceVobus[int32_t(i + 1)] <= piece.m_dwLastSector &&
+            (dwNextWord & SRI_OFFSET_MASK) != SRI_EMPTY &&
+            dwSource + (dwNextWord & SRI_OFFSET_MASK) != sourceVobus[int32_t(i + 1)])
+        {
+            log.ReportError(FormatString("Cell %u/%u lost its data after VOBU %u (sector %u of %s): the rest of the "
+                                         "cell can't follow it. Stop export.",
+                                         unsigned(ilvu.GetVobId()), unsigned(ilvu.GetCellId()), i + 1,
+                                         unsigned(navRange.GetOffset() / VOB_SECTOR_SIZE),
+                                         navRange.GetFile() != nullptr ? navRange.GetFile()->GetName() : ""),
+                            DVD_LOCATION);
+            return 0;
+        }
         // A source cut short ends inside a VOBU whose NAV pack still
         // describes the sectors that were lost; the new disc must not send a
         // player past what is written.

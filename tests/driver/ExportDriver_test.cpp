@@ -1218,8 +1218,6 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
     const DamageCase cases[] = {
         {"pal1", "VTS_01_1.VOB", Damage::CutTitleVob, "Dropped the partial sector at byte ", true},
         {"pal1split", "VTS_01_3.VOB", Damage::CutTitleVob, "Dropped the partial sector at byte ", true},
-        // The parts behind a part cut short still start on a sector.
-        {"pal1split", "VTS_01_1.VOB", Damage::CutTitleVob, "Dropped the partial sector at byte ", false},
         {"ntscmenu", "VTS_01_0.VOB", Damage::NoMenuVob, "will substitute blanks", true},
         {"pal1", "VTS_01_1.VOB", Damage::GarbledTables, "Recovering C_ADT & VOBU_ADMAP tables.", true},
         // Title and menu VOBs alike get a NAV pack made anew.
@@ -1332,6 +1330,40 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
     }
 }
 
+// pal1split's first cell runs from its first VOB file into the second: a
+// copy that cut the first file short inside that cell lost VOBUs from the
+// middle of the cell. An export that ends "ok" is valid, its NAV pointers and
+// times checked VOBU by VOBU; one that cannot write the cell says why.
+TEST(DamagedSource, AFileCutInsideACellThatRunsOnIntoTheNextFile)
+{
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "pal1split");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    const auto cells = Select(kxtest::IfoDump(dir), "cadr", {{"dom", "vts"}, {"n", "1"}});
+    ASSERT_EQ(cells.size(), 1u);
+    const size_t fileSectors = ReadAll(dir + "/VIDEO_TS/VTS_01_1.VOB").size() / kSector;
+    ASSERT_GT(cells[0].Num("last"), (long long)fileSectors) << "the first cell ends in the first file";
+    // On a sector boundary and off it, early and late in the file.
+    for (const size_t keep : {150 * kSector, 150 * kSector + 1000, 100 * kSector + 77, (fileSectors - 1) * kSector + 5})
+    {
+        SCOPED_TRACE(keep);
+        DriverRun run;
+        const std::string source = CopyDisc(dir, run);
+        std::vector<unsigned char> bytes = ReadAll(source + "/VTS_01_1.VOB");
+        bytes.resize(keep);
+        WriteAll(source + "/VTS_01_1.VOB", bytes);
+        const bool bOk = run.Run("'" + source + "' --export '" + run.out + "'");
+        EXPECT_NE(run.log.find("read: ok"), std::string::npos) << run.log;
+        if (!bOk)
+        {
+            EXPECT_NE(run.log.find("lost its data after VOBU"), std::string::npos) << run.log;
+            continue;
+        }
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << "invalid: " << r.Get("cause") << " " << r.Get("message");
+    }
+}
+
 // Garbage over a NAV pack, alone or with the sectors behind it: the packs
 // the export makes in their place (a NAV pack made anew, padding packs)
 // carry clocks that keep every pack of the cell's unit above the one before
@@ -1434,7 +1466,13 @@ TEST(DamagedSource, AVobuCutShortEndsWhereThePacksOfTheNextFileSetItsClockBack)
         WriteAll(source + "/VTS_01_1.VOB", std::vector<unsigned char>(whole.begin(), whole.begin() + c.keep));
         WriteAll(source + "/VTS_01_2.VOB", std::vector<unsigned char>(whole.begin() + split * kSector, whole.end()));
 
-        ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+        // A cut that lost VOBUs from the middle of a cell stops the export
+        // with the reason; every other export is valid.
+        if (!run.Run("'" + source + "' --export '" + run.out + "'"))
+        {
+            EXPECT_NE(run.log.find("lost its data after VOBU"), std::string::npos) << run.log;
+            continue;
+        }
         EXPECT_NE(run.log.find("write: ok"), std::string::npos) << run.log;
         const std::string warning = "falls back at sector 0 of " + source + "/VTS_01_2.VOB: the VOBU ends before it (" +
                                     std::to_string(joined) + " sectors dropped)";
