@@ -722,7 +722,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         // disc that does not play.
         const DWORD dwNextWord = dsi.GetSri(SRI_NEXT);
         if (pNavSector != mended && i + 1 < nVobus && sourceVobus[int32_t(i + 1)] <= piece.m_dwLastSector &&
-            (dwNextWord & SRI_OFFSET_MASK) != SRI_EMPTY &&
+            (dwNextWord & SRI_OFFSET_MASK) != SRI_EMPTY && (dwNextWord & SRI_OFFSET_MASK) != 0 &&
             dwSource + (dwNextWord & SRI_OFFSET_MASK) != sourceVobus[int32_t(i + 1)])
         {
             log.ReportError(FormatString("Cell %u/%u lost its data after VOBU %u (sector %u of %s): the rest of the "
