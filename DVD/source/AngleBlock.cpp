@@ -68,7 +68,7 @@ CAngleBlock::CAngleBlock(CVobCell* pFirst, CVobCell* pPristine, CAngleBlockList*
 
 CAngleBlock::CAngleBlock(const CAngleBlock& source, CAngleBlockList* pList)
     : CDvdObject(source, pList), m_bInterleaved(source.m_bInterleaved), m_bMasksValid(source.m_bMasksValid),
-      m_nAudioMask(source.m_nAudioMask), m_dwSubpictureMask(source.m_dwSubpictureMask)
+      m_audioMask(source.m_audioMask), m_dwSubpictureMask(source.m_dwSubpictureMask)
 {
     for (uint32_t i = 0; i < source.m_ilvus.GetSize(); ++i)
         m_ilvus.Add(CVobCell::CopyConstruct(*source.m_ilvus[i], this));
@@ -277,7 +277,7 @@ void CAngleBlock::MatchStockStandard(bool bPal)
 
 // ---- Sizes --------------------------------------------------------------------------
 
-bool CAngleBlock::GetStreamMasks(BYTE& nAudio, DWORD& dwSubpictures)
+bool CAngleBlock::GetStreamMasks(AudioStreamMask& audio, DWORD& dwSubpictures)
 {
     if (!m_bMasksValid)
     {
@@ -285,32 +285,32 @@ bool CAngleBlock::GetStreamMasks(BYTE& nAudio, DWORD& dwSubpictures)
         if (!pList)
         {
             // Outside a domain no PGC drops a stream.
-            nAudio = 0xFF;
+            audio = ~AudioStreamMask(0);
             dwSubpictures = 0xFFFFFFFF;
             return true;
         }
-        m_nAudioMask = pList->MapAudioMask(pList->GetAudioStreamMask());
+        m_audioMask = pList->MapAudioMask(pList->GetAudioStreamMask());
         m_dwSubpictureMask = pList->MapSubpictureMask(pList->GetSubpictureStreamMask());
         m_bMasksValid = 1;
     }
-    nAudio = m_nAudioMask;
+    audio = m_audioMask;
     dwSubpictures = m_dwSubpictureMask;
     return true;
 }
 
 uint64_t CAngleBlock::GetOutputSize()
 {
-    BYTE nAudio = 0;
+    AudioStreamMask audio = 0;
     DWORD dwSubpictures = 0;
-    GetStreamMasks(nAudio, dwSubpictures);
-    return GetOutputSizeWithMasks(nAudio, dwSubpictures);
+    GetStreamMasks(audio, dwSubpictures);
+    return GetOutputSizeWithMasks(audio, dwSubpictures);
 }
 
-uint64_t CAngleBlock::GetOutputSizeWithMasks(BYTE nAudio, DWORD dwSubpictures) const
+uint64_t CAngleBlock::GetOutputSizeWithMasks(AudioStreamMask audio, DWORD dwSubpictures) const
 {
     uint64_t nSize = 0;
     for (uint32_t i = 0; i < m_ilvus.GetSize(); ++i)
-        nSize += m_ilvus[i]->GetOutputSize(nAudio, dwSubpictures);
+        nSize += m_ilvus[i]->GetOutputSize(audio, dwSubpictures);
     return nSize;
 }
 
@@ -871,6 +871,10 @@ void CAngleBlockList::BuildStreamMaps()
     const bool bWide = ((nVideo >> 2) & 0x03) == kAspectWide;
     const bool bLetterbox = (nVideo & 0x01) == 0;
     const bool bPanScan = (nVideo & 0x02) == 0;
+    // A track without attributes states no coding.
+    BYTE trackCodings[8];
+    for (int i = 0; i < 8; ++i)
+        trackCodings[i] = i < m_streams.GetAudioCount() ? m_streams.GetAudio(i)->GetCodingMode() : BYTE(0xFF);
 
     auto addTable = [&](const CPgcTable& table)
     {
@@ -879,7 +883,7 @@ void CAngleBlockList::BuildStreamMaps()
             const CPgc* pPgc = table.GetPgc(p);
             for (int i = 0; i < 8; ++i)
                 if (pPgc->m_audio[i].bEnabled)
-                    m_audioMaps[i] |= 1u << (pPgc->m_audio[i].nStream & 31);
+                    m_audioMaps[i] |= GetTrackAudioStreams(trackCodings[i], pPgc->m_audio[i].nStream);
             for (int i = 0; i < 32; ++i)
             {
                 const CSubpictureControl& control = pPgc->m_subpictures[i];
@@ -913,17 +917,17 @@ void CAngleBlockList::BuildStreamMaps()
     m_bMapsValid = 1;
 }
 
-BYTE CAngleBlockList::MapAudioMask(BYTE nLogical)
+AudioStreamMask CAngleBlockList::MapAudioMask(BYTE nLogical)
 {
     if (m_blocks.GetSize() == 0)
         return 0;
     if (!m_bMapsValid)
         BuildStreamMaps();
-    DWORD dwMask = 0;
+    AudioStreamMask mask = 0;
     for (int i = 0; i < 8; ++i)
         if (nLogical & (1u << i))
-            dwMask |= m_audioMaps[i];
-    return BYTE(dwMask);
+            mask |= m_audioMaps[i];
+    return mask;
 }
 
 DWORD CAngleBlockList::MapSubpictureMask(DWORD dwLogical)
@@ -982,11 +986,11 @@ void CAngleBlockList::CollectVobData(CVobDataList& sets) const
 
 uint64_t CAngleBlockList::GetOutputSize()
 {
-    const BYTE nAudio = MapAudioMask(GetAudioStreamMask());
+    const AudioStreamMask audio = MapAudioMask(GetAudioStreamMask());
     const DWORD dwSubpictures = MapSubpictureMask(GetSubpictureStreamMask());
     uint64_t nSize = 0;
     for (uint32_t i = 0; i < m_blocks.GetSize(); ++i)
-        nSize += m_blocks[i]->GetOutputSizeWithMasks(nAudio, dwSubpictures);
+        nSize += m_blocks[i]->GetOutputSizeWithMasks(audio, dwSubpictures);
     return nSize;
 }
 

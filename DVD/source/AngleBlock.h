@@ -5,6 +5,7 @@
 #pragma once
 
 #include "DVD/source/DvdObject.h"
+#include "DVD/source/NavPack.h"
 #include "DVD/source/StreamSet.h"
 #include "DVD/source/VobCell.h"
 #include "Shared/source/DvdArray.h"
@@ -112,11 +113,12 @@ public:
     // ---- Sizes in bytes -----------------------------------------------------------
     // The physical audio and sub-picture streams that the domain's PGCs can
     // select, cached.
-    bool GetStreamMasks(BYTE& nAudio, DWORD& dwSubpictures);
+    bool GetStreamMasks(AudioStreamMask& audio, DWORD& dwSubpictures);
     uint64_t GetOutputSize();
-    uint64_t GetOutputSizeWithMasks(BYTE nAudio, DWORD dwSubpictures) const;
+    uint64_t GetOutputSizeWithMasks(AudioStreamMask audio, DWORD dwSubpictures) const;
     uint64_t GetSourceSize() const;
     uint64_t GetExportedSize() const;
+    // nStream: GetAudioStreamBit (coding, number).
     uint64_t GetAudioStreamSize(int nStream, bool& bExact) const;
     uint64_t GetSubpictureStreamSize(int nStream, bool& bExact) const;
     // Bytes this block adds to the VOBU address map and the cell address
@@ -167,7 +169,7 @@ private:
     CGrowArray<CVobCell*> m_pristine;
     BYTE m_bInterleaved = 0;
     BYTE m_bMasksValid = 0;
-    BYTE m_nAudioMask = 0;
+    AudioStreamMask m_audioMask = 0;
     DWORD m_dwSubpictureMask = 0;
 };
 
@@ -299,8 +301,9 @@ public:
     BYTE GetAudioStreamMask() const;
     DWORD GetSubpictureStreamMask() const;
     // The physical streams that the domain's PGCs let the logical streams of
-    // the mask select.
-    BYTE MapAudioMask(BYTE nLogical);
+    // the mask select; an audio stream by the coding of its track as well as
+    // the number the PGCs give it.
+    AudioStreamMask MapAudioMask(BYTE nLogical);
     DWORD MapSubpictureMask(DWORD dwLogical);
 
     // ---- Owner ------------------------------------------------------------------------
@@ -321,6 +324,7 @@ public:
     uint64_t GetOutputSize();
     uint64_t GetSourceSize() const;
     uint64_t GetExportedSize() const;
+    // nStream: GetAudioStreamBit (coding, number).
     uint64_t GetAudioStreamSize(int nStream, bool& bExact) const;
     uint64_t GetSubpictureStreamSize(int nStream, bool& bExact) const;
     uint32_t GetVobuAddressMapSize() const;
@@ -340,7 +344,7 @@ private:
 
     CDvdObjectArray<CAngleBlock> m_blocks;
     CStreamSet m_streams;
-    DWORD m_audioMaps[8] = {};
+    AudioStreamMask m_audioMaps[8] = {};
     DWORD m_subpictureMaps[32] = {};
     BYTE m_bMapsValid = 0;
 };

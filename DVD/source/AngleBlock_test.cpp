@@ -174,7 +174,7 @@ TEST_P(DomainBlocks, CopiesOfTheSourceBlocksMatchTheIfo)
         EXPECT_EQ(domain.GetSourceSize(), uint64_t(set->GetSectorCount()) * 2048);
         uint64_t kept = 0;
         for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
-            kept += domain.GetBlock(b)->GetOutputSizeWithMasks(0xFF, 0xFFFFFFFF);
+            kept += domain.GetBlock(b)->GetOutputSizeWithMasks(~AudioStreamMask(0), 0xFFFFFFFF);
         EXPECT_EQ(kept, domain.GetSourceSize());
         EXPECT_EQ(domain.GetVobuAddressMapSize(), 4 + 4 * vobuRecords.size());
         EXPECT_EQ(domain.GetCellAddressTableSize(), 8 + 12 * cadr.size());
@@ -212,7 +212,8 @@ struct TitleSet
     }
 };
 
-// The sub-picture streams the PGC of a fixture can select: the 4:3 number
+// The streams the PGC of a fixture can select: each audio track by its
+// coding and number; for sub-pictures the 4:3 number
 // of a 4:3 domain; of the 16:9 domain with letterbox allowed and pan-scan
 // not, the wide and the letterbox numbers.
 TEST(AngleBlockList, StreamMapsOfTheFixturesFollowTheirAspectRatio)
@@ -224,11 +225,13 @@ TEST(AngleBlockList, StreamMapsOfTheFixturesFollowTheirAspectRatio)
     {
         Domain domain;
         BYTE aspect;
-        BYTE audio;
+        AudioStreamMask audio;
         DWORD subpictures;
     } cases[] = {
-        {kDomains[0], 0, 0x01, 0x01},
-        {kDomains[6], 3, 0x01, 0x03},
+        // AC-3 and MPEG audio, both number 0.
+        {kDomains[0], 0, AudioStreamMask(0x0000000000010001), 0x01},
+        // LPCM and MPEG audio, both number 0.
+        {kDomains[6], 3, AudioStreamMask(0x0000000100010000), 0x03},
     };
     for (const Case& c : cases)
     {
@@ -285,31 +288,57 @@ TEST(AngleBlockList, StreamMapsCollectTheFormsTheAspectRatioAllows)
 }
 
 // Streams that no PGC can select are left out of the estimate; the counts
-// come from a full scan.
+// come from a full scan. pal1's AC-3 track and its MPEG track both play
+// stream number 0: with one track selectable, exactly the other's packs
+// leave the estimate.
 TEST(AngleBlockList, OutputSizeLeavesOutStreamsNoPgcSelects)
 {
     const Domain& d = kDomains[0];
     KX_REQUIRE_FIXTURE(dir, d.fixture);
-    CPgc* pgc = new CPgc(0, nullptr);
-    pgc->m_audio[0].bEnabled = 1; // the sub-picture stream stays off
-    TitleSet ts;
-    ASSERT_TRUE(ts.Open(d, pgc)) << ts.log.Dump();
-    CAngleBlockList& domain = ts.vts.GetTitleDomain();
-    ASSERT_EQ(domain.GetStreams().GetSubpictureCount(), 1);
-    // Nothing counted yet: the sizes are estimates.
-    bool estimated = true;
-    domain.GetAudioStreamSize(0, estimated);
-    EXPECT_FALSE(estimated);
-    domain.StartFullScan();
-    ASSERT_TRUE(kxtest::WaitUntil([&] { return domain.IsFullScanComplete(); }));
-    bool exact = true;
-    const uint64_t subpictures = domain.GetSubpictureStreamSize(0, exact);
-    EXPECT_TRUE(exact);
-    EXPECT_GT(subpictures, 0u);
-    EXPECT_EQ(domain.GetOutputSize(), domain.GetSourceSize() - subpictures);
-    EXPECT_EQ(domain.GetBlock(0)->GetOutputSize(), domain.GetBlock(0)->GetOutputSizeWithMasks(0x01, 0));
-    EXPECT_EQ(domain.GetBlock(0)->GetIlvu(0)->GetEstimatedSize(), domain.GetBlock(0)->GetOutputSize());
-    EXPECT_FALSE(domain.IsScanning());
+    const struct
+    {
+        int nTrack;          // the one audio track a PGC selects
+        BYTE nDroppedCoding; // the coding of the other track's stream 0
+    } cases[] = {{0, AUDIO_CODING_MPEG1}, {1, AUDIO_CODING_AC3}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.nTrack);
+        CPgc* pgc = new CPgc(0, nullptr);
+        pgc->m_audio[c.nTrack].bEnabled = 1; // stream 0; the sub-picture stream stays off
+        TitleSet ts;
+        ASSERT_TRUE(ts.Open(d, pgc)) << ts.log.Dump();
+        CAngleBlockList& domain = ts.vts.GetTitleDomain();
+        ASSERT_EQ(domain.GetStreams().GetSubpictureCount(), 1);
+        ASSERT_EQ(domain.GetStreams().GetAudioCount(), 2);
+        // Nothing counted yet: the sizes are estimates.
+        bool estimated = true;
+        domain.GetAudioStreamSize(0, estimated);
+        EXPECT_FALSE(estimated);
+        domain.StartFullScan();
+        ASSERT_TRUE(kxtest::WaitUntil([&] { return domain.IsFullScanComplete(); }));
+        uint64_t nDropped = 0;
+        BYTE sector[VOB_SECTOR_SIZE];
+        for (uint32_t s = 0; s < ts.set->GetSectorCount(); ++s)
+        {
+            ASSERT_TRUE(ts.set->ReadSector(s, sector));
+            BYTE nStream = 0;
+            const BYTE nCoding = GetAudioStreamInfo(sector, nStream);
+            if (nCoding == c.nDroppedCoding || GetSubpictureStream(sector) >= 0)
+                nDropped += VOB_SECTOR_SIZE;
+        }
+        bool exact = true;
+        const uint64_t subpictures = domain.GetSubpictureStreamSize(0, exact);
+        const uint64_t audio = domain.GetAudioStreamSize(GetAudioStreamBit(c.nDroppedCoding, 0), exact);
+        EXPECT_TRUE(exact);
+        EXPECT_GT(subpictures, 0u);
+        EXPECT_GT(audio, 0u);
+        EXPECT_EQ(subpictures + audio, nDropped);
+        EXPECT_EQ(domain.GetOutputSize(), domain.GetSourceSize() - nDropped);
+        EXPECT_EQ(domain.GetBlock(0)->GetOutputSize(),
+                  domain.GetBlock(0)->GetOutputSizeWithMasks(domain.MapAudioMask(0x03), 0));
+        EXPECT_EQ(domain.GetBlock(0)->GetIlvu(0)->GetEstimatedSize(), domain.GetBlock(0)->GetOutputSize());
+        EXPECT_FALSE(domain.IsScanning());
+    }
 }
 
 TEST(AngleBlockList, EmptyDomainHasNothingToScanOrMap)
@@ -318,7 +347,7 @@ TEST(AngleBlockList, EmptyDomainHasNothingToScanOrMap)
     EXPECT_TRUE(domain.IsFullScanComplete());
     EXPECT_TRUE(domain.IsPreliminaryScanDone());
     EXPECT_FALSE(domain.IsScanning());
-    EXPECT_EQ(domain.MapAudioMask(0xFF), 0);
+    EXPECT_EQ(domain.MapAudioMask(0xFF), 0u);
     EXPECT_EQ(domain.MapSubpictureMask(0xFFFFFFFF), 0u);
     EXPECT_EQ(domain.GetOutputSize(), 0u);
     EXPECT_EQ(domain.GetVobuAddressMapSize(), 4u);

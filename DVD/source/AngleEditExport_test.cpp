@@ -63,7 +63,8 @@ protected:
         {
             CDiskVobFile writer;
             EXPECT_TRUE(writer.StartDomain(log, folder.c_str(), 1, false)) << log.Dump();
-            EXPECT_TRUE(WriteVobsKeeping(domain, 0xFF, 0xFFFFFFFF, log, writer, cells, vobus, nullptr)) << log.Dump();
+            EXPECT_TRUE(WriteVobsKeeping(domain, ~AudioStreamMask(0), 0xFFFFFFFF, log, writer, cells, vobus, nullptr))
+                << log.Dump();
             writer.Close();
         }
         return kxtest::ReadWholeFile(out.File("VTS_01_1.VOB"));

@@ -1093,6 +1093,34 @@ int GetSubpictureStream(const BYTE* pSector)
     return pos ? PacketSubpicture(pSector + pos, NAV_SECTOR_SIZE - pos) : -1;
 }
 
+int GetAudioStreamBit(BYTE nCoding, BYTE nStream)
+{
+    const BYTE nFamily = nCoding == 3 ? 2 : nCoding;
+    return (nFamily & 7) * 8 + (nStream & 7);
+}
+
+AudioStreamMask GetTrackAudioStreams(BYTE nCoding, BYTE nStream)
+{
+    switch (nCoding)
+    {
+    case 0:
+    case 2:
+    case 3:
+    case 4:
+    case 6:
+    case 7: return AudioStreamMask(1) << GetAudioStreamBit(nCoding, nStream);
+    default: return AudioStreamMask(0x0101010101010101ull) << (nStream & 7);
+    }
+}
+
+BYTE GetAudioStreamNumbers(AudioStreamMask streams)
+{
+    BYTE nNumbers = 0;
+    for (int nFamily = 0; nFamily < 8; ++nFamily)
+        nNumbers |= BYTE(streams >> (nFamily * 8));
+    return nNumbers;
+}
+
 const BYTE* GetFirstPacket(const BYTE* pSector)
 {
     if (!IsPackHeader(pSector))

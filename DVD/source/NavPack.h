@@ -325,6 +325,24 @@ BYTE* GetPackScrField(BYTE* pSector);
 BYTE GetAudioStreamInfo(const BYTE* pSector, BYTE& nStream);
 // Sub-picture stream 0..31 of the packet, -1 when it carries none.
 int GetSubpictureStream(const BYTE* pSector);
+
+// An audio stream is named by its coding and its number: an AC-3 and an MPEG
+// stream of one title set may carry the same number, and a player takes the
+// packs of the coding its track states. Bit (coding x 8 + number) of a mask;
+// the two MPEG codings are one stream (the extension packs belong to the MPEG
+// stream of their number).
+typedef uint64_t AudioStreamMask;
+enum : int
+{
+    AUDIO_STREAM_KEYS = 64
+};
+int GetAudioStreamBit(BYTE nCoding, BYTE nStream);
+// The streams a track of that coding names with number nStream: one, or every
+// coding of the number for a coding no pack carries, as nothing tells which
+// packs such a track plays.
+AudioStreamMask GetTrackAudioStreams(BYTE nCoding, BYTE nStream);
+// Bit n set when the mask holds a stream of number n, of any coding.
+BYTE GetAudioStreamNumbers(AudioStreamMask streams);
 // The first packet of a 2,048-byte pack, behind its pack header (byte 14
 // plus the stuffing length); null when the sector is no pack or the packet
 // does not lie whole inside it.

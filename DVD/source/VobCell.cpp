@@ -442,9 +442,9 @@ int CVobCell::GetFrameRate() const
 
 // ---- Sizes -------------------------------------------------------------------------------
 
-uint64_t CVobCell::GetOutputSize(BYTE nKeptAudio, DWORD dwKeptSubpictures) const
+uint64_t CVobCell::GetOutputSize(AudioStreamMask keptAudio, DWORD dwKeptSubpictures) const
 {
-    DWORD audio[8] = {};
+    DWORD audio[AUDIO_STREAM_KEYS] = {};
     DWORD subpictures[32] = {};
     if (m_pVobData)
         m_pVobData->GetStreamSizes(m_sourceVobus, audio, subpictures);
@@ -452,8 +452,8 @@ uint64_t CVobCell::GetOutputSize(BYTE nKeptAudio, DWORD dwKeptSubpictures) const
     if (m_pStill)
     {
         nSectors = uint64_t(m_pStill->GetPictureSectorCount()) + GetVobuCount();
-        for (int i = 0; i < 8; ++i)
-            if (nKeptAudio & (1u << i))
+        for (int i = 0; i < AUDIO_STREAM_KEYS; ++i)
+            if (keptAudio & (AudioStreamMask(1) << i))
                 nSectors += audio[i];
         for (int i = 0; i < 32; ++i)
             if (dwKeptSubpictures & (1u << i))
@@ -465,8 +465,8 @@ uint64_t CVobCell::GetOutputSize(BYTE nKeptAudio, DWORD dwKeptSubpictures) const
         if (!IsStock())
         {
             uint64_t nDropped = 0;
-            for (int i = 0; i < 8; ++i)
-                if (!(nKeptAudio & (1u << i)))
+            for (int i = 0; i < AUDIO_STREAM_KEYS; ++i)
+                if (!(keptAudio & (AudioStreamMask(1) << i)))
                     nDropped += audio[i];
             for (int i = 0; i < 32; ++i)
                 if (!(dwKeptSubpictures & (1u << i)))
@@ -480,19 +480,19 @@ uint64_t CVobCell::GetOutputSize(BYTE nKeptAudio, DWORD dwKeptSubpictures) const
 
 uint64_t CVobCell::GetEstimatedSize() const
 {
-    BYTE nAudio = 0xFF;
+    AudioStreamMask audio = ~AudioStreamMask(0);
     DWORD dwSubpictures = 0xFFFFFFFF;
     CDvdObject* pParent = GetParent();
     if (pParent && pParent->GetKind() == DVDNODE_ANGLE_BLOCK)
-        static_cast<CAngleBlock*>(pParent)->GetStreamMasks(nAudio, dwSubpictures);
-    return GetOutputSize(nAudio, dwSubpictures);
+        static_cast<CAngleBlock*>(pParent)->GetStreamMasks(audio, dwSubpictures);
+    return GetOutputSize(audio, dwSubpictures);
 }
 
 uint64_t CVobCell::GetAudioStreamSize(int nStream, bool& bExact) const
 {
-    DWORD audio[8] = {};
+    DWORD audio[AUDIO_STREAM_KEYS] = {};
     DWORD subpictures[32] = {};
-    if (!m_pVobData || nStream < 0 || nStream >= 8)
+    if (!m_pVobData || nStream < 0 || nStream >= AUDIO_STREAM_KEYS)
         return 0;
     if (!m_pVobData->GetStreamSizes(m_sourceVobus, audio, subpictures))
         bExact = false;
@@ -501,7 +501,7 @@ uint64_t CVobCell::GetAudioStreamSize(int nStream, bool& bExact) const
 
 uint64_t CVobCell::GetSubpictureStreamSize(int nStream, bool& bExact) const
 {
-    DWORD audio[8] = {};
+    DWORD audio[AUDIO_STREAM_KEYS] = {};
     DWORD subpictures[32] = {};
     if (!m_pVobData || nStream < 0 || nStream >= 32)
         return 0;

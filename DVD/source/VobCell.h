@@ -156,9 +156,10 @@ public:
 
     // ---- Sizes in bytes -----------------------------------------------------------
     // The bytes an export keeps with only the streams of the masks.
-    uint64_t GetOutputSize(BYTE nKeptAudio, DWORD dwKeptSubpictures) const;
+    uint64_t GetOutputSize(AudioStreamMask keptAudio, DWORD dwKeptSubpictures) const;
     // With the streams the block's PGCs can select.
     uint64_t GetEstimatedSize() const;
+    // nStream: GetAudioStreamBit (coding, number).
     uint64_t GetAudioStreamSize(int nStream, bool& bExact) const;
     uint64_t GetSubpictureStreamSize(int nStream, bool& bExact) const;
 
@@ -217,8 +218,9 @@ public:
     // the audio and sub-picture streams of the masks; appends its C_ADT
     // entry and VOBU start sectors. Answers the bytes the piece adds, 0 on
     // failure (the log says why).
-    uint64_t ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, BYTE nKeptAudio, DWORD dwKeptSubpictures,
-                         CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress);
+    uint64_t ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, AudioStreamMask keptAudio,
+                         DWORD dwKeptSubpictures, CCellAddressList& cells, CVobuAddressList& vobus,
+                         CDvdProgress* pProgress);
 
     // ---- Output addresses, valid after an export -------------------------------
     const CGrowArray<DWORD>& GetOutputVobus() const { return m_outputVobus; }

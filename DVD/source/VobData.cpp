@@ -158,6 +158,7 @@ void CVobData::Init()
     m_vobus.SetGrowBy(1000);
     m_records.SetGrowBy(1000);
     memset(m_audioIds, 0xFF, sizeof(m_audioIds));
+    memset(m_firstAudioIds, 0xFF, sizeof(m_firstAudioIds));
     m_pBlocks.reset(new CAngleBlockList(nullptr, m_streams.IsMenu()));
 }
 
@@ -746,6 +747,7 @@ bool CVobData::RecoverCells(CDvdLog& log, CDvdProgress* pProgress)
         m_vobus.SetSize(0);
         m_cells.RemoveAll();
         m_records.SetSize(0);
+        m_otherAudio.clear();
         std::vector<BYTE>().swap(m_recoveredNavs);
         return false;
     }

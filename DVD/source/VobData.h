@@ -16,12 +16,14 @@
 #include "Shared/source/WorkerThread.h"
 
 #include "DVD/source/CellAddress.h"
+#include "DVD/source/NavPack.h"
 #include "DVD/source/StreamSet.h"
 #include "DVD/source/VobScan.h"
 #include "Shared/source/DvdArray.h"
 #include "Shared/source/dataAccess/DataFileSet.h"
 #include "framework/core/CString.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -127,9 +129,9 @@ public:
     // Counts the first packet of a pack (null: none) for VOBU i; the packet
     // lies whole in memory.
     void CountPacket(int32_t i, const BYTE* pPacket);
-    // Pack totals of each audio (8) and sub-picture (32) stream over the
-    // VOBUs of the list, extrapolated over those not scanned yet; true when
-    // every VOBU was scanned.
+    // Pack totals of each audio (AUDIO_STREAM_KEYS, by GetAudioStreamBit) and
+    // sub-picture (32) stream over the VOBUs of the list, extrapolated over
+    // those not scanned yet; true when every VOBU was scanned.
     bool GetStreamSizes(const CGrowArray<DWORD>& vobus, DWORD* pAudio, DWORD* pSubpictures);
     // One unit of the background work under the set's lock: a block of the
     // preliminary scan or a VOBU of the full scan. False when idle.
@@ -200,6 +202,12 @@ private:
     std::unique_ptr<CAngleBlockList> m_pBlocks;
     BYTE m_audioIds[8];
     CVobuScanRecordArray m_records;
+    // A record counts the packs of every coding of a number (its stored form
+    // holds no more); the coding of each number seen first, and per VOBU the
+    // packs of a number in any other coding, tell the streams apart. Empty
+    // until a number comes in a second coding.
+    BYTE m_firstAudioIds[8];
+    std::vector<std::array<WORD, AUDIO_STREAM_KEYS>> m_otherAudio;
     // The NAV sectors of the first VOBUs a recovery found, in table order,
     // kept for the block build that follows it (which reads every one of
     // them) and dropped when that is done.

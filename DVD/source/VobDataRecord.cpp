@@ -191,6 +191,9 @@ bool CVobData::LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress*
         return true;
     }
     memcpy(m_audioIds, data.audioIds, sizeof(m_audioIds));
+    // The stored counts do not tell codings of one number apart.
+    memcpy(m_firstAudioIds, data.audioIds, sizeof(m_firstAudioIds));
+    m_otherAudio.clear();
     m_nAudioStreams = data.nAudioStreams;
     m_nSubpictureStreams = data.nSubpictureStreams;
     m_records = data.records;

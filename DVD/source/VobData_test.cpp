@@ -603,7 +603,7 @@ TEST(VobData, DamagedFilesNeverCrash)
         kx::ScopedLock lock(set->GetLock());
         for (int32_t i = 0; i < set->GetVobus().GetSize(); ++i)
             set->ScanVobu(i);
-        DWORD audio[8];
+        DWORD audio[AUDIO_STREAM_KEYS];
         DWORD subpictures[32];
         set->GetStreamSizes(set->GetVobus(), audio, subpictures);
     }

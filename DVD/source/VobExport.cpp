@@ -562,7 +562,7 @@ const BYTE* MendNavPack(CDvdLog& log, const CVobCell& ilvu, uint32_t i, const CD
 
 } // namespace
 
-uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, BYTE nKeptAudio,
+uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPiece, AudioStreamMask keptAudio,
                                DWORD dwKeptSubpictures, CCellAddressList& cells, CVobuAddressList& vobus,
                                CDvdProgress* pProgress)
 {
@@ -715,6 +715,24 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         dsi.ReadFromSector(nav.get());
         pci.SetNvPckLbn(dwSource);
         dsi.SetNvPckLbn(dwSource);
+        // A copy cut short inside a cell that runs on into the next file
+        // loses the VOBUs in between: the cell's data stop and resume later,
+        // in time as well. Written as one cell, a player would end the cell
+        // at the gap or meet time running back; refuse rather than write a
+        // disc that does not play.
+        const DWORD dwNextWord = dsi.GetSri(SRI_NEXT);
+        if (pNavSector != mended && i + 1 < nVobus && sourceVobus[int32_t(i + 1)] <= piece.m_dwLastSector &&
+            (dwNextWord & SRI_OFFSET_MASK) != SRI_EMPTY && (dwNextWord & SRI_OFFSET_MASK) != 0 &&
+            dwSource + (dwNextWord & SRI_OFFSET_MASK) != sourceVobus[int32_t(i + 1)])
+        {
+            log.ReportError(FormatString("Cell %u/%u lost its data after VOBU %u (sector %u of %s): the rest of the "
+                                         "cell can't follow it. Stop export.",
+                                         unsigned(ilvu.GetVobId()), unsigned(ilvu.GetCellId()), i + 1,
+                                         unsigned(navRange.GetOffset() / VOB_SECTOR_SIZE),
+                                         navRange.GetFile() != nullptr ? navRange.GetFile()->GetName() : ""),
+                            DVD_LOCATION);
+            return 0;
+        }
         // A source cut short ends inside a VOBU whose NAV pack still
         // describes the sectors that were lost; the new disc must not send a
         // player past what is written.
@@ -732,7 +750,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
         dsi.SetVobuCIdn(ilvu.GetCellId());
         dsi.SetVobuVobIdn(ilvu.GetVobId());
         pci.SetVobuUopCtl(ilvu.GetUopMask().GetMask());
-        ClearDeletedAudio(dsi, nKeptAudio);
+        ClearDeletedAudio(dsi, GetAudioStreamNumbers(keptAudio));
         ClearDeletedSubpictures(dsi, dwKeptSubpictures);
 
         if (bPlainSeamless)
@@ -854,7 +872,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
                     return 0;
                 nBytes += VOB_SECTOR_SIZE;
             }
-            else if (nCoding != 255 && !(nKeptAudio & (1u << nStream)))
+            else if (nCoding != 255 && !(keptAudio & (AudioStreamMask(1) << GetAudioStreamBit(nCoding, nStream))))
                 bRemove = true;
             else if (nSubpicture >= 0 && !(dwKeptSubpictures & (DWORD(1) << nSubpicture)))
                 bRemove = true;
@@ -1141,7 +1159,7 @@ bool HasSeamlessAngles(const CAngleBlock& block)
     return false;
 }
 
-bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, DWORD dwKeptSubpictures,
+bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, AudioStreamMask keptAudio, DWORD dwKeptSubpictures,
                    CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress)
 {
     if (run.GetSize() == 0)
@@ -1162,7 +1180,7 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
                     if (dwNext > dwGapFirst)
                         writer.AddRemovedRange(dwGapFirst, dwNext - 1, 0);
                 }
-                if (ilvu.ExportVobus(log, writer, k, nKeptAudio, dwKeptSubpictures, cells, vobus, pProgress) == 0)
+                if (ilvu.ExportVobus(log, writer, k, keptAudio, dwKeptSubpictures, cells, vobus, pProgress) == 0)
                     return false;
             }
         }
@@ -1201,7 +1219,7 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
             break;
         if (dwLowest != 0 && bWritten && dwLowest > dwPreviousEnd + 1)
             writer.AddRemovedRange(dwPreviousEnd + 1, dwLowest - 1, 0);
-        if (ilvus[nChosen]->ExportVobus(log, writer, next[nChosen], nKeptAudio, dwKeptSubpictures, cells, vobus,
+        if (ilvus[nChosen]->ExportVobus(log, writer, next[nChosen], keptAudio, dwKeptSubpictures, cells, vobus,
                                         pProgress) == 0)
             return false;
         dwPreviousEnd = ilvus[nChosen]->GetSourcePieces()[next[nChosen]]->m_dwLastSector;
@@ -1221,12 +1239,12 @@ bool CAngleBlockList::WriteVobs(CDvdLog& log, CDiskVobFile& writer, CCellAddress
                                 CDvdProgress* pProgress)
 {
     CAngleBlockList& domain = *this;
-    const BYTE nAudio = domain.MapAudioMask(domain.GetAudioStreamMask());
+    const AudioStreamMask audio = domain.MapAudioMask(domain.GetAudioStreamMask());
     const DWORD dwSubpictures = domain.MapSubpictureMask(domain.GetSubpictureStreamMask());
-    return WriteVobsKeeping(domain, nAudio, dwSubpictures, log, writer, cells, vobus, pProgress);
+    return WriteVobsKeeping(domain, audio, dwSubpictures, log, writer, cells, vobus, pProgress);
 }
 
-bool WriteVobsKeeping(CAngleBlockList& domain, BYTE nKeptAudio, DWORD dwKeptSubpictures, CDvdLog& log,
+bool WriteVobsKeeping(CAngleBlockList& domain, AudioStreamMask keptAudio, DWORD dwKeptSubpictures, CDvdLog& log,
                       CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress)
 {
     cells.SetSize(0);
@@ -1249,7 +1267,7 @@ bool WriteVobsKeeping(CAngleBlockList& domain, BYTE nKeptAudio, DWORD dwKeptSubp
                 run.Add(domain.GetBlock(b++));
         if (!writer.Flush(log))
             return false;
-        if (!WriteBlockRun(log, run, nKeptAudio, dwKeptSubpictures, writer, cells, vobus, pProgress))
+        if (!WriteBlockRun(log, run, keptAudio, dwKeptSubpictures, writer, cells, vobus, pProgress))
             return false;
     }
     return writer.Flush(log);

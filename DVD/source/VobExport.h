@@ -36,10 +36,10 @@ bool HasSeamlessAngles(const CAngleBlock& block);
 
 // One run: a block that is not interleaved, or consecutive interleaved
 // blocks, whose pieces are written in source order.
-bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, DWORD dwKeptSubpictures,
+bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, AudioStreamMask keptAudio, DWORD dwKeptSubpictures,
                    CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress);
 
 // Writes the domain (CAngleBlockList::WriteVobs) with the streams to keep
 // given.
-bool WriteVobsKeeping(CAngleBlockList& domain, BYTE nKeptAudio, DWORD dwKeptSubpictures, CDvdLog& log,
+bool WriteVobsKeeping(CAngleBlockList& domain, AudioStreamMask keptAudio, DWORD dwKeptSubpictures, CDvdLog& log,
                       CDiskVobFile& writer, CCellAddressList& cells, CVobuAddressList& vobus, CDvdProgress* pProgress);

@@ -459,7 +459,7 @@ std::vector<BYTE> ExportCrafted(RecordingLog& log, CVobData& set, CAngleBlockLis
     {
         CDiskVobFile writer;
         EXPECT_TRUE(writer.StartDomain(log, folder.c_str(), 1, false));
-        bOk = WriteVobsKeeping(domain, 0xFF, 0xFFFFFFFF, log, writer, cells, vobus, pProgress);
+        bOk = WriteVobsKeeping(domain, ~AudioStreamMask(0), 0xFFFFFFFF, log, writer, cells, vobus, pProgress);
     }
     return bOk ? ReadDomainFiles(folder, 1, false) : std::vector<BYTE>();
 }
@@ -758,17 +758,18 @@ void PrepareDomain(RecordingLog& log, const CVobData& set, CAngleBlockList& doma
 
 // The masks of exactly the audio and sub-picture streams whose packs the set
 // holds: an export with them keeps everything, but not by keeping all.
-void MasksOfTheStreamsHeld(const CVobData& set, BYTE& nAudio, DWORD& dwSubpictures)
+void MasksOfTheStreamsHeld(const CVobData& set, AudioStreamMask& audio, DWORD& dwSubpictures)
 {
-    nAudio = 0;
+    audio = 0;
     dwSubpictures = 0;
     BYTE sector[VOB_SECTOR_SIZE];
     for (uint32_t s = 0; s < set.GetSectorCount(); ++s)
     {
         ASSERT_TRUE(set.ReadSector(s, sector));
         BYTE nStream = 0;
-        if (GetAudioStreamInfo(sector, nStream) != 255)
-            nAudio |= BYTE(1u << nStream);
+        const BYTE nCoding = GetAudioStreamInfo(sector, nStream);
+        if (nCoding != 255)
+            audio |= AudioStreamMask(1) << GetAudioStreamBit(nCoding, nStream);
         const int nSub = GetSubpictureStream(sector);
         if (nSub >= 0)
             dwSubpictures |= DWORD(1) << nSub;
@@ -801,10 +802,10 @@ TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
     ASSERT_TRUE(set->IsUsable()) << log.Dump();
     CAngleBlockList domain(nullptr, d.menu);
     PrepareDomain(log, *set, domain, d.menu);
-    BYTE nKeptAudio = 0xFF;
+    AudioStreamMask keptAudio = ~AudioStreamMask(0);
     DWORD dwKeptSubpictures = 0xFFFFFFFF;
     if (m.bStreamsHeld)
-        MasksOfTheStreamsHeld(*set, nKeptAudio, dwKeptSubpictures);
+        MasksOfTheStreamsHeld(*set, keptAudio, dwKeptSubpictures);
     if (m.bScanned)
     {
         CVobData* pSet = set.get();
@@ -828,7 +829,7 @@ TEST_P(DomainExport, AnUnchangedDomainKeepsEverySectorAndAddress)
             writer.SetFileSizeLimit(uint32_t(set->GetFiles().GetTotalSize() / VOB_SECTOR_SIZE / 4 + 1) *
                                     VOB_SECTOR_SIZE);
         ASSERT_TRUE(writer.StartDomain(log, folder.c_str(), d.vts, d.menu)) << log.Dump();
-        ASSERT_TRUE(WriteVobsKeeping(domain, nKeptAudio, dwKeptSubpictures, log, writer, cells, vobus, &progress))
+        ASSERT_TRUE(WriteVobsKeeping(domain, keptAudio, dwKeptSubpictures, log, writer, cells, vobus, &progress))
             << log.Dump();
         EXPECT_EQ(writer.GetQueueCount(), 0u);
         writer.Close();
@@ -923,15 +924,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 } // namespace
 
-// Dropping a stream of pal1 (audio 0 is its AC-3 and its MPEG audio, which
-// share the number): its packs leave, the size shrinks by exactly them, and
-// the NAV packs that stay point at the right places.
+// Dropping a stream of pal1 (its AC-3 and its MPEG audio share the number
+// 0): its packs leave, the other stream of that number stays, the size
+// shrinks by exactly them, and the NAV packs that stay point at the right
+// places.
 struct DropCase
 {
     const char* name;
-    BYTE nKeptAudio;
+    AudioStreamMask keptAudio;
     DWORD dwKeptSubpictures;
 };
+
+const AudioStreamMask kAc3Audio0 = AudioStreamMask(1) << GetAudioStreamBit(AUDIO_CODING_AC3, 0);
+const AudioStreamMask kMpegAudio0 = AudioStreamMask(1) << GetAudioStreamBit(AUDIO_CODING_MPEG1, 0);
 
 class DomainExportDrop : public ::testing::TestWithParam<DropCase>
 {
@@ -940,7 +945,8 @@ class DomainExportDrop : public ::testing::TestWithParam<DropCase>
 bool IsDropped(const DropCase& c, const BYTE* pSector)
 {
     BYTE nStream = 0;
-    if (GetAudioStreamInfo(pSector, nStream) != 255 && !(c.nKeptAudio & (1u << nStream)))
+    const BYTE nCoding = GetAudioStreamInfo(pSector, nStream);
+    if (nCoding != 255 && !(c.keptAudio & (AudioStreamMask(1) << GetAudioStreamBit(nCoding, nStream))))
         return true;
     const int nSub = GetSubpictureStream(pSector);
     return nSub >= 0 && !(c.dwKeptSubpictures & (DWORD(1) << nSub));
@@ -975,7 +981,7 @@ TEST_P(DomainExportDrop, ADroppedStreamLeavesNoPackAndAddressesFollow)
     {
         CDiskVobFile writer;
         ASSERT_TRUE(writer.StartDomain(log, folder.c_str(), d.vts, d.menu));
-        ASSERT_TRUE(WriteVobsKeeping(domain, c.nKeptAudio, c.dwKeptSubpictures, log, writer, cells, vobus, nullptr))
+        ASSERT_TRUE(WriteVobsKeeping(domain, c.keptAudio, c.dwKeptSubpictures, log, writer, cells, vobus, nullptr))
             << log.Dump();
     }
     std::vector<BYTE> out = ReadDomainFiles(folder, d.vts, d.menu);
@@ -998,7 +1004,7 @@ TEST_P(DomainExportDrop, ADroppedStreamLeavesNoPackAndAddressesFollow)
         DsiPacket dsi;
         dsi.ReadFromSector(o);
         EXPECT_EQ(pci.GetNvPckLbn(), s);
-        if (!(c.nKeptAudio & 1))
+        if (!(GetAudioStreamNumbers(c.keptAudio) & 1))
         {
             EXPECT_EQ(dsi.GetAudioSync(0), 0) << s;
         }
@@ -1022,8 +1028,10 @@ TEST_P(DomainExportDrop, ADroppedStreamLeavesNoPackAndAddressesFollow)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, DomainExportDrop,
-                         ::testing::Values(DropCase{"audio0", 0xFE, 0xFFFFFFFF},
-                                           DropCase{"subpicture0", 0xFF, 0xFFFFFFFE}),
+                         ::testing::Values(DropCase{"audio0", ~(kAc3Audio0 | kMpegAudio0), 0xFFFFFFFF},
+                                           DropCase{"ac3audio0", ~kAc3Audio0, 0xFFFFFFFF},
+                                           DropCase{"mpegaudio0", ~kMpegAudio0, 0xFFFFFFFF},
+                                           DropCase{"subpicture0", ~AudioStreamMask(0), 0xFFFFFFFE}),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return info.param.name; });
 
 // A sector inside a VOBU that is no pack (a damaged copy) is written as a
@@ -1072,7 +1080,7 @@ TEST_P(DamagedSector, BecomesAPaddingPackAndIsReported)
     {
         CDiskVobFile writer;
         ASSERT_TRUE(writer.StartDomain(log, folder.c_str(), 1, false));
-        ASSERT_TRUE(WriteVobsKeeping(domain, c.nKeptAudio, c.dwKeptSubpictures, log, writer, cells, vobus, nullptr))
+        ASSERT_TRUE(WriteVobsKeeping(domain, c.keptAudio, c.dwKeptSubpictures, log, writer, cells, vobus, nullptr))
             << log.Dump();
     }
     EXPECT_EQ(log.Count('E'), 0) << log.Dump();
@@ -1117,8 +1125,8 @@ TEST_P(DamagedSector, BecomesAPaddingPackAndIsReported)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, DamagedSector,
-                         ::testing::Values(DropCase{"AllKept", 0xFF, 0xFFFFFFFF},
-                                           DropCase{"Audio0Dropped", 0xFE, 0xFFFFFFFF}),
+                         ::testing::Values(DropCase{"AllKept", ~AudioStreamMask(0), 0xFFFFFFFF},
+                                           DropCase{"Audio0Dropped", ~(kAc3Audio0 | kMpegAudio0), 0xFFFFFFFF}),
                          [](const ::testing::TestParamInfo<DropCase>& info) { return info.param.name; });
 
 // ---- A still picture made from a fixture's VOBU ------------------------------------------
@@ -1292,7 +1300,7 @@ struct EditedExport
         {
             CDiskVobFile writer;
             if (!writer.StartDomain(log, folder.c_str(), d.vts, d.menu) ||
-                !WriteVobsKeeping(*domain, 0xFF, 0xFFFFFFFF, log, writer, cells, vobus, nullptr))
+                !WriteVobsKeeping(*domain, ~AudioStreamMask(0), 0xFFFFFFFF, log, writer, cells, vobus, nullptr))
                 return false;
         }
         out = ReadDomainFiles(folder, d.vts, d.menu);

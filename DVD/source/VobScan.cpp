@@ -34,6 +34,8 @@ int32_t NextVobuIndex(const CVobData& set, int32_t nPrevious, DWORD dwSector)
 void CVobData::ResetScanData()
 {
     memset(m_audioIds, 0xFF, sizeof(m_audioIds));
+    memset(m_firstAudioIds, 0xFF, sizeof(m_firstAudioIds));
+    m_otherAudio.clear();
     m_records.SetSize(m_vobus.GetSize(), true);
     m_nAudioStreams = 0;
     m_nSubpictureStreams = 0;
@@ -50,6 +52,15 @@ void CVobData::CountPacket(int32_t i, const BYTE* pPacket)
     {
         m_audioIds[nStream] = nCoding;
         AddSaturated(record.audio[nStream]);
+        if (m_firstAudioIds[nStream] == 0xFF)
+            m_firstAudioIds[nStream] = nCoding;
+        const int nBit = GetAudioStreamBit(nCoding, nStream);
+        if (nBit != GetAudioStreamBit(m_firstAudioIds[nStream], nStream))
+        {
+            if (m_otherAudio.size() < size_t(m_records.GetSize()))
+                m_otherAudio.resize(size_t(m_records.GetSize()), {});
+            AddSaturated(m_otherAudio[size_t(i)][size_t(nBit)]);
+        }
         m_nAudioStreams = std::max<BYTE>(m_nAudioStreams, BYTE(nStream + 1));
         return;
     }
@@ -85,7 +96,7 @@ void CVobData::ScanVobu(int32_t i)
 bool CVobData::GetStreamSizes(const CGrowArray<DWORD>& vobus, DWORD* pAudio, DWORD* pSubpictures)
 {
     kx::ScopedLock lock(GetLock());
-    memset(pAudio, 0, sizeof(DWORD) * 8);
+    memset(pAudio, 0, sizeof(DWORD) * AUDIO_STREAM_KEYS);
     memset(pSubpictures, 0, sizeof(DWORD) * 32);
     uint32_t nScanned = 0;
     uint32_t nNotScanned = 0;
@@ -96,8 +107,21 @@ bool CVobData::GetStreamSizes(const CGrowArray<DWORD>& vobus, DWORD* pAudio, DWO
         if (nIndex >= 0 && nIndex < m_records.GetSize() && m_records[nIndex].length != 0)
         {
             const CVobuScanRecord& record = m_records[nIndex];
+            const std::array<WORD, AUDIO_STREAM_KEYS>* pOther =
+                size_t(nIndex) < m_otherAudio.size() ? &m_otherAudio[size_t(nIndex)] : nullptr;
             for (int a = 0; a < m_nAudioStreams; ++a)
-                pAudio[a] += record.audio[a];
+            {
+                DWORD nFirst = record.audio[a];
+                for (int nFamily = 0; pOther != nullptr && nFamily < 8; ++nFamily)
+                {
+                    const WORD nPacks = (*pOther)[size_t(nFamily * 8 + a)];
+                    pAudio[nFamily * 8 + a] += nPacks;
+                    nFirst -= std::min<DWORD>(nFirst, nPacks);
+                }
+                // Counts of a damaged record without a coding go with AC-3.
+                const BYTE nCoding = m_firstAudioIds[a] == 0xFF ? 0 : m_firstAudioIds[a];
+                pAudio[GetAudioStreamBit(nCoding, BYTE(a))] += nFirst;
+            }
             for (int p = 0; p < m_nSubpictureStreams; ++p)
                 pSubpictures[p] += record.subpictures[p];
             ++nScanned;
@@ -115,7 +139,7 @@ bool CVobData::GetStreamSizes(const CGrowArray<DWORD>& vobus, DWORD* pAudio, DWO
             uint64_t nExtra = uint64_t(total) * nNotScanned / nScanned;
             total = DWORD(std::min<uint64_t>(uint64_t(total) + nExtra, 0xFFFFFFFF));
         };
-        for (int a = 0; a < m_nAudioStreams; ++a)
+        for (int a = 0; a < AUDIO_STREAM_KEYS; ++a)
             extrapolate(pAudio[a]);
         for (int p = 0; p < m_nSubpictureStreams; ++p)
             extrapolate(pSubpictures[p]);

@@ -129,11 +129,20 @@ TEST(VobScan, FullScanCountsEveryPackOfTheFixture)
     EXPECT_GT(total.audio[0], 0);
     EXPECT_GT(total.subpictures[0], 0);
 
-    DWORD audio[8];
+    DWORD audio[AUDIO_STREAM_KEYS];
     DWORD subpictures[32];
     EXPECT_TRUE(set.GetStreamSizes(set.GetVobus(), audio, subpictures));
+    // The AC-3 and the MPEG stream of number 0 are told apart, and together
+    // make the record's count of the number.
+    EXPECT_GT(audio[GetAudioStreamBit(AUDIO_CODING_AC3, 0)], 0u);
+    EXPECT_GT(audio[GetAudioStreamBit(AUDIO_CODING_MPEG1, 0)], 0u);
     for (int a = 0; a < 8; ++a)
-        EXPECT_EQ(audio[a], DWORD(total.audio[a]));
+    {
+        DWORD nCodings = 0;
+        for (int nFamily = 0; nFamily < 8; ++nFamily)
+            nCodings += audio[nFamily * 8 + a];
+        EXPECT_EQ(nCodings, DWORD(total.audio[a])) << "audio " << a;
+    }
     for (int p = 0; p < 32; ++p)
         EXPECT_EQ(subpictures[p], DWORD(total.subpictures[p]));
 }
@@ -172,23 +181,29 @@ TEST(VobScan, TotalsAreExtrapolatedOverVobusNotScanned)
     }
     auto set = MemorySet(vob);
     kx::ScopedLock lock(set->GetLock());
-    DWORD audio[8];
+    const int nMpeg0 = GetAudioStreamBit(AUDIO_CODING_MPEG1, 0);
+    DWORD audio[AUDIO_STREAM_KEYS];
     DWORD subpictures[32];
     EXPECT_FALSE(set->GetStreamSizes(set->GetVobus(), audio, subpictures));
-    EXPECT_EQ(audio[0], 0u);
+    EXPECT_EQ(audio[nMpeg0], 0u);
 
     set->ScanVobu(0);
     EXPECT_FALSE(set->GetStreamSizes(set->GetVobus(), audio, subpictures));
-    EXPECT_EQ(audio[0], 80u); // 20 + 20 x 3 / 1
-    for (int a = 1; a < 8; ++a)
-        EXPECT_EQ(audio[a], 0u);
+    EXPECT_EQ(audio[nMpeg0], 80u); // 20 + 20 x 3 / 1
+    for (int a = 0; a < AUDIO_STREAM_KEYS; ++a)
+    {
+        if (a != nMpeg0)
+        {
+            EXPECT_EQ(audio[a], 0u);
+        }
+    }
     for (int p = 0; p < 32; ++p)
         EXPECT_EQ(subpictures[p], 0u);
 
     for (int32_t i = 1; i < 4; ++i)
         set->ScanVobu(i);
     EXPECT_TRUE(set->GetStreamSizes(set->GetVobus(), audio, subpictures));
-    EXPECT_EQ(audio[0], 80u);
+    EXPECT_EQ(audio[nMpeg0], 80u);
 }
 
 TEST(VobScan, ExtrapolationOfLargeTotalsDoesNotOverflow)
@@ -208,10 +223,10 @@ TEST(VobScan, ExtrapolationOfLargeTotalsDoesNotOverflow)
         list.Add(set->GetVobus()[0]);
     for (int i = 0; i < 10000; ++i)
         list.Add(set->GetVobus()[1]);
-    DWORD audio[8];
+    DWORD audio[AUDIO_STREAM_KEYS];
     DWORD subpictures[32];
     EXPECT_FALSE(set->GetStreamSizes(list, audio, subpictures));
-    EXPECT_EQ(audio[0], 11000000u);
+    EXPECT_EQ(audio[GetAudioStreamBit(AUDIO_CODING_MPEG1, 0)], 11000000u);
 }
 
 TEST(VobScan, RecordsCountTheStreamsOfEachVobu)

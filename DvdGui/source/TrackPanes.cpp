@@ -118,10 +118,14 @@ CString CTrackListWnd::GetStreamText(int nTrack, BYTE nStream) const
     return FormatString("     %s", static_cast<LPCSTR>(strId));
 }
 
-uint64_t CTrackListWnd::GetStreamSize(BYTE nStream, bool& bExact) const
+uint64_t CTrackListWnd::GetStreamSize(int nTrack, BYTE nStream, bool& bExact) const
 {
-    return m_variant.bAudio ? m_pDomain->GetAudioStreamSize(nStream, bExact)
-                            : m_pDomain->GetSubpictureStreamSize(nStream, bExact);
+    if (!m_variant.bAudio)
+        return m_pDomain->GetSubpictureStreamSize(nStream, bExact);
+    // The packs of the track's own coding: another track's stream may have
+    // the same number.
+    const BYTE nCoding = m_pDomain->GetStreams().GetAudio(nTrack)->GetCodingMode();
+    return m_pDomain->GetAudioStreamSize(GetAudioStreamBit(nCoding, nStream), bExact);
 }
 
 void CTrackListWnd::SetDomain(CAngleBlockList* pDomain, const CTrackListLocation* pLocation)
@@ -175,7 +179,7 @@ bool CTrackListWnd::UpdateSizes()
         for (CTreeListItem* pStream = pTrack->m_pChild; pStream != nullptr; pStream = pStream->m_pNext)
         {
             bool bExact = true;
-            const uint64_t nSize = GetStreamSize(BYTE(pStream->m_dwData), bExact);
+            const uint64_t nSize = GetStreamSize(int(pTrack->m_dwData), BYTE(pStream->m_dwData), bExact);
             if (!bExact)
                 m_bAllExact = 0;
             pStream->SetText(FormatStreamSize(nSize, m_bAllExact != 0), 1);
@@ -425,11 +429,11 @@ void CTrackListWnd::OnDeleteStreams()
     const int nTrack = TrackOf(m_pContextItem);
     auto physicalMask = [this]
     {
-        return m_variant.bAudio ? DWORD(m_pDomain->MapAudioMask(m_pDomain->GetAudioStreamMask()))
-                                : m_pDomain->MapSubpictureMask(m_pDomain->GetSubpictureStreamMask());
+        return m_variant.bAudio ? m_pDomain->MapAudioMask(m_pDomain->GetAudioStreamMask())
+                                : AudioStreamMask(m_pDomain->MapSubpictureMask(m_pDomain->GetSubpictureStreamMask()));
     };
     {
-        const DWORD dwBefore = physicalMask();
+        const AudioStreamMask dwBefore = physicalMask();
         CDvdEditGuard edit(pContainer, m_variant.pszDisableAction);
         DisableTrack(nTrack);
         m_pDomain->Invalidate();

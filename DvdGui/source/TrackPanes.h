@@ -97,7 +97,7 @@ private:
     std::vector<std::vector<BYTE>> GetTrackStreams() const;
     CString GetTrackInfo(int nTrack) const;
     CString GetStreamText(int nTrack, BYTE nStream) const;
-    uint64_t GetStreamSize(BYTE nStream, bool& bExact) const;
+    uint64_t GetStreamSize(int nTrack, BYTE nStream, bool& bExact) const;
     void DisableTrack(int nTrack);
     CTreeListItem* GetCurrentItem() const;
     void ShowContextMenu(CTreeListItem* pItem, CPoint ptScreen);

@@ -217,9 +217,17 @@ TEST_F(TrackPanesTest, SizesAreEstimatedUntilTheScanMakesThemExact)
     ASSERT_TRUE(PumpUntil([&] { return m_audio->AreAllSizesExact() && m_subpictures->AreAllSizesExact(); }));
     for (const std::string& size : Column(m_audio->GetList(), 1))
         EXPECT_EQ(size.find(" (est)"), std::string::npos) << size;
+    // The LPCM and the MPEG track both play stream 0: each row shows the
+    // packs of its own coding.
     bool bExact = true;
-    EXPECT_STREQ(m_audio->GetList().GetFirstItem()->m_pChild->GetText(1),
-                 FormatMegabytes(pDomain->GetAudioStreamSize(0, bExact)));
+    const uint64_t nLpcm = pDomain->GetAudioStreamSize(GetAudioStreamBit(AUDIO_CODING_LPCM, 0), bExact);
+    const uint64_t nMpeg = pDomain->GetAudioStreamSize(GetAudioStreamBit(AUDIO_CODING_MPEG1, 0), bExact);
+    EXPECT_GT(nLpcm, nMpeg);
+    EXPECT_GT(nMpeg, 0u);
+    const CTreeListItem* pFirst = m_audio->GetList().GetFirstItem();
+    ASSERT_NE(pFirst->m_pNext, nullptr);
+    EXPECT_STREQ(pFirst->m_pChild->GetText(1), FormatMegabytes(nLpcm));
+    EXPECT_STREQ(pFirst->m_pNext->m_pChild->GetText(1), FormatMegabytes(nMpeg));
     const std::vector<Entry> entries = OpenMenu(list, list.GetFirstItem());
     ASSERT_EQ(entries.size(), 6u);
     EXPECT_EQ(entries[4].text, "&Find exact stream sizes");

@@ -903,43 +903,68 @@ TEST(DriverSwitches, ReadRetriesInVideoTsAndHiddenBlocksLoadFromAProject)
     EXPECT_EQ(cells[0].Num("last") - cells[0].Num("first"), source[0].Num("last") - source[0].Num("first"));
 }
 
+// The packs of each stream of a VOB: the stream id of the first packet, the
+// sub-stream byte with it for private stream 1 (0xBD80 AC-3 stream 0).
+std::map<unsigned, size_t> StreamPacks(const std::vector<unsigned char>& vob)
+{
+    std::map<unsigned, size_t> packs;
+    for (size_t at = 0; at + kSector <= vob.size(); at += kSector)
+    {
+        const unsigned char* p = vob.data() + at;
+        if (p[0] != 0 || p[1] != 0 || p[2] != 1 || p[3] != 0xBA)
+            continue;
+        const size_t packet = 14 + (p[13] & 7);
+        unsigned id = p[packet + 3];
+        if (id == 0xBD)
+            id = 0xBD00 | p[packet + 9 + p[packet + 8]];
+        ++packs[id];
+    }
+    return packs;
+}
+
 // The stream edits: a disabled track keeps its attributes but no PGC selects
-// it; deleted tracks are gone from the attributes too.
+// it; deleted tracks are gone from the attributes too. The packs of exactly
+// the stream of that track leave the export, also where a track of another
+// coding plays a stream of the same number (pal1: AC-3 and MPEG audio 0;
+// twovts's second title set: LPCM and MPEG audio 0).
 TEST(DriverSwitches, StreamEditsDisableOrDeleteTracks)
 {
-    KX_REQUIRE_FIXTURE(dir, "pal1");
     KX_REQUIRE_IFODUMP();
     ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
     struct Case
     {
+        const char* fixture;
+        int vts;
         const char* edit;
         long long audio, subpictures;   // tracks left in the attributes
         size_t audioOff, subpictureOff; // control entry that no longer selects a stream (99: none)
-        bool smaller;                   // the packs of a stream no track selects any more are dropped
+        unsigned dropped;               // the stream whose packs leave
     };
-    const auto sourceStreams = Select(kxtest::IfoDump(dir), "streams", {{"dom", "vts"}, {"vts", "1"}});
-    ASSERT_EQ(sourceStreams.size(), 1u);
-    ASSERT_EQ(sourceStreams[0].Num("audio"), 2);
-    ASSERT_EQ(sourceStreams[0].Num("subp"), 1);
-    // Both audio tracks of pal1 select physical stream 0: with one of them
-    // gone the other still does, and its packs stay.
     const Case cases[] = {
-        {"disableaudio:vts1:1", 2, 1, 1, 99, false},
-        {"deleteaudio:vts1:1", 1, 1, 1, 99, false},
-        {"disablesubpicture:vts1:0", 2, 1, 99, 0, true},
-        {"deletesubpicture:vts1:0", 2, 0, 99, 0, true},
+        {"pal1", 1, "disableaudio:vts1:0", 2, 1, 0, 99, 0xBD80},
+        {"pal1", 1, "disableaudio:vts1:1", 2, 1, 1, 99, 0xC0},
+        {"pal1", 1, "deleteaudio:vts1:1", 1, 1, 1, 99, 0xC0},
+        {"pal1", 1, "disablesubpicture:vts1:0", 2, 1, 99, 0, 0xBD20},
+        {"pal1", 1, "deletesubpicture:vts1:0", 2, 0, 99, 0, 0xBD20},
+        {"twovts", 2, "disableaudio:vts2:0", 2, 1, 0, 99, 0xBDA0},
+        {"twovts", 2, "disableaudio:vts2:1", 2, 1, 1, 99, 0xC0},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(c.edit);
+        SCOPED_TRACE(std::string(c.fixture) + " " + c.edit);
+        KX_REQUIRE_FIXTURE(dir, c.fixture);
+        const std::string vts = std::to_string(c.vts);
+        const auto sourceStreams = Select(kxtest::IfoDump(dir), "streams", {{"dom", "vts"}, {"vts", vts}});
+        ASSERT_EQ(sourceStreams.size(), 1u);
+        ASSERT_EQ(sourceStreams[0].Num("audio"), 2);
         DriverRun run;
         ASSERT_TRUE(run.Run("'" + dir + "/VIDEO_TS' --edit " + c.edit + " --export '" + run.out + "'")) << run.log;
         const auto records = run.Ifo();
-        const auto streams = Select(records, "streams", {{"dom", "vts"}, {"vts", "1"}});
+        const auto streams = Select(records, "streams", {{"dom", "vts"}, {"vts", vts}});
         ASSERT_EQ(streams.size(), 1u);
         EXPECT_EQ(streams[0].Num("audio"), c.audio);
         EXPECT_EQ(streams[0].Num("subp"), c.subpictures);
-        const auto pgcs = Select(records, "pgc", {{"dom", "vts"}, {"vts", "1"}});
+        const auto pgcs = Select(records, "pgc", {{"dom", "vts"}, {"vts", vts}});
         ASSERT_FALSE(pgcs.empty());
         for (const IfoRecord& pgc : pgcs)
         {
@@ -947,26 +972,26 @@ TEST(DriverSwitches, StreamEditsDisableOrDeleteTracks)
             const auto subpictures = Entries(pgc.Get("subp_ctl"));
             ASSERT_EQ(audio.size(), 8u);
             ASSERT_EQ(subpictures.size(), 32u);
-            EXPECT_NE(std::strtoul(audio[0].c_str(), nullptr, 16) & 0x8000, 0u);
             if (c.audioOff != 99)
             {
                 EXPECT_EQ(std::strtoul(audio[c.audioOff].c_str(), nullptr, 16) & 0x8000, 0u);
+                EXPECT_NE(std::strtoul(audio[1 - c.audioOff].c_str(), nullptr, 16) & 0x8000, 0u);
             }
             if (c.subpictureOff != 99)
             {
                 EXPECT_EQ(std::strtoul(subpictures[c.subpictureOff].c_str(), nullptr, 16) & 0x80000000, 0u);
             }
         }
-        const size_t sourceSize = Concat(DomainFiles(dir + "/VIDEO_TS", 1, false)).size();
-        const size_t size = Concat(DomainFiles(run.out, 1, false)).size();
-        if (c.smaller)
-        {
-            EXPECT_LT(size, sourceSize);
-        }
-        else
-        {
-            EXPECT_EQ(size, sourceSize);
-        }
+        const std::vector<unsigned char> source = Concat(DomainFiles(dir + "/VIDEO_TS", c.vts, false));
+        const std::vector<unsigned char> out = Concat(DomainFiles(run.out, c.vts, false));
+        std::map<unsigned, size_t> expected = StreamPacks(source);
+        ASSERT_GT(expected[c.dropped], 0u);
+        const size_t nDropped = expected[c.dropped];
+        expected.erase(c.dropped);
+        EXPECT_EQ(StreamPacks(out), expected);
+        EXPECT_EQ(out.size(), source.size() - nDropped * kSector);
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << "invalid: " << r.Get("cause") << " " << r.Get("message");
     }
 }
 
@@ -1193,8 +1218,6 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
     const DamageCase cases[] = {
         {"pal1", "VTS_01_1.VOB", Damage::CutTitleVob, "Dropped the partial sector at byte ", true},
         {"pal1split", "VTS_01_3.VOB", Damage::CutTitleVob, "Dropped the partial sector at byte ", true},
-        // The parts behind a part cut short still start on a sector.
-        {"pal1split", "VTS_01_1.VOB", Damage::CutTitleVob, "Dropped the partial sector at byte ", false},
         {"ntscmenu", "VTS_01_0.VOB", Damage::NoMenuVob, "will substitute blanks", true},
         {"pal1", "VTS_01_1.VOB", Damage::GarbledTables, "Recovering C_ADT & VOBU_ADMAP tables.", true},
         // Title and menu VOBs alike get a NAV pack made anew.
@@ -1307,6 +1330,40 @@ TEST(DamagedSource, ImportsWithWarningsAndExportsAValidDisc)
     }
 }
 
+// pal1split's first cell runs from its first VOB file into the second: a
+// copy that cut the first file short inside that cell lost VOBUs from the
+// middle of the cell. An export that ends "ok" is valid, its NAV pointers and
+// times checked VOBU by VOBU; one that cannot write the cell says why.
+TEST(DamagedSource, AFileCutInsideACellThatRunsOnIntoTheNextFile)
+{
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "pal1split");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    const auto cells = Select(kxtest::IfoDump(dir), "cadr", {{"dom", "vts"}, {"n", "1"}});
+    ASSERT_EQ(cells.size(), 1u);
+    const size_t fileSectors = ReadAll(dir + "/VIDEO_TS/VTS_01_1.VOB").size() / kSector;
+    ASSERT_GT(cells[0].Num("last"), (long long)fileSectors) << "the first cell ends in the first file";
+    // On a sector boundary and off it, early and late in the file.
+    for (const size_t keep : {150 * kSector, 150 * kSector + 1000, 100 * kSector + 77, (fileSectors - 1) * kSector + 5})
+    {
+        SCOPED_TRACE(keep);
+        DriverRun run;
+        const std::string source = CopyDisc(dir, run);
+        std::vector<unsigned char> bytes = ReadAll(source + "/VTS_01_1.VOB");
+        bytes.resize(keep);
+        WriteAll(source + "/VTS_01_1.VOB", bytes);
+        const bool bOk = run.Run("'" + source + "' --export '" + run.out + "'");
+        EXPECT_NE(run.log.find("read: ok"), std::string::npos) << run.log;
+        if (!bOk)
+        {
+            EXPECT_NE(run.log.find("lost its data after VOBU"), std::string::npos) << run.log;
+            continue;
+        }
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << "invalid: " << r.Get("cause") << " " << r.Get("message");
+    }
+}
+
 // Garbage over a NAV pack, alone or with the sectors behind it: the packs
 // the export makes in their place (a NAV pack made anew, padding packs)
 // carry clocks that keep every pack of the cell's unit above the one before
@@ -1409,7 +1466,13 @@ TEST(DamagedSource, AVobuCutShortEndsWhereThePacksOfTheNextFileSetItsClockBack)
         WriteAll(source + "/VTS_01_1.VOB", std::vector<unsigned char>(whole.begin(), whole.begin() + c.keep));
         WriteAll(source + "/VTS_01_2.VOB", std::vector<unsigned char>(whole.begin() + split * kSector, whole.end()));
 
-        ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+        // A cut that lost VOBUs from the middle of a cell stops the export
+        // with the reason; every other export is valid.
+        if (!run.Run("'" + source + "' --export '" + run.out + "'"))
+        {
+            EXPECT_NE(run.log.find("lost its data after VOBU"), std::string::npos) << run.log;
+            continue;
+        }
         EXPECT_NE(run.log.find("write: ok"), std::string::npos) << run.log;
         const std::string warning = "falls back at sector 0 of " + source + "/VTS_01_2.VOB: the VOBU ends before it (" +
                                     std::to_string(joined) + " sectors dropped)";

@@ -297,7 +297,7 @@ int ApplyStreamEdit(CDvd& disc, CDvdLog&, const std::vector<std::string>& parts)
     const int nTracks = bAudio ? streams.GetAudioCount() : streams.GetSubpictureCount();
     if (nTrack >= unsigned(nTracks))
         return 0;
-    const BYTE nAudioBefore = pDomain->MapAudioMask(pDomain->GetAudioStreamMask());
+    const AudioStreamMask audioBefore = pDomain->MapAudioMask(pDomain->GetAudioStreamMask());
     const DWORD dwSubpicturesBefore = pDomain->MapSubpictureMask(pDomain->GetSubpictureStreamMask());
     for (int t = bDelete ? nTracks - 1 : int(nTrack); t >= int(nTrack); --t)
     {
@@ -309,7 +309,7 @@ int ApplyStreamEdit(CDvd& disc, CDvdLog&, const std::vector<std::string>& parts)
     }
     // The domain drops the stream maps it worked out from the PGCs.
     pDomain->Invalidate();
-    if (pDomain->MapAudioMask(pDomain->GetAudioStreamMask()) != nAudioBefore ||
+    if (pDomain->MapAudioMask(pDomain->GetAudioStreamMask()) != audioBefore ||
         pDomain->MapSubpictureMask(pDomain->GetSubpictureStreamMask()) != dwSubpicturesBefore)
         pDomain->SetModified();
     return 1;

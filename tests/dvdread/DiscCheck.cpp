@@ -20,6 +20,9 @@
 //   nav       a navigation pack whose own address, VOBU end or search
 //             pointers do not agree with the VOBU map
 //   cellend   a title cell whose last VOBU does not end where the cell does
+//   navlink   two VOBUs that follow one another in a title cell (not
+//             interleaved) whose next and previous VOBU pointers do not name
+//             each other, or whose times do not continue
 //   ilvu      a navigation pack of a title cell that disagrees with the
 //             cell's units as the cell address table lists them: vob or cell
 //             id, ILVU_EA, NXT_ILVU_SA and size (the last unit names none),
@@ -219,6 +222,8 @@ private:
     std::vector<unsigned char> CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, const c_adt_t* cadt,
                                          const vobu_admap_t* map);
     void CheckTitleCells(int vts, const std::vector<unsigned char>& vobs);
+    void CheckCellLinks(const std::string& at, int n, const cell_playback_t& c, const std::vector<unsigned char>& vobs,
+                        const DomainTables& tables);
     void CheckCellUnits(const std::string& at, const pgc_t* pgc, int n, const PieceMap& pieces,
                         const std::vector<unsigned char>& vobs, const DomainTables& tables);
 
@@ -597,7 +602,40 @@ void Checker::CheckTitleCells(int vts, const std::vector<unsigned char>& vobs)
                 Invalid("cellend", at, "n=%d last_vobu=%u vobu_ea=%u last=%u", n + 1, c.last_vobu_start_sector,
                         dsi.dsi_gi.vobu_ea, c.last_sector);
             CheckCellUnits(at, pgc, n, pieces, vobs, tables);
+            if (!c.interleaved)
+                CheckCellLinks(at, n, c, vobs, tables);
         }
+    }
+}
+
+void Checker::CheckCellLinks(const std::string& at, int n, const cell_playback_t& c,
+                             const std::vector<unsigned char>& vobs, const DomainTables& tables)
+{
+    bool bPrevious = false;
+    uint32_t previous = 0;
+    pci_t previousPci;
+    dsi_t previousDsi;
+    for (auto it = tables.vobus.lower_bound(c.first_sector); it != tables.vobus.end() && *it <= c.last_sector; ++it)
+    {
+        pci_t pci;
+        dsi_t dsi;
+        if (!ReadNav(vobs, *it, pci, dsi))
+            return;
+        if (bPrevious)
+        {
+            const uint32_t next = previousDsi.vobu_sri.next_vobu & kNoVobu;
+            const uint32_t back = dsi.vobu_sri.prev_vobu & kNoVobu;
+            if (previous + next != *it || *it - back != previous)
+                Invalid("navlink", at, "n=%d sector=%u next_vobu=0x%08x following=%u prev_vobu=0x%08x", n + 1, previous,
+                        previousDsi.vobu_sri.next_vobu, *it, dsi.vobu_sri.prev_vobu);
+            else if (previousPci.pci_gi.vobu_e_ptm != pci.pci_gi.vobu_s_ptm)
+                Invalid("navlink", at, "n=%d sector=%u e_ptm=%u following=%u s_ptm=%u", n + 1, previous,
+                        previousPci.pci_gi.vobu_e_ptm, *it, pci.pci_gi.vobu_s_ptm);
+        }
+        bPrevious = true;
+        previous = *it;
+        previousPci = pci;
+        previousDsi = dsi;
     }
 }
 
