@@ -15,8 +15,8 @@
 // calling script makes first), exports (the update, modified-files, test
 // and all-projects exports beside Export DVD), realinput (the program driven with keys and
 // clicks only, through SendInput), controls (the theme menu's mnemonic
-// underlines, a combo box under the mouse, and the About box's OK whose
-// press the focus ends), frames (where the dialogs
+// underlines, a combo box under the mouse, and the About box's OK held by
+// Space while Tab moves the focus on), frames (where the dialogs
 // open and what the frame's title says as project windows are tiled,
 // maximised and closed), shellopen (a project and a DVD folder opened over
 // DDE, as the shell opens them, in the running program) and check (the
@@ -1645,69 +1645,38 @@ HWND FocusIn(HWND hDialog)
     return GetGUIThreadInfo(GetWindowThreadProcessId(hDialog, nullptr), &info) ? info.hwndFocus : nullptr;
 }
 
-// The About box's OK button held by the mouse or by Space while the focus
-// moves on: the press ends with the focus, and the button answers the next
-// click or Enter, which closes the box.
-void PushButtonPresses(Program& program)
+// The About box's OK held by Space while Tab moves the focus on, Space then
+// released over the new focus: the press ends with the focus, and a click
+// on OK closes the box.
+void SpaceHeldWhileTheFocusMovesOn(Program& program)
 {
-    const struct
+    program.Command(ID_APP_ABOUT);
+    HWND hBox = nullptr;
+    if (!Check(
+            WaitBriefly([&] { return (hBox = program.Dialog("About Kestrelux")) != nullptr && IsWindowVisible(hBox); }),
+            "the About box opens"))
+        return;
+    const HWND hOk = GetDlgItem(hBox, IDOK);
+    kxgui::Activate(hBox);
+    // Tab until OK has the focus, as a user reaches it
+    for (int nTab = 0; nTab < 8 && FocusIn(hBox) != hOk; ++nTab)
     {
-        const char* what;
-        std::function<void(HWND hBox, HWND hOk)> press;
-        std::function<void(HWND hBox, HWND hOk)> then;
-    } presses[] = {
-        {"Space held on OK while Tab moves the focus on, then a click on OK",
-         [](HWND, HWND) { kxgui::InputScript().KeyDown(VK_SPACE).Key(VK_TAB).KeyUp(VK_SPACE).Send(); },
-         [](HWND, HWND hOk) {
-             kxgui::InputScript().Click(hOk, POINT{8, 8}).Send();
-         }},
-        {"the mouse pressed on OK while Tab moves the focus on and released off it, then Shift+Tab and Enter",
-         [](HWND hBox, HWND hOk) {
-             kxgui::InputScript()
-                 .MoveTo(hOk, POINT{8, 8})
-                 .ButtonDown()
-                 .Key(VK_TAB)
-                 .MoveTo(hBox, POINT{4, 4})
-                 .ButtonUp()
-                 .Send();
-         },
-         [](HWND hBox, HWND hOk)
-         {
-             kxgui::InputScript().KeyDown(VK_SHIFT).Key(VK_TAB).KeyUp(VK_SHIFT).Send();
-             if (Check(WaitBriefly([&] { return FocusIn(hBox) == hOk; }), "Shift+Tab gives OK the focus again"))
-                 kxgui::InputScript().Key(VK_RETURN).Send();
-         }},
-    };
-    for (const auto& press : presses)
+        const HWND hBefore = FocusIn(hBox);
+        kxgui::InputScript().Key(VK_TAB).Send();
+        WaitBriefly([&] { return FocusIn(hBox) != hBefore; }, 2000);
+    }
+    if (!Check(FocusIn(hBox) == hOk, "Tab reaches the About box's OK"))
+        return;
+    kxgui::InputScript().KeyDown(VK_SPACE).Key(VK_TAB).KeyUp(VK_SPACE).Send();
+    Check(WaitBriefly([&] { return FocusIn(hBox) != hOk; }), "Tab moves the focus on from OK while Space is held");
+    Check(IsWindowVisible(hBox) != FALSE, "Space released after the focus moved on leaves the About box open");
+    kxgui::InputScript().Click(hOk, POINT{8, 8}).Send();
+    const bool bClosed = WaitBriefly([&] { return !IsWindow(hBox) || !IsWindowVisible(hBox); });
+    Check(bClosed, "a click on OK then closes the About box");
+    if (!bClosed)
     {
-        program.Command(ID_APP_ABOUT);
-        HWND hBox = nullptr;
-        if (!Check(WaitBriefly(
-                       [&] { return (hBox = program.Dialog("About Kestrelux")) != nullptr && IsWindowVisible(hBox); }),
-                   "the About box opens"))
-            return;
-        const HWND hOk = GetDlgItem(hBox, IDOK);
-        kxgui::Activate(hBox);
-        // Tab until OK has the focus, as a user reaches it
-        for (int nTab = 0; nTab < 8 && FocusIn(hBox) != hOk; ++nTab)
-        {
-            const HWND hBefore = FocusIn(hBox);
-            kxgui::InputScript().Key(VK_TAB).Send();
-            WaitBriefly([&] { return FocusIn(hBox) != hBefore; }, 2000);
-        }
-        if (!Check(FocusIn(hBox) == hOk, "Tab reaches the About box's OK"))
-            return;
-        press.press(hBox, hOk);
-        Check(WaitBriefly([&] { return FocusIn(hBox) != hOk; }), std::string(press.what) + ": the focus left OK");
-        Check(IsWindowVisible(hBox) != FALSE, std::string(press.what) + ": the About box is still open");
-        press.then(hBox, hOk);
-        const bool bClosed = WaitBriefly([&] { return !IsWindow(hBox) || !IsWindowVisible(hBox); });
-        Check(bClosed, std::string(press.what) + ": the About box closes");
-        if (!bClosed)
-        {
-            PostMessageA(hBox, WM_COMMAND, IDCANCEL, 0);
-            WaitBriefly([&] { return !IsWindow(hBox); });
-        }
+        PostMessageA(hBox, WM_COMMAND, IDCANCEL, 0);
+        WaitBriefly([&] { return !IsWindow(hBox); });
     }
 }
 
@@ -1715,7 +1684,7 @@ void PushButtonPresses(Program& program)
 // name shows its mnemonic underlined under the mnemonic's character. Then
 // the Options dialog's combo boxes: one that has not the focus turns hot
 // under the mouse and cold again once the mouse has left it. Last the
-// About box's OK, pressed while the focus moves on.
+// About box's OK, held by Space while the focus moves on.
 void Controls(Program& program, const std::string& work, const std::string& source)
 {
     ResetRegistry(work + "\\export", source);
@@ -1815,7 +1784,7 @@ void Controls(Program& program, const std::string& work, const std::string& sour
     Check(WaitBriefly([&] { return ScreenPixels(hCombo) == cold; }), "the combo box turns cold once the mouse left");
     PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
     program.WaitUntil([&] { return program.Dialog("Kestrelux options") == nullptr; });
-    PushButtonPresses(program);
+    SpaceHeldWhileTheFocusMovesOn(program);
     program.Close();
 }
 

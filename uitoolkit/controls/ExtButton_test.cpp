@@ -176,36 +176,61 @@ TEST_F(PushButtonWindows, TheMouseIsIgnoredWhileSpaceIsHeld)
     EXPECT_EQ(beta.GetState() & 0x38, 0);
 }
 
-// The press ends with the focus: the button up that goes elsewhere leaves
-// nothing behind to eat the keys or take the capture from the next click.
-TEST_F(PushButtonWindows, APressEndsWhenTheFocusLeaves)
+// A mouse press ends when the focus leaves or another window takes the
+// capture: the button up that then goes elsewhere leaves nothing behind to
+// eat the keys or take the capture from the next click.
+TEST_F(PushButtonWindows, AMousePressEndsWhenTheFocusOrTheCaptureLeaves)
 {
     CExtButton& beta = m_dlg.m_beta;
-    kxgui::InputScript down;
-    down.MoveTo(beta.m_hWnd, Centre(beta)).ButtonDown();
-    Step(down);
-    ASSERT_EQ(beta.GetState() & 0x1C, 0x1C);
-    m_dlg.m_gamma.SetFocus();
-    Pump();
-    kxgui::InputScript up;
-    up.MoveTo(beta.m_hWnd, {Centre(beta).x, -15}).ButtonUp();
-    Step(up);
-    EXPECT_EQ(beta.GetState() & 0x3C, 0);
-    EXPECT_EQ(beta.m_nPressedPart, 0);
-    beta.SetFocus();
-    Pump();
-    kxgui::InputScript enter;
-    enter.Key(VK_RETURN);
-    Step(enter);
-    EXPECT_EQ(m_dlg.m_commands, std::vector<UINT>{kIdBeta});
-    kxgui::InputScript over;
-    over.MoveTo(beta.m_hWnd, Centre(beta));
-    Step(over);
-    kxgui::InputScript off;
-    off.MoveTo(beta.m_hWnd, {Centre(beta).x, -15});
-    Step(off);
-    EXPECT_NE(::GetCapture(), beta.m_hWnd);
-    EXPECT_EQ(beta.GetState() & 0x3C, 0);
+    struct Case
+    {
+        const char* what;
+        bool bOffFirst;
+        std::function<void()> interrupt;
+        std::function<void()> after;
+    };
+    // (gamma is the dialog's disabled button)
+    const Case cases[] = {
+        {"the focus goes to alpha", false, [this] { m_dlg.m_alpha.SetFocus(); }, [] {}},
+        {"the dialog takes the capture", true, [this] { m_dlg.SetCapture(); }, [] { ::ReleaseCapture(); }}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_dlg.m_commands.clear();
+        kxgui::InputScript down;
+        down.MoveTo(beta.m_hWnd, Centre(beta)).ButtonDown();
+        Step(down);
+        ASSERT_EQ(beta.GetState() & 0x1C, 0x1C);
+        if (c.bOffFirst)
+        {
+            kxgui::InputScript off;
+            off.MoveTo(beta.m_hWnd, {Centre(beta).x, -15});
+            Step(off);
+        }
+        c.interrupt();
+        Pump();
+        kxgui::InputScript up;
+        up.MoveTo(beta.m_hWnd, {Centre(beta).x, -15}).ButtonUp();
+        Step(up);
+        c.after();
+        Pump();
+        EXPECT_EQ(beta.GetState() & 0x3C, 0);
+        EXPECT_EQ(beta.m_nPressedPart, 0);
+        beta.SetFocus();
+        Pump();
+        kxgui::InputScript enter;
+        enter.Key(VK_RETURN);
+        Step(enter);
+        EXPECT_EQ(m_dlg.m_commands, std::vector<UINT>{kIdBeta});
+        kxgui::InputScript over;
+        over.MoveTo(beta.m_hWnd, Centre(beta));
+        Step(over);
+        kxgui::InputScript off;
+        off.MoveTo(beta.m_hWnd, {Centre(beta).x, -15});
+        Step(off);
+        EXPECT_NE(::GetCapture(), beta.m_hWnd);
+        EXPECT_EQ(beta.GetState() & 0x3C, 0);
+    }
 }
 
 // Tab while Space is held moves the focus on, and the Space up goes to the
