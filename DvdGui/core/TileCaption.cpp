@@ -5,21 +5,6 @@
 #include "DVD/source/button.h"
 #include "DvdGui/core/GuiText.h"
 
-namespace
-{
-
-bool HasAngleInfo(const CVobCell& unit)
-{
-    PciPacket pci;
-    unit.GetFirstPci(pci);
-    for (int i = 0; i < 9; ++i)
-        if (!pci.IsNsmlAgliEmpty(i))
-            return true;
-    return HasSeamlessAngleInfo(unit.GetFirstDsi());
-}
-
-} // namespace
-
 CTileCaptionFacts GetTileCaptionFacts(CAngleBlock& block)
 {
     CTileCaptionFacts facts;
@@ -44,7 +29,8 @@ CTileCaptionFacts GetTileCaptionFacts(CAngleBlock& block)
             facts.buttons.push_back(counts);
         }
     facts.bInterleaved = block.GetIlvuCount() > 1;
-    facts.bMultiAngle = facts.bInterleaved && HasAngleInfo(unit);
+    // the block is multi-angle by the rule that joined its cells into one
+    facts.bMultiAngle = facts.bInterleaved && unit.AnnouncesAngles();
     return facts;
 }
 

@@ -56,9 +56,13 @@ void CFontInfo::Assign(const CFontInfo& other)
 
 bool CFontInfo::CreateStockFont(int nStockIndex)
 {
+    // A stock brush or pen answers GetObject too, with a description that
+    // is no LOGFONT.
     const HGDIOBJ hStock = ::GetStockObject(nStockIndex);
-    if (hStock == nullptr || ::GetObjectA(hStock, sizeof(m_lf), &m_lf) == 0)
+    LOGFONTA lf = {};
+    if (hStock == nullptr || ::GetObjectType(hStock) != OBJ_FONT || ::GetObjectA(hStock, sizeof(lf), &lf) == 0)
         return false;
+    m_lf = lf;
     Recreate();
     return true;
 }

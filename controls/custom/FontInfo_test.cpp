@@ -93,6 +93,18 @@ TEST(FontInfo, DamagedTextsAreReadFieldByField)
     }
 }
 
+TEST(FontInfo, AStockObjectThatIsNoFontLeavesTheFontAsItWas)
+{
+    CFontInfo info;
+    for (const int nStock : {WHITE_BRUSH, BLACK_PEN, DEFAULT_PALETTE})
+    {
+        EXPECT_FALSE(info.CreateStockFont(nStock)) << nStock;
+        EXPECT_STREQ(kDefaultText, info.ToString()) << nStock;
+        EXPECT_EQ(-12, FontOf(info).lfHeight) << nStock;
+    }
+    EXPECT_TRUE(info.CreateStockFont(DEFAULT_GUI_FONT));
+}
+
 TEST(FontInfo, CopiesAndStockFonts)
 {
     CFontInfo info;

@@ -15,7 +15,8 @@
 // calling script makes first), exports (the update, modified-files, test
 // and all-projects exports beside Export DVD), realinput (the program driven with keys and
 // clicks only, through SendInput), controls (the theme menu's mnemonic
-// underlines and a combo box under the mouse), frames (where the dialogs
+// underlines, a combo box under the mouse, and the About box's OK held by
+// Space while Tab moves the focus on), frames (where the dialogs
 // open and what the frame's title says as project windows are tiled,
 // maximised and closed), shellopen (a project and a DVD folder opened over
 // DDE, as the shell opens them, in the running program) and check (the
@@ -1636,10 +1637,54 @@ void OpenMenus(Program& program, const char* letters)
         MenuLetter(program, *p, false);
 }
 
+// The window of the dialog's thread that has the keyboard focus.
+HWND FocusIn(HWND hDialog)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(GetWindowThreadProcessId(hDialog, nullptr), &info) ? info.hwndFocus : nullptr;
+}
+
+// The About box's OK held by Space while Tab moves the focus on, Space then
+// released over the new focus: the press ends with the focus, and a click
+// on OK closes the box.
+void SpaceHeldWhileTheFocusMovesOn(Program& program)
+{
+    program.Command(ID_APP_ABOUT);
+    HWND hBox = nullptr;
+    if (!Check(
+            WaitBriefly([&] { return (hBox = program.Dialog("About Kestrelux")) != nullptr && IsWindowVisible(hBox); }),
+            "the About box opens"))
+        return;
+    const HWND hOk = GetDlgItem(hBox, IDOK);
+    kxgui::Activate(hBox);
+    // Tab until OK has the focus, as a user reaches it
+    for (int nTab = 0; nTab < 8 && FocusIn(hBox) != hOk; ++nTab)
+    {
+        const HWND hBefore = FocusIn(hBox);
+        kxgui::InputScript().Key(VK_TAB).Send();
+        WaitBriefly([&] { return FocusIn(hBox) != hBefore; }, 2000);
+    }
+    if (!Check(FocusIn(hBox) == hOk, "Tab reaches the About box's OK"))
+        return;
+    kxgui::InputScript().KeyDown(VK_SPACE).Key(VK_TAB).KeyUp(VK_SPACE).Send();
+    Check(WaitBriefly([&] { return FocusIn(hBox) != hOk; }), "Tab moves the focus on from OK while Space is held");
+    Check(IsWindowVisible(hBox) != FALSE, "Space released after the focus moved on leaves the About box open");
+    kxgui::InputScript().Click(hOk, POINT{8, 8}).Send();
+    const bool bClosed = WaitBriefly([&] { return !IsWindow(hBox) || !IsWindowVisible(hBox); });
+    Check(bClosed, "a click on OK then closes the About box");
+    if (!bClosed)
+    {
+        PostMessageA(hBox, WM_COMMAND, IDCANCEL, 0);
+        WaitBriefly([&] { return !IsWindow(hBox); });
+    }
+}
+
 // The View > Theme menu of a project opened with its keys: each theme's
 // name shows its mnemonic underlined under the mnemonic's character. Then
 // the Options dialog's combo boxes: one that has not the focus turns hot
-// under the mouse and cold again once the mouse has left it.
+// under the mouse and cold again once the mouse has left it. Last the
+// About box's OK, held by Space while the focus moves on.
 void Controls(Program& program, const std::string& work, const std::string& source)
 {
     ResetRegistry(work + "\\export", source);
@@ -1739,6 +1784,7 @@ void Controls(Program& program, const std::string& work, const std::string& sour
     Check(WaitBriefly([&] { return ScreenPixels(hCombo) == cold; }), "the combo box turns cold once the mouse left");
     PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
     program.WaitUntil([&] { return program.Dialog("Kestrelux options") == nullptr; });
+    SpaceHeldWhileTheFocusMovesOn(program);
     program.Close();
 }
 

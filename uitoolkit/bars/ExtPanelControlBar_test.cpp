@@ -203,6 +203,37 @@ TEST_F(ExtPanelControlBarTest, IdleUpdateEnablesTheHostedButtonByItsCommand)
     }
 }
 
+// A panel that a dialog places itself measures (20, 20) and the extra 2 each
+// way, and a bar without dock site adds 4 pixels across it: nothing of the
+// theme's frame, which serves a tool bar's buttons.
+TEST_F(ExtPanelControlBarTest, InADialogItMeasuresTheSameInEveryTheme)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Kestrelux dialog panel test", WS_POPUP | WS_VISIBLE,
+                              CRect(100, 100, 500, 300), &m_frame, 0));
+    struct Case
+    {
+        DWORD dwAlign;
+        BOOL bHorz;
+        CSize size;
+    };
+    const Case cases[] = {{CBRS_ALIGN_TOP, TRUE, CSize(22, 26)}, {CBRS_ALIGN_LEFT, FALSE, CSize(26, 22)}};
+    for (int nTheme = 0; nTheme < kExtTestThemeCount; ++nTheme)
+    {
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(NewExtTestTheme(nTheme)));
+        for (const Case& c : cases)
+        {
+            CExtPanelControlBar panel;
+            ASSERT_TRUE(panel.Create("Dialog panel", &host, kIdPanel + 1, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+            ASSERT_TRUE(panel.IsDialogHosted());
+            panel.SetBarStyle((panel.GetBarStyle() & ~(CBRS_ALIGN_ANY | CBRS_BORDER_ANY)) | c.dwAlign);
+            EXPECT_EQ(panel.CalcFixedLayout(FALSE, c.bHorz), c.size) << ExtTestThemeName(nTheme) << " " << c.dwAlign;
+            panel.DestroyWindow();
+        }
+    }
+    host.DestroyWindow();
+}
+
 // A panel holding a framed child, docked at the top, in each theme.
 class ExtPanelControlBarGallery : public ExtPanelControlBarTest, public ::testing::WithParamInterface<int>
 {

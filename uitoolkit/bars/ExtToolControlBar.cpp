@@ -603,12 +603,13 @@ CSize CExtToolControlBar::KeepLayoutSize(CSize size)
     {
         const bool bHorz = (m_dwStyle & CBRS_ORIENT_HORZ) != 0;
         (bHorz ? size.cy : size.cx) += 4;
-        if (m_bDialogHosted)
+        if (m_bDialogHosted && !IsPanelBar())
         {
             // A bar in a dialog draws the theme's frame around its buttons
             // as a docked one does. The 4 pixels cover the frame across the
             // bar; its ends along the bar are added, or the bar's own size
-            // would leave its last button to the chevron.
+            // would leave its last button to the chevron. A panel has no
+            // buttons to leave, and its size does not follow its child.
             CRect rcClient(0, 0, size.cx, size.cy);
             g_PaintManager->AdjustBarClientRect(this, &rcClient);
             if (bHorz)

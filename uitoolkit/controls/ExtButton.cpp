@@ -20,6 +20,16 @@
 
 IMPLEMENT_DYNAMIC(CExtButton, CButton)
 
+namespace
+{
+
+// hover and the two kinds of press, each of which the focus or the capture
+// leaving the button ends
+const BYTE kPressStates =
+    CExtButton::STATE_HOVER | CExtButton::STATE_PUSHED | CExtButton::STATE_MOUSE_TRACKING | CExtButton::STATE_KEY_PRESS;
+
+} // namespace
+
 BEGIN_MESSAGE_MAP(CExtButton, CButton)
 ON_WM_CAPTURECHANGED()
 ON_WM_SETCURSOR()
@@ -73,6 +83,18 @@ void CExtButton::ReleaseOwnCapture()
 {
     if (CExtMouseCaptureSink::GetCapture() == m_hWnd)
         CExtMouseCaptureSink::ReleaseCapture();
+}
+
+// A press the button no longer sees the end of, its button up or Space up
+// going to another window, would otherwise eat the next keys or clicks.
+void CExtButton::EndPress()
+{
+    // cleared before the capture goes, so that the capture's change finds
+    // nothing left to end
+    SetStateBits(0, kPressStates);
+    m_nPressedPart = 0;
+    ReleaseOwnCapture();
+    RepaintNow();
 }
 
 bool CExtButton::SetIconFromResource(UINT nIdHover, UINT nIdNormal)
@@ -426,9 +448,10 @@ BOOL CExtButton::PreTranslateMessage(MSG* pMsg)
     {
         if (!IsWindowEnabled() || !IsWindowVisible() || (m_bState & STATE_MOUSE_TRACKING) != 0)
             return TRUE;
-        const bool bClick = (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) ||
-                            (pMsg->message == WM_KEYUP && pMsg->wParam == VK_SPACE &&
-                             (m_bState & (STATE_KEY_PRESS | STATE_PUSHED)) == (STATE_KEY_PRESS | STATE_PUSHED));
+        const bool bSpaceUp = pMsg->message == WM_KEYUP && pMsg->wParam == VK_SPACE;
+        const bool bClick =
+            (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_RETURN) ||
+            (bSpaceUp && (m_bState & (STATE_KEY_PRESS | STATE_PUSHED)) == (STATE_KEY_PRESS | STATE_PUSHED));
         if (bClick)
         {
             ReleaseOwnCapture();
@@ -436,6 +459,8 @@ BOOL CExtButton::PreTranslateMessage(MSG* pMsg)
             RepaintNow();
             OnClick(true, false);
         }
+        else if (bSpaceUp && (m_bState & STATE_KEY_PRESS) != 0)
+            EndPress();
         else if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_SPACE)
         {
             SetStateBits(STATE_KEY_PRESS | STATE_PUSHED | STATE_HOVER, 0);
@@ -694,18 +719,16 @@ void CExtButton::OnLButtonUp(UINT nFlags, CPoint point)
 void CExtButton::OnKillFocus(CWnd* pNewWnd)
 {
     CButton::OnKillFocus(pNewWnd);
-    if ((m_bState & (STATE_HOVER | STATE_PUSHED)) == 0)
-        return;
-    ReleaseOwnCapture();
-    SetStateBits(0, STATE_HOVER | STATE_PUSHED);
-    RepaintNow();
+    if ((m_bState & kPressStates) != 0)
+        EndPress();
 }
 
 void CExtButton::OnCaptureChanged(CWnd* pWnd)
 {
-    if ((pWnd == nullptr || pWnd->GetSafeHwnd() != m_hWnd) && (m_bState & (STATE_HOVER | STATE_PUSHED)) != 0)
+    if ((pWnd == nullptr || pWnd->GetSafeHwnd() != m_hWnd) && (m_bState & kPressStates) != 0)
     {
-        SetStateBits(0, STATE_HOVER | STATE_PUSHED);
+        SetStateBits(0, kPressStates);
+        m_nPressedPart = 0;
         Invalidate();
     }
     CButton::OnCaptureChanged(pWnd);

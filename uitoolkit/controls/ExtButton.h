@@ -156,6 +156,8 @@ private:
     void SetStateBits(BYTE bSet, BYTE bClear);
     void RepaintNow();
     void ReleaseOwnCapture();
+    // Ends hover and any press, by mouse or by Space, and gives up the capture.
+    void EndPress();
     void DestroyIcons();
     void EnsureToolTip();
     void TakeOverCommand(UINT nCmdID);

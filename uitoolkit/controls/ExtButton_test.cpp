@@ -176,6 +176,129 @@ TEST_F(PushButtonWindows, TheMouseIsIgnoredWhileSpaceIsHeld)
     EXPECT_EQ(beta.GetState() & 0x38, 0);
 }
 
+// A mouse press ends when the focus leaves or another window takes the
+// capture: the button up that then goes elsewhere leaves nothing behind to
+// eat the keys or take the capture from the next click.
+TEST_F(PushButtonWindows, AMousePressEndsWhenTheFocusOrTheCaptureLeaves)
+{
+    CExtButton& beta = m_dlg.m_beta;
+    struct Case
+    {
+        const char* what;
+        bool bOffFirst;
+        std::function<void()> interrupt;
+        std::function<void()> after;
+    };
+    // (gamma is the dialog's disabled button)
+    const Case cases[] = {
+        {"the focus goes to alpha", false, [this] { m_dlg.m_alpha.SetFocus(); }, [] {}},
+        {"the dialog takes the capture", true, [this] { m_dlg.SetCapture(); }, [] { ::ReleaseCapture(); }}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_dlg.m_commands.clear();
+        kxgui::InputScript down;
+        down.MoveTo(beta.m_hWnd, Centre(beta)).ButtonDown();
+        Step(down);
+        ASSERT_EQ(beta.GetState() & 0x1C, 0x1C);
+        if (c.bOffFirst)
+        {
+            kxgui::InputScript off;
+            off.MoveTo(beta.m_hWnd, {Centre(beta).x, -15});
+            Step(off);
+        }
+        c.interrupt();
+        Pump();
+        kxgui::InputScript up;
+        up.MoveTo(beta.m_hWnd, {Centre(beta).x, -15}).ButtonUp();
+        Step(up);
+        c.after();
+        Pump();
+        EXPECT_EQ(beta.GetState() & 0x3C, 0);
+        EXPECT_EQ(beta.m_nPressedPart, 0);
+        beta.SetFocus();
+        Pump();
+        kxgui::InputScript enter;
+        enter.Key(VK_RETURN);
+        Step(enter);
+        EXPECT_EQ(m_dlg.m_commands, std::vector<UINT>{kIdBeta});
+        kxgui::InputScript over;
+        over.MoveTo(beta.m_hWnd, Centre(beta));
+        Step(over);
+        kxgui::InputScript off;
+        off.MoveTo(beta.m_hWnd, {Centre(beta).x, -15});
+        Step(off);
+        EXPECT_NE(::GetCapture(), beta.m_hWnd);
+        EXPECT_EQ(beta.GetState() & 0x3C, 0);
+    }
+}
+
+// Tab while Space is held moves the focus on, and the Space up goes to the
+// new focus: the button's press ends with the focus, not with that key.
+TEST_F(PushButtonWindows, ASpacePressEndsWhenTheFocusLeaves)
+{
+    CExtButton& beta = m_dlg.m_beta;
+    beta.SetFocus();
+    Pump();
+    kxgui::InputScript space;
+    space.KeyDown(VK_SPACE);
+    Step(space);
+    ASSERT_EQ(beta.GetState() & 0x2C, 0x2C);
+    kxgui::InputScript tab;
+    tab.Key(VK_TAB);
+    Step(tab);
+    ASSERT_NE(::GetFocus(), beta.m_hWnd);
+    kxgui::InputScript release;
+    release.KeyUp(VK_SPACE);
+    Step(release);
+    EXPECT_EQ(beta.GetState() & 0x3C, 0);
+    EXPECT_NE(::GetCapture(), beta.m_hWnd);
+    EXPECT_TRUE(m_dlg.m_commands.empty());
+    kxgui::InputScript click;
+    click.Click(beta.m_hWnd, Centre(beta));
+    Step(click);
+    EXPECT_EQ(m_dlg.m_commands, std::vector<UINT>{kIdBeta});
+}
+
+// A Space press that is no longer pushed, its capture taken by another
+// window or its pushed state cleared by its owner, ends at the Space up
+// without a click, and the mouse reaches the button again.
+TEST_F(PushButtonWindows, ASpacePressNoLongerPushedEndsWithoutAClick)
+{
+    CExtButton& beta = m_dlg.m_beta;
+    const std::function<void()> interruptions[] = {[this]
+                                                   {
+                                                       m_dlg.SetCapture();
+                                                       ::ReleaseCapture();
+                                                   },
+                                                   [&beta] { beta.m_bState &= ~CExtButton::STATE_PUSHED; }};
+    for (const auto& interrupt : interruptions)
+    {
+        m_dlg.m_commands.clear();
+        beta.SetFocus();
+        Pump();
+        kxgui::InputScript space;
+        space.KeyDown(VK_SPACE);
+        Step(space);
+        ASSERT_EQ(beta.GetState() & 0x2C, 0x2C);
+        interrupt();
+        Pump();
+        kxgui::InputScript release;
+        release.KeyUp(VK_SPACE);
+        Step(release);
+        EXPECT_TRUE(m_dlg.m_commands.empty());
+        EXPECT_EQ(beta.GetState() & 0x3C, 0);
+        EXPECT_NE(::GetCapture(), beta.m_hWnd);
+        kxgui::InputScript click;
+        click.Click(beta.m_hWnd, Centre(beta));
+        Step(click);
+        EXPECT_EQ(m_dlg.m_commands, std::vector<UINT>{kIdBeta});
+        kxgui::InputScript park;
+        park.MoveTo(m_dlg.m_hWnd, {2, 2});
+        Step(park);
+    }
+}
+
 TEST_F(PushButtonWindows, KeysOnADisabledOrHiddenButtonAreEaten)
 {
     m_dlg.m_beta.ShowWindow(SW_HIDE);

@@ -61,11 +61,12 @@ bool FillDockBarStyles()
 const bool g_bDockBarStylesFilled = FillDockBarStyles();
 
 // The text a bar without a caption of its own shows: its command's menu
-// text, else the string of its id.
-CString BarTextFromCommand(CWnd* pParentWnd, UINT nID)
+// text, else the string of its id. A bar without a parent (a popup) has no
+// profile to ask and goes straight to the string.
+CString BarTextFromCommand(HWND hParent, UINT nID)
 {
     CString sText;
-    LPCTSTR sProfile = g_CmdManager->GetWindowProfileName(pParentWnd->GetSafeHwnd());
+    LPCTSTR sProfile = hParent != nullptr ? g_CmdManager->GetWindowProfileName(hParent) : nullptr;
     CExtCmdItem* pCmd = sProfile != nullptr ? g_CmdManager->FindCommand(sProfile, nID) : nullptr;
     if (pCmd != nullptr)
     {
@@ -138,8 +139,8 @@ bool CExtControlBar::Create(LPCTSTR lpszCaption, CWnd* pParentWnd, UINT nID, DWO
     CString sText;
     if (lpszCaption != nullptr)
         sText = lpszCaption;
-    else if (nID != 0 && nID != static_cast<UINT>(-1) && pParentWnd != nullptr)
-        sText = BarTextFromCommand(pParentWnd, nID);
+    else if (nID != 0 && nID != static_cast<UINT>(-1))
+        sText = BarTextFromCommand(pParentWnd != nullptr ? pParentWnd->m_hWnd : nullptr, nID);
     // Only the first line of any text serves as the window text.
     const int nBreak = sText.Find('\n');
     if (nBreak >= 0)

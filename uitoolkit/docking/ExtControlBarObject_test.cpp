@@ -223,6 +223,37 @@ TEST_F(ExtControlBarObjectTest, CreateTakesTheCommandTextAndTheToolkitClass)
     g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
 }
 
+// A bar made as a top-level window: the id it is created with would be
+// taken for a menu, so the window is made without one.
+class CTopLevelBar : public CExtControlBar
+{
+public:
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override
+    {
+        cs.hMenu = nullptr;
+        return CExtControlBar::PreCreateWindow(cs);
+    }
+};
+
+TEST(ExtControlBarCreate, ABarWithoutParentTakesTheStringOfItsId)
+{
+    struct Case
+    {
+        UINT nID;
+        const char* text;
+    };
+    // 0x8001 is "Theme test command\nTheme test" in the tests' string table
+    for (const Case& c : {Case{0x8001, "Theme test command"}, Case{0, ""}, Case{0x7FF0, ""}})
+    {
+        CTopLevelBar bar;
+        ASSERT_TRUE(bar.Create(nullptr, nullptr, c.nID, WS_POPUP)) << c.nID;
+        CString sText;
+        bar.GetWindowText(sText);
+        EXPECT_STREQ(sText, c.text) << c.nID;
+        bar.DestroyWindow();
+    }
+}
+
 TEST(ExtControlBarCreate, RightToLeftLayoutIsRemoved)
 {
     CFrameWnd* pFrame = new CFrameWnd; // deletes itself with its window

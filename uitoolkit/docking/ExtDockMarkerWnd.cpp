@@ -4,7 +4,6 @@
 #include "framework/win/FrameWnd.h"
 #include "framework/win/MiniFrameWnd.h"
 #include "framework/win/WinThread.h"
-#include "uitoolkit/commands/ExtMessageQueue.h"
 #include "uitoolkit/core/ExtDockDropZones.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
@@ -411,7 +410,7 @@ void CExtDynDockMarkerWnd::ShowMarkers(CExtDockMarkerWndArray& arrWnds, bool bSh
         if (pMarker->m_hWnd != nullptr && (pMarker->IsWindowVisible() != FALSE) != bShow)
             pMarker->ShowMarker(bShow, bAnimate);
     }
-    CExtMessageQueue::DispatchPending(WM_PAINT);
+    CExtPaintManager::DispatchPendingPaint(true, true, true);
 }
 
 void CExtDynDockMarkerWnd::DestroyMarkers(CExtDockMarkerWndArray& arrWnds, bool bAnimate)
@@ -605,7 +604,7 @@ void CExtDynDockMarkerWnd::HideHighlightsExcept(CExtDynDockMarkerWnd* pMarker, b
             if ((*pArr)[i] != pMarker)
                 (*pArr)[i]->ShowHighlight(false);
     if (bDispatchPaint)
-        CExtMessageQueue::DispatchPending(WM_PAINT);
+        CExtPaintManager::DispatchPendingPaint(true, true, true);
 }
 
 void CExtDynDockMarkerWnd::HideAllHighlights(bool bDispatchPaint)

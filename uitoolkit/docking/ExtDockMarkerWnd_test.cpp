@@ -314,6 +314,30 @@ TEST_F(ExtDockMarkerWndTest, AVanishedTargetHidesItsMarkers)
     CExtDynDockMarkerWnd::DestroyMarkers(CExtDynDockMarkerWnd::g_arrTargetMarkers, false);
 }
 
+TEST_F(ExtDockMarkerWndTest, ShowingMarkersAndHidingHighlightsPaintTheFramesThatWait)
+{
+    CExtDockMarkerWndArray none;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> step;
+        bool bPaints;
+    };
+    const Case cases[] = {{"HideAllHighlights(true)", [] { CExtDynDockMarkerWnd::HideAllHighlights(true); }, true},
+                          {"ShowMarkers", [&] { CExtDynDockMarkerWnd::ShowMarkers(none, true, false); }, true},
+                          {"HideAllHighlights(false)", [] { CExtDynDockMarkerWnd::HideAllHighlights(false); }, false}};
+    for (const Case& c : cases)
+    {
+        // as a pane's caption buttons losing the hover leave it
+        Target().PostMessage(WM_NCPAINT);
+        c.step();
+        MSG msg;
+        EXPECT_EQ(::PeekMessageA(&msg, Target().m_hWnd, WM_NCPAINT, WM_NCPAINT, PM_NOREMOVE) == FALSE, c.bPaints)
+            << c.name;
+        kxgui::PumpUntilIdle();
+    }
+}
+
 TEST_F(ExtDockMarkerWndTest, WithoutLayeredWindowsMarkersShowAndHideAtOnce)
 {
     ASSERT_FALSE(CExtDynDockMarkerWnd::CanFade());

@@ -240,11 +240,12 @@ BOOL CExtControlBar::InsertBarBeside(CExtControlBar* pBar, UINT nDockBarId, int 
     pNested->m_arrBars.Add(bInsertedFirst ? static_cast<void*>(pBar) : static_cast<void*>(this));
     pNested->m_arrBars.Add(bInsertedFirst ? static_cast<void*>(this) : static_cast<void*>(pBar));
     pNested->m_arrBars.Add(nullptr);
-    const DWORD dwPaneAlign = bStacked ? CBRS_ALIGN_LEFT : CBRS_ALIGN_TOP;
+    // The panes keep the alignment they had: it is what their captured
+    // state records and what they return to when they leave the container.
     for (CExtControlBar* pPane : {pBar, static_cast<CExtControlBar*>(this)})
     {
         pPane->m_pDockBar = pNested;
-        pPane->SetBarStyle((pPane->m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | dwPaneAlign | CBRS_BORDER_ANY);
+        pPane->SetBarStyle(pPane->m_dwStyle & ~CBRS_FLOATING);
     }
     if (IsLive(hOldDockBar, pOldDockBar))
         pOldDockBar->CollapseNestedContainers();
@@ -502,7 +503,7 @@ bool CExtControlBar::TabInto(CExtControlBar* pBar, int nIndex, CFrameWnd* pFrame
     pNested->m_arrBars.Add(this);
     pNested->m_arrBars.Add(nullptr);
     m_pDockBar = pNested;
-    SetBarStyle((m_dwStyle & ~(CBRS_ALIGN_ANY | CBRS_FLOATING)) | CBRS_ALIGN_TOP | CBRS_BORDER_ANY);
+    SetBarStyle(m_dwStyle & ~CBRS_FLOATING);
     pContainer->m_sizeDockedH = m_sizeDockedH;
     pContainer->m_sizeDockedV = m_sizeDockedV;
     pContainer->m_sizeFloated = m_sizeFloated;

@@ -394,6 +394,27 @@ TEST_F(ExtDockTransitionsTest, BesideAPaneOfItsOwnDockBarBothPanesGoIntoTheConta
     EXPECT_EQ(pDockBar->FindBar(&m_panes[1]), -1);
 }
 
+TEST_F(ExtDockTransitionsTest, PanesJoinedInAContainerKeepTheirAlignment)
+{
+    const std::function<bool()> joins[] = {
+        [&] { return m_panes[2].DockBeside(50, &m_panes[1], AFX_IDW_DOCKBAR_RIGHT, true); },
+        [&] { return m_panes[1].TabInto(&m_panes[2], -1, nullptr, true); }};
+    for (const auto& join : joins)
+    {
+        Circle(AFX_IDW_DOCKBAR_LEFT)->DockControlBar(&m_panes[1], nullptr);
+        Layout();
+        ASSERT_EQ(m_panes[1].GetBarStyle() & CBRS_ALIGN_ANY, static_cast<DWORD>(CBRS_ALIGN_LEFT));
+        ASSERT_TRUE(join());
+        Layout();
+        EXPECT_EQ(m_panes[1].GetBarStyle() & CBRS_ALIGN_ANY, static_cast<DWORD>(CBRS_ALIGN_LEFT));
+        EXPECT_EQ(m_panes[1].GetBarStyle() & CBRS_FLOATING, 0u);
+        EXPECT_EQ(m_panes[2].GetBarStyle() & CBRS_FLOATING, 0u);
+        // the next case starts from panes docked on their own again
+        Circle(AFX_IDW_DOCKBAR_TOP)->DockControlBar(&m_panes[2], nullptr);
+        Layout();
+    }
+}
+
 TEST_F(ExtDockTransitionsTest, AnOutlineDragOntoTheLeftStripOfAPaneAboveEndsInAContainer)
 {
     CExtDockBar* pDockBar = Circle(AFX_IDW_DOCKBAR_TOP);
