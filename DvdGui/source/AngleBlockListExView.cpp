@@ -697,6 +697,12 @@ BOOL CAngleBlockListExView::PreTranslateMessage(MSG* pMsg)
 
 // ---- timers ----------------------------------------------------------------
 
+BOOL CAngleBlockListExView::IsTimerIdleMessage(UINT_PTR nIDEvent) const
+{
+    // Watching the mouse and repainting thumbnails change no command.
+    return nIDEvent != kStripWatchTimer && nIDEvent != kRepaintTimer;
+}
+
 void CAngleBlockListExView::OnTimer(UINT_PTR nIDEvent)
 {
     CStripLock lock(m_lock);

@@ -118,6 +118,7 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    BOOL IsTimerIdleMessage(UINT_PTR nIDEvent) const override;
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg LRESULT OnThumbnailsDone(WPARAM wParam, LPARAM lParam);
     afx_msg void OnSelectAll();

@@ -560,6 +560,12 @@ BOOL CAngleBlockListView::PreTranslateMessage(MSG* pMsg)
     return TRUE;
 }
 
+BOOL CAngleBlockListView::IsTimerIdleMessage(UINT_PTR nIDEvent) const
+{
+    // Watching the mouse changes no command.
+    return nIDEvent != kRowWatchTimer;
+}
+
 void CAngleBlockListView::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent != kRowWatchTimer)

@@ -82,6 +82,7 @@ protected:
     afx_msg void OnMouseMove(UINT nFlags, CPoint point);
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
+    BOOL IsTimerIdleMessage(UINT_PTR nIDEvent) const override;
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnHideBlock();
     afx_msg void OnHideBlocksBefore();

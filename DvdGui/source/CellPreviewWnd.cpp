@@ -740,6 +740,13 @@ void CCellPreviewWnd::OnFastForward()
     ShowPlay();
 }
 
+BOOL CCellPreviewWnd::IsTimerIdleMessage(UINT_PTR nIDEvent) const
+{
+    // Watching the mouse and the focus changes no command; a scan step
+    // moves the picture, which may.
+    return nIDEvent != kPreviewWatchTimer;
+}
+
 void CCellPreviewWnd::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kScanTimer)

@@ -129,6 +129,7 @@ protected:
     afx_msg void OnKeyDown(UINT nChar, UINT nRepCnt, UINT nFlags);
     afx_msg UINT OnGetDlgCode();
     afx_msg void OnCaptureChanged(CWnd* pWnd);
+    BOOL IsTimerIdleMessage(UINT_PTR nIDEvent) const override;
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg void OnPlayStop();
     afx_msg void OnGotoStart();

@@ -214,6 +214,13 @@ void CTrackListWnd::StopTimers()
     KillTimer(kSlowTimer);
 }
 
+BOOL CTrackListWnd::IsTimerIdleMessage(UINT_PTR nIDEvent) const
+{
+    // The slow timer only looks whether a scan started; the fast one shows
+    // new sizes.
+    return nIDEvent != kSlowTimer;
+}
+
 void CTrackListWnd::OnTimer(UINT_PTR nIDEvent)
 {
     if (m_pDomain == nullptr)

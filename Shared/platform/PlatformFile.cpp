@@ -2,7 +2,6 @@
 // every platform.
 #include "Shared/platform/PlatformFile.h"
 
-#include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/ReadWindowSet.h"
 
 #include <algorithm>
@@ -70,7 +69,7 @@ void PlatformFile::TakeOpened(intptr_t handle, const FileOpenOptions& options)
     handle_ = handle;
     pos_ = 0;
     options_ = options;
-    // What is written through a file would have to reach its views: only
+    // What is written through a file would have to reach its windows: only
     // files open for reading alone get windows.
     windowOwner_ = options.readWindow && options.access == kFileRead ? ReadWindowSet::NewOwner() : 0;
     readEnd_ = 0;
@@ -192,26 +191,18 @@ int64_t PlatformFile::Read(void* buffer, size_t count)
     int window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk);
     // Only small reads walking through the file are given a window; any
     // other read takes what it asks for, as it would without one. Large
-    // reads that leave gaps behind them do not start a walk: a view gains
+    // reads that leave gaps behind them do not start a walk: a window gains
     // nothing over one system call there.
     const bool bSmall = count < ReadWindowSet::kDirectBytes;
-    if (window < 0 && bSmall && (walk >= 0 || pos_ == readEnd_) && MapWindow(walk, count))
+    if (window < 0 && bSmall && (walk >= 0 || pos_ == readEnd_) && FillWindow(walk, count))
         window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk);
     int64_t n = -1;
     if (window >= 0)
     {
-        if (CopyMapped(buffer, bytes, count))
-        {
-            windows.EndCopy(window);
-            pos_ += int64_t(count);
-            n = int64_t(count);
-        }
-        else
-        {
-            // The file was cut short under the view, or its medium failed: a
-            // read call says what it holds now.
-            windows.Discard(window);
-        }
+        std::memcpy(buffer, bytes, count);
+        windows.EndCopy(window);
+        pos_ += int64_t(count);
+        n = int64_t(count);
     }
     if (n < 0)
         n = ReadSystem(buffer, count);
@@ -220,28 +211,28 @@ int64_t PlatformFile::Read(void* buffer, size_t count)
     return n;
 }
 
-bool PlatformFile::MapWindow(int walk, size_t count)
+bool PlatformFile::FillWindow(int walk, size_t count)
 {
+    // A read that passes the file's end is left to a read call of its own,
+    // which says where the file ends; the windows stay as they are.
+    const int64_t size = GetSize();
+    if (size < 0 || pos_ + int64_t(count) > size)
+        return false;
     ReadWindowSet& windows = ReadWindowSet::Get();
     int64_t readAhead = 0;
     const int window = windows.Claim(windowOwner_, walk, readAhead);
     if (window < 0)
         return false;
-    // A view never reaches past the file's end as it is now: a page there
-    // would fault on its first touch. A read that passes the end is left to
-    // the system, which says where the file ends.
+    // One read call fills the window; the file pointer stays where the
+    // caller's read starts.
     const int64_t start = pos_ - pos_ % int64_t(ReadWindowSet::kWindowAlign);
-    const int64_t size = GetSize();
-    if (size < 0 || pos_ + int64_t(count) > size)
-    {
-        windows.Abandon(window);
-        return false;
-    }
     const size_t length = size_t(std::min(int64_t(ReadWindowSet::kWindowBytes), size - start));
-    InstallMappedCopyGuard();
-    ++systemReads_;
-    const char* view = MapWindowView(handle_, start, length);
-    if (view == nullptr)
+    const int64_t at = pos_;
+    pos_ = start;
+    const int64_t n = ReadSystem(windows.Room(window), length);
+    pos_ = at;
+    // The file was cut meanwhile, or could not be read.
+    if (n < at + int64_t(count) - start)
     {
         windows.Abandon(window);
         return false;
@@ -250,7 +241,7 @@ bool PlatformFile::MapWindow(int walk, size_t count)
     // ahead of it meanwhile, so that the walk neither waits for the device
     // nor does the reading itself; asked again each time the walk went
     // kReadAheadStride further.
-    const int64_t end = start + int64_t(length);
+    const int64_t end = start + n;
     const int64_t until = std::min(size, end + kReadAheadBytes);
     if (walk >= 0 && readAhead - end <= kReadAheadBytes - kReadAheadStride && until > std::max(readAhead, end))
     {
@@ -258,7 +249,7 @@ bool PlatformFile::MapWindow(int walk, size_t count)
         StartReadAhead(from, until - from);
         readAhead = until;
     }
-    windows.Publish(window, view, start, length, readAhead);
+    windows.Publish(window, start, size_t(n), readAhead);
     return true;
 }
 

@@ -51,9 +51,9 @@ struct FileOpenOptions
     // allow removing an open file): a temporary file.
     bool deleteOnClose = false;
     // Small reads that walk through a file opened for reading alone are
-    // copied out of a window of it mapped into memory (ReadWindowSet); Seek
-    // then only moves this object's own pointer. Files open for writing read
-    // with a system call each.
+    // copied out of a window of it read ahead into memory (ReadWindowSet);
+    // Seek then only moves this object's own pointer. Files open for writing
+    // read with a system call each.
     bool readWindow = false;
     // Small writes that follow one another are gathered in this object and
     // handed to the system together, but only into room the system has set
@@ -103,7 +103,7 @@ public:
     // (some systems take it only for files open for reading).
     bool Advise(FileHint hint);
 
-    // Calls made to the system to read the file or to map a window of it,
+    // Calls made to the system to read the file, windows filled included,
     // since it was opened.
     uint64_t GetSystemReadCount() const { return systemReads_; }
 
@@ -156,16 +156,17 @@ private:
     void StartWriteBehind(int64_t from, int64_t length);
     // Has the system start reading length bytes of the file from from into
     // its cache, without waiting for it; nothing where the system reads
-    // ahead of views by itself.
+    // ahead of a walk by itself.
     void StartReadAhead(int64_t from, int64_t length);
     // The file is being closed: the gathered bytes are handed on and the
     // room not written given back.
     void FinishWrites();
-    // Maps a window over the file from pos_ (from the view boundary at or
-    // before it) for a read of count bytes, taking the window of the walk
+    // Fills a window with the file from pos_ (from the window boundary at
+    // or before it) for a read of count bytes, taking the window of the walk
     // it goes on with (-1: none); false when the read passes the file's end
-    // (a window would not hold it), or no window or view could be had.
-    bool MapWindow(int walk, size_t count);
+    // (a window would not hold it), no window could be had or the file could
+    // not be read.
+    bool FillWindow(int walk, size_t count);
     // A handle just opened becomes this file's.
     void TakeOpened(intptr_t handle, const FileOpenOptions& options);
     void DropWindows();

@@ -4,7 +4,6 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -17,10 +16,8 @@
 #include <system_error>
 #include <thread>
 
-#include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
-#include "Shared/platform/ReadWindowSet.h"
 
 namespace kx
 {
@@ -336,20 +333,6 @@ int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
     }
     pos_ += static_cast<int64_t>(done);
     return static_cast<int64_t>(done);
-}
-
-const char* MapWindowView(intptr_t handle, int64_t start, size_t length)
-{
-    void* view = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, Fd(handle), off_t(start));
-    if (view == MAP_FAILED)
-        return nullptr;
-    ::posix_madvise(view, length, POSIX_MADV_SEQUENTIAL);
-    return static_cast<const char*>(view);
-}
-
-void ReleaseWindowView(const char* view, size_t length)
-{
-    ::munmap(const_cast<char*>(view), length);
 }
 
 int64_t PlatformFile::WriteSystem(const void* buffer, size_t count, int64_t at)

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-#include "Shared/platform/MappedCopy.h"
 #include "Shared/platform/PlatformPath.h"
-#include "Shared/platform/ReadWindowSet.h"
 
 namespace kx
 {
@@ -212,24 +210,6 @@ int64_t PlatformFile::ReadSystem(void* buffer, size_t count)
     return static_cast<int64_t>(done);
 }
 
-const char* MapWindowView(intptr_t handle, int64_t start, size_t length)
-{
-    // The view keeps the mapping object, and with it the file, until the
-    // view is released: the file's windows are dropped before it is closed.
-    HANDLE mapping = ::CreateFileMappingA(H(handle), nullptr, PAGE_READONLY, 0, 0, nullptr);
-    if (mapping == nullptr)
-        return nullptr;
-    const void* view = ::MapViewOfFile(mapping, FILE_MAP_READ, DWORD(uint64_t(start) >> 32),
-                                       DWORD(uint64_t(start) & 0xFFFFFFFF), length);
-    ::CloseHandle(mapping);
-    return static_cast<const char*>(view);
-}
-
-void ReleaseWindowView(const char* view, size_t /*length*/)
-{
-    ::UnmapViewOfFile(view);
-}
-
 int64_t PlatformFile::WriteSystem(const void* buffer, size_t count, int64_t at)
 {
     if (handle_ == -1)
@@ -293,7 +273,7 @@ void PlatformFile::StartWriteBehind(int64_t, int64_t)
 
 void PlatformFile::StartReadAhead(int64_t, int64_t)
 {
-    // Reading ahead of a walk through views is left to the system.
+    // Reading ahead of a walk through windows is left to the system.
 }
 
 int64_t PlatformFile::GetSize() const

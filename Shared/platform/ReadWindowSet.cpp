@@ -1,5 +1,7 @@
 #include "Shared/platform/ReadWindowSet.h"
 
+#include <new>
+
 namespace kx
 {
 
@@ -19,7 +21,6 @@ uint64_t ReadWindowSet::NewOwner()
 
 void ReadWindowSet::Empty(Window& w)
 {
-    w.view = nullptr;
     w.owner = 0;
     w.start = 0;
     w.length = 0;
@@ -42,7 +43,7 @@ int ReadWindowSet::BeginCopy(uint64_t owner, int64_t offset, size_t count, const
         {
             w.copying.store(true, std::memory_order_relaxed);
             w.used = reads_;
-            bytes = w.view + at;
+            bytes = w.bytes + at;
             return i;
         }
         // A sector skipped behind the window (the NAV pack the export holds
@@ -58,79 +59,59 @@ void ReadWindowSet::EndCopy(int window)
     windows_[window].copying.store(false, std::memory_order_release);
 }
 
-void ReadWindowSet::Discard(int window)
-{
-    const char* view = nullptr;
-    size_t length = 0;
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        Window& w = windows_[window];
-        view = w.view;
-        length = w.length;
-        Empty(w);
-        w.copying.store(false, std::memory_order_release);
-    }
-    if (view != nullptr)
-        ReleaseWindowView(view, length);
-}
-
 int ReadWindowSet::Claim(uint64_t owner, int walk, int64_t& readAhead)
 {
     readAhead = 0;
-    const char* view = nullptr;
-    size_t length = 0;
-    int pick = -1;
+    std::lock_guard<std::mutex> guard(mutex_);
+    int pick = walk >= 0 && windows_[walk].owner == owner && !windows_[walk].filling ? walk : -1;
+    int held = 0;
+    int oldestHeld = -1;
+    int empty = -1;
+    int oldestIdle = -1;
+    for (int i = 0; i < kWindows && pick < 0; ++i)
     {
-        std::lock_guard<std::mutex> guard(mutex_);
-        pick = walk >= 0 && windows_[walk].owner == owner && !windows_[walk].filling ? walk : -1;
-        int held = 0;
-        int oldestHeld = -1;
-        int empty = -1;
-        int oldestIdle = -1;
-        for (int i = 0; i < kWindows && pick < 0; ++i)
+        const Window& w = windows_[i];
+        if (w.owner == 0)
         {
-            const Window& w = windows_[i];
-            if (w.owner == 0)
-            {
-                if (empty < 0)
-                    empty = i;
-            }
-            else if (w.filling)
-                continue;
-            else if (w.owner == owner)
-            {
-                ++held;
-                if (oldestHeld < 0 || w.used < windows_[oldestHeld].used)
-                    oldestHeld = i;
-            }
-            else if (reads_ - w.used >= kIdleReads && !w.copying.load(std::memory_order_acquire) &&
-                     (oldestIdle < 0 || w.used < windows_[oldestIdle].used))
-                oldestIdle = i;
+            if (empty < 0)
+                empty = i;
         }
-        if (pick < 0)
-            pick = held >= kWindowsPerFile ? oldestHeld : empty >= 0 ? empty : oldestIdle;
-        if (pick < 0)
-            return -1;
-        Window& w = windows_[pick];
-        view = w.view;
-        length = w.length;
-        if (pick == walk)
-            readAhead = w.readAhead;
-        Empty(w);
-        w.owner = owner;
-        w.filling = true;
+        else if (w.filling)
+            continue;
+        else if (w.owner == owner)
+        {
+            ++held;
+            if (oldestHeld < 0 || w.used < windows_[oldestHeld].used)
+                oldestHeld = i;
+        }
+        else if (reads_ - w.used >= kIdleReads && !w.copying.load(std::memory_order_acquire) &&
+                 (oldestIdle < 0 || w.used < windows_[oldestIdle].used))
+            oldestIdle = i;
     }
-    if (view != nullptr)
-        ReleaseWindowView(view, length);
+    if (pick < 0)
+        pick = held >= kWindowsPerFile ? oldestHeld : empty >= 0 ? empty : oldestIdle;
+    if (pick < 0)
+        return -1;
+    Window& w = windows_[pick];
+    if (w.bytes == nullptr)
+    {
+        w.bytes = new (std::nothrow) char[kWindowBytes];
+        if (w.bytes == nullptr)
+            return -1;
+    }
+    if (pick == walk)
+        readAhead = w.readAhead;
+    Empty(w);
+    w.owner = owner;
+    w.filling = true;
     return pick;
 }
 
-void ReadWindowSet::Publish(int window, const char* view, int64_t start, size_t length, int64_t readAhead)
+void ReadWindowSet::Publish(int window, int64_t start, size_t length, int64_t readAhead)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     Window& w = windows_[window];
     w.readAhead = readAhead;
-    w.view = view;
     w.start = start;
     w.length = length;
     w.filling = false;
@@ -145,23 +126,10 @@ void ReadWindowSet::Abandon(int window)
 
 void ReadWindowSet::Drop(uint64_t owner)
 {
-    const char* views[kWindows] = {};
-    size_t lengths[kWindows] = {};
-    {
-        std::lock_guard<std::mutex> guard(mutex_);
-        for (int i = 0; i < kWindows; ++i)
-        {
-            Window& w = windows_[i];
-            if (w.owner != owner)
-                continue;
-            views[i] = w.view;
-            lengths[i] = w.length;
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (Window& w : windows_)
+        if (w.owner == owner)
             Empty(w);
-        }
-    }
-    for (int i = 0; i < kWindows; ++i)
-        if (views[i] != nullptr)
-            ReleaseWindowView(views[i], lengths[i]);
 }
 
 } // namespace kx

@@ -1,12 +1,20 @@
 #pragma once
-// Windows of files mapped into memory, for files opened for reading with
-// FileOpenOptions::readWindow: a file read in sectors from start to end costs
-// one mapping per window instead of one read call per sector, and each
-// sector is copied once, straight from the system's cache of the file.
+// Windows of files read ahead into memory, for files opened for reading
+// with FileOpenOptions::readWindow: a file read in sectors from start to end
+// costs one read call per window instead of one per sector. A window is a
+// buffer of the set's own, filled by one read call, not a view of the file
+// mapped into memory: on a virtual machine every page a view maps and every
+// view released costs the system far more than the copy a read call makes
+// (a walk through mapped views took ten times the processor time of one
+// through read calls), and releasing a view stops the other threads of the
+// process to forget it. The bytes are those the file held when the window
+// was filled: another program that changes or cuts the file meanwhile (no
+// other program may write a file open for reading on Windows) is seen from
+// the next window on.
 //
-// The set is process-wide and small, so that what it maps stays the same
+// The set is process-wide and small, so that what it holds stays the same
 // however many files are open (a disc keeps every VOB file of every domain
-// open): at most kWindows views of kWindowBytes. A window belongs to one open
+// open): at most kWindows buffers of kWindowBytes. A window belongs to one open
 // file at a time. The file gives it up when it is closed; another file may
 // take it once it has lain unused for a while, and when every window is in
 // use a file reads as it would without one. A file may hold two, so that two
@@ -25,8 +33,8 @@ class ReadWindowSet
 {
 public:
     static constexpr size_t kWindowBytes = size_t(1) << 20;
-    // Windows start at multiples of this: the granularity of views on every
-    // system the program runs on (64 KiB on Windows, a page elsewhere).
+    // Windows start at multiples of this, so that the reads that fill them
+    // start where the system's cache and the device's blocks do.
     static constexpr size_t kWindowAlign = size_t(1) << 16;
     static constexpr int kWindows = 8;
     // Windows one file may hold; a walk of its own keeps its window.
@@ -48,60 +56,54 @@ public:
     ReadWindowSet& operator=(const ReadWindowSet&) = delete;
 
     // A window of owner that holds count bytes at offset whole: answers it,
-    // with bytes pointing at them, and the window stays mapped until
-    // EndCopy; -1 when no window does. walk becomes the window whose walk a
+    // with bytes pointing at them, and the window keeps them until EndCopy;
+    // -1 when no window does. walk becomes the window whose walk a
     // read at offset goes on with (offset lies in it, or shortly behind its
     // end), else -1.
     int BeginCopy(uint64_t owner, int64_t offset, size_t count, const char*& bytes, int& walk);
     void EndCopy(int window);
-    // A copy out of window failed: the file changed under its view, which is
-    // given up.
-    void Discard(int window);
-    // A window for owner to map: walk's own when walk names one of owner's;
+    // A window for owner to fill: walk's own when walk names one of owner's;
     // else, when owner holds kWindowsPerFile windows, the one it used least
     // recently; else an empty one, or the least recently used of those left
-    // idle; -1 when there is none. Its old view is released. Until Publish
-    // or Abandon the window is owner's alone, and no other call touches it.
+    // idle; -1 when there is none (or no memory for it). What it held is
+    // forgotten; Room answers its buffer, kWindowBytes long, to fill. Until
+    // Publish or Abandon the window is owner's alone, and no other call
+    // touches it.
     // readAhead becomes where the system was asked to read the file ahead
     // of the walk going on in the window (0 for a new walk).
     int Claim(uint64_t owner, int walk, int64_t& readAhead);
-    // The claimed window now shows length bytes of the file from start; the
+    char* Room(int window) { return windows_[window].bytes; }
+    // The claimed window now holds length bytes of the file from start; the
     // walk in it has the file read ahead up to readAhead.
-    void Publish(int window, const char* view, int64_t start, size_t length, int64_t readAhead);
-    // The claimed window is given up empty (no view could be made).
+    void Publish(int window, int64_t start, size_t length, int64_t readAhead);
+    // The claimed window is given up empty (the file could not be read).
     void Abandon(int window);
-    // Every window of owner is given up and its view released: the file is
-    // being closed. No copy out of them may be under way.
+    // Every window of owner is given up: the file is being closed. No copy
+    // out of them may be under way.
     void Drop(uint64_t owner);
 
 private:
     struct Window
     {
-        const char* view = nullptr; // the mapped bytes; null when none
-        uint64_t owner = 0;         // 0: nobody's
+        char* bytes = nullptr; // kWindowBytes, made when first claimed and kept
+        uint64_t owner = 0;    // 0: nobody's
         int64_t start = 0;
         size_t length = 0;
         bool filling = false;
-        // A copy out of the view is under way: the view stays. Set under the
-        // mutex, so a window seen unset there cannot be taken up meanwhile.
+        // A copy out of the window is under way: its bytes stay. Set under
+        // the mutex, so a window seen unset there cannot be taken up
+        // meanwhile.
         std::atomic<bool> copying{false};
         uint64_t used = 0;     // the read count when it was last used
         int64_t readAhead = 0; // the walk in it has the file read ahead up to here
     };
 
-    // Empties a window under the mutex; its view is released by the caller,
-    // outside it.
+    // Empties a window under the mutex; its buffer stays for the next file.
     static void Empty(Window& w);
 
     std::mutex mutex_;
     Window windows_[kWindows];
     uint64_t reads_ = 0; // reads looked up so far, the clock of "used"
 };
-
-// The platform's views of a file (PlatformFile_*.cpp): a read-only view of
-// length bytes of the open file from start, null when the system made none;
-// and its release.
-const char* MapWindowView(intptr_t handle, int64_t start, size_t length);
-void ReleaseWindowView(const char* view, size_t length);
 
 } // namespace kx

@@ -100,7 +100,7 @@ TEST(ReadWindow, WalksAcrossWindowEdgesToTheEnd)
                     break;
             }
             EXPECT_EQ(offset, size);
-            // A view per window, and a few calls where a read runs past the
+            // A read call per window, and a few where a read runs past the
             // end of the file.
             EXPECT_LE(f.GetSystemReadCount(), 2 * (size / kWindow + 2)) << reads << " reads";
         }
@@ -298,10 +298,11 @@ TEST(ReadWindow, AFileGrownByAnotherProgramIsReadToItsNewEnd)
     EXPECT_EQ(f.Read(got.data(), kSector), 0);
 }
 
-// A file cut short by another program while its windows are live: no read
-// ends the program, and each gives what the file holds now: the bytes before
-// the cut, a short count or nothing after it. (Bytes behind the cut but
-// inside its last page may still read as zeros from a view.)
+// A file cut short by another program while windows of it are held: no read
+// ends the program, the bytes before the cut read whole, and behind the cut
+// a read gives what the file held when its window was filled (the old bytes
+// of a window filled before the cut) or what it holds now: zeros, a short
+// count or nothing.
 TEST(ReadWindow, AFileCutShortByAnotherProgramReadsWhatIsLeft)
 {
     ScratchFolder dir;
@@ -334,7 +335,8 @@ TEST(ReadWindow, AFileCutShortByAnotherProgramReadsWhatIsLeft)
             if (at + i < end)
                 ASSERT_EQ(bytes[i], ByteAt(at + i, 0)) << "byte " << at + i;
             else
-                ASSERT_EQ(bytes[i], 0) << "byte " << at + i << " lies behind the cut";
+                ASSERT_TRUE(bytes[i] == 0 || bytes[i] == ByteAt(at + i, 0))
+                    << "byte " << at + i << " lies behind the cut";
         }
         if (at + count <= end)
         {
@@ -352,9 +354,8 @@ TEST(ReadWindow, AFileCutShortByAnotherProgramReadsWhatIsLeft)
     check(kWindow + kSector, 70000);
 }
 
-// Once a file is closed, nothing of it stays mapped: it can be removed and
-// another file can take its name at once (a live view would keep it on
-// Windows).
+// Once a file is closed, nothing of it is held: it can be removed and
+// another file can take its name at once.
 TEST(ReadWindow, AClosedFileCanBeRemovedAndReplaced)
 {
     ScratchFolder dir;
@@ -367,7 +368,7 @@ TEST(ReadWindow, AClosedFileCanBeRemovedAndReplaced)
         PlatformFile f;
         ASSERT_TRUE(OpenWindowed(f, path));
         ASSERT_EQ(f.Read(got.data(), kSector), int64_t(kSector));
-        // Windows opens the file again for the hint; the views made
+        // Windows opens the file again for the hint; the windows filled
         // through the first handle go with the file all the same.
         EXPECT_TRUE(f.Advise(FileHint::SequentialScan));
         ASSERT_EQ(f.Seek(int64_t(kWindow + kSector)), int64_t(kWindow + kSector));
@@ -419,7 +420,7 @@ std::string MakeUncachedFile(const ScratchFolder& dir, const char* name)
 
 // Walks a file through its first three windows, then waits for windows 24
 // to 27 to be read ahead, further than the system's own reading ahead of a
-// walk through a view goes (twice its largest reading ahead at most).
+// walk goes (twice its largest reading ahead at most).
 ::testing::AssertionResult WalkIsReadAhead(const std::string& path)
 {
     PlatformFile f;

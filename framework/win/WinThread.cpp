@@ -119,6 +119,11 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg)
         m_nMsgLast = pMsg->message;
         return TRUE;
     }
+    if (pMsg->message == WM_TIMER)
+    {
+        const CWnd* pWnd = CWnd::FromHandlePermanent(pMsg->hwnd);
+        return pWnd == nullptr || pWnd->IsTimerIdleMessage(pMsg->wParam);
+    }
     return pMsg->message != WM_PAINT && pMsg->message != 0x0118; // 0x118: caret blink timer
 }
 

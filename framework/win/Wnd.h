@@ -168,6 +168,12 @@ public:
     void RepositionBars(UINT nIDFirst, UINT nIDLast, UINT nIDLeftOver, UINT nFlags = reposDefault,
                         LPRECT lpRectParam = nullptr, LPCRECT lpRectClient = nullptr, BOOL bStretch = TRUE);
     virtual BOOL IsFrameWnd() const { return FALSE; }
+    // Whether a tick of the window's timer may change what the command UI
+    // shows, so that the thread updates it when the tick has been handled.
+    // A timer that only watches (the mouse, a tooltip) answers FALSE: an
+    // update of every bar and pane after each of its ticks would keep an
+    // idle program busy.
+    virtual BOOL IsTimerIdleMessage(UINT_PTR nIDEvent) const { return TRUE; }
     virtual BOOL CheckAutoCenter() { return TRUE; }
     virtual void WinHelp(DWORD_PTR dwData, UINT nCmd = HELP_CONTEXT) {}
     virtual void DoDataExchange(CDataExchange* pDX) {}

@@ -19,8 +19,15 @@
 // Space while Tab moves the focus on), frames (where the dialogs
 // open and what the frame's title says as project windows are tiled,
 // maximised and closed), shellopen (a project and a DVD folder opened over
-// DDE, as the shell opens them, in the running program) and check (the
-// short run of scripts/run.sh --check on any path).
+// DDE, as the shell opens them, in the running program), check (the
+// short run of scripts/run.sh --check on any path) and, for the idle
+// benchmark (tests/bench/kx_idle_bench.sh), never as a test:
+//
+//   kx_app_driver idle PROGRAM WORK_FOLDER SOURCE_FOLDER PROJECTS SECONDS
+//
+// which imports the source folder PROJECTS times (the first on the command
+// line, the others over DDE), prints "idle", leaves the program alone for
+// SECONDS and closes it.
 //
 // Each scenario prints one line per check ("ok" or "FAIL") and leaves its
 // exports and projects in WORK_FOLDER for the calling script, which compares
@@ -37,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -225,6 +233,7 @@ public:
     }
 
     bool HasExited() const { return !m_pi.hProcess || WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0; }
+    HANDLE Process() const { return m_pi.hProcess; }
 
     // The program's visible top-level windows (with bHidden, all of them).
     std::vector<HWND> TopWindows(bool bHidden = false) const
@@ -938,6 +947,28 @@ void ShellOpen(Program& program, const std::string& work, const std::string& sou
     }
     Check(CountProcesses("Kestrelux.exe") == 1, "no second Kestrelux process runs");
     Check(program.ProjectWindows().size() == 2, "two project windows, one per open");
+    program.Close();
+}
+
+// The program with projects open and left alone, while the bench script
+// measures what it costs: nothing here looks at it meanwhile (a look would
+// cost the program and the Wine server too).
+void Idle(Program& program, const std::string& work, const std::string& source, int nProjects, int nSeconds)
+{
+    ResetRegistry(work, "");
+    if (!Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    ShellDdeClient client;
+    for (int i = 2; i <= nProjects; ++i)
+    {
+        const std::string title = "project" + std::to_string(i);
+        if (!Check(client.Execute("[open(\"" + source + "\")]") && program.WaitProject("Importing DVD ... ", title),
+                   "the running program imports the source again as " + title))
+            return;
+    }
+    std::printf("idle\n");
+    std::fflush(stdout);
+    WaitForSingleObject(program.Process(), DWORD(nSeconds) * 1000);
     program.Close();
 }
 
@@ -1935,6 +1966,8 @@ int main(int argc, char** argv)
         ShellOpen(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
+    else if (scenario == "idle" && argc == 7)
+        Idle(program, work, source, std::atoi(argv[5]), std::atoi(argv[6]));
     else
     {
         std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());

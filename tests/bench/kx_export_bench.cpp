@@ -14,7 +14,9 @@
 //     of every file the export wrote), once with the source files in the
 //     page cache and the writes left to the system; the export's throughput
 //     as a share of dd's is the median of the pairs' ratios. `cp -r` of the
-//     folder runs beside the second for reference;
+//     folder runs beside the second, before the pair and after it by turns:
+//     the processor time (user and system) of the import and export as a
+//     multiple of cp's is the median of the runs' ratios;
 //   - the background full scan of the title set, and the recovery of its
 //     address tables (as an import does when they are damaged), each
 //     against `dd bs=1M` of its VOB files to /dev/null.
@@ -438,7 +440,7 @@ int main(int argc, char** argv)
         std::vector<double> dd, exported, ratio, ddCpu, exportCpu, importCpu;
     };
     Pairs cold, warmed;
-    std::vector<double> cpSeconds, cpCpu;
+    std::vector<double> cpSeconds, cpCpu, cpRatio;
     long nPeakKiB = 0;
     const char* pszDropped = "";
     for (bool bCold : {true, false})
@@ -448,6 +450,15 @@ int main(int argc, char** argv)
         {
             double ddTime = 0;
             double exportTime = 0;
+            auto copy = [&]
+            {
+                TimeCommand(reset);
+                const ProcessTimes t = TimeProcess(cp, timeReport);
+                cpSeconds.push_back(t.seconds);
+                cpCpu.push_back(t.cpu);
+            };
+            if (!bCold && run % 2 == 0)
+                copy();
             // dd and the export take turns at going first.
             for (int k = 0; k < 2; ++k)
             {
@@ -479,13 +490,10 @@ int main(int argc, char** argv)
             pairs.dd.push_back(ddTime);
             pairs.exported.push_back(exportTime);
             pairs.ratio.push_back(ddTime / exportTime);
+            if (!bCold && run % 2 == 1)
+                copy();
             if (!bCold)
-            {
-                TimeCommand(reset);
-                const ProcessTimes t = TimeProcess(cp, timeReport);
-                cpSeconds.push_back(t.seconds);
-                cpCpu.push_back(t.cpu);
-            }
+                cpRatio.push_back(pairs.exportCpu.back() / cpCpu.back());
         }
     }
     TimeCommand("rm -rf " + Quote(out));
@@ -565,6 +573,11 @@ int main(int argc, char** argv)
     pairLines("With the source files in the page cache, the writes left to the system", warmed);
     line("cp -r (reference, cache warm)", cpSeconds);
     line("  CPU of cp", cpCpu);
+    std::printf("  CPU of the import and export / cp's, run by run: median %.2f (goal at most 3); runs:",
+                Median(cpRatio));
+    for (double r : cpRatio)
+        std::printf(" %.2f", r);
+    std::printf("\n");
     std::printf("peak memory of the export process: %.1f MiB (goal < 64)\n", nPeakKiB / 1024.0);
     std::printf("load average after the export runs: %s\n", loadAfterExport.c_str());
     if (!bExportOnly)

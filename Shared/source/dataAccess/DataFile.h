@@ -4,7 +4,7 @@
 // that sequential access needs no seek. Files are below 4 GiB (VOB files stay
 // under 1 GiB), so offsets and sizes are 32-bit. Sectors of a file opened
 // read-only that are read one after another are copied out of a window of
-// the file mapped into memory (kx::ReadWindowSet).
+// the file read ahead into memory (kx::ReadWindowSet).
 
 #include <cstdint>
 #include <cstddef>

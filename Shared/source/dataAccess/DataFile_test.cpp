@@ -146,9 +146,10 @@ TEST(CDataFile, ThreadsReadingAtOnceGetTheirBytes)
 
 // A source file cut short by another program while sectors are read from it
 // (Windows lets no other program write a file open for reading): the
-// sectors before the cut still read whole, the one that holds the cut
-// reads short (or with zeros behind the cut), and those behind it read
-// nothing, as an export then reports; nothing ends the program.
+// sectors before the cut still read whole; the one that holds the cut and
+// those behind it read what the file held when the window they were read
+// from was filled, or short (or with zeros behind the cut), or nothing, as an
+// export then reports; nothing ends the program.
 TEST(CDataFile, ASourceCutShortWhileItIsReadReadsWhatIsLeft)
 {
     ScratchFolder dir;
@@ -183,7 +184,12 @@ TEST(CDataFile, ASourceCutShortWhileItIsReadReadsWhatIsLeft)
             EXPECT_TRUE(got == 0 || got == end - at || got == 2048) << at << ": " << got;
         }
         for (uint32_t i = 0; i < got; ++i)
-            ASSERT_EQ(buf[i], at + i < end ? Expected(at + i, 4) : 0) << "byte " << at + i;
+        {
+            if (at + i < end)
+                ASSERT_EQ(buf[i], Expected(at + i, 4)) << "byte " << at + i;
+            else
+                ASSERT_TRUE(buf[i] == 0 || buf[i] == Expected(at + i, 4)) << "byte " << at + i;
+        }
     }
     EXPECT_EQ(file.GetSize(), n); // as it was opened: the reads say what is left
 }

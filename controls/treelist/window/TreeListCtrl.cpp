@@ -1334,6 +1334,13 @@ void CTreeListCtrl::LoseFocus(CWnd* pNewWnd)
     Invalidate();
 }
 
+BOOL CTreeListCtrl::IsTimerIdleMessage(UINT_PTR nIDEvent) const
+{
+    // The tooltip's watch changes no command; a drag's timers scroll and
+    // expand the tree.
+    return nIDEvent != kTipTimer;
+}
+
 void CTreeListCtrl::OnTimer(UINT_PTR nIDEvent)
 {
     if (nIDEvent == kExpandTimer || nIDEvent == kScrollTimer)
@@ -1341,14 +1348,16 @@ void CTreeListCtrl::OnTimer(UINT_PTR nIDEvent)
         OnDragTimer(nIDEvent);
         return;
     }
-    if (nIDEvent != kTipTimer)
+    // Asked first: most ticks find no tooltip, and the mouse's position and
+    // the window under it are each a call to the window server.
+    if (nIDEvent != kTipTimer || !m_wndTip.IsWindowVisible())
         return;
     CPoint pt;
     ::GetCursorPos(&pt);
     // An opaque tooltip (no layered windows) is itself the window under a mouse
     // resting on the cell it shows; it hands the mouse on to the control.
     const HWND hWndUnder = ::WindowFromPoint(pt);
-    if (m_wndTip.IsWindowVisible() && hWndUnder != m_hWnd && hWndUnder != m_wndTip.m_hWnd)
+    if (hWndUnder != m_hWnd && hWndUnder != m_wndTip.m_hWnd)
         m_wndTip.Hide();
 }
 
