@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -348,6 +349,77 @@ TEST(StockCellData, FfmpegAndMpeg2decDecodeOneFrameEach)
             std::string subtitles = RunTool("ffprobe -v error -select_streams s:0 -show_frames '" + path + "'");
             EXPECT_NE(subtitles.find("num_rects=1"), std::string::npos) << subtitles;
             EXPECT_NE(info.find("codec_name=dvd_subtitle"), std::string::npos);
+        }
+    }
+}
+
+// The chooser's picture as a viewer sees it: each button stands in a light
+// box that shows its number in dark (the disc it plays), read from ffmpeg's
+// decoding; the rest is the dark background.
+TEST(StockCellData, TheChoosersButtonsShowTheirNumbers)
+{
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg missing";
+    // '#' dark, '.' light, read in a 3 x 5 grid over the dark strokes
+    const char* const kNumbers[2][5] = {{".#.", "##.", ".#.", ".#.", "###"}, {"##.", "..#", ".#.", "#..", "###"}};
+    kxtest::ScratchFolder folder;
+    for (const StockCase& c : kStock)
+    {
+        if (!c.merge)
+            continue;
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File(std::string("chooser") + std::to_string(c.index) + ".vob");
+        ASSERT_TRUE(kxtest::WriteFile(path, c.sectors, c.count * 2048));
+        const int width = 720, height = c.pal ? 576 : 480;
+        const std::string yuv = RunTool("ffmpeg -v error -i '" + path + "' -map 0:v -f rawvideo -pix_fmt gray -");
+        ASSERT_EQ(yuv.size(), size_t(width * height));
+        const auto luma = [&](int x, int y) { return int(BYTE(yuv[size_t(y * width + x)])); };
+        int nLightOutside = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+            {
+                bool bNear = false;
+                for (int b = 0; b < 2; ++b)
+                {
+                    const Rect r = ButtonRect(b, c.pal);
+                    bNear = bNear ||
+                            (x + 16 >= int(r.x0) && x <= int(r.x1) + 16 && y + 16 >= int(r.y0) && y <= int(r.y1) + 16);
+                }
+                if (!bNear && luma(x, y) > 120)
+                    ++nLightOutside;
+            }
+        EXPECT_EQ(nLightOutside, 0) << "light pixels away from the buttons";
+        for (int b = 0; b < 2; ++b)
+        {
+            SCOPED_TRACE("button " + std::to_string(b + 1));
+            const Rect r = ButtonRect(b, c.pal);
+            // the dark strokes inside the button's rectangle, whose edges
+            // are the box's light
+            int x0 = width, x1 = -1, y0 = height, y1 = -1, nLight = 0;
+            for (int y = int(r.y0); y <= int(r.y1); ++y)
+                for (int x = int(r.x0); x <= int(r.x1); ++x)
+                {
+                    if (luma(x, y) > 150)
+                        ++nLight;
+                    else if (luma(x, y) < 90)
+                    {
+                        x0 = std::min(x0, x), x1 = std::max(x1, x);
+                        y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    }
+                }
+            ASSERT_GE(x1, x0) << "no dark number in the button";
+            EXPECT_GT(nLight, int((r.x1 - r.x0 + 1) * (r.y1 - r.y0 + 1)) / 2) << "the button's box is not light";
+            for (int row = 0; row < 5; ++row)
+            {
+                std::string seen;
+                for (int col = 0; col < 3; ++col)
+                {
+                    const int x = x0 + (x1 - x0 + 1) * (2 * col + 1) / 6;
+                    const int y = y0 + (y1 - y0 + 1) * (2 * row + 1) / 10;
+                    seen += luma(x, y) < 90 ? '#' : '.';
+                }
+                EXPECT_EQ(seen, kNumbers[b][row]) << "row " << row;
+            }
         }
     }
 }

@@ -102,8 +102,9 @@ public:
     };
 
     // The export proper: a copy of the current revision, checked for the
-    // folder (old files asked about again), prepared and written into it,
-    // then the log's summary. The progress window is its sink.
+    // folder (whose old files the caller has asked about), prepared and
+    // written into it, then the log's summary. The progress window is its
+    // sink.
     bool ExportDvd(LPCTSTR lpszFolder, class CDvdProgressWnd& progress);
     // The same for one of the export forms; with bRecord a successful write
     // leaves its addresses with the current revision, for a later export of

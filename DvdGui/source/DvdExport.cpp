@@ -386,8 +386,10 @@ bool CDvdDoc::WriteExport(LPCTSTR lpszFolder, CDvdProgressWnd& progress, ExportF
     log.AppendText(heading, RGB(0, 0, 0), true);
     PrintfToSink(&progress, "Preparing disk for export...");
     CDvd copy(GetCurrentDvd());
-    // A write of the changes alone keeps the other files of the last export.
-    bool bResult = CheckExportFolder(lpszFolder, copy.GetOutputSize(), form != ExportForm::ChangesOnly);
+    // The commands asked about the old files before the progress came: a
+    // second question would repeat the first, and after No it found the
+    // same files again. The folder and the copy's size are checked anew.
+    bool bResult = CheckExportFolder(lpszFolder, copy.GetOutputSize(), false);
     if (bResult)
     {
         if (form == ExportForm::Test)

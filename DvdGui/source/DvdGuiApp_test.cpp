@@ -652,6 +652,29 @@ TEST_F(AppTest, ExportingAnEditedProjectAddsOneExportRevisionAndAsksOnceAboutOld
     EXPECT_TRUE(Enabled(pLoaded, ID_EXPORT_MODIFIED));
 }
 
+// Old disc files kept (No): the export asks once, keeps the files it does
+// not write, and writes its own.
+TEST_F(AppTest, KeepingTheOldFilesOfTheDestinationIsAskedOnce)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    CDvdDoc* pDoc = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
+    ASSERT_NE(pDoc, nullptr);
+    const std::string out = m_scratch.File("old");
+    ::CreateDirectoryA(out.c_str(), nullptr);
+    const std::string old = out + "\\VTS_09_0.IFO";
+    {
+        std::ofstream file(old, std::ios::binary);
+        file << "old";
+    }
+    m_app.WriteProfileString("Settings", "MF_ED", out.c_str());
+    EXPECT_EQ(ExportThroughCommand(pDoc, IDNO),
+              std::vector<std::string>{"Kestrelux|There are *.ifo, *.bup or *.vob files in the destination "
+                                       "directory. Remove these files?"});
+    EXPECT_NE(::GetFileAttributesA(old.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_NE(::GetFileAttributesA((out + "\\VIDEO_TS.IFO").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_STREQ(pDoc->m_strExportFolder, out.c_str());
+}
+
 // A structure message is told once, when the edit that causes it is made,
 // in the log; the export that then writes the disc ends without the box
 // of a failed operation.

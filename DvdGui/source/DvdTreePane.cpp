@@ -340,12 +340,11 @@ BOOL CDvdTreePane::PreTranslateMessage(MSG* pMsg)
             (m_tree.GetStyle() & TLC_MULTIPLESELECT) != 0 ? m_tree.GetSelectedItem() : m_tree.GetCaretItem();
         const bool bCtrl = ::GetKeyState(VK_CONTROL) < 0;
         const bool bShift = ::GetKeyState(VK_SHIFT) < 0;
-        // Shift+C collapses with Ctrl up, although the menu shows
-        // "Ctrl+Shift+C"; users know the keys as they are
         switch (pMsg->wParam)
         {
         case 'C':
-            if (bShift && !bCtrl && m_pContextItem != nullptr)
+            // the menu's "Ctrl+Shift+C", and Shift+C that users know
+            if (bShift && m_pContextItem != nullptr)
             {
                 OnCollapseAll();
                 return TRUE;

@@ -532,20 +532,21 @@ TEST_F(DvdTreePaneTest, KeysRunTheirCommandsOnTheFocusedItem)
     EXPECT_EQ(Revisions(), 4);
     EXPECT_STREQ(m_doc.GetRevisions().GetCurrent().m_strDescription, "restore all blocks");
 
-    // Shift+C collapses everything below the focused item, Ctrl+Shift+C
-    // does nothing in the pane; Shift+E expands it all again
+    // Ctrl+Shift+C, as the menu shows, and Shift+C collapse everything
+    // below the focused item; Shift+E expands it all again
     Fill();
-    Tree().ExpandAll(Tree().GetFirstItem(), TLE_EXPAND);
     kxgui::Click(Tree().m_hWnd, PointOf(Tree().GetFirstItem()));
     Pump();
-    Type('C', true, true);
-    EXPECT_TRUE(ItemOf(dvd.GetVts(0))->IsExpanded());
-    Type('C', false, true);
-    for (CTreeListItem* p = Tree().GetFirstItem(); p != nullptr; p = Tree().GetNextItem(p))
-        EXPECT_FALSE(p->IsExpanded()) << p->GetText(0);
-    Type('E', false, true);
-    for (CTreeListItem* p = Tree().GetFirstItem(); p != nullptr; p = Tree().GetNextItem(p))
-        EXPECT_TRUE(p->m_pChild == nullptr || p->IsExpanded()) << p->GetText(0);
+    for (const bool bCtrl : {true, false})
+    {
+        SCOPED_TRACE(bCtrl ? "Ctrl+Shift+C" : "Shift+C");
+        Type('E', false, true);
+        for (CTreeListItem* p = Tree().GetFirstItem(); p != nullptr; p = Tree().GetNextItem(p))
+            ASSERT_TRUE(p->m_pChild == nullptr || p->IsExpanded()) << p->GetText(0);
+        Type('C', bCtrl, true);
+        for (CTreeListItem* p = Tree().GetFirstItem(); p != nullptr; p = Tree().GetNextItem(p))
+            EXPECT_FALSE(p->IsExpanded()) << p->GetText(0);
+    }
 }
 
 TEST_F(DvdTreePaneTest, DeletingAMenuLanguageKeepsThePlayedBlocks)

@@ -6,6 +6,7 @@
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace
@@ -31,15 +32,20 @@ ON_WM_SIZE()
 ON_MESSAGE(WM_LOG_DRAIN, OnDrainPending)
 END_MESSAGE_MAP()
 
-CLogCtrl::CLogCtrl(int nMaxLines) : m_logFile(std::fopen("kestrelux.log", "w")), m_nMaxLines(nMaxLines)
+CLogCtrl::CLogCtrl(int nMaxLines) : m_nMaxLines(nMaxLines)
 {
+    // Others may read the log while it is written, but not write it: a
+    // second program started in the same folder finds the file taken and
+    // writes none, rather than emptying the log of the first. The file is
+    // emptied only once it is held.
+    kx::FileOpenOptions options;
+    options.access = kx::kFileWrite;
+    options.disposition = kx::FileDisposition::OpenAlways;
+    if (m_logFile.Open("kestrelux.log", options) && !m_logFile.SetEndOfFile())
+        m_logFile.Close();
 }
 
-CLogCtrl::~CLogCtrl()
-{
-    if (m_logFile != nullptr)
-        std::fclose(m_logFile);
-}
+CLogCtrl::~CLogCtrl() = default;
 
 BOOL CLogCtrl::Create(CWnd* pParentWnd, UINT nID, const RECT& rect, DWORD dwStyle)
 {
@@ -122,16 +128,24 @@ void CLogCtrl::QueueLocked(LPCSTR pszText, COLORREF crColor, bool bBold)
 
 void CLogCtrl::WriteFileLineLocked(const char* text, const char* location)
 {
-    if (m_logFile == nullptr)
+    if (!m_logFile.IsOpen())
         return;
-    std::fputs(text != nullptr ? text : "", m_logFile);
+    std::string line = text != nullptr ? text : "";
     if (location != nullptr)
-        std::fprintf(m_logFile, " (%s)", location);
-    std::fputc('\n', m_logFile);
-    std::fflush(m_logFile);
-    // Once more after the line: it is on disc when the sink call returns,
-    // whatever the stream held before it.
-    std::fflush(m_logFile);
+        line += std::string(" (") + location + ")";
+    line += '\n';
+    // a text file of this system: every line break a carriage return and a
+    // line feed
+    std::string written;
+    written.reserve(line.size() + 2);
+    for (char c : line)
+    {
+        if (c == '\n')
+            written += '\r';
+        written += c;
+    }
+    // one system write: the line is in the file when the sink call returns
+    m_logFile.Write(written.data(), written.size());
 }
 
 void CLogCtrl::AppendText(LPCSTR pszText, COLORREF crColor, bool bBold)

@@ -1,6 +1,7 @@
 // The log pane: a read-only rich edit that is also the engine's log sink.
 // Each message shows in the pane in the colour of its kind and goes as one
-// line to "kestrelux.log" in the current folder, truncated at every start.
+// line to "kestrelux.log" in the current folder, emptied at every start
+// unless another program is writing it (this one then writes no file).
 //
 // Reports may come from any thread; only the thread that created the window
 // touches the control. A report writes its file line and record entry under
@@ -11,12 +12,12 @@
 // the window's thread while holding it.
 #pragma once
 
+#include "Shared/platform/PlatformFile.h"
 #include "Shared/source/DvdLog.h"
 #include "framework/core/CCriticalSection.h"
 #include "framework/win/AfxWin.h"
 #include "framework/win/Controls.h"
 
-#include <cstdio>
 #include <deque>
 
 class CLogCtrl : public CRichEditCtrl, public CDvdLog
@@ -76,7 +77,7 @@ private:
     // passed, the first line goes.
     void ShowText(const PendingText& item);
 
-    std::FILE* m_logFile;
+    kx::PlatformFile m_logFile;
     int m_nMaxLines;
     CCriticalSection m_lock;
     std::deque<PendingText> m_pending;

@@ -139,6 +139,31 @@ TEST_F(LogCtrlTest, EachSinkCallShowsAndWritesItsMessage)
     EXPECT_EQ(m_log->GetEntries().GetSize(), 5u);
 }
 
+// A second program in the same folder finds the log taken: it leaves the
+// first program's lines alone and writes none of its own; the next start
+// after both empties the file.
+TEST_F(LogCtrlTest, ASecondPaneNeverEmptiesTheLogAnotherIsWriting)
+{
+    g_pLog->ReportError("first", nullptr);
+    ASSERT_EQ(FileText(), "first\r\n");
+    {
+        CLogCtrl second(400);
+        EXPECT_EQ(FileText(), "first\r\n");
+        CDvdLog& secondSink = second;
+        secondSink.ReportError("second", nullptr);
+        g_pLog->ReportInfo("still the first", nullptr);
+        EXPECT_EQ(FileText(), "first\r\nstill the first\r\n");
+    }
+    // readers are let in while it is written
+    std::ifstream reader("kestrelux.log", std::ios::binary);
+    EXPECT_TRUE(reader.is_open());
+    reader.close();
+    MakePane(400);
+    EXPECT_EQ(FileText(), "");
+    g_pLog->ReportWarning("again", "1:a.cpp");
+    EXPECT_EQ(FileText(), "again (1:a.cpp)\r\n");
+}
+
 TEST_F(LogCtrlTest, TheLineLimitDropsTheOldestLinesAndKeepsTheUsersPlace)
 {
     // the empty line after the last line break counts: 399 lines of text

@@ -207,6 +207,23 @@ void CDocManager::OnFileOpen()
         AfxGetApp()->OpenDocumentFile(newName);
 }
 
+namespace
+{
+
+// Whether the type's key can be made in the classes root, whose new keys
+// go to the machine-wide classes: rights an ordinary user may not have.
+bool CanWriteClassesRoot(const CString& typeId)
+{
+    HKEY hKey = nullptr;
+    if (::RegCreateKeyExA(HKEY_CLASSES_ROOT, typeId, 0, nullptr, 0, KEY_WRITE, nullptr, &hKey, nullptr) !=
+        ERROR_SUCCESS)
+        return false;
+    ::RegCloseKey(hKey);
+    return true;
+}
+
+} // namespace
+
 void CDocManager::RegisterShellFileTypes(BOOL bCompat)
 {
     char szModule[MAX_PATH * 2];
@@ -220,7 +237,6 @@ void CDocManager::RegisterShellFileTypes(BOOL bCompat)
     else
         openCommand.Format("\"%s\" \"%%1\"", szModule);
 
-    // Per user, so no administrator rights are needed.
     POSITION pos = GetFirstDocTemplatePosition();
     while (pos)
     {
@@ -231,12 +247,20 @@ void CDocManager::RegisterShellFileTypes(BOOL bCompat)
         pTemplate->GetDocString(typeName, CDocTemplate::regFileTypeName);
         pTemplate->GetDocString(ext, CDocTemplate::filterExt);
 
-        CString base = "Software\\Classes\\";
-        auto setValue = [](const CString& key, LPCSTR value)
+        // The shell reads the classes root; a user who may not write there
+        // gets the per-user classes, which the system's shell merges into
+        // it (some shells do not).
+        HKEY hRoot = HKEY_CLASSES_ROOT;
+        CString base;
+        if (!CanWriteClassesRoot(typeId))
+        {
+            hRoot = HKEY_CURRENT_USER;
+            base = "Software\\Classes\\";
+        }
+        auto setValue = [hRoot](const CString& key, LPCSTR value)
         {
             HKEY hKey = nullptr;
-            if (::RegCreateKeyExA(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_WRITE, nullptr, &hKey, nullptr) !=
-                ERROR_SUCCESS)
+            if (::RegCreateKeyExA(hRoot, key, 0, nullptr, 0, KEY_WRITE, nullptr, &hKey, nullptr) != ERROR_SUCCESS)
                 return;
             ::RegSetValueExA(hKey, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                              static_cast<DWORD>(strlen(value) + 1));
@@ -254,7 +278,7 @@ void CDocManager::RegisterShellFileTypes(BOOL bCompat)
         {
             // a shell that still found the verb's DDE would open the file
             // twice: through DDE and from the command line
-            ::RegDeleteTreeA(HKEY_CURRENT_USER, base + typeId + "\\shell\\open\\ddeexec");
+            ::RegDeleteTreeA(hRoot, base + typeId + "\\shell\\open\\ddeexec");
         }
         if (bCompat)
         {

@@ -33,7 +33,8 @@ public:
     virtual void OnFileOpen();
     // With a DDE server named, the open verb hands the file to the running
     // program through DDE; a start the shell makes for it gets /dde in place
-    // of the path.
+    // of the path. Written to the classes root, where every shell looks;
+    // per user only when the classes root refuses the keys.
     virtual void RegisterShellFileTypes(BOOL bCompat);
 
     CPtrList m_templateList;

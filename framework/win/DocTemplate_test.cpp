@@ -109,21 +109,37 @@ TEST(RecentFileListTest, DisplayNamesAreShortAndKeepTheFileName)
     EXPECT_STREQ(list[2], "");
 }
 
-TEST(DocTemplateTest, TheDocumentTypeIsRegisteredWithTheShellPerUser)
+// The default value of a key under root and prefix; "(missing)" without it.
+std::string ReadDefault(HKEY root, const std::string& prefix, const char* key)
 {
+    char value[MAX_PATH * 2] = "";
+    LONG cb = sizeof(value);
+    const std::string path = prefix + key;
+    if (::RegQueryValueA(root, path.c_str(), value, &cb) != ERROR_SUCCESS)
+        return "(missing)";
+    return value;
+}
+
+void DeleteRegistration(HKEY root, const std::string& prefix)
+{
+    ::RegDeleteTreeA(root, (prefix + "Kestrelux.Document").c_str());
+    ::RegDeleteTreeA(root, (prefix + ".kxp").c_str());
+}
+
+// Where the shell reads file types: the classes root, which is the
+// machine-wide classes for keys made there; the per-user classes only for a
+// user who may not write there.
+TEST(DocTemplateTest, TheDocumentTypeIsRegisteredInTheShellsClassesRoot)
+{
+    DeleteRegistration(HKEY_CLASSES_ROOT, "");
+    DeleteRegistration(HKEY_CURRENT_USER, "Software\\Classes\\");
     CWinApp app("Kestrelux");
     app.AddDocTemplate(new CMultiDocTemplate(IDR_PROJECTTYPE, nullptr, nullptr, nullptr));
     app.RegisterShellFileTypes(FALSE);
-    auto readDefault = [](const char* key)
-    {
-        char value[MAX_PATH * 2] = "";
-        LONG cb = sizeof(value);
-        std::string path = std::string("Software\\Classes\\") + key;
-        if (::RegQueryValueA(HKEY_CURRENT_USER, path.c_str(), value, &cb) != ERROR_SUCCESS)
-            return std::string("(missing)");
-        return std::string(value);
-    };
+    const auto readDefault = [](const char* key) { return ReadDefault(HKEY_CLASSES_ROOT, "", key); };
     EXPECT_EQ(readDefault(".kxp"), "Kestrelux.Document");
+    EXPECT_EQ(ReadDefault(HKEY_LOCAL_MACHINE, "Software\\Classes\\", ".kxp"), "Kestrelux.Document");
+    EXPECT_EQ(ReadDefault(HKEY_CURRENT_USER, "Software\\Classes\\", ".kxp"), "(missing)");
     EXPECT_EQ(readDefault("Kestrelux.Document"), "Kestrelux Document");
     std::string command = readDefault("Kestrelux.Document\\shell\\open\\command");
     EXPECT_NE(command.find(".exe\" \"%1\""), std::string::npos) << command;
@@ -147,9 +163,39 @@ TEST(DocTemplateTest, TheDocumentTypeIsRegisteredWithTheShellPerUser)
     EXPECT_EQ(readDefault("Kestrelux.Document\\shell\\open\\ddeexec"), "(missing)");
     command = readDefault("Kestrelux.Document\\shell\\open\\command");
     EXPECT_NE(command.find(".exe\" \"%1\""), std::string::npos) << command;
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\Kestrelux.Document");
-    ::RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\.kxp");
+    DeleteRegistration(HKEY_CLASSES_ROOT, "");
     app.ExitInstance();
+
+    // A user whom the classes root refuses still gets the type, in the
+    // per-user classes.
+    // a root that takes no new keys: one deleted while it was open
+    HKEY hRefusing = nullptr;
+    ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\KxRefusingClasses", 0, nullptr, 0, KEY_ALL_ACCESS,
+                                nullptr, &hRefusing, nullptr),
+              ERROR_SUCCESS);
+    ::RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\KxRefusingClasses");
+    ASSERT_EQ(::RegOverridePredefKey(HKEY_CLASSES_ROOT, hRefusing), ERROR_SUCCESS);
+    HKEY hProbe = nullptr;
+    const LONG nProbe =
+        ::RegCreateKeyExA(HKEY_CLASSES_ROOT, "probe", 0, nullptr, 0, KEY_WRITE, nullptr, &hProbe, nullptr);
+    if (nProbe == ERROR_SUCCESS)
+        ::RegCloseKey(hProbe);
+    {
+        CDocManager manager;
+        manager.m_strDdeServer = "Kestrelux";
+        manager.AddDocTemplate(new CMultiDocTemplate(IDR_PROJECTTYPE, nullptr, nullptr, nullptr));
+        if (nProbe != ERROR_SUCCESS)
+            manager.RegisterShellFileTypes(FALSE);
+    }
+    ::RegOverridePredefKey(HKEY_CLASSES_ROOT, nullptr);
+    ::RegCloseKey(hRefusing);
+    ASSERT_NE(nProbe, ERROR_SUCCESS) << "a deleted key took a new key";
+
+    const std::string perUser = "Software\\Classes\\";
+    EXPECT_EQ(ReadDefault(HKEY_CURRENT_USER, perUser, ".kxp"), "Kestrelux.Document");
+    EXPECT_EQ(ReadDefault(HKEY_CURRENT_USER, perUser, "Kestrelux.Document\\shell\\open\\ddeexec"), "[open(\"%1\")]");
+    EXPECT_EQ(ReadDefault(HKEY_CURRENT_USER, perUser, "Kestrelux.Document\\shell\\open\\ddeexec\\topic"), "System");
+    DeleteRegistration(HKEY_CURRENT_USER, perUser);
 }
 
 } // namespace

@@ -19,9 +19,12 @@
 // Space while Tab moves the focus on), frames (where the dialogs
 // open and what the frame's title says as project windows are tiled,
 // maximised and closed), shellopen (a project and a DVD folder opened over
-// DDE, as the shell opens them, in the running program), check (the
-// short run of scripts/run.sh --check on any path) and, for the idle
-// benchmark (tests/bench/kx_idle_bench.sh), never as a test:
+// DDE, as the shell opens them, in the running program), treekeys (the disc
+// tree's keys for collapsing and hiding), oldfiles (an export into a folder
+// with an old disc, whose files are kept), secondprogram (a second program
+// in the folder of a running one, and the log file), check (the short run
+// of scripts/run.sh --check on any path) and, for the idle benchmark
+// (tests/bench/kx_idle_bench.sh), never as a test:
 //
 //   kx_app_driver idle PROGRAM WORK_FOLDER SOURCE_FOLDER PROJECTS SECONDS
 //
@@ -39,6 +42,7 @@
 #include <windows.h>
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <ddeml.h>
 #include <tlhelp32.h>
 
@@ -563,15 +567,14 @@ bool ExportActive(Program& program, const std::string& folder)
 void Startup(Program& program, const std::string& work)
 {
     ResetRegistry("", "");
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\.kxp");
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, ".kxp");
     DeleteFileA((work + "\\kestrelux.log").c_str());
     Check(program.Start(""), "the program starts");
     Check(GetSettingInt(kSettingsKey, "MF_RVER") == 3, "MF_RVER is 3");
     Check(GetSettingInt(kSettingsKey, "CF_RVER") == 2, "CF_RVER is 2");
     Check(program.ProjectWindows().empty(), "no project at start");
     Check(FileSize(work + "\\kestrelux.log") == 0, "an empty kestrelux.log");
-    Check(GetRegText(HKEY_CURRENT_USER, "Software\\Classes\\.kxp", nullptr) == "Kestrelux.Document",
-          ".kxp is Kestrelux.Document");
+    Check(GetRegText(HKEY_CLASSES_ROOT, ".kxp", nullptr) == "Kestrelux.Document", ".kxp is Kestrelux.Document");
     program.Command(ID_SKIP_BLANK_FRAMES);
     Check(program.WaitUntil([] { return GetSettingInt(kOptionsKey, "SB") == 0; }), "32799 turns SB off");
     program.Command(ID_SKIP_BLANK_FRAMES);
@@ -678,10 +681,9 @@ void MaximiseMainWindow(Program& program)
     program.WaitUntil([&] { return IsZoomed(program.MainWindow()) != FALSE; });
 }
 
-// Selects the first title set in the disc tree with real input (a click on
-// the disc's row, the first under the header, gives the tree the focus; the
-// keys then go down to the title set) and answers its block strip, or null.
-HWND ShowFirstTitleSet(Program& program)
+// Clicks the disc's row in the disc tree, the first under the header, and
+// answers the tree once the click has given it the focus, or null.
+HWND ClickDiscRow(Program& program)
 {
     const HWND hTree = program.Child(kDiscTreeId);
     if (hTree == nullptr)
@@ -700,6 +702,17 @@ HWND ShowFirstTitleSet(Program& program)
                 info.cbSize = sizeof info;
                 return GetGUIThreadInfo(thread, &info) && (info.hwndFocus == hTree || IsChild(hTree, info.hwndFocus));
             }))
+        return nullptr;
+    return hTree;
+}
+
+// Selects the first title set in the disc tree with real input (a click on
+// the disc's row, the first under the header, gives the tree the focus; the
+// keys then go down to the title set) and answers its block strip, or null.
+HWND ShowFirstTitleSet(Program& program)
+{
+    const HWND hTree = ClickDiscRow(program);
+    if (hTree == nullptr)
         return nullptr;
     kxgui::InputScript().Key(VK_DOWN).Key(VK_DOWN).Send();
     HWND hStrip = nullptr;
@@ -923,22 +936,53 @@ private:
     HCONV m_hConv = nullptr;
 };
 
+// Removes the file type's registration wherever a program may have left it.
+void DeleteShellRegistration()
+{
+    for (const char* key : {"Kestrelux.Document", ".kxp"})
+    {
+        RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
+        RegDeleteTreeA(HKEY_CURRENT_USER, (std::string("Software\\Classes\\") + key).c_str());
+    }
+}
+
 // A project and a DVD folder opened from the shell while the program runs
-// come to the running program over DDE; no second program starts.
+// come to the running program over DDE; no second program starts. The
+// program registers the type where the shell reads it, so that the shell's
+// own open of a saved project (a double click, "start") finds it.
 void ShellOpen(Program& program, const std::string& work, const std::string& source)
 {
     const std::string project = work + "\\edited.kxp";
     ResetRegistry("", "");
-    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\Kestrelux.Document");
+    DeleteShellRegistration();
     Check(program.Start(""), "the program starts without a project");
-    Check(GetRegText(HKEY_CURRENT_USER, "Software\\Classes\\Kestrelux.Document\\shell\\open\\ddeexec", nullptr) ==
-              "[open(\"%1\")]",
+    Check(GetRegText(HKEY_CLASSES_ROOT, ".kxp", nullptr) == "Kestrelux.Document",
+          "the shell's classes root says .kxp is Kestrelux.Document");
+    Check(GetRegText(HKEY_CLASSES_ROOT, "Kestrelux.Document\\shell\\open\\ddeexec", nullptr) == "[open(\"%1\")]",
           "the open verb hands its file over DDE: [open(\"%1\")]");
+    {
+        // as "start edited.kxp" and a double click in the file manager open it
+        SHELLEXECUTEINFOA info = {};
+        info.cbSize = sizeof(info);
+        info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+        info.lpVerb = "open";
+        info.lpFile = project.c_str();
+        info.nShow = SW_SHOWNORMAL;
+        const BOOL bOpened = ShellExecuteExA(&info);
+        Check(bOpened != FALSE,
+              "the shell opens edited.kxp (error " + std::to_string(bOpened ? 0 : GetLastError()) + ")");
+        Check(info.hProcess == nullptr, "the shell started no program for it");
+        if (info.hProcess != nullptr)
+        {
+            TerminateProcess(info.hProcess, 3);
+            CloseHandle(info.hProcess);
+        }
+        Check(program.WaitProject("Reading project ... ", "edited.kxp"), "the running program shows edited.kxp");
+        Check(CountProcesses("Kestrelux.exe") == 1, "no second Kestrelux process runs after the shell's open");
+    }
     {
         ShellDdeClient client;
         Check(client.Connected(), "a DDE client connects to Kestrelux on the topic System");
-        Check(client.Execute("[open(\"" + project + "\")]"), "the running program acknowledges [open(\"edited.kxp\")]");
-        Check(program.WaitProject("Reading project ... ", "edited.kxp"), "the running program shows edited.kxp");
         Check(client.Execute("[open(\"" + source + "\")]"),
               "the running program acknowledges the open of a DVD folder");
         Check(program.WaitProject("Importing DVD ... ", "project1"),
@@ -948,6 +992,7 @@ void ShellOpen(Program& program, const std::string& work, const std::string& sou
     Check(CountProcesses("Kestrelux.exe") == 1, "no second Kestrelux process runs");
     Check(program.ProjectWindows().size() == 2, "two project windows, one per open");
     program.Close();
+    DeleteShellRegistration();
 }
 
 // The program with projects open and left alone, while the bench script
@@ -1397,19 +1442,28 @@ bool SendUntil(Program& program, const std::function<void()>& send, const std::f
     return false;
 }
 
-// Ctrl (and Shift) with a key, to the main window once it is active.
-void SendAccelerator(Program& program, WORD key, bool bShift = false)
+// Ctrl and Shift as they are held, with a key, through SendInput.
+void SendKeyWith(WORD key, bool bCtrl, bool bShift)
 {
-    kxgui::Activate(program.MainWindow());
-    program.WaitUntil([&] { return GetForegroundWindow() == program.MainWindow(); });
     kxgui::InputScript script;
-    script.KeyDown(VK_CONTROL);
+    if (bCtrl)
+        script.KeyDown(VK_CONTROL);
     if (bShift)
         script.KeyDown(VK_SHIFT);
     script.Key(key);
     if (bShift)
         script.KeyUp(VK_SHIFT);
-    script.KeyUp(VK_CONTROL).Send();
+    if (bCtrl)
+        script.KeyUp(VK_CONTROL);
+    script.Send();
+}
+
+// Ctrl (and Shift) with a key, to the main window once it is active.
+void SendAccelerator(Program& program, WORD key, bool bShift = false)
+{
+    kxgui::Activate(program.MainWindow());
+    program.WaitUntil([&] { return GetForegroundWindow() == program.MainWindow(); });
+    SendKeyWith(key, true, bShift);
 }
 
 // The folder picker or the progress window of an export has come.
@@ -1923,6 +1977,137 @@ void Frames(Program& program, const std::string& work, const std::string& source
     program.Close();
 }
 
+// ---- old files in the destination ----
+
+// An export into a folder that holds an old disc asks once whether to
+// remove its files; kept (No), they stay beside the new disc's.
+void OldFiles(Program& program, const std::string& work, const std::string& source)
+{
+    const std::string out = work + "\\old";
+    const std::string old = out + "\\VTS_09_0.IFO";
+    ResetRegistry(out, "");
+    CreateDirectoryA(out.c_str(), nullptr);
+    HANDLE h = CreateFileA(old.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (!Check(h != INVALID_HANDLE_VALUE, "an old disc file in the destination"))
+        return;
+    CloseHandle(h);
+    if (!Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    program.Command(ID_EXPORT_DVD);
+    Check(program.SelectFolder("Select directory for DVD export"), "the export folder is chosen");
+    program.AnswerMessageBox("There are *.ifo, *.bup or *.vob files in the destination directory. Remove these files?",
+                             IDNO);
+    Check(program.WaitOperation("Exporting DVD ... "), "the export runs to its end without a second question");
+    Check(FileExists(old) && FileExists(out + "\\VIDEO_TS.IFO"), "the old file stays beside the new disc");
+    program.Close();
+}
+
+// ---- the disc tree's keys ----
+
+// The keys of the disc tree with real input: Ctrl+H there hides the blocks
+// of the focused title set (the tree's "Hide all blocks"), Ctrl+H in the
+// strip the selected block; Ctrl+Shift+C, which the tree's menu shows for
+// "Collapse all", collapses the tree below the disc as Shift+C does, and
+// Shift+E expands it again.
+void TreeKeys(Program& program, const std::string& work, const std::string& source)
+{
+    ResetRegistry(work + "\\export", "");
+    if (!Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    MaximiseMainWindow(program);
+    SetForegroundWindow(program.MainWindow());
+    const HWND hStrip = ShowFirstTitleSet(program);
+    if (!Check(hStrip != nullptr, "the title set shows its block strip"))
+        return;
+    const std::vector<uint32_t> shown = WaitStill(program, hStrip);
+    SendKeyWith('H', true, false);
+    Check(program.WaitUntil([&] { return ScreenPixels(hStrip) != shown; }),
+          "Ctrl+H in the tree changes the title set's strip");
+    WaitStill(program, hStrip);
+    program.Command(ID_EDIT_UNDO);
+    WaitStill(program, hStrip);
+    kxgui::Click(hStrip, POINT{30, 30});
+    const std::vector<uint32_t> selected = WaitStill(program, hStrip);
+    SendKeyWith('H', true, false);
+    Check(program.WaitUntil([&] { return ScreenPixels(hStrip) != selected; }), "Ctrl+H in the strip hides its block");
+    WaitStill(program, hStrip);
+
+    const HWND hTree = ClickDiscRow(program);
+    if (!Check(hTree != nullptr, "a click on the disc's row gives the tree the focus"))
+        return;
+    // away from the rows, whose tips would cover the tree
+    RECT rcMain = {};
+    GetWindowRect(program.MainWindow(), &rcMain);
+    kxgui::MoveMouseTo(POINT{rcMain.right - 40, rcMain.bottom - 8});
+    const auto tree = [&] { return WaitStill(program, hTree); };
+    // the tree may be expanded in full already: a short wait for a change
+    const std::vector<uint32_t> opened = tree();
+    SendKeyWith('E', false, true);
+    WaitBriefly([&] { return ScreenPixels(hTree) != opened; }, 1500);
+    const std::vector<uint32_t> expanded = tree();
+    SendKeyWith('C', true, true);
+    Check(program.WaitUntil([&] { return ScreenPixels(hTree) != expanded; }),
+          "Ctrl+Shift+C collapses the tree below the disc");
+    const std::vector<uint32_t> collapsed = tree();
+    SendKeyWith('E', false, true);
+    Check(program.WaitUntil([&] { return ScreenPixels(hTree) == expanded; }), "Shift+E expands it all again");
+    tree();
+    SendKeyWith('C', false, true);
+    Check(program.WaitUntil([&] { return ScreenPixels(hTree) == collapsed; }),
+          "Shift+C collapses it as Ctrl+Shift+C did");
+    program.CloseAnswering("Save changes to project1?", IDNO);
+}
+
+// ---- a second program ----
+
+std::string FileText(const std::string& path)
+{
+    std::string text;
+    HANDLE h =
+        CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return text;
+    char buffer[4096];
+    DWORD n = 0;
+    while (ReadFile(h, buffer, sizeof(buffer), &n, nullptr) && n > 0)
+        text.append(buffer, n);
+    CloseHandle(h);
+    return text;
+}
+
+// A second program started in the folder of a running one leaves the first
+// one's log alone, which goes on writing it; the next program started alone
+// empties it.
+void SecondProgram(Program& program, const std::string& exe, const std::string& work, const std::string& source)
+{
+    const std::string log = work + "\\kestrelux.log";
+    ResetRegistry("", source);
+    DeleteFileA(log.c_str());
+    if (!Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    const std::string first = FileText(log);
+    Check(Contains(first, "Read DVD from: "), "the first program's log holds its import");
+    {
+        Program second(exe, work);
+        Check(second.Start(""), "a second program starts in the same folder");
+        Check(FileText(log) == first, "the second program leaves the first one's log as it was");
+        program.Command(ID_IMPORT_DVD);
+        Check(program.SelectFolder("Select directory for DVD import") && program.WaitImport("project2"),
+              "the first program imports again while the second runs");
+        const std::string both = FileText(log);
+        Check(both.size() > first.size() && both.compare(0, first.size(), first) == 0 &&
+                  Contains(both.substr(first.size()), "Read DVD from: "),
+              "the first program's log goes on with the second import");
+        second.Close();
+        Check(FileText(log) == both, "the second program's end leaves the log as it was");
+    }
+    program.Close();
+    program.End();
+    Check(program.Start(""), "a program starts alone afterwards");
+    Check(FileSize(log) == 0, "the program started alone empties the log");
+    program.Close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1964,6 +2149,12 @@ int main(int argc, char** argv)
         Frames(program, work, source);
     else if (scenario == "shellopen")
         ShellOpen(program, work, source);
+    else if (scenario == "oldfiles")
+        OldFiles(program, work, source);
+    else if (scenario == "treekeys")
+        TreeKeys(program, work, source);
+    else if (scenario == "secondprogram")
+        SecondProgram(program, argv[2], work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else if (scenario == "idle" && argc == 7)

@@ -8,9 +8,10 @@ the program's constant data:
 Every cell is one VOBU of 2048-byte MPEG-2 program-stream packs: a NAV pack,
 then one MPEG-2 sequence holding a single intra-coded frame whose blocks
 carry only their DC coefficient (a uniform black picture for the empty
-cells, a vertical gradient for the chooser's background), and for the merge
-cells a sub-picture pack and a highlight with two buttons. The output is the
-same on every run.
+cells; for the chooser a vertical gradient with a light box round each
+button that shows the button's number, drawn in 8 x 8 pixel blocks), and
+for the merge cells a sub-picture pack and a highlight with two buttons.
+The output is the same on every run.
 """
 import sys
 
@@ -68,10 +69,11 @@ def dc_block(bits, table, diff):
     bits.code(EOB)
 
 
-def video_es(pal, rows, size):
-    """One sequence with one DC-only intra frame; rows(r) gives the (Y, Cb, Cr)
-    of macroblock row r. Zero stuffing before the sequence end code brings the
-    stream to size bytes."""
+def video_es(pal, luma, chroma, size):
+    """One sequence with one DC-only intra frame; luma(bx, by) gives the Y of
+    the 8 x 8 block at block column bx and row by, chroma(mx, my) the (Cb, Cr)
+    of the macroblock at column mx and row my. Zero stuffing before the
+    sequence end code brings the stream to size bytes."""
     width, height = 720, 576 if pal else 480
     b = Bits()
     b.start_code(0xB3)  # sequence header
@@ -125,17 +127,21 @@ def video_es(pal, rows, size):
     b.put(1, 1)  # progressive_frame
     b.put(0, 1)
     for r in range(height // 16):
-        y, cb, cr = rows(r)
         b.start_code(0x01 + r)
         b.put(8, 5)  # quantiser_scale_code
         b.put(0, 1)
+        # the DC predictors start at 128 in every slice
+        pred = [128, 128, 128]
         for m in range(width // 16):
             b.code('1')  # address increment 1
             b.code('1')  # intra
-            for k in range(4):
-                dc_block(b, DC_LUMA, y - 128 if m == 0 and k == 0 else 0)
-            dc_block(b, DC_CHROMA, cb - 128 if m == 0 else 0)
-            dc_block(b, DC_CHROMA, cr - 128 if m == 0 else 0)
+            for k in range(4):  # top left, top right, bottom left, bottom right
+                y = luma(2 * m + (k & 1), 2 * r + (k >> 1))
+                dc_block(b, DC_LUMA, y - pred[0])
+                pred[0] = y
+            for c, value in enumerate(chroma(m, r)):
+                dc_block(b, DC_CHROMA, value - pred[1 + c])
+                pred[1 + c] = value
     b.align()
     es = b.data()
     assert len(es) + 4 <= size, (len(es), size)
@@ -294,6 +300,36 @@ def nav_pack(header, pal, last_sector, pts, hli):
 
 PAD = 20  # padding packet closing the last video pack
 
+# The buttons' numbers, 3 x 5 blocks each ('#' dark).
+DIGITS = [
+    ['.#.', '##.', '.#.', '.#.', '###'],
+    ['##.', '..#', '.#.', '#..', '###'],
+]
+
+
+def chooser_luma(buttons):
+    """The chooser's picture in 8 x 8 blocks: a gradient from top to bottom
+    and, over it, a light box round each button's rectangle (the rectangle
+    rounded out to whole blocks, 7 blocks high at least) with the button's number in dark in its
+    middle, so that each button shows which disc it plays."""
+    boxes = []
+    for i, (x0, x1, y0, y1) in enumerate(buttons):
+        # at least 7 blocks high: a block of margin above and below the number
+        boxes.append((x0 // 8, x1 // 8, y0 // 8, max(y1 // 8, y0 // 8 + 6), DIGITS[i]))
+
+    def luma(bx, by):
+        for (c0, c1, r0, r1, digit) in boxes:
+            if c0 <= bx <= c1 and r0 <= by <= r1:
+                left = c0 + (c1 - c0 + 1 - 3) // 2
+                top = r0 + (r1 - r0 + 1 - 5) // 2
+                dx, dy = bx - left, by - top
+                if 0 <= dx < 3 and 0 <= dy < 5 and digit[dy][dx] == '#':
+                    return 40
+                return 200
+        return 40 + by // 2
+
+    return luma
+
 
 def cell(pal, merge, sectors, pts, dts):
     exact = pal and not merge
@@ -302,8 +338,6 @@ def cell(pal, merge, sectors, pts, dts):
     other_payload = SECTOR - 14 - 9
     es_size = first_payload + (video_packs - 1) * other_payload - PAD
     if merge:
-        rows = lambda r: (40 + r, 150, 110)
-        height = 576 if pal else 480
         if pal:
             buttons = [(142, 191, 179, 232), (214, 263, 253, 306)]
         else:
@@ -311,10 +345,13 @@ def cell(pal, merge, sectors, pts, dts):
         commands = [bytes([0x30, 0x05, 0x00, 0x01, 0x00, 0x01, 0x00, 0x00]),
                     bytes([0x30, 0x05, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00])]
         hli = (buttons, commands)
+        luma = chooser_luma(buttons)
+        chroma = lambda m, r: (150, 110)
     else:
-        rows = lambda r: (16, 128, 128)
+        luma = lambda bx, by: 16
+        chroma = lambda m, r: (128, 128)
         hli = None
-    es = video_es(pal, rows, es_size)
+    es = video_es(pal, luma, chroma, es_size)
     out = bytearray()
     out += nav_pack(pack_header(0, exact), pal, sectors - 1, pts, hli)
     pos = 0
