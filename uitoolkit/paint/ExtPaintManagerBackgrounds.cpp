@@ -208,8 +208,11 @@ bool CExtPaintManager::PaintInheritedBackground(bool bClient, CDC& dc, CObject* 
     if (PaintBackgroundByAncestors(bClient, dc, pHelperSrc, lParam))
         return true;
     CWnd* pWnd = WindowOf(pHelperSrc);
-    if (pWnd == nullptr || pWnd->GetSafeHwnd() == nullptr)
+    if (pWnd == nullptr)
         return false;
+    // A window not made yet has nothing to paint under it; that is no failure.
+    if (pWnd->GetSafeHwnd() == nullptr)
+        return true;
     CRect rc;
     if (bClient)
         pWnd->GetClientRect(&rc);
@@ -232,8 +235,10 @@ bool CExtPaintManagerOffice2003::PaintInheritedBackground(bool bClient, CDC& dc,
     if (PaintBackgroundByAncestors(bClient, dc, pHelperSrc, lParam))
         return true;
     CWnd* pWnd = WindowOf(pHelperSrc);
-    if (!IsBackgroundInherited(pHelperSrc, 0) || pWnd == nullptr || pWnd->GetSafeHwnd() == nullptr)
+    if (!IsBackgroundInherited(pHelperSrc, 0) || pWnd == nullptr)
         return false;
+    if (pWnd->GetSafeHwnd() == nullptr)
+        return true;
 
     // The container whose background lies under the window: a docked or
     // floating tool bar gets its own gradient, anything else the frame's.

@@ -318,6 +318,23 @@ TEST_F(Backgrounds, InvertedFrameRectanglePaintsNothing)
     }
 }
 
+TEST_F(Backgrounds, AWindowNotMadeYetPaintsNothingAndIsNoFailure)
+{
+    ExtTestHooks().nScreenBitsPerPixel = 32;
+    for (CRuntimeClass* pTheme : {RUNTIME_CLASS(CExtPaintManager), RUNTIME_CLASS(CExtPaintManagerOffice2003)})
+    {
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(static_cast<CExtPaintManager*>(pTheme->CreateObject())));
+        CWnd wnd;
+        kxgui::DibCanvas canvas(20, 20, kBack);
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        EXPECT_TRUE(g_PaintManager->PaintInheritedBackground(true, dc, &wnd, 0)) << pTheme->m_lpszClassName;
+        EXPECT_FALSE(g_PaintManager->PaintInheritedBackground(true, dc, nullptr, 0)) << pTheme->m_lpszClassName;
+        dc.Detach();
+        EXPECT_EQ(canvas.Pixels().CountColor(kBack, CRect(0, 0, 20, 20)), 400) << pTheme->m_lpszClassName;
+    }
+}
+
 TEST_F(Backgrounds, DockedToolBarGradientAndDockBarSlice)
 {
     CDockFrame* pFrame = MakeFrame();
