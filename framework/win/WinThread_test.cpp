@@ -1,4 +1,6 @@
 #include "framework/win/AfxWin.h"
+#include "framework/win/FrameWnd.h"
+#include "framework/win/StatusBar.h"
 #include "tests/gui/GuiHarness.h"
 
 #include <gtest/gtest.h>
@@ -401,6 +403,145 @@ TEST(ToolTips, TipTextsOnTheHeapAreFreedAndTheCallbackMarkerIsNot)
     EXPECT_EQ(g_freedTipPointers, std::vector<const void*>{top.handedOut[0]});
     app.m_pMainWnd = nullptr;
     top.DestroyWindow();
+}
+
+// ---- timers and idle updates ---------------------------------------------
+
+const UINT_PTR kWatchTimer = 7; // only looks, changes no command
+const UINT_PTR kWorkTimer = 8;
+const UINT_PTR kBoundTimer = 9; // ends a loop that waits in vain
+const UINT kBoundMs = 5000;
+const int kTicks = 5;
+
+// A frame whose caps indicator is updated at idle time, as every bar and
+// pane of the program is. A timer run by the loop is set from the first
+// update, so that its ticks all come after the first idle; the ordinary
+// timer is stopped at each tick and set again by the next update, so each
+// of its ticks waits for an update after the one before.
+class CTickFrame : public CFrameWnd
+{
+public:
+    CStatusBar m_status;
+    int updates = 0;
+    std::vector<int> updatesAtTicks;
+    bool timedOut = false;
+
+    BOOL IsTimerIdleMessage(UINT_PTR nIDEvent) const override { return nIDEvent != kWatchTimer; }
+    int RunTicks(CWinApp& app, UINT_PTR timer)
+    {
+        m_timer = timer;
+        m_armed = false;
+        updatesAtTicks.clear();
+        timedOut = false;
+        SetTimer(kBoundTimer, kBoundMs, nullptr);
+        return app.Run();
+    }
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_CAPS};
+        if (CFrameWnd::OnCreate(lpcs) == -1 || !m_status.Create(this) || !m_status.SetIndicators(indicators, 2))
+            return -1;
+        return 0;
+    }
+    afx_msg void OnUpdateCaps(CCmdUI* pCmdUI)
+    {
+        ++updates;
+        pCmdUI->Enable();
+        if (m_timer != 0 && !m_armed)
+        {
+            SetTimer(m_timer, 10, nullptr);
+            m_armed = true;
+        }
+    }
+    afx_msg void OnTimer(UINT_PTR nIDEvent)
+    {
+        if (nIDEvent == kBoundTimer)
+            timedOut = true;
+        else if (nIDEvent == m_timer)
+        {
+            updatesAtTicks.push_back(updates);
+            if (nIDEvent == kWorkTimer)
+            {
+                KillTimer(nIDEvent);
+                m_armed = false;
+            }
+        }
+        if (timedOut || static_cast<int>(updatesAtTicks.size()) == kTicks)
+        {
+            KillTimer(m_timer);
+            KillTimer(kBoundTimer);
+            m_timer = 0;
+            ::PostQuitMessage(0);
+        }
+    }
+    DECLARE_MESSAGE_MAP()
+
+private:
+    UINT_PTR m_timer = 0;
+    bool m_armed = false;
+};
+BEGIN_MESSAGE_MAP(CTickFrame, CFrameWnd)
+ON_WM_CREATE()
+ON_WM_TIMER()
+ON_UPDATE_COMMAND_UI(ID_INDICATOR_CAPS, OnUpdateCaps)
+END_MESSAGE_MAP()
+
+class IdleTimers : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_pFrame = new CTickFrame;
+        ASSERT_TRUE(m_pFrame->Create(nullptr, "ticks", WS_OVERLAPPEDWINDOW, CRect(0, 0, 300, 200)));
+        m_pFrame->ShowWindow(SW_SHOW);
+        m_app.m_pMainWnd = m_pFrame;
+        kxgui::PumpUntilIdle();
+    }
+    void TearDown() override
+    {
+        m_app.m_pMainWnd = nullptr; // no quit for the test's thread
+        if (m_pFrame)
+            m_pFrame->DestroyWindow();
+        kxgui::PumpUntilIdle();
+    }
+    CWinApp m_app{"Kestrelux"};
+    CTickFrame* m_pFrame = nullptr;
+};
+
+TEST_F(IdleTimers, TheWindowTellsWhichTicksRestartIdle)
+{
+    MSG tick = {};
+    tick.message = WM_TIMER;
+    tick.hwnd = m_pFrame->m_hWnd;
+    tick.wParam = kWatchTimer;
+    EXPECT_FALSE(m_app.IsIdleMessage(&tick));
+    tick.wParam = kWorkTimer;
+    EXPECT_TRUE(m_app.IsIdleMessage(&tick));
+    // a window without an object cannot tell: its ticks count
+    tick.hwnd = ::GetDesktopWindow();
+    tick.wParam = kWatchTimer;
+    EXPECT_TRUE(m_app.IsIdleMessage(&tick));
+    // nor can a tick of the thread's own timers
+    tick.hwnd = nullptr;
+    EXPECT_TRUE(m_app.IsIdleMessage(&tick));
+}
+
+TEST_F(IdleTimers, TicksOfAWatchTimerLeaveTheCommandsAloneAndOtherTicksUpdateThem)
+{
+    EXPECT_EQ(m_pFrame->RunTicks(m_app, kWatchTimer), 0);
+    EXPECT_FALSE(m_pFrame->timedOut) << "waited for " << kTicks << " ticks of the watch timer";
+    ASSERT_EQ(m_pFrame->updatesAtTicks.size(), static_cast<size_t>(kTicks));
+    EXPECT_GT(m_pFrame->updatesAtTicks[0], 0);
+    EXPECT_EQ(m_pFrame->updatesAtTicks, std::vector<int>(kTicks, m_pFrame->updatesAtTicks[0]));
+
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(m_pFrame->RunTicks(m_app, kWorkTimer), 0);
+    EXPECT_FALSE(m_pFrame->timedOut) << "waited for " << kTicks << " ticks of the other timer, each after an update";
+    ASSERT_EQ(m_pFrame->updatesAtTicks.size(), static_cast<size_t>(kTicks));
+    for (int i = 1; i < kTicks; ++i)
+        EXPECT_GT(m_pFrame->updatesAtTicks[i], m_pFrame->updatesAtTicks[i - 1]) << "tick " << i;
 }
 
 } // namespace
