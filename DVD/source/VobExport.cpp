@@ -752,7 +752,11 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
             dsi.SetNxtIlvuSa(0);
             dsi.SetNxtIlvuSz(0);
             ClearSmlAgli(dsi);
-            pci.ClearNsmlAgli();
+            // The angles of a non-seamless block that is not interleaved
+            // keep their addresses; the block's units are fitted once the
+            // run is written.
+            if (ilvu.IsPlainRun())
+                pci.ClearNsmlAgli();
             ClearForwardSri(dsi, dwRangesLast - dwSource);
             ClearBackwardSri(dsi, dwSource - dwRangesFirst);
         }
@@ -1026,16 +1030,17 @@ void FitSearchWord(DsiPacket& dsi, int nWord, DWORD dwSector, const std::vector<
         dsi.SetSri(nWord, dwEmpty);
 }
 
-// The output units of each angle of an interleaved block as written.
+// The output units of each angle of a block as written.
 struct CAngleUnits
 {
     const CVobCell* pIlvu;
     std::vector<DWORD> vobus; // ascending
 };
 
-// Rewrites the NAV packs of the written units of an interleaved block from
-// what was written: each VOBU's end, its unit's end, the next unit of its
-// angle (none in the last), the next unit of every angle of a seamless
+// Rewrites the NAV packs of the written units of a block that is not a
+// plain run from what was written: each VOBU's end; in an interleaved block
+// its unit's end and the next unit of its angle (none in the last); the next
+// unit of every angle of a seamless
 // angle block (none in the last unit and outside such a block), non-seamless
 // angle addresses that name a written VOBU of their angle (none outside a
 // non-seamless angle block), search pointers that name VOBUs of the same
@@ -1094,10 +1099,14 @@ bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& bl
             for (int r = 0; r < 3; ++r)
                 if (dsi.GetVobuRefEa(r) > dsi.GetVobuEa())
                     dsi.SetVobuRefEa(r, 0);
-            dsi.SetIlvuEa(unit.m_dwLastSector - v);
             const bool bLastUnit = k + 1 >= pieces.GetSize();
-            dsi.SetNxtIlvuSa(bLastUnit ? AGLI_NONE : pieces[k + 1]->m_dwFirstSector - v);
-            dsi.SetNxtIlvuSz(bLastUnit ? 0 : WORD(pieces[k + 1]->m_dwLastSector - pieces[k + 1]->m_dwFirstSector + 1));
+            if (block.IsInterleaved())
+            {
+                dsi.SetIlvuEa(unit.m_dwLastSector - v);
+                dsi.SetNxtIlvuSa(bLastUnit ? AGLI_NONE : pieces[k + 1]->m_dwFirstSector - v);
+                dsi.SetNxtIlvuSz(bLastUnit ? 0
+                                           : WORD(pieces[k + 1]->m_dwLastSector - pieces[k + 1]->m_dwFirstSector + 1));
+            }
             ClearSmlAgli(dsi);
             for (size_t j = 0; bSeamless && bAngles && !bLastUnit && j < angles.size(); ++j)
             {
@@ -1212,7 +1221,7 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, BYTE nKeptAudio, D
     if (!writer.Flush(log))
         return false;
     for (int32_t b = 0; b < run.GetSize(); ++b)
-        if (run[b]->IsInterleaved() && !FitUnitNavigation(log, writer, *run[b]))
+        if (!FitUnitNavigation(log, writer, *run[b]))
             return false;
     return true;
 }

@@ -1970,6 +1970,78 @@ private:
     std::vector<std::unique_ptr<kxtest::ScratchFolder>> m_built;
 };
 
+// The angle blocks of a disc as the independent reader sees them: each
+// title's angle count, and the block fields of every title cell (block mode
+// and type, interleaved, seamless angle change: the category's top byte but
+// its seamless and clock bits) with the cell's place.
+std::vector<std::string> AngleLayout(const std::string& disc)
+{
+    std::vector<std::string> layout;
+    for (const IfoRecord& r : kxtest::IfoDump(disc))
+        if (r.kind == "title")
+            layout.push_back("title " + r.Get("n") + " angles=" + r.Get("angles"));
+        else if (r.kind == "cell" && r.Get("dom") == "vts")
+            layout.push_back("vts " + r.Get("vts") + " pgc " + r.Get("pgc") + " cell " + r.Get("n") +
+                             " mode=" + std::to_string((r.Num("cat") >> 14) & 3) +
+                             " type=" + std::to_string((r.Num("cat") >> 12) & 3) +
+                             " interleaved=" + std::to_string((r.Num("cat") >> 10) & 1) +
+                             " seamless_angle=" + std::to_string((r.Num("cat") >> 8) & 1));
+    return layout;
+}
+
+// The NAV packs of the first title set's titles that name a VOBU of
+// another angle (non-seamless angle addresses).
+size_t NavPacksNamingAngles(const std::string& videoTs)
+{
+    const std::vector<unsigned char> vobs = Concat(DomainFiles(videoTs, 1, false));
+    size_t n = 0;
+    for (size_t s : NavSectors(vobs))
+    {
+        PciPacket pci;
+        pci.ReadFromSector(vobs.data() + s * kSector);
+        bool bNames = false;
+        for (int j = 0; j < NSML_AGLI_COUNT; ++j)
+            bNames = bNames || !pci.IsNsmlAgliEmpty(j);
+        n += bNames ? 1 : 0;
+    }
+    return n;
+}
+
+// An unchanged export keeps every angle block: the seamless blocks of two
+// and three angles, a non-seamless interleaved block (see MultiAngleDisc),
+// and the angles fixture's non-seamless blocks whose cells are not
+// interleaved (two titles of two and three angles).
+TEST(DriverExport, AnUnchangedExportKeepsEveryAngleBlock)
+{
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
+    KX_REQUIRE_FIXTURE(angles, "angles");
+    DamageDiscs discs;
+    const kxtest::ScratchFolder scratch;
+    discs.AddFixture("angles", scratch);
+    CreateStockCells();
+    for (const auto& built : {std::make_pair(2, true), std::make_pair(3, true), std::make_pair(2, false)})
+    {
+        std::string log;
+        ASSERT_TRUE(discs.AddAngleDisc(built.first, built.second, log)) << log;
+    }
+    for (const DamageDiscs::Disc& disc : discs.Discs())
+    {
+        SCOPED_TRACE(disc.name);
+        const std::vector<std::string> source = AngleLayout(disc.dir);
+        // The source does have angle blocks.
+        ASSERT_TRUE(std::any_of(source.begin(), source.end(),
+                                [](const std::string& line) { return line.find(" type=1 ") != std::string::npos; }));
+        DriverRun run;
+        ASSERT_TRUE(run.Run("'" + disc.dir + "/VIDEO_TS' --export '" + run.out + "'")) << run.log;
+        EXPECT_EQ(AngleLayout(run.out), source);
+        // A player switches non-seamless angles where the source let it.
+        EXPECT_EQ(NavPacksNamingAngles(run.out), NavPacksNamingAngles(disc.dir + "/VIDEO_TS"));
+        EXPECT_TRUE(kxtest::IfoCheck(run.out).empty());
+    }
+}
+
 // Copies of damaged discs, chosen at random: every run ends with "ok" or
 // "failed" by itself, never by a crash or a sanitizer report, and leaves the
 // source as it was; every export that ends "ok" is valid as the independent
