@@ -588,15 +588,22 @@ void ImportExport(Program& program, const std::string& work, const std::string& 
     program.Close();
 }
 
+// The export refuses the source folder as it is named and through a link
+// to it (WORK\\link, which the calling script makes), before it asks to
+// remove any file; the script then finds every source file as it was.
 void ExportToSource(Program& program, const std::string& work, const std::string& source)
 {
-    ResetRegistry(source, "");
-    Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1");
-    program.Command(ID_EXPORT_DVD);
-    Check(program.SelectFolder("Select directory for DVD export"), "the export folder is chosen");
-    program.AnswerMessageBox("Can't export disk to source directory.", IDOK);
-    Check(FileExists(source + "\\VIDEO_TS.IFO"), "the source files are still there");
-    program.Close();
+    for (const std::string& folder : {source, work + "\\link"})
+    {
+        ResetRegistry(folder, "");
+        Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1");
+        program.Command(ID_EXPORT_DVD);
+        Check(program.SelectFolder("Select directory for DVD export"), "the export folder " + folder + " is chosen");
+        program.AnswerMessageBox("Can't export disk to source directory.", IDOK);
+        Check(FileExists(source + "\\VIDEO_TS.IFO"), "the source files are still there");
+        program.Close();
+        program.End();
+    }
 }
 
 void Merge(Program& program, const std::string& work, const std::string& source)
