@@ -58,6 +58,7 @@ const UINT ID_SKIP_BLANK_FRAMES = 32799;
 const UINT ID_APP_OPTIONS = 32777;
 const UINT ID_FILE_SAVE = 0xE103;
 const UINT ID_APP_ABOUT = 0xE140;
+const UINT ID_APP_EXIT = 0xE141;
 const UINT ID_EDIT_UNDO = 0xE12B;
 // The disc tree list and the block strip of a project window.
 const int kDiscTreeId = 1098;
@@ -647,7 +648,11 @@ void Merge(Program& program, const std::string& work, const std::string& source)
     PostMessageA(hDialog, WM_COMMAND, IDOK, 0);
     Check(program.WaitUntil([&] { return program.HasProjectWindow("project3"); }), "the merged project3 opens");
     Check(ExportActive(program, out), "the merged project exports");
-    program.Close();
+    // File > Exit: the merged project was never saved, and only it asks.
+    program.Command(ID_APP_EXIT);
+    program.AnswerMessageBox("Save changes to project3?", IDNO);
+    Check(program.WaitUntil([&] { return program.HasExited(); }), "the program ends after the question");
+    program.End();
 }
 
 // The pixels the screen shows of the window's client area. A device context
