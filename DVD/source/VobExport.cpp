@@ -969,10 +969,13 @@ uint32_t CountWholeUnits(const CVobCell& ilvu)
 // source cut short inside the block leaves some longer than others, which
 // players refuse, and the unit where the cut lies ends early. Every angle is
 // cut to the whole units that all of them have, or, when one has not even a
-// whole first unit, to the VOBUs of the shortest.
+// whole first unit, to the VOBUs of the shortest. The angles of a block
+// that is not interleaved are cells of their own, which a player changes
+// between only at the addresses their packs name: they may differ in
+// length, and each is kept whole.
 void CutAnglesToTheShortest(CDvdLog& log, CAngleBlock& block)
 {
-    if (block.GetIlvuCount() < 2)
+    if (block.GetIlvuCount() < 2 || !block.IsInterleaved())
         return;
     uint32_t nShortest = UINT32_MAX;
     uint32_t nUnits = UINT32_MAX;
@@ -980,8 +983,7 @@ void CutAnglesToTheShortest(CDvdLog& log, CAngleBlock& block)
         if (const CVobCell* pIlvu = block.GetIlvu(a))
         {
             nShortest = std::min(nShortest, pIlvu->GetVobuCount());
-            if (block.IsInterleaved())
-                nUnits = std::min(nUnits, CountWholeUnits(*pIlvu));
+            nUnits = std::min(nUnits, CountWholeUnits(*pIlvu));
         }
     if (nShortest == UINT32_MAX)
         return;
@@ -992,9 +994,9 @@ void CutAnglesToTheShortest(CDvdLog& log, CAngleBlock& block)
             continue;
         const uint32_t nCount = pIlvu->GetVobuCount();
         uint32_t nKept = nShortest;
-        if (nUnits != UINT32_MAX && nUnits > 0 && nUnits < pIlvu->GetSourcePieces().GetSize())
+        if (nUnits > 0 && nUnits < pIlvu->GetSourcePieces().GetSize())
             nKept = FindVobu(pIlvu->GetSourceVobus(), pIlvu->GetSourcePieces()[nUnits]->m_dwFirstSector);
-        else if (nUnits != UINT32_MAX && nUnits > 0)
+        else if (nUnits > 0)
             nKept = nCount;
         if (nCount > nKept && pIlvu->TruncateAt(nKept))
             log.ReportWarning(FormatString("Angle %u of cell %u/%u cut from %u to %u VOBUs, the length of its "

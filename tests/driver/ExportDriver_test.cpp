@@ -2042,6 +2042,73 @@ TEST(DriverExport, AnUnchangedExportKeepsEveryAngleBlock)
     }
 }
 
+// The title cells of PGC pgc of the first title set, in order.
+std::vector<IfoRecord> TitleCells(const std::vector<IfoRecord>& ifo, int pgc)
+{
+    return kxtest::Select(ifo, "cell", {{"dom", "vts"}, {"vts", "1"}, {"pgc", std::to_string(pgc)}});
+}
+
+// The video of a title cell of a title set held in one VOB file: the
+// payload of its video packets (stream 0xE0) in order, which the decoder
+// turns into its pictures.
+std::vector<unsigned char> CellVideo(const std::string& videoTs, const IfoRecord& cell)
+{
+    const std::vector<unsigned char> vob = ReadAll(videoTs + "/VTS_01_1.VOB");
+    std::vector<unsigned char> video;
+    for (long long n = cell.Num("first"); n >= 0 && n <= cell.Num("last") && size_t(n + 1) * kSector <= vob.size(); ++n)
+    {
+        const unsigned char* s = vob.data() + size_t(n) * kSector;
+        // An MPEG-2 pack header, its stuffing, then the packets.
+        size_t at = 14 + (s[13] & 7);
+        while (at + 9 <= kSector && s[at] == 0 && s[at + 1] == 0 && s[at + 2] == 1)
+        {
+            const size_t end = at + 6 + (size_t(s[at + 4]) << 8 | s[at + 5]);
+            const size_t payload = at + 9 + s[at + 8];
+            if (end > kSector)
+                break;
+            if (s[at + 3] == 0xE0 && payload < end)
+                video.insert(video.end(), s + payload, s + end);
+            at = end;
+        }
+    }
+    return video;
+}
+
+// The angles of a block that is not interleaved may last differently long
+// (title 1 of the angles fixture: 90 and 60 frames): an unchanged export
+// keeps every one whole, each cell with the video and the time of its
+// source cell.
+TEST(DriverExport, AnUnchangedExportKeepsAnglesOfDifferentLengthsWhole)
+{
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "angles");
+    const std::string source = dir + "/VIDEO_TS";
+    const std::vector<IfoRecord> in = kxtest::IfoDump(source);
+    const std::vector<IfoRecord> angles = TitleCells(in, 1);
+    ASSERT_EQ(angles.size(), 3u);
+    ASSERT_NE(angles[1].Num("time"), angles[2].Num("time"));
+    DriverRun run;
+    ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_EQ(run.log.find("cut from"), std::string::npos) << run.log;
+    const std::vector<IfoRecord> out = run.Ifo();
+    for (int pgc = 1; pgc <= 2; ++pgc)
+    {
+        const std::vector<IfoRecord> sources = TitleCells(in, pgc);
+        const std::vector<IfoRecord> cells = TitleCells(out, pgc);
+        ASSERT_EQ(cells.size(), sources.size()) << "PGC " << pgc;
+        for (size_t n = 0; n < cells.size(); ++n)
+        {
+            SCOPED_TRACE("PGC " + std::to_string(pgc) + " cell " + std::to_string(n + 1));
+            EXPECT_EQ(cells[n].Num("time"), sources[n].Num("time"));
+            const std::vector<unsigned char> video = CellVideo(source, sources[n]);
+            ASSERT_FALSE(video.empty());
+            EXPECT_TRUE(CellVideo(run.out, cells[n]) == video);
+        }
+    }
+    EXPECT_TRUE(kxtest::IfoCheck(run.out).empty());
+}
+
 // Copies of damaged discs, chosen at random: every run ends with "ok" or
 // "failed" by itself, never by a crash or a sanitizer report, and leaves the
 // source as it was; every export that ends "ok" is valid as the independent
