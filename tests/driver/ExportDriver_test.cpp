@@ -2042,6 +2042,27 @@ TEST(DriverExport, AnUnchangedExportKeepsEveryAngleBlock)
     }
 }
 
+// The angles fixture copied into the run's scratch folder with NAV packs
+// that name no other angle: only the cell playback table marks its angle
+// blocks. Answers the copy's VIDEO_TS folder.
+std::string CopyWithoutAngleAddresses(const std::string& dir, const DriverRun& run)
+{
+    const std::string copy = CopyDisc(dir, run);
+    for (const std::string& vob : DomainFiles(copy, 1, false))
+    {
+        std::vector<unsigned char> bytes = ReadAll(vob);
+        for (size_t s : NavSectors(bytes))
+        {
+            PciPacket pci;
+            pci.ReadFromSector(bytes.data() + s * kSector);
+            pci.ClearNsmlAgli();
+            pci.WriteToSector(bytes.data() + s * kSector);
+        }
+        WriteAll(vob, bytes);
+    }
+    return copy;
+}
+
 // The title cells of PGC pgc of the first title set, in order.
 std::vector<IfoRecord> TitleCells(const std::vector<IfoRecord>& ifo, int pgc)
 {
@@ -2072,6 +2093,59 @@ std::vector<unsigned char> CellVideo(const std::string& videoTs, const IfoRecord
         }
     }
     return video;
+}
+
+// "Strip angles" with angle k leaves each title of the angles fixture one
+// angle, an ordinary cell with the video of the source's angle k, in a
+// valid export: on the fixture, whose NAV packs name the other angles, and
+// on a copy whose packs do not.
+TEST(DriverExport, StrippingAnglesKeepsTheChosenAngleOfEveryTitle)
+{
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "angles");
+    const DriverRun copy;
+    const std::string unmarked = CopyWithoutAngleAddresses(dir, copy);
+    ASSERT_GT(NavPacksNamingAngles(dir + "/VIDEO_TS"), 0u);
+    ASSERT_EQ(NavPacksNamingAngles(unmarked), 0u);
+    for (const std::string& source : {dir + "/VIDEO_TS", unmarked})
+    {
+        const std::vector<IfoRecord> in = kxtest::IfoDump(source);
+        // The video of every angle, by PGC.
+        std::map<int, std::vector<std::vector<unsigned char>>> angles;
+        for (int pgc = 1; pgc <= 2; ++pgc)
+        {
+            const std::vector<IfoRecord> sources = TitleCells(in, pgc);
+            for (size_t n = 1; n < sources.size(); ++n)
+                angles[pgc].push_back(CellVideo(source, sources[n]));
+            ASSERT_GE(angles[pgc].size(), 2u);
+            ASSERT_FALSE(angles[pgc][0].empty());
+            EXPECT_NE(angles[pgc][0], angles[pgc][1]) << "PGC " << pgc;
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            SCOPED_TRACE(source + ", angle " + std::to_string(k + 1));
+            DriverRun run;
+            ASSERT_TRUE(run.Run("'" + source + "' --edit stripangles:vts1:" + std::to_string(k) + " --export '" +
+                                run.out + "'"))
+                << run.log;
+            const std::vector<IfoRecord> out = run.Ifo();
+            const std::vector<IfoRecord> titles = kxtest::Select(out, "title");
+            ASSERT_EQ(titles.size(), 2u);
+            for (const IfoRecord& title : titles)
+                EXPECT_EQ(title.Num("angles"), 1);
+            for (int pgc = 1; pgc <= 2; ++pgc)
+            {
+                const std::vector<IfoRecord> cells = TitleCells(out, pgc);
+                ASSERT_EQ(cells.size(), 2u) << "PGC " << pgc;
+                EXPECT_EQ((cells[1].Num("cat") >> 12) & 15, 0) << "PGC " << pgc << ": block mode and type";
+                EXPECT_EQ(cells[1].Num("time"), TitleCells(in, pgc)[size_t(k + 1)].Num("time")) << "PGC " << pgc;
+                EXPECT_TRUE(CellVideo(run.out, cells[1]) == angles[pgc][size_t(k)]) << "PGC " << pgc;
+            }
+            EXPECT_EQ(NavPacksNamingAngles(run.out), 0u);
+            EXPECT_TRUE(kxtest::IfoCheck(run.out).empty());
+        }
+    }
 }
 
 // The angles of a block that is not interleaved may last differently long
