@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -162,6 +163,23 @@ bool CAngleBlock::AddCell(CVobCell* pIlvu, CVobCell* pPristine)
     AddPristine(pPristine);
     if (!m_bInterleaved)
         m_bInterleaved = pIlvu->GetFirstDsi().IsIlvu() ? 1 : 0;
+    return true;
+}
+
+bool CAngleBlock::TakeAngleOf(CAngleBlock& other)
+{
+    if (&other == this || other.GetIlvuCount() != 1 || other.m_ilvus[0] == nullptr)
+        return false;
+    CVobCell* pIlvu = other.m_ilvus[0];
+    if (!AddCell(pIlvu, other.GetPristine(0)))
+        return false;
+    pIlvu->SetParent(this);
+    other.m_ilvus.SetAt(0, nullptr);
+    other.m_ilvus.SetSize(0);
+    other.SetPristineCount(0);
+    m_bMasksValid = 0;
+    SetModified();
+    other.SetModified();
     return true;
 }
 
@@ -722,6 +740,21 @@ void CAngleBlockList::RemoveBlock(uint32_t nIndex, bool bRecompute)
     SetModified();
     if (bRecompute)
         UpdateStreams(CStreamSet(nullptr, m_streams.IsMenu()), nullptr);
+}
+
+bool CAngleBlockList::JoinAngles(const CAngleBlockArray& blocks)
+{
+    std::set<const CAngleBlock*> seen;
+    for (int32_t i = 0; i < blocks.GetSize(); ++i)
+        if (GetBlockIndex(blocks[i]) < 0 || blocks[i]->GetIlvuCount() != 1 || !seen.insert(blocks[i]).second)
+            return false;
+    for (int32_t i = 1; i < blocks.GetSize(); ++i)
+    {
+        if (!blocks[0]->TakeAngleOf(*blocks[i]))
+            return false;
+        RemoveBlock(uint32_t(GetBlockIndex(blocks[i])), false);
+    }
+    return true;
 }
 
 void CAngleBlockList::RemoveAll()

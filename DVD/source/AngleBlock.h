@@ -55,6 +55,11 @@ public:
     // Appends an angle unless the block already holds those ids (the caller
     // then keeps the ILVU). Answers whether it was taken.
     bool AddCell(CVobCell* pIlvu, CVobCell* pPristine);
+    // Takes the one ILVU of another block (with its pristine ILVU) as a
+    // further angle, which leaves that block empty. False, taking nothing,
+    // when the other block does not hold exactly one ILVU or this block
+    // already holds its ids.
+    bool TakeAngleOf(CAngleBlock& other);
     // Orders the angles by vob id, as the source VOB set groups them.
     void SortByVobId();
     // True when the first ILVU's vob id is the lower.
@@ -238,6 +243,10 @@ public:
     void RemoveBlock(uint32_t nIndex, bool bRecompute);
     // Deletes every block and empties the streams.
     void RemoveAll();
+    // Makes the blocks (one ILVU each, in angle order) the angles of the
+    // first, and removes the others. False, changing nothing, when a block
+    // is not in this domain, is named twice or does not hold one ILVU.
+    bool JoinAngles(const CAngleBlockArray& blocks);
     // Moves the block at nFrom to nTo.
     void MoveBlock(uint32_t nFrom, uint32_t nTo);
     // The block holding the ILVU with these ids and that ILVU's angle index;

@@ -40,6 +40,11 @@ const size_t GI_CELL_PLAYBACK_OFFSET = 232;
 const size_t GI_CELL_POSITION_OFFSET = 234;
 
 const size_t COMMAND_TABLE_HEADER_SIZE = 8;
+// The block fields of a cell playback entry's category byte: mode in bits
+// 7-6, type in bits 5-4.
+const BYTE BLOCK_MODE_FIRST = 1;
+const BYTE BLOCK_MODE_LAST = 3;
+const BYTE BLOCK_TYPE_ANGLE = 1;
 const size_t CELL_PLAYBACK_SIZE = 24;
 const size_t CELL_POSITION_SIZE = 4;
 
@@ -1209,6 +1214,57 @@ bool CPgc::ReadIfo(CDvdLog& log, const CPgcCategory& category, CAngleBlockList* 
     return ReadPrograms(log, bytes);
 }
 
+namespace
+{
+// The cells of a non-seamless angle block need not be interleaved: then
+// each lies in a block of its own, and only the cell playback table holds
+// them together. They become one block when each is such a block.
+void JoinSeparateAngles(CAngleBlockList& domain, const CAngleBlockArray& angles)
+{
+    if (angles.GetSize() < 2)
+        return;
+    for (int32_t i = 0; i < angles.GetSize(); ++i)
+        if (angles[i] == nullptr || angles[i]->IsInterleaved() || angles[i]->GetIlvuCount() != 1)
+            return;
+    domain.JoinAngles(angles);
+}
+} // namespace
+
+void CPgc::JoinAngleCells(CAngleBlockList* pDomain, const CIfoView& bytes)
+{
+    if (pDomain == nullptr || !bytes.Contains(0, PGC_GI_SIZE))
+        return;
+    const BYTE* p = bytes.GetData();
+    const uint32_t nCells = p[GI_CELL_COUNT];
+    const size_t nPositionOffset = GetBE16(p + GI_CELL_POSITION_OFFSET);
+    const size_t nPlaybackOffset = GetBE16(p + GI_CELL_PLAYBACK_OFFSET);
+    if (nPositionOffset == 0 || nPlaybackOffset == 0 || !bytes.Contains(nPositionOffset, CELL_POSITION_SIZE * nCells) ||
+        !bytes.Contains(nPlaybackOffset, CELL_PLAYBACK_SIZE * nCells))
+        return;
+    CAngleBlockArray angles;
+    for (uint32_t i = 0; i < nCells; ++i)
+    {
+        const BYTE nCategory = p[nPlaybackOffset + CELL_PLAYBACK_SIZE * i];
+        const bool bAngle = ((nCategory >> 4) & 3) == BLOCK_TYPE_ANGLE;
+        if (!bAngle || (nCategory >> 6) == BLOCK_MODE_FIRST)
+        {
+            JoinSeparateAngles(*pDomain, angles);
+            angles.SetSize(0);
+        }
+        if (!bAngle)
+            continue;
+        const BYTE* pPosition = p + nPositionOffset + CELL_POSITION_SIZE * i;
+        int nAngle = 0;
+        angles.Add(pDomain->FindCell(GetBE16(pPosition), pPosition[3], nAngle));
+        if ((nCategory >> 6) == BLOCK_MODE_LAST)
+        {
+            JoinSeparateAngles(*pDomain, angles);
+            angles.SetSize(0);
+        }
+    }
+    JoinSeparateAngles(*pDomain, angles);
+}
+
 bool CPgc::ReadCells(CDvdLog& log, CAngleBlockList* pDomain, const CIfoView& bytes)
 {
     const BYTE* p = bytes.GetData();
@@ -1232,6 +1288,9 @@ bool CPgc::ReadCells(CDvdLog& log, CAngleBlockList* pDomain, const CIfoView& byt
         const WORD wVobId = GetBE16(pPosition);
         const BYTE nCellId = pPosition[3];
         const BYTE bSeamless = (pPlayback[0] >> 3) & 1;
+        // A later cell of an angle block, as the cell playback table says.
+        const bool bLaterAngle =
+            ((pPlayback[0] >> 4) & 3) == BLOCK_TYPE_ANGLE && (pPlayback[0] >> 6) > BLOCK_MODE_FIRST;
         const BYTE bRestricted = (pPlayback[1] >> 5) & 1;
         const BYTE nStillTime = pPlayback[2];
         BYTE nCommand = pPlayback[3];
@@ -1260,8 +1319,10 @@ bool CPgc::ReadCells(CDvdLog& log, CAngleBlockList* pDomain, const CIfoView& byt
 
         CPgcCell* pLast = m_cells.GetSize() > 0 ? m_cells[m_cells.GetSize() - 1] : nullptr;
         const CVobCell* pFirstIlvu = pBlock->GetIlvu(0);
-        if (pLast && pFirstIlvu && pFirstIlvu->GetFirstDsi().IsIlvu() && pFirstIlvu->AnnouncesAngles() &&
-            pLast->m_pBlock == pBlock && pLast->GetAngleCount() < pFirstIlvu->GetAngleCount())
+        const bool bAnnounced = pFirstIlvu && pFirstIlvu->GetFirstDsi().IsIlvu() && pFirstIlvu->AnnouncesAngles() &&
+                                pLast && pLast->GetAngleCount() < pFirstIlvu->GetAngleCount();
+        const bool bMarked = bLaterAngle && pLast && pLast->GetAngleCount() < int(pBlock->GetIlvuCount());
+        if (pLast && pLast->m_pBlock == pBlock && (bAnnounced || bMarked))
         {
             if (pLast->m_bRestricted != bRestricted)
                 log.ReportWarning(FormatString("Cell #%d (vobID=%d, cellID=%d) restricted flag is different from "

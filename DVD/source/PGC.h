@@ -354,6 +354,11 @@ public:
     // blocks of pDomain. False after an error in the log; the PGC then keeps
     // what was read.
     bool ReadIfo(CDvdLog& log, const CPgcCategory& category, CAngleBlockList* pDomain, const CIfoView& bytes);
+    // Joins the blocks of the cells that the PGCI's cell playback table
+    // marks as the angles of one block, where the source set made a block of
+    // each (cells that are not interleaved). Called for every PGC of a table
+    // before any of them binds its cells.
+    static void JoinAngleCells(CAngleBlockList* pDomain, const CIfoView& bytes);
     // Writes GetIfoSize bytes at pDest (zeroed by the caller). False after an
     // error, among them a chain too large for the one-byte counts of the IFO.
     bool WriteIfo(CDvdLog& log, BYTE* pDest) const;

@@ -257,6 +257,12 @@ bool CPgcTable::ReadIfo(CDvdLog& log, CAngleBlockList* pDomain, const CIfoView& 
     }
     for (WORD i = 0; i < nCount; ++i)
     {
+        DWORD dwOffset = 0;
+        if (bytes.Get32(PGCIT_HEADER_SIZE + SEARCH_POINTER_SIZE * i + 4, dwOffset))
+            CPgc::JoinAngleCells(pDomain, bytes.From(dwOffset));
+    }
+    for (WORD i = 0; i < nCount; ++i)
+    {
         const size_t nPointer = PGCIT_HEADER_SIZE + SEARCH_POINTER_SIZE * i;
         CPgcCategory category;
         category.nMenu = m_nMenu;

@@ -190,6 +190,22 @@ WORD CVts::GetTitleParentalMask(uint32_t nTitle) const
     return wMask;
 }
 
+namespace
+{
+// Whether a cell of the PGCs plays the block as two or more angles.
+bool IsPlayedAsAngles(const CPgcTable& pgcs, const CAngleBlock* pBlock)
+{
+    for (uint32_t p = 0; p < pgcs.GetPgcCount(); ++p)
+    {
+        const CPgc& pgc = *pgcs.GetPgc(p);
+        for (uint32_t c = 0; c < pgc.GetCellCount(); ++c)
+            if (pgc.GetCell(c)->GetAngleCount() > 1 && pgc.GetCell(c)->GetBlock() == pBlock)
+                return true;
+    }
+    return false;
+}
+} // namespace
+
 BYTE CVts::CollectAngleBlocks(CAngleBlockArray& blocks, CAngleMap& angleMap) const
 {
     blocks.SetSize(0);
@@ -200,9 +216,12 @@ BYTE CVts::CollectAngleBlocks(CAngleBlockArray& blocks, CAngleMap& angleMap) con
     for (uint32_t b = 0; b < m_titleDomain.GetBlockCount(); ++b)
     {
         CAngleBlock* pBlock = m_titleDomain.GetBlock(b);
-        // Only blocks whose packs say where the angles are can be reduced
-        // to one of them.
-        if (pBlock->GetIlvuCount() >= 2 && pBlock->GetIlvu(0)->GetAngleCount() > 0)
+        // A block of several units is one of angles when its packs say
+        // where the angles are, or when a title plays it as angles: the
+        // cells of a block that is not interleaved need carry no angle
+        // addresses, and only the cell playback table held them together.
+        if (pBlock->GetIlvuCount() >= 2 &&
+            (pBlock->GetIlvu(0)->GetAngleCount() > 0 || IsPlayedAsAngles(m_pgcTable, pBlock)))
             blocks.Add(pBlock);
     }
     if (blocks.GetSize() == 0)

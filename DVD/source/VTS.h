@@ -97,8 +97,8 @@ public:
     bool RetargetReferences(int nKind, int nFirst, int nDelta, int nLimit);
 
     // ---- Angles -----------------------------------------------------------------------
-    // The multi-angle title blocks whose first packs announce their angles,
-    // and for each angle a of GetMinAngleCount (array a of the map) the ILVU
+    // The multi-angle title blocks whose first packs announce their angles
+    // or that a title PGC plays as angles, and for each angle a of GetMinAngleCount (array a of the map) the ILVU
     // that every collected block plays for it. Answers GetMinAngleCount;
     // both outputs stay empty below 2 angles.
     BYTE CollectAngleBlocks(CAngleBlockArray& blocks, CAngleMap& angleMap) const;

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -287,6 +288,10 @@ TEST(Vmg, MenusToStillLeaveBlocksOfSeveralAnglesAlone)
     EXPECT_EQ(pTransition->GetIlvu(0)->GetCellId(), 2);
 }
 
+// The blocks of several ILVUs that are angles: those whose packs announce
+// their angles, and those a title plays as angles though their packs do not
+// (a block whose cells only the cell playback table held together); a block
+// of several ILVUs that no cell plays as angles is none.
 TEST(Vts, AngleBlocksAndTheIlvusOfEachAngle)
 {
     CVts vts(nullptr);
@@ -297,29 +302,34 @@ TEST(Vts, AngleBlocksAndTheIlvusOfEachAngle)
     CAngleBlockList& domain = vts.GetTitleDomain();
     CAngleBlock* pAnnounced = AddAngleBlock(domain, 1, 3, true);
     CAngleBlock* pSilent = AddAngleBlock(domain, 2, 3, false);
-    CAngleBlock* pSingle = AddAngleBlock(domain, 3, 1, true);
+    CAngleBlock* pOneAtATime = AddAngleBlock(domain, 3, 3, false);
+    CAngleBlock* pSingle = AddAngleBlock(domain, 4, 1, true);
     CPgc* pPgc = new CPgc(0, &vts.GetPgcTable());
-    const BYTE order[3][3] = {{2, 0, 1}, {0, 1, 2}, {0, 0, 0}};
-    CAngleBlock* played[3] = {pAnnounced, pSilent, pSingle};
-    for (int c = 0; c < 3; ++c)
+    const struct
+    {
+        CAngleBlock* pBlock;
+        std::vector<BYTE> angles;
+    } cells[] = {{pAnnounced, {2, 0, 1}}, {pSilent, {1, 2, 0}}, {pOneAtATime, {1}}, {pSingle, {0}}};
+    for (const auto& cell : cells)
     {
         CGrowArray<BYTE> angles;
-        for (int a = 0; a < (c < 2 ? 3 : 1); ++a)
-            angles.Add(order[c][a]);
-        pPgc->AddCell(new CPgcCell(0, 0, 0, 0, played[c], angles, pPgc));
+        for (BYTE a : cell.angles)
+            angles.Add(a);
+        pPgc->AddCell(new CPgcCell(0, 0, 0, 0, cell.pBlock, angles, pPgc));
     }
     vts.GetPgcTable().AddPgc(pPgc);
     vts.GetTitles().AddTitle(Chapter(0));
 
     ASSERT_EQ(vts.CollectAngleBlocks(blocks, angleMap), 3);
-    // Only the block whose packs announce its angles.
-    ASSERT_EQ(blocks.GetSize(), 1);
+    ASSERT_EQ(blocks.GetSize(), 2);
     EXPECT_EQ(blocks[0], pAnnounced);
+    EXPECT_EQ(blocks[1], pSilent);
     ASSERT_EQ(angleMap.GetSize(), 3u);
     for (uint32_t a = 0; a < 3; ++a)
     {
-        ASSERT_EQ(angleMap[a]->GetSize(), 1);
-        EXPECT_EQ((*angleMap[a])[0], order[0][a]);
+        ASSERT_EQ(angleMap[a]->GetSize(), 2);
+        EXPECT_EQ((*angleMap[a])[0], cells[0].angles[a]);
+        EXPECT_EQ((*angleMap[a])[1], cells[1].angles[a]);
     }
 }
 

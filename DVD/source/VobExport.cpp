@@ -770,7 +770,11 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
             dsi.SetNxtIlvuSa(0);
             dsi.SetNxtIlvuSz(0);
             ClearSmlAgli(dsi);
-            pci.ClearNsmlAgli();
+            // The angles of a non-seamless block that is not interleaved
+            // keep their addresses; the block's units are fitted once the
+            // run is written.
+            if (ilvu.IsPlainRun())
+                pci.ClearNsmlAgli();
             ClearForwardSri(dsi, dwRangesLast - dwSource);
             ClearBackwardSri(dsi, dwSource - dwRangesFirst);
         }
@@ -983,10 +987,13 @@ uint32_t CountWholeUnits(const CVobCell& ilvu)
 // source cut short inside the block leaves some longer than others, which
 // players refuse, and the unit where the cut lies ends early. Every angle is
 // cut to the whole units that all of them have, or, when one has not even a
-// whole first unit, to the VOBUs of the shortest.
+// whole first unit, to the VOBUs of the shortest. The angles of a block
+// that is not interleaved are cells of their own, which a player changes
+// between only at the addresses their packs name: they may differ in
+// length, and each is kept whole.
 void CutAnglesToTheShortest(CDvdLog& log, CAngleBlock& block)
 {
-    if (block.GetIlvuCount() < 2)
+    if (block.GetIlvuCount() < 2 || !block.IsInterleaved())
         return;
     uint32_t nShortest = UINT32_MAX;
     uint32_t nUnits = UINT32_MAX;
@@ -994,8 +1001,7 @@ void CutAnglesToTheShortest(CDvdLog& log, CAngleBlock& block)
         if (const CVobCell* pIlvu = block.GetIlvu(a))
         {
             nShortest = std::min(nShortest, pIlvu->GetVobuCount());
-            if (block.IsInterleaved())
-                nUnits = std::min(nUnits, CountWholeUnits(*pIlvu));
+            nUnits = std::min(nUnits, CountWholeUnits(*pIlvu));
         }
     if (nShortest == UINT32_MAX)
         return;
@@ -1006,9 +1012,9 @@ void CutAnglesToTheShortest(CDvdLog& log, CAngleBlock& block)
             continue;
         const uint32_t nCount = pIlvu->GetVobuCount();
         uint32_t nKept = nShortest;
-        if (nUnits != UINT32_MAX && nUnits > 0 && nUnits < pIlvu->GetSourcePieces().GetSize())
+        if (nUnits > 0 && nUnits < pIlvu->GetSourcePieces().GetSize())
             nKept = FindVobu(pIlvu->GetSourceVobus(), pIlvu->GetSourcePieces()[nUnits]->m_dwFirstSector);
-        else if (nUnits != UINT32_MAX && nUnits > 0)
+        else if (nUnits > 0)
             nKept = nCount;
         if (nCount > nKept && pIlvu->TruncateAt(nKept))
             log.ReportWarning(FormatString("Angle %u of cell %u/%u cut from %u to %u VOBUs, the length of its "
@@ -1044,16 +1050,17 @@ void FitSearchWord(DsiPacket& dsi, int nWord, DWORD dwSector, const std::vector<
         dsi.SetSri(nWord, dwEmpty);
 }
 
-// The output units of each angle of an interleaved block as written.
+// The output units of each angle of a block as written.
 struct CAngleUnits
 {
     const CVobCell* pIlvu;
     std::vector<DWORD> vobus; // ascending
 };
 
-// Rewrites the NAV packs of the written units of an interleaved block from
-// what was written: each VOBU's end, its unit's end, the next unit of its
-// angle (none in the last), the next unit of every angle of a seamless
+// Rewrites the NAV packs of the written units of a block that is not a
+// plain run from what was written: each VOBU's end; in an interleaved block
+// its unit's end and the next unit of its angle (none in the last); the next
+// unit of every angle of a seamless
 // angle block (none in the last unit and outside such a block), non-seamless
 // angle addresses that name a written VOBU of their angle (none outside a
 // non-seamless angle block), search pointers that name VOBUs of the same
@@ -1112,10 +1119,14 @@ bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& bl
             for (int r = 0; r < 3; ++r)
                 if (dsi.GetVobuRefEa(r) > dsi.GetVobuEa())
                     dsi.SetVobuRefEa(r, 0);
-            dsi.SetIlvuEa(unit.m_dwLastSector - v);
             const bool bLastUnit = k + 1 >= pieces.GetSize();
-            dsi.SetNxtIlvuSa(bLastUnit ? AGLI_NONE : pieces[k + 1]->m_dwFirstSector - v);
-            dsi.SetNxtIlvuSz(bLastUnit ? 0 : WORD(pieces[k + 1]->m_dwLastSector - pieces[k + 1]->m_dwFirstSector + 1));
+            if (block.IsInterleaved())
+            {
+                dsi.SetIlvuEa(unit.m_dwLastSector - v);
+                dsi.SetNxtIlvuSa(bLastUnit ? AGLI_NONE : pieces[k + 1]->m_dwFirstSector - v);
+                dsi.SetNxtIlvuSz(bLastUnit ? 0
+                                           : WORD(pieces[k + 1]->m_dwLastSector - pieces[k + 1]->m_dwFirstSector + 1));
+            }
             ClearSmlAgli(dsi);
             for (size_t j = 0; bSeamless && bAngles && !bLastUnit && j < angles.size(); ++j)
             {
@@ -1230,7 +1241,7 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, AudioStreamMask ke
     if (!writer.Flush(log))
         return false;
     for (int32_t b = 0; b < run.GetSize(); ++b)
-        if (run[b]->IsInterleaved() && !FitUnitNavigation(log, writer, *run[b]))
+        if (!FitUnitNavigation(log, writer, *run[b]))
             return false;
     return true;
 }

@@ -67,13 +67,20 @@ CString SourceFolder(const CVobData& set)
     return CanonicalFolder(path);
 }
 
+// A source folder under any spelling, and also reached through a link or
+// another path to it, which only the file system's identity of the folder
+// shows.
 bool IsSourceFolder(const CString& canonicalFolder)
 {
     const uint32_t nCount = GetVobDataCount();
     for (uint32_t i = 0; i < nCount; ++i)
     {
         const CVobData* pSet = GetVobDataAt(i);
-        if (pSet && SourceFolder(*pSet).CompareNoCase(canonicalFolder) == 0)
+        if (pSet == nullptr)
+            continue;
+        const CString source = SourceFolder(*pSet);
+        if (!source.IsEmpty() && (source.CompareNoCase(canonicalFolder) == 0 ||
+                                  kx::IsSameFolder(static_cast<LPCSTR>(source), static_cast<LPCSTR>(canonicalFolder))))
             return true;
     }
     return false;
@@ -165,8 +172,8 @@ bool CheckExportFolder(LPCTSTR lpszFolder, uint64_t nNeeded, bool bCheckOldFiles
         AfxMessageBox("Path specified for DVD export does not exist.", MB_OK);
         return false;
     }
-    // Any spelling of a source folder is refused: the next step would offer
-    // to delete the project's own VOB files.
+    // Any path to a source folder is refused: the next step would offer to
+    // delete the project's own VOB files.
     if (IsSourceFolder(CanonicalFolder(folder)))
     {
         AfxMessageBox("Can't export disk to source directory.", MB_ICONEXCLAMATION);

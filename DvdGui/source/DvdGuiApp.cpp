@@ -335,7 +335,9 @@ void CDvdGuiApp::MergeProjects(const CDvdDiscArray& discs)
             m_pDocTemplate->InitialUpdateFrame(pFrame, pDoc, TRUE);
         pDoc->UpdateAllViews(nullptr);
         pDoc->GetCurrentDvd().ClearModified();
-        pDoc->SetModifiedFlag(FALSE);
+        // The merged disc exists nowhere but here: closing it unsaved must
+        // ask, or the merge is lost.
+        pDoc->SetModifiedFlag(TRUE);
         pDoc->CheckStructure();
     }
     else

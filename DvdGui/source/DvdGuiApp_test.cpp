@@ -749,7 +749,9 @@ TEST_F(AppTest, AStoreThatBreaksOffIsReportedAndLeavesTheOldFile)
     breaking.DeleteContents();
 }
 
-TEST_F(AppTest, MergingTwoProjectsMakesAnUntitledUnmodifiedProject)
+// The merged project exists only in the program: it is modified, so that
+// closing it unsaved asks.
+TEST_F(AppTest, MergingTwoProjectsMakesAnUntitledModifiedProject)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
     CDvdDoc* pFirst = Import(kxtest::FixturePath("ntscmenu", "VIDEO_TS"));
@@ -766,7 +768,7 @@ TEST_F(AppTest, MergingTwoProjectsMakesAnUntitledUnmodifiedProject)
         dynamic_cast<CDvdDoc*>(static_cast<CMDIFrameWnd*>(m_app.m_pMainWnd)->MDIGetActive()->GetActiveDocument());
     ASSERT_NE(pMerged, nullptr);
     EXPECT_STREQ(pMerged->GetTitle(), "project3");
-    EXPECT_FALSE(pMerged->IsModified());
+    EXPECT_TRUE(pMerged->IsModified());
     EXPECT_FALSE(Enabled(pMerged, ID_EDIT_UNDO));
     EXPECT_EQ(pMerged->GetCurrentDvd().GetVtsCount(), 2 * nTitleSets + 1);
 }

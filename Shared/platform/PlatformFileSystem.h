@@ -11,6 +11,11 @@ namespace kx
 // Both find a file or folder the way PlatformFile::Open does.
 bool FileExists(const std::string& path); // a file, not a folder
 bool FolderExists(const std::string& path);
+// Whether both paths name one existing folder, by the file system's own
+// identity of the folder rather than the paths' text: a link to a folder,
+// a relative path or another spelling names the folder itself. False when
+// either is not a folder or the system cannot tell.
+bool IsSameFolder(const std::string& first, const std::string& second);
 // Bytes free for the caller on the volume that holds path; false when the
 // system cannot tell.
 bool GetFreeDiskSpace(const std::string& path, uint64_t& freeBytes);

@@ -99,6 +99,16 @@ bool FolderExists(const std::string& path)
     return !Resolve(NativePath(path), Kind::Folder).empty();
 }
 
+bool IsSameFolder(const std::string& first, const std::string& second)
+{
+    struct stat a;
+    struct stat b;
+    const std::string firstFolder = Resolve(NativePath(first), Kind::Folder);
+    const std::string secondFolder = Resolve(NativePath(second), Kind::Folder);
+    return !firstFolder.empty() && !secondFolder.empty() && ::stat(firstFolder.c_str(), &a) == 0 &&
+           ::stat(secondFolder.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 bool GetFreeDiskSpace(const std::string& path, uint64_t& freeBytes)
 {
     struct statvfs vfs;

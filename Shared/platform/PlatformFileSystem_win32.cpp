@@ -17,7 +17,33 @@ DWORD Attributes(const std::string& path)
     return ::GetFileAttributesA(path.c_str());
 }
 
+// The volume and file index of a folder; false when it is not one or the
+// system gives no index.
+bool FolderIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    if (path.empty() || path.size() > kMaxPathLength)
+        return false;
+    // A folder opens only with backup semantics; opening it asks for no
+    // access, so that a folder in use by anyone still opens.
+    HANDLE h = ::CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    const bool bKnown = ::GetFileInformationByHandle(h, &info) != FALSE;
+    ::CloseHandle(h);
+    return bKnown && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (info.nFileIndexHigh != 0 || info.nFileIndexLow != 0);
+}
+
 } // namespace
+
+bool IsSameFolder(const std::string& first, const std::string& second)
+{
+    BY_HANDLE_FILE_INFORMATION a;
+    BY_HANDLE_FILE_INFORMATION b;
+    return FolderIdentity(first, a) && FolderIdentity(second, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
 
 bool FileExists(const std::string& path)
 {

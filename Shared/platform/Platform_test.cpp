@@ -13,6 +13,10 @@
 #include "Shared/platform/UiServices.h"
 #include "tests/support/ScratchFolder.h"
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 namespace kx
 {
 namespace
@@ -194,6 +198,32 @@ TEST(PlatformFileSystem, FoldersAndFreeSpace)
     uint64_t free = 0;
     EXPECT_TRUE(GetFreeDiskSpace(dir.Path(), free));
     EXPECT_GT(free, 0u);
+}
+
+// A folder is itself under another spelling and, where the test can make a
+// link, through a link to it; another folder, a file or a missing path is
+// not.
+TEST(PlatformFileSystem, SameFolderByIdentity)
+{
+    ScratchFolder dir;
+    const std::string a = dir.File("a");
+    const std::string b = dir.File("b");
+    ASSERT_TRUE(CreateFolder(a));
+    ASSERT_TRUE(CreateFolder(b));
+    ASSERT_TRUE(WriteWhole(dir.File("video_ts.ifo"), "1"));
+    EXPECT_TRUE(IsSameFolder(a, a));
+    EXPECT_TRUE(IsSameFolder(a, JoinPath(b, "../a")));
+    EXPECT_TRUE(IsSameFolder(dir.File("A"), a));
+    EXPECT_FALSE(IsSameFolder(a, b));
+    EXPECT_FALSE(IsSameFolder(dir.Path(), dir.File("video_ts.ifo")));
+    EXPECT_FALSE(IsSameFolder(a, dir.File("missing")));
+    EXPECT_FALSE(IsSameFolder(dir.File("missing"), dir.File("missing")));
+#ifndef _WIN32
+    ASSERT_EQ(::symlink(a.c_str(), dir.File("link").c_str()), 0);
+    EXPECT_TRUE(IsSameFolder(dir.File("link"), a));
+    EXPECT_TRUE(IsSameFolder(a, dir.File("link") + "/"));
+    EXPECT_FALSE(IsSameFolder(dir.File("link"), b));
+#endif
 }
 
 TEST(PlatformSync, AutoResetEventLetsOneWaiterThroughPerSet)

@@ -71,6 +71,7 @@ const UINT ID_SKIP_BLANK_FRAMES = 32799;
 const UINT ID_APP_OPTIONS = 32777;
 const UINT ID_FILE_SAVE = 0xE103;
 const UINT ID_APP_ABOUT = 0xE140;
+const UINT ID_APP_EXIT = 0xE141;
 const UINT ID_EDIT_UNDO = 0xE12B;
 // The disc tree list and the block strip of a project window.
 const int kDiscTreeId = 1098;
@@ -601,15 +602,22 @@ void ImportExport(Program& program, const std::string& work, const std::string& 
     program.Close();
 }
 
+// The export refuses the source folder as it is named and through a link
+// to it (WORK\\link, which the calling script makes), before it asks to
+// remove any file; the script then finds every source file as it was.
 void ExportToSource(Program& program, const std::string& work, const std::string& source)
 {
-    ResetRegistry(source, "");
-    Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1");
-    program.Command(ID_EXPORT_DVD);
-    Check(program.SelectFolder("Select directory for DVD export"), "the export folder is chosen");
-    program.AnswerMessageBox("Can't export disk to source directory.", IDOK);
-    Check(FileExists(source + "\\VIDEO_TS.IFO"), "the source files are still there");
-    program.Close();
+    for (const std::string& folder : {source, work + "\\link"})
+    {
+        ResetRegistry(folder, "");
+        Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1");
+        program.Command(ID_EXPORT_DVD);
+        Check(program.SelectFolder("Select directory for DVD export"), "the export folder " + folder + " is chosen");
+        program.AnswerMessageBox("Can't export disk to source directory.", IDOK);
+        Check(FileExists(source + "\\VIDEO_TS.IFO"), "the source files are still there");
+        program.Close();
+        program.End();
+    }
 }
 
 void Merge(Program& program, const std::string& work, const std::string& source)
@@ -653,7 +661,11 @@ void Merge(Program& program, const std::string& work, const std::string& source)
     PostMessageA(hDialog, WM_COMMAND, IDOK, 0);
     Check(program.WaitUntil([&] { return program.HasProjectWindow("project3"); }), "the merged project3 opens");
     Check(ExportActive(program, out), "the merged project exports");
-    program.Close();
+    // File > Exit: the merged project was never saved, and only it asks.
+    program.Command(ID_APP_EXIT);
+    program.AnswerMessageBox("Save changes to project3?", IDNO);
+    Check(program.WaitUntil([&] { return program.HasExited(); }), "the program ends after the question");
+    program.End();
 }
 
 // The pixels the screen shows of the window's client area. A device context

@@ -28,6 +28,9 @@ if [ "$scenario" = stored ] || [ "$scenario" = shellopen ]; then
   "$engine" "$work/src/VIDEO_TS" --edit hide:vts1:1 --store "$work/edited.kxp" >/dev/null
 fi
 
+# the source folder again, through a link
+[ "$scenario" != export-to-source ] || ln -s src/VIDEO_TS "$work/link"
+
 bash "$root/cmake/wine-run.sh" "$driver" "$scenario" "$(win "$program")" "$(win "$work")" "$(win "$work/src/VIDEO_TS")"
 
 dump() { "$ifodump" "$1" | grep -v '^folder'; }
@@ -181,6 +184,11 @@ case "$scenario" in
     diff <(nav "$work/fresh") <(nav "$work/test") >/dev/null ||
       { echo "FAIL: the test DVD's navigation differs from the export's"; exit 1; }
     echo "ok: the test DVD keeps the titles, PGCs and commands"
+    ;;
+  export-to-source)
+    diff -r "$fixtures/$disc/VIDEO_TS" "$work/src/VIDEO_TS" >/dev/null ||
+      { echo "FAIL: a source file was removed or changed"; exit 1; }
+    echo "ok: every source file is as it was"
     ;;
   merge)
     a=$(title_sets "$work/src/VIDEO_TS")

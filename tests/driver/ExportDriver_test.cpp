@@ -2033,6 +2033,219 @@ private:
     std::vector<std::unique_ptr<kxtest::ScratchFolder>> m_built;
 };
 
+// The angle blocks of a disc as the independent reader sees them: each
+// title's angle count, and the block fields of every title cell (block mode
+// and type, interleaved, seamless angle change: the category's top byte but
+// its seamless and clock bits) with the cell's place.
+std::vector<std::string> AngleLayout(const std::string& disc)
+{
+    std::vector<std::string> layout;
+    for (const IfoRecord& r : kxtest::IfoDump(disc))
+        if (r.kind == "title")
+            layout.push_back("title " + r.Get("n") + " angles=" + r.Get("angles"));
+        else if (r.kind == "cell" && r.Get("dom") == "vts")
+            layout.push_back("vts " + r.Get("vts") + " pgc " + r.Get("pgc") + " cell " + r.Get("n") +
+                             " mode=" + std::to_string((r.Num("cat") >> 14) & 3) +
+                             " type=" + std::to_string((r.Num("cat") >> 12) & 3) +
+                             " interleaved=" + std::to_string((r.Num("cat") >> 10) & 1) +
+                             " seamless_angle=" + std::to_string((r.Num("cat") >> 8) & 1));
+    return layout;
+}
+
+// The NAV packs of the first title set's titles that name a VOBU of
+// another angle (non-seamless angle addresses).
+size_t NavPacksNamingAngles(const std::string& videoTs)
+{
+    const std::vector<unsigned char> vobs = Concat(DomainFiles(videoTs, 1, false));
+    size_t n = 0;
+    for (size_t s : NavSectors(vobs))
+    {
+        PciPacket pci;
+        pci.ReadFromSector(vobs.data() + s * kSector);
+        bool bNames = false;
+        for (int j = 0; j < NSML_AGLI_COUNT; ++j)
+            bNames = bNames || !pci.IsNsmlAgliEmpty(j);
+        n += bNames ? 1 : 0;
+    }
+    return n;
+}
+
+// An unchanged export keeps every angle block: the seamless blocks of two
+// and three angles, a non-seamless interleaved block (see MultiAngleDisc),
+// and the angles fixture's non-seamless blocks whose cells are not
+// interleaved (two titles of two and three angles).
+TEST(DriverExport, AnUnchangedExportKeepsEveryAngleBlock)
+{
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
+    KX_REQUIRE_FIXTURE(angles, "angles");
+    DamageDiscs discs;
+    const kxtest::ScratchFolder scratch;
+    discs.AddFixture("angles", scratch);
+    CreateStockCells();
+    for (const auto& built : {std::make_pair(2, true), std::make_pair(3, true), std::make_pair(2, false)})
+    {
+        std::string log;
+        ASSERT_TRUE(discs.AddAngleDisc(built.first, built.second, log)) << log;
+    }
+    for (const DamageDiscs::Disc& disc : discs.Discs())
+    {
+        SCOPED_TRACE(disc.name);
+        const std::vector<std::string> source = AngleLayout(disc.dir);
+        // The source does have angle blocks.
+        ASSERT_TRUE(std::any_of(source.begin(), source.end(),
+                                [](const std::string& line) { return line.find(" type=1 ") != std::string::npos; }));
+        DriverRun run;
+        ASSERT_TRUE(run.Run("'" + disc.dir + "/VIDEO_TS' --export '" + run.out + "'")) << run.log;
+        EXPECT_EQ(AngleLayout(run.out), source);
+        // A player switches non-seamless angles where the source let it.
+        EXPECT_EQ(NavPacksNamingAngles(run.out), NavPacksNamingAngles(disc.dir + "/VIDEO_TS"));
+        EXPECT_TRUE(kxtest::IfoCheck(run.out).empty());
+    }
+}
+
+// The angles fixture copied into the run's scratch folder with NAV packs
+// that name no other angle: only the cell playback table marks its angle
+// blocks. Answers the copy's VIDEO_TS folder.
+std::string CopyWithoutAngleAddresses(const std::string& dir, const DriverRun& run)
+{
+    const std::string copy = CopyDisc(dir, run);
+    for (const std::string& vob : DomainFiles(copy, 1, false))
+    {
+        std::vector<unsigned char> bytes = ReadAll(vob);
+        for (size_t s : NavSectors(bytes))
+        {
+            PciPacket pci;
+            pci.ReadFromSector(bytes.data() + s * kSector);
+            pci.ClearNsmlAgli();
+            pci.WriteToSector(bytes.data() + s * kSector);
+        }
+        WriteAll(vob, bytes);
+    }
+    return copy;
+}
+
+// The title cells of PGC pgc of the first title set, in order.
+std::vector<IfoRecord> TitleCells(const std::vector<IfoRecord>& ifo, int pgc)
+{
+    return kxtest::Select(ifo, "cell", {{"dom", "vts"}, {"vts", "1"}, {"pgc", std::to_string(pgc)}});
+}
+
+// The video of a title cell of a title set held in one VOB file: the
+// payload of its video packets (stream 0xE0) in order, which the decoder
+// turns into its pictures.
+std::vector<unsigned char> CellVideo(const std::string& videoTs, const IfoRecord& cell)
+{
+    const std::vector<unsigned char> vob = ReadAll(videoTs + "/VTS_01_1.VOB");
+    std::vector<unsigned char> video;
+    for (long long n = cell.Num("first"); n >= 0 && n <= cell.Num("last") && size_t(n + 1) * kSector <= vob.size(); ++n)
+    {
+        const unsigned char* s = vob.data() + size_t(n) * kSector;
+        // An MPEG-2 pack header, its stuffing, then the packets.
+        size_t at = 14 + (s[13] & 7);
+        while (at + 9 <= kSector && s[at] == 0 && s[at + 1] == 0 && s[at + 2] == 1)
+        {
+            const size_t end = at + 6 + (size_t(s[at + 4]) << 8 | s[at + 5]);
+            const size_t payload = at + 9 + s[at + 8];
+            if (end > kSector)
+                break;
+            if (s[at + 3] == 0xE0 && payload < end)
+                video.insert(video.end(), s + payload, s + end);
+            at = end;
+        }
+    }
+    return video;
+}
+
+// "Strip angles" with angle k leaves each title of the angles fixture one
+// angle, an ordinary cell with the video of the source's angle k, in a
+// valid export: on the fixture, whose NAV packs name the other angles, and
+// on a copy whose packs do not.
+TEST(DriverExport, StrippingAnglesKeepsTheChosenAngleOfEveryTitle)
+{
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "angles");
+    const DriverRun copy;
+    const std::string unmarked = CopyWithoutAngleAddresses(dir, copy);
+    ASSERT_GT(NavPacksNamingAngles(dir + "/VIDEO_TS"), 0u);
+    ASSERT_EQ(NavPacksNamingAngles(unmarked), 0u);
+    for (const std::string& source : {dir + "/VIDEO_TS", unmarked})
+    {
+        const std::vector<IfoRecord> in = kxtest::IfoDump(source);
+        // The video of every angle, by PGC.
+        std::map<int, std::vector<std::vector<unsigned char>>> angles;
+        for (int pgc = 1; pgc <= 2; ++pgc)
+        {
+            const std::vector<IfoRecord> sources = TitleCells(in, pgc);
+            for (size_t n = 1; n < sources.size(); ++n)
+                angles[pgc].push_back(CellVideo(source, sources[n]));
+            ASSERT_GE(angles[pgc].size(), 2u);
+            ASSERT_FALSE(angles[pgc][0].empty());
+            EXPECT_NE(angles[pgc][0], angles[pgc][1]) << "PGC " << pgc;
+        }
+        for (int k = 0; k < 2; ++k)
+        {
+            SCOPED_TRACE(source + ", angle " + std::to_string(k + 1));
+            DriverRun run;
+            ASSERT_TRUE(run.Run("'" + source + "' --edit stripangles:vts1:" + std::to_string(k) + " --export '" +
+                                run.out + "'"))
+                << run.log;
+            const std::vector<IfoRecord> out = run.Ifo();
+            const std::vector<IfoRecord> titles = kxtest::Select(out, "title");
+            ASSERT_EQ(titles.size(), 2u);
+            for (const IfoRecord& title : titles)
+                EXPECT_EQ(title.Num("angles"), 1);
+            for (int pgc = 1; pgc <= 2; ++pgc)
+            {
+                const std::vector<IfoRecord> cells = TitleCells(out, pgc);
+                ASSERT_EQ(cells.size(), 2u) << "PGC " << pgc;
+                EXPECT_EQ((cells[1].Num("cat") >> 12) & 15, 0) << "PGC " << pgc << ": block mode and type";
+                EXPECT_EQ(cells[1].Num("time"), TitleCells(in, pgc)[size_t(k + 1)].Num("time")) << "PGC " << pgc;
+                EXPECT_TRUE(CellVideo(run.out, cells[1]) == angles[pgc][size_t(k)]) << "PGC " << pgc;
+            }
+            EXPECT_EQ(NavPacksNamingAngles(run.out), 0u);
+            EXPECT_TRUE(kxtest::IfoCheck(run.out).empty());
+        }
+    }
+}
+
+// The angles of a block that is not interleaved may last differently long
+// (title 1 of the angles fixture: 90 and 60 frames): an unchanged export
+// keeps every one whole, each cell with the video and the time of its
+// source cell.
+TEST(DriverExport, AnUnchangedExportKeepsAnglesOfDifferentLengthsWhole)
+{
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(dir, "angles");
+    const std::string source = dir + "/VIDEO_TS";
+    const std::vector<IfoRecord> in = kxtest::IfoDump(source);
+    const std::vector<IfoRecord> angles = TitleCells(in, 1);
+    ASSERT_EQ(angles.size(), 3u);
+    ASSERT_NE(angles[1].Num("time"), angles[2].Num("time"));
+    DriverRun run;
+    ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_EQ(run.log.find("cut from"), std::string::npos) << run.log;
+    const std::vector<IfoRecord> out = run.Ifo();
+    for (int pgc = 1; pgc <= 2; ++pgc)
+    {
+        const std::vector<IfoRecord> sources = TitleCells(in, pgc);
+        const std::vector<IfoRecord> cells = TitleCells(out, pgc);
+        ASSERT_EQ(cells.size(), sources.size()) << "PGC " << pgc;
+        for (size_t n = 0; n < cells.size(); ++n)
+        {
+            SCOPED_TRACE("PGC " + std::to_string(pgc) + " cell " + std::to_string(n + 1));
+            EXPECT_EQ(cells[n].Num("time"), sources[n].Num("time"));
+            const std::vector<unsigned char> video = CellVideo(source, sources[n]);
+            ASSERT_FALSE(video.empty());
+            EXPECT_TRUE(CellVideo(run.out, cells[n]) == video);
+        }
+    }
+    EXPECT_TRUE(kxtest::IfoCheck(run.out).empty());
+}
+
 // Copies of damaged discs, chosen at random: every run ends with "ok" or
 // "failed" by itself, never by a crash or a sanitizer report, and leaves the
 // source as it was; every export that ends "ok" is valid as the independent

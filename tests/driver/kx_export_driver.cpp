@@ -350,7 +350,8 @@ int ApplyHideAllEdit(CDvd& disc, CDvdLog&, const std::vector<std::string>& parts
 }
 
 // stripangles:vtsN:ANGLE: every multi-angle title block of the title set
-// keeps only the ILVU it plays for that angle. Answers as ApplyBlockEdit.
+// keeps only the ILVU it plays for that angle. Answers as ApplyBlockEdit; a
+// strip that finds no block to strip is refused.
 int ApplyAngleEdit(CDvd& disc, CDvdLog&, const std::vector<std::string>& parts)
 {
     if (parts[0] != "stripangles")
@@ -365,7 +366,7 @@ int ApplyAngleEdit(CDvd& disc, CDvdLog&, const std::vector<std::string>& parts)
     CAngleBlockArray blocks;
     CAngleMap angleMap;
     const BYTE nAngles = pVts->CollectAngleBlocks(blocks, angleMap);
-    if (nAngle >= nAngles)
+    if (nAngle >= nAngles || blocks.GetSize() == 0)
         return 0;
     StripAngles(blocks, angleMap, uint32_t(nAngle));
     return 1;
