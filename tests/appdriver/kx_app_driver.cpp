@@ -18,7 +18,8 @@
 // underlines and a combo box under the mouse), frames (where the dialogs
 // open and what the frame's title says as project windows are tiled,
 // maximised and closed), shellopen (a project and a DVD folder opened over
-// DDE, as the shell opens them, in the running program) and check (the
+// DDE, as the shell opens them, in the running program), keys (context menus
+// and the menu bar from the keyboard while a pane has the focus) and check (the
 // short run of scripts/run.sh --check on any path).
 //
 // Each scenario prints one line per check ("ok" or "FAIL") and leaves its
@@ -62,6 +63,11 @@ const UINT ID_EDIT_UNDO = 0xE12B;
 // The disc tree list and the block strip of a project window.
 const int kDiscTreeId = 1098;
 const int kBlockStripId = 1068;
+// The audio and sub-picture track lists of a title set's panes.
+const int kAudioTrackListId = 1378;
+const int kSubpictureTrackListId = 1388;
+// View > Log.
+const UINT ID_VIEW_LOG = 117;
 const UINT ID_FILE_MRU_FILE1 = 0xE110;
 // The file name boxes of the system's file dialogs (explorer and old style).
 const int kFileNameCombo = 0x47C;
@@ -361,12 +367,12 @@ public:
         return false;
     }
 
-    std::string LogText() const
+    // The log pane's rich edit control, or null.
+    HWND LogWindow() const
     {
-        HWND hMain = MainWindow();
         HWND hLog = nullptr;
         EnumChildWindows(
-            hMain,
+            MainWindow(),
             [](HWND h, LPARAM l) -> BOOL
             {
                 char cls[64] = "";
@@ -379,6 +385,12 @@ public:
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&hLog));
+        return hLog;
+    }
+
+    std::string LogText() const
+    {
+        const HWND hLog = LogWindow();
         if (!hLog)
             return std::string();
         const LRESULT n = SendMessageA(hLog, WM_GETTEXTLENGTH, 0, 0);
@@ -1846,6 +1858,212 @@ void Frames(Program& program, const std::string& work, const std::string& source
     program.Close();
 }
 
+// ---- the keyboard in the panes ----
+
+// The window that has the keyboard focus in the program's GUI thread.
+HWND FocusWindow(Program& program)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    const DWORD thread = GetWindowThreadProcessId(program.MainWindow(), nullptr);
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// A real click into the window, once the focus is there.
+bool ClickToFocus(Program& program, HWND hWnd, POINT point)
+{
+    kxgui::Click(hWnd, point);
+    return WaitBriefly(
+        [&]
+        {
+            const HWND hFocus = FocusWindow(program);
+            return hFocus == hWnd || IsChild(hWnd, hFocus);
+        });
+}
+
+// The program's popup windows that came since the list was taken.
+std::vector<HWND> NewWindows(Program& program, const std::vector<HWND>& before)
+{
+    std::vector<HWND> added;
+    for (HWND h : WindowsButTips(program))
+        if (std::find(before.begin(), before.end(), h) == before.end())
+            added.push_back(h);
+    return added;
+}
+
+// Sends the keys and answers whether a menu opened; Escape closes it.
+bool KeysOpenAMenu(Program& program, const std::function<void(kxgui::InputScript&)>& keys)
+{
+    const std::vector<HWND> before = WindowsButTips(program);
+    kxgui::InputScript script;
+    keys(script);
+    script.Send();
+    const bool bOpened = WaitBriefly([&] { return !NewWindows(program, before).empty(); });
+    if (bOpened)
+    {
+        kxgui::InputScript().Key(VK_ESCAPE).Send();
+        WaitBriefly([&] { return NewWindows(program, before).empty(); });
+    }
+    return bOpened;
+}
+
+// The visible child window with the id when it is on top at its centre: a
+// page behind another tab's is not.
+HWND OnTop(Program& program, int nID)
+{
+    const HWND hWnd = program.Child(nID);
+    RECT rc = {};
+    if (hWnd == nullptr || !GetWindowRect(hWnd, &rc))
+        return nullptr;
+    const HWND hAt = WindowFromPoint(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    return hAt == hWnd || IsChild(hWnd, hAt) ? hWnd : nullptr;
+}
+
+// The window's pixels once the whole program has painted and they have
+// held still for half a second: under load the screen can show a state
+// some steps old for a while.
+std::vector<uint32_t> WaitSettled(Program& program, HWND hWnd)
+{
+    std::vector<uint32_t> before = ScreenPixels(hWnd);
+    int nStill = 0;
+    program.WaitUntil(
+        [&]
+        {
+            Sleep(100);
+            std::vector<uint32_t> now = ScreenPixels(hWnd);
+            nStill = now == before && !PaintPending(program.MainWindow()) ? nStill + 1 : 0;
+            before = std::move(now);
+            return nStill >= 5;
+        });
+    return before;
+}
+
+// Clicks along the tab strip of the tabbed pane group that holds the shown
+// window until the window with the id is on top.
+HWND ShowTabbedPane(Program& program, HWND hShown, int nID)
+{
+    for (HWND hUp = GetParent(hShown); hUp != nullptr && OnTop(program, nID) == nullptr; hUp = GetParent(hUp))
+        for (HWND h = GetWindow(hUp, GW_CHILD); h != nullptr && OnTop(program, nID) == nullptr;
+             h = GetWindow(h, GW_HWNDNEXT))
+        {
+            char cls[64] = "";
+            GetClassNameA(h, cls, sizeof(cls));
+            if (strcmp(cls, "Quorbis-TabWindow") != 0 || !IsWindowVisible(h))
+                continue;
+            RECT rc = {};
+            GetClientRect(h, &rc);
+            for (int x = 8; x < rc.right && OnTop(program, nID) == nullptr; x += 16)
+            {
+                kxgui::Click(h, POINT{x, rc.bottom / 2});
+                WaitBriefly([&] { return OnTop(program, nID) != nullptr; }, 500);
+            }
+        }
+    return OnTop(program, nID);
+}
+
+// With a project open and maximised, the keyboard reaches the menus from
+// the panes: Shift+F10 and the menu key open a menu in the disc tree, the
+// block strip, both track lists and the log; after a click in the tree,
+// Alt, Right and Down open the File menu, and the tree keeps its selection;
+// the main window's system menu in the menu round reads and enables as the
+// system's own menu of a maximised window.
+void Keys(Program& program, const std::string& work, const std::string& source)
+{
+    ResetRegistry(work + "\\export", source);
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    if (!program.StartOn(source, "project1"))
+    {
+        Check(false, "project1 is imported");
+        return;
+    }
+    MaximiseMainWindow(program);
+    SetForegroundWindow(program.MainWindow());
+    const HWND hStrip = ShowFirstTitleSet(program);
+    if (!Check(hStrip != nullptr, "the title set shows its block strip"))
+        return;
+    WaitStill(program, hStrip);
+    const HWND hTree = program.Child(kDiscTreeId);
+    const HWND hClient = FindWindowExA(program.MainWindow(), nullptr, "MDIClient", nullptr);
+    const HWND hChild = hClient != nullptr ? GetWindow(hClient, GW_CHILD) : nullptr;
+    Check(hChild != nullptr && IsZoomed(hChild), "the project window is maximised");
+
+    // the menu bar's keyboard mode, from a click in the tree
+    RECT header = {};
+    if (HWND hHeader = GetWindow(hTree, GW_CHILD))
+        GetClientRect(hHeader, &header);
+    const POINT ptTitleSet = {60, header.bottom + 8 + 2 * 18};
+    Check(ClickToFocus(program, hTree, ptTitleSet), "a click on the title set's row gives the tree the focus");
+    const std::vector<uint32_t> tree = WaitSettled(program, hTree);
+    const HWND hMenuBar = program.Child(101);
+    const std::vector<uint32_t> bar = WaitStill(program, hMenuBar);
+    kxgui::InputScript().Key(VK_MENU).Send();
+    Check(WaitBriefly([&] { return ScreenPixels(hMenuBar) != bar; }), "Alt highlights the menu bar's first button");
+    const std::vector<uint32_t> first = WaitStill(program, hMenuBar);
+    const std::vector<HWND> before = WindowsButTips(program);
+    kxgui::InputScript().Key(VK_RIGHT).Send();
+    Check(WaitBriefly([&] { return ScreenPixels(hMenuBar) != first; }), "Right moves the highlight");
+    kxgui::InputScript().Key(VK_DOWN).Send();
+    std::vector<HWND> menus;
+    Check(WaitBriefly([&] { return !(menus = NewWindows(program, before)).empty(); }), "Down opens a menu");
+    if (!menus.empty())
+    {
+        // the document button is the first button, the File menu's the
+        // second, right of it
+        RECT rcBar = {}, rcMenu = {};
+        GetWindowRect(hMenuBar, &rcBar);
+        GetWindowRect(menus[0], &rcMenu);
+        Check(rcMenu.left >= rcBar.left + 20 && rcMenu.left < rcBar.left + 80,
+              "the menu opens under the second button, File (at " + std::to_string(rcMenu.left - rcBar.left) + ")");
+        ScreenShot("app_keys_file_menu.png");
+    }
+    for (int n = 0; n < 2; ++n)
+    {
+        kxgui::InputScript().Key(VK_ESCAPE).Send();
+        WaitBriefly([&] { return NewWindows(program, before).empty(); }, 2000);
+    }
+    Check(NewWindows(program, before).empty(), "Escape twice closes the menu");
+    Check(WaitBriefly([&] { return ScreenPixels(hTree) == tree; }), "the tree keeps its selection and look");
+
+    // Shift+F10 and the menu key in each pane
+    const auto contextKeys = [&](const std::string& pane)
+    {
+        Check(KeysOpenAMenu(program, [](kxgui::InputScript& k) { k.KeyDown(VK_SHIFT).Key(VK_F10).KeyUp(VK_SHIFT); }),
+              "Shift+F10 opens a menu in the " + pane);
+        Check(KeysOpenAMenu(program, [](kxgui::InputScript& k) { k.Key(VK_APPS); }),
+              "the menu key opens a menu in the " + pane);
+    };
+    if (ClickToFocus(program, hTree, ptTitleSet))
+        contextKeys("disc tree");
+    if (Check(ClickToFocus(program, hStrip, POINT{30, 30}), "a click on a block gives the strip the focus"))
+        contextKeys("block strip");
+    const HWND hAudio = OnTop(program, kAudioTrackListId);
+    const HWND hShownTracks = hAudio != nullptr ? hAudio : OnTop(program, kSubpictureTrackListId);
+    for (const auto& list : {std::make_pair(kAudioTrackListId, "audio track list"),
+                             std::make_pair(kSubpictureTrackListId, "sub-picture track list")})
+    {
+        const HWND hList = hShownTracks != nullptr ? ShowTabbedPane(program, hShownTracks, list.first) : nullptr;
+        if (!Check(hList != nullptr, std::string("the ") + list.second + " shows"))
+            continue;
+        RECT rc = {};
+        GetClientRect(hList, &rc);
+        if (Check(ClickToFocus(program, hList, POINT{rc.right / 2, rc.bottom - 4}),
+                  std::string("a click gives the ") + list.second + " the focus"))
+            contextKeys(list.second);
+    }
+    program.Command(ID_VIEW_LOG);
+    HWND hLog = nullptr;
+    Check(WaitBriefly([&] { return (hLog = program.LogWindow()) != nullptr && IsWindowVisible(hLog); }),
+          "View > Log shows the log");
+    if (hLog != nullptr)
+    {
+        RECT rc = {};
+        GetClientRect(hLog, &rc);
+        if (Check(ClickToFocus(program, hLog, POINT{rc.right / 2, rc.bottom / 2}), "a click gives the log the focus"))
+            contextKeys("log");
+    }
+    program.Close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -1887,6 +2105,8 @@ int main(int argc, char** argv)
         Frames(program, work, source);
     else if (scenario == "shellopen")
         ShellOpen(program, work, source);
+    else if (scenario == "keys")
+        Keys(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else

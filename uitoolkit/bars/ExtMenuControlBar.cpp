@@ -25,6 +25,8 @@ END_MESSAGE_MAP()
 const UINT CExtMenuControlBar::g_nMsgPrepareSystemMenu =
     ::RegisterWindowMessageA("CExtMenuControlBar::g_nMsgPrepareSystemMenu");
 bool CExtMenuControlBar::g_bAltUsed = false;
+HHOOK CExtMenuControlBar::s_hKeyboardModeHook = nullptr;
+CExtMenuControlBar* CExtMenuControlBar::s_pKeyboardModeBar = nullptr;
 
 namespace
 {
@@ -54,6 +56,28 @@ HWND FindDroppedCombo()
     return nullptr;
 }
 
+// The system enables a system menu's items from the window's state each
+// time it shows the menu; a popup made from that menu needs the same first.
+void EnableSystemMenuItems(HWND hWnd, HMENU hSysMenu)
+{
+    const LONG nStyle = ::GetWindowLongA(hWnd, GWL_STYLE);
+    const bool bMaximized = ::IsZoomed(hWnd) != FALSE;
+    const bool bMinimized = ::IsIconic(hWnd) != FALSE;
+    const struct
+    {
+        UINT nCmd;
+        bool bEnabled;
+    } items[] = {
+        {SC_RESTORE, bMaximized || bMinimized},
+        {SC_MOVE, !bMaximized},
+        {SC_SIZE, (nStyle & WS_THICKFRAME) != 0 && !bMaximized && !bMinimized},
+        {SC_MINIMIZE, (nStyle & WS_MINIMIZEBOX) != 0 && !bMinimized},
+        {SC_MAXIMIZE, (nStyle & WS_MAXIMIZEBOX) != 0 && !bMaximized},
+    };
+    for (const auto& item : items)
+        ::EnableMenuItem(hSysMenu, item.nCmd, MF_BYCOMMAND | (item.bEnabled ? MF_ENABLED : MF_GRAYED));
+}
+
 CString TrimmedMenuName(LPCTSTR lpszText)
 {
     CString s(lpszText != nullptr ? lpszText : "");
@@ -71,6 +95,8 @@ CExtMenuControlBar::CExtMenuControlBar() : CExtHookSink(true)
 
 CExtMenuControlBar::~CExtMenuControlBar()
 {
+    m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
+    SyncKeyboardModeHook();
     RemoveAllWndHooks();
     m_menuMdi.Detach();
 }
@@ -495,6 +521,8 @@ void CExtMenuControlBar::OnDestroy()
         if (LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd()))
             g_CmdManager->RemoveCommand(pszProfile, m_nMdiButtonsCmdID);
     m_nMdiButtonsCmdID = 0;
+    m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
+    SyncKeyboardModeHook();
     RemoveAllWndHooks();
     m_hWndHooked = m_hWndMdiClient = nullptr;
     CExtToolControlBar::OnDestroy();
@@ -529,7 +557,10 @@ void CExtMenuControlBar::OnTimer(UINT_PTR nIDEvent)
 
 BOOL CExtMenuControlBar::PreTranslateMessage(MSG* pMsg)
 {
-    if (m_bDialogHosted && TranslateMainFrameMessage(pMsg))
+    // keys that keyboard mode took from the focus window come addressed to
+    // the bar itself
+    const bool bTakenKey = pMsg->hwnd == m_hWnd && IsKeyMessage(pMsg->message);
+    if ((m_bDialogHosted || bTakenKey) && TranslateMainFrameMessage(pMsg))
         return TRUE;
     return CExtToolControlBar::PreTranslateMessage(pMsg);
 }
@@ -799,8 +830,10 @@ void CExtMenuControlBar::UpdateKeyboardHighlight(bool bRepaint)
     if (m_nHighlight < 0 && m_nPrevHighlight < 0)
     {
         m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
+        SyncKeyboardModeHook();
         return;
     }
+    SyncKeyboardModeHook();
     if (const HWND hWndCombo = FindDroppedCombo())
         ::SendMessageA(hWndCombo, CB_SHOWDROPDOWN, FALSE, 0);
     const auto unpress = [this, bRepaint](int nIndex, UINT nStyles)
@@ -837,6 +870,47 @@ void CExtMenuControlBar::UpdateKeyboardHighlight(bool bRepaint)
         UpdateWindow();
 }
 
+void CExtMenuControlBar::SyncKeyboardModeHook()
+{
+    if (IsKeyboardMode() && GetSafeHwnd() != nullptr)
+    {
+        s_pKeyboardModeBar = this;
+        if (s_hKeyboardModeHook == nullptr)
+            s_hKeyboardModeHook =
+                ::SetWindowsHookExA(WH_GETMESSAGE, &KeyboardModeMessageHook, nullptr, ::GetCurrentThreadId());
+        return;
+    }
+    if (s_pKeyboardModeBar != this)
+        return;
+    s_pKeyboardModeBar = nullptr;
+    if (s_hKeyboardModeHook != nullptr)
+        ::UnhookWindowsHookEx(s_hKeyboardModeHook);
+    s_hKeyboardModeHook = nullptr;
+}
+
+LRESULT CALLBACK CExtMenuControlBar::KeyboardModeMessageHook(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    // A native menu bar's menu mode keeps the keys from the focus window.
+    // Here the frame would see them only after the focus window and its
+    // parents pre-translated them, and a pane that moves its selection with
+    // the arrow keys takes them there: so a key for any window of the
+    // frame's tree is readdressed to the bar, whose pre-translation plays
+    // the keyboard protocol, before anything else sees it.
+    const HHOOK hHook = s_hKeyboardModeHook;
+    auto* pMsg = reinterpret_cast<MSG*>(lParam);
+    CExtMenuControlBar* pBar = s_pKeyboardModeBar;
+    if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg != nullptr && IsKeyMessage(pMsg->message) &&
+        pBar != nullptr && pBar->IsKeyboardMode() && ::IsWindow(pBar->GetSafeHwnd()) && pMsg->hwnd != nullptr &&
+        pMsg->hwnd != pBar->GetSafeHwnd())
+    {
+        CWnd* pFrame = pBar->m_bDialogHosted ? pBar->GetParent() : pBar->DockingFrameOrNull();
+        const HWND hWndFrame = pFrame != nullptr ? pFrame->GetSafeHwnd() : nullptr;
+        if (hWndFrame != nullptr && ::GetAncestor(pMsg->hwnd, GA_ROOTOWNER) == ::GetAncestor(hWndFrame, GA_ROOTOWNER))
+            pMsg->hwnd = pBar->GetSafeHwnd();
+    }
+    return ::CallNextHookEx(hHook, nCode, wParam, lParam);
+}
+
 void CExtMenuControlBar::CancelFocusMode() const
 {
     if (IsPopupTrackingActive())
@@ -858,8 +932,12 @@ bool CExtMenuControlBar::TrackFrameSystemMenu(CWnd* pFrame, const POINT* pPoint,
     const HMENU hSysMenu = ::GetSystemMenu(pFrame->GetSafeHwnd(), FALSE);
     if (hSysMenu == nullptr)
         return false;
+    EnableSystemMenuItems(pFrame->GetSafeHwnd(), hSysMenu);
+    // Each window's own items: the frame and an MDI child share one command
+    // profile, whose entries would give the frame's Close the child's text
+    // and enable what the window's state does not allow.
     auto* pPopup = new CExtPopupMenuWnd;
-    if (!pPopup->UpdateFromMenuHandle(pFrame->GetSafeHwnd(), hSysMenu, false, true, false))
+    if (!pPopup->UpdateFromMenuHandle(pFrame->GetSafeHwnd(), hSysMenu, false, true, true))
     {
         delete pPopup;
         return false;

@@ -162,6 +162,10 @@ protected:
     bool OnCaptionMouse(HWND hWndHooked, UINT nMessage, WPARAM wParam, LPARAM lParam);
     void CancelFocusMode() const;
     bool OpenButtonMenuFromKeyboard(CExtToolControlBar* pBar, int nIndex);
+    // While keyboard mode is on, the thread's keys for the frame's windows
+    // come to the bar first (see KeyboardModeMessageHook).
+    void SyncKeyboardModeHook();
+    static LRESULT CALLBACK KeyboardModeMessageHook(int nCode, WPARAM wParam, LPARAM lParam);
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -182,6 +186,9 @@ protected:
     // The active document's menu as the MDI client was given it. The
     // document template owns it: the bar only detaches it, never destroys it.
     CMenu m_menuMdi;
+
+    static HHOOK s_hKeyboardModeHook;
+    static CExtMenuControlBar* s_pKeyboardModeBar;
 };
 
 // The maximised MDI child's icon at the left end of the menu bar: it opens
