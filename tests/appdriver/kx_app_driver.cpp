@@ -57,6 +57,7 @@ const UINT ID_EXPORT_DVD = 32772;
 const UINT ID_MERGE_DVDS = 32782;
 const UINT ID_SKIP_BLANK_FRAMES = 32799;
 const UINT ID_APP_OPTIONS = 32777;
+const UINT ID_LAYOUT_RESET = 32827;
 const UINT ID_FILE_SAVE = 0xE103;
 const UINT ID_APP_ABOUT = 0xE140;
 const UINT ID_EDIT_UNDO = 0xE12B;
@@ -1961,6 +1962,62 @@ HWND ShowTabbedPane(Program& program, HWND hShown, int nID)
     return OnTop(program, nID);
 }
 
+// One line of a menu as its pixels show it: the characters drawn (runs of
+// columns with ink) and whether it is drawn grey, as a disabled item is.
+struct MenuLine
+{
+    size_t nGlyphs = 0;
+    bool bGrey = false;
+};
+
+// The text lines of a popup menu, top to bottom, right of its icon column:
+// bands of rows with ink, a gap of at most 3 rows within one.
+std::vector<MenuLine> ReadMenuLines(HWND hMenu)
+{
+    const kxgui::PixelBuffer menu = kxgui::CaptureScreen(hMenu, false);
+    const RECT area = {30, 2, menu.width - 8, menu.height - 2};
+    const int xBackground = area.right - 1;
+    const auto ink = [&](int x, int y) { return kxtest::IsInk(menu, x, y, xBackground); };
+    const auto luma = [](COLORREF c) { return GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c); };
+    std::vector<std::pair<int, int>> bands;
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        bool bInk = false;
+        for (int x = area.left; x < xBackground && !bInk; ++x)
+            bInk = ink(x, y);
+        if (!bInk)
+            continue;
+        if (!bands.empty() && y - bands.back().second <= 3)
+            bands.back().second = y;
+        else
+            bands.push_back({y, y});
+    }
+    std::vector<MenuLine> lines;
+    for (const auto& band : bands)
+    {
+        MenuLine line;
+        int nDarkest = 2550;
+        bool bInkBefore = false;
+        for (int x = area.left; x < xBackground; ++x)
+        {
+            bool bInk = false;
+            for (int y = band.first; y <= band.second; ++y)
+                if (ink(x, y))
+                {
+                    bInk = true;
+                    nDarkest = std::min(nDarkest, luma(menu.At(x, y)));
+                }
+            if (bInk && !bInkBefore)
+                ++line.nGlyphs;
+            bInkBefore = bInk;
+        }
+        // black for an enabled item, grey for a disabled one
+        line.bGrey = nDarkest > 600;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 // With a project open and maximised, the keyboard reaches the menus from
 // the panes: Shift+F10 and the menu key open a menu in the disc tree, the
 // block strip, both track lists and the log; after a click in the tree,
@@ -2024,6 +2081,42 @@ void Keys(Program& program, const std::string& work, const std::string& source)
     Check(NewWindows(program, before).empty(), "Escape twice closes the menu");
     Check(WaitBriefly([&] { return ScreenPixels(hTree) == tree; }), "the tree keeps its selection and look");
 
+    // the menu round from File: Left opens the project window's system
+    // menu, Left again the main window's; each reads as its window's own
+    OpenMenus(program, "F");
+    std::vector<MenuLine> systemMenus[2];
+    for (std::vector<MenuLine>& lines : systemMenus)
+    {
+        const std::vector<HWND> was = NewWindows(program, before);
+        kxgui::InputScript().Key(VK_LEFT).Send();
+        std::vector<HWND> now;
+        if (!WaitBriefly([&] { return !(now = NewWindows(program, before)).empty() && now != was; }))
+            break;
+        WaitStill(program, now.back());
+        lines = ReadMenuLines(now.back());
+    }
+    ScreenShot("app_keys_frame_system_menu.png");
+    for (int n = 0; n < 4 && !NewWindows(program, before).empty(); ++n)
+    {
+        kxgui::InputScript().Key(VK_ESCAPE).Send();
+        WaitBriefly([&] { return NewWindows(program, before).empty(); }, 2000);
+    }
+    const std::vector<MenuLine>& child = systemMenus[0];
+    const std::vector<MenuLine>& frame = systemMenus[1];
+    // Restore, Move, Size, Minimize, Maximize, Close and what this platform
+    // adds: a maximised window greys Move, Size and Maximize
+    std::string greys;
+    for (size_t n = 0; n < frame.size() && n < 6; ++n)
+        greys += frame[n].bGrey ? 'g' : '-';
+    Check(greys == "-gg-g-", "the main window's system menu greys Move, Size and Maximize (" + greys + ")");
+    // "Close Alt+F4" has one character less than the project window's
+    // "Close Ctrl+F4"
+    const size_t nFrameClose = frame.size() > 5 ? frame[5].nGlyphs : 0;
+    const size_t nChildClose = child.size() > 5 ? child[5].nGlyphs : 0;
+    Check(nFrameClose > 0 && nFrameClose + 1 == nChildClose,
+          "the main window's Close reads Alt+F4, the project window's Ctrl+F4 (" + std::to_string(nFrameClose) +
+              " and " + std::to_string(nChildClose) + " characters)");
+
     // Shift+F10 and the menu key in each pane
     const auto contextKeys = [&](const std::string& pane)
     {
@@ -2060,6 +2153,34 @@ void Keys(Program& program, const std::string& work, const std::string& source)
         GetClientRect(hLog, &rc);
         if (Check(ClickToFocus(program, hLog, POINT{rc.right / 2, rc.bottom / 2}), "a click gives the log the focus"))
             contextKeys("log");
+    }
+
+    // the maximised main window stays where it is: Layout > Reset, a second
+    // project opened
+    RECT rcMain = {};
+    GetWindowRect(program.MainWindow(), &rcMain);
+    const auto mainStays = [&](const std::string& after)
+    {
+        RECT rc = {};
+        const bool bStays = WaitBriefly(
+            [&]
+            {
+                GetWindowRect(program.MainWindow(), &rc);
+                return EqualRect(&rc, &rcMain) != FALSE;
+            },
+            2000);
+        Check(bStays, "the main window stays in place after " + after + " (" + std::to_string(rc.left - rcMain.left) +
+                          ", " + std::to_string(rc.top - rcMain.top) + ")");
+    };
+    program.Command(ID_LAYOUT_RESET);
+    WaitSettled(program, program.MainWindow());
+    mainStays("Layout > Reset");
+    program.Command(ID_IMPORT_DVD);
+    if (Check(program.SelectFolder("Select directory for DVD import"), "the second import folder is chosen") &&
+        Check(program.WaitImport("project2"), "project2 is imported"))
+    {
+        WaitSettled(program, program.MainWindow());
+        mainStays("opening a project");
     }
     program.Close();
 }

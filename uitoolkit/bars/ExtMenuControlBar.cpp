@@ -36,6 +36,14 @@ bool IsKeyMessage(UINT nMessage)
     return nMessage == WM_KEYDOWN || nMessage == WM_KEYUP || nMessage == WM_SYSKEYDOWN || nMessage == WM_SYSKEYUP;
 }
 
+// The non-client mouse-button messages: left, right and middle
+// (0x00A1-0x00A9) and the X buttons (0x00AB-0x00AD).
+bool IsNcMouseButtonMessage(UINT nMessage)
+{
+    return (nMessage >= WM_NCLBUTTONDOWN && nMessage <= WM_NCMBUTTONDBLCLK) ||
+           (nMessage >= WM_NCXBUTTONDOWN && nMessage <= WM_NCXBUTTONDBLCLK);
+}
+
 bool IsDocButton(const CExtBarButton* pButton)
 {
     return pButton != nullptr && pButton->IsKindOf(RUNTIME_CLASS(CExtBarMdiDocButton)) &&
@@ -115,12 +123,37 @@ CFrameWnd* CExtMenuControlBar::DockingFrameOrNull() const
 
 HWND CExtMenuControlBar::GetMdiClientHwnd() const
 {
-    CFrameWnd* pFrame = DockingFrameOrNull();
+    return FindFrameMdiClient(DockingFrameOrNull());
+}
+
+HWND CExtMenuControlBar::FindFrameMdiClient(CFrameWnd* pFrame)
+{
     if (pFrame == nullptr)
         return nullptr;
     if (pFrame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
         return static_cast<CMDIFrameWnd*>(pFrame)->m_hWndMDIClient;
     return FindMdiClientWindow(pFrame->GetSafeHwnd());
+}
+
+HWND CExtMenuControlBar::FindFrameActiveMdiChild(CFrameWnd* pFrame, bool* pbMaximized)
+{
+    if (pbMaximized != nullptr)
+        *pbMaximized = false;
+    const HWND hWndClient = FindFrameMdiClient(pFrame);
+    if (hWndClient == nullptr)
+        return nullptr;
+    BOOL bMaximized = FALSE;
+    const HWND hWndChild =
+        reinterpret_cast<HWND>(::SendMessageA(hWndClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized)));
+    if (hWndChild == nullptr)
+        return nullptr;
+    // a hidden child counts only in a framework MDI frame, whose children
+    // are never pseudo-inactive
+    if (!::IsWindowVisible(hWndChild) && !pFrame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
+        return nullptr;
+    if (pbMaximized != nullptr)
+        *pbMaximized = bMaximized != FALSE;
+    return hWndChild;
 }
 
 // ---- menus and buttons ----
@@ -321,22 +354,7 @@ HWND CExtMenuControlBar::GetActiveMdiChild(bool* pbMaximized) const
         *pbMaximized = false;
     if (!IsMdiMode())
         return nullptr;
-    const HWND hWndClient = GetMdiClientHwnd();
-    if (hWndClient == nullptr)
-        return nullptr;
-    BOOL bMaximized = FALSE;
-    const HWND hWndChild =
-        reinterpret_cast<HWND>(::SendMessageA(hWndClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized)));
-    if (hWndChild == nullptr)
-        return nullptr;
-    // a hidden child counts only in a framework MDI frame, whose children
-    // are never pseudo-inactive
-    CFrameWnd* pFrame = DockingFrameOrNull();
-    if (!::IsWindowVisible(hWndChild) && (pFrame == nullptr || !pFrame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))))
-        return nullptr;
-    if (pbMaximized != nullptr)
-        *pbMaximized = bMaximized != FALSE;
-    return hWndChild;
+    return FindFrameActiveMdiChild(DockingFrameOrNull(), pbMaximized);
 }
 
 bool CExtMenuControlBar::SyncMdiButtons(bool bRecalcLayout)
@@ -711,6 +729,11 @@ bool CExtMenuControlBar::DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked
         {
             if (OnPopupNextPrev(hWndHooked, nMessage == CExtPopupMenuWnd::g_nMsgPopupNext))
                 return consumed(0);
+        }
+        else if (!m_bDialogHosted && IsNcMouseButtonMessage(nMessage) && IsFramePrintPreview(DockingFrameOrNull()))
+        {
+            // a print preview takes no clicks on captions and frames
+            return consumed(0);
         }
         else if (nMessage >= WM_NCLBUTTONDOWN && nMessage <= WM_NCRBUTTONUP && !m_bDialogHosted)
         {

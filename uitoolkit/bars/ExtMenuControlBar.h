@@ -120,6 +120,13 @@ public:
     bool DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked, UINT nMessage, WPARAM& wParam,
                                LPARAM& lParam) override;
 
+    // The MDI client of a frame: an MDI frame window's own, else its child
+    // window of class "mdiclient"; null without.
+    static HWND FindFrameMdiClient(CFrameWnd* pFrame);
+    // The active child of the frame's MDI client (WM_MDIGETACTIVE); a hidden
+    // one counts only in an MDI frame window.
+    static HWND FindFrameActiveMdiChild(CFrameWnd* pFrame, bool* pbMaximized = nullptr);
+
     const CString& GetMdiWindowPopupName() const { return m_sMdiWindowPopupName; }
     bool IsKeyboardMode() const { return (m_nKeyboardState & KbModeOn) != 0; }
     bool IsSystemMenuShown() const { return (m_nKeyboardState & KbSysMenuShown) != 0; }
