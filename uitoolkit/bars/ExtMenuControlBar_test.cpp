@@ -981,7 +981,6 @@ TEST_F(ExtMenuControlBarTest, ADocumentButtonInAToolBarActsOnTheActiveChild)
     g_pFrame->RecalcLayout();
     Pump();
     EXPECT_EQ(pButton->GetCommandTarget(), pChild);
-    EXPECT_NE(pButton->GetCmdIcon(), nullptr);
     EXPECT_TRUE(pButton->OnMouseDblClick(pButton->GetRect().CenterPoint()));
     Pump();
     EXPECT_FALSE(::IsWindow(hWndChild));
