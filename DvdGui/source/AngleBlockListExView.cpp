@@ -52,6 +52,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_LBUTTONDOWN()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
+ON_WM_CONTEXTMENU()
 ON_WM_TIMER()
 ON_MESSAGE(WM_BLOCKLIST_THUMBNAILS_DONE, OnThumbnailsDone)
 ON_COMMAND(ID_BLOCKLIST_SELECT_ALL, OnSelectAll)
@@ -562,6 +563,31 @@ void CAngleBlockListExView::OnRButtonDown(UINT nFlags, CPoint point)
 void CAngleBlockListExView::OnRButtonUp(UINT nFlags, CPoint point)
 {
     CCustomWnd::OnRButtonUp(nFlags, point);
+    ShowContextMenu(point);
+}
+
+void CAngleBlockListExView::OnContextMenu(CWnd*, CPoint point)
+{
+    // A right click opened its menu on the release; the keyboard's request
+    // (no point) opens it at the tile the keys act on.
+    if (point.x != -1 || point.y != -1)
+    {
+        Default();
+        return;
+    }
+    int32_t nItem = GetCaretItem();
+    for (int32_t n = 0; nItem < 0 && n < GetTileCount(); ++n)
+        if (IsItemSelected(n))
+            nItem = n;
+    if (nItem < 0)
+        return;
+    EnsureItemVisible(nItem);
+    const CRect rcPicture = GetStrip().PictureRect(nItem);
+    ShowContextMenu(CPoint(rcPicture.left + rcPicture.Width() / 2, rcPicture.top + rcPicture.Height() / 2));
+}
+
+void CAngleBlockListExView::ShowContextMenu(CPoint point)
+{
     const std::vector<CAngleBlock*> selected = GetSelectedBlocks();
     if (m_bReadOnly || selected.empty())
         return;

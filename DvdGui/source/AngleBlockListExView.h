@@ -118,6 +118,7 @@ protected:
     afx_msg void OnLButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonDown(UINT nFlags, CPoint point);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     BOOL IsTimerIdleMessage(UINT_PTR nIDEvent) const override;
     afx_msg void OnTimer(UINT_PTR nIDEvent);
     afx_msg LRESULT OnThumbnailsDone(WPARAM wParam, LPARAM lParam);
@@ -130,6 +131,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The menu of the selected blocks at a client point.
+    void ShowContextMenu(CPoint point);
     // The thumbnail thread's reports, on that thread.
     void OnThumbnailPassStarted() override;
     void OnThumbnailPassEnded(bool bFinished) override;

@@ -27,6 +27,7 @@ ON_COMMAND(ID_EDIT_COPY, OnEditCopy)
 ON_UPDATE_COMMAND_UI(ID_EDIT_COPY, OnUpdateEditCopy)
 ON_COMMAND(ID_LOG_COPY, CopyLog)
 ON_WM_RBUTTONUP()
+ON_WM_CONTEXTMENU()
 ON_COMMAND(ID_LOG_CLEAR, ClearLog)
 ON_WM_SIZE()
 ON_MESSAGE(WM_LOG_DRAIN, OnDrainPending)
@@ -379,13 +380,40 @@ void CLogCtrl::ClearLog()
 void CLogCtrl::OnRButtonUp(UINT nFlags, CPoint point)
 {
     CRichEditCtrl::OnRButtonUp(nFlags, point);
+    ClientToScreen(&point);
+    ShowContextMenu(point);
+}
+
+void CLogCtrl::OnContextMenu(CWnd*, CPoint point)
+{
+    // A right click opened its menu on the release; the keyboard's request
+    // (no point) opens it where the selection starts, when that is in sight.
+    if (point.x != -1 || point.y != -1)
+    {
+        Default();
+        return;
+    }
+    CHARRANGE sel;
+    GetSel(sel);
+    CRect rcClient;
+    GetClientRect(&rcClient);
+    POINTL ptChar = {rcClient.left, rcClient.top};
+    SendMessage(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&ptChar), sel.cpMin);
+    point = CPoint(ptChar.x, ptChar.y);
+    if (!rcClient.PtInRect(point))
+        point = rcClient.TopLeft();
+    ClientToScreen(&point);
+    ShowContextMenu(point);
+}
+
+void CLogCtrl::ShowContextMenu(CPoint ptScreen)
+{
     CExtPopupMenuWnd* pMenu = new CExtPopupMenuWnd;
     pMenu->CreatePopupMenu(m_hWnd);
     AddPopupMenuItem(*pMenu, ID_LOG_COPY, "&Copy Log to Clipboard", "Ctrl+C", true, false);
     AddPopupMenuItem(*pMenu, ID_LOG_CLEAR, "&Clear Log", nullptr, true, false);
-    ClientToScreen(&point);
     // the tracker owns the menu from here on, whatever the outcome
-    pMenu->TrackPopupMenu(0, point.x, point.y);
+    pMenu->TrackPopupMenu(0, ptScreen.x, ptScreen.y);
 }
 
 void CLogCtrl::OnEditCopy()

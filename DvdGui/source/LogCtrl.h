@@ -54,10 +54,12 @@ protected:
     afx_msg void OnEditCopy();
     afx_msg void OnUpdateEditCopy(CCmdUI* pCmdUI);
     afx_msg void OnRButtonUp(UINT nFlags, CPoint point);
+    afx_msg void OnContextMenu(CWnd* pWnd, CPoint point);
     afx_msg LRESULT OnDrainPending(WPARAM, LPARAM);
     DECLARE_MESSAGE_MAP()
 
 private:
+    void ShowContextMenu(CPoint ptScreen);
     struct PendingText
     {
         CString text;

@@ -22,7 +22,8 @@
 // DDE, as the shell opens them, in the running program), treekeys (the disc
 // tree's keys for collapsing and hiding), oldfiles (an export into a folder
 // with an old disc, whose files are kept), secondprogram (a second program
-// in the folder of a running one, and the log file), check (the short run
+// in the folder of a running one, and the log file), keys (context menus and
+// the menu bar from the keyboard while a pane has the focus), check (the short run
 // of scripts/run.sh --check on any path) and, for the idle benchmark
 // (tests/bench/kx_idle_bench.sh), never as a test:
 //
@@ -69,6 +70,7 @@ const UINT ID_EXPORT_DVD = 32772;
 const UINT ID_MERGE_DVDS = 32782;
 const UINT ID_SKIP_BLANK_FRAMES = 32799;
 const UINT ID_APP_OPTIONS = 32777;
+const UINT ID_LAYOUT_RESET = 32827;
 const UINT ID_FILE_SAVE = 0xE103;
 const UINT ID_APP_ABOUT = 0xE140;
 const UINT ID_APP_EXIT = 0xE141;
@@ -76,6 +78,11 @@ const UINT ID_EDIT_UNDO = 0xE12B;
 // The disc tree list and the block strip of a project window.
 const int kDiscTreeId = 1098;
 const int kBlockStripId = 1068;
+// The audio and sub-picture track lists of a title set's panes.
+const int kAudioTrackListId = 1378;
+const int kSubpictureTrackListId = 1388;
+// View > Log.
+const UINT ID_VIEW_LOG = 117;
 const UINT ID_FILE_MRU_FILE1 = 0xE110;
 // The file name boxes of the system's file dialogs (explorer and old style).
 const int kFileNameCombo = 0x47C;
@@ -376,12 +383,12 @@ public:
         return false;
     }
 
-    std::string LogText() const
+    // The log pane's rich edit control, or null.
+    HWND LogWindow() const
     {
-        HWND hMain = MainWindow();
         HWND hLog = nullptr;
         EnumChildWindows(
-            hMain,
+            MainWindow(),
             [](HWND h, LPARAM l) -> BOOL
             {
                 char cls[64] = "";
@@ -394,6 +401,12 @@ public:
                 return TRUE;
             },
             reinterpret_cast<LPARAM>(&hLog));
+        return hLog;
+    }
+
+    std::string LogText() const
+    {
+        const HWND hLog = LogWindow();
         if (!hLog)
             return std::string();
         const LRESULT n = SendMessageA(hLog, WM_GETTEXTLENGTH, 0, 0);
@@ -2120,6 +2133,332 @@ void SecondProgram(Program& program, const std::string& exe, const std::string& 
     program.Close();
 }
 
+// ---- the keyboard in the panes ----
+
+// The window that has the keyboard focus in the program's GUI thread.
+HWND FocusWindow(Program& program)
+{
+    GUITHREADINFO info = {};
+    info.cbSize = sizeof info;
+    const DWORD thread = GetWindowThreadProcessId(program.MainWindow(), nullptr);
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+// A real click into the window, once the focus is there.
+bool ClickToFocus(Program& program, HWND hWnd, POINT point)
+{
+    kxgui::Click(hWnd, point);
+    return WaitBriefly(
+        [&]
+        {
+            const HWND hFocus = FocusWindow(program);
+            return hFocus == hWnd || IsChild(hWnd, hFocus);
+        });
+}
+
+// The program's popup windows that came since the list was taken.
+std::vector<HWND> NewWindows(Program& program, const std::vector<HWND>& before)
+{
+    std::vector<HWND> added;
+    for (HWND h : WindowsButTips(program))
+        if (std::find(before.begin(), before.end(), h) == before.end())
+            added.push_back(h);
+    return added;
+}
+
+// Sends the keys and answers whether a menu opened; Escape closes it.
+bool KeysOpenAMenu(Program& program, const std::function<void(kxgui::InputScript&)>& keys)
+{
+    const std::vector<HWND> before = WindowsButTips(program);
+    kxgui::InputScript script;
+    keys(script);
+    script.Send();
+    const bool bOpened = WaitBriefly([&] { return !NewWindows(program, before).empty(); });
+    if (bOpened)
+    {
+        kxgui::InputScript().Key(VK_ESCAPE).Send();
+        WaitBriefly([&] { return NewWindows(program, before).empty(); });
+    }
+    return bOpened;
+}
+
+// The visible child window with the id when it is on top at its centre: a
+// page behind another tab's is not.
+HWND OnTop(Program& program, int nID)
+{
+    const HWND hWnd = program.Child(nID);
+    RECT rc = {};
+    if (hWnd == nullptr || !GetWindowRect(hWnd, &rc))
+        return nullptr;
+    const HWND hAt = WindowFromPoint(POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2});
+    return hAt == hWnd || IsChild(hWnd, hAt) ? hWnd : nullptr;
+}
+
+// The window's pixels once the whole program has painted and they have
+// held still for half a second: under load the screen can show a state
+// some steps old for a while.
+std::vector<uint32_t> WaitSettled(Program& program, HWND hWnd)
+{
+    std::vector<uint32_t> before = ScreenPixels(hWnd);
+    int nStill = 0;
+    program.WaitUntil(
+        [&]
+        {
+            Sleep(100);
+            std::vector<uint32_t> now = ScreenPixels(hWnd);
+            nStill = now == before && !PaintPending(program.MainWindow()) ? nStill + 1 : 0;
+            before = std::move(now);
+            return nStill >= 5;
+        });
+    return before;
+}
+
+// Clicks along the tab strip of the tabbed pane group that holds the shown
+// window until the window with the id is on top.
+HWND ShowTabbedPane(Program& program, HWND hShown, int nID)
+{
+    for (HWND hUp = GetParent(hShown); hUp != nullptr && OnTop(program, nID) == nullptr; hUp = GetParent(hUp))
+        for (HWND h = GetWindow(hUp, GW_CHILD); h != nullptr && OnTop(program, nID) == nullptr;
+             h = GetWindow(h, GW_HWNDNEXT))
+        {
+            char cls[64] = "";
+            GetClassNameA(h, cls, sizeof(cls));
+            if (strcmp(cls, "Quorbis-TabWindow") != 0 || !IsWindowVisible(h))
+                continue;
+            RECT rc = {};
+            GetClientRect(h, &rc);
+            for (int x = 8; x < rc.right && OnTop(program, nID) == nullptr; x += 16)
+            {
+                kxgui::Click(h, POINT{x, rc.bottom / 2});
+                WaitBriefly([&] { return OnTop(program, nID) != nullptr; }, 500);
+            }
+        }
+    return OnTop(program, nID);
+}
+
+// One line of a menu as its pixels show it: the characters drawn (runs of
+// columns with ink) and whether it is drawn grey, as a disabled item is.
+struct MenuLine
+{
+    size_t nGlyphs = 0;
+    bool bGrey = false;
+};
+
+// The text lines of a popup menu, top to bottom, right of its icon column:
+// bands of rows with ink, a gap of at most 3 rows within one.
+std::vector<MenuLine> ReadMenuLines(HWND hMenu)
+{
+    const kxgui::PixelBuffer menu = kxgui::CaptureScreen(hMenu, false);
+    const RECT area = {30, 2, menu.width - 8, menu.height - 2};
+    const int xBackground = area.right - 1;
+    const auto ink = [&](int x, int y) { return kxtest::IsInk(menu, x, y, xBackground); };
+    const auto luma = [](COLORREF c) { return GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c); };
+    std::vector<std::pair<int, int>> bands;
+    for (int y = area.top; y < area.bottom; ++y)
+    {
+        bool bInk = false;
+        for (int x = area.left; x < xBackground && !bInk; ++x)
+            bInk = ink(x, y);
+        if (!bInk)
+            continue;
+        if (!bands.empty() && y - bands.back().second <= 3)
+            bands.back().second = y;
+        else
+            bands.push_back({y, y});
+    }
+    std::vector<MenuLine> lines;
+    for (const auto& band : bands)
+    {
+        MenuLine line;
+        int nDarkest = 2550;
+        bool bInkBefore = false;
+        for (int x = area.left; x < xBackground; ++x)
+        {
+            bool bInk = false;
+            for (int y = band.first; y <= band.second; ++y)
+                if (ink(x, y))
+                {
+                    bInk = true;
+                    nDarkest = std::min(nDarkest, luma(menu.At(x, y)));
+                }
+            if (bInk && !bInkBefore)
+                ++line.nGlyphs;
+            bInkBefore = bInk;
+        }
+        // black for an enabled item, grey for a disabled one
+        line.bGrey = nDarkest > 600;
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// With a project open and maximised, the keyboard reaches the menus from
+// the panes: Shift+F10 and the menu key open a menu in the disc tree, the
+// block strip, both track lists and the log; after a click in the tree,
+// Alt, Right and Down open the File menu, and the tree keeps its selection;
+// the main window's system menu in the menu round reads and enables as the
+// system's own menu of a maximised window.
+void Keys(Program& program, const std::string& work, const std::string& source)
+{
+    ResetRegistry(work + "\\export", source);
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    if (!program.StartOn(source, "project1"))
+    {
+        Check(false, "project1 is imported");
+        return;
+    }
+    MaximiseMainWindow(program);
+    SetForegroundWindow(program.MainWindow());
+    const HWND hStrip = ShowFirstTitleSet(program);
+    if (!Check(hStrip != nullptr, "the title set shows its block strip"))
+        return;
+    WaitStill(program, hStrip);
+    const HWND hTree = program.Child(kDiscTreeId);
+    const HWND hClient = FindWindowExA(program.MainWindow(), nullptr, "MDIClient", nullptr);
+    const HWND hChild = hClient != nullptr ? GetWindow(hClient, GW_CHILD) : nullptr;
+    Check(hChild != nullptr && IsZoomed(hChild), "the project window is maximised");
+
+    // the menu bar's keyboard mode, from a click in the tree
+    RECT header = {};
+    if (HWND hHeader = GetWindow(hTree, GW_CHILD))
+        GetClientRect(hHeader, &header);
+    const POINT ptTitleSet = {60, header.bottom + 8 + 2 * 18};
+    Check(ClickToFocus(program, hTree, ptTitleSet), "a click on the title set's row gives the tree the focus");
+    const std::vector<uint32_t> tree = WaitSettled(program, hTree);
+    const HWND hMenuBar = program.Child(101);
+    const std::vector<uint32_t> bar = WaitStill(program, hMenuBar);
+    kxgui::InputScript().Key(VK_MENU).Send();
+    Check(WaitBriefly([&] { return ScreenPixels(hMenuBar) != bar; }), "Alt highlights the menu bar's first button");
+    const std::vector<uint32_t> first = WaitStill(program, hMenuBar);
+    const std::vector<HWND> before = WindowsButTips(program);
+    kxgui::InputScript().Key(VK_RIGHT).Send();
+    Check(WaitBriefly([&] { return ScreenPixels(hMenuBar) != first; }), "Right moves the highlight");
+    kxgui::InputScript().Key(VK_DOWN).Send();
+    std::vector<HWND> menus;
+    Check(WaitBriefly([&] { return !(menus = NewWindows(program, before)).empty(); }), "Down opens a menu");
+    if (!menus.empty())
+    {
+        // the document button is the first button, the File menu's the
+        // second, right of it
+        RECT rcBar = {}, rcMenu = {};
+        GetWindowRect(hMenuBar, &rcBar);
+        GetWindowRect(menus[0], &rcMenu);
+        Check(rcMenu.left >= rcBar.left + 20 && rcMenu.left < rcBar.left + 80,
+              "the menu opens under the second button, File (at " + std::to_string(rcMenu.left - rcBar.left) + ")");
+        ScreenShot("app_keys_file_menu.png");
+    }
+    for (int n = 0; n < 2; ++n)
+    {
+        kxgui::InputScript().Key(VK_ESCAPE).Send();
+        WaitBriefly([&] { return NewWindows(program, before).empty(); }, 2000);
+    }
+    Check(NewWindows(program, before).empty(), "Escape twice closes the menu");
+    Check(WaitBriefly([&] { return ScreenPixels(hTree) == tree; }), "the tree keeps its selection and look");
+
+    // the menu round from File: Left opens the project window's system
+    // menu, Left again the main window's; each reads as its window's own
+    OpenMenus(program, "F");
+    std::vector<MenuLine> systemMenus[2];
+    for (std::vector<MenuLine>& lines : systemMenus)
+    {
+        const std::vector<HWND> was = NewWindows(program, before);
+        kxgui::InputScript().Key(VK_LEFT).Send();
+        std::vector<HWND> now;
+        if (!WaitBriefly([&] { return !(now = NewWindows(program, before)).empty() && now != was; }))
+            break;
+        WaitStill(program, now.back());
+        lines = ReadMenuLines(now.back());
+    }
+    ScreenShot("app_keys_frame_system_menu.png");
+    for (int n = 0; n < 4 && !NewWindows(program, before).empty(); ++n)
+    {
+        kxgui::InputScript().Key(VK_ESCAPE).Send();
+        WaitBriefly([&] { return NewWindows(program, before).empty(); }, 2000);
+    }
+    const std::vector<MenuLine>& child = systemMenus[0];
+    const std::vector<MenuLine>& frame = systemMenus[1];
+    // Restore, Move, Size, Minimize, Maximize, Close and what this platform
+    // adds: a maximised window greys Move, Size and Maximize
+    std::string greys;
+    for (size_t n = 0; n < frame.size() && n < 6; ++n)
+        greys += frame[n].bGrey ? 'g' : '-';
+    Check(greys == "-gg-g-", "the main window's system menu greys Move, Size and Maximize (" + greys + ")");
+    // "Close Alt+F4" has one character less than the project window's
+    // "Close Ctrl+F4"
+    const size_t nFrameClose = frame.size() > 5 ? frame[5].nGlyphs : 0;
+    const size_t nChildClose = child.size() > 5 ? child[5].nGlyphs : 0;
+    Check(nFrameClose > 0 && nFrameClose + 1 == nChildClose,
+          "the main window's Close reads Alt+F4, the project window's Ctrl+F4 (" + std::to_string(nFrameClose) +
+              " and " + std::to_string(nChildClose) + " characters)");
+
+    // Shift+F10 and the menu key in each pane
+    const auto contextKeys = [&](const std::string& pane)
+    {
+        Check(KeysOpenAMenu(program, [](kxgui::InputScript& k) { k.KeyDown(VK_SHIFT).Key(VK_F10).KeyUp(VK_SHIFT); }),
+              "Shift+F10 opens a menu in the " + pane);
+        Check(KeysOpenAMenu(program, [](kxgui::InputScript& k) { k.Key(VK_APPS); }),
+              "the menu key opens a menu in the " + pane);
+    };
+    if (ClickToFocus(program, hTree, ptTitleSet))
+        contextKeys("disc tree");
+    if (Check(ClickToFocus(program, hStrip, POINT{30, 30}), "a click on a block gives the strip the focus"))
+        contextKeys("block strip");
+    const HWND hAudio = OnTop(program, kAudioTrackListId);
+    const HWND hShownTracks = hAudio != nullptr ? hAudio : OnTop(program, kSubpictureTrackListId);
+    for (const auto& list : {std::make_pair(kAudioTrackListId, "audio track list"),
+                             std::make_pair(kSubpictureTrackListId, "sub-picture track list")})
+    {
+        const HWND hList = hShownTracks != nullptr ? ShowTabbedPane(program, hShownTracks, list.first) : nullptr;
+        if (!Check(hList != nullptr, std::string("the ") + list.second + " shows"))
+            continue;
+        RECT rc = {};
+        GetClientRect(hList, &rc);
+        if (Check(ClickToFocus(program, hList, POINT{rc.right / 2, rc.bottom - 4}),
+                  std::string("a click gives the ") + list.second + " the focus"))
+            contextKeys(list.second);
+    }
+    program.Command(ID_VIEW_LOG);
+    HWND hLog = nullptr;
+    Check(WaitBriefly([&] { return (hLog = program.LogWindow()) != nullptr && IsWindowVisible(hLog); }),
+          "View > Log shows the log");
+    if (hLog != nullptr)
+    {
+        RECT rc = {};
+        GetClientRect(hLog, &rc);
+        if (Check(ClickToFocus(program, hLog, POINT{rc.right / 2, rc.bottom / 2}), "a click gives the log the focus"))
+            contextKeys("log");
+    }
+
+    // the maximised main window stays where it is: Layout > Reset, a second
+    // project opened
+    RECT rcMain = {};
+    GetWindowRect(program.MainWindow(), &rcMain);
+    const auto mainStays = [&](const std::string& after)
+    {
+        RECT rc = {};
+        const bool bStays = WaitBriefly(
+            [&]
+            {
+                GetWindowRect(program.MainWindow(), &rc);
+                return EqualRect(&rc, &rcMain) != FALSE;
+            },
+            2000);
+        Check(bStays, "the main window stays in place after " + after + " (" + std::to_string(rc.left - rcMain.left) +
+                          ", " + std::to_string(rc.top - rcMain.top) + ")");
+    };
+    program.Command(ID_LAYOUT_RESET);
+    WaitSettled(program, program.MainWindow());
+    mainStays("Layout > Reset");
+    program.Command(ID_IMPORT_DVD);
+    if (Check(program.SelectFolder("Select directory for DVD import"), "the second import folder is chosen") &&
+        Check(program.WaitImport("project2"), "project2 is imported"))
+    {
+        WaitSettled(program, program.MainWindow());
+        mainStays("opening a project");
+    }
+    program.Close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -2167,6 +2506,8 @@ int main(int argc, char** argv)
         TreeKeys(program, work, source);
     else if (scenario == "secondprogram")
         SecondProgram(program, argv[2], work, source);
+    else if (scenario == "keys")
+        Keys(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else if (scenario == "idle" && argc == 7)

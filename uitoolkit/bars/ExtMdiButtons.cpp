@@ -119,9 +119,13 @@ HWND CExtBarMdiDocButton::GetChildHwnd() const
 {
     if (m_hWndChild != nullptr && ::IsWindow(m_hWndChild))
         return m_hWndChild;
-    if (m_pBar == nullptr || !m_pBar->IsKindOf(RUNTIME_CLASS(CExtMenuControlBar)))
+    if (m_pBar == nullptr)
         return nullptr;
-    return static_cast<CExtMenuControlBar*>(m_pBar)->GetActiveMdiChild();
+    if (m_pBar->IsKindOf(RUNTIME_CLASS(CExtMenuControlBar)))
+        return static_cast<CExtMenuControlBar*>(m_pBar)->GetActiveMdiChild();
+    // in another bar: the active child of the MDI client of its frame
+    return CExtMenuControlBar::FindFrameActiveMdiChild(m_pBar->GetSafeHwnd() != nullptr ? m_pBar->GetDockingFrame()
+                                                                                        : nullptr);
 }
 
 void CExtBarMdiDocButton::SetChildHwnd(HWND hWnd)

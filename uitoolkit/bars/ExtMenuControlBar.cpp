@@ -25,6 +25,8 @@ END_MESSAGE_MAP()
 const UINT CExtMenuControlBar::g_nMsgPrepareSystemMenu =
     ::RegisterWindowMessageA("CExtMenuControlBar::g_nMsgPrepareSystemMenu");
 bool CExtMenuControlBar::g_bAltUsed = false;
+HHOOK CExtMenuControlBar::s_hKeyboardModeHook = nullptr;
+CExtMenuControlBar* CExtMenuControlBar::s_pKeyboardModeBar = nullptr;
 
 namespace
 {
@@ -32,6 +34,14 @@ namespace
 bool IsKeyMessage(UINT nMessage)
 {
     return nMessage == WM_KEYDOWN || nMessage == WM_KEYUP || nMessage == WM_SYSKEYDOWN || nMessage == WM_SYSKEYUP;
+}
+
+// The non-client mouse-button messages: left, right and middle
+// (0x00A1-0x00A9) and the X buttons (0x00AB-0x00AD).
+bool IsNcMouseButtonMessage(UINT nMessage)
+{
+    return (nMessage >= WM_NCLBUTTONDOWN && nMessage <= WM_NCMBUTTONDBLCLK) ||
+           (nMessage >= WM_NCXBUTTONDOWN && nMessage <= WM_NCXBUTTONDBLCLK);
 }
 
 bool IsDocButton(const CExtBarButton* pButton)
@@ -54,6 +64,28 @@ HWND FindDroppedCombo()
     return nullptr;
 }
 
+// The system enables a system menu's items from the window's state each
+// time it shows the menu; a popup made from that menu needs the same first.
+void EnableSystemMenuItems(HWND hWnd, HMENU hSysMenu)
+{
+    const LONG nStyle = ::GetWindowLongA(hWnd, GWL_STYLE);
+    const bool bMaximized = ::IsZoomed(hWnd) != FALSE;
+    const bool bMinimized = ::IsIconic(hWnd) != FALSE;
+    const struct
+    {
+        UINT nCmd;
+        bool bEnabled;
+    } items[] = {
+        {SC_RESTORE, bMaximized || bMinimized},
+        {SC_MOVE, !bMaximized},
+        {SC_SIZE, (nStyle & WS_THICKFRAME) != 0 && !bMaximized && !bMinimized},
+        {SC_MINIMIZE, (nStyle & WS_MINIMIZEBOX) != 0 && !bMinimized},
+        {SC_MAXIMIZE, (nStyle & WS_MAXIMIZEBOX) != 0 && !bMaximized},
+    };
+    for (const auto& item : items)
+        ::EnableMenuItem(hSysMenu, item.nCmd, MF_BYCOMMAND | (item.bEnabled ? MF_ENABLED : MF_GRAYED));
+}
+
 CString TrimmedMenuName(LPCTSTR lpszText)
 {
     CString s(lpszText != nullptr ? lpszText : "");
@@ -71,6 +103,8 @@ CExtMenuControlBar::CExtMenuControlBar() : CExtHookSink(true)
 
 CExtMenuControlBar::~CExtMenuControlBar()
 {
+    m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
+    SyncKeyboardModeHook();
     RemoveAllWndHooks();
     m_menuMdi.Detach();
 }
@@ -89,12 +123,37 @@ CFrameWnd* CExtMenuControlBar::DockingFrameOrNull() const
 
 HWND CExtMenuControlBar::GetMdiClientHwnd() const
 {
-    CFrameWnd* pFrame = DockingFrameOrNull();
+    return FindFrameMdiClient(DockingFrameOrNull());
+}
+
+HWND CExtMenuControlBar::FindFrameMdiClient(CFrameWnd* pFrame)
+{
     if (pFrame == nullptr)
         return nullptr;
     if (pFrame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
         return static_cast<CMDIFrameWnd*>(pFrame)->m_hWndMDIClient;
     return FindMdiClientWindow(pFrame->GetSafeHwnd());
+}
+
+HWND CExtMenuControlBar::FindFrameActiveMdiChild(CFrameWnd* pFrame, bool* pbMaximized)
+{
+    if (pbMaximized != nullptr)
+        *pbMaximized = false;
+    const HWND hWndClient = FindFrameMdiClient(pFrame);
+    if (hWndClient == nullptr)
+        return nullptr;
+    BOOL bMaximized = FALSE;
+    const HWND hWndChild =
+        reinterpret_cast<HWND>(::SendMessageA(hWndClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized)));
+    if (hWndChild == nullptr)
+        return nullptr;
+    // a hidden child counts only in a framework MDI frame, whose children
+    // are never pseudo-inactive
+    if (!::IsWindowVisible(hWndChild) && !pFrame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd)))
+        return nullptr;
+    if (pbMaximized != nullptr)
+        *pbMaximized = bMaximized != FALSE;
+    return hWndChild;
 }
 
 // ---- menus and buttons ----
@@ -295,22 +354,7 @@ HWND CExtMenuControlBar::GetActiveMdiChild(bool* pbMaximized) const
         *pbMaximized = false;
     if (!IsMdiMode())
         return nullptr;
-    const HWND hWndClient = GetMdiClientHwnd();
-    if (hWndClient == nullptr)
-        return nullptr;
-    BOOL bMaximized = FALSE;
-    const HWND hWndChild =
-        reinterpret_cast<HWND>(::SendMessageA(hWndClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized)));
-    if (hWndChild == nullptr)
-        return nullptr;
-    // a hidden child counts only in a framework MDI frame, whose children
-    // are never pseudo-inactive
-    CFrameWnd* pFrame = DockingFrameOrNull();
-    if (!::IsWindowVisible(hWndChild) && (pFrame == nullptr || !pFrame->IsKindOf(RUNTIME_CLASS(CMDIFrameWnd))))
-        return nullptr;
-    if (pbMaximized != nullptr)
-        *pbMaximized = bMaximized != FALSE;
-    return hWndChild;
+    return FindFrameActiveMdiChild(DockingFrameOrNull(), pbMaximized);
 }
 
 bool CExtMenuControlBar::SyncMdiButtons(bool bRecalcLayout)
@@ -495,6 +539,8 @@ void CExtMenuControlBar::OnDestroy()
         if (LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd()))
             g_CmdManager->RemoveCommand(pszProfile, m_nMdiButtonsCmdID);
     m_nMdiButtonsCmdID = 0;
+    m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
+    SyncKeyboardModeHook();
     RemoveAllWndHooks();
     m_hWndHooked = m_hWndMdiClient = nullptr;
     CExtToolControlBar::OnDestroy();
@@ -529,7 +575,10 @@ void CExtMenuControlBar::OnTimer(UINT_PTR nIDEvent)
 
 BOOL CExtMenuControlBar::PreTranslateMessage(MSG* pMsg)
 {
-    if (m_bDialogHosted && TranslateMainFrameMessage(pMsg))
+    // keys that keyboard mode took from the focus window come addressed to
+    // the bar itself
+    const bool bTakenKey = pMsg->hwnd == m_hWnd && IsKeyMessage(pMsg->message);
+    if ((m_bDialogHosted || bTakenKey) && TranslateMainFrameMessage(pMsg))
         return TRUE;
     return CExtToolControlBar::PreTranslateMessage(pMsg);
 }
@@ -681,6 +730,11 @@ bool CExtMenuControlBar::DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked
             if (OnPopupNextPrev(hWndHooked, nMessage == CExtPopupMenuWnd::g_nMsgPopupNext))
                 return consumed(0);
         }
+        else if (!m_bDialogHosted && IsNcMouseButtonMessage(nMessage) && IsFramePrintPreview(DockingFrameOrNull()))
+        {
+            // a print preview takes no clicks on captions and frames
+            return consumed(0);
+        }
         else if (nMessage >= WM_NCLBUTTONDOWN && nMessage <= WM_NCRBUTTONUP && !m_bDialogHosted)
         {
             if (OnCaptionMouse(hWndHooked, nMessage, wParam, lParam))
@@ -799,8 +853,10 @@ void CExtMenuControlBar::UpdateKeyboardHighlight(bool bRepaint)
     if (m_nHighlight < 0 && m_nPrevHighlight < 0)
     {
         m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
+        SyncKeyboardModeHook();
         return;
     }
+    SyncKeyboardModeHook();
     if (const HWND hWndCombo = FindDroppedCombo())
         ::SendMessageA(hWndCombo, CB_SHOWDROPDOWN, FALSE, 0);
     const auto unpress = [this, bRepaint](int nIndex, UINT nStyles)
@@ -837,6 +893,47 @@ void CExtMenuControlBar::UpdateKeyboardHighlight(bool bRepaint)
         UpdateWindow();
 }
 
+void CExtMenuControlBar::SyncKeyboardModeHook()
+{
+    if (IsKeyboardMode() && GetSafeHwnd() != nullptr)
+    {
+        s_pKeyboardModeBar = this;
+        if (s_hKeyboardModeHook == nullptr)
+            s_hKeyboardModeHook =
+                ::SetWindowsHookExA(WH_GETMESSAGE, &KeyboardModeMessageHook, nullptr, ::GetCurrentThreadId());
+        return;
+    }
+    if (s_pKeyboardModeBar != this)
+        return;
+    s_pKeyboardModeBar = nullptr;
+    if (s_hKeyboardModeHook != nullptr)
+        ::UnhookWindowsHookEx(s_hKeyboardModeHook);
+    s_hKeyboardModeHook = nullptr;
+}
+
+LRESULT CALLBACK CExtMenuControlBar::KeyboardModeMessageHook(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    // A native menu bar's menu mode keeps the keys from the focus window.
+    // Here the frame would see them only after the focus window and its
+    // parents pre-translated them, and a pane that moves its selection with
+    // the arrow keys takes them there: so a key for any window of the
+    // frame's tree is readdressed to the bar, whose pre-translation plays
+    // the keyboard protocol, before anything else sees it.
+    const HHOOK hHook = s_hKeyboardModeHook;
+    auto* pMsg = reinterpret_cast<MSG*>(lParam);
+    CExtMenuControlBar* pBar = s_pKeyboardModeBar;
+    if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg != nullptr && IsKeyMessage(pMsg->message) &&
+        pBar != nullptr && pBar->IsKeyboardMode() && ::IsWindow(pBar->GetSafeHwnd()) && pMsg->hwnd != nullptr &&
+        pMsg->hwnd != pBar->GetSafeHwnd())
+    {
+        CWnd* pFrame = pBar->m_bDialogHosted ? pBar->GetParent() : pBar->DockingFrameOrNull();
+        const HWND hWndFrame = pFrame != nullptr ? pFrame->GetSafeHwnd() : nullptr;
+        if (hWndFrame != nullptr && ::GetAncestor(pMsg->hwnd, GA_ROOTOWNER) == ::GetAncestor(hWndFrame, GA_ROOTOWNER))
+            pMsg->hwnd = pBar->GetSafeHwnd();
+    }
+    return ::CallNextHookEx(hHook, nCode, wParam, lParam);
+}
+
 void CExtMenuControlBar::CancelFocusMode() const
 {
     if (IsPopupTrackingActive())
@@ -858,8 +955,12 @@ bool CExtMenuControlBar::TrackFrameSystemMenu(CWnd* pFrame, const POINT* pPoint,
     const HMENU hSysMenu = ::GetSystemMenu(pFrame->GetSafeHwnd(), FALSE);
     if (hSysMenu == nullptr)
         return false;
+    EnableSystemMenuItems(pFrame->GetSafeHwnd(), hSysMenu);
+    // Each window's own items: the frame and an MDI child share one command
+    // profile, whose entries would give the frame's Close the child's text
+    // and enable what the window's state does not allow.
     auto* pPopup = new CExtPopupMenuWnd;
-    if (!pPopup->UpdateFromMenuHandle(pFrame->GetSafeHwnd(), hSysMenu, false, true, false))
+    if (!pPopup->UpdateFromMenuHandle(pFrame->GetSafeHwnd(), hSysMenu, false, true, true))
     {
         delete pPopup;
         return false;

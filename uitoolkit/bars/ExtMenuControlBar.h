@@ -120,6 +120,13 @@ public:
     bool DispatchHookedMessage(LRESULT& lResult, HWND hWndHooked, UINT nMessage, WPARAM& wParam,
                                LPARAM& lParam) override;
 
+    // The MDI client of a frame: an MDI frame window's own, else its child
+    // window of class "mdiclient"; null without.
+    static HWND FindFrameMdiClient(CFrameWnd* pFrame);
+    // The active child of the frame's MDI client (WM_MDIGETACTIVE); a hidden
+    // one counts only in an MDI frame window.
+    static HWND FindFrameActiveMdiChild(CFrameWnd* pFrame, bool* pbMaximized = nullptr);
+
     const CString& GetMdiWindowPopupName() const { return m_sMdiWindowPopupName; }
     bool IsKeyboardMode() const { return (m_nKeyboardState & KbModeOn) != 0; }
     bool IsSystemMenuShown() const { return (m_nKeyboardState & KbSysMenuShown) != 0; }
@@ -162,6 +169,10 @@ protected:
     bool OnCaptionMouse(HWND hWndHooked, UINT nMessage, WPARAM wParam, LPARAM lParam);
     void CancelFocusMode() const;
     bool OpenButtonMenuFromKeyboard(CExtToolControlBar* pBar, int nIndex);
+    // While keyboard mode is on, the thread's keys for the frame's windows
+    // come to the bar first (see KeyboardModeMessageHook).
+    void SyncKeyboardModeHook();
+    static LRESULT CALLBACK KeyboardModeMessageHook(int nCode, WPARAM wParam, LPARAM lParam);
     afx_msg int OnCreate(LPCREATESTRUCT lpcs);
     afx_msg void OnDestroy();
     afx_msg void OnTimer(UINT_PTR nIDEvent);
@@ -182,6 +193,9 @@ protected:
     // The active document's menu as the MDI client was given it. The
     // document template owns it: the bar only detaches it, never destroys it.
     CMenu m_menuMdi;
+
+    static HHOOK s_hKeyboardModeHook;
+    static CExtMenuControlBar* s_pKeyboardModeBar;
 };
 
 // The maximised MDI child's icon at the left end of the menu bar: it opens

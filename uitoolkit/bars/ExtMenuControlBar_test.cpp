@@ -76,6 +76,7 @@ public:
     int m_nMenuClosedNotices = 0;       // closed-menu notices that got past the hooks
     int m_nHelpCommands = 0;            // the top-level "&Help" command item run
     int m_nQuickCommands = 0;           // the tool-bar button "&Quick" run
+    int m_nNcButtonMessages = 0;        // non-client mouse-button messages that got past the hooks
 
     BOOL PreTranslateMessage(MSG* pMsg) override
     {
@@ -112,6 +113,9 @@ protected:
         }
         if (message == CExtPopupMenuWnd::g_nMsgNotifyMenuClosed)
             ++m_nMenuClosedNotices;
+        if ((message >= WM_NCLBUTTONDOWN && message <= WM_NCMBUTTONDBLCLK) ||
+            (message >= WM_NCXBUTTONDOWN && message <= WM_NCXBUTTONDBLCLK))
+            ++m_nNcButtonMessages;
         if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_CLOSE && m_bRefuseClose)
             return 0;
         return CMDIFrameWnd::WindowProc(message, wParam, lParam);
@@ -938,6 +942,49 @@ TEST_F(ExtMenuControlBarTest, RightFromTheFramesSystemMenuReachesTheChildsDuring
     ASSERT_EQ(OpenMenu(pChild), "frame");
     EXPECT_TRUE(PressOpens(pChild, VK_RIGHT, "child")) << "open: " << OpenMenu(pChild);
     EXPECT_TRUE(CloseMenus());
+}
+
+TEST_F(ExtMenuControlBarTest, APrintPreviewTakesEveryNonClientClickOfTheFrame)
+{
+    ASSERT_NE(OpenDocument(g_pBeta), nullptr);
+    const auto arriving = [&]
+    {
+        g_pFrame->m_nNcButtonMessages = 0;
+        for (UINT nMessage : {WM_NCMBUTTONDOWN, WM_NCMBUTTONUP, WM_NCRBUTTONDBLCLK, WM_NCXBUTTONDOWN})
+            g_pFrame->SendMessage(nMessage, HTCAPTION, 0);
+        return g_pFrame->m_nNcButtonMessages;
+    };
+    EXPECT_EQ(arriving(), 4) << "without a preview";
+    {
+        CTestPreviewView view;
+        CView* pOldView = g_pFrame->GetActiveView();
+        ASSERT_TRUE(view.Create(nullptr, "preview", WS_CHILD, CRect(0, 0, 10, 10), g_pFrame, 0x7E01));
+        g_pFrame->SetActiveView(&view, FALSE);
+        EXPECT_EQ(arriving(), 0) << "during the preview";
+        g_pFrame->SetActiveView(pOldView, FALSE);
+        view.DestroyWindow();
+    }
+    EXPECT_EQ(arriving(), 4) << "after the preview";
+}
+
+// A document button in a bar other than the menu bar, given no child, acts
+// on the frame's active child.
+TEST_F(ExtMenuControlBarTest, ADocumentButtonInAToolBarActsOnTheActiveChild)
+{
+    CMDIChildWnd* pChild = OpenDocument(g_pBeta);
+    ASSERT_NE(pChild, nullptr);
+    const HWND hWndChild = pChild->GetSafeHwnd();
+    CExtToolControlBar bar;
+    ASSERT_TRUE(bar.Create("Documents", g_pFrame, 0x7E12, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    auto* pButton = new CExtBarMdiDocButton(&bar);
+    ASSERT_TRUE(bar.InsertSpecButton(0, pButton));
+    g_pFrame->RecalcLayout();
+    Pump();
+    EXPECT_EQ(pButton->GetCommandTarget(), pChild);
+    EXPECT_TRUE(pButton->OnMouseDblClick(pButton->GetRect().CenterPoint()));
+    Pump();
+    EXPECT_FALSE(::IsWindow(hWndChild));
+    bar.DestroyWindow();
 }
 
 TEST_F(ExtMenuControlBarTest, MenuButtonsAreLowerThanToolBarButtons)

@@ -358,6 +358,14 @@ void CExtPopupMenuWnd::OnItemCommand(UINT nCmdID, HWND hWndDeliverTo)
     {
         if (pCmd != nullptr)
             pCmd->Deliver(hWndDeliverTo, false);
+        else if (CExtCmdItem::IsSystemMenuCmdID(nCmdID))
+        {
+            // an item of a system menu shown as the window's own, with no
+            // command registered for it: what the system's menu sends
+            POINT pt = {0, 0};
+            ::GetCursorPos(&pt);
+            ::PostMessageA(hWndDeliverTo, WM_SYSCOMMAND, nCmdID, MAKELPARAM(pt.x, pt.y));
+        }
         else if (nCmdID != 0)
             ::PostMessageA(hWndDeliverTo, WM_COMMAND, nCmdID, 0);
     }

@@ -408,10 +408,9 @@ bool CExtControlBar::ToggleVisibilityByCommand(bool bAllowHide)
             AdjustRowOnShowHide();
             pParentFrame->RecalcLayout();
         }
-        // A pane that comes back leaves the focus where the user works; a
-        // page behind another one is brought forward and takes it.
-        if (!bPage)
-            return true;
+        // A pane that comes back, a page of a tab group too, leaves the
+        // focus where the user works.
+        return true;
     }
     else if (bPage)
     {

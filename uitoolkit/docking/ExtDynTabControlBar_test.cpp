@@ -446,6 +446,22 @@ TEST_F(ExtDynTabControlBarTest, ShowingAPageByItsCommandBringsItForward)
     EXPECT_TRUE(pBehind->IsWindowVisible());
 }
 
+TEST_F(ExtDynTabControlBarTest, AHiddenPageShownByItsCommandLeavesTheFocusWhereItWas)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0});
+    ASSERT_NE(pContainer, nullptr);
+    m_frame.ShowControlBar(&m_panes[0], FALSE, FALSE);
+    pContainer->OnPageVisibilityChanged(&m_panes[0]);
+    Layout();
+    ASSERT_FALSE(m_panes[0].IsWindowVisible());
+    m_frame.SetFocus();
+    ASSERT_EQ(::GetFocus(), m_frame.m_hWnd);
+    EXPECT_TRUE(CExtControlBar::ToggleFrameBarByCommand(&m_frame, m_panes[0].GetDlgCtrlID(), true));
+    kxgui::PumpUntilIdle();
+    EXPECT_TRUE(m_panes[0].IsWindowVisible());
+    EXPECT_EQ(::GetFocus(), m_frame.m_hWnd);
+}
+
 TEST_F(ExtDynTabControlBarTest, CtrlPageDownWrapsAndOneVisibleTabKeepsTheSelection)
 {
     CExtDynTabControlBar* pContainer = MakeTabs({0, 2});

@@ -59,6 +59,7 @@ ON_WM_LBUTTONUP()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_RBUTTONDOWN()
 ON_WM_RBUTTONUP()
+ON_WM_CONTEXTMENU()
 ON_WM_MOUSEWHEEL()
 ON_WM_SETFOCUS()
 ON_WM_KILLFOCUS()
@@ -1291,6 +1292,29 @@ void CTreeListCtrl::OnRButtonUp(UINT, CPoint point)
     CPoint ptScreen = point;
     ClientToScreen(&ptScreen);
     Notify(TLN_RBUTTONUP, pItem, pItem ? nColumn : 0, ptScreen.x, ptScreen.y);
+}
+
+void CTreeListCtrl::OnContextMenu(CWnd*, CPoint point)
+{
+    // A right click already told the parent on its release; only the
+    // keyboard's request (no point) is left to answer, for the item the
+    // keys act on, below its row as a click on it would show the menu.
+    if (point.x != -1 || point.y != -1)
+    {
+        Default();
+        return;
+    }
+    CTreeListItem* pItem = GetCaretItem() != nullptr ? GetCaretItem() : GetSelectedItem();
+    const int nColumn = pItem != nullptr && GetFocusColumn() > 0 ? GetFocusColumn() : 0;
+    CRect rcCell;
+    if (pItem != nullptr)
+        EnsureVisible(pItem, nColumn);
+    if (pItem != nullptr && GetCellRect(pItem, nColumn, &rcCell, FALSE))
+        point = CPoint(rcCell.left + std::min(rcCell.Width(), m_nRowHeight), rcCell.bottom);
+    else
+        point = m_rcTreeList.TopLeft();
+    ClientToScreen(&point);
+    Notify(TLN_RBUTTONUP, pItem, nColumn, point.x, point.y);
 }
 
 BOOL CTreeListCtrl::OnMouseWheel(UINT, short zDelta, CPoint)

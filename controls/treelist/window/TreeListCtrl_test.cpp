@@ -430,6 +430,41 @@ TEST_F(TreeListTest, WithoutMultipleSelectionEveryClickSelectsOneItem)
     EXPECT_EQ(m_tree.GetCaretItem(), items[3]);
 }
 
+// The menu key asks for the menu of the item the keys act on: the parent
+// hears of it as of a right click below that item's row, scrolled into
+// sight first.
+TEST_F(TreeListTest, TheKeyboardsContextMenuRequestNamesTheCaretItem)
+{
+    Make(TLC_TREELIST | TLC_HEADER, 0, {200}, CRect(0, 0, 400, 200));
+    std::vector<CTreeListItem*> items = AddRows(30);
+    Pump();
+    m_tree.SetFocus();
+    Pump();
+    Key(VK_END);
+    ASSERT_EQ(m_tree.GetCaretItem(), items[29]);
+    const auto requested = [&](const char* what, const std::function<void(kxgui::InputScript&)>& keys)
+    {
+        m_tree.SendMessage(WM_VSCROLL, SB_TOP, 0);
+        g_notices.clear();
+        kxgui::InputScript script;
+        keys(script);
+        script.Send();
+        Pump();
+        ASSERT_EQ(Codes(), std::vector<int>{TLN_RBUTTONUP}) << what;
+        EXPECT_EQ(g_notices[0].item, items[29]) << what;
+        CRect rcRow;
+        ASSERT_TRUE(m_tree.GetItemRect(items[29], &rcRow)) << what << ": the item is in sight";
+        CPoint pt(g_notices[0].value1, g_notices[0].value2);
+        m_tree.ScreenToClient(&pt);
+        EXPECT_EQ(pt.y, rcRow.bottom) << what;
+        EXPECT_TRUE(pt.x >= rcRow.left && pt.x < rcRow.right) << what;
+    };
+    // (Shift+F10 is tried in the program: its F10 also starts the system's
+    // menu mode in a window of its own, such as this test's)
+    requested("the menu key", [](kxgui::InputScript& s) { s.Key(VK_APPS); });
+    requested("a second time", [](kxgui::InputScript& s) { s.Key(VK_APPS); });
+}
+
 TEST_F(TreeListTest, KeyboardTable)
 {
     Make(TLC_TREELIST | TLC_BUTTON | TLC_HEADER, 0, {200}, CRect(0, 0, 400, 200));
