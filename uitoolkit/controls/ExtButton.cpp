@@ -57,11 +57,12 @@ CExtButton::~CExtButton()
         m_wndToolTip.DestroyWindow();
 }
 
-void CExtButton::DestroyIcons()
+void CExtButton::DestroyIcons(HICON hKeepA, HICON hKeepB)
 {
-    if (m_hIconHot != nullptr)
+    auto kept = [hKeepA, hKeepB](HICON hIcon) { return hIcon == hKeepA || hIcon == hKeepB; };
+    if (m_hIconHot != nullptr && !kept(m_hIconHot))
         ::DestroyIcon(m_hIconHot);
-    if (m_hIcon != nullptr && m_hIcon != m_hIconHot)
+    if (m_hIcon != nullptr && m_hIcon != m_hIconHot && !kept(m_hIcon))
         ::DestroyIcon(m_hIcon);
     m_hIconHot = m_hIcon = nullptr;
 }
@@ -114,9 +115,13 @@ bool CExtButton::SetIconFromResource(UINT nIdHover, UINT nIdNormal)
 
 void CExtButton::SetIcon(HICON hIconHover, HICON hIconNormal)
 {
-    DestroyIcons();
+    if (hIconNormal == nullptr)
+        hIconNormal = hIconHover;
+    // a handle the button already holds may come back (set again, or hover
+    // and normal swapped); destroying it would leave the face a dead icon
+    DestroyIcons(hIconHover, hIconNormal);
     m_hIconHot = hIconHover;
-    m_hIcon = hIconNormal != nullptr ? hIconNormal : hIconHover;
+    m_hIcon = hIconNormal;
     RepaintNow();
 }
 

@@ -158,7 +158,8 @@ private:
     void ReleaseOwnCapture();
     // Ends hover and any press, by mouse or by Space, and gives up the capture.
     void EndPress();
-    void DestroyIcons();
+    // Destroys the owned icons except the two handles given.
+    void DestroyIcons(HICON hKeepA = nullptr, HICON hKeepB = nullptr);
     void EnsureToolTip();
     void TakeOverCommand(UINT nCmdID);
 };

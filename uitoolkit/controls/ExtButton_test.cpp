@@ -620,6 +620,47 @@ TEST_F(PushButtonWindows, FacesInEveryTheme)
     g_CmdManager->DetachWindowFromProfile(m_dlg.m_hWnd, true);
 }
 
+bool IsLiveIcon(HICON hIcon)
+{
+    ICONINFO ii{};
+    if (!::GetIconInfo(hIcon, &ii))
+        return false;
+    ::DeleteObject(ii.hbmMask);
+    if (ii.hbmColor != nullptr)
+        ::DeleteObject(ii.hbmColor);
+    return true;
+}
+
+TEST(PushButtonIcons, HandlesGivenAgainStayAlive)
+{
+    const HICON hFirst = ::CopyIcon(::LoadIconA(nullptr, MAKEINTRESOURCEA(32512)));
+    const HICON hSecond = ::CopyIcon(::LoadIconA(nullptr, MAKEINTRESOURCEA(32516)));
+    ASSERT_TRUE(IsLiveIcon(hFirst));
+    ASSERT_TRUE(IsLiveIcon(hSecond));
+    {
+        CExtButton button;
+        button.SetIcon(hFirst);
+        button.SetIcon(hFirst);
+        EXPECT_EQ(button.m_hIconHot, hFirst);
+        EXPECT_EQ(button.m_hIcon, hFirst);
+        EXPECT_TRUE(IsLiveIcon(button.m_hIconHot));
+
+        button.SetIcon(hFirst, hSecond);
+        button.SetIcon(hSecond, hFirst);
+        EXPECT_EQ(button.m_hIconHot, hSecond);
+        EXPECT_EQ(button.m_hIcon, hFirst);
+        EXPECT_TRUE(IsLiveIcon(hFirst));
+        EXPECT_TRUE(IsLiveIcon(hSecond));
+
+        // an icon left out is the button's no longer
+        button.SetIcon(hSecond);
+        EXPECT_FALSE(IsLiveIcon(hFirst));
+        EXPECT_TRUE(IsLiveIcon(hSecond));
+    }
+    // the button owned the icon it still held
+    EXPECT_FALSE(IsLiveIcon(hSecond));
+}
+
 class CCountingButton : public CExtButton
 {
 public:

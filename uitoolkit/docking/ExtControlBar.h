@@ -590,6 +590,9 @@ public:
     bool m_bDialogHosted : 1;
     bool m_bFrameLayoutRequests : 1;
     bool m_bUpdateSuspended : 1;
+    // The window got WM_CLOSE, WM_DESTROY or WM_NCDESTROY; an update running
+    // meanwhile leaves the suspension in place when it ends.
+    bool m_bClosing : 1;
     bool m_bListedInBarsMenu : 1;
     bool m_bFixedMode : 1;
     int m_nCaptionHeight;

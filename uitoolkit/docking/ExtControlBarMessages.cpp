@@ -214,9 +214,14 @@ bool CExtControlBar::DoUpdateCmdUI(BOOL bDisableIfNoHandler)
         return true;
     if (m_hWnd == nullptr || !::IsWindow(m_hWnd))
         return false;
+    const HWND hWnd = m_hWnd;
     m_bUpdateSuspended = true;
     OnUpdateCmdUI(m_bDialogHosted ? nullptr : GetDockingFrame(), bDisableIfNoHandler);
-    m_bUpdateSuspended = false;
+    // The update may close the bar, or destroy it and with an auto-delete
+    // bar the object too: the suspension then stays, and a gone object is
+    // not touched.
+    if (::IsWindow(hWnd) && CWnd::FromHandlePermanent(hWnd) == this && !m_bClosing)
+        m_bUpdateSuspended = false;
     return true;
 }
 

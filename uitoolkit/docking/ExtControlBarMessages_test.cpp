@@ -156,6 +156,53 @@ TEST_F(ExtControlBarMessagesTest, FocusIsTrackedAtIdleUntilTheBarCloses)
     EXPECT_TRUE(m_pane.m_bFocusInside); // no more updates
 }
 
+// Its command-UI update closes or destroys it, as a handler of the update
+// may; counts the updates that run.
+class CSelfClosingPane : public CExtControlBar
+{
+public:
+    explicit CSelfClosingPane(bool bDestroy) : m_bDestroy(bDestroy) {}
+    void OnUpdateCmdUI(CFrameWnd* pTarget, BOOL bDisableIfNoHandler) override
+    {
+        ++m_nUpdates;
+        CExtControlBar::OnUpdateCmdUI(pTarget, bDisableIfNoHandler);
+        if (m_bDestroy)
+            DestroyWindow();
+        else
+            SendMessage(WM_CLOSE);
+    }
+    const bool m_bDestroy;
+    int m_nUpdates = 0;
+};
+
+TEST_F(ExtControlBarMessagesTest, ABarClosedOrDestroyedDuringItsUpdateGetsNoMoreUpdates)
+{
+    for (const bool bDestroy : {false, true})
+    {
+        CSelfClosingPane pane(bDestroy);
+        ASSERT_TRUE(pane.Create("Closing", &m_frame, kIdPane + 1, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        pane.EnableDocking(CBRS_ALIGN_ANY);
+        auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
+        pOuter->GetCircleDockBar(1)->DockControlBar(&pane, nullptr);
+        m_frame.RecalcLayout();
+        kxgui::PumpUntilIdle();
+        const HWND hPane = pane.m_hWnd;
+        ::SendMessageA(hPane, WM_IDLEUPDATECMDUI, TRUE, 0);
+        EXPECT_EQ(pane.m_nUpdates, 1) << bDestroy;
+        EXPECT_EQ(::IsWindow(hPane) != FALSE, !bDestroy);
+        EXPECT_TRUE(pane.m_bUpdateSuspended) << bDestroy;
+        EXPECT_TRUE(pane.DoUpdateCmdUI(TRUE)) << bDestroy;
+        if (!bDestroy)
+        {
+            ::SendMessageA(hPane, WM_IDLEUPDATECMDUI, TRUE, 0);
+            pane.DestroyWindow();
+        }
+        EXPECT_EQ(pane.m_nUpdates, 1) << bDestroy;
+        m_frame.RecalcLayout();
+        kxgui::PumpUntilIdle();
+    }
+}
+
 TEST_F(ExtControlBarMessagesTest, NoLayoutRequestsWhileTheMainWindowIsMinimized)
 {
     m_frame.ShowWindow(SW_MINIMIZE);

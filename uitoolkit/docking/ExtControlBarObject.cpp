@@ -103,9 +103,10 @@ END_MESSAGE_MAP()
 
 CExtControlBar::CExtControlBar()
     : m_bCaptionAlwaysAtTop(true), m_bEraseBackground(false), m_bDialogHosted(false), m_bFrameLayoutRequests(true),
-      m_bUpdateSuspended(false), m_bListedInBarsMenu(true), m_bFixedMode(false), m_bRowResizing(false),
-      m_bInRowResizing(false), m_bDragging(false), m_bChildFillsClient(true), m_bNoSizeHandling(false),
-      m_bFocusInside(false), m_bInRowResizeFromLeading(false), m_bNcButtonHover(false), m_bAutoHidden(false)
+      m_bUpdateSuspended(false), m_bClosing(false), m_bListedInBarsMenu(true), m_bFixedMode(false),
+      m_bRowResizing(false), m_bInRowResizing(false), m_bDragging(false), m_bChildFillsClient(true),
+      m_bNoSizeHandling(false), m_bFocusInside(false), m_bInRowResizeFromLeading(false), m_bNcButtonHover(false),
+      m_bAutoHidden(false)
 {
     const int nSmCaption = ::GetSystemMetrics(SM_CYSMCAPTION);
     m_nCaptionHeight = nSmCaption + 1;
@@ -183,7 +184,7 @@ void CExtControlBar::OnBarCreated()
 void CExtControlBar::PreSubclassWindow()
 {
     CControlBar::PreSubclassWindow();
-    m_bUpdateSuspended = false;
+    m_bUpdateSuspended = m_bClosing = false;
     if (!m_bDialogHosted)
     {
         CWnd* pParent = CWnd::FromHandlePermanent(::GetParent(m_hWnd));
@@ -265,10 +266,10 @@ LRESULT CExtControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
-    case WM_CLOSE: m_bUpdateSuspended = true; return 0;
-    case WM_DESTROY: m_bUpdateSuspended = true; break;
+    case WM_CLOSE: m_bUpdateSuspended = m_bClosing = true; return 0;
+    case WM_DESTROY: m_bUpdateSuspended = m_bClosing = true; break;
     case WM_NCDESTROY:
-        m_bUpdateSuspended = true;
+        m_bUpdateSuspended = m_bClosing = true;
         DestroyNcButtons();
         break;
     case WM_NCCALCSIZE:
