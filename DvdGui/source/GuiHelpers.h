@@ -65,10 +65,9 @@ void TrackContextMenu(CWnd& wnd, const std::vector<CMenuEntry>& entries, CPoint 
 // pszWhere (its guard has sent the end notice). Answers whether the edit ran.
 bool RunEditCommand(const std::function<bool()>& edit, const char* pszWhere, const CString& location);
 
-// Runs one step of a window's own work (painting, a refill). An exception
-// of the framework or of the library is reported to the log as pszError
-// with the location of line nLine of pszFile, and the window goes on with
-// what it has.
+// Runs one step of a window's own work (painting, a refill). Any exception
+// is reported to the log as pszError with the location of line nLine of
+// pszFile, and the window goes on with what it has.
 template <typename F>
 void RunReported(const char* pszError, const char* pszFile, int nLine, F&& step)
 {
@@ -81,7 +80,7 @@ void RunReported(const char* pszError, const char* pszFile, int nLine, F&& step)
         LogError(pszError, FormatLocation(pszFile, nLine));
         e->Delete();
     }
-    catch (const std::exception&)
+    catch (...)
     {
         LogError(pszError, FormatLocation(pszFile, nLine));
     }

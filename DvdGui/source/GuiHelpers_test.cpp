@@ -132,21 +132,22 @@ TEST_F(GuiHelpersTest, ContextMenusCarryTheirEntriesStates)
     EXPECT_TRUE(menu.GetItemAt(3).IsSeparator());
 }
 
-// A step that throws, a framework exception or a library one, is told to the
-// log with the place given, and the caller goes on.
-TEST(RunReported, EitherKindOfExceptionIsLoggedWithItsPlace)
+// A step that throws, a framework exception, a library one or anything else,
+// is told to the log with the place given, and the caller goes on.
+TEST(RunReported, EveryKindOfExceptionIsLoggedWithItsPlace)
 {
     kxtest::RecordingLog log;
     CDvdLog* pPrevious = g_pLog;
     g_pLog = &log;
     RunReported("Ops. paint", "Strip.cpp", 12, [] { AfxThrowMemoryException(); });
     RunReported("Ops. refill", "Strip.cpp", 34, [] { throw std::runtime_error("no"); });
+    RunReported("Ops. other", "Strip.cpp", 45, [] { throw 1; });
     bool bRan = false;
     RunReported("Ops. quiet", "Strip.cpp", 56, [&] { bRan = true; });
     g_pLog = pPrevious;
     EXPECT_TRUE(bRan);
-    EXPECT_EQ(log.lines, (std::vector<std::string>{"E:Ops. paint", "E:Ops. refill"}));
-    EXPECT_EQ(log.locations, (std::vector<std::string>{"12:Strip.cpp", "34:Strip.cpp"}));
+    EXPECT_EQ(log.lines, (std::vector<std::string>{"E:Ops. paint", "E:Ops. refill", "E:Ops. other"}));
+    EXPECT_EQ(log.locations, (std::vector<std::string>{"12:Strip.cpp", "34:Strip.cpp", "45:Strip.cpp"}));
 }
 
 } // namespace
