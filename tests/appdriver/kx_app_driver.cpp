@@ -18,7 +18,8 @@
 // underlines, a combo box under the mouse, and the About box's OK held by
 // Space while Tab moves the focus on), frames (where the dialogs
 // open and what the frame's title says as project windows are tiled,
-// maximised and closed), shellopen (a project and a DVD folder opened over
+// maximised and closed), themes (the Options dialog's edit boxes show their
+// border in the themes of the XP family), shellopen (a project and a DVD folder opened over
 // DDE, as the shell opens them, in the running program), treekeys (the disc
 // tree's keys for collapsing and hiding), oldfiles (an export into a folder
 // with an old disc, whose files are kept), secondprogram (a second program
@@ -2459,6 +2460,114 @@ void Keys(Program& program, const std::string& work, const std::string& source)
     program.Close();
 }
 
+// Whether the edit box, seen in the capture of the window around it at the
+// rectangle given, shows a border on each of its four sides: in its outer
+// two rings of pixels a line of one colour, clearly apart from the box's
+// inside and from what lies just outside it.
+bool ShowsBorder(const kxgui::PixelBuffer& shot, const RECT& rc)
+{
+    const auto apart = [](COLORREF a, COLORREF b)
+    {
+        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+                   std::abs(GetBValue(a) - GetBValue(b)) >
+               60;
+    };
+    // the side's pixels at an inset, its middle half: inward from (x, y)
+    // along (dx, dy); the inside lies 4 pixels in along (ix, iy)
+    const auto sideShows = [&](int x, int y, int dx, int dy, int ix, int iy, int length)
+    {
+        for (int nInset = 0; nInset < 2; ++nInset)
+        {
+            const int x0 = x + ix * nInset + dx * length / 4, y0 = y + iy * nInset + dy * length / 4;
+            const COLORREF line = shot.At(x0, y0);
+            bool bLine = true;
+            for (int i = 0; i < length / 2 && bLine; ++i)
+            {
+                const int px = x0 + dx * i, py = y0 + dy * i;
+                bLine = shot.At(px, py) == line &&
+                        apart(line, shot.At(px + ix * (4 - nInset), py + iy * (4 - nInset))) &&
+                        apart(line, shot.At(px - ix * (1 + nInset), py - iy * (1 + nInset)));
+            }
+            if (bLine)
+                return true;
+        }
+        return false;
+    };
+    const int cx = rc.right - rc.left, cy = rc.bottom - rc.top;
+    return sideShows(rc.left, rc.top, 1, 0, 0, 1, cx) && sideShows(rc.left, rc.bottom - 1, 1, 0, 0, -1, cx) &&
+           sideShows(rc.left, rc.top, 0, 1, 1, 0, cy) && sideShows(rc.right - 1, rc.top, 0, 1, -1, 0, cy);
+}
+
+// The Options dialog's edit boxes in each theme of the XP family, chosen
+// through the View menu: on the Import/Export page a focused edit box and
+// one without the focus (which the program's boxes draw as hovered) each
+// show their border.
+void Themes(Program& program, const std::string& work, const std::string& source)
+{
+    ResetRegistry(work + "\\export", source);
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    if (!program.StartOn(source, "project1"))
+    {
+        Check(false, "project1 is imported");
+        return;
+    }
+    const struct
+    {
+        const char* letters;
+        const char* name;
+    } themes[] = {{"VTX", "officexp"}, {"VT3", "office2003"}, {"VT5", "studio2005"}};
+    for (const auto& theme : themes)
+    {
+        const std::string name = theme.name;
+        Menu(program, theme.letters);
+        Menu(program, "TO");
+        HWND hSheet = nullptr, hPage = nullptr;
+        if (!Check(WaitBriefly(
+                       [&]
+                       {
+                           if ((hSheet = program.Dialog("Kestrelux options")) == nullptr)
+                               return false;
+                           SendMessageA(hSheet, PSM_SETCURSEL, 0, 0);
+                           hPage = reinterpret_cast<HWND>(SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                           return hPage != nullptr && IsWindowVisible(hPage) && GetDlgItem(hPage, 1009) != nullptr;
+                       }),
+                   name + ": Tools > Options opens the Import/Export page"))
+            continue;
+        const HWND hEdit = GetDlgItem(hPage, 1009);
+        RECT rcClient = {};
+        GetClientRect(hEdit, &rcClient);
+        kxgui::Click(hEdit, POINT{rcClient.right / 2, rcClient.bottom / 2});
+        const DWORD thread = GetWindowThreadProcessId(hSheet, nullptr);
+        Check(WaitBriefly(
+                  [&]
+                  {
+                      GUITHREADINFO info = {};
+                      info.cbSize = sizeof info;
+                      return GetGUIThreadInfo(thread, &info) && info.hwndFocus == hEdit;
+                  }),
+              name + ": a click gives the edit box the focus");
+        kxgui::MoveMouseTo(POINT{GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1});
+        Check(program.WaitUntil([&] { return !PaintPending(hSheet); }),
+              name + ": the options sheet paints all it shows");
+        WaitStill(program, hSheet);
+        const kxgui::PixelBuffer sheet = kxgui::CaptureScreen(hSheet, false);
+        kxgui::SaveArtifact(sheet, "app_themes_" + name + "_options.png");
+        RECT rcSheet = {};
+        GetWindowRect(hSheet, &rcSheet);
+        for (int nId : {1009, 1010})
+        {
+            RECT rc = {};
+            GetWindowRect(GetDlgItem(hPage, nId), &rc);
+            OffsetRect(&rc, -rcSheet.left, -rcSheet.top);
+            Check(ShowsBorder(sheet, rc),
+                  name + ": edit box " + std::to_string(nId) + (nId == 1009 ? " (focused)" : "") + " shows its border");
+        }
+        PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
+        program.WaitUntil([&] { return program.Dialog("Kestrelux options") == nullptr; });
+    }
+    program.Close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -2498,6 +2607,8 @@ int main(int argc, char** argv)
         Controls(program, work, source);
     else if (scenario == "frames")
         Frames(program, work, source);
+    else if (scenario == "themes")
+        Themes(program, work, source);
     else if (scenario == "shellopen")
         ShellOpen(program, work, source);
     else if (scenario == "oldfiles")
@@ -2508,6 +2619,8 @@ int main(int argc, char** argv)
         SecondProgram(program, argv[2], work, source);
     else if (scenario == "keys")
         Keys(program, work, source);
+    else if (scenario == "themes")
+        Themes(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else if (scenario == "idle" && argc == 7)

@@ -480,7 +480,8 @@ void CExtTabCore::RecalcLayout(const RECT& L)
             continue;
         }
         // A collapsed group: the active member shows all of itself, the
-        // others only their icon.
+        // others only their icon. A member without an icon would show
+        // nothing that tells what it is: it keeps its text.
         int nLast = i;
         while (nLast + 1 < nCount && !m_items[nLast + 1]->IsGroupStart())
             ++nLast;
@@ -493,20 +494,24 @@ void CExtTabCore::RecalcLayout(const RECT& L)
             const SIZE size = MeasureItem(k);
             nFull = std::max<int>(nFull, along(size));
             // the text is measured unrotated: its length is cx on every side
-            nShort =
-                std::max<int>(nShort, along(size) - (along(member.m_sizeIcon) >= 1 ? 3 : 0) - member.m_sizeText.cx);
+            if (along(member.m_sizeIcon) >= 1)
+                nShort = std::max<int>(nShort, along(size) - 3 - member.m_sizeText.cx);
             nCross = std::max<int>(nCross, across(size));
             ++nMembers;
         }
         if (item.IsGroupStart() && nCounted > 0)
             m_nTotalExtent += g_nGroupGap;
-        m_nTotalExtent += (nMembers - 1) * nShort + nFull;
         for (int k = i; k <= nLast; ++k)
         {
             Item& member = *m_items[k];
             if (!member.IsVisible())
                 continue;
-            (bHorz ? member.m_size.cx : member.m_size.cy) = member.IsActiveInGroup() ? nFull : nShort;
+            LONG& nAlong = bHorz ? member.m_size.cx : member.m_size.cy;
+            if (member.IsActiveInGroup())
+                nAlong = nFull;
+            else if (along(member.m_sizeIcon) >= 1)
+                nAlong = nShort;
+            m_nTotalExtent += nAlong;
         }
         nCounted += nMembers;
         i = nLast;

@@ -249,6 +249,43 @@ TEST(ExtTabCore, CollapsedGroupShowsOnlyTheActiveMemberInFull)
         EXPECT_EQ(strip.GetItem(i)->m_rc.bottom - strip.GetItem(i)->m_rc.top, shownVert[i]) << i;
 }
 
+// A member without an icon has nothing but its text to tell what it is: it
+// keeps its measured extent while another member is active; members with an
+// icon still collapse to it.
+TEST(ExtTabCore, CollapsedGroupKeepsTheTextOfMembersWithoutAnIcon)
+{
+    const SIZE none = {0, 0}, icon = {16, 16};
+    const struct
+    {
+        SIZE icons[3];
+        int shown[3]; // along a right-hand strip, the middle member active
+    } cases[] = {
+        {{none, none, none}, {57, 67, 47}},
+        {{icon, none, none}, {23, 76, 47}},
+        {{none, icon, icon}, {57, 86, 23}},
+    };
+    for (const auto& c : cases)
+    {
+        TestStrip strip;
+        strip.ModifyTabWndStyle(T::StyleOrientationMask, T::OrientationRight);
+        strip.ModifyTabWndStyle(0, T::StyleGroups);
+        const int widths[] = {40, 50, 30};
+        for (int i = 0; i < 3; ++i)
+            strip.InsertItem(Chars(widths[i]), c.icons[i], 0, -1, 0);
+        strip.ModifyItemStyle(0, 0, T::ItemGroupStart);
+        strip.SelectItem(1);
+        strip.RecalcLayout(RECT{0, 0, 100, 400});
+        int nTotal = 10;
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_EQ(strip.GetItem(i)->m_rc.bottom - strip.GetItem(i)->m_rc.top, c.shown[i]) << i;
+            nTotal += c.shown[i];
+        }
+        EXPECT_EQ(strip.GetTotalExtent(), nTotal);
+        EXPECT_EQ(strip.GetItem(2)->m_rc.top, c.shown[0] + c.shown[1]);
+    }
+}
+
 TEST(ExtTabCore, FitShrinksItemsToEqualExtentsAndFlagsTheClipped)
 {
     // A 200-pixel items area: 4 lead, 2 trail, no part buttons.

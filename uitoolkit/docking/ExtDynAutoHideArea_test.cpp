@@ -5,6 +5,7 @@
 #include "framework/core/CMemFile.h"
 #include "tests/support/toolkit/ExtAutoHideStage.h"
 #include "tests/support/toolkit/ExtTabMeasure.h"
+#include "tests/support/toolkit/ExtTestThemes.h"
 
 #include <string>
 #include <vector>
@@ -251,6 +252,55 @@ TEST_F(ExtDynAutoHideAreaTest, CtrlPageDownTypedInTheSlidersContentMovesToTheNex
     EXPECT_EQ(pArea->GetSelectedIndex(), 0);
     EXPECT_EQ(::GetFocus(), m_panes[0].m_child.m_hWnd);
     EXPECT_EQ(m_panes[1].m_child.GetParent(), &m_panes[1]);
+}
+
+// Panes whose commands have no icon, pinned as one group at the right edge:
+// in every theme each tab shows its label, the active page's and the
+// others'. A tab's label is ink clearly darker than the tab around it.
+TEST_F(ExtDynAutoHideAreaTest, EveryTabOfAPinnedGroupShowsItsLabelInEveryTheme)
+{
+    Dock(1, AFX_IDW_DOCKBAR_RIGHT);
+    Layout();
+    ASSERT_TRUE(m_panes[1].TabInto(&m_panes[0], -1, nullptr, true));
+    ASSERT_TRUE(m_panes[1].TabInto(&m_panes[2], -1, nullptr, true));
+    Layout();
+    CExtDynTabControlBar* pContainer = m_panes[1].GetTabbedContainer();
+    ASSERT_NE(pContainer, nullptr);
+    ASSERT_TRUE(pContainer->SetAutoHideMode(true, 0, true, false));
+    Layout();
+    CExtDynAutoHideArea* pArea = Area(AFX_IDW_DOCKBAR_RIGHT);
+    ASSERT_EQ(pArea->GetItemCount(), 3);
+    const auto luma = [](COLORREF c) { return GetRValue(c) * 3 + GetGValue(c) * 6 + GetBValue(c); };
+    // the tests after this one start in the default theme
+    struct DefaultThemeAfter
+    {
+        ~DefaultThemeAfter() { g_PaintManager.InstallPaintManager(nullptr); }
+    } defaultThemeAfter;
+    for (int nTheme = 0; nTheme < 4; ++nTheme)
+    {
+        SCOPED_TRACE(ExtTestThemeName(nTheme));
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(NewExtTestTheme(nTheme)));
+        m_frame.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        Layout();
+        const kxgui::PixelBuffer px = kxgui::CaptureScreen(pArea->m_hWnd);
+        kxgui::SaveArtifact(px, std::string("auto-hide-group-") + ExtTestThemeName(nTheme) + ".png");
+        for (int nItem = 0; nItem < 3; ++nItem)
+        {
+            // the tab's middle column from its first row to its last
+            const int x = px.width / 2;
+            int nTop = -1, nBottom = -1;
+            for (int y = 0; y < px.height; ++y)
+                if (pArea->HitTest(CPoint(x, y)) == nItem)
+                    (nTop < 0 ? nTop : nBottom) = y;
+            ASSERT_GT(nBottom, nTop) << nItem;
+            const int nFace = luma(px.At(x, nTop + 2));
+            int nInk = 0;
+            for (int y = nTop + 2; y < nBottom - 1; ++y)
+                for (int xx = 3; xx < px.width - 3; ++xx)
+                    nInk += luma(px.At(xx, y)) + 800 < nFace;
+            EXPECT_GE(nInk, 30) << "tab " << nItem << (pArea->GetItem(nItem)->IsActiveInGroup() ? " (active)" : "");
+        }
+    }
 }
 
 TEST_F(ExtDynAutoHideAreaTest, ANewTitleReachesThePinnedPanesTabAndTheSlidersCaption)

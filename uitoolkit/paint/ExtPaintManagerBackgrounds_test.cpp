@@ -613,6 +613,53 @@ TEST_F(Backgrounds, Office2003EditAndComboShowTheirParentsBackground)
     combo.DestroyWindow();
 }
 
+// A hovered or focused edit's hot rings stay inside the room its caller
+// leaves (five rings from the frame rectangle out) and the background
+// around them never covers them.
+TEST_F(Backgrounds, Office2003HotEditKeepsItsBorder)
+{
+    CDockFrame* pFrame = MakeFrame();
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(20, 20, 120, 44), &pFrame->m_view, 1));
+    const CRect rcFrame(10, 8, 60, 16);
+    const struct
+    {
+        bool bHover, bFocus;
+        int nHotRings; // counted inward from the edge of the room
+    } cases[] = {{true, false, 1}, {false, true, 1}, {true, true, 2}};
+    for (CRuntimeClass* pTheme : {RUNTIME_CLASS(CExtPaintManagerOffice2003), RUNTIME_CLASS(CExtPaintManagerStudio2005)})
+    {
+        ASSERT_TRUE(g_PaintManager.InstallPaintManager(static_cast<CExtPaintManager*>(pTheme->CreateObject())));
+        const COLORREF hot = C(CExtPaintManager::TC_XP_HOT_BORDER), window = C(COLOR_WINDOW);
+        for (const auto& k : cases)
+        {
+            SCOPED_TRACE(std::string(pTheme->m_lpszClassName) + (k.bHover ? " hover" : "") +
+                         (k.bFocus ? " focus" : ""));
+            const kxgui::PixelBuffer px =
+                PaintInto(edit,
+                          [&](CDC& dc, const CRect&)
+                          {
+                              CExtPaintManager::ControlFrameParams p(&edit, rcFrame, false, k.bHover, true, k.bFocus);
+                              g_PaintManager->PaintControlFrame(dc, p);
+                          });
+            // left, right, top and bottom, from the edge of the room in
+            for (int nRing = 0; nRing < 3; ++nRing)
+            {
+                const COLORREF want = nRing < k.nHotRings ? hot : window;
+                EXPECT_EQ(px.At(rcFrame.left - 4 + nRing, 12), want) << nRing;
+                EXPECT_EQ(px.At(rcFrame.right + 3 - nRing, 12), want) << nRing;
+                EXPECT_EQ(px.At(30, rcFrame.top - 4 + nRing), want) << nRing;
+                EXPECT_EQ(px.At(30, rcFrame.bottom + 3 - nRing), want) << nRing;
+            }
+            // outside the room the parent's background
+            EXPECT_NE(px.At(rcFrame.left - 5, 12), hot);
+            EXPECT_NE(px.At(rcFrame.left - 5, 12), kBack);
+            EXPECT_NE(px.At(0, 0), kBack);
+        }
+    }
+    edit.DestroyWindow();
+}
+
 using kxtest::CPaintingParent;
 
 TEST_F(Backgrounds, AncestorsPaintWhenTheOptionIsOn)

@@ -89,15 +89,23 @@ void CExtPaintManagerXP::PaintControlFrame(CDC& dc, ControlFrameParams& p)
 
 void CExtPaintManagerOffice2003::PaintControlFrame(CDC& dc, ControlFrameParams& p)
 {
+    // The callers leave room for a hot frame's five rings from the frame
+    // rectangle out: a hot ring moved beyond it lands outside the control,
+    // where nothing shows. One hot ring moves out to the edge of that room;
+    // two already fill it.
+    const bool bOneHot = p.Enabled && (p.Hover != p.Focus);
+    const bool bHot = p.Enabled && (p.Hover || p.Focus);
     CRect rc(p.FrameRect);
-    if (p.Enabled && (p.Hover || p.Focus))
-        rc.InflateRect(p.Hover && p.Focus ? 2 : 1, p.Hover && p.Focus ? 2 : 1);
+    if (bOneHot)
+        rc.InflateRect(1, 1);
     PaintXpControlFrame(*this, dc, p, rc);
     if (p.Owner == nullptr || !p.Owner->IsKindOf(RUNTIME_CLASS(CEdit)))
         return;
+    // The parent's background shows around a cold frame's window-coloured
+    // rings; it never covers a hot ring.
     const int nSaved = dc.SaveDC();
     CRect rcKeep(p.FrameRect);
-    rcKeep.InflateRect(2, 2);
+    rcKeep.InflateRect(bHot ? 4 : 2, bHot ? 4 : 2);
     dc.ExcludeClipRect(&rcKeep);
     PaintInheritedBackground(true, dc, static_cast<CWnd*>(p.Owner), 0);
     dc.RestoreDC(nSaved);
