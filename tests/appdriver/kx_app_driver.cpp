@@ -2619,8 +2619,6 @@ int main(int argc, char** argv)
         SecondProgram(program, argv[2], work, source);
     else if (scenario == "keys")
         Keys(program, work, source);
-    else if (scenario == "themes")
-        Themes(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else if (scenario == "idle" && argc == 7)
