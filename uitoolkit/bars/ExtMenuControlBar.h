@@ -15,6 +15,8 @@
 #include "uitoolkit/commands/ExtHookSink.h"
 #include "uitoolkit/paint/ExtCmdIcon.h"
 
+#include <utility>
+
 class CExtBarMdiRightButton;
 
 class CExtMenuControlBar : public CExtToolControlBar, public CExtHookSink
@@ -102,6 +104,7 @@ public:
     bool TrackButtonMenu(int nIndex, bool bSelectFirst = false, bool bDelayed = false,
                          bool bExtraFlag = false) override;
     bool IsRightToLeft() const override;
+    bool IsRightToLeft() override { return std::as_const(*this).IsRightToLeft(); }
     // Docked, a bar without chevron wraps its buttons into rows instead of
     // hiding them when the frame is narrow.
     bool IsMultiRowLayout() const override;

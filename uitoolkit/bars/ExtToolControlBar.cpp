@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CExtToolControlBar, CExtControlBar)
 
@@ -78,7 +79,7 @@ kxtoolbar::BarGeometry CollectGeometry(CExtToolControlBar& bar)
     geo.bHasChevron = bar.GetChevron() != nullptr;
     geo.bFloating = bar.IsFloating();
     geo.bHorz = bar.IsHorzLying();
-    geo.bRightToLeft = bar.IsRightToLeft();
+    geo.bRightToLeft = std::as_const(bar).IsRightToLeft();
     geo.bMultiRow = bar.IsMultiRowLayout();
     geo.bPanel = bar.IsPanelBar();
     geo.rcBorders = CRect(bar.m_cxLeftBorder, bar.m_cyTopBorder, bar.m_cxRightBorder, bar.m_cyBottomBorder);
@@ -133,7 +134,7 @@ CExtBarButton* CExtToolControlBar::CreateCommandButton(UINT nCmdID, DWORD dwStyl
 
 CExtBarContentExpandButton* CExtToolControlBar::CreateChevronButton()
 {
-    if (!IsChevronAllowed())
+    if (IsPanelBar())
         return nullptr;
     auto* pChevron = new CExtBarContentExpandButton(this);
     pChevron->SetCmdID(CExtBarContentExpandButton::kChevronCmdID);
@@ -619,6 +620,11 @@ CSize CExtToolControlBar::KeepLayoutSize(CSize size)
         }
     }
     return size;
+}
+
+void CExtToolControlBar::CalcInsideRect(CRect& rect, bool bHorz) const
+{
+    CExtControlBar::CalcInsideRect(rect, bHorz ? TRUE : FALSE);
 }
 
 CSize CExtToolControlBar::CalcFixedLayout(BOOL bStretch, BOOL bHorz)

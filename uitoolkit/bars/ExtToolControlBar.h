@@ -333,8 +333,15 @@ public:
     virtual CExtBarContentExpandButton* CreateChevronButton();
     virtual COLORREF GetIconCustomColor() const { return static_cast<COLORREF>(-1); }
     virtual bool TrackButtonMenu(int nIndex, bool bSelectFirst = false, bool bDelayed = false, bool bExtraFlag = false);
+    // Asked apart: the const answer by the row layout, the other by
+    // SetButtons, which builds a right-to-left bar's buttons in reverse
+    // order. A bar that reads right to left answers both.
     virtual bool IsRightToLeft() const { return false; }
+    virtual bool IsRightToLeft() { return false; }
     virtual void ArrangeButtons();
+    // The framework's inside rectangle of the bar lying as bHorz says; the
+    // sizing measures the borders through it.
+    virtual void CalcInsideRect(CRect& rect, bool bHorz) const;
     virtual CSize CalcLayout(DWORD dwMode, int nLength = -1);
     virtual CSize CalcSize(bool bVertical);
     virtual void SizeToolBar(int nLength, bool bVertical);

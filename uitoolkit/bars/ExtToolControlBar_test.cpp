@@ -394,6 +394,73 @@ TEST_F(ExtToolControlBarTest, ADerivedBarsButtonsHelpAndMinimalSizeAreItsOwn)
     bar.DestroyWindow();
 }
 
+// The bar's inside rectangle is its own, with the system's bool, and its
+// right-to-left answer has a second, non-const form.
+static_assert(
+    std::is_same_v<decltype(&CExtToolControlBar::CalcInsideRect), void (CExtToolControlBar::*)(CRect&, bool) const>);
+static_assert(std::is_same_v<decltype(static_cast<bool (CExtToolControlBar::*)()>(&CExtToolControlBar::IsRightToLeft)),
+                             bool (CExtToolControlBar::*)()>);
+static_assert(
+    std::is_same_v<decltype(static_cast<bool (CExtToolControlBar::*)() const>(&CExtToolControlBar::IsRightToLeft)),
+                   bool (CExtToolControlBar::*)() const>);
+
+// Answers right to left only where the buttons are built.
+class CReversedButtonsBar : public CExtToolControlBar
+{
+public:
+    using CExtToolControlBar::IsRightToLeft;
+    bool IsRightToLeft() override { return true; }
+};
+
+// Its inside rectangle narrower by m_nExtra on each side along the bar.
+class CWideEndsBar : public CExtToolControlBar
+{
+public:
+    void CalcInsideRect(CRect& rect, bool bHorz) const override
+    {
+        CExtToolControlBar::CalcInsideRect(rect, bHorz);
+        rect.DeflateRect(m_nExtra, 0);
+    }
+    int m_nExtra = 0;
+};
+
+// A bar that is no panel but refuses the chevron through the query.
+class CChevronRefusingBar : public CExtToolControlBar
+{
+public:
+    bool IsChevronAllowed() const override { return false; }
+};
+
+TEST_F(ExtToolControlBarTest, ADerivedBarsButtonOrderInsideRectAndChevronAreItsOwn)
+{
+    CReversedButtonsBar reversed;
+    CreateDocked(reversed, "Reversed", kIdBar + 8);
+    const UINT expected[] = {kHelp, kPrint, 0, kColour, kOpen, 0, kItalic, kBold};
+    ASSERT_EQ(reversed.GetButtonsCount(), static_cast<int>(std::size(expected)) + 1);
+    for (int i = 0; i < static_cast<int>(std::size(expected)); ++i)
+        EXPECT_EQ(reversed.GetButtonID(i), expected[i]) << i;
+    EXPECT_TRUE(reversed.IsChevronButton(static_cast<int>(std::size(expected))));
+    reversed.DestroyWindow();
+
+    // the sizing measures the borders through the bar's own inside rectangle
+    CWideEndsBar wide;
+    CreateDocked(wide, "Wide", kIdBar + 9);
+    const CSize sizeBefore = wide.CalcFixedLayout(FALSE, TRUE);
+    wide.m_nExtra = 5;
+    const CSize sizeWider = wide.CalcFixedLayout(FALSE, TRUE);
+    EXPECT_EQ(sizeWider.cx, sizeBefore.cx + 10);
+    EXPECT_EQ(sizeWider.cy, sizeBefore.cy);
+    wide.DestroyWindow();
+
+    // only a panel goes without a chevron
+    CChevronRefusingBar refusing;
+    CreateDocked(refusing, "Refusing", kIdBar + 10);
+    ASSERT_NE(refusing.GetChevron(), nullptr);
+    EXPECT_TRUE(refusing.IsChevronButton(refusing.GetButtonsCount() - 1));
+    EXPECT_EQ(refusing.GetButtonID(refusing.GetButtonsCount() - 1), CExtBarContentExpandButton::kChevronCmdID);
+    refusing.DestroyWindow();
+}
+
 TEST_F(ExtToolControlBarTest, LoadsTheResourceThroughTheCommandManager)
 {
     ASSERT_TRUE(m_bar.LoadToolBarResource(128, RGB(192, 192, 192)));
@@ -470,7 +537,7 @@ TEST_F(ExtToolControlBarTest, LengthAskedForIsTheWindowsLengthAndKeepsTheMinimal
         if ((m_bar.GetButtonStyle(i) & TBBS_HIDDEN) == 0)
             nRowWidth += m_bar.GetButton(i)->GetSize().cx;
     CRect rcInside(0, 0, 0, 0);
-    m_bar.CalcInsideRect(rcInside, TRUE);
+    m_bar.CalcInsideRect(rcInside, true);
     const int nBorders = -rcInside.Width();
     ASSERT_GT(nBorders, 0);
     // a window as long as the row and its borders holds the row; one pixel

@@ -26,22 +26,24 @@ int HalfWay(int nOld, int nNew)
 }
 
 // Whether (x, y) of the shape lies on the preview's border: a band b pixels
-// deep along the outline, as deep with the tab at the top as at the bottom.
+// deep along the outline. With the tab at the top the bands across the
+// preview sit one row lower: the tab's outer band and the body's band
+// towards the tab are b + 1 rows deep, the body's far band b - 1.
 bool OnBorder(int x, int y, bool bTabShape, bool bTabTop, const RECT& rcBody, const RECT& rcTab, int b)
 {
     if (b < 1)
         return false;
     if (bTabShape && Inside(rcTab, x, y))
     {
-        const bool bOuterBand = bTabTop ? y < rcTab.top + b : y >= rcTab.bottom - b;
+        const bool bOuterBand = bTabTop ? y <= rcTab.top + b : y >= rcTab.bottom - b;
         return bOuterBand || x < rcTab.left + b || x >= rcTab.right - b;
     }
     if (!Inside(rcBody, x, y))
         return false;
-    const bool bAwayBand = bTabTop ? y >= rcBody.bottom - b : y < rcBody.top + b;
+    const bool bAwayBand = bTabTop ? y > rcBody.bottom - b : y < rcBody.top + b;
     if (bAwayBand || x < rcBody.left + b || x >= rcBody.right - b)
         return true;
-    const bool bTowardsBand = bTabTop ? y < rcBody.top + b : y >= rcBody.bottom - b;
+    const bool bTowardsBand = bTabTop ? y <= rcBody.top + b : y >= rcBody.bottom - b;
     if (!bTowardsBand)
         return false;
     // where the tab joins the body the outline stays open

@@ -120,13 +120,14 @@ TEST(ExtDockMarkerGeometry, TheTabShapeBordersBodyAndTabButLeavesTheirJoinOpen)
         int x, y;
         DWORD expected;
     } probes[] = {
-        {0, 0, untouched}, {15, 2, untouched},                   // beside the tab, outside the shape
-        {6, 0, border},    {6, 1, fill},                         // the tab's outer band, b rows deep
-        {4, 3, border},    {9, 3, border},     {6, 3, fill},     // the tab's sides and inside
-        {6, 5, fill},      {5, 6, fill},                         // the opening where the tab joins the body
-        {4, 5, border},    {12, 5, border},    {12, 6, fill},    // the body's band towards the tab
-        {0, 10, border},   {19, 10, border},   {10, 15, border}, // its sides and the far band
-        {10, 10, fill},
+        {0, 0, untouched}, {15, 2, untouched},                  // beside the tab, outside the shape
+        {6, 0, border},    {6, 1, border},     {6, 2, fill},    // the tab's outer band, b + 1 rows deep
+        {4, 3, border},    {9, 3, border},     {6, 3, fill},    // the tab's sides and inside
+        {6, 5, fill},      {5, 6, fill},                        // the opening where the tab joins the body
+        {4, 5, border},    {12, 5, border},    {12, 6, border}, // the body's band towards the tab, b + 1 deep
+        {12, 7, fill},                                          // below it
+        {0, 10, border},   {19, 10, border},   {0, 15, border}, // its sides
+        {10, 15, fill},    {10, 10, fill},                      // no far band: b - 1 rows deep
     };
     for (const Probe& pr : probes)
         EXPECT_EQ(p.At(pr.x, pr.y), pr.expected) << pr.x << "," << pr.y;
