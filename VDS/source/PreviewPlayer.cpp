@@ -312,6 +312,11 @@ void CAudioThread::SetCallback(CPlaybackClock* clock, CPlayerCallbackBase* callb
 
 bool CAudioThread::Open(CByteStream* stream)
 {
+    // The selection named a stream of the last cell: the new one plays none
+    // until it is chosen.
+    const WORD none = 0;
+    m_player.SelectStream(&none);
+    m_settings.dwStream = none;
     return m_player.Open(stream, false);
 }
 
@@ -510,6 +515,10 @@ bool CPreviewPlayer::Open(CByteStream* stream, bool bFilm, const DWORD palette[1
     if (palette)
         std::memcpy(attributes.palette, palette, sizeof attributes.palette);
     m_audio.Open(m_audioStream.get());
+    // A new client starts from no sound and the first sub-picture stream, as
+    // the decoder does: the last client's choice named streams of its own cell.
+    m_wAudioStream = 0;
+    m_nSubpictureStream = BYTE(attributes.nSubpictureStream);
     if (m_video.Open(attributes, bFilm))
         return true;
     m_audio.Stop();

@@ -495,6 +495,24 @@ TEST(PreviewPlayer, ReportsItsPictureSizePositionAndSelectionsWithoutWaiting)
     EXPECT_EQ(0, player.GetPictureWidth());
 }
 
+TEST(PreviewPlayer, AnOpeningStartsFromNoSoundAndTheFirstSubpictureStream)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    kxtest::SectorExtentStream stream(Vob("pal1", 1));
+    Recorder client;
+    CPreviewPlayer player(1);
+    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
+    player.SetAudioStream(&kAc3);
+    player.SetSubpictureStream(&kSecondSubpicture);
+    player.Close();
+    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
+    EXPECT_EQ(0, player.GetAudioStream());
+    EXPECT_EQ(0x20, player.GetSubpictureStream());
+    player.Close();
+}
+
 TEST(PreviewPlayer, ManualClockMarksPicturesThreePeriodsBehindAsLate)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
