@@ -528,6 +528,27 @@ TEST_F(ContentPanesTest, ChoosingATrackMakesThePreviewPlayItsStream)
     EXPECT_GE(afterSubpicture.nSubpicture, 0);
 }
 
+TEST_F(ContentPanesTest, TheTrackRowsChosenAtFirstPlayStreamsTheDiscCarries)
+{
+    Show(s_pal1->GetVts(0));
+    kxgui::PumpUntilIdle();
+    const CTrackListLocation audio = Content().GetAudioTracks().GetLocation();
+    const CTrackListLocation subpicture = Content().GetSubpictureTracks().GetLocation();
+    ASSERT_EQ(audio.stream, -1) << "a track row is selected";
+    ASSERT_EQ(subpicture.stream, -1) << "a track row is selected";
+
+    CTreeListItem* pAudioStream = Content().GetAudioTracks().GetList().GetFirstItem()->m_pChild;
+    CTreeListItem* pSubpictureStream = Content().GetSubpictureTracks().GetList().GetFirstItem()->m_pChild;
+    ASSERT_NE(pAudioStream, nullptr);
+    ASSERT_NE(pSubpictureStream, nullptr);
+    const CAngleBlockList& domain = s_pal1->GetVts(0)->GetTitleDomain();
+    const BYTE nCoding = domain.GetStreams().GetAudio(0)->GetCodingMode();
+    const CPreviewState state = Content().GetCellView().GetPreview().GetState();
+    EXPECT_EQ(state.audio[0], GetAudioStreamId(nCoding, BYTE(pAudioStream->m_dwData)));
+    EXPECT_EQ(state.audio[1], GetAudioSubstreamId(nCoding, BYTE(pAudioStream->m_dwData)));
+    EXPECT_EQ(state.nSubpicture, int(pSubpictureStream->m_dwData));
+}
+
 TEST_F(ContentPanesTest, TheBeginOfAnEditHaltsThumbnailsPlaybackAndPolling)
 {
     Show(s_pal1->GetVts(0));

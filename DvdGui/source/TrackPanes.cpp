@@ -43,6 +43,16 @@ int StreamOf(const CTreeListItem* pItem)
     return pItem->m_nLevel > 1 ? int(pItem->m_dwData) : -1;
 }
 
+// A track row stands for the first stream its programs map it to: the
+// preview has to be told a stream the domain's data carry, and a track that
+// none of them uses any more plays none.
+int PlayedStreamOf(const CTreeListItem* pItem)
+{
+    if (pItem->m_nLevel > 1)
+        return int(pItem->m_dwData);
+    return pItem->m_pChild != nullptr ? int(pItem->m_pChild->m_dwData) : -1;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CTrackListWnd, CWnd)
@@ -322,14 +332,14 @@ void CTrackListWnd::NotifySelection(CTreeListItem* pItem)
     if (m_pOwner == nullptr || m_pDomain == nullptr)
         return;
     const int nTrack = TrackOf(pItem);
-    const int nStream = StreamOf(pItem);
+    const int nStream = PlayedStreamOf(pItem);
     if (m_variant.bAudio)
     {
         NMAUDIOTRACK notice = {};
         notice.hdr.hwndFrom = m_hWnd;
         notice.hdr.idFrom = GetDlgCtrlID();
         notice.hdr.code = UINT(TLN_SELCHANGED);
-        if (nTrack < m_pDomain->GetStreams().GetAudioCount())
+        if (nTrack < m_pDomain->GetStreams().GetAudioCount() && nStream >= 0)
         {
             const BYTE nCoding = m_pDomain->GetStreams().GetAudio(nTrack)->GetCodingMode();
             notice.nStreamId = GetAudioStreamId(nCoding, BYTE(nStream));

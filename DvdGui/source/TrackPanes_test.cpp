@@ -308,12 +308,28 @@ TEST_F(TrackPanesTest, SelectionsTellTheOwnerTheTrackAndStream)
     EXPECT_EQ(g_audio.back().nSubstreamId, GetAudioSubstreamId(nCoding, 0));
     EXPECT_EQ(g_audio.back().reserved[0] | g_audio.back().reserved[1], 0);
 
+    // a track row plays the first stream its programs map it to, by the
+    // ids that stream's packets carry
+    CTreeListItem* pTrack0 = audio.GetFirstItem();
+    ASSERT_NE(pTrack0->m_pChild, nullptr);
+    const BYTE nCoding0 = pDomain->GetStreams().GetAudio(0)->GetCodingMode();
+    const BYTE nFirstAudio = BYTE(pTrack0->m_pChild->m_dwData);
+    kxgui::Click(audio.m_hWnd, PointOf(audio, pTrack0));
+    Pump();
+    EXPECT_EQ(g_audio.back().nTrack, 0);
+    EXPECT_EQ(g_audio.back().nStreamId, GetAudioStreamId(nCoding0, nFirstAudio));
+    EXPECT_EQ(g_audio.back().nSubstreamId, GetAudioSubstreamId(nCoding0, nFirstAudio));
+    EXPECT_NE(g_audio.back().nStreamId, 0);
+    kxgui::Click(audio.m_hWnd, PointOf(audio, pTrack1->m_pChild));
+    Pump();
+
     CTreeListCtrl& sub = m_subpictures->GetList();
+    ASSERT_NE(sub.GetFirstItem()->m_pChild, nullptr);
     kxgui::Click(sub.m_hWnd, PointOf(sub, sub.GetFirstItem()));
     Pump();
     ASSERT_FALSE(g_subpictures.empty());
     EXPECT_EQ(g_subpictures.back().nTrack, 0);
-    EXPECT_EQ(g_subpictures.back().nStream, -1);
+    EXPECT_EQ(g_subpictures.back().nStream, int(sub.GetFirstItem()->m_pChild->m_dwData));
 
     // the location comes back over a refill
     audio.Expand(audio.GetFirstItem(), TLE_COLLAPSE);

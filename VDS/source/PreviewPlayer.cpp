@@ -211,7 +211,7 @@ uint32_t CVideoThread::Run()
                     position = message.parameter;
                 if (message.command == kVideoPlay)
                 {
-                    position = m_decoder.GetDemuxer().SeekToPack(m_decoder.GetPicturePosition());
+                    position = PlayStart();
                     m_nState = kPlaying;
                     Send(kPlayerStarted);
                 }
@@ -251,6 +251,54 @@ uint32_t CVideoThread::Run()
     }
 }
 
+bool CVideoThread::ClockReferenceAt(uint64_t pack, uint64_t* clock)
+{
+    CPsDemuxer& demux = m_decoder.GetDemuxer();
+    demux.Seek(pack);
+    const BYTE* payload = nullptr;
+    CPsPacketInfo info = {};
+    // Time lines start at the first packet read, which a navigation pack
+    // does not give: its own pack's clock reference counts.
+    if (!demux.ReadPacket(&payload, &info))
+        return false;
+    *clock = info.clockReference;
+    return true;
+}
+
+// Playback goes on from the pack at or before the last decoded picture, where
+// the sound starts too. Decoding from that pack would predict the first
+// pictures from stores made up by the seek, and they would break up until the
+// next I picture: the decoder starts instead at an I picture early enough for
+// every reference of the resumed pictures, and the pictures before the resume
+// point are decoded but not shown. The time line starts at the earlier pack;
+// the pictures are moved back by the clock references' distance so that they
+// stay in step with the sound.
+uint64_t CVideoThread::PlayStart()
+{
+    const uint64_t resume = m_decoder.GetPicturePosition();
+    CPsDemuxer& demux = m_decoder.GetDemuxer();
+    const uint64_t resumePack = demux.SeekToPack(resume);
+    // The picture decoded last shows the reference before it, whose own
+    // references lie before the I picture that precedes it: that I picture
+    // opens a run of exact pictures (its own leading B pictures apart).
+    const DWORD references = 1u << MPEG_PICTURE_I | 1u << MPEG_PICTURE_P;
+    uint64_t reference = 0, intra = 0;
+    int type = 0;
+    uint64_t start = resumePack;
+    if (m_decoder.FindPicture(references, false, true, resume, &reference, &type) &&
+        m_decoder.FindPicture(1u << MPEG_PICTURE_I, false, true, reference, &intra, &type))
+        start = std::min(demux.SeekToPack(intra), resumePack);
+    m_qwResumePosition = start < resumePack ? resume : 0;
+    m_qwTimeShift = 0;
+    if (m_qwResumePosition != 0)
+    {
+        uint64_t from = 0, to = 0;
+        if (ClockReferenceAt(start, &from) && ClockReferenceAt(resumePack, &to) && to > from)
+            m_qwTimeShift = to - from;
+    }
+    return start;
+}
+
 void CVideoThread::PlayNextPicture()
 {
     CVideoPicture* picture = nullptr;
@@ -261,6 +309,19 @@ void CVideoThread::PlayNextPicture()
         PostMessage(kVideoPause, 0);
         return;
     }
+    if (m_qwResumePosition != 0)
+    {
+        if (m_decoder.GetPicturePosition() < m_qwResumePosition)
+        {
+            picture->Release();
+            return;
+        }
+        m_qwResumePosition = 0;
+    }
+    // The client sees the picture on the sound's time line too. Stamps are
+    // the low 32 bits of the time line: the shift wraps with them.
+    if (m_qwTimeShift != 0)
+        picture->SetTimeStamp(uint32_t(picture->GetTimeStamp() - uint32_t(m_qwTimeShift)));
     const int64_t due = int64_t(picture->GetTimeStamp() / 2700);
     const int64_t now = m_pClock->GetTime();
     const uint64_t period = picture->GetFramePeriod();
@@ -312,6 +373,11 @@ void CAudioThread::SetCallback(CPlaybackClock* clock, CPlayerCallbackBase* callb
 
 bool CAudioThread::Open(CByteStream* stream)
 {
+    // The selection named a stream of the last cell: the new one plays none
+    // until it is chosen.
+    const WORD none = 0;
+    m_player.SelectStream(&none);
+    m_settings.dwStream = none;
     return m_player.Open(stream, false);
 }
 
@@ -510,6 +576,10 @@ bool CPreviewPlayer::Open(CByteStream* stream, bool bFilm, const DWORD palette[1
     if (palette)
         std::memcpy(attributes.palette, palette, sizeof attributes.palette);
     m_audio.Open(m_audioStream.get());
+    // A new client starts from no sound and the first sub-picture stream, as
+    // the decoder does: the last client's choice named streams of its own cell.
+    m_wAudioStream = 0;
+    m_nSubpictureStream = BYTE(attributes.nSubpictureStream);
     if (m_video.Open(attributes, bFilm))
         return true;
     m_audio.Stop();

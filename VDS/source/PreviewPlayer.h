@@ -122,6 +122,9 @@ protected:
 private:
     void Send(int32_t code, uint64_t value = 0, DWORD flag = 0);
     void StopStep();
+    uint64_t PlayStart();
+    // The stream's own clock reference of the pack at a position.
+    bool ClockReferenceAt(uint64_t pack, uint64_t* clock);
     void PlayNextPicture();
 
     CPlayerCallbackBase* m_pCallback;
@@ -131,6 +134,11 @@ private:
     std::atomic<int32_t> m_nState;
     std::atomic<bool> m_bOpen;
     std::atomic<uint64_t> m_qwShownPosition{0};
+    // While playing: the pictures decoded before this position only fill
+    // the stores (0: every picture is shown); the time line's distance from
+    // the sound's, in 27 MHz ticks.
+    uint64_t m_qwResumePosition = 0;
+    uint64_t m_qwTimeShift = 0;
     std::atomic<int> m_nPictureWidth{0};
     std::atomic<int> m_nPictureHeight{0};
 };

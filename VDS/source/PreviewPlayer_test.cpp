@@ -416,6 +416,97 @@ TEST(PreviewPlayer, PlayAfterSeekAndAfterPauseLeavesNoPictureOut)
     EXPECT_EQ("", kxtest::FindGap(turns));
 }
 
+// The clock reference of the first packet read from a pack on: where the
+// time lines of both streams start when playback starts there.
+uint64_t ClockReferenceFrom(kxtest::SectorExtentStream& stream, uint64_t position)
+{
+    CPsDemuxer demux;
+    demux.Attach(&stream);
+    demux.Seek(demux.SeekToPack(position));
+    const BYTE* payload = nullptr;
+    CPsPacketInfo info = {};
+    EXPECT_TRUE(demux.ReadPacket(&payload, &info));
+    return info.clockReference;
+}
+
+// Playing on after a pause shows whole pictures from the first one: each is
+// a frame of the cell as a decode from its start gives it, the first the frame
+// shown last or the one after it, each due where the sound starts (at the
+// pack at or before the last decoded picture) as when played from the start.
+TEST(PreviewPlayer, PlayingOnAfterAPauseShowsWholePicturesFromTheFirst)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    kxtest::InstallFastIdct();
+    kxtest::SectorExtentStream whole(Vob("pal1", 1));
+    const std::map<uint64_t, int> frames = kxtest::WholeCellFrames(whole);
+    ASSERT_GT(frames.size(), 100u);
+
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    kxtest::SectorExtentStream stream(Vob("pal1", 1));
+    Recorder client;
+    CPreviewPlayer player(1);
+    client.player = &player;
+    std::mutex mutex;
+    std::vector<std::pair<int, int64_t>> shown; // frame and time of each picture
+    client.onPicture = [&](CVideoPicture* picture, Recorded& r)
+    {
+        // The manual clock follows the pictures: none of them waits.
+        player.GetClock().SetTime(r.due + r.period);
+        const int frame = kxtest::FrameOf(frames, kxtest::BottomFieldDigest(picture));
+        std::lock_guard<std::mutex> hold(mutex);
+        shown.emplace_back(frame, r.due);
+    };
+    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
+    player.SetSubpictureStream(&kNoSubpicture);
+    client.WaitFor(kPlayerSubpictureSet);
+    // Played from the start: the time of each frame from the first pack.
+    player.Play();
+    client.WaitFor(kPlayerPicture, 40);
+    player.Pause();
+    std::map<int, int64_t> fromStart;
+    for (const auto& picture : shown)
+        fromStart.emplace(picture.first, picture.second);
+    const uint64_t firstClock = ClockReferenceFrom(whole, 0);
+    // Back among those frames (the picture of a seek is predicted from
+    // approximate references; playing on from it is not); then pauses after
+    // every count of pictures up to a GOP's, so that most fall between its I
+    // pictures.
+    player.Seek(100 * 2048);
+    client.WaitFor(kPlayerPicture, client.CountOf(kPlayerPicture) + 1);
+    player.Play();
+    client.WaitFor(kPlayerPicture, client.CountOf(kPlayerPicture) + 3);
+    player.Pause();
+    for (size_t pictures = 1; pictures <= 5; pictures++)
+    {
+        int last = 0;
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            last = shown.back().first;
+            shown.clear();
+        }
+        ASSERT_GE(last, 0) << pictures;
+        const int64_t start = int64_t(ClockReferenceFrom(whole, player.GetPosition()) - firstClock) / 2700;
+        player.Play();
+        client.WaitFor(kPlayerPicture, client.CountOf(kPlayerPicture) + pictures);
+        player.Pause();
+        std::lock_guard<std::mutex> hold(mutex);
+        ASSERT_FALSE(shown.empty());
+        const int first = shown[0].first;
+        EXPECT_TRUE(first == last || first == last + 1) << pictures << ": frame " << first << " after " << last;
+        for (size_t i = 0; i < shown.size(); i++)
+        {
+            EXPECT_GE(shown[i].first, 0) << pictures << " picture " << i;
+            auto it = fromStart.find(shown[i].first);
+            if (it != fromStart.end())
+            {
+                EXPECT_NEAR(it->second - start, shown[i].second, 1) << pictures << " picture " << i;
+            }
+        }
+    }
+    player.Close();
+}
+
 TEST(PreviewPlayer, SeekWhilePlayingStopsAndShowsOnePicture)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
@@ -493,6 +584,24 @@ TEST(PreviewPlayer, ReportsItsPictureSizePositionAndSelectionsWithoutWaiting)
     EXPECT_FALSE(player.IsPlaying());
     player.Close();
     EXPECT_EQ(0, player.GetPictureWidth());
+}
+
+TEST(PreviewPlayer, AnOpeningStartsFromNoSoundAndTheFirstSubpictureStream)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    CNullAudioDevice none;
+    DeviceScope scope(&none);
+    kxtest::SectorExtentStream stream(Vob("pal1", 1));
+    Recorder client;
+    CPreviewPlayer player(1);
+    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
+    player.SetAudioStream(&kAc3);
+    player.SetSubpictureStream(&kSecondSubpicture);
+    player.Close();
+    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
+    EXPECT_EQ(0, player.GetAudioStream());
+    EXPECT_EQ(0x20, player.GetSubpictureStream());
+    player.Close();
 }
 
 TEST(PreviewPlayer, ManualClockMarksPicturesThreePeriodsBehindAsLate)
