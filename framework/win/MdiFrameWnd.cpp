@@ -483,9 +483,18 @@ void CMDIChildWnd::OnSize(UINT nType, int cx, int cy)
     Default();
     CFrameWnd::OnSize(nType, cx, cy);
     // A maximized child's name is shown by the system after the frame's
-    // own title, which must then no longer hold the document's name.
-    if (CMDIFrameWnd* pFrame = GetMDIFrame())
+    // own title, which must then no longer hold the document's name. A
+    // child restored may be the one left behind by a switch to another
+    // maximized child, still active for a moment: its name given now
+    // would stay in the frame's title beside the new child's, so the
+    // title waits until the switch is done.
+    CMDIFrameWnd* pFrame = GetMDIFrame();
+    if (!pFrame)
+        return;
+    if (nType == SIZE_MAXIMIZED)
         pFrame->OnUpdateFrameTitle(TRUE);
+    else
+        pFrame->m_nIdleFlags |= idleTitle;
 }
 
 void CMDIChildWnd::OnWindowPosChanging(WINDOWPOS* lpwndpos)

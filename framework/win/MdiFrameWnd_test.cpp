@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -533,6 +534,65 @@ TEST_F(MdiAppTest, TheFrameTitleFollowsTheActiveProjectInEveryState)
         Idle();
         EXPECT_EQ(title(), step.expected) << step.what;
     }
+}
+
+// Every caption the frame shows, as the user sees it.
+std::vector<std::string>* g_pCaptions = nullptr;
+HWND g_hCaptionOf = nullptr;
+
+LRESULT CALLBACK RecordCaption(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const auto* pMsg = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && g_pCaptions && pMsg->hwnd == g_hCaptionOf && pMsg->message == WM_SETTEXT)
+    {
+        char text[128] = "";
+        ::GetWindowTextA(pMsg->hwnd, text, sizeof(text));
+        g_pCaptions->push_back(text);
+    }
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// Switching restores the maximised child left behind while the next one
+// is maximised: the caption never names the one left behind, not even for
+// a moment, since the system keeps whatever the frame last gave it.
+TEST_F(MdiAppTest, SwitchingMaximisedProjectsNamesOnlyTheActiveOne)
+{
+    CMDIFrameWnd* pFrame = m_app.m_pFrame;
+    Command(ID_FILE_NEW);
+    pFrame->MDIGetActive()->MDIMaximize();
+    Command(ID_FILE_NEW);
+    Idle();
+    auto other = [&] { return CWnd::FromHandle(::GetWindow(pFrame->MDIGetActive()->m_hWnd, GW_HWNDNEXT)); };
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* expected;
+    } steps[] = {
+        {"the next project", [&] { pFrame->MDINext(); }, "KxFrameTest - [project1]"},
+        {"the next one again", [&] { pFrame->MDINext(); }, "KxFrameTest - [project2]"},
+        {"the other activated", [&] { pFrame->MDIActivate(other()); }, "KxFrameTest - [project1]"},
+        {"the first activated again", [&] { pFrame->MDIActivate(other()); }, "KxFrameTest - [project2]"},
+        {"the next by its system command", [&] { pFrame->MDIGetActive()->SendMessage(WM_SYSCOMMAND, SC_NEXTWINDOW); },
+         "KxFrameTest - [project1]"},
+    };
+    std::vector<std::string> captions;
+    g_pCaptions = &captions;
+    g_hCaptionOf = pFrame->m_hWnd;
+    HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROCRET, RecordCaption, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hHook, nullptr);
+    for (const auto& step : steps)
+    {
+        captions.clear();
+        step.act();
+        Idle();
+        ASSERT_FALSE(captions.empty()) << step.what;
+        EXPECT_EQ(captions.back(), step.expected) << step.what;
+        for (const std::string& caption : captions)
+            EXPECT_TRUE(caption == "KxFrameTest" || caption == step.expected) << step.what << ": " << caption;
+    }
+    ::UnhookWindowsHookEx(hHook);
+    g_pCaptions = nullptr;
 }
 
 TEST_F(MdiAppTest, ASecondWindowOnAProjectSharesItsDocument)
