@@ -59,13 +59,19 @@ fi
 
 (
   flock 9
-  if [ ! -f "$WINEPREFIX/.kx-ready" ]; then
+  # A prefix whose making was cut short (its wineboot ended or killed before
+  # the system's files were in place) would fail every run of its slot: it
+  # is made anew, and counts as ready only once Wine's own files are there.
+  if [ ! -f "$WINEPREFIX/.kx-ready" ] || [ ! -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+    rm -rf "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     # Without a window manager on the test X server, Wine waits two seconds
     # on every hide of a window it hands to one; it reads this at start-up.
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     wineserver -w || true
-    touch "$WINEPREFIX/.kx-ready"
+    if [ -f "$WINEPREFIX/drive_c/windows/system32/kernel32.dll" ]; then
+      touch "$WINEPREFIX/.kx-ready"
+    fi
   fi
 ) 9>"$WINEPREFIX.lock"
 
