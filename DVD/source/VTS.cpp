@@ -140,9 +140,7 @@ void CVts::Clear()
     SetModified();
     m_titleDomain.RemoveAll();
     m_menuDomain.RemoveAll();
-    m_languageUnits.SetModified();
     m_languageUnits.RemoveAll();
-    m_titles.SetModified();
     m_titles.RemoveAll();
     m_pgcTable.RemoveAll();
 }

@@ -55,6 +55,28 @@ CChapterEntry Chapter(WORD wPgc)
     return chapter;
 }
 
+// Emptying a title set marks the node and its two VOB domains changed; the
+// titles, the PGC table and the language units are only emptied.
+TEST(Vts, ClearMarksTheNodeAndItsDomainsOnly)
+{
+    CDvd dvd;
+    CVts& vts = *dvd.GetVts(0);
+    vts.GetTitles().AddTitle(Chapter(0));
+    vts.SetCategory(0x1234);
+    dvd.ClearModified();
+
+    vts.Clear();
+
+    EXPECT_EQ(vts.GetCategory(), 0u);
+    EXPECT_EQ(vts.GetTitles().GetTitleCount(), 0u);
+    EXPECT_TRUE(vts.GetFlags() & DVDFLAG_MODIFIED);
+    EXPECT_TRUE(vts.GetTitleDomain().IsModified());
+    EXPECT_TRUE(vts.GetMenuDomain().IsModified());
+    EXPECT_FALSE(vts.GetTitles().IsModified());
+    EXPECT_FALSE(vts.GetLanguageUnits().IsModified());
+    EXPECT_FALSE(vts.GetPgcTable().IsModified());
+}
+
 TEST(Vts, AnglesAndParentalMasksOfTitles)
 {
     CVts vts(nullptr);

@@ -52,6 +52,14 @@ const DamagedVts kDamagedVts[] = {
          b[10] = 'M';
      }},
     {"pal1", "vtsi_last_sector*2 <= vts_last_sector", [](Bytes& b) { kxtest::PutBig32(b, 12, 9); }},
+    // Doubled, the IFO's size must not wrap around to a small number.
+    {"pal1", "vtsi_last_sector*2 <= vts_last_sector",
+     [](Bytes& b)
+     {
+         kxtest::PutBig32(b, 28, 0x80000001);
+         kxtest::PutBig32(b, 192, 0);
+         kxtest::PutBig32(b, 196, 0);
+     }},
     {"pal1", "vtsi_last_byte/SECTOR_SIZE <= vtsi_last_sector", [](Bytes& b) { kxtest::PutBig32(b, 128, 6 * 2048); }},
     {"pal1", "vtsm_vobs == 0 || (vtsm_vobs > vtsi_last_sector && vtsm_vobs < vts_last_sector)",
      [](Bytes& b) { kxtest::PutBig32(b, 192, 5); }},

@@ -80,8 +80,14 @@ bool CVts::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
             for (uint32_t c = 0; c < pTitle->GetChapterCount(); ++c)
             {
                 const WORD wPgc = pTitle->GetChapter(c)->m_wPgc;
-                if (wPgc != 0xFFFF && wPgc < m_pgcTable.GetPgcCount())
-                    pTitle->UpdatePgcTitleNumber(wPgc, c == 0, true);
+                if (wPgc == 0xFFFF || wPgc >= m_pgcTable.GetPgcCount())
+                    continue;
+                // What the record lacks is restored, not changed: the PGC
+                // keeps the flags it was stored with.
+                CPgc* pPgc = m_pgcTable.GetPgc(wPgc);
+                const uint8_t nPgcFlags = pPgc->GetFlags();
+                pTitle->UpdatePgcTitleNumber(wPgc, c == 0, true);
+                pPgc->SetFlags(nPgcFlags);
             }
         }
     }

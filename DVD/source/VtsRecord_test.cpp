@@ -96,6 +96,10 @@ TEST(VtsRecord, Version2TakesTheTitleNumbersFromTheTitles)
     // Both titles start with PGC 1: the later one wins, with the entry flag.
     EXPECT_EQ(l.Vts().GetPgcTable().GetPgc(0)->m_nCategory, 0x82);
     EXPECT_EQ(l.Vts().GetPgcTable().GetPgc(1)->m_nCategory, 0x02);
+    // The numbers are part of reading the record: the PGCs keep the flags
+    // they were stored with.
+    EXPECT_FALSE(l.Vts().GetPgcTable().GetPgc(0)->IsModified());
+    EXPECT_FALSE(l.Vts().GetPgcTable().GetPgc(1)->IsModified());
 }
 
 TEST(VtsRecord, Version1HasNoParentalRecords)
