@@ -805,6 +805,9 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
                     log.ReportError("Can't extract frame data", DVD_LOCATION);
                     return 0;
                 }
+                // The picture as built, not the count its record holds: a
+                // record saved by an earlier version may count it otherwise,
+                // and placing that many would drop its end or read past it.
                 still.dwSectors = DWORD(picture.size() / VOB_SECTOR_SIZE - 1);
                 still.pPicture = CreateMemoryVobData(log, uint32_t(picture.size()), picture.data());
                 if (still.pPicture == nullptr || log.IsCancelled() || log.HasError())

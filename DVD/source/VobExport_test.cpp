@@ -12,6 +12,7 @@
 #include "Shared/source/dataAccess/DataFile.h"
 #include "tests/support/DiscTestSupport.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/MemoryProjectStream.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
 #include "tests/support/UnitPci.h"
@@ -502,6 +503,66 @@ TEST(CraftedExport, AStillHeldInOnePackGetsAnEndSector)
     EXPECT_EQ(domain.GetBlock(0)->GetIlvu(0)->GetLastVobuEndSector(), 2u);
     EXPECT_EQ(estimate, out.size());
 }
+
+// A still record saved with a picture count other than that of the picture
+// the export builds (a project of an earlier version counted no end sector):
+// every sector of the built picture is placed, no more, and the cell ends
+// behind the last of them.
+class StillRecordCount : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(StillRecordCount, ThePictureAsBuiltIsPlacedWhole)
+{
+    VobBuilder vob;
+    StillNav(vob, 1, 1);
+    vob.Pes(0xE0);
+    MakeVideoPack(vob, 1, 0, true, false, PictureStart());
+    RecordingLog log;
+    CVobData set(log, "onepack", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
+    ASSERT_TRUE(set.IsUsable()) << log.Dump();
+    CAngleBlockList domain(nullptr, false);
+    CCellAddressList cells;
+    CVobuAddressList vobus;
+    DWORD dwStored = 0;
+    std::vector<BYTE> out =
+        ExportCrafted(log, set, domain, cells, vobus, nullptr,
+                      [&](CAngleBlockList& d)
+                      {
+                          CAngleBlock& block = *d.GetBlock(0);
+                          ASSERT_TRUE(block.GetIlvu(0)->ConvertToStillAt(*block.GetIlvu(0), 0));
+                          ASSERT_EQ(block.GetIlvu(0)->GetStillSource()->GetPictureSectorCount(), 2u);
+                          CVobDataList sets;
+                          sets.Add(&set);
+                          CGrowArray<CVobCell*> pristine;
+                          pristine.Add(nullptr);
+                          kxtest::MemoryProjectWriter writer;
+                          ASSERT_TRUE(block.Store(log, writer, sets, pristine)) << log.Dump();
+                          // The block record ends with the still's count, its set index,
+                          // the pristine index and the interleaved flag.
+                          std::vector<uint8_t> bytes = writer.bytes;
+                          uint8_t* pCount = bytes.data() + bytes.size() - 9;
+                          ASSERT_EQ(pCount[0], 2u);
+                          pCount[0] = uint8_t(2 + GetParam());
+                          kxtest::MemoryProjectReader reader(bytes);
+                          ASSERT_TRUE(block.Load(log, reader, pristine, sets, nullptr)) << log.Dump();
+                          dwStored = block.GetIlvu(0)->GetStillSource()->GetPictureSectorCount();
+                          d.AssignVobCellIds();
+                      });
+    EXPECT_EQ(dwStored, DWORD(2 + GetParam()));
+    ASSERT_EQ(out.size(), 3u * VOB_SECTOR_SIZE) << log.Dump();
+    EXPECT_NE(FindVideoPacket(out.data() + VOB_SECTOR_SIZE), 0u);
+    const BYTE* end = out.data() + 2 * VOB_SECTOR_SIZE;
+    EXPECT_EQ(GetBE32(end), 0x000001BAu);
+    EXPECT_EQ(GetBE32(end + 23), 0x000001B7u);
+    ASSERT_EQ(cells.GetSize(), 1);
+    EXPECT_EQ(cells[0]->m_dwLastSector, 2u);
+    EXPECT_EQ(domain.GetBlock(0)->GetIlvu(0)->GetLastVobuEndSector(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(CountedOtherwise, StillRecordCount, ::testing::Values(-1, 1),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return info.param < 0 ? std::string("OneLess") : std::string("OneMore"); });
 
 TEST(CraftedExport, InterleavedAnglesKeepTheirSourceOrder)
 {
