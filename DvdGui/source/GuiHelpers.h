@@ -30,8 +30,8 @@ CFont* GetParentFont(CWnd& wnd);
 // The chosen folder, or an empty text when the user cancelled.
 void SelectFolder(CString& strResult, LPCTSTR lpszTitle, LPCTSTR lpszStartFolder);
 
-// Minimises the main window and answers its placement as it was; a hidden
-// main window stays as it is.
+// Minimises the main window and answers its placement as it was; a main
+// window not shown yet shows minimised while the work runs.
 WINDOWPLACEMENT MinimizeMainWindow();
 void RestoreMainWindow(const WINDOWPLACEMENT& placement);
 
