@@ -180,6 +180,53 @@ TEST_F(SkinControls, SkinBitmapsHoldTwelveDistinctPictures)
     EXPECT_NE(kMagenta, skins[0].At(0, 0));
 }
 
+// A strip bitmap becomes one masked image per slice of the given width, as
+// high as the strip; anything that cannot make such a list answers false.
+TEST_F(SkinControls, MaskedImageListsCutTheStripIntoSlices)
+{
+    struct Case
+    {
+        const char* name;
+        UINT nBitmapID;
+        int cxImage;
+        bool bLoaded;
+        int nImages;
+        int cxExpected;
+    };
+    const Case cases[] = {
+        {"first skin", IDB_CHECKBOX_SKIN1, 13, true, 12, 13},
+        {"second skin", IDB_CHECKBOX_SKIN2, 13, true, 12, 13},
+        {"wider slices", IDB_CHECKBOX_SKIN1, 52, true, 3, 52},
+        {"no such bitmap", 1, 13, false, 0, 0},
+        {"slices of no width", IDB_CHECKBOX_SKIN1, 0, false, 0, 0},
+        {"slices of negative width", IDB_CHECKBOX_SKIN1, -13, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CImageList images;
+        EXPECT_EQ(c.bLoaded, LoadMaskedImageList(images, c.nBitmapID, kMagenta, c.cxImage));
+        if (!c.bLoaded)
+        {
+            EXPECT_EQ(nullptr, images.GetSafeHandle());
+            continue;
+        }
+        ASSERT_EQ(c.nImages, images.GetImageCount());
+        IMAGEINFO info = {};
+        ASSERT_TRUE(images.GetImageInfo(c.nImages - 1, &info));
+        EXPECT_EQ(c.cxExpected, info.rcImage.right - info.rcImage.left);
+        EXPECT_EQ(13, info.rcImage.bottom - info.rcImage.top);
+        EXPECT_NE(nullptr, info.hbmMask);
+    }
+    // the magenta corners of the second skin's first picture stay transparent
+    CImageList images;
+    ASSERT_TRUE(LoadMaskedImageList(images, IDB_CHECKBOX_SKIN2, kMagenta, 13));
+    const kxgui::PixelBuffer px =
+        Paint(13, 13, [&](CDC& dc) { ImageList_Draw(images.m_hImageList, 0, dc.GetSafeHdc(), 0, 0, ILD_NORMAL); });
+    EXPECT_EQ(kCanvas, px.At(0, 0));
+    EXPECT_NE(kCanvas, px.At(6, 6));
+}
+
 // Skin 0 and a missing skin bitmap both leave the square to the toolkit.
 TEST_F(SkinControls, CheckBoxFallsBackToTheToolkitBox)
 {

@@ -85,8 +85,8 @@ public:
 
     BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID, DWORD dwFlags);
     int AddTab(LPCTSTR lpszText);
-    // Removes every tab; the selection and the scroll position go back to
-    // the start.
+    // Removes every tab; the selection and the scroll position stay, so a
+    // strip refilled with as many tabs shows the row as it was.
     int DeleteAllTabs();
     CTabStripItem* GetTab(int nIndex) const;
     int GetTabCount() const { return static_cast<int>(m_tabs.GetCount()); }

@@ -113,7 +113,7 @@ BOOL CTreeListCtrl::Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UI
         dwStyle &= ~WS_BORDER;
         dwExStyle |= WS_EX_CLIENTEDGE;
     }
-    if (!CreateEx(dwExStyle, g_strTreeListClass, nullptr, dwStyle | WS_CHILD, rect, pParentWnd, nID))
+    if (!CreateEx(dwExStyle, g_strTreeListClass, nullptr, dwStyle, rect, pParentWnd, nID))
         return FALSE;
     if (!CreateChildWindows())
         return FALSE;

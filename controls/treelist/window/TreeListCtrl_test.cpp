@@ -206,7 +206,7 @@ protected:
     // columns of the given widths.
     void Make(DWORD dwStyle, DWORD dwExStyle, std::vector<int> widths, CRect rect = CRect(0, 0, 400, 300))
     {
-        ASSERT_TRUE(m_tree.Create(WS_VISIBLE | WS_BORDER, rect, CWnd::FromHandle(m_host), kTreeId));
+        ASSERT_TRUE(m_tree.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, rect, CWnd::FromHandle(m_host), kTreeId));
         m_tree.SetStyle(dwStyle);
         m_tree.SetExtendedStyle(dwExStyle);
         const char* names[] = {"Name", "Size", "State", "Kind"};
@@ -363,6 +363,36 @@ protected:
         return tip;
     }
 };
+
+// The window has the style its creator asks for, but for a border, which
+// becomes a client edge.
+TEST_F(TreeListTest, CreateKeepsTheGivenStyleButTurnsABorderIntoAClientEdge)
+{
+    struct Case
+    {
+        const char* name;
+        DWORD dwStyle;
+        UINT nID; // a popup's would be its menu
+        bool bChild;
+    };
+    const Case cases[] = {
+        {"child with a border", WS_CHILD | WS_VISIBLE | WS_BORDER, kOtherTreeId, true},
+        {"popup owned by the host", WS_POPUP | WS_BORDER, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        CTreeListCtrl tree;
+        ASSERT_TRUE(tree.Create(c.dwStyle, CRect(0, 0, 200, 100), CWnd::FromHandle(m_host), c.nID));
+        const DWORD dwStyle = tree.CWnd::GetStyle();
+        EXPECT_EQ(c.bChild, (dwStyle & WS_CHILD) != 0);
+        EXPECT_EQ(!c.bChild, (dwStyle & WS_POPUP) != 0);
+        EXPECT_EQ(0u, dwStyle & WS_BORDER);
+        EXPECT_NE(0u, tree.GetExStyle() & WS_EX_CLIENTEDGE);
+        EXPECT_EQ(m_host, c.bChild ? ::GetParent(tree.m_hWnd) : ::GetWindow(tree.m_hWnd, GW_OWNER));
+        tree.DestroyWindow();
+    }
+}
 
 TEST_F(TreeListTest, MouseSelectionWithControlAndShift)
 {
@@ -763,8 +793,8 @@ TEST_F(TreeListTest, AControlLowerThanItsHeaderShowsTheTopOfTheHeader)
     const int nClient = nTop + 4;
     ASSERT_LT(nClient + 2, nHeight);
     CTreeListCtrl low;
-    ASSERT_TRUE(low.Create(WS_VISIBLE | WS_BORDER, CRect(0, 100, 400, 100 + nClient + 2), CWnd::FromHandle(m_host),
-                           kTreeId + 1));
+    ASSERT_TRUE(low.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 100, 400, 100 + nClient + 2),
+                           CWnd::FromHandle(m_host), kTreeId + 1));
     low.SetStyle(TLC_HEADER);
     low.InsertColumn("Name", TLF_DEFAULT, 100);
     Pump();
@@ -981,7 +1011,7 @@ TEST_F(TreeListTest, WithoutLayeredWindowsTheTooltipShowsAndHidesAtOnce)
 {
     ScopedLayeredFunctions none(false);
     CTreeListCtrl tree;
-    ASSERT_TRUE(tree.Create(WS_VISIBLE, CRect(0, 0, 300, 200), CWnd::FromHandle(m_host), kTreeId));
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 200), CWnd::FromHandle(m_host), kTreeId));
     tree.SetStyle(TLC_HEADER);
     tree.InsertColumn("Name", TLF_DEFAULT, 120);
     tree.InsertColumn("Size", TLF_DEFAULT, 40);
@@ -1603,7 +1633,7 @@ protected:
     void MakeTwo(DWORD dwOtherStyle, CRect rcOther = CRect(210, 0, 410, 300))
     {
         Make(kSourceStyle, 0, {180}, CRect(0, 0, 200, 300));
-        ASSERT_TRUE(m_other.Create(WS_VISIBLE | WS_BORDER, rcOther, CWnd::FromHandle(m_host), kOtherTreeId));
+        ASSERT_TRUE(m_other.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, rcOther, CWnd::FromHandle(m_host), kOtherTreeId));
         m_other.SetStyle(dwOtherStyle);
         m_other.InsertColumn("Target", TLF_DEFAULT, 180);
         m_a = m_tree.InsertItem("A", TLIS_CHILDRENKNOWN);
