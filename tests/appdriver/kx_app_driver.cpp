@@ -20,8 +20,9 @@
 // open and what the frame's title says as project windows are tiled,
 // maximised and closed), maximised (the maximised main window stays where
 // the system maximised it as projects open, merge and the layout resets, and
-// Ctrl+F6 between maximised projects names and paints the one shown), themes (the Options dialog's edit boxes show their
-// border in the themes of the XP family), shellopen (a project and a DVD folder opened over
+// Ctrl+F6 between maximised projects names and paints the one shown), themes
+// (the Options dialog's edit boxes show their border in the themes of the XP
+// family), shellopen (a project and a DVD folder opened over
 // DDE, as the shell opens them, in the running program), treekeys (the disc
 // tree's keys for collapsing and hiding), oldfiles (an export into a folder
 // with an old disc, whose files are kept), secondprogram (a second program
