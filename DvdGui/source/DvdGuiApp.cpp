@@ -295,8 +295,6 @@ void CDvdGuiApp::OnUpdateSkipBlankFrames(CCmdUI* pCmdUI)
 void CDvdGuiApp::OnResetLayout()
 {
     DeleteContentPaneProfile();
-    CRect rcShown;
-    m_pMainWnd->GetWindowRect(&rcShown);
     m_pMainWnd->ShowWindow(SW_HIDE);
     for (POSITION pos = m_pDocTemplate->GetFirstDocPosition(); pos != nullptr;)
     {
@@ -306,14 +304,6 @@ void CDvdGuiApp::OnResetLayout()
                 pView->GetContentPanes().ResetLayout();
     }
     static_cast<CFrameWnd*>(m_pMainWnd)->ActivateFrame(SW_SHOW);
-    // This platform shows a maximised window that was hidden a few pixels
-    // off its place, its close button partly off the screen: it goes back
-    // where the user had it.
-    CRect rcAgain;
-    m_pMainWnd->GetWindowRect(&rcAgain);
-    if (rcAgain != rcShown)
-        m_pMainWnd->SetWindowPos(nullptr, rcShown.left, rcShown.top, rcShown.Width(), rcShown.Height(),
-                                 SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CDvdGuiApp::OnUpdateResetLayout(CCmdUI* pCmdUI)

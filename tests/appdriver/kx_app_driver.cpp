@@ -18,8 +18,11 @@
 // underlines, a combo box under the mouse, and the About box's OK held by
 // Space while Tab moves the focus on), frames (where the dialogs
 // open and what the frame's title says as project windows are tiled,
-// maximised and closed), themes (the Options dialog's edit boxes show their
-// border in the themes of the XP family), shellopen (a project and a DVD folder opened over
+// maximised and closed), maximised (the maximised main window stays where
+// the system maximised it as projects open, merge and the layout resets, and
+// Ctrl+F6 between maximised projects names and paints the one shown), themes
+// (the Options dialog's edit boxes show their border in the themes of the XP
+// family), shellopen (a project and a DVD folder opened over
 // DDE, as the shell opens them, in the running program), treekeys (the disc
 // tree's keys for collapsing and hiding), oldfiles (an export into a folder
 // with an old disc, whose files are kept), secondprogram (a second program
@@ -2003,6 +2006,142 @@ void Frames(Program& program, const std::string& work, const std::string& source
     program.Close();
 }
 
+// ---- the maximised main window ----
+
+// The sizing borders the system leaves beyond the screen's work area when
+// it maximises the window (its frame without the caption's border).
+SIZE MaximisedBorders(HWND hWnd)
+{
+    LONG style = GetWindowLongA(hWnd, GWL_STYLE);
+    if ((style & WS_CAPTION) == WS_CAPTION)
+        style &= ~WS_BORDER;
+    RECT rc = {};
+    AdjustWindowRectEx(&rc, DWORD(style), FALSE, DWORD(GetWindowLongA(hWnd, GWL_EXSTYLE)));
+    return SIZE{-rc.left, -rc.top};
+}
+
+MONITORINFO MonitorOf(HWND hWnd)
+{
+    MONITORINFO monitor = {};
+    monitor.cbSize = sizeof monitor;
+    GetMonitorInfoA(MonitorFromWindow(hWnd, MONITOR_DEFAULTTONEAREST), &monitor);
+    return monitor;
+}
+
+// Where the system puts the window maximised: its monitor's work area with
+// the sizing borders beyond it.
+RECT MaximisedRect(HWND hWnd)
+{
+    RECT rc = MonitorOf(hWnd).rcWork;
+    const SIZE borders = MaximisedBorders(hWnd);
+    InflateRect(&rc, borders.cx, borders.cy);
+    return rc;
+}
+
+// The close button at the caption's right end, inside the sizing borders.
+RECT CloseButtonRect(HWND hWnd)
+{
+    RECT rc = {};
+    GetWindowRect(hWnd, &rc);
+    const SIZE borders = MaximisedBorders(hWnd);
+    const int right = rc.right - borders.cx;
+    const int top = rc.top + borders.cy;
+    return RECT{right - GetSystemMetrics(SM_CXSIZE), top, right, top + GetSystemMetrics(SM_CYSIZE)};
+}
+
+std::string RectText(const RECT& rc)
+{
+    return "(" + std::to_string(rc.left) + ", " + std::to_string(rc.top) + ")-(" + std::to_string(rc.right) + ", " +
+           std::to_string(rc.bottom) + ")";
+}
+
+// After what the user did, the main window is still maximised where the
+// system maximises it, and its close button is on the screen.
+void StaysMaximised(HWND hMain, const std::string& after)
+{
+    const RECT rcMax = MaximisedRect(hMain);
+    RECT rc = {};
+    const bool bPlaced = WaitBriefly(
+        [&]
+        {
+            GetWindowRect(hMain, &rc);
+            return IsZoomed(hMain) && EqualRect(&rc, &rcMax);
+        });
+    Check(bPlaced, "after " + after + " the main window is maximised at " + RectText(rcMax) + " (" +
+                       (IsZoomed(hMain) ? "maximised" : "not maximised") + " at " + RectText(rc) + ")");
+    const RECT rcClose = CloseButtonRect(hMain);
+    const RECT rcScreen = MonitorOf(hMain).rcMonitor;
+    RECT rcShown = {};
+    IntersectRect(&rcShown, &rcClose, &rcScreen);
+    Check(EqualRect(&rcShown, &rcClose) != FALSE,
+          "after " + after + " the close button " + RectText(rcClose) + " is on the screen " + RectText(rcScreen));
+}
+
+// The main window maximised, then a project opened from its file, a second
+// import, a merge of the two and the layout's reset: after each the window
+// is where the system maximised it.
+void Maximised(Program& program, const std::string& work, const std::string& source)
+{
+    ResetRegistry(work + "\\export", source);
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    if (!Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    const std::string saved = work + "\\saved.kxp";
+    program.Command(ID_FILE_SAVE);
+    Check(program.AnswerFileDialog(saved), "the project is saved as saved.kxp");
+    Check(program.WaitProject("Saving project ... ", "saved.kxp"), "the project window shows saved.kxp");
+    const std::string other = work + "\\other.kxp";
+    Check(CopyFileA(saved.c_str(), other.c_str(), FALSE) != FALSE, "a copy other.kxp is made");
+
+    MaximiseMainWindow(program);
+    StaysMaximised(program.MainWindow(), "the system command Maximize");
+    // closed maximised, the program starts maximised
+    program.Close();
+    if (!Check(program.StartOn(saved, "saved.kxp"), "the program starts again on saved.kxp"))
+        return;
+    const HWND hMain = program.MainWindow();
+    StaysMaximised(hMain, "a start with the window maximised when it closed");
+
+    SendAccelerator(program, 'O');
+    Check(program.AnswerFileDialog(other), "other.kxp is chosen to open");
+    Check(program.WaitProject("Reading project ... ", "other.kxp"), "other.kxp opens");
+    StaysMaximised(hMain, "opening other.kxp");
+
+    Menu(program, "FM");
+    HWND hDialog = nullptr;
+    Check(program.WaitUntil([&] { return (hDialog = program.Dialog("Select projects for merger")) != nullptr; }),
+          "the merge dialog opens from the menu");
+    PostMessageA(hDialog, WM_COMMAND, IDOK, 0);
+    // the first untitled project of this run
+    Check(program.WaitUntil([&] { return program.HasProjectWindow("project1"); }), "the merged project1 opens");
+    StaysMaximised(hMain, "the merge");
+
+    program.Command(ID_LAYOUT_RESET);
+    StaysMaximised(hMain, "Layout > Reset");
+    ScreenShot("app_maximised.png");
+
+    // Ctrl+F6 from one maximised project to the next: the caption names the
+    // one shown, and the frame paints it
+    const HWND hClient = FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
+    for (int i = 0; i < 3; ++i)
+    {
+        const HWND hBefore = HWND(SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0));
+        SendAccelerator(program, VK_F6);
+        HWND hActive = hBefore;
+        if (!Check(
+                WaitBriefly([&] { return (hActive = HWND(SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0))) != hBefore; }),
+                "Ctrl+F6 activates the next project"))
+            break;
+        const std::string expected = "Kestrelux 3.6.2 - [" + Program::Title(hActive) + "]";
+        const bool bShown = WaitBriefly([&] { return Program::Title(hMain) == expected && !PaintPending(hMain); });
+        Check(bShown, "after Ctrl+F6 the caption reads \"" + expected + "\" (\"" + Program::Title(hMain) +
+                          "\") and the frame has painted" + (PaintPending(hMain) ? " (not yet)" : ""));
+        Check(IsZoomed(hActive) != FALSE, "the project shown is maximised");
+    }
+    ScreenShot("app_maximised_switched.png");
+    program.End();
+}
+
 // ---- old files in the destination ----
 
 // An export into a folder that holds an old disc asks once whether to
@@ -2605,6 +2744,8 @@ int main(int argc, char** argv)
         RealInput(program, work, source);
     else if (scenario == "controls")
         Controls(program, work, source);
+    else if (scenario == "maximised")
+        Maximised(program, work, source);
     else if (scenario == "frames")
         Frames(program, work, source);
     else if (scenario == "themes")

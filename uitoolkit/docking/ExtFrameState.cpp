@@ -59,10 +59,14 @@ bool IsListedBar(CFrameWnd* pFrame, CControlBar* pBar)
 
 // Puts the window's own placement back, shown without activation when it
 // is visible: a stored layout that is not applied leaves it where it is.
+// A maximised or minimised window is already where the system put it: a
+// placement given to it would move it to the placement's maximised
+// position, the screen's corner, so that its sizing borders, which the
+// system keeps beyond the screen's edges, push the close button off it.
 void ReapplyOwnPlacement(CFrameWnd* pFrame)
 {
     CWnd* pTop = CExtControlBar::GetTopLevelWnd(pFrame);
-    if (pTop == nullptr)
+    if (pTop == nullptr || pTop->IsZoomed() || pTop->IsIconic())
         return;
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof(wp);
