@@ -154,15 +154,16 @@ BYTE* CAlignedBuffer::Resize(const DWORD& size)
     }
     if (size > m_nCapacity)
     {
-        // The content is cleared below anyway, so a fresh block serves as well
-        // as a reallocation and leaves nothing behind when it fails.
-        Free();
-        uint64_t bytes = uint64_t(m_nAlignment) + size;
-        if (bytes > SIZE_MAX)
+        const uint64_t bytes = uint64_t(m_nAlignment) + size;
+        BYTE* grown = bytes > SIZE_MAX ? nullptr : static_cast<BYTE*>(std::realloc(m_pStorage, size_t(bytes)));
+        if (!grown)
+        {
+            // The owner reads an empty buffer as not allocated: nothing of the
+            // old block is kept.
+            Free();
             return nullptr;
-        m_pStorage = static_cast<BYTE*>(std::malloc(size_t(bytes)));
-        if (!m_pStorage)
-            return nullptr;
+        }
+        m_pStorage = grown;
         uintptr_t address = reinterpret_cast<uintptr_t>(m_pStorage);
         m_nOffset = DWORD((m_nAlignment - address % m_nAlignment) % m_nAlignment);
         m_nCapacity = size;

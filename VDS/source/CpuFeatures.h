@@ -71,7 +71,7 @@ public:
 
     // At least size usable bytes, all cleared; answers the aligned address, or
     // null for size 0 and when memory cannot be had (the buffer is then
-    // empty: the old storage is gone too).
+    // empty: the old storage is released too).
     BYTE* Resize(const DWORD& size);
 
     BYTE* GetData() const { return m_pStorage ? m_pStorage + m_nOffset : nullptr; }

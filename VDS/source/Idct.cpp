@@ -58,35 +58,30 @@ namespace
 {
 
 // The process-wide registry. A function-local object, so that no initialiser
-// of another file can find it unbuilt; it is built first thing at start-up,
-// below, and so destroyed after the exit hook has run.
+// of another file can find it unbuilt; it is built at start-up, below, before
+// the exit hook is registered, and so destroyed after the hook has run.
 CGrowArray<IdctDescriptor>& IdctRegistry()
 {
     static CGrowArray<IdctDescriptor> registry;
     return registry;
 }
 
-// At start-up: the registry, the exit hook, then the processor's flags and
-// the built-in descriptors in their order. The decoder reads g_pfnIdct, so
-// this file is always linked.
+// At start-up: the processor's flags, the registry, the exit hook, then the
+// built-in descriptors in their order. The decoder reads g_pfnIdct, so this
+// file is always linked.
 struct StartupRegistration
 {
     StartupRegistration()
     {
+        InitCpuFlags();
         IdctRegistry();
         std::atexit(RunInstalledCleanup);
-        RegisterIdctsAtStartUp(IdctRegistry());
+        for (const IdctDescriptor& d : g_builtinIdcts)
+            RegisterIdct(&d);
     }
 } s_startupRegistration;
 
 } // namespace
-
-void RegisterIdctsAtStartUp(CGrowArray<IdctDescriptor>& registry)
-{
-    InitCpuFlags();
-    for (const IdctDescriptor& d : g_builtinIdcts)
-        RegisterIdct(registry, &d, GetCpuFeatures());
-}
 
 bool RegisterIdct(const IdctDescriptor* descriptor)
 {

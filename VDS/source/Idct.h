@@ -59,10 +59,6 @@ bool RegisterIdct(const IdctDescriptor* descriptor);
 void RegisterBuiltinIdcts(CGrowArray<IdctDescriptor>& registry, DWORD features);
 // The process-wide registry, filled for this processor at start-up.
 const CGrowArray<IdctDescriptor>& GetIdctRegistry();
-// The start-up work for a registry: the processor's start-up flags first
-// (nothing else orders the initialisers of different files), then each
-// built-in descriptor by the feature word read afresh.
-void RegisterIdctsAtStartUp(CGrowArray<IdctDescriptor>& registry);
 
 // A high-resolution counter; 0 means it cannot be read.
 typedef uint64_t (*IdctCounterFunction)();

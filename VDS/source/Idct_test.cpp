@@ -253,21 +253,6 @@ TEST(IdctRegistry, RegistrationFollowsTheFeatureWord)
     EXPECT_EQ(1, registry.GetSize());
 }
 
-// The start-up sets the processor's flags before it registers, whatever
-// order the initialisers of the engine's files run in, and registers what
-// the process registry holds.
-TEST(IdctRegistry, StartUpSetsTheProcessorFlagsAndRegisters)
-{
-    g_bMmx = g_bMmxExt = g_bSse2 = 0xFF;
-    CGrowArray<IdctDescriptor> registry;
-    RegisterIdctsAtStartUp(registry);
-    const DWORD word = GetCpuFeatures();
-    EXPECT_EQ((word & kCpuMmx) ? 1 : 0, g_bMmx);
-    EXPECT_EQ((word & kCpuMmxExt) ? 1 : 0, g_bMmxExt);
-    EXPECT_EQ((word & kCpuSse2) ? 1 : 0, g_bSse2);
-    EXPECT_EQ(Names(GetIdctRegistry()), Names(registry));
-}
-
 // Stand-in transforms and counters for the selection.
 int g_calls[4];
 void CountA(int16_t*)

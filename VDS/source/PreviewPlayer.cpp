@@ -85,7 +85,7 @@ void CPlaybackClock::SleepUntilDue(uint64_t a, uint64_t b)
 
 // ---------------------------------------------------------------------------
 
-CVideoThread::CVideoThread() : m_pCallback(nullptr), m_pClock(nullptr), m_bFilm(false), m_nState(kIdle), m_bOpen(false)
+CVideoThread::CVideoThread() : m_pCallback(nullptr), m_pClock(nullptr), m_bFilm(0), m_nState(kIdle), m_bOpen(false)
 {
     Start();
 }
@@ -101,14 +101,14 @@ void CVideoThread::SetClock(CPlaybackClock* clock, CPlayerCallbackBase* callback
     m_pCallback = callback;
 }
 
-bool CVideoThread::Open(const MpegVideoInitAttributes& attributes, bool bFilm)
+bool CVideoThread::Open(const MpegVideoInitAttributes& attributes, BYTE bFilm)
 {
     if (!m_pClock)
         return false;
     Close();
     if (!m_decoder.Init(attributes))
         return false;
-    m_decoder.Start(m_bFilm, true, 0);
+    m_decoder.Start(m_bFilm != 0, true, 0);
     m_decoder.Stop();
     m_bFilm = bFilm;
     m_nPictureWidth = m_decoder.GetCodedWidth();
@@ -221,7 +221,7 @@ uint32_t CVideoThread::Run()
                 }
                 Reply(message, 0);
                 if (m_nState != kIdle)
-                    m_decoder.Start(m_bFilm, true, position);
+                    m_decoder.Start(m_bFilm != 0, true, position);
                 break;
             default: Reply(message, 0); continue;
             }
@@ -558,7 +558,7 @@ CPreviewPlayer::~CPreviewPlayer()
     m_audioFilter.reset();
 }
 
-bool CPreviewPlayer::Open(CByteStream* stream, bool bFilm, const DWORD palette[16], CPlayerCallbackBase* callback)
+bool CPreviewPlayer::Open(CByteStream* stream, BYTE bFilm, const DWORD palette[16], CPlayerCallbackBase* callback)
 {
     if (!stream)
     {

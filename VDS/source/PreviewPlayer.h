@@ -91,7 +91,7 @@ public:
     ~CVideoThread() override;
 
     void SetClock(CPlaybackClock* clock, CPlayerCallbackBase* callback);
-    bool Open(const MpegVideoInitAttributes& attributes, bool bFilm);
+    bool Open(const MpegVideoInitAttributes& attributes, BYTE bFilm);
     bool Close();
     // Stops showing or playing; queued commands are dropped.
     void Pause();
@@ -130,7 +130,7 @@ private:
     CPlayerCallbackBase* m_pCallback;
     CMpegVideoDecoder m_decoder;
     CPlaybackClock* m_pClock;
-    bool m_bFilm;
+    BYTE m_bFilm;
     std::atomic<int32_t> m_nState;
     std::atomic<bool> m_bOpen;
     std::atomic<uint64_t> m_qwShownPosition{0};
@@ -209,7 +209,7 @@ public:
 
     // The stream and the callback must stay until Close; the callback is
     // called on the worker threads and must not call the player back.
-    bool Open(CByteStream* stream, bool bFilm, const DWORD palette[16], CPlayerCallbackBase* callback);
+    bool Open(CByteStream* stream, BYTE bFilm, const DWORD palette[16], CPlayerCallbackBase* callback);
     bool Close();
     void Seek(uint64_t position);
     void Play();
