@@ -287,12 +287,13 @@ bool CDvd::Merge(const CDvdDiscArray& discs, CDvdProgress* pProgress)
 
     if (pProgress)
         pProgress->SetText("Finalizing");
-    // The merged disc's standard: that of the VMG menus it now holds, from
-    // every disc, else the disc's own (the new set below states none).
+    // The merged disc is PAL when the source of the VMG menus it now holds,
+    // from every disc, is 625/50, and otherwise when the disc says so (the
+    // new set below states no standard).
     CStreamSet menuStreams(nullptr, true);
-    const bool bPal = m_vmg.GetMenuDomain().GetSourceStreams(menuStreams, nullptr)
-                          ? menuStreams.GetVideo().GetStandard() == 1
-                          : IsPal();
+    const bool bPal =
+        (m_vmg.GetMenuDomain().GetSourceStreams(menuStreams, nullptr) && menuStreams.GetVideo().GetStandard() == 1) ||
+        IsPal();
     const CVobCell* pStock = GetStockCell(bPal ? STOCK_MERGE_2_PAL : STOCK_MERGE_2_NTSC);
     CVts* pChooserSet = AddVtsCopy(CVts(nullptr));
     const int nChooserSet = int(GetVtsCount());
@@ -325,15 +326,18 @@ bool CDvd::Merge(const CDvdDiscArray& discs, CDvdProgress* pProgress)
     pUnit->AddPgc(pMenu);
     pMenu->m_nCategory = 0x83;
     pMenu->m_wParentalMask = 0;
+    pMenu->AddBlankProgram();
+    CPgcCell* pCell = pMenu->GetCell(0);
+    CAngleBlock* pBlank = pCell->GetBlock();
     CAngleBlockList& menuDomain = pChooserSet->GetMenuDomain();
     CVobCell* pIlvu = CVobCell::CopyConstruct(*pStock, nullptr);
     pIlvu->SetIds(1, 1);
     pIlvu->SetModified();
-    CAngleBlock* pBlock = menuDomain.AddCell(pIlvu, nullptr);
-    CGrowArray<BYTE> angles;
-    angles.Add(0);
-    pMenu->AddCell(new CPgcCell(1, 0, 255, 0, pBlock, angles, pMenu));
-    pMenu->AddProgram(0);
+    pCell->SetBlock(menuDomain.AddCell(pIlvu, nullptr));
+    pCell->m_nStillTime = 255;
+    // No cell plays the blank block any more: left in, it would be written
+    // into the menu VOB for nothing.
+    menuDomain.RemoveBlock(uint32_t(menuDomain.GetBlockIndex(pBlank)), false);
     pMenu->m_subpictures[0].bEnabled = 1;
     for (int c = 0; c < 16; ++c)
     {

@@ -231,6 +231,40 @@ TEST(DvdMerge, TheChooserHasTheStandardOfTheMergedVmgMenus)
     EXPECT_EQ(menus.GetStreams().GetVideo().GetStandard(), 0); // 525/60
 }
 
+// VMG menus whose source is 525/60 in a domain that states 625/50 make the
+// disc PAL by its own word: the PAL chooser, played by the single cell of
+// the chooser's one program, still for ever.
+TEST(DvdMerge, NtscMenuSourceFallsBackToTheDiscStandard)
+{
+    CreateStockCells();
+    kxtest::FixtureDisc first("ntscmenu");
+    if (!first.ok)
+        GTEST_SKIP() << "fixture ntscmenu not generated";
+    CAngleBlockList& vmgMenus = first.dvd.GetVmg().GetMenuDomain();
+    CStreamSet source(nullptr, true);
+    ASSERT_TRUE(vmgMenus.GetSourceStreams(source, nullptr));
+    ASSERT_EQ(source.GetVideo().GetStandard(), 0);
+    CStreamSet stated(vmgMenus.GetStreams(), nullptr);
+    CVideoAttributes video = stated.GetVideo();
+    video.bytes[0] = BYTE((video.bytes[0] & ~0x30) | 0x10); // 625/50
+    stated.SetVideo(video);
+    vmgMenus.SetStreams(stated);
+    ASSERT_TRUE(first.dvd.IsPal());
+    auto second = MakeDisc(1, 1);
+
+    CDvd merged;
+    ASSERT_TRUE(merged.Merge(Discs({&first.dvd, second.get()}), nullptr));
+    const CVts& chooserSet = *merged.GetVts(merged.GetVtsCount() - 1);
+    const CAngleBlockList& menus = chooserSet.GetMenuDomain();
+    ASSERT_EQ(menus.GetBlockCount(), 1u);
+    EXPECT_EQ(menus.GetBlock(0)->GetIlvu(0)->GetVobData(), GetStockCell(STOCK_MERGE_2_PAL)->GetVobData());
+    const CPgc* pChooser = chooserSet.GetLanguageUnits().GetUnit(0)->GetPgc(0);
+    ASSERT_EQ(pChooser->GetCellCount(), 1u);
+    EXPECT_EQ(pChooser->GetCell(0)->GetBlock(), menus.GetBlock(0));
+    EXPECT_EQ(pChooser->GetCell(0)->m_nStillTime, 255);
+    EXPECT_EQ(pChooser->GetProgramCount(), 1);
+}
+
 TEST(DvdMerge, MergedDiscOfTwoFixtures)
 {
     CreateStockCells();
