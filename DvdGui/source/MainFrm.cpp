@@ -168,10 +168,9 @@ void CMainFrame::ActivateFrame(int nCmdShow)
     // The stored placement, with its show command, is used once, at the
     // first activation, which shows the window: a later activation leaves it
     // where the user has put it.
-    const WINDOWPLACEMENT placement = m_wpStored;
+    SetWindowPlacement(&m_wpStored);
+    CMDIFrameWnd::ActivateFrame(int(m_wpStored.showCmd));
     m_wpStored.showCmd = 0;
-    SetWindowPlacement(&placement);
-    CMDIFrameWnd::ActivateFrame(int(placement.showCmd));
 }
 
 BOOL CMainFrame::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo)
