@@ -1,8 +1,7 @@
-// The operations whose bodies belong to later parts of the toolkit
-// (small parts, dock-marker colours) stand here with
-// neutral bodies: draw nothing, answer the neutral value, and an override
-// calls its base. Each is replaced where its part is built; nothing else in
-// the toolkit is a stand-in.
+// Small metrics every theme shares (the insertion mark, the tear-off
+// caption), and the themes' own slots for the docking markers' colours and
+// the docking preview: each theme keeps the marker images as they are and
+// shades the preview as its base does.
 #include "uitoolkit/paint/ExtPaintManager.h"
 
 SIZE* CExtPaintManager::GetInsertMarkSize(SIZE* pSize)
