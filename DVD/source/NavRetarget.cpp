@@ -363,7 +363,7 @@ bool CPgc::RetargetReferences(int nKind, int nStart, int nDelta, int nLimit)
 
     // Links name PGCs of the PGC's own domain: VTS PGCs by kind 4, the
     // First Play and VMG menu PGCs by kind 5.
-    const uint8_t nDomain = GetPgcDomainCode();
+    const uint8_t nDomain = GetDomainCode();
     const bool bVtsLinks = nKind == RETARGET_PGC && (nDomain == DVDDOMAIN_TITLE || nDomain == DVDDOMAIN_VTS_MENU);
     const bool bVmgLinks =
         nKind == RETARGET_VMG_PGC && (nDomain == DVDDOMAIN_FIRST_PLAY || nDomain == DVDDOMAIN_VMG_MENU);
@@ -637,7 +637,9 @@ struct CCommandPlace
 
 CDvdReference PgcStart(CPgc* pPgc)
 {
-    return pPgc->m_preCommands.GetReference(0);
+    CDvdReference start;
+    pPgc->m_preCommands.GetReference(start, 0);
+    return start;
 }
 
 CDvdReference CellReference(CPgcCell* pCell)
@@ -828,7 +830,9 @@ CDvdReference CTargetResolver::CheckLine(CPgcCommands* pTable, int nLine)
     if (uint32_t(nLine) > pTable->GetCount())
         return Fail(Formatted("Reference to line %d while there are only %d command(s) available in this group.", nLine,
                               int(pTable->GetCount())));
-    return pTable->GetReference(uint32_t(nLine - 1));
+    CDvdReference line;
+    pTable->GetReference(line, uint32_t(nLine - 1));
+    return line;
 }
 
 // Every language unit must have the menu; the units are checked from the
@@ -856,7 +860,8 @@ CDvdReference CTargetResolver::LinkTarget(CPgc* pPgc, uint8_t nField, const char
     // A link that names a wrong PGC is reported on the PGC's own link field;
     // the command only learns that it leads nowhere.
     CString strLinkError;
-    const CDvdReference target = pPgc->GetLinkTarget(nField, strLinkError);
+    CDvdReference target;
+    pPgc->GetLinkTarget(nField, target, strLinkError);
     if (target.pNode)
         return target;
     return Fail(pszNotSet);

@@ -11,6 +11,7 @@
 #include "DVD/source/button.h"
 #include "DVD/source/title.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PgcTestSupport.h"
 #include "tests/support/RecordTestSupport.h"
 #include "tests/support/TestSinks.h"
 
@@ -879,7 +880,7 @@ protected:
     }
 
     CPgc* Pgc(uint32_t n) const { return pVts->GetPgcTable().GetPgc(n - 1); }
-    static CDvdReference Start(CPgc* pStart) { return pStart->m_preCommands.GetReference(0); }
+    static CDvdReference Start(CPgc* pStart) { return pgctest::CommandAt(pStart->m_preCommands, 0); }
 
     CDvd dvd;
     CVts* pVts = nullptr;
@@ -913,7 +914,7 @@ void CheckTargets(const std::vector<TargetCase>& cases)
 
 TEST_F(DiscTargets, TitlePgcCommands)
 {
-    const CDvdReference pre = pPgc->m_preCommands.GetReference(0);
+    const CDvdReference pre = pgctest::CommandAt(pPgc->m_preCommands, 0);
     const CVtsTitles& titles = pVts->GetTitles();
     CheckTargets({
         {"link pgc", Make({1, NAV_LINK_PGC, 2}), pre, Start(Pgc(2)), ""},
@@ -955,7 +956,7 @@ TEST_F(DiscTargets, TitlePgcCommands)
          pre,
          {},
          "Reference to invalid chapter. Was it deleted?"},
-        {"goto line", Make({0, NAV_GOTO_LINE, 2}), pre, pPgc->m_preCommands.GetReference(1), ""},
+        {"goto line", Make({0, NAV_GOTO_LINE, 2}), pre, pgctest::CommandAt(pPgc->m_preCommands, 1), ""},
         {"goto line beyond",
          Make({0, NAV_GOTO_LINE, 5}),
          pre,
@@ -986,8 +987,8 @@ TEST_F(DiscTargets, TitlePgcCommands)
 
 TEST_F(DiscTargets, CellCommands)
 {
-    const CDvdReference first = pPgc->m_cellCommands.GetReference(0);
-    const CDvdReference unused = pPgc->m_cellCommands.GetReference(1);
+    const CDvdReference first = pgctest::CommandAt(pPgc->m_cellCommands, 0);
+    const CDvdReference unused = pgctest::CommandAt(pPgc->m_cellCommands, 1);
     CheckTargets({
         {"next cell after the last", Make({1, NAV_LINK_NEXT_CELL}), first, {}, "NextPGC is not set"},
         {"previous cell", Make({1, NAV_LINK_PREV_CELL}), first, CDvdReference(pPgc->GetCell(1), 0, 0), ""},
@@ -1025,7 +1026,7 @@ TEST(CommandTargets, OutsideAnyDomain)
     pgc.GetCell(0)->m_nCellCommand = 1;
     pgc.m_cellCommands.Add(Make({1, NAV_LINK_TOP_CELL}).data());
     ASSERT_EQ(DVDDOMAIN_ANY, pgc.m_cellCommands.GetDomainCode());
-    const CDvdReference cell = pgc.m_cellCommands.GetReference(0);
+    const CDvdReference cell = pgctest::CommandAt(pgc.m_cellCommands, 0);
     CheckTargets({
         {"top cell", Make({1, NAV_LINK_TOP_CELL}), cell, CDvdReference(pgc.GetCell(0), 0, 0), ""},
         {"next cell after the last", Make({1, NAV_LINK_NEXT_CELL}), cell, {}, "NextPGC is not set"},
@@ -1034,7 +1035,7 @@ TEST(CommandTargets, OutsideAnyDomain)
 
 TEST_F(DiscTargets, WrongLinkDestinationsAreNotSetForTheCommand)
 {
-    const CDvdReference first = pPgc->m_cellCommands.GetReference(0);
+    const CDvdReference first = pgctest::CommandAt(pPgc->m_cellCommands, 0);
     pPgc->m_nCategory = 0x81;
     Pgc(2)->m_nCategory = 0x82;
     Pgc(3)->m_nCategory = 0x82;
@@ -1047,9 +1048,9 @@ TEST_F(DiscTargets, WrongLinkDestinationsAreNotSetForTheCommand)
         {"go up into another title", Make({1, NAV_LINK_GO_UP_PGC}), first, {}, "GoUpPGC is not set"},
     });
     CString strError;
-    EXPECT_TRUE(pPgc->GetLinkTarget(PGCFIELD_NEXT, strError).pNode == nullptr);
+    EXPECT_TRUE(pgctest::LinkTargetOf(*pPgc, PGCFIELD_NEXT, strError).pNode == nullptr);
     EXPECT_STREQ("Invalid NextPGC destination", (LPCSTR)strError);
-    EXPECT_TRUE(pPgc->GetLinkTarget(PGCFIELD_GOUP, strError).pNode == nullptr);
+    EXPECT_TRUE(pgctest::LinkTargetOf(*pPgc, PGCFIELD_GOUP, strError).pNode == nullptr);
     EXPECT_STREQ("Invalid GoUpPGC destination", (LPCSTR)strError);
 
     // A menu PGC whose PrevPGC names another menu PGC of its unit.
@@ -1059,11 +1060,11 @@ TEST_F(DiscTargets, WrongLinkDestinationsAreNotSetForTheCommand)
     CheckTargets({
         {"previous cell before the first of a menu",
          Make({1, NAV_LINK_PREV_CELL}),
-         pTitleMenu->m_cellCommands.GetReference(0),
+         pgctest::CommandAt(pTitleMenu->m_cellCommands, 0),
          {},
          "PrevPGC is not set"},
     });
-    EXPECT_TRUE(pTitleMenu->GetLinkTarget(PGCFIELD_PREV, strError).pNode == nullptr);
+    EXPECT_TRUE(pgctest::LinkTargetOf(*pTitleMenu, PGCFIELD_PREV, strError).pNode == nullptr);
     EXPECT_STREQ("PrevPGC link can't be used in menu domain", (LPCSTR)strError);
 }
 
@@ -1086,7 +1087,7 @@ TEST_F(DiscTargets, TheLastFailingLanguageUnitIsNamed)
     pVtsFrench->SetMenuType(pVtsFrench->GetPgc(0), 3);
     AddPgc(*AddUnit(vtsUnits, "de"), pVts->GetMenuDomain(), {1}, 1); // German: no root menu
 
-    const CDvdReference pre = pTitleMenu->m_preCommands.GetReference(0);
+    const CDvdReference pre = pgctest::CommandAt(pTitleMenu->m_preCommands, 0);
     CheckTargets({
         {"title menu",
          Make({2, NAV_JUMP_VMG_TITLE_MENU}),
@@ -1113,7 +1114,7 @@ TEST_F(DiscTargets, AnEntryBeforeTheFirstProgramIsInNone)
     CPgc* pLate = AddPgc(pVts->GetPgcTable(), pVts->GetTitleDomain(), {1, 1, 1});
     pLate->AddProgram(1);
     pLate->m_cellCommands.Add(Make({1, NAV_LINK_TOP_PROGRAM}).data());
-    const CDvdReference command = pLate->m_cellCommands.GetReference(0);
+    const CDvdReference command = pgctest::CommandAt(pLate->m_cellCommands, 0);
     pLate->GetCell(0)->m_nCellCommand = 1;
     CheckTargets(
         {{"top program of entry 0", Make({1, NAV_LINK_TOP_PROGRAM}), command, {}, "Reference to invalid program."}});
@@ -1125,7 +1126,7 @@ TEST_F(DiscTargets, AnEntryBeforeTheFirstProgramIsInNone)
 
 TEST_F(DiscTargets, VmgMenuCommands)
 {
-    const CDvdReference pre = pTitleMenu->m_preCommands.GetReference(0);
+    const CDvdReference pre = pgctest::CommandAt(pTitleMenu->m_preCommands, 0);
     const CVmgTitles& titles = dvd.GetVmg().GetTitles();
     CheckTargets({
         {"own title set from the VMG",
@@ -1163,7 +1164,7 @@ TEST_F(DiscTargets, VtsMenuOfAnotherUnitSet)
     CString strError;
     const CommandBytes command = Make({2, NAV_JUMP_VTS_MENU, 1, 3, 1});
     EXPECT_TRUE(Start(pRoot) ==
-                ResolveCommandTarget(command.data(), pTitleMenu->m_preCommands.GetReference(0), strError));
+                ResolveCommandTarget(command.data(), pgctest::CommandAt(pTitleMenu->m_preCommands, 0), strError));
     EXPECT_STREQ("", (LPCSTR)strError);
 }
 
@@ -1393,7 +1394,7 @@ void ForEachPgcCommand(CPgc& pgc, std::vector<std::pair<CDvdReference, CommandBy
         {
             CommandBytes bytes;
             memcpy(bytes.data(), pTable->GetCommand(i), 8);
-            commands.push_back({pTable->GetReference(i), bytes});
+            commands.push_back({pgctest::CommandAt(*pTable, i), bytes});
         }
     }
 }

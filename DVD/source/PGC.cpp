@@ -116,8 +116,12 @@ CPgcCommands::CPgcCommands(CPgc* pParent) : CDvdObject(DVDNODE_PGC_COMMANDS, pPa
 bool CPgcCommands::Validate(CDvdValidator& validator, CDvdValidationMessages& messages)
 {
     bool bReported = validator.Check(CDvdReference(this, 0, 0), messages);
+    CDvdReference command;
     for (uint32_t i = 0; i < GetCount(); ++i)
-        bReported = validator.Check(GetReference(i), messages) || bReported;
+    {
+        GetReference(command, i);
+        bReported = validator.Check(command, messages) || bReported;
+    }
     return bReported;
 }
 
@@ -209,9 +213,9 @@ uint8_t CPgcCommands::GetGroup() const
     return PGC_GROUP_NONE;
 }
 
-CDvdReference CPgcCommands::GetReference(uint32_t nIndex) const
+void CPgcCommands::GetReference(CDvdReference& reference, uint32_t nIndex) const
 {
-    return CDvdReference(const_cast<CPgcCommands*>(this), GetGroup(), nIndex);
+    reference = CDvdReference(const_cast<CPgcCommands*>(this), GetGroup(), nIndex);
 }
 
 void CPgcCommands::CopyFrom(const CPgcCommands& src)
@@ -958,7 +962,7 @@ const char* CPgc::GetMenuTypeLabel(int nType)
     }
 }
 
-uint8_t CPgc::GetPgcDomainCode() const
+uint8_t CPgc::GetDomainCode() const
 {
     const CDvdObject* pParent = GetParent();
     if (!pParent)
@@ -992,8 +996,9 @@ bool CPgc::IsSameTitle(uint32_t nIndex) const
     return pTable && nIndex < pTable->GetPgcCount() && pTable->GetPgc(nIndex)->GetTitleNumber() == GetTitleNumber();
 }
 
-CDvdReference CPgc::GetLinkTarget(uint8_t nField, CString& strError) const
+void CPgc::GetLinkTarget(uint8_t nField, CDvdReference& target, CString& strError) const
 {
+    target = CDvdReference();
     strError.Empty();
     const CPgcTable* pTable = GetTable();
     WORD wLink = 0;
@@ -1002,53 +1007,54 @@ CDvdReference CPgc::GetLinkTarget(uint8_t nField, CString& strError) const
     case PGCFIELD_NEXT: wLink = m_wNextPgc; break;
     case PGCFIELD_PREV: wLink = m_wPrevPgc; break;
     case PGCFIELD_GOUP: wLink = m_wGoUpPgc; break;
-    default: return CDvdReference();
+    default: return;
     }
     if (wLink == 0)
-        return CDvdReference();
+        return;
 
     const uint32_t nTarget = uint32_t(wLink) - 1;
     const uint32_t nCount = pTable ? pTable->GetPgcCount() : 0;
     const bool bInside = nTarget < nCount;
-    const uint8_t nDomain = GetPgcDomainCode();
+    const uint8_t nDomain = GetDomainCode();
     const bool bTitleDomain = nDomain == DVDDOMAIN_TITLE;
-    const bool bMenu = m_nMenu != 0 && nDomain != DVDDOMAIN_FIRST_PLAY;
+    // The domain decides, not the menu flag: a record or a copied First
+    // Play can leave a menu PGC with a flag of 0.
+    const bool bMenu = nDomain == DVDDOMAIN_VMG_MENU || nDomain == DVDDOMAIN_VTS_MENU;
     const int nOwnIndex = pTable ? pTable->GetChildIndex(this) : -1;
     const bool bSelf = nOwnIndex >= 0 && nTarget == uint32_t(nOwnIndex);
-    CDvdReference target = bInside ? CDvdReference(pTable->GetPgc(nTarget), 0, 0) : CDvdReference();
+    const CDvdReference linked = bInside ? CDvdReference(pTable->GetPgc(nTarget), 0, 0) : CDvdReference();
 
     switch (nField)
     {
     case PGCFIELD_NEXT:
         if (bInside && ((bTitleDomain && IsSameTitle(nTarget)) || bMenu || bSelf))
-            return target;
-        strError = "Invalid NextPGC destination";
-        return CDvdReference();
+            target = linked;
+        else
+            strError = "Invalid NextPGC destination";
+        return;
     case PGCFIELD_PREV:
         if (bInside && ((bTitleDomain && IsSameTitle(nTarget)) || bSelf))
-            return target;
-        strError = bMenu ? "PrevPGC link can't be used in menu domain" : "Invalid PrevPGC destination";
-        return CDvdReference();
+            target = linked;
+        else
+            strError = bMenu ? "PrevPGC link can't be used in menu domain" : "Invalid PrevPGC destination";
+        return;
     default:
         if (bTitleDomain)
         {
-            if (!bInside)
-                return CDvdReference();
-            if (IsSameTitle(nTarget))
-                return target;
-            strError = "Invalid GoUpPGC destination";
-            return CDvdReference();
+            if (bInside && IsSameTitle(nTarget))
+                target = linked;
+            else if (bInside)
+                strError = "Invalid GoUpPGC destination";
+            return;
         }
-        if (bMenu)
+        if (bMenu && wLink != 0xFFFF)
         {
-            if (wLink == 0xFFFF)
-                return CDvdReference();
             if (bInside)
-                return target;
-            strError = "Invalid GoUpPGC destination";
-            return CDvdReference();
+                target = linked;
+            else
+                strError = "Invalid GoUpPGC destination";
         }
-        return CDvdReference();
+        return;
     }
 }
 
@@ -1471,8 +1477,10 @@ bool CPgc::HasWayOut() const
         for (uint32_t i = 0; i < pGroup->GetCount(); ++i)
         {
             const BYTE* pCommand = pGroup->GetCommand(i);
+            CDvdReference place;
+            pGroup->GetReference(place, i);
             CString strError;
-            ResolveCommandTarget(pCommand, pGroup->GetReference(i), strError);
+            ResolveCommandTarget(pCommand, place, strError);
             if (IsNavigationCommand(pCommand) && strError.IsEmpty())
                 return true;
         }
@@ -1485,8 +1493,10 @@ bool CPgc::IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrE
     if (GetDvd() == nullptr)
         return false;
     const BYTE* pCommand = group.GetCommand(nIndex);
+    CDvdReference place;
+    group.GetReference(place, nIndex);
     CString strError;
-    ResolveCommandTarget(pCommand, group.GetReference(nIndex), strError);
+    ResolveCommandTarget(pCommand, place, strError);
     bool bDangling =
         !strError.IsEmpty() && IsCommandAllowed(group.GetDomainCode(), pCommand) && IsNavigationCommand(pCommand);
     bool bDecoded = false;
@@ -1500,7 +1510,7 @@ bool CPgc::IsDangling(const CPgcCommands& group, uint32_t nIndex, CString* pstrE
         BYTE known[PGC_COMMAND_SIZE];
         decoded.Encode(known);
         CString strKnown;
-        ResolveCommandTarget(known, group.GetReference(nIndex), strKnown);
+        ResolveCommandTarget(known, place, strKnown);
         if (!strKnown.IsEmpty() && IsCommandAllowed(group.GetDomainCode(), known))
         {
             strError = strKnown;

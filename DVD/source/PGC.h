@@ -144,7 +144,7 @@ public:
     void Empty();
     // Group 1, 2 or 3 for the pre, post and cell tables of the owning PGC.
     uint8_t GetGroup() const;
-    CDvdReference GetReference(uint32_t nIndex) const;
+    void GetReference(CDvdReference& reference, uint32_t nIndex) const;
 
     // Copies the commands, marks, flags and identity of the source.
     void CopyFrom(const CPgcCommands& src);
@@ -339,14 +339,14 @@ public:
     // "Title", "Root", ... for the menu types 2 to 7; "" otherwise.
     static const char* GetMenuTypeLabel(int nType);
     // 1 first play, 2 title domain, 4 VMG menus, 8 VTS menus.
-    uint8_t GetPgcDomainCode() const;
+    uint8_t GetDomainCode() const;
     CPgcTable* GetTable() const;
     CAngleBlockList* GetDomain() const;
     // PGC nIndex of the owning table plays the same title as this one.
     bool IsSameTitle(uint32_t nIndex) const;
     // The PGC that link field nField (NextPGC, PrevPGC, GoUpPGC) names; an
     // empty reference, with the reason in strError when the link is wrong.
-    CDvdReference GetLinkTarget(uint8_t nField, CString& strError) const;
+    void GetLinkTarget(uint8_t nField, CDvdReference& target, CString& strError) const;
     CDvdTime GetPlaybackTime() const;
 
     // ---- IFO form ----------------------------------------------------------------

@@ -823,7 +823,7 @@ TEST(PgcCommands, EmptyAndMarks)
     EXPECT_TRUE(pgc.m_postCommands.IsModified());
     EXPECT_FALSE(pgc.m_preCommands.IsModified());
     EXPECT_EQ(236u, pgc.GetIfoSize());
-    CDvdReference ref = pgc.m_postCommands.GetReference(4);
+    CDvdReference ref = pgctest::CommandAt(pgc.m_postCommands, 4);
     EXPECT_EQ(&pgc.m_postCommands, ref.pNode);
     EXPECT_EQ(PGC_GROUP_POST, ref.nField);
     EXPECT_EQ(4u, ref.nIndex);
@@ -1168,7 +1168,7 @@ TEST(PgcDomain, FirstPlayPlaysTheVmgMenuDomain)
     ASSERT_TRUE(vmg.GetMenuDomain().GetStreams().ReadIfo(attributes, true));
     CPgc firstPlay(1, &vmg);
     EXPECT_EQ(&vmg.GetMenuDomain(), firstPlay.GetDomain());
-    EXPECT_EQ(DVDDOMAIN_FIRST_PLAY, firstPlay.GetPgcDomainCode());
+    EXPECT_EQ(DVDDOMAIN_FIRST_PLAY, firstPlay.GetDomainCode());
     // Without cells the playback time is zero at the domain's frame rate.
     EXPECT_EQ(DVDTIME_RATE_25, firstPlay.GetPlaybackTime().frames);
 }

@@ -323,7 +323,7 @@ TimeMapPlan PlanTimeMap(const CPgc& pgc)
 {
     TimeMapPlan plan;
     const int64_t nTicks = pgc.GetPlaybackTime().DvdTimeToPts();
-    if (nTicks < TICKS_PER_SECOND || pgc.HasInfiniteStill() || pgc.GetPgcDomainCode() != DVDDOMAIN_TITLE ||
+    if (nTicks < TICKS_PER_SECOND || pgc.HasInfiniteStill() || pgc.GetDomainCode() != DVDDOMAIN_TITLE ||
         pgc.GetTitleNumber() == 0 || pgc.m_nPlaybackMode != 0)
         return plan;
     const CPgcTable* pTable = pgc.GetTable();

@@ -418,13 +418,34 @@ TEST_F(TitleTable, LinkTargets)
     for (const Case& c : cases)
     {
         pPgc->m_wNextPgc = pPgc->m_wPrevPgc = pPgc->m_wGoUpPgc = c.wLink;
-        CDvdReference target = pPgc->GetLinkTarget(c.nField, strError);
+        CDvdReference target = pgctest::LinkTargetOf(*pPgc, c.nField, strError);
         EXPECT_EQ(c.pTarget, target.pNode) << int(c.nField) << " " << c.wLink;
         EXPECT_STREQ(c.pszError, strError) << int(c.nField) << " " << c.wLink;
     }
 }
 
 } // namespace
+
+// A PGC of a language unit is a menu PGC whatever its menu flag says (a
+// stored record or a copied First Play can carry 0): its links are judged as
+// a menu's.
+TEST(PgcTableModel, LinksOfAMenuPgcWithoutItsMenuFlag)
+{
+    CVts vts(nullptr);
+    CLanguageUnit* pUnit = vts.GetLanguageUnits().AddUnit();
+    pUnit->AddPgc(new CPgc(1, nullptr));
+    CPgc* pPgc = new CPgc(0, nullptr);
+    pUnit->AddPgc(pPgc);
+    pPgc->m_wNextPgc = pPgc->m_wPrevPgc = pPgc->m_wGoUpPgc = 1;
+    const CDvdObject* pFirst = pUnit->GetPgc(0);
+    CString strError;
+    EXPECT_EQ(nullptr, pgctest::LinkTargetOf(*pPgc, PGCFIELD_PREV, strError).pNode);
+    EXPECT_STREQ("PrevPGC link can't be used in menu domain", strError);
+    EXPECT_EQ(pFirst, pgctest::LinkTargetOf(*pPgc, PGCFIELD_NEXT, strError).pNode);
+    EXPECT_STREQ("", strError);
+    EXPECT_EQ(pFirst, pgctest::LinkTargetOf(*pPgc, PGCFIELD_GOUP, strError).pNode);
+    EXPECT_STREQ("", strError);
+}
 
 // The domain and titles of a table are those of the title set or VMG that
 // owns it, in every copy of the title set; a table of no owner has none.

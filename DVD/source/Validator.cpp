@@ -70,7 +70,8 @@ CString PgcText(const CDvdReference& reference)
     case PGCFIELD_GOUP:
     {
         CString strError;
-        const CDvdReference target = pPgc->GetLinkTarget(reference.nField, strError);
+        CDvdReference target;
+        pPgc->GetLinkTarget(reference.nField, target, strError);
         if (target.pNode == nullptr)
             return strError;
         if (reference.nField == PGCFIELD_PREV && pPgc->m_nMenu != 0 && pPgc->IsEntry())

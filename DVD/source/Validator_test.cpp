@@ -19,6 +19,7 @@
 
 #include "tests/support/FixtureDisc.h"
 #include "tests/support/Fixtures.h"
+#include "tests/support/PgcTestSupport.h"
 #include "tests/support/TestNodes.h"
 #include "tests/support/TestSinks.h"
 
@@ -215,8 +216,8 @@ TEST(StructureValidator, GotoItsOwnLineIsALoop)
     pPgc->m_preCommands.Add(gotoTwo);
     pPgc->m_preCommands.Add(gotoTwo);
     // Line 1 jumps on to line 2; line 2 jumps to itself.
-    EXPECT_TRUE(MessagesOf(pPgc->m_preCommands.GetReference(0)).empty());
-    EXPECT_EQ(MessagesOf(pPgc->m_preCommands.GetReference(1)),
+    EXPECT_TRUE(MessagesOf(pgctest::CommandAt(pPgc->m_preCommands, 0)).empty());
+    EXPECT_EQ(MessagesOf(pgctest::CommandAt(pPgc->m_preCommands, 1)),
               std::vector<std::string>{"Infinite loop. Command points to itself."});
 }
 

@@ -16,6 +16,22 @@
 namespace pgctest
 {
 
+// The reference of command nIndex of a table, as a value.
+inline CDvdReference CommandAt(const CPgcCommands& table, uint32_t nIndex)
+{
+    CDvdReference reference;
+    table.GetReference(reference, nIndex);
+    return reference;
+}
+
+// The PGC a link field names, as a value; the reason in strError.
+inline CDvdReference LinkTargetOf(const CPgc& pgc, uint8_t nField, CString& strError)
+{
+    CDvdReference target;
+    pgc.GetLinkTarget(nField, target, strError);
+    return target;
+}
+
 struct IlvuRecipe
 {
     WORD wVobId = 1;
