@@ -132,7 +132,7 @@ uint8_t CDvdObject::GetDomainCode() const
         case DVDNODE_VMG_TITLES: return DVDDOMAIN_VMG_MENU;
         case DVDNODE_LANGUAGE_UNITS: return MenuDomainOf(*pNode);
         case DVDNODE_LANGUAGE_UNIT:
-        case DVDNODE_PGC_TABLE: return static_cast<const CPgcTable*>(pNode)->GetTableDomainCode();
+        case DVDNODE_PGC_TABLE: return static_cast<const CPgcTable*>(pNode)->GetDomainCode();
         case DVDNODE_PGC: return static_cast<const CPgc*>(pNode)->GetDomainCode();
         case DVDNODE_PGC_COMMANDS:
             // Cell commands form a command group; the pre and post commands

@@ -187,7 +187,7 @@ TEST(LanguageUnits, CopyKeepsIdsAndCodes)
     EXPECT_EQ(pUnit->GetLanguageCode(), copy.GetUnit(0)->GetLanguageCode());
     EXPECT_EQ(pUnit->GetPgc(0)->GetId(), copy.GetUnit(0)->GetPgc(0)->GetId());
     EXPECT_EQ(0, copy.GetChildIndex(copy.GetUnit(0)));
-    EXPECT_EQ(DVDDOMAIN_VTS_MENU, copy.GetUnit(0)->GetTableDomainCode());
+    EXPECT_EQ(DVDDOMAIN_VTS_MENU, copy.GetUnit(0)->GetDomainCode());
 }
 
 TEST(LanguageUnits, OperationsOnEveryUnit)

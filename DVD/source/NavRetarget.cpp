@@ -938,7 +938,7 @@ CDvdReference CTargetResolver::LinkSubInstruction(BYTE nCode)
 CDvdReference CTargetResolver::LinkChapter(int nChapter)
 {
     CPgcTable* pTable = m_place.pPgc ? m_place.pPgc->GetTable() : nullptr;
-    if (!m_place.pVts || !pTable || pTable->GetTableDomainCode() != DVDDOMAIN_TITLE)
+    if (!m_place.pVts || !pTable || pTable->GetDomainCode() != DVDDOMAIN_TITLE)
         return Fail("Command can only be used in VTS PGC.");
     const int nPgc = pTable->GetChildIndex(m_place.pPgc);
     const CVtsTitles& titles = m_place.pVts->GetTitles();

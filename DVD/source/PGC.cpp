@@ -970,7 +970,7 @@ uint8_t CPgc::GetDomainCode() const
     if (pParent->GetKind() == DVDNODE_VMG)
         return DVDDOMAIN_FIRST_PLAY;
     const CPgcTable* pTable = GetTable();
-    return pTable ? pTable->GetTableDomainCode() : DVDDOMAIN_ANY;
+    return pTable ? pTable->GetDomainCode() : DVDDOMAIN_ANY;
 }
 
 CPgcTable* CPgc::GetTable() const
@@ -1189,7 +1189,9 @@ bool CPgc::ReadIfo(CDvdLog& log, const CPgcCategory& category, CAngleBlockList* 
         bytes.Get16(nCommandsOffset + 4, wCell);
         const bool bHeader = bytes.Get16(nCommandsOffset + 6, wEnd);
         const uint32_t nTotal = uint32_t(wPre) + wPost + wCell;
-        if (WORD(8 * nTotal + 8) != WORD(wEnd + 1))
+        // The end address is 16 bits wide; the size it should give is not
+        // cut to that width, so no table of 8,191 commands or more agrees.
+        if (8 * nTotal + 8 != uint32_t(WORD(wEnd + 1)))
             log.ReportWarning("PGC Commands Table size is incorrect.", DVD_LOCATION);
         if (nTotal > uint32_t(PGC_MAX_COMMANDS))
             log.ReportWarning(FormatString("Too many commands in PGC (%d)", int(nTotal)), DVD_LOCATION);

@@ -136,6 +136,19 @@ TEST_F(PgcRead, CommandTableWarningsKeepTheCommands)
     EXPECT_EQ(0, log.Count('E'));
 }
 
+// The end address is only 16 bits wide: a table of 8,191 commands cannot
+// state its size there, whatever the address says.
+TEST_F(PgcRead, CommandTableTooLargeForItsEndAddressIsReported)
+{
+    pgctest::PgciRecipe recipe;
+    recipe.pre = std::vector<pgctest::Command>(8191, pgctest::MakeCommand(0x71));
+    recipe.nCommandEndOverride = 0xFFFF; // 8 x 8,191 + 7, cut to 16 bits
+    ASSERT_TRUE(Read(recipe)) << log.Dump();
+    EXPECT_TRUE(log.Has('W', "PGC Commands Table size is incorrect."));
+    EXPECT_TRUE(log.Has('W', "Too many commands in PGC (8191)"));
+    EXPECT_EQ(8191u, pgc.m_preCommands.GetCount());
+}
+
 // A goto or Set Parental Level to a line its group does not have (a damaged
 // source; lines count from 1) is read as what players make of it, its
 // compare kept: at line 0 they go on with the next command, past the group

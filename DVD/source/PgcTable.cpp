@@ -162,7 +162,7 @@ const CVtsTitles* CPgcTable::GetTitles() const
     return &static_cast<const CVts*>(pParent)->GetTitles();
 }
 
-uint8_t CPgcTable::GetTableDomainCode() const
+uint8_t CPgcTable::GetDomainCode() const
 {
     if (GetKind() != DVDNODE_LANGUAGE_UNIT)
         return DVDDOMAIN_TITLE;

@@ -50,8 +50,9 @@ public:
     // VMG that owns the table (none for a table outside a disc).
     CAngleBlockList* GetDomain() const;
     const CVtsTitles* GetTitles() const;
-    // 2 for a title table; 4 or 8 for a language unit of the VMG or a VTS.
-    uint8_t GetTableDomainCode() const;
+    // 2 for a title table; 4 or 8 for a language unit of the VMG or a VTS
+    // (what the node lookup answers for a table, too).
+    uint8_t GetDomainCode() const;
 
     // The previous holder of the menu type, or none.
     CPgc* SetMenuType(CPgc* pPgc, BYTE nType);

@@ -470,3 +470,17 @@ TEST(PgcTableModel, DomainAndTitlesComeFromTheOwner)
     EXPECT_EQ(nullptr, loose.GetTitles());
     EXPECT_FALSE(loose.IsSinglePgcTitle(0));
 }
+
+// The domain code of a table, for the commands of its PGCs: the title table
+// of a title set, and the language units of a title set and of the VMG.
+TEST(PgcTableModel, DomainCodeOfTheTable)
+{
+    CVts vts(nullptr);
+    const CPgcTable& titles = vts.GetPgcTable();
+    EXPECT_EQ(DVDDOMAIN_TITLE, titles.GetDomainCode());
+    const CPgcTable& vtsMenus = *vts.GetLanguageUnits().AddUnit();
+    EXPECT_EQ(DVDDOMAIN_VTS_MENU, vtsMenus.GetDomainCode());
+    CVmg vmg(nullptr);
+    const CPgcTable& vmgMenus = *vmg.GetLanguageUnits().AddUnit();
+    EXPECT_EQ(DVDDOMAIN_VMG_MENU, vmgMenus.GetDomainCode());
+}
