@@ -193,10 +193,11 @@ void CExtPaintManager::PaintMenuCombinedArea(CDC& dc, const RECT& rcOuter, const
     ExtendOnEdge(rcArea, nEdge, e);
     dc.FillSolidRect(&rcArea, GetColor(TC_FACE_NORMAL, pPopup, lParam));
     ExtendOnEdge(rcArea, nEdge, e);
+    // Without an open edge the gap keeps the inner rectangle's size.
     CRect rcGap(rcInner);
     if (nEdge == 1 || nEdge == 2)
         rcGap.DeflateRect(e, 0);
-    else
+    else if (nEdge == 3 || nEdge == 4)
         rcGap.DeflateRect(0, e);
     dc.ExcludeClipRect(&rcGap);
     PaintRingOpenOnEdge(dc, rcArea, nEdge, GetColor(TC_FACE_NORMAL, pPopup, lParam),

@@ -81,6 +81,31 @@ TEST_F(MenuBorders, ClassicCombinedAreaOpenAtTheTop)
     EXPECT_EQ(px.At(30, 28), C(1008));
 }
 
+TEST_F(MenuBorders, ClassicCombinedAreaWithoutOpenEdgeKeepsTheWholeGap)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    for (int nEdge : {0, 5})
+    {
+        SCOPED_TRACE(nEdge);
+        Canvas c;
+        // the inner rectangle crosses the top of both rings and ends under
+        // the inner ring's top line
+        g_PaintManager->PaintMenuCombinedArea(c.dc, CRect(10, 10, 50, 30), CRect(20, 0, 40, 12), nEdge, nullptr, 0);
+        const kxgui::PixelBuffer px = c.canvas.Pixels();
+        const COLORREF face = C(1000);
+        EXPECT_EQ(px.At(30, 11), face);
+        EXPECT_EQ(px.At(20, 11), face);
+        EXPECT_EQ(px.At(39, 11), face);
+        EXPECT_EQ(px.At(19, 11), C(1004));
+        EXPECT_EQ(px.At(40, 11), C(1004));
+        // every side has its lines
+        EXPECT_EQ(px.At(30, 29), C(1006));
+        EXPECT_EQ(px.At(10, 20), face);
+        EXPECT_EQ(px.At(11, 20), C(1004));
+        EXPECT_EQ(px.At(49, 20), C(1006));
+    }
+}
+
 TEST_F(MenuBorders, XpCombinedAreaFrameHasAGap)
 {
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerXP));
