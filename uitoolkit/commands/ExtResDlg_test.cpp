@@ -378,6 +378,28 @@ TEST_F(ExtResDlgTest, AFrameworkExceptionInTheModalLoopEndsTheDialogWithMinusOne
     EXPECT_EQ(dlg.m_nFlags & (WF_MODALLOOP | WF_CONTINUEMODAL), 0u);
 }
 
+// Runs no window: answers a result of its own, as a derived base may.
+class CAnsweringDialog : public CExtResDlg
+{
+public:
+    CAnsweringDialog() : CExtResDlg(kIdFilledDialog) {}
+    int RunModalDialog() override
+    {
+        m_lpszInitNameSeen = m_lpszDialogInitName;
+        return 4321;
+    }
+    LPCTSTR m_lpszInitNameSeen = nullptr;
+};
+
+TEST_F(ExtResDlgTest, DoModalNamesTheDialogInitDataAndAnswersTheOverriddenModalRun)
+{
+    CAnsweringDialog dlg;
+    EXPECT_EQ(dlg.m_lpszDialogInitName, nullptr);
+    EXPECT_EQ(dlg.DoModal(), 4321);
+    EXPECT_EQ(dlg.m_lpszInitNameSeen, MAKEINTRESOURCEA(kIdFilledDialog));
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
 // A program that offers help.
 class CHelpApp : public CWinApp
 {
