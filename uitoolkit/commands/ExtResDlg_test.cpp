@@ -632,4 +632,19 @@ TEST_F(ExtResDlgTest, APageFromAnInMemoryTemplateRunsNoDialogInitData)
     EXPECT_NE(psp.dwFlags & PSP_DLGINDIRECT, 0u);
 }
 
+// The resource handle belongs to the module the resource manager found it
+// in; the page structure may name another, which must not be read through.
+TEST_F(ExtResDlgTest, APageTemplateIsLoadedFromTheModuleItWasFoundIn)
+{
+    CProbePage page(kIdToolkitPage);
+    PROPSHEETPAGEA psp = page.m_psp;
+    psp.hInstance = ::GetModuleHandleA("kernel32.dll");
+    ASSERT_NE(psp.hInstance, nullptr);
+    ASSERT_NE(psp.hInstance, AfxGetResourceHandle());
+    page.PreProcessPageTemplate(psp, false);
+    ASSERT_NE(psp.dwFlags & PSP_DLGINDIRECT, 0u);
+    ASSERT_NE(psp.pResource, nullptr);
+    EXPECT_FALSE(WithCaption(psp.pResource, "Toolkit page", "Toolkit page").empty());
+}
+
 } // namespace
