@@ -108,7 +108,7 @@ bool GetPropertySheetFont(CString& sFaceName, WORD& nFontSize, bool bWizard)
         CExtResourceBuffer buffer;
         const WORD nTemplateId = bWizard ? kWizardTemplateId : kPropSheetTemplateId;
         if (!buffer.FindAndLoad(hComCtl, RT_DIALOG, MAKEINTRESOURCEA(nTemplateId),
-                                CExtResourceManager::kFallbackLanguage))
+                                g_ResourceManager->GetDefaultLanguage()))
             return false;
         CString sFace;
         WORD nSize = 0;
@@ -309,7 +309,7 @@ const DLGTEMPLATE* CExtResDlg::PrepareTemplate(const DLGTEMPLATE* pTemplate)
     return static_cast<const DLGTEMPLATE*>(pCopy);
 }
 
-INT_PTR CExtResDlg::RunModalDialog()
+int CExtResDlg::RunModalDialog()
 {
     const DLGTEMPLATE* pTemplate = nullptr;
     HINSTANCE hModule = nullptr;

@@ -30,7 +30,7 @@ public:
     // The framework's modal run on a template found through the resource
     // manager; -1 when there is no template or a framework exception ends
     // the run.
-    virtual INT_PTR RunModalDialog();
+    virtual int RunModalDialog();
     // Whether the dialog is mirrored when the resource manager runs right to
     // left.
     virtual bool IsRTLAllowed();

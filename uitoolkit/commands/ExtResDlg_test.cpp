@@ -378,6 +378,28 @@ TEST_F(ExtResDlgTest, AFrameworkExceptionInTheModalLoopEndsTheDialogWithMinusOne
     EXPECT_EQ(dlg.m_nFlags & (WF_MODALLOOP | WF_CONTINUEMODAL), 0u);
 }
 
+// Runs no window: answers a result of its own, as a derived base may.
+class CAnsweringDialog : public CExtResDlg
+{
+public:
+    CAnsweringDialog() : CExtResDlg(kIdFilledDialog) {}
+    int RunModalDialog() override
+    {
+        m_lpszInitNameSeen = m_lpszDialogInitName;
+        return 4321;
+    }
+    LPCTSTR m_lpszInitNameSeen = nullptr;
+};
+
+TEST_F(ExtResDlgTest, DoModalNamesTheDialogInitDataAndAnswersTheOverriddenModalRun)
+{
+    CAnsweringDialog dlg;
+    EXPECT_EQ(dlg.m_lpszDialogInitName, nullptr);
+    EXPECT_EQ(dlg.DoModal(), 4321);
+    EXPECT_EQ(dlg.m_lpszInitNameSeen, MAKEINTRESOURCEA(kIdFilledDialog));
+    EXPECT_EQ(dlg.m_hWnd, nullptr);
+}
+
 // A program that offers help.
 class CHelpApp : public CWinApp
 {
@@ -608,6 +630,21 @@ TEST_F(ExtResDlgTest, APageFromAnInMemoryTemplateRunsNoDialogInitData)
     page.PreProcessPageTemplate(psp, false);
     EXPECT_EQ(page.m_nDialogInitFlag, 0u);
     EXPECT_NE(psp.dwFlags & PSP_DLGINDIRECT, 0u);
+}
+
+// The resource handle belongs to the module the resource manager found it
+// in; the page structure may name another, which must not be read through.
+TEST_F(ExtResDlgTest, APageTemplateIsLoadedFromTheModuleItWasFoundIn)
+{
+    CProbePage page(kIdToolkitPage);
+    PROPSHEETPAGEA psp = page.m_psp;
+    psp.hInstance = ::GetModuleHandleA("kernel32.dll");
+    ASSERT_NE(psp.hInstance, nullptr);
+    ASSERT_NE(psp.hInstance, AfxGetResourceHandle());
+    page.PreProcessPageTemplate(psp, false);
+    ASSERT_NE(psp.dwFlags & PSP_DLGINDIRECT, 0u);
+    ASSERT_NE(psp.pResource, nullptr);
+    EXPECT_FALSE(WithCaption(psp.pResource, "Toolkit page", "Toolkit page").empty());
 }
 
 } // namespace
