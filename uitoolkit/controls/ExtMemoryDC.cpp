@@ -114,6 +114,16 @@ void CExtMemoryDC::Init(CDC* pDC, const RECT* pRect, DWORD dwFlags)
         // The area's corner is the surface's origin also in device units, so
         // that copy-in, painting and copy-back all address the same pixels.
         SetWindowOrg(m_rect.left, m_rect.top);
+        if ((dwLayout & LAYOUT_RTL) != 0 && !bKeepUnits)
+        {
+            // Mirrored, the area's left edge belongs on the surface's right
+            // edge; some platforms mirror the window origin with the axis,
+            // and then the origin is taken the other way round.
+            POINT pt = {m_rect.left, m_rect.top};
+            ::LPtoDP(m_hDC, &pt, 1);
+            if (pt.x != m_rect.Width() - 1)
+                SetWindowOrg(-m_rect.left, m_rect.top);
+        }
     }
     else
     {

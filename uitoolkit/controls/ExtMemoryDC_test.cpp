@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace memory_dc_test
 {
 
@@ -167,6 +169,65 @@ TEST(ExtMemoryDC, ClearedSourceStillReleasesByTheObjectsState)
         EXPECT_EQ(::GetObjectType(hSurface), 0u);
         EXPECT_EQ(t.canvas.Pixels().CountColor(RGB(255, 255, 255), CRect(0, 0, 60, 40)), 60 * 40);
     }
+}
+
+// The smallest rectangle holding every pixel of the colour.
+CRect Bounds(const kxgui::PixelBuffer& p, COLORREF clr)
+{
+    CRect rc(p.width, p.height, 0, 0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x)
+            if (p.At(x, y) == clr)
+                rc = CRect(std::min<int>(rc.left, x), std::min<int>(rc.top, y), std::max<int>(rc.right, x + 1),
+                           std::max<int>(rc.bottom, y + 1));
+    return rc;
+}
+
+TEST(ExtMemoryDC, MirroredTargetGetsThePaintingWhereItWouldPaintItself)
+{
+    // what a right-to-left target shows when painted on directly, and through
+    // the object over the whole target and over a part of it
+    const COLORREF clrShapes[] = {RGB(200, 0, 0), RGB(0, 0, 200)};
+    auto paint = [&clrShapes](CDC& dc)
+    {
+        dc.FillSolidRect(12, 14, 9, 5, clrShapes[0]);
+        dc.FillSolidRect(30, 20, 4, 12, clrShapes[1]);
+    };
+    Target direct;
+    ::SetLayout(direct.dc.m_hDC, LAYOUT_RTL);
+    paint(direct.dc);
+    const kxgui::PixelBuffer expected = direct.canvas.Pixels();
+    for (const CRect& rcArea : {CRect(0, 0, 60, 40), CRect(10, 10, 50, 35)})
+    {
+        Target t;
+        ::SetLayout(t.dc.m_hDC, LAYOUT_RTL);
+        {
+            CExtMemoryDC mem(&t.dc, &rcArea);
+            ASSERT_TRUE(mem.m_bMemDC);
+            EXPECT_EQ(::GetLayout(mem.m_hDC), static_cast<DWORD>(LAYOUT_RTL));
+            EXPECT_EQ(mem.m_rect, rcArea);
+            paint(mem);
+        }
+        const kxgui::PixelBuffer got = t.canvas.Pixels();
+        for (COLORREF clr : clrShapes)
+        {
+            const CRect rcWanted = Bounds(expected, clr);
+            EXPECT_EQ(Bounds(got, clr), rcWanted) << "area left " << rcArea.left << ", colour " << clr;
+            EXPECT_EQ(got.CountColor(clr, rcWanted), rcWanted.Width() * rcWanted.Height()) << rcArea.left;
+        }
+    }
+}
+
+TEST(ExtMemoryDC, EmptyAreaLeavesTheTarget)
+{
+    Target t;
+    t.dc.SetBkColor(RGB(0, 0, 0));
+    {
+        CExtMemoryDC mem(&t.dc, CRect(20, 20, 20, 20));
+        EXPECT_TRUE(mem.m_bMemDC);
+        EXPECT_TRUE(mem.m_rect.IsRectEmpty());
+    }
+    EXPECT_EQ(t.canvas.Pixels().CountColor(RGB(255, 255, 255), CRect(0, 0, 60, 40)), 60 * 40);
 }
 
 } // namespace
