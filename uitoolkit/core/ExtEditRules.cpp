@@ -1,7 +1,5 @@
 #include "uitoolkit/core/ExtEditRules.h"
 
-#include "uitoolkit/core/ExtCmdRules.h"
-
 const CExtEditRules::MenuRow CExtEditRules::g_menuRows[kMenuRowCount] = {
     {CmdUndo, "&Undo"},   {0, nullptr},         {CmdCut, "Cu&t"}, {CmdCopy, "&Copy"},
     {CmdPaste, "&Paste"}, {CmdClear, "Cl&ear"}, {0, nullptr},     {CmdSelectAll, "Select &All"},
@@ -36,9 +34,19 @@ bool CExtEditRules::IsCommandEnabled(UINT nCmdID, const EditState& state)
 
 CString CExtEditRules::MenuCaption(const CString& sResource, LPCTSTR sFallback)
 {
-    CString sStatus, sShort;
-    CExtCmdRules::SplitTipText(sResource, sStatus, sShort);
-    CString sCaption = sResource.Find('\n') >= 0 ? sShort : sStatus;
+    CString sCaption = sResource;
+    sCaption.Replace('\t', ' ');
+    sCaption.Remove('\r');
+    // a newline that only ends the text leaves the status prompt whole
+    sCaption.TrimLeft();
+    sCaption.TrimRight();
+    const int nNewLine = sCaption.Find('\n');
+    if (nNewLine >= 0)
+    {
+        sCaption = sCaption.Mid(nNewLine + 1);
+        sCaption.TrimLeft();
+        sCaption.TrimRight();
+    }
     if (sCaption.IsEmpty())
         sCaption = sFallback;
     return sCaption;

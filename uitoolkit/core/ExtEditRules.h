@@ -45,8 +45,8 @@ public:
     // False for ids that are no edit command.
     static bool IsCommandEnabled(UINT nCmdID, const EditState& state);
     // The menu caption from the command's string resource ("status prompt
-    // \n short name"; empty when there is none): the short name when the
-    // resource has a newline, else the whole text; the fallback when that
-    // leaves nothing.
+    // \n short name"; empty when there is none), white space trimmed: the
+    // short name when a newline is left inside, else the whole text; the
+    // fallback when that leaves nothing.
     static CString MenuCaption(const CString& sResource, LPCTSTR sFallback);
 };

@@ -66,7 +66,10 @@ TEST(ExtEditRules, MenuCaptions)
         {"Select everything", "Select everything"},
         {"Copy the selection\nCopy\n", "Copy"},
         {"Copy the selection\nCopy \n", "Copy"},
-        {"Status only\n", "&Paste"},
+        {"Status only\n", "Status only"},
+        {"Status only \r\n\t", "Status only"},
+        {"\nCopy", "Copy"},
+        {"Status\n \t", "Status"},
         {"", "&Paste"},
         {" \t ", "&Paste"},
     };
