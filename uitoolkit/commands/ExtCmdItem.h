@@ -40,7 +40,7 @@ public:
     // Valid command ids for registration: 1 to kMaxCmdID.
     static constexpr UINT kMaxCmdID = 0x7FFFFFFF;
 
-    explicit CExtCmdItem(UINT nCmdID = 0);
+    explicit CExtCmdItem(UINT nCmdID);
     // Like the constructor above, then AssignFromOther, so the copy also
     // links to the source's profile.
     CExtCmdItem(const CExtCmdItem& other);

@@ -10,10 +10,19 @@
 
 #include <gtest/gtest.h>
 
+#include <type_traits>
 #include <vector>
 
 namespace cmd_item_test
 {
+
+// An item always stands for a command: there is no item without an id.
+TEST(ExtCmdItem, IsMadeOnlyForACommandId)
+{
+    EXPECT_FALSE(std::is_default_constructible<CExtCmdItem>::value);
+    EXPECT_TRUE((std::is_constructible<CExtCmdItem, UINT>::value));
+    EXPECT_FALSE((std::is_convertible<UINT, CExtCmdItem>::value));
+}
 
 TEST(ExtCmdItem, NewItemAndSpecialIds)
 {
