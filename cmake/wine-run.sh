@@ -34,7 +34,9 @@ if [ -n "${KX_WINE_ISOLATE:-}" ]; then
   # -displayfd lets the server pick a free display itself, so that runs of
   # other build trees on the machine cannot race for one.
   displayfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+  # The server does not inherit the slot's lock: one left behind by a run
+  # that was killed would otherwise hold its slot for good.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 {slotfd}>&- &
   xvfb=$!
   # The slot's wine processes go with its X server, before the next run
   # takes the slot.
