@@ -2128,12 +2128,15 @@ void Maximised(Program& program, const std::string& work, const std::string& sou
         const HWND hBefore = HWND(SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0));
         SendAccelerator(program, VK_F6);
         HWND hActive = hBefore;
-        if (!Check(
-                WaitBriefly([&] { return (hActive = HWND(SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0))) != hBefore; }),
-                "Ctrl+F6 activates the next project"))
+        // A busy machine may take its time over the key and the repaint;
+        // what is judged is where the switch ends.
+        if (!Check(program.WaitUntil(
+                       [&] { return (hActive = HWND(SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0))) != hBefore; }),
+                   "Ctrl+F6 activates the next project"))
             break;
         const std::string expected = "Kestrelux 3.6.2 - [" + Program::Title(hActive) + "]";
-        const bool bShown = WaitBriefly([&] { return Program::Title(hMain) == expected && !PaintPending(hMain); });
+        const bool bShown =
+            program.WaitUntil([&] { return Program::Title(hMain) == expected && !PaintPending(hMain); });
         Check(bShown, "after Ctrl+F6 the caption reads \"" + expected + "\" (\"" + Program::Title(hMain) +
                           "\") and the frame has painted" + (PaintPending(hMain) ? " (not yet)" : ""));
         Check(IsZoomed(hActive) != FALSE, "the project shown is maximised");
