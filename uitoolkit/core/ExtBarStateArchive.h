@@ -85,13 +85,15 @@ struct BarStateFormat
 // One bar kept in the framework's dock state.
 struct OuterItemData
 {
+    OuterItemData() : m_bFloating(false) {}
+
     UINT m_nBarID = 0xE81F;
     POINT m_ptFloatPos = {0, 0};
     SIZE m_sizeDockedH = {200, 200};
     SIZE m_sizeDockedV = {200, 200};
     SIZE m_sizeFloated = {200, 200};
     OuterPositionData m_posOuter;
-    bool m_bFloating = false;
+    bool m_bFloating : 1;
 
     void Serialize(CArchive& ar);
 };
@@ -194,8 +196,8 @@ public:
     CFrameWnd* m_pDockSite;
     WINDOWPLACEMENT m_wp;
     CDockState* m_pDockState;
-    bool m_bIncludeFixed;
-    bool m_bIncludeResizable;
+    bool m_bIncludeFixed : 1;
+    bool m_bIncludeResizable : 1;
     CArray<InternalDockStateBar*, InternalDockStateBar*> m_arrBars; // owned
     CArray<UINT, UINT> m_arrAutoHideIDs;
 };

@@ -504,8 +504,9 @@ void CExtMiniDockFrameWnd::OnNcLButtonDown(UINT nHitTest, CPoint ptScreen)
 {
     CRect rcWindow;
     GetWindowRect(&rcWindow);
-    if (m_rcCloseBox.PtInRect(CPoint(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top)) &&
-        GetFloatingExtBar() == nullptr)
+    // The close-box area at the caption's end takes no press, whatever
+    // floats: a toolkit pane's own buttons sit there.
+    if (m_rcCloseBox.PtInRect(CPoint(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top)))
         return;
     CControlBar* pBar = GetFloatingBar();
     CExtControlBar* pExtBar = GetFloatingExtBar();
@@ -554,8 +555,7 @@ void CExtMiniDockFrameWnd::OnNcLButtonDblClk(UINT nHitTest, CPoint ptScreen)
 {
     CRect rcWindow;
     GetWindowRect(&rcWindow);
-    if (nHitTest == HTCAPTION && m_rcCloseBox.PtInRect(CPoint(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top)) &&
-        GetFloatingExtBar() == nullptr)
+    if (nHitTest == HTCAPTION && m_rcCloseBox.PtInRect(CPoint(ptScreen.x - rcWindow.left, ptScreen.y - rcWindow.top)))
         return;
     CExtControlBar* pBar = GetFloatingExtBar();
     if (pBar == nullptr)

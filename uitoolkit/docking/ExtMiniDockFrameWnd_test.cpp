@@ -489,6 +489,53 @@ TEST_F(ExtMiniDockFrameWndTest, KeyMessage0x108EndsTheResizing)
     EXPECT_EQ(WindowRect(m_pFloat), rcBefore);
 }
 
+// A tool bar without caption buttons: nothing covers the close-box area at
+// the end of its floating frame's caption.
+class CToolBarWithoutButtons : public CExtToolControlBar
+{
+public:
+    bool CanClose(CExtControlBar*) const override { return false; }
+    bool CanShowOptionsMenu(CExtControlBar*) const override { return false; }
+};
+
+TEST_F(ExtMiniDockFrameWndTest, ADoubleClickOnTheCloseBoxAreaOfTheCaptionIsIgnored)
+{
+    const char* const kProfile = "floating-close-box-test";
+    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
+    struct ProfileReset
+    {
+        const char* pszProfile;
+        ~ProfileReset() { g_CmdManager->ResetProfile(pszProfile); }
+    } profileReset{kProfile};
+    CToolBarWithoutButtons tool;
+    ASSERT_TRUE(tool.Create("Tools", &m_frame, kIdPane + 20, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    ASSERT_TRUE(tool.LoadToolBarResource(128));
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    m_frame.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
+    m_frame.RecalcLayout();
+    ASSERT_TRUE(tool.FloatAt(200, 300, CBRS_ALIGN_TOP));
+    kxgui::PumpUntilIdle();
+    auto* pFloat = static_cast<CExtMiniDockFrameWnd*>(tool.GetParentFrame());
+    ASSERT_TRUE(pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    ASSERT_FALSE(pFloat->m_rcCloseBox.IsRectEmpty());
+    const CRect rcBefore = WindowRect(pFloat);
+    // the double click as the frame receives it once the hit test has
+    // answered that the point is on the caption
+    auto doubleClick = [pFloat](CPoint ptScreen)
+    {
+        ASSERT_EQ(pFloat->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(ptScreen.x, ptScreen.y)), HTCAPTION);
+        pFloat->SendMessage(WM_NCLBUTTONDBLCLK, HTCAPTION, MAKELPARAM(ptScreen.x, ptScreen.y));
+        kxgui::PumpUntilIdle();
+    };
+    doubleClick(rcBefore.TopLeft() + pFloat->m_rcCloseBox.CenterPoint());
+    EXPECT_TRUE(tool.IsFloating());
+    EXPECT_EQ(tool.GetParentFrame(), pFloat);
+    // anywhere else on the caption it docks the tool bar
+    const CPoint ptCaption(pFloat->m_rcCaption.left + 8, pFloat->m_rcCaption.CenterPoint().y);
+    doubleClick(rcBefore.TopLeft() + ptCaption);
+    EXPECT_FALSE(tool.IsFloating());
+}
+
 TEST_F(ExtMiniDockFrameWndTest, UnderTheMouseTheBarsOwnTimerBringsTheFrameForward)
 {
     // the docked pane's floating frame, under another one
