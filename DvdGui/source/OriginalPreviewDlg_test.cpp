@@ -3,6 +3,8 @@
 // as it wants to be, in the registry too.
 #include "DvdGui/source/OriginalPreviewDlg.h"
 
+#include "DvdGui/source/PopupButtonRow.h"
+
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/VTS.h"
 #include "tests/gui/GuiHarness.h"
@@ -111,6 +113,36 @@ TEST_F(OriginalPreviewTest, SplitterDroppedNearTheTopKeepsThePreferredHeight)
     EXPECT_EQ(nDroppedHeight, nPreferred);
     EXPECT_EQ(nCellViewTop, nPreferred + 4);
     EXPECT_EQ(AfxGetApp()->GetProfileInt("Settings", "ABV_S", 0), UINT(nPreferred));
+}
+
+// The popups take their stored place when they are made: a move and a size
+// that leave the stacking order alone, as any placement of a window that is
+// about to be shown does, and hold back nothing else.
+UINT g_nPlacementFlags = 0;
+HWND g_hPlaced = nullptr;
+
+LRESULT CALLBACK RecordPlacement(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const CWPSTRUCT* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && pMsg->hwnd == g_hPlaced && pMsg->message == WM_WINDOWPOSCHANGING)
+        g_nPlacementFlags = reinterpret_cast<const WINDOWPOS*>(pMsg->lParam)->flags;
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+TEST_F(OriginalPreviewTest, TheStoredPlacementMovesAndSizesThePopupAndNothingElse)
+{
+    CWnd popup;
+    ASSERT_TRUE(
+        popup.CreateEx(0, AfxRegisterWndClass(0), "Placed", WS_POPUP | WS_CAPTION, CRect(0, 0, 50, 40), &m_host, 0));
+    g_hPlaced = popup.m_hWnd;
+    g_nPlacementFlags = 0;
+    HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, RecordPlacement, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hHook, nullptr);
+    MovePopupToStoredPlacement(popup, "TestPopup");
+    ::UnhookWindowsHookEx(hHook);
+    g_hPlaced = nullptr;
+    popup.DestroyWindow();
+    EXPECT_EQ(UINT(SWP_NOZORDER), g_nPlacementFlags & (SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE));
 }
 
 } // namespace

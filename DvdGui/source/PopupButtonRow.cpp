@@ -52,7 +52,7 @@ void MovePopupToStoredPlacement(CWnd& popup, const char* pszPrefix)
     stored.w = int(pApp->GetProfileInt(kSettingsSection, PlacementEntry(pszPrefix, "_W"), defaults.w));
     stored.h = int(pApp->GetProfileInt(kSettingsSection, PlacementEntry(pszPrefix, "_H"), defaults.h));
     const CPopupPlacement placement = FitPopupOnScreen(stored, sw, sh);
-    popup.SetWindowPos(nullptr, placement.x, placement.y, placement.w, placement.h, SWP_NOZORDER | SWP_NOACTIVATE);
+    popup.SetWindowPos(nullptr, placement.x, placement.y, placement.w, placement.h, SWP_NOZORDER);
 }
 
 void SavePopupPlacement(CWnd& popup, const char* pszPrefix)
