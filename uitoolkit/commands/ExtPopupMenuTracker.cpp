@@ -26,6 +26,10 @@ KX_POPUP_MENU_MESSAGE(g_nMsgPopupDrawBackground);
 KX_POPUP_MENU_MESSAGE(g_nMsgCreateInplaceEdit);
 #undef KX_POPUP_MENU_MESSAGE
 
+// The tracker is built with the program's static objects, before the
+// application starts, and lives until exit.
+[[maybe_unused]] static CExtPopupMenuTracker& s_trackerAtStart = CExtPopupMenuTracker::Instance();
+
 // ---- the tracker -------------------------------------------------------------
 
 int CExtPopupMenuTracker::g_nKeyRepeatFilterMs = 20;
@@ -71,12 +75,25 @@ bool IsButtonDownMessage(UINT message)
 
 } // namespace
 
-// Built on first use, after the theme and the icons its tip window needs,
-// whatever the order in which the program's static objects are built.
+namespace
+{
+
+// Constant-initialised, so it reads false for anything built before it.
+bool g_bTrackerBuilt = false;
+
+} // namespace
+
+// Built on first use, so a static object built before this file's can
+// still reach the tracker whatever the order of the program's static objects.
 CExtPopupMenuTracker& CExtPopupMenuTracker::Instance()
 {
     static CExtPopupMenuTracker s_tracker;
     return s_tracker;
+}
+
+bool CExtPopupMenuTracker::IsBuilt()
+{
+    return g_bTrackerBuilt;
 }
 
 CExtPopupMenuTracker& CExtPopupMenuWnd::GetTracker() const
@@ -84,13 +101,17 @@ CExtPopupMenuTracker& CExtPopupMenuWnd::GetTracker() const
     return CExtPopupMenuTracker::Instance();
 }
 
-CExtPopupMenuTracker::CExtPopupMenuTracker() = default;
+CExtPopupMenuTracker::CExtPopupMenuTracker()
+{
+    g_bTrackerBuilt = true;
+}
 
 CExtPopupMenuTracker::~CExtPopupMenuTracker()
 {
     Done();
     if (m_wndTip.GetSafeHwnd() != nullptr && ::IsWindow(m_wndTip.GetSafeHwnd()))
         m_wndTip.DestroyWindow();
+    g_bTrackerBuilt = false;
 }
 
 void CExtPopupMenuTracker::SetTopPopup(CExtPopupMenuWnd* pPopup)

@@ -1,9 +1,12 @@
 // The popup-menu family's registered messages carry their qualified names.
+#include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
+#include <string>
 
 namespace popup_menu_tracker_test
 {
@@ -36,6 +39,15 @@ TEST(ExtPopupMenuMessages, RegisteredUnderTheirQualifiedNames)
         ids.insert(m.Id);
     }
     EXPECT_EQ(ids.size(), std::size(messages));
+}
+
+// Looked at in a process of its own, where no test has made a menu yet.
+TEST(ExtPopupMenuTracker, BuiltBeforeTheProgramStarts)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(CExtPopupMenuTracker::IsBuilt() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace

@@ -126,6 +126,11 @@ public:
         return 1;
     }
     afx_msg void OnRButtonDown(UINT, CPoint) { ++m_nRButtonDown; }
+    afx_msg LRESULT OnMarker(WPARAM, LPARAM)
+    {
+        ++m_nMarkers;
+        return 0;
+    }
     afx_msg void OnUpdateNew(CCmdUI* pCmdUI)
     {
         if (!m_sNewText.IsEmpty())
@@ -146,6 +151,7 @@ public:
     UINT m_nOwnDrawnCmd = 0;
     bool m_bPaintLeftArea = false;
     int m_nRButtonDown = 0;
+    int m_nMarkers = 0;
     CString m_sNewText; // the command-UI text of command 100 when not empty
     DECLARE_MESSAGE_MAP()
 };
@@ -156,6 +162,7 @@ ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgNotifyMenuExpanded, OnMenuExpanded
 ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPopupDrawItem, OnDrawItem)
 ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPopupDrawLeftArea, OnDrawLeftArea)
 ON_WM_RBUTTONDOWN()
+ON_MESSAGE(WM_USER, OnMarker)
 ON_COMMAND(100, OnCommandNew)
 ON_UPDATE_COMMAND_UI(100, OnUpdateNew)
 ON_COMMAND(101, OnCommandOpen)
@@ -268,6 +275,31 @@ TEST_F(PopupMenuTrackingTest, PendingMessagesKeepAQuitWithItsExitCode)
     MSG msg;
     ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the quit was swallowed";
     EXPECT_EQ(msg.wParam, 7u);
+}
+
+bool g_bBoundReached = false;
+void CALLBACK OnBoundReached(HWND, UINT, UINT_PTR, DWORD)
+{
+    g_bBoundReached = true;
+}
+
+TEST_F(PopupMenuTrackingTest, PendingMessagesEndWhenTheHookEatsTheLastKey)
+{
+    CCountedMenu* pMenu = NewMenu();
+    ASSERT_TRUE(pMenu->TrackPopupMenu(0, 300, 100));
+    ASSERT_TRUE(kxgui::PumpUntil(kxtest::IsMenuTakingKeys)) << "gave up waiting for the menu to take keys";
+    // keys the hook eats, a real one and a posted one, then a marker
+    kxgui::PressKey(VK_DOWN);
+    ::PostMessageA(Target(), WM_KEYDOWN, VK_DOWN, 1);
+    ::PostMessageA(Target(), WM_USER, 0, 0);
+    // should the pump wait for more input, this timer is what ends the wait
+    g_bBoundReached = false;
+    const UINT_PTR nTimer = ::SetTimer(nullptr, 0, 3000, OnBoundReached);
+    PumpPendingMessages();
+    ::KillTimer(nullptr, nTimer);
+    EXPECT_FALSE(g_bBoundReached) << "the pump waited for input after the hook ate the last key";
+    EXPECT_EQ(m_pFrame->m_nMarkers, 1);
+    EXPECT_TRUE(Tracker().IsTopPopup(pMenu));
 }
 
 TEST_F(PopupMenuTrackingTest, OwnLoopReturnsOnlyAfterTheTreeClosed)

@@ -602,6 +602,44 @@ TEST_F(ExtDynTabControlBarTest, WithOnePageHiddenTheOtherFillsTheContainerWithou
     EXPECT_EQ(WindowRect(&m_panes[1]), rcClient);
 }
 
+TEST_F(ExtDynTabControlBarTest, HidingTheSelectedPageOfAFloatingContainerSelectsAnotherAndDropsTheStrip)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0});
+    ASSERT_NE(pContainer, nullptr);
+    ASSERT_TRUE(pContainer->FloatAt(480, 300, CBRS_ALIGN_TOP));
+    Layout();
+    ASSERT_TRUE(pContainer->IsFloating());
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    CExtControlBar* pSelected = pContainer->GetSelectedPage();
+    ASSERT_TRUE(pSelected == &m_panes[0] || pSelected == &m_panes[1]);
+    CExtControlBar* pOther = pSelected == &m_panes[0] ? &m_panes[1] : &m_panes[0];
+    ASSERT_TRUE(tabs.IsWindowVisible());
+    m_frame.ShowControlBar(pSelected, FALSE, FALSE);
+    pContainer->OnPageVisibilityChanged(pSelected);
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(pContainer->GetSelectedPage(), pOther);
+    const int nHidden = tabs.FindBarItem(pSelected);
+    ASSERT_GE(nHidden, 0) << "the hidden page keeps its tab";
+    EXPECT_FALSE(tabs.GetItem(nHidden)->IsVisible());
+    EXPECT_FALSE(tabs.IsWindowVisible());
+}
+
+// Without tabs the strip has nothing to measure but its own window, which
+// the container sized from the strip height of the layout before.
+TEST_F(ExtDynTabControlBarTest, AStripWithoutTabsKeepsItsHeightOverRepeatedLayouts)
+{
+    CExtDynTabControlBar* pContainer = MakeTabs({0});
+    ASSERT_NE(pContainer, nullptr);
+    pContainer->RemoveBarItem(&m_panes[0]);
+    pContainer->RemoveBarItem(&m_panes[1]);
+    ASSERT_EQ(pContainer->m_wndTabs.GetItemCount(), 0);
+    for (int i = 1; i <= 3; ++i)
+    {
+        pContainer->RepositionChild(-1, -1, false);
+        EXPECT_EQ(WindowRect(&pContainer->m_wndTabs).Height(), 7) << "after layout " << i;
+    }
+}
+
 TEST_F(ExtDynTabControlBarTest, DoubleClickingATabFloatsItsPage)
 {
     CExtDynTabControlBar* pContainer = MakeTabs({0, 2});
