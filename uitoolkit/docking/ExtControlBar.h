@@ -227,8 +227,15 @@ public:
     class InternalDraggingState_t : public CObject
     {
     public:
-        explicit InternalDraggingState_t(CExtControlBar* pBar = nullptr) : m_pBar(pBar) {}
-        InternalDraggingState_t(const InternalDraggingState_t& other) : CObject() { *this = other; }
+        explicit InternalDraggingState_t(CExtControlBar* pBar = nullptr)
+            : m_bEmpty(true), m_bTargetFlag(false), m_pBar(pBar)
+        {
+        }
+        InternalDraggingState_t(const InternalDraggingState_t& other)
+            : CObject(), m_bEmpty(true), m_bTargetFlag(false), m_pBar(nullptr)
+        {
+            *this = other;
+        }
         InternalDraggingState_t& operator=(const InternalDraggingState_t& other);
         // A change of target drops the preview page of the previous one.
         void Assign(const InternalDraggingState_t& other);
@@ -267,8 +274,8 @@ public:
         static void SwapBarRows(CControlBar* pBarA, CControlBar* pBarB);
 
     public:
-        bool m_bEmpty = true;
-        bool m_bTargetFlag = false;
+        bool m_bEmpty : 1;
+        bool m_bTargetFlag : 1;
         int m_eDropKind = 0;
         int m_nShift = 0;
         UINT m_nCircle = 0;
