@@ -245,7 +245,38 @@ public:
         std::string windows = "windows:";
         for (HWND h : TopWindows(true))
             windows += IsWindowVisible(h) ? " \"" + Title(h) + "\"" : " [\"" + Title(h) + "\"]";
-        return windows;
+        return windows + "; " + InputState();
+    }
+
+    // Where keys and clicks would go now: the window in front, and the
+    // program's active, focus and capture windows; a wait for what input
+    // should have done then tells lost input from input the program ignored.
+    std::string InputState() const
+    {
+        auto name = [](HWND h)
+        {
+            if (h == nullptr)
+                return std::string("none");
+            char cls[64] = {};
+            GetClassNameA(h, cls, sizeof cls);
+            return std::string(cls) + " \"" + Title(h) + "\" id " + std::to_string(GetDlgCtrlID(h));
+        };
+        const HWND hFront = GetForegroundWindow();
+        DWORD pid = 0;
+        if (hFront)
+            GetWindowThreadProcessId(hFront, &pid);
+        std::string state = "in front: " + name(hFront) + (pid == m_pi.dwProcessId ? "" : " (not the program's)");
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        const HWND hMain = MainWindow();
+        if (hMain && GetGUIThreadInfo(GetWindowThreadProcessId(hMain, nullptr), &info))
+        {
+            char flags[16];
+            std::snprintf(flags, sizeof flags, "%lx", static_cast<unsigned long>(info.flags));
+            state += "; the program's active: " + name(info.hwndActive) + ", focus: " + name(info.hwndFocus) +
+                     ", capture: " + name(info.hwndCapture) + ", flags 0x" + flags;
+        }
+        return state;
     }
 
     bool HasExited() const { return !m_pi.hProcess || WaitForSingleObject(m_pi.hProcess, 0) == WAIT_OBJECT_0; }
@@ -710,6 +741,15 @@ void MaximiseMainWindow(Program& program)
     program.WaitUntil([&] { return IsZoomed(program.MainWindow()) != FALSE; });
 }
 
+// Comes back once the thread of the window in front has pumped its messages
+// twice, and so has also taken the focus events the display server sent it.
+void Settle()
+{
+    const HWND hFront = GetForegroundWindow();
+    for (int i = 0; i < 2 && hFront != nullptr; ++i)
+        SendMessageTimeoutA(hFront, WM_NULL, 0, 0, SMTO_NORMAL, 5000, nullptr);
+}
+
 // Clicks the disc's row in the disc tree, the first under the header, and
 // answers the tree once the click has given it the focus, or null.
 HWND ClickDiscRow(Program& program)
@@ -721,17 +761,20 @@ HWND ClickDiscRow(Program& program)
     if (HWND hHeader = GetWindow(hTree, GW_CHILD))
         GetClientRect(hHeader, &header);
     kxgui::Click(hTree, POINT{60, header.bottom + 8});
-    // Keys go where the focus is when they come: only once the click has
-    // given it to the tree.
+    // Keys go to the focus of the window in front when they come: only once
+    // the click has brought the program's window to the front and given the
+    // tree the focus.
     const DWORD thread = GetWindowThreadProcessId(hTree, nullptr);
     if (!program.WaitUntil(
             [&]
             {
                 GUITHREADINFO info = {};
                 info.cbSize = sizeof info;
-                return GetGUIThreadInfo(thread, &info) && (info.hwndFocus == hTree || IsChild(hTree, info.hwndFocus));
+                return GetForegroundWindow() == GetAncestor(hTree, GA_ROOT) && GetGUIThreadInfo(thread, &info) &&
+                       (info.hwndFocus == hTree || IsChild(hTree, info.hwndFocus));
             }))
         return nullptr;
+    Settle();
     return hTree;
 }
 
@@ -1471,19 +1514,39 @@ bool SendUntil(Program& program, const std::function<void()>& send, const std::f
     return false;
 }
 
-// Ctrl and Shift as they are held, with a key, through SendInput.
+// Ctrl and Shift as they are held, with a key, through SendInput. A focus
+// event the program takes after the modifiers went down makes the system
+// read them from the display server, where they were never pressed, and lift
+// them again: they are pressed again until they stay down.
 void SendKeyWith(WORD key, bool bCtrl, bool bShift)
 {
+    std::vector<WORD> held;
+    if (bCtrl)
+        held.push_back(VK_CONTROL);
+    if (bShift)
+        held.push_back(VK_SHIFT);
+    Settle();
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        kxgui::InputScript down;
+        bool bPressed = false;
+        for (WORD vk : held)
+            if (GetAsyncKeyState(vk) >= 0)
+            {
+                down.KeyDown(vk);
+                bPressed = true;
+            }
+        if (!bPressed)
+            break;
+        if (attempt > 0)
+            std::printf("  (the modifiers were lifted before the key: pressed again)\n");
+        down.Send();
+        Settle();
+    }
     kxgui::InputScript script;
-    if (bCtrl)
-        script.KeyDown(VK_CONTROL);
-    if (bShift)
-        script.KeyDown(VK_SHIFT);
     script.Key(key);
-    if (bShift)
-        script.KeyUp(VK_SHIFT);
-    if (bCtrl)
-        script.KeyUp(VK_CONTROL);
+    for (auto vk = held.rbegin(); vk != held.rend(); ++vk)
+        script.KeyUp(*vk);
     script.Send();
 }
 
@@ -1491,7 +1554,8 @@ void SendKeyWith(WORD key, bool bCtrl, bool bShift)
 void SendAccelerator(Program& program, WORD key, bool bShift = false)
 {
     kxgui::Activate(program.MainWindow());
-    program.WaitUntil([&] { return GetForegroundWindow() == program.MainWindow(); });
+    if (!program.WaitUntil([&] { return GetForegroundWindow() == program.MainWindow(); }))
+        std::printf("  (the main window did not come to the front for the keys)\n");
     SendKeyWith(key, true, bShift);
 }
 
