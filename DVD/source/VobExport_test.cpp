@@ -465,15 +465,26 @@ std::vector<BYTE> ExportCrafted(RecordingLog& log, CVobData& set, CAngleBlockLis
     return bOk ? ReadDomainFiles(folder, 1, false) : std::vector<BYTE>();
 }
 
-// A still whose one video pack holds the whole picture and no code behind
-// it: its sequence end needs a sector of its own, which the export places
-// and the cell's addresses and size estimate count.
-TEST(CraftedExport, AStillHeldInOnePackGetsAnEndSector)
+// A still's NAV pack and one video pack that holds the whole picture; with
+// pPayloadAt, where the pack's payload starts.
+VobBuilder OnePackStill(size_t* pPayloadAt = nullptr)
 {
     VobBuilder vob;
     StillNav(vob, 1, 1);
     vob.Pes(0xE0);
     const size_t payloadAt = MakeVideoPack(vob, 1, 0, true, false, PictureStart());
+    if (pPayloadAt)
+        *pPayloadAt = payloadAt;
+    return vob;
+}
+
+// A still whose one video pack holds the whole picture and no code behind
+// it: its sequence end needs a sector of its own, which the export places
+// and the cell's addresses and size estimate count.
+TEST(CraftedExport, AStillHeldInOnePackGetsAnEndSector)
+{
+    size_t payloadAt = 0;
+    const VobBuilder vob = OnePackStill(&payloadAt);
     RecordingLog log;
     CVobData set(log, "onepack", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
     ASSERT_TRUE(set.IsUsable()) << log.Dump();
@@ -514,10 +525,7 @@ class StillRecordCount : public ::testing::TestWithParam<int>
 
 TEST_P(StillRecordCount, ThePictureAsBuiltIsPlacedWhole)
 {
-    VobBuilder vob;
-    StillNav(vob, 1, 1);
-    vob.Pes(0xE0);
-    MakeVideoPack(vob, 1, 0, true, false, PictureStart());
+    const VobBuilder vob = OnePackStill();
     RecordingLog log;
     CVobData set(log, "onepack", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr);
     ASSERT_TRUE(set.IsUsable()) << log.Dump();

@@ -57,8 +57,29 @@ protected:
     }
     void TearDown() override
     {
+        if (m_bToolProfile)
+            g_CmdManager->ResetProfile(kToolProfile);
         m_frame.DestroyWindow();
         kxgui::PumpUntilIdle();
+    }
+    // A tool bar of the frame's own command profile (reset when the test
+    // ends), docked at the top, then floated at (200, 300): answers its
+    // floating frame, or null.
+    CExtMiniDockFrameWnd* FloatToolBar(CExtToolControlBar& tool, UINT nId)
+    {
+        m_bToolProfile = g_CmdManager->SetupProfile(kToolProfile, m_frame.m_hWnd);
+        if (!m_bToolProfile ||
+            !tool.Create("Tools", &m_frame, nId, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC) ||
+            !tool.LoadToolBarResource(128))
+            return nullptr;
+        tool.EnableDocking(CBRS_ALIGN_ANY);
+        m_frame.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
+        m_frame.RecalcLayout();
+        if (!tool.FloatAt(200, 300, CBRS_ALIGN_TOP))
+            return nullptr;
+        kxgui::PumpUntilIdle();
+        auto* pFloat = static_cast<CExtMiniDockFrameWnd*>(tool.GetParentFrame());
+        return pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)) ? pFloat : nullptr;
     }
     // Presses on the floating frame at a window point, moves by (dx, dy),
     // optionally presses a key, and releases; returns when the resizing is
@@ -94,6 +115,8 @@ protected:
     CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};
     CExtControlBar m_panes[3];
     CExtMiniDockFrameWnd* m_pFloat = nullptr;
+    static constexpr const char* kToolProfile = "floating-tool-bar-test";
+    bool m_bToolProfile = false;
 };
 
 TEST_F(ExtMiniDockFrameWndTest, TheFrameDrawsItsOwnBorderAndCaption)
@@ -500,23 +523,9 @@ public:
 
 TEST_F(ExtMiniDockFrameWndTest, ADoubleClickOnTheCloseBoxAreaOfTheCaptionIsIgnored)
 {
-    const char* const kProfile = "floating-close-box-test";
-    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
-    struct ProfileReset
-    {
-        const char* pszProfile;
-        ~ProfileReset() { g_CmdManager->ResetProfile(pszProfile); }
-    } profileReset{kProfile};
     CToolBarWithoutButtons tool;
-    ASSERT_TRUE(tool.Create("Tools", &m_frame, kIdPane + 20, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
-    ASSERT_TRUE(tool.LoadToolBarResource(128));
-    tool.EnableDocking(CBRS_ALIGN_ANY);
-    m_frame.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
-    m_frame.RecalcLayout();
-    ASSERT_TRUE(tool.FloatAt(200, 300, CBRS_ALIGN_TOP));
-    kxgui::PumpUntilIdle();
-    auto* pFloat = static_cast<CExtMiniDockFrameWnd*>(tool.GetParentFrame());
-    ASSERT_TRUE(pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    CExtMiniDockFrameWnd* const pFloat = FloatToolBar(tool, kIdPane + 20);
+    ASSERT_NE(pFloat, nullptr);
     ASSERT_FALSE(pFloat->m_rcCloseBox.IsRectEmpty());
     const CRect rcBefore = WindowRect(pFloat);
     // the double click as the frame receives it once the hit test has
@@ -570,23 +579,9 @@ TEST_F(ExtMiniDockFrameWndTest, UnderTheMouseTheBarsOwnTimerBringsTheFrameForwar
 
 TEST_F(ExtMiniDockFrameWndTest, ResizingAFloatingToolBarMovesOnlyItsOwnFloatingPlace)
 {
-    const char* const kProfile = "floating-tool-bar-resize-test";
-    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
-    struct ProfileReset
-    {
-        const char* pszProfile;
-        ~ProfileReset() { g_CmdManager->ResetProfile(pszProfile); }
-    } profileReset{kProfile};
     CExtToolControlBar tool;
-    ASSERT_TRUE(tool.Create("Tools", &m_frame, kIdPane + 10, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
-    ASSERT_TRUE(tool.LoadToolBarResource(128));
-    tool.EnableDocking(CBRS_ALIGN_ANY);
-    m_frame.DockControlBar(&tool, AFX_IDW_DOCKBAR_TOP);
-    m_frame.RecalcLayout();
-    ASSERT_TRUE(tool.FloatAt(200, 300, CBRS_ALIGN_TOP));
-    kxgui::PumpUntilIdle();
-    auto* pFloat = static_cast<CExtMiniDockFrameWnd*>(tool.GetParentFrame());
-    ASSERT_TRUE(pFloat->IsKindOf(RUNTIME_CLASS(CExtMiniDockFrameWnd)));
+    CExtMiniDockFrameWnd* const pFloat = FloatToolBar(tool, kIdPane + 10);
+    ASSERT_NE(pFloat, nullptr);
     ASSERT_NE(tool.m_pDockContext, nullptr);
     const CPoint ptMRU(-777, -555);
     tool.m_pDockContext->m_ptMRUFloatPos = ptMRU;
