@@ -106,6 +106,7 @@ ON_WM_MOUSEMOVE()
 ON_WM_KEYDOWN()
 ON_WM_CANCELMODE()
 ON_WM_KILLFOCUS()
+ON_WM_CAPTURECHANGED()
 ON_WM_QUERYNEWPALETTE()
 ON_WM_PALETTECHANGED()
 END_MESSAGE_MAP()
@@ -329,6 +330,16 @@ void CExtColorCtrl::OnKillFocus(CWnd* pNewWnd)
 {
     CWnd::OnKillFocus(pNewWnd);
     StopTracking();
+}
+
+// Without the capture the control sees moves with no button held: a drag
+// that went on would pick colours the user never pressed for. Taking the
+// capture again itself is no loss.
+void CExtColorCtrl::OnCaptureChanged(CWnd* pWnd)
+{
+    CWnd::OnCaptureChanged(pWnd);
+    if (pWnd == nullptr || pWnd->GetSafeHwnd() != m_hWnd)
+        StopTracking();
 }
 
 BOOL CExtColorCtrl::OnQueryNewPalette()

@@ -146,6 +146,30 @@ TEST_F(ColorCtrlTest, KeyDownEndsTheDrag)
     EXPECT_TRUE(g_changes.empty());
 }
 
+TEST_F(ColorCtrlTest, LosingTheCaptureEndsTheDrag)
+{
+    Host(160, 160);
+    CExtColorCtrl& ctrl = Add(0, 0, 0, 160, 160);
+    Send(ctrl, WM_LBUTTONDOWN, CellCentre(ctrl, 3), MK_LBUTTON);
+    ASSERT_EQ(CExtMouseCaptureSink::GetCapture(), ctrl.m_hWnd);
+    ::SetCapture(m_hHost);
+    ::ReleaseCapture();
+    EXPECT_FALSE(ctrl.m_bTracking);
+    // the pointer passing over the control with no button held picks nothing
+    g_changes.clear();
+    const COLORREF clr = ctrl.m_colors.m_clrCurrent;
+    Send(ctrl, WM_MOUSEMOVE, CellCentre(ctrl, 40));
+    EXPECT_TRUE(g_changes.empty());
+    EXPECT_EQ(ctrl.m_colors.m_clrCurrent, clr);
+    // the next press picks again, even one that finds the capture still held
+    Send(ctrl, WM_LBUTTONDOWN, CellCentre(ctrl, 40), MK_LBUTTON);
+    Send(ctrl, WM_LBUTTONDOWN, CellCentre(ctrl, 40), MK_LBUTTON);
+    EXPECT_TRUE(ctrl.m_bTracking);
+    Send(ctrl, WM_MOUSEMOVE, CellCentre(ctrl, 50), MK_LBUTTON);
+    Send(ctrl, WM_LBUTTONUP, CellCentre(ctrl, 50));
+    EXPECT_EQ(ctrl.m_colors.m_clrCurrent, ctrl.m_cellBased.m_arrCells[50].m_clr);
+}
+
 TEST(ExtColorCtrl, ModeNames)
 {
     EXPECT_EQ(CExtColorCtrl::GetModeName(0), CString(" basic colors"));
