@@ -408,7 +408,7 @@ bool CExtPopupColorMenuWnd::OnKeyDown(UINT nVirtualKey, UINT, UINT, bool&)
             OnItemCommand(0, nullptr);
             return true;
         }
-        return BackToParent();
+        return BackToParent(true);
     case VK_LEFT:
     case VK_UP:
     case VK_RIGHT:

@@ -683,9 +683,10 @@ bool CExtPopupMenuWnd::OnKeyDown(UINT nVirtualKey, UINT, UINT, bool& bPassOn)
     return OnMnemonicKey(nVirtualKey, bPassOn);
 }
 
-bool CExtPopupMenuWnd::BackToParent()
+bool CExtPopupMenuWnd::BackToParent(bool bOnlyWhileOpen)
 {
     CExtPopupMenuWnd* pParent = m_pWndParentMenu;
+    const HWND hWnd = GetSafeHwnd();
     const HWND hWndParent = pParent->GetSafeHwnd();
     const int nParentItem = pParent->ItemFocusedGet();
     pParent->CaptureSet();
@@ -694,7 +695,7 @@ bool CExtPopupMenuWnd::BackToParent()
     if (!IsLiveWindow(hWndParent))
         return true;
     pParent->ItemFocusSet(nParentItem, false, true, true);
-    if (IsLiveWindow(hWndParent))
+    if (IsLiveWindow(hWndParent) && (!bOnlyWhileOpen || IsLiveWindow(hWnd)))
         pParent->CaptureSet();
     return true;
 }

@@ -624,8 +624,10 @@ protected:
     bool OnEditKeyDown(UINT nVirtualKey, HWND hWndEdit, bool& bPassOn);
     bool Navigate(int nCode);
     void PostNextMenu(bool bNext);
-    // Left or Escape in a sub-menu: the parent closes it and keeps its item.
-    bool BackToParent();
+    // Left or Escape in a sub-menu: the parent closes it and keeps its item,
+    // then takes the capture again; with bOnlyWhileOpen only while this
+    // menu's window still exists.
+    bool BackToParent(bool bOnlyWhileOpen = false);
     bool OnMnemonicKey(UINT nVirtualKey, bool& bPassOn);
 
     CRect m_rcTipArea;
