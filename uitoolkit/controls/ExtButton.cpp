@@ -809,13 +809,19 @@ void CExtButton::PrepareFaceLook(CExtCmdIcon& icon, bool bHover, bool& bFocus, b
         else if (m_nCheck != 0)
             bPushed = true;
     }
+    if (IsInsideControlBar())
+    {
+        bFocus = false;
+        bFlat = true;
+    }
+}
+
+bool CExtButton::IsInsideControlBar() const
+{
     for (CWnd* pParent = GetParent(); pParent != nullptr; pParent = pParent->GetParent())
         if (pParent->IsKindOf(RUNTIME_CLASS(CControlBar)))
-        {
-            bFocus = false;
-            bFlat = true;
-            break;
-        }
+            return true;
+    return false;
 }
 
 void CExtButton::SetArrowPartLook(CExtPaintManager::PushButtonParams& params) const

@@ -127,6 +127,8 @@ public:
     COLORREF m_clrTextPressed = static_cast<COLORREF>(-1);
 
 protected:
+    // A button on a bar is drawn flat and without a focus mark.
+    bool IsInsideControlBar() const;
     // The face's icon for the hover state, and the focus, flat and pushed
     // looks as the button's kind and a bar parent change them.
     void PrepareFaceLook(CExtCmdIcon& icon, bool bHover, bool& bFocus, bool& bFlat, bool& bPushed);

@@ -20,14 +20,6 @@ namespace
 constexpr int kRadioButtonPart = 2;
 constexpr int kCheckBoxPart = 3;
 
-bool IsInsideControlBar(const CWnd& wnd)
-{
-    for (CWnd* pParent = wnd.GetParent(); pParent != nullptr; pParent = pParent->GetParent())
-        if (pParent->IsKindOf(RUNTIME_CLASS(CControlBar)))
-            return true;
-    return false;
-}
-
 } // namespace
 
 void CExtCheckBox::Repaint()
@@ -80,7 +72,7 @@ void CExtCheckBox::PaintFace(CDC& dc, bool bTransparentBackground, bool bHonourM
     GetClientRect(&rcClient);
     CString sText;
     GetButtonText(sText);
-    const bool bInBar = IsInsideControlBar(*this);
+    const bool bInBar = IsInsideControlBar();
     const bool bFocus = !bInBar && ::GetFocus() == m_hWnd && (m_bState & STATE_DRAW_FOCUS) != 0;
     const bool bDefault = IsDefaultButton();
     const bool bEnabled = IsEnabled();
