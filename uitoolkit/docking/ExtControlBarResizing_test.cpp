@@ -461,6 +461,49 @@ TEST_F(ExtControlBarResizingTest, PressOnAStripFocusesThePaneUnlessItResizesTheR
     }
 }
 
+// The last pane of a row with a tool bar after it keeps a strip at its
+// trailing edge, but no pane follows to give or take the room: a resizing
+// from there would push the row past its dock bar. The strip answers no
+// sizing code, and a press that comes there all the same starts nothing.
+TEST_F(ExtControlBarResizingTest, PressOnTheTrailingStripOfTheRowsLastPaneResizesNothing)
+{
+    const char* const kProfile = "last-pane-strip-test";
+    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
+    struct ProfileReset
+    {
+        const char* pszProfile;
+        ~ProfileReset() { g_CmdManager->ResetProfile(pszProfile); }
+    } profileReset{kProfile};
+    CExtToolControlBar tool;
+    ASSERT_TRUE(tool.Create("Tools", &m_frame, kIdTool, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    ASSERT_TRUE(tool.LoadToolBarResource(128));
+    tool.EnableDocking(CBRS_ALIGN_ANY);
+    m_pTop->DockControlBarAtEdge(&m_panes[0], false);
+    m_pTop->DockControlBarAtEdge(&tool, false);
+    Layout();
+    ASSERT_EQ(m_panes[0].GetRowNeighbour(true, true, false), &tool);
+    ASSERT_TRUE(m_panes[0].IsLastInRow(true));
+    const CRect rcStrip = m_panes[0].m_rectTrailingSplitter;
+    ASSERT_FALSE(rcStrip.IsRectEmpty());
+    CRect rcWindow;
+    m_panes[0].GetWindowRect(&rcWindow);
+    const CPoint ptScreen = rcWindow.TopLeft() + rcStrip.CenterPoint();
+    const LPARAM lPoint = MAKELPARAM(ptScreen.x, ptScreen.y);
+    EXPECT_EQ(m_panes[0].SendMessage(WM_NCHITTEST, 0, lPoint), static_cast<LRESULT>(HTNOWHERE));
+    const int nPane = Extent(m_panes[0]);
+    const int nTool = Extent(tool);
+
+    // Should a resizing loop start, the cancel waiting in the queue ends it.
+    m_panes[0].PostMessage(WM_CANCELMODE);
+    m_panes[0].SendMessage(WM_NCLBUTTONDOWN, HTNOWHERE, lPoint);
+    EXPECT_EQ(m_panes[0].m_nLinesDrawn.load(), 0) << "no resizing line";
+    EXPECT_FALSE(m_panes[0].IsInRowResizing());
+    kxgui::PumpUntilIdle();
+    Layout();
+    EXPECT_EQ(Extent(m_panes[0]), nPane);
+    EXPECT_EQ(Extent(tool), nTool);
+}
+
 TEST_F(ExtControlBarResizingTest, QuitEndsTheTrackingAndGoesOn)
 {
     m_pTop->DockControlBar(&m_panes[0], nullptr);
