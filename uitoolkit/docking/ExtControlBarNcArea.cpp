@@ -215,6 +215,8 @@ void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
     CRect r(rcProposed);
     r.OffsetRect(-ptOrigin);
     const int w = r.Width(), h = r.Height();
+    // Where the caption starts, past the strips cut before it.
+    CPoint ptCaption(0, 0);
     if (!m_bFixedMode)
     {
         const bool bSeparated = IsSeparatedInRow();
@@ -236,11 +238,13 @@ void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
             {
                 m_rectRowSplitter.SetRect(0, r.top, w, r.top + ty);
                 r.top += ty;
+                ptCaption.y += ty;
             }
             if (bSeparated)
             {
                 m_rectLeadingSplitter.SetRect(r.left, r.top, r.left + tx, r.bottom);
                 r.left += tx;
+                ptCaption.x += tx;
             }
             break;
         case AFX_IDW_DOCKBAR_LEFT:
@@ -259,13 +263,16 @@ void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
             }
             else if (IsDockedAtRight() && bLeft)
             {
+                // The caption clears the whole strip.
                 m_rectRowSplitter.SetRect(r.left, 0, r.left + tx, h);
                 r.left += ty;
+                ptCaption.x += tx;
             }
             if (bSeparated)
             {
                 m_rectLeadingSplitter.SetRect(r.left, r.top, r.right, r.top + tx);
                 r.top += ty;
+                ptCaption.y += ty;
             }
             break;
         default: break;
@@ -275,18 +282,19 @@ void CExtControlBar::OnNcCalcSize(RECT& rcProposed)
         g_PaintManager->AdjustBarClientRect(this, &r);
     if (bCaption)
     {
-        // The caption starts at the window's origin, moved only by the
-        // strips cut before it: the theme's margins of a fixed-size bar
-        // do not move its gripper.
-        const CPoint ptCaption = m_bFixedMode ? CPoint(0, 0) : r.TopLeft();
+        // The theme's margins of a fixed-size bar move neither end of its
+        // gripper. A pane's caption runs on to the client area's far end even
+        // where it starts past a strip wider than the client area gave up:
+        // its buttons line up from that end and stay inside the window.
+        const CRect rcRun = m_bFixedMode ? CRect(CPoint(0, 0), r.Size()) : CRect(ptCaption, r.BottomRight());
         if (bCaptionAtTop)
         {
-            m_rectCaption.SetRect(ptCaption.x, ptCaption.y, ptCaption.x + r.Width(), ptCaption.y + m_nCaptionHeight);
+            m_rectCaption.SetRect(rcRun.left, rcRun.top, rcRun.right, rcRun.top + m_nCaptionHeight);
             m_nNcHeight += m_nCaptionHeight;
         }
         else
         {
-            m_rectCaption.SetRect(ptCaption.x, ptCaption.y, ptCaption.x + m_nCaptionHeight, ptCaption.y + r.Height());
+            m_rectCaption.SetRect(rcRun.left, rcRun.top, rcRun.left + m_nCaptionHeight, rcRun.bottom);
             m_nNcWidth += m_nCaptionHeight;
         }
         if (m_bFixedMode)

@@ -840,8 +840,10 @@ TEST_F(ExtControlBarNcAreaTest, StripsAndCaptionOfBottomAndRightPanesSitInWindow
             EXPECT_EQ(rcClient.left, nTy);
             EXPECT_EQ(rcClient.top, nTy + pSecond->m_nCaptionHeight + 1);
         }
-        // the caption heads the client area and ends at the window's edge
-        EXPECT_EQ(rcCaption, CRect(rcClient.left, rcClient.top - pSecond->m_nCaptionHeight - 1, nW, rcClient.top - 1));
+        // the caption heads the client area, clear of the strips at its
+        // start, and ends at the window's edge
+        const int nCaptionLeft = bBottom ? rcClient.left : nTx;
+        EXPECT_EQ(rcCaption, CRect(nCaptionLeft, rcClient.top - pSecond->m_nCaptionHeight - 1, nW, rcClient.top - 1));
         for (INT_PTR i = 0; i < pSecond->m_arrNcButtons.GetSize(); ++i)
         {
             if (pSecond->m_arrNcButtons[i]->OnQueryVisibility())
@@ -861,6 +863,45 @@ TEST_F(ExtControlBarNcAreaTest, StripsAndCaptionOfBottomAndRightPanesSitInWindow
         for (CControlBar* pBar :
              {static_cast<CControlBar*>(pFirst), static_cast<CControlBar*>(pTool), static_cast<CControlBar*>(pSecond)})
             m_frame.ShowControlBar(pBar, FALSE, FALSE);
+        Layout();
+    }
+}
+
+// A pane alone on each side, its frame width and height apart: its caption
+// starts past the row strip when the strip is cut before it, by the strip's
+// own width even where the client area gives up the frame height instead,
+// and runs to the client area's far end.
+TEST_F(ExtControlBarNcAreaTest, TheCaptionStartsPastTheRowStripCutBeforeIt)
+{
+    const int nTx = 3, nTy = 5;
+    struct Case
+    {
+        const char* pszSide;
+        UINT nSide;
+        CPoint ptCaption;
+        CPoint ptClient;
+    } const cases[] = {
+        {"top", AFX_IDW_DOCKBAR_TOP, CPoint(0, 0), CPoint(0, 0)},
+        {"bottom", AFX_IDW_DOCKBAR_BOTTOM, CPoint(0, nTy), CPoint(0, nTy)},
+        {"left", AFX_IDW_DOCKBAR_LEFT, CPoint(0, 0), CPoint(0, 0)},
+        {"right", AFX_IDW_DOCKBAR_RIGHT, CPoint(nTx, 0), CPoint(nTy, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszSide);
+        CExtControlBar* pPane = NewPane(c.pszSide);
+        pPane->SetFrameWidth(nTx);
+        pPane->SetFrameHeight(nTy);
+        OneRow(Circle(1, c.nSide), {pPane});
+        CRect rcWindow, rcClient;
+        pPane->GetWindowRect(&rcWindow);
+        pPane->GetClientRect(&rcClient);
+        pPane->ClientToScreen(&rcClient);
+        rcClient.OffsetRect(-rcWindow.TopLeft());
+        const int nCaption = pPane->m_nCaptionHeight;
+        EXPECT_EQ(pPane->m_rectCaption, CRect(c.ptCaption.x, c.ptCaption.y, rcClient.right, c.ptCaption.y + nCaption));
+        EXPECT_EQ(rcClient.TopLeft(), c.ptClient + CSize(0, nCaption + 1));
+        m_frame.ShowControlBar(pPane, FALSE, FALSE);
         Layout();
     }
 }

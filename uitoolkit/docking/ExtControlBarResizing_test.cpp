@@ -19,6 +19,7 @@ namespace control_bar_resizing_test
 
 const UINT kIdPane = AFX_IDW_CONTROLBAR_FIRST + 74;
 const UINT kIdTool = AFX_IDW_CONTROLBAR_FIRST + 79;
+const char* const kProfile = "in-row-resizing-test";
 
 // Counts the tracking lines it draws, for input that waits on them, and
 // when asked shoots the frame with each in-row line it draws.
@@ -62,6 +63,8 @@ protected:
     }
     void TearDown() override
     {
+        if (m_bProfile)
+            g_CmdManager->ResetProfile(kProfile);
         m_frame.DestroyWindow();
         kxgui::PumpUntilIdle();
     }
@@ -100,6 +103,18 @@ protected:
         kxgui::PumpUntilIdle();
         Layout();
     }
+    // A tool bar with the test resource's buttons, ready to dock; their
+    // commands live in a profile of the frame's for the test's length.
+    bool CreateToolBar(CExtToolControlBar& tool, DWORD dwStyle)
+    {
+        if (!m_bProfile)
+            m_bProfile = g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd);
+        if (!m_bProfile || !tool.Create("Tools", &m_frame, kIdTool, WS_CHILD | WS_VISIBLE | CBRS_TOP | dwStyle) ||
+            !tool.LoadToolBarResource(128))
+            return false;
+        tool.EnableDocking(CBRS_ALIGN_ANY);
+        return true;
+    }
     static int Thickness(CWnd& wnd)
     {
         CRect rc;
@@ -116,6 +131,7 @@ protected:
     CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};
     CLinePane m_panes[2];
     CExtDockBar* m_pTop = nullptr;
+    bool m_bProfile = false;
 };
 
 TEST_F(ExtControlBarResizingTest, RowStripMovesTheRowBoundary)
@@ -274,17 +290,8 @@ TEST_F(ExtControlBarResizingTest, InRowStripStopsAtTheNeighboursMinimum)
 TEST_F(ExtControlBarResizingTest, TheLeadingLineStopsWhereTheEdgeLands)
 {
     // Captions and buttons, for a screenshot that shows where things are.
-    const char* const kProfile = "in-row-resizing-test";
-    ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
-    struct ProfileReset
-    {
-        const char* pszProfile;
-        ~ProfileReset() { g_CmdManager->ResetProfile(pszProfile); }
-    } profileReset{kProfile};
     CExtToolControlBar tool;
-    ASSERT_TRUE(tool.Create("Tools", &m_frame, kIdTool, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
-    ASSERT_TRUE(tool.LoadToolBarResource(128));
-    tool.EnableDocking(CBRS_ALIGN_ANY);
+    ASSERT_TRUE(CreateToolBar(tool, CBRS_GRIPPER));
     CLinePane first, pane;
     ASSERT_TRUE(first.Create("First", &m_frame, kIdPane + 2, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
     ASSERT_TRUE(pane.Create("Second", &m_frame, kIdPane + 3, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
@@ -459,6 +466,40 @@ TEST_F(ExtControlBarResizingTest, PressOnAStripFocusesThePaneUnlessItResizesTheR
         EXPECT_FALSE(m_panes[0].IsRowResizing());
         EXPECT_FALSE(m_panes[0].IsInRowResizing());
     }
+}
+
+// The last pane of a row with a tool bar after it keeps a strip at its
+// trailing edge, but no pane follows to give or take the room: a resizing
+// from there would push the row past its dock bar. The strip answers no
+// sizing code, and a press that comes there all the same starts nothing.
+TEST_F(ExtControlBarResizingTest, PressOnTheTrailingStripOfTheRowsLastPaneResizesNothing)
+{
+    CExtToolControlBar tool;
+    ASSERT_TRUE(CreateToolBar(tool, 0));
+    m_pTop->DockControlBarAtEdge(&m_panes[0], false);
+    m_pTop->DockControlBarAtEdge(&tool, false);
+    Layout();
+    ASSERT_EQ(m_panes[0].GetRowNeighbour(true, true, false), &tool);
+    ASSERT_TRUE(m_panes[0].IsLastInRow(true));
+    const CRect rcStrip = m_panes[0].m_rectTrailingSplitter;
+    ASSERT_FALSE(rcStrip.IsRectEmpty());
+    CRect rcWindow;
+    m_panes[0].GetWindowRect(&rcWindow);
+    const CPoint ptScreen = rcWindow.TopLeft() + rcStrip.CenterPoint();
+    const LPARAM lPoint = MAKELPARAM(ptScreen.x, ptScreen.y);
+    EXPECT_EQ(m_panes[0].SendMessage(WM_NCHITTEST, 0, lPoint), static_cast<LRESULT>(HTNOWHERE));
+    const int nPane = Extent(m_panes[0]);
+    const int nTool = Extent(tool);
+
+    // Should a resizing loop start, the cancel waiting in the queue ends it.
+    m_panes[0].PostMessage(WM_CANCELMODE);
+    m_panes[0].SendMessage(WM_NCLBUTTONDOWN, HTNOWHERE, lPoint);
+    EXPECT_EQ(m_panes[0].m_nLinesDrawn.load(), 0) << "no resizing line";
+    EXPECT_FALSE(m_panes[0].IsInRowResizing());
+    kxgui::PumpUntilIdle();
+    Layout();
+    EXPECT_EQ(Extent(m_panes[0]), nPane);
+    EXPECT_EQ(Extent(tool), nTool);
 }
 
 TEST_F(ExtControlBarResizingTest, QuitEndsTheTrackingAndGoesOn)
