@@ -673,6 +673,8 @@ protected:
     static void RunIdleInTrackingLoop();
     // The message loop of row and in-row resizing.
     void TrackResizing(bool bRow);
+    // What the leading and the trailing edge questions both answer.
+    bool HasRoomBesideNext() const;
     // A press in the non-client area; false when it wants the default
     // processing.
     bool OnNcLeftButtonDown(UINT nHitTest, CPoint ptScreen);

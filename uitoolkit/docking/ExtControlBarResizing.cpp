@@ -290,17 +290,23 @@ void CExtControlBar::DrawRowResizingLine(bool bErase)
 
 // ---- in-row resizing ----
 
-bool CExtControlBar::CanResizeTrailingEdge() const
+// Either edge moves unless the bar and the next visible one after it are
+// both at their minimum; a bar that overrides one question keeps the other.
+bool CExtControlBar::HasRoomBesideNext() const
 {
     const CExtControlBar* pNext = GetVisibleRowNeighbour(true);
     const bool bNextMinimized = pNext == nullptr || pNext->IsMinimizedInRow();
     return !(IsMinimizedInRow() && bNextMinimized);
 }
 
+bool CExtControlBar::CanResizeTrailingEdge() const
+{
+    return HasRoomBesideNext();
+}
+
 bool CExtControlBar::CanResizeLeadingEdge() const
 {
-    // Asks the same of the bar and the one after it.
-    return CanResizeTrailingEdge();
+    return HasRoomBesideNext();
 }
 
 void CExtControlBar::StartInRowResizing()
@@ -341,11 +347,13 @@ void CExtControlBar::ContinueInRowResizing()
     // where it is until the wanted extent changes, and follows the cursor
     // back to where it started, since a release there applies nothing.
     const bool bLive = IsLiveInRowResizing();
-    if (bLive ? nCurrent == nExtent : nCurrent - nExtent == m_nTrackExtent)
+    if (!bLive && nCurrent - nExtent == m_nTrackExtent)
         return;
     m_nTrackExtent = nCurrent - nExtent;
     if (bLive)
     {
+        if (m_nTrackExtent == 0)
+            return;
         CExtControlBar* pNeighbour = AsResizable(GetRowNeighbour(!m_bInRowResizeFromLeading, true, true));
         const kxdock::InRowShares shares = kxdock::ShareInRowDelta(
             nCurrent, nMinimal, pNeighbour != nullptr ? ExtentOf(pNeighbour, bHorz) : 0,

@@ -45,6 +45,19 @@ protected:
     }
 };
 
+// Shares its row live, and refuses its trailing edge when asked to.
+class CLiveSharePane : public CExtControlBar
+{
+public:
+    bool m_bRefuseTrailing = false;
+
+    bool IsLiveInRowResizing() const override { return true; }
+    bool CanResizeTrailingEdge() const override
+    {
+        return !m_bRefuseTrailing && CExtControlBar::CanResizeTrailingEdge();
+    }
+};
+
 class ExtControlBarResizingTest : public ::testing::Test
 {
 protected:
@@ -500,6 +513,65 @@ TEST_F(ExtControlBarResizingTest, PressOnTheTrailingStripOfTheRowsLastPaneResize
     Layout();
     EXPECT_EQ(Extent(m_panes[0]), nPane);
     EXPECT_EQ(Extent(tool), nTool);
+}
+
+// Two live-sharing panes side by side in the top row.
+class ExtControlBarLiveShareTest : public ExtControlBarResizingTest
+{
+protected:
+    void SetUp() override
+    {
+        ExtControlBarResizingTest::SetUp();
+        for (int i = 0; i < 2; ++i)
+        {
+            ASSERT_TRUE(m_live[i].Create("Live", &m_frame, kIdPane + 8 + i, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+            m_live[i].EnableDocking(CBRS_ALIGN_ANY);
+            m_live[i].m_sizeDockedH = CSize(400, 150);
+            m_pTop->DockControlBarAtEdge(&m_live[i], false);
+        }
+        Layout();
+        ASSERT_EQ(m_live[0].GetRowNeighbour(true, true, true), &m_live[1]);
+    }
+
+    CLiveSharePane m_live[2];
+};
+
+// A live step whose cursor asks for the extent the pane already has tracks
+// no amount, not the amount of the step before it.
+TEST_F(ExtControlBarLiveShareTest, AStepThatChangesNothingTracksNothing)
+{
+    CLiveSharePane& pane = m_live[0];
+    CRect rcWindow;
+    pane.GetWindowRect(&rcWindow);
+    const CPoint ptStrip = rcWindow.TopLeft() + pane.m_rectTrailingSplitter.CenterPoint();
+    ASSERT_TRUE(::SetCursorPos(ptStrip.x + 20, ptStrip.y));
+    pane.m_bInRowResizeFromLeading = false;
+    pane.m_bInRowResizing = true;
+    pane.ContinueInRowResizing();
+    const int nFirstStep = pane.m_nTrackExtent;
+    const LONG nExtent = pane.m_sizeDockedH.cx;
+    pane.ContinueInRowResizing();
+    pane.m_bInRowResizing = false;
+    EXPECT_LT(nFirstStep, 0) << "the first step widens the pane";
+    EXPECT_EQ(pane.m_sizeDockedH.cx, nExtent);
+    EXPECT_EQ(pane.m_nTrackExtent, 0);
+}
+
+// The leading edge is asked by its own rule, whatever a pane answers for its
+// trailing edge.
+TEST_F(ExtControlBarLiveShareTest, TheLeadingEdgeKeepsItsOwnRule)
+{
+    CLiveSharePane& pane = m_live[0];
+    ASSERT_TRUE(pane.CanResizeLeadingEdge());
+    pane.m_bRefuseTrailing = true;
+    EXPECT_FALSE(pane.CanResizeTrailingEdge());
+    EXPECT_TRUE(pane.CanResizeLeadingEdge());
+    // Both at their minimum: neither edge moves.
+    for (CLiveSharePane& p : m_live)
+        p.m_sizeDockedH.cx = p.GetMinimalWidth();
+    pane.m_bRefuseTrailing = false;
+    EXPECT_FALSE(pane.CanResizeLeadingEdge());
+    EXPECT_FALSE(pane.CanResizeTrailingEdge());
 }
 
 TEST_F(ExtControlBarResizingTest, QuitEndsTheTrackingAndGoesOn)
