@@ -192,7 +192,7 @@ RowMeasure MeasureRow(std::vector<RowPane>& arrPanes, int nLength, int nBorder)
     return measure;
 }
 
-void ShareRowExtent(std::vector<RowPane>& arrPanes, int nDelta, int nLastResizable)
+void ShareRowExtent(std::vector<RowPane>& arrPanes, int nDelta, int nLastResizable, int nThickness)
 {
     int nResizable = 0, nAtMinimum = 0;
     for (const RowPane& pane : arrPanes)
@@ -221,7 +221,10 @@ void ShareRowExtent(std::vector<RowPane>& arrPanes, int nDelta, int nLastResizab
         {
             if (nDelta == 0 || nAtMinimum >= nResizable)
                 break;
-            if (!pane.bResizable || pane.nExtent <= pane.nMinExtent)
+            if (!pane.bResizable)
+                continue;
+            pane.nThickness = nThickness;
+            if (pane.nExtent <= pane.nMinExtent)
                 continue;
             pane.nExtent += nStep;
             nDelta -= nStep;

@@ -261,11 +261,38 @@ TEST(ExtDockRowShare, GrowsAndShrinksAPixelAtATime)
         SCOPED_TRACE(c.pszName);
         const kxdock::RowMeasure measure = kxdock::MeasureRow(c.arrPanes, c.nLength, 4);
         ASSERT_EQ(measure.nOverflowAt, -1);
-        kxdock::ShareRowExtent(c.arrPanes, measure.nLength - measure.nSum, static_cast<int>(c.arrPanes.size()) - 1);
+        kxdock::ShareRowExtent(c.arrPanes, measure.nLength - measure.nSum, static_cast<int>(c.arrPanes.size()) - 1, 30);
         std::vector<int> arrGot;
         for (const RowPane& pane : c.arrPanes)
             arrGot.push_back(pane.nExtent);
         EXPECT_EQ(arrGot, c.arrExpected);
+    }
+}
+
+// Only the pixel-by-pixel sharing evens out the thickness across the row.
+TEST(ExtDockRowShare, ThePanesTheSharingReachesTakeTheRowsThickness)
+{
+    struct Case
+    {
+        const char* pszName;
+        std::vector<RowPane> arrPanes;
+        int nLength;
+        std::vector<int> arrExpected;
+    };
+    const Case cases[] = {
+        {"shared a pixel at a time", Panes({{100, 20}, {100, 20}}), 300, {120, 120}},
+        {"both at their minimum: all to the last", Panes({{40, 40}, {40, 40}}), 300, {80, 120}},
+        {"nothing to share", Panes({{100, 20}, {200, 20}}), 300, {80, 120}},
+    };
+    for (Case c : cases)
+    {
+        SCOPED_TRACE(c.pszName);
+        c.arrPanes[0].nThickness = 80;
+        c.arrPanes[1].nThickness = 120;
+        const kxdock::RowMeasure measure = kxdock::MeasureRow(c.arrPanes, c.nLength, 0);
+        ASSERT_EQ(measure.nOverflowAt, -1);
+        kxdock::ShareRowExtent(c.arrPanes, measure.nLength - measure.nSum, 1, 120);
+        EXPECT_EQ((std::vector<int>{c.arrPanes[0].nThickness, c.arrPanes[1].nThickness}), c.arrExpected);
     }
 }
 
