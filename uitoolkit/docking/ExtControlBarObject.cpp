@@ -443,7 +443,6 @@ void CExtControlBar::OnCaptureChanged(CWnd* pWnd)
 
 void CExtControlBar::OnSize(UINT, int cx, int cy)
 {
-    Default();
     if (m_bNoSizeHandling)
         return;
     RepositionChild(cx, cy, true);
