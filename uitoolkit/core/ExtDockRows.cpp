@@ -183,6 +183,7 @@ RowMeasure MeasureRow(std::vector<RowPane>& arrPanes, int nLength, int nBorder)
         }
         if (nTotal > measure.nLength)
         {
+            // That pane starts another row: its length is no part of this one.
             if (pane.bResizable)
                 measure.nSum -= pane.nExtent;
             measure.nOverflowAt = static_cast<int>(i);

@@ -172,7 +172,8 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
         return GetDesiredSize(bHorz);
     int nFirst = 0, nEnd = 0;
     kxdock::RowBounds(arr, nSelf, &nFirst, &nEnd);
-    // The first pane of a row lays out the whole row.
+    // The first pane of a row lays out the whole row; a hidden one is never
+    // asked for its layout, so it leaves the row to the next visible one.
     for (int i = nFirst; i < nSelf; ++i)
         if (IsResizableEntry(arr[i]) && static_cast<CControlBar*>(arr[i])->IsVisible())
             return GetDesiredSize(bHorz);
