@@ -183,6 +183,7 @@ RowMeasure MeasureRow(std::vector<RowPane>& arrPanes, int nLength, int nBorder)
         }
         if (nTotal > measure.nLength)
         {
+            // That pane starts another row: its length is no part of this one.
             if (pane.bResizable)
                 measure.nSum -= pane.nExtent;
             measure.nOverflowAt = static_cast<int>(i);
@@ -192,7 +193,7 @@ RowMeasure MeasureRow(std::vector<RowPane>& arrPanes, int nLength, int nBorder)
     return measure;
 }
 
-void ShareRowExtent(std::vector<RowPane>& arrPanes, int nDelta, int nLastResizable)
+void ShareRowExtent(std::vector<RowPane>& arrPanes, int nDelta, int nLastResizable, int nThickness)
 {
     int nResizable = 0, nAtMinimum = 0;
     for (const RowPane& pane : arrPanes)
@@ -221,7 +222,10 @@ void ShareRowExtent(std::vector<RowPane>& arrPanes, int nDelta, int nLastResizab
         {
             if (nDelta == 0 || nAtMinimum >= nResizable)
                 break;
-            if (!pane.bResizable || pane.nExtent <= pane.nMinExtent)
+            if (!pane.bResizable)
+                continue;
+            pane.nThickness = nThickness;
+            if (pane.nExtent <= pane.nMinExtent)
                 continue;
             pane.nExtent += nStep;
             nDelta -= nStep;

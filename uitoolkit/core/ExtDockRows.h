@@ -75,6 +75,7 @@ struct RowPane
     int nExtent = 0;    // length along the row
     int nMinExtent = 0; // resizable panes only
     bool bResizable = false;
+    int nThickness = 0; // across the row; resizable panes only
 };
 
 struct RowMeasure
@@ -91,8 +92,9 @@ RowMeasure MeasureRow(std::vector<RowPane>& arrPanes, int nLength, int nBorder);
 
 // Hands nDelta out to the resizable panes: all of it to nLastResizable when
 // every one is at its minimal length, else a pixel at a time in turn to
-// those that are not, for at most 2*|nDelta| rounds.
-void ShareRowExtent(std::vector<RowPane>& arrPanes, int nDelta, int nLastResizable);
+// those that are not, for at most 2*|nDelta| rounds; every pane such a round
+// reaches takes nThickness across the row.
+void ShareRowExtent(std::vector<RowPane>& arrPanes, int nDelta, int nLastResizable, int nThickness);
 
 // The end of a row in a dock bar's layout: the position moves past the row
 // and the dock bar's size takes it in, one pixel short across (the border

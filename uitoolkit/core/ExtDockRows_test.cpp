@@ -231,14 +231,18 @@ TEST(ExtDockRowArray, RowOperationsKeepTheArraySound)
 
 // ---- sharing a row among resizable panes ----
 
+// Panes of the given extents and minimal extents, each 40 pixels thicker
+// across the row than the one before, from 80 on.
 std::vector<RowPane> Panes(std::initializer_list<std::pair<int, int>> extents)
 {
     std::vector<RowPane> arr;
     for (const auto& e : extents)
-        arr.push_back({e.first, e.second, true});
+        arr.push_back({e.first, e.second, true, 80 + 40 * static_cast<int>(arr.size())});
     return arr;
 }
 
+// The length goes a pixel at a time, and only then do the panes the sharing
+// reaches take the row's thickness, the thickest of theirs.
 TEST(ExtDockRowShare, GrowsAndShrinksAPixelAtATime)
 {
     struct Case
@@ -246,26 +250,33 @@ TEST(ExtDockRowShare, GrowsAndShrinksAPixelAtATime)
         const char* pszName;
         std::vector<RowPane> arrPanes;
         int nLength;
-        std::vector<int> arrExpected;
+        std::vector<int> arrExtents;
+        std::vector<int> arrThicknesses;
     };
     const Case cases[] = {
-        {"two panes grow evenly", Panes({{100, 20}, {100, 20}}), 300, {150, 150}},
-        {"odd pixel to the first", Panes({{100, 20}, {100, 20}}), 301, {151, 150}},
-        {"three panes shrink evenly", Panes({{200, 20}, {200, 20}, {200, 20}}), 450, {150, 150, 150}},
-        {"both at their minimum: all to the last", Panes({{40, 40}, {40, 40}}), 300, {40, 260}},
-        {"shrinking stops at the minimum", Panes({{100, 90}, {200, 20}}), 200, {90, 110}},
-        {"a pane at its minimum keeps it", Panes({{40, 40}, {100, 20}}), 200, {40, 160}},
+        {"two panes grow evenly", Panes({{100, 20}, {100, 20}}), 300, {150, 150}, {120, 120}},
+        {"odd pixel to the first", Panes({{100, 20}, {100, 20}}), 301, {151, 150}, {120, 120}},
+        {"three panes shrink evenly", Panes({{200, 20}, {200, 20}, {200, 20}}), 450, {150, 150, 150}, {160, 160, 160}},
+        {"both at their minimum: all to the last", Panes({{40, 40}, {40, 40}}), 300, {40, 260}, {80, 120}},
+        {"shrinking stops at the minimum", Panes({{100, 90}, {200, 20}}), 200, {90, 110}, {120, 120}},
+        {"a pane at its minimum keeps it", Panes({{40, 40}, {100, 20}}), 200, {40, 160}, {120, 120}},
+        {"nothing to share", Panes({{100, 20}, {200, 20}}), 300, {100, 200}, {80, 120}},
     };
     for (Case c : cases)
     {
         SCOPED_TRACE(c.pszName);
         const kxdock::RowMeasure measure = kxdock::MeasureRow(c.arrPanes, c.nLength, 4);
         ASSERT_EQ(measure.nOverflowAt, -1);
-        kxdock::ShareRowExtent(c.arrPanes, measure.nLength - measure.nSum, static_cast<int>(c.arrPanes.size()) - 1);
-        std::vector<int> arrGot;
+        kxdock::ShareRowExtent(c.arrPanes, measure.nLength - measure.nSum, static_cast<int>(c.arrPanes.size()) - 1,
+                               c.arrPanes.back().nThickness);
+        std::vector<int> arrExtents, arrThicknesses;
         for (const RowPane& pane : c.arrPanes)
-            arrGot.push_back(pane.nExtent);
-        EXPECT_EQ(arrGot, c.arrExpected);
+        {
+            arrExtents.push_back(pane.nExtent);
+            arrThicknesses.push_back(pane.nThickness);
+        }
+        EXPECT_EQ(arrExtents, c.arrExtents);
+        EXPECT_EQ(arrThicknesses, c.arrThicknesses);
     }
 }
 

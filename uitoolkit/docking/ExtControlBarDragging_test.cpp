@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 
 namespace control_bar_dragging_test
@@ -28,6 +29,9 @@ public:
     {
         if (m_bDragging)
         {
+            ++m_nDragSteps;
+            if (nFlags == VK_CONTROL && ++m_nCtrlMoves > kCtrlMovesLimit)
+                StopDragging(true); // a loop that meets the key again and again ends here
             m_pDraggedDuringDrag = GetDraggedBar();
             m_bCaptureDuringDrag = ::GetCapture() == m_hWnd;
             if (m_nQuitCode != 0)
@@ -57,6 +61,10 @@ public:
         ++m_nFinished;
     }
 
+    static constexpr int kCtrlMovesLimit = 20;
+    // Steps of the drag, and the moves the drag loop posts for a Ctrl press.
+    std::atomic<int> m_nDragSteps{0};
+    std::atomic<int> m_nCtrlMoves{0};
     // Posted as the program's quit at the first step of a drag.
     int m_nQuitCode = 0;
     // Run inside the drag loop at the first step of a drag.
@@ -67,6 +75,20 @@ public:
     bool m_bFinishedCancelled = false;
     bool m_bCaptureDuringDrag = false;
     CExtControlBar* m_pDraggedDuringDrag = nullptr;
+};
+
+// The pane's content, which has the focus during a drag: counts the Ctrl
+// presses that reach it.
+class CKeyCountingWnd : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_KEYDOWN && wParam == VK_CONTROL)
+            ++m_nCtrlPresses;
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    int m_nCtrlPresses = 0;
 };
 
 class ExtControlBarDraggingTest : public ::testing::Test
@@ -127,7 +149,7 @@ protected:
 
     CTestDockFrame m_frame{CTestDockFrame::Kind::PlainFrame};
     CWatchedPane m_pane;
-    CWnd m_child;
+    CKeyCountingWnd m_child;
 };
 
 TEST_F(ExtControlBarDraggingTest, ClickOnTheCaptionFocusesTheChildAndStartsNoDrag)
@@ -162,6 +184,34 @@ TEST_F(ExtControlBarDraggingTest, EscapeCancelsARunningDrag)
     EXPECT_TRUE(m_pane.m_bCaptureDuringDrag);
     EXPECT_EQ(m_pane.m_nFinished, 1);
     EXPECT_TRUE(m_pane.m_bFinishedCancelled);
+    ExpectNoDragLeft();
+}
+
+// Pressing Ctrl during a drag makes the loop take one fresh step at once;
+// the key itself is handled once, like any other.
+TEST_F(ExtControlBarDraggingTest, ACtrlPressDuringADragGivesOneFreshStep)
+{
+    CExtControlBar::g_nDockingStyle = 0;
+    kxgui::InputScript input;
+    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
+        .ButtonDown()
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+        .UntilMoveTaken("the first move taken by the drag's start detection")
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
+        .Until([this] { return m_pane.m_nDragSteps > 0; }, "the drag's first step")
+        .KeyDown(VK_CONTROL)
+        .Until([this] { return m_pane.m_nCtrlMoves > 0; }, "the move the drag loop posts for the Ctrl press")
+        .KeyUp(VK_CONTROL)
+        .Key(VK_ESCAPE)
+        .ButtonUp();
+    input.Play();
+    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
+    input.Wait();
+    kxgui::PumpUntilIdle();
+    CExtControlBar::g_nDockingStyle = -1;
+    EXPECT_EQ(m_pane.m_nStarted, 1);
+    EXPECT_EQ(m_pane.m_nCtrlMoves, 1);
+    EXPECT_EQ(m_child.m_nCtrlPresses, 1);
     ExpectNoDragLeft();
 }
 

@@ -480,6 +480,68 @@ TEST_F(ExtControlBarMessagesTest, ADerivedPanesMessageMapComesFirstForMovesTexts
     host.DestroyWindow();
 }
 
+TEST_F(ExtControlBarMessagesTest, ARenamedPagesTabTakesTheWidthOfItsNewText)
+{
+    CExtControlBar page;
+    ASSERT_TRUE(page.Create("Page", &m_frame, kIdPane + 7, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
+    page.EnableDocking(CBRS_ALIGN_ANY);
+    auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    pOuter->GetCircleDockBar(1)->DockControlBar(&page, nullptr);
+    ASSERT_TRUE(page.TabInto(&m_pane, -1, nullptr, true));
+    m_frame.RecalcLayout();
+    kxgui::PumpUntilIdle();
+    CExtDynTabControlBar* pContainer = page.GetTabbedContainer();
+    ASSERT_NE(pContainer, nullptr);
+    CExtTabWnd& tabs = pContainer->m_wndTabs;
+    ASSERT_TRUE(tabs.IsWindowVisible());
+    auto tabWidth = [&]()
+    {
+        const int nIndex = tabs.FindItemByData(reinterpret_cast<LONG_PTR>(&page), -1, true, true);
+        const RECT& rc = tabs.GetItem(nIndex)->m_rc;
+        return rc.right - rc.left;
+    };
+    const LONG nShort = tabWidth();
+    page.SetWindowText("A page whose title is a good deal longer");
+    kxgui::PumpUntilIdle();
+    EXPECT_GT(tabWidth(), nShort + 50);
+    ASSERT_TRUE(page.FloatAt(300, 200, CBRS_ALIGN_TOP));
+    page.DestroyWindow();
+}
+
+// Counts the size changes that reach the window's default processing.
+class CDefaultSizeCountingPane : public CExtControlBar
+{
+public:
+    LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SIZE)
+            ++m_nDefaultSizes;
+        return CExtControlBar::DefWindowProc(message, wParam, lParam);
+    }
+    int m_nDefaultSizes = 0;
+};
+
+TEST_F(ExtControlBarMessagesTest, ASizeChangeFitsTheChildWithoutDefaultProcessing)
+{
+    CDefaultSizeCountingPane pane;
+    ASSERT_TRUE(pane.Create("Sized", &m_frame, kIdPane + 6, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    pane.EnableDocking(CBRS_ALIGN_ANY);
+    auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
+    pOuter->GetCircleDockBar(1)->DockControlBar(&pane, nullptr);
+    CWnd child;
+    ASSERT_TRUE(
+        child.CreateEx(0, AfxRegisterWndClass(0), "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &pane, 1));
+    pane.m_nDefaultSizes = 0;
+    pane.SendMessage(WM_SIZE, SIZE_RESTORED, MAKELPARAM(120, 70));
+    EXPECT_EQ(pane.m_nDefaultSizes, 0);
+    CRect rcChild;
+    child.GetWindowRect(&rcChild);
+    pane.ScreenToClient(&rcChild);
+    EXPECT_EQ(rcChild, CRect(0, 0, 120, 70));
+    child.DestroyWindow();
+    pane.DestroyWindow();
+}
+
 TEST_F(ExtControlBarMessagesTest, APagesTitleReachesItsTabbedContainerWhateverADerivedPaneDoesWithTheText)
 {
     CMappedPane page;

@@ -436,6 +436,8 @@ void CExtControlBar::OnCancelMode()
 
 void CExtControlBar::OnCaptureChanged(CWnd* pWnd)
 {
+    // Only a capture lost to another window ends a resizing: the pane
+    // taking the capture again keeps the mouse and goes on.
     if ((m_bRowResizing || m_bInRowResizing) && (pWnd == nullptr || pWnd->GetSafeHwnd() != m_hWnd))
         m_bRowResizing ? StopRowResizing(true) : StopInRowResizing(true);
     Default();
@@ -443,7 +445,6 @@ void CExtControlBar::OnCaptureChanged(CWnd* pWnd)
 
 void CExtControlBar::OnSize(UINT, int cx, int cy)
 {
-    Default();
     if (m_bNoSizeHandling)
         return;
     RepositionChild(cx, cy, true);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace control_bar_resizing_test
@@ -572,6 +573,55 @@ TEST_F(ExtControlBarLiveShareTest, TheLeadingEdgeKeepsItsOwnRule)
     pane.m_bRefuseTrailing = false;
     EXPECT_FALSE(pane.CanResizeLeadingEdge());
     EXPECT_FALSE(pane.CanResizeTrailingEdge());
+}
+
+// A window that runs a step inside whatever loop dispatches a posted
+// message to it.
+class CStepWnd : public CWnd
+{
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_APP && m_step)
+        {
+            auto step = std::move(m_step);
+            m_step = nullptr;
+            step();
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+    std::function<void()> m_step;
+};
+
+TEST_F(ExtControlBarResizingTest, TheRowResizingOutlivesThePaneTakingTheCaptureAgainButNotAnotherWindowTakingIt)
+{
+    m_pTop->DockControlBar(&m_panes[0], nullptr);
+    m_pTop->DockControlBarInNewRow(&m_panes[0], &m_panes[1], false);
+    Layout();
+    const int nFirst = Thickness(m_panes[0]);
+    CStepWnd other;
+    ASSERT_TRUE(
+        other.CreateEx(0, AfxRegisterWndClass(0), "other", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &m_frame, 1));
+    bool bAfterOwnCapture = false;
+    bool bAfterOtherCapture = true;
+    other.m_step = [&]()
+    {
+        ::SetCapture(m_panes[0].m_hWnd);
+        bAfterOwnCapture = m_panes[0].IsRowResizing();
+        ::SetCapture(other.m_hWnd);
+        bAfterOtherCapture = m_panes[0].IsRowResizing();
+    };
+    other.PostMessage(WM_APP);
+    m_panes[0].StartRowResizing();
+    EXPECT_FALSE(other.m_step) << "the step ran inside the resizing loop";
+    EXPECT_TRUE(bAfterOwnCapture);
+    EXPECT_FALSE(bAfterOtherCapture);
+    EXPECT_FALSE(m_panes[0].IsRowResizing());
+    ::ReleaseCapture();
+    other.DestroyWindow();
+    Layout();
+    EXPECT_EQ(Thickness(m_panes[0]), nFirst);
 }
 
 TEST_F(ExtControlBarResizingTest, QuitEndsTheTrackingAndGoesOn)

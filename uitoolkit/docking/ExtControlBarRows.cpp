@@ -36,6 +36,11 @@ LONG& RowExtentOf(CExtControlBar* pBar, bool bHorz)
     return bHorz ? pBar->m_sizeDockedH.cx : pBar->m_sizeDockedV.cy;
 }
 
+LONG& RowThicknessOf(CExtControlBar* pBar, bool bHorz)
+{
+    return bHorz ? pBar->m_sizeDockedH.cy : pBar->m_sizeDockedV.cx;
+}
+
 int RowMinExtentOf(const CExtControlBar* pBar, bool bHorz)
 {
     return bHorz ? pBar->GetMinimalWidth() : pBar->GetMinimalHeight();
@@ -167,7 +172,8 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
         return GetDesiredSize(bHorz);
     int nFirst = 0, nEnd = 0;
     kxdock::RowBounds(arr, nSelf, &nFirst, &nEnd);
-    // The first pane of a row lays out the whole row.
+    // The first pane of a row lays out the whole row; a hidden one is never
+    // asked for its layout, so it leaves the row to the next visible one.
     for (int i = nFirst; i < nSelf; ++i)
         if (IsResizableEntry(arr[i]) && static_cast<CControlBar*>(arr[i])->IsVisible())
             return GetDesiredSize(bHorz);
@@ -187,8 +193,8 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
             auto* pPane = static_cast<CExtControlBar*>(pBar);
             pane.nExtent = RowExtentOf(pPane, bHorz);
             pane.nMinExtent = RowMinExtentOf(pPane, bHorz);
-            nThickness =
-                std::max(nThickness, static_cast<int>(bHorz ? pPane->m_sizeDockedH.cy : pPane->m_sizeDockedV.cx));
+            pane.nThickness = static_cast<int>(RowThicknessOf(pPane, bHorz));
+            nThickness = std::max(nThickness, pane.nThickness);
         }
         else
         {
@@ -245,14 +251,14 @@ CSize CExtControlBar::CalcDynamicLayout(int nLength, DWORD nMode)
             for (size_t i = 0; i < arrPanes.size(); ++i)
                 if (arrPanes[i].bResizable)
                     nLastResizable = static_cast<int>(i);
-            kxdock::ShareRowExtent(arrPanes, measure.nLength - measure.nSum, nLastResizable);
+            kxdock::ShareRowExtent(arrPanes, measure.nLength - measure.nSum, nLastResizable, nThickness);
             for (size_t i = 0; i < arrPanes.size(); ++i)
             {
                 if (!arrPanes[i].bResizable)
                     continue;
                 auto* pPane = static_cast<CExtControlBar*>(arrVisible[i]);
                 RowExtentOf(pPane, bHorz) = arrPanes[i].nExtent;
-                (bHorz ? pPane->m_sizeDockedH.cy : pPane->m_sizeDockedV.cx) = nThickness;
+                RowThicknessOf(pPane, bHorz) = arrPanes[i].nThickness;
             }
         }
     }

@@ -335,6 +335,9 @@ TEST_F(ExtDockBarTest, RowLayoutSharesPixelByPixelAndSplitsOverflowingRows)
     EXPECT_NE(DumpDockLayout(&m_frame).find("circle 1 CExtDockBar\n  row 59460 59461\n  row 59462\n"),
               std::string::npos)
         << DumpDockLayout(&m_frame);
+    // the pane that went to the new row is no part of what the row shares
+    EXPECT_EQ(pA->m_sizeDockedH.cx + pB->m_sizeDockedH.cx, 300);
+    EXPECT_GE(pB->m_sizeDockedH.cx, pB->GetMinimalWidth());
     pTop->m_rectLayout.SetRectEmpty();
 
     // a middle pane made sole in its row leaves three rows
@@ -351,6 +354,31 @@ TEST_F(ExtDockBarTest, RowLayoutSharesPixelByPixelAndSplitsOverflowingRows)
     m_frame.GetClientRect(&rcClient);
     EXPECT_EQ(Extent(pB), rcClient.Width());
     EXPECT_TRUE(kxdock::IsRowArraySound(pTop->m_arrBars));
+}
+
+// A row's panes take its thickness only from the pixel-by-pixel sharing:
+// when the last pane takes all there is, each keeps its own.
+TEST_F(ExtDockBarTest, ARowsThicknessGoesToItsPanesOnlyWhenTheyShareAPixelAtATime)
+{
+    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
+    CExtControlBar* pA = NewPane(100, 80);
+    CExtControlBar* pB = NewPane(100, 120);
+    pTop->DockControlBarAtEdge(pA, false);
+    pTop->DockControlBarAtEdge(pB, false);
+    pTop->m_rectLayout = CRect(0, 0, 300, 400);
+    pA->m_sizeDockedH.cx = pA->GetMinimalWidth();
+    pB->m_sizeDockedH.cx = pB->GetMinimalWidth();
+    pA->CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK);
+    EXPECT_EQ(pB->m_sizeDockedH.cx, 300 - pA->GetMinimalWidth());
+    EXPECT_EQ(pA->m_sizeDockedH.cy, 80);
+    EXPECT_EQ(pB->m_sizeDockedH.cy, 120);
+
+    pA->m_sizeDockedH.cx = 100;
+    pB->m_sizeDockedH.cx = 100;
+    pA->CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK);
+    pTop->m_rectLayout.SetRectEmpty();
+    EXPECT_EQ(pA->m_sizeDockedH, CSize(150, 120));
+    EXPECT_EQ(pB->m_sizeDockedH, CSize(150, 120));
 }
 
 // A pane whose least length overflows what the bars before it leave takes
