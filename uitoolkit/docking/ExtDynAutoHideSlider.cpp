@@ -707,10 +707,26 @@ bool CExtDynAutoHideSlider::OnHookMouseClick(int nButton, bool bDown, bool, int 
     return false;
 }
 
+bool CExtDynAutoHideSlider::EndResizeIfButtonReleased()
+{
+    if (!IsResizing())
+        return false;
+    // The physical button: a swapped mouse presses the right one for the
+    // left button's messages.
+    const int nVirtKey = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    if ((::GetAsyncKeyState(nVirtKey) & 0x8000) != 0)
+        return false;
+    m_nResizeMode = NotResizing;
+    return true;
+}
+
 bool CExtDynAutoHideSlider::OnHookMouseMove(bool, int x, int y)
 {
     if (!IsShowingBar() || !IsWindowVisible())
         return false;
+    // No capture is taken while the edge is dragged: a button released over
+    // another program's window never reaches the thread's hooks.
+    EndResizeIfButtonReleased();
     if (!IsResizing())
     {
         UpdateNcButtonHover();
@@ -783,7 +799,7 @@ void CExtDynAutoHideSlider::OnWatchTimer()
         KillTimer(TimerWatch);
         return;
     }
-    if (IsResizing() || IsAnimating())
+    if (EndResizeIfButtonReleased() || IsResizing() || IsAnimating())
         return;
     if (CExtControlBar::GetDraggedBar() != nullptr ||
         CExtControlBar::IsFramePrintPreview(static_cast<CFrameWnd*>(GetParent())))
