@@ -724,9 +724,6 @@ bool CExtDynAutoHideSlider::OnHookMouseMove(bool, int x, int y)
 {
     if (!IsShowingBar() || !IsWindowVisible())
         return false;
-    // No capture is taken while the edge is dragged: a button released over
-    // another program's window never reaches the thread's hooks.
-    EndResizeIfButtonReleased();
     if (!IsResizing())
     {
         UpdateNcButtonHover();
@@ -799,6 +796,10 @@ void CExtDynAutoHideSlider::OnWatchTimer()
         KillTimer(TimerWatch);
         return;
     }
+    // No capture is taken while the edge is dragged: a button released over
+    // another program's window never reaches the thread's hooks. A tick comes
+    // only once the queued input is handled, so a release of this thread's
+    // own has ended the resizing by then.
     if (EndResizeIfButtonReleased() || IsResizing() || IsAnimating())
         return;
     if (CExtControlBar::GetDraggedBar() != nullptr ||
