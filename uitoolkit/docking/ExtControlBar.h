@@ -1054,6 +1054,9 @@ protected:
     void InstallHooks();
     void RemoveHooks();
     void ResetCaptionButtons();
+    // Leaves the resize mode when the button that dragged the edge was
+    // released where the hooks could not see it; true when it did.
+    bool EndResizeIfButtonReleased();
     void OnNcPaintSlider();
     void OnWatchTimer();
     void OnCloseTimer();

@@ -82,6 +82,38 @@ TEST_F(ExtDynAutoHideAreaTest, APinnedPaneIsATabOfItsSideAndTheStripTakesItsBand
     EXPECT_EQ(pArea->GetItemCount(), 1);
 }
 
+TEST_F(ExtDynAutoHideAreaTest, TheFirstLayoutOfANewStripStartsTheDockedPanesBeyondIt)
+{
+    Dock(0, AFX_IDW_DOCKBAR_LEFT);
+    Dock(1, AFX_IDW_DOCKBAR_RIGHT);
+    Dock(2, AFX_IDW_DOCKBAR_TOP);
+    Dock(3, AFX_IDW_DOCKBAR_BOTTOM);
+    Layout();
+    ASSERT_TRUE(m_panes[0].SetAutoHideMode(true, 0, false, true));
+    ASSERT_TRUE(m_panes[1].SetAutoHideMode(true, 0, false, true));
+    ASSERT_TRUE(m_panes[2].SetAutoHideMode(true, 0, false, true));
+    ASSERT_TRUE(m_panes[3].SetAutoHideMode(true, 0, false, true));
+    // One layout, with the strips still of no size when it starts: each
+    // edge's docking room begins where its strip now ends.
+    m_frame.RecalcLayout();
+    for (UINT nSide : kSides)
+    {
+        SCOPED_TRACE(nSide);
+        CExtDynAutoHideArea* pArea = Area(nSide);
+        ASSERT_TRUE(pArea->IsWindowVisible());
+        const CRect rcStrip = WindowRect(pArea);
+        ASSERT_FALSE(rcStrip.IsRectEmpty());
+        const CRect& rcEdge = Outer(nSide)->m_rcInnerEdge;
+        switch (nSide)
+        {
+        case AFX_IDW_DOCKBAR_TOP: EXPECT_EQ(rcEdge.bottom, rcStrip.bottom); break;
+        case AFX_IDW_DOCKBAR_BOTTOM: EXPECT_EQ(rcEdge.top, rcStrip.top); break;
+        case AFX_IDW_DOCKBAR_LEFT: EXPECT_EQ(rcEdge.right, rcStrip.right); break;
+        default: EXPECT_EQ(rcEdge.left, rcStrip.left); break;
+        }
+    }
+}
+
 TEST_F(ExtDynAutoHideAreaTest, AFloatingPaneCannotBePinned)
 {
     Dock(0, AFX_IDW_DOCKBAR_LEFT);

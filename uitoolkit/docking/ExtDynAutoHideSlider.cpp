@@ -707,6 +707,19 @@ bool CExtDynAutoHideSlider::OnHookMouseClick(int nButton, bool bDown, bool, int 
     return false;
 }
 
+bool CExtDynAutoHideSlider::EndResizeIfButtonReleased()
+{
+    if (!IsResizing())
+        return false;
+    // The physical button: a swapped mouse presses the right one for the
+    // left button's messages.
+    const int nVirtKey = ::GetSystemMetrics(SM_SWAPBUTTON) ? VK_RBUTTON : VK_LBUTTON;
+    if ((::GetAsyncKeyState(nVirtKey) & 0x8000) != 0)
+        return false;
+    m_nResizeMode = NotResizing;
+    return true;
+}
+
 bool CExtDynAutoHideSlider::OnHookMouseMove(bool, int x, int y)
 {
     if (!IsShowingBar() || !IsWindowVisible())
@@ -783,7 +796,11 @@ void CExtDynAutoHideSlider::OnWatchTimer()
         KillTimer(TimerWatch);
         return;
     }
-    if (IsResizing() || IsAnimating())
+    // No capture is taken while the edge is dragged: a button released over
+    // another program's window never reaches the thread's hooks. A tick comes
+    // only once the queued input is handled, so a release of this thread's
+    // own has ended the resizing by then.
+    if (EndResizeIfButtonReleased() || IsResizing() || IsAnimating())
         return;
     if (CExtControlBar::GetDraggedBar() != nullptr ||
         CExtControlBar::IsFramePrintPreview(static_cast<CFrameWnd*>(GetParent())))

@@ -164,6 +164,35 @@ TEST_F(ExtDynAutoHideSliderTest, DraggingTheInnerEdgeSetsTheDockedHeightTheNextS
     EXPECT_EQ(WindowRect(pSlider).Height(), nExpected);
 }
 
+TEST_F(ExtDynAutoHideSliderTest, AnEdgeReleasedOverAnotherProgramStopsResizingAndTheSliderStillCloses)
+{
+    PinTopPaneByButton();
+    CExtDynAutoHideSlider* pSlider = Slider();
+    ASSERT_TRUE(IsShownInSlider(&m_panes[0]));
+    const CRect rc = WindowRect(pSlider);
+    CPoint ptEdge(rc.CenterPoint().x, rc.bottom - 2);
+    m_frame.ScreenToClient(&ptEdge);
+    kxgui::InputScript press;
+    press.MoveTo(m_frame.m_hWnd, ptEdge).ButtonDown();
+    ASSERT_TRUE(SendUntil(press, [&] { return pSlider->IsResizing(); }));
+    // Released over the desktop, beyond the frame: the up goes to the
+    // desktop's thread, past this thread's hooks.
+    CRect rcFrame = WindowRect(&m_frame);
+    const CPoint ptDesktop(rcFrame.right + 100, rcFrame.bottom + 100);
+    ASSERT_EQ(::WindowFromPoint(ptDesktop), ::GetDesktopWindow());
+    CPoint ptOutside = ptDesktop;
+    m_frame.ScreenToClient(&ptOutside);
+    kxgui::InputScript release;
+    release.MoveTo(m_frame.m_hWnd, ptOutside).ButtonUp();
+    EXPECT_TRUE(SendUntil(release, [&] { return !pSlider->IsResizing(); })) << "the resize mode ending";
+    // Back over the frame with no button held: the edge stays, and with the
+    // mouse away from slider and strip the slider closes.
+    MoveMouseAway();
+    EXPECT_TRUE(PumpUntil([&] { return !pSlider->IsWindowVisible(); })) << "the slider closing";
+    EXPECT_EQ(m_panes[0].m_sizeDockedH.cy, m_nDockedHeight);
+    EXPECT_EQ(m_panes[0].m_child.GetParent(), &m_panes[0]);
+}
+
 TEST_F(ExtDynAutoHideSliderTest, ASlideIsAtLeastTwentyHighAndAtMostTheFreeArea)
 {
     struct Case
