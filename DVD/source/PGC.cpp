@@ -327,7 +327,7 @@ bool CPgcCell::HasNavigatingButtons() const
     return false;
 }
 
-BYTE CPgcCell::GetSeamlessFlag() const
+BYTE CPgcCell::GetSeamlessFlag(int nPosition) const
 {
     const CPgc* pPgc = GetPgc();
     const int nIndex = pPgc->GetChildIndex(this);
@@ -337,7 +337,8 @@ BYTE CPgcCell::GetSeamlessFlag() const
     const CVobCell* pPreviousIlvu = pPrevious->GetIlvu(0);
     if ((pPreviousIlvu && pPreviousIlvu->IsBlank()) || pPrevious->m_nCellCommand != 0 || pPrevious->m_nStillTime != 0)
         return 0;
-    return m_bSeamless;
+    const bool bException = nPosition > 0 && nPosition < 16 && ((m_wSeamlessExceptions >> nPosition) & 1);
+    return bException ? BYTE(!m_bSeamless) : m_bSeamless;
 }
 
 void CPgcCell::WriteCellPlayback(BYTE* pDest, int nPosition, WORD& wPrevVobId, DWORD& dwPrevEnd) const
@@ -348,7 +349,7 @@ void CPgcCell::WriteCellPlayback(BYTE* pDest, int nPosition, WORD& wPrevVobId, D
     const int nAngles = GetAngleCount();
     if (nAngles > 1)
         nCategory = nPosition == 0 ? 0x50 : (nPosition == nAngles - 1 ? 0xD0 : 0x90);
-    if (GetSeamlessFlag())
+    if (GetSeamlessFlag(nPosition))
         nCategory |= 0x08;
     if (pIlvu && pIlvu->IsInterleaved())
         nCategory |= 0x04;
@@ -402,6 +403,7 @@ bool CPgcCell::SetBlock(CAngleBlock* pBlock, bool bDirect, bool bRefresh)
     m_pBlock = pBlock;
     m_angles.SetSize(1);
     m_angles[0] = 0;
+    m_wSeamlessExceptions = 0;
     const CVobCell* pIlvu = GetIlvu(0);
     if (pIlvu && pIlvu->IsBlank())
         m_nStillTime = 0;
@@ -482,6 +484,7 @@ void CPgc::Assign(const CPgc& src, const CBlockMap* pBlockMap)
         CAngleBlock* pBlock = pBlockMap ? pBlockMap->Lookup(pSource->m_pBlock) : pSource->m_pBlock;
         CPgcCell* pCell = new CPgcCell(pSource->m_bSeamless, pSource->m_bRestricted, pSource->m_nStillTime,
                                        pSource->m_nCellCommand, pBlock, pSource->m_angles, this);
+        pCell->m_wSeamlessExceptions = pSource->m_wSeamlessExceptions;
         pCell->CDvdObject::operator=(*pSource);
         m_cells.Add(pCell);
     }
@@ -592,6 +595,7 @@ void CPgc::Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b)
             // ILVU the block no longer has: it plays the block's only one.
             pCell->m_angles.SetSize(1);
             pCell->m_angles[0] = 0;
+            pCell->m_wSeamlessExceptions = 0;
             pCell->SetModified();
         }
         break;
@@ -1347,6 +1351,10 @@ bool CPgc::ReadCells(CDvdLog& log, CAngleBlockList* pDomain, const CIfoView& byt
                                                "cells in this angle block. Ignore.",
                                                nNumber, wVobId, nCellId),
                                   DVD_LOCATION);
+            // The cell keeps its own seamless flag: an export of the block
+            // says what the source said of each of its cells.
+            if (bSeamless != pLast->m_bSeamless && pLast->GetAngleCount() < 16)
+                pLast->m_wSeamlessExceptions |= WORD(1u << pLast->GetAngleCount());
             pLast->AddAngle(BYTE(nAngle));
             pLast->SetModified();
         }

@@ -218,10 +218,14 @@ public:
     BYTE m_nStillTime;
     BYTE m_bSeamless;
     BYTE m_nCellCommand; // 1-based in the cell-command table, 0 = none
+    // Bit a: the IFO cell of angle position a (never the first) was read
+    // saying the opposite of m_bSeamless, as the cells of a block may.
+    WORD m_wSeamlessExceptions = 0;
 
-    // The seamless flag the IFO gets: never on the first entry, nor after an
-    // entry that is blank, has a cell command or holds a still.
-    BYTE GetSeamlessFlag() const;
+    // The seamless flag the IFO cell of angle position nPosition gets:
+    // never on the first entry, nor after an entry that is blank, has a
+    // cell command or holds a still.
+    BYTE GetSeamlessFlag(int nPosition = 0) const;
     // C_PBI of angle position nPosition. wPrevVobId and dwPrevEnd carry the
     // previous IFO cell's VOB id and end sector from cell to cell.
     void WriteCellPlayback(BYTE* pDest, int nPosition, WORD& wPrevVobId, DWORD& dwPrevEnd) const;

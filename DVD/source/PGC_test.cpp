@@ -239,6 +239,63 @@ TEST_F(PgcRead, AngleDifferencesAreWarnedAndIgnored)
     EXPECT_TRUE(log.Has('W', "Cell #2 (vobID=2, cellID=2) command id is different"));
 }
 
+// The cells of an angle block may disagree about seamless playback from
+// the cell before: each is written back as it was read.
+TEST_F(PgcRead, EachAngleCellKeepsItsSeamlessFlag)
+{
+    const struct
+    {
+        BYTE first;
+        BYTE last;
+    } cases[] = {{0x58, 0xD0}, {0x50, 0xD8}, {0x58, 0xD8}, {0x50, 0xD0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.first) * 256 + c.last);
+        pgc.Clear();
+        pgctest::PgciRecipe recipe;
+        recipe.programs = {1};
+        pgctest::CellRecipe first = Cell(2, 1);
+        first.nCategory = c.first;
+        pgctest::CellRecipe last = Cell(2, 2);
+        last.nCategory = c.last;
+        recipe.cells = {Cell(1, 1), first, last};
+        ASSERT_TRUE(Read(recipe)) << log.Dump();
+        ASSERT_EQ(2u, pgc.GetCellCount());
+        ASSERT_EQ(2, pgc.GetCell(1)->GetAngleCount());
+
+        std::vector<BYTE> out(pgc.GetIfoSize());
+        ASSERT_TRUE(pgc.WriteIfo(log, out.data())) << log.Dump();
+        const size_t nPlayback = GetBE16(&out[232]);
+        EXPECT_EQ(c.first & 0xF8, out[nPlayback + 24] & 0xF8);
+        EXPECT_EQ(c.last & 0xF8, out[nPlayback + 48] & 0xF8);
+
+        // A copy writes the same.
+        CPgc copy(pgc, nullptr, nullptr);
+        std::vector<BYTE> copied(copy.GetIfoSize());
+        ASSERT_TRUE(copy.WriteIfo(log, copied.data())) << log.Dump();
+        EXPECT_EQ(out, copied);
+    }
+}
+
+// A block whose angles change to one angle drops what its later angle
+// cells said: the one cell says what the entry says.
+TEST_F(PgcRead, AnEntryPlayingOneAngleTakesTheEntrysSeamlessFlag)
+{
+    pgctest::PgciRecipe recipe;
+    recipe.programs = {1};
+    pgctest::CellRecipe first = Cell(2, 1);
+    first.nCategory = 0x58;
+    pgctest::CellRecipe last = Cell(2, 2);
+    last.nCategory = 0xD0;
+    recipe.cells = {Cell(1, 1), first, last};
+    ASSERT_TRUE(Read(recipe)) << log.Dump();
+    CPgcCell* pCell = pgc.GetCell(1);
+    EXPECT_EQ(0, pCell->GetSeamlessFlag(1));
+    ASSERT_TRUE(pCell->SetBlock(domain.GetBlock(3)));
+    pCell->AddAngle(1);
+    EXPECT_EQ(1, pCell->GetSeamlessFlag(1));
+}
+
 TEST_F(PgcRead, MissingCellsBecomeOneBlankBlock)
 {
     pgctest::PgciRecipe recipe;

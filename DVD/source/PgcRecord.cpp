@@ -28,9 +28,10 @@ constexpr uint8_t kPgcMenuEntryBit = 5;  // menu PGCs carry the entry bit themse
 constexpr uint8_t kCommandsRecordVersion = 2;
 constexpr uint8_t kCommandMarks = 2; // a mark byte after each command
 
-constexpr uint8_t kCellsRecordVersion = 4;
-constexpr uint8_t kCellAngles = 3;   // the angles an entry plays
-constexpr uint8_t kCellSeamless = 4; // the seamless flag
+constexpr uint8_t kCellsRecordVersion = 5;
+constexpr uint8_t kCellAngles = 3;        // the angles an entry plays
+constexpr uint8_t kCellSeamless = 4;      // the seamless flag
+constexpr uint8_t kCellAngleSeamless = 5; // angles whose seamless flag differs
 
 // An entry plays at most this many angles.
 constexpr uint32_t kMaxAngles = 9;
@@ -41,10 +42,11 @@ constexpr uint32_t kMinPgcRecordBytes = 100;
 constexpr uint32_t kMinUnitBytes = 2 + 5;
 
 // The smallest cell entry of a cell list's version: restricted, still time,
-// cell command and block number; then an angle count; then the seamless flag.
+// cell command and block number; then an angle count; then the seamless flag;
+// then the angles whose seamless flag differs.
 constexpr uint32_t MinCellBytes(uint8_t nVersion)
 {
-    return nVersion < kCellAngles ? 5 : nVersion < kCellSeamless ? 6 : 7;
+    return nVersion < kCellAngles ? 5 : nVersion < kCellSeamless ? 6 : nVersion < kCellAngleSeamless ? 7 : 9;
 }
 
 bool FindBlockNumber(const CBlockIndex& blocks, const CAngleBlock* pBlock, uint16_t& nNumber)
@@ -120,9 +122,15 @@ bool CPgcCommands::Load(CProjectReader& reader, CDvdLog& log)
 bool CPgcBlockList::Store(CDvdLog& log, CProjectWriter& writer, const CBlockIndex& blocks) const
 {
     const CPgc* pPgc = static_cast<const CPgc*>(GetParent());
-    WriteByte(writer, kCellsRecordVersion);
-    WriteByte(writer, GetFlags());
     const uint32_t nCells = pPgc != nullptr ? pPgc->GetCellCount() : 0;
+    // Only a list whose angles disagree about seamless playback needs the
+    // newest record: any other stays readable by the versions before it.
+    uint8_t nVersion = kCellSeamless;
+    for (uint32_t i = 0; i < nCells; ++i)
+        if (pPgc->GetCell(i)->m_wSeamlessExceptions != 0)
+            nVersion = kCellAngleSeamless;
+    WriteByte(writer, nVersion);
+    WriteByte(writer, GetFlags());
     if (nCells > 0xFFFF)
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
@@ -146,6 +154,8 @@ bool CPgcBlockList::Store(CDvdLog& log, CProjectWriter& writer, const CBlockInde
         WriteByte(writer, uint8_t(pCell->GetAngleCount()));
         for (int a = 0; a < pCell->GetAngleCount(); ++a)
             WriteByte(writer, pCell->GetAngle(a));
+        if (nVersion >= kCellAngleSeamless)
+            WriteWord(writer, pCell->m_wSeamlessExceptions);
     }
     return writer.IsOk();
 }
@@ -193,12 +203,18 @@ bool CPgcBlockList::Load(CProjectReader& reader, CDvdLog& log, const CBlockIndex
             for (uint32_t a = 0; a < nIlvus && a < kMaxAngles; ++a)
                 angles.Add(BYTE(a));
         }
+        uint16_t wSeamlessExceptions = 0;
+        if (nVersion >= kCellAngleSeamless)
+            bOk = bOk && ReadWord(reader, wSeamlessExceptions);
         if (!bOk)
         {
             log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
             return false;
         }
-        pPgc->AddCell(new CPgcCell(bSeamless, bRestricted, nStillTime, nCellCommand, blocks[nBlock], angles, pPgc));
+        CPgcCell* pCell = new CPgcCell(bSeamless, bRestricted, nStillTime, nCellCommand, blocks[nBlock], angles, pPgc);
+        // Only the angles after the first that the entry plays can differ.
+        pCell->m_wSeamlessExceptions = WORD(wSeamlessExceptions & ((1u << angles.GetSize()) - 1) & ~1u);
+        pPgc->AddCell(pCell);
     }
     SetFlags(nFlags);
     return true;

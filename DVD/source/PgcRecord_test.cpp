@@ -72,6 +72,7 @@ void FillPgc(CPgc& pgc, const IlvuDomain& d, BYTE seed)
     two.Add(0);
     pgc.AddCell(new CPgcCell(1, 0, 5, 1, d.blocks[2], one, &pgc));
     pgc.AddCell(new CPgcCell(0, 1, 0, 0, d.blocks[1], two, &pgc));
+    pgc.GetCell(1)->m_wSeamlessExceptions = 0x0002;
     pgc.AddProgram(0);
     pgc.AddProgram(1);
 }
@@ -123,6 +124,7 @@ void ExpectSamePgc(const CPgc& a, const CPgc& b)
         EXPECT_EQ(ca->m_bRestricted, cb->m_bRestricted);
         EXPECT_EQ(ca->m_nStillTime, cb->m_nStillTime);
         EXPECT_EQ(ca->m_bSeamless, cb->m_bSeamless);
+        EXPECT_EQ(ca->m_wSeamlessExceptions, cb->m_wSeamlessExceptions);
         EXPECT_EQ(ca->m_nCellCommand, cb->m_nCellCommand);
         ASSERT_EQ(ca->GetAngleCount(), cb->GetAngleCount());
         for (int k = 0; k < ca->GetAngleCount(); ++k)
@@ -289,6 +291,8 @@ RecordBytes OldPgc(uint8_t version, BYTE menu, BYTE category, uint8_t cellVersio
             for (uint32_t a = 0; a < angles; ++a)
                 record.U8(a % 2);
         }
+        if (cellVersion >= 5)
+            record.U16(0xFFFF);
     }
     record.U16(1).U8(0);
     return record;
@@ -401,7 +405,7 @@ TEST(PgcRecord, RefusedPgcRecords)
     blockOutside.bytes[blockOutside.Size() - 7] = 3; // block number 3 of 3 blocks
     const Case cases[] = {
         {"version 6", OldPgc(5, 0, 0, 4, 1)},   {"version 0", OldPgc(5, 0, 0, 4, 1)},
-        {"ten angles", OldPgc(5, 0, 0, 4, 10)}, {"cell list version 5", OldPgc(5, 0, 0, 5, 1)},
+        {"ten angles", OldPgc(5, 0, 0, 4, 10)}, {"cell list version 6", OldPgc(5, 0, 0, 6, 1)},
         {"nine audio streams", tooManyAudio},   {"block outside the domain", blockOutside},
     };
     for (const Case& c : cases)
@@ -429,6 +433,41 @@ TEST(PgcRecord, NineAnglesLoad)
     kxtest::RecordingLog log;
     ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
     EXPECT_EQ(pgc.GetCell(0)->GetAngleCount(), 9);
+}
+
+// The cells of an angle block that disagree about seamless playback are
+// kept by a newer cell list; one whose angles agree stays readable by the
+// versions before it.
+TEST(PgcRecord, AnglesDisagreeingAboutSeamlessPlaybackAreKept)
+{
+    IlvuDomain d;
+    for (const WORD exceptions : {0x0000, 0x0002})
+    {
+        SCOPED_TRACE(exceptions);
+        CPgc pgc(0, nullptr);
+        FillPgc(pgc, d, 1);
+        pgc.GetCell(1)->m_wSeamlessExceptions = exceptions;
+        kxtest::MemoryProjectWriter writer;
+        kxtest::RecordingLog log;
+        ASSERT_TRUE(pgc.m_blockList.Store(log, writer, d.blocks)) << log.Dump();
+        ASSERT_FALSE(writer.bytes.empty());
+        EXPECT_EQ(writer.bytes[0], exceptions != 0 ? 5 : 4);
+
+        CPgc loaded(0, nullptr);
+        kxtest::MemoryProjectReader reader(writer.bytes);
+        ASSERT_TRUE(loaded.m_blockList.Load(reader, log, d.blocks)) << log.Dump();
+        EXPECT_EQ(reader.GetTransferred(), writer.bytes.size());
+        ASSERT_EQ(loaded.GetCellCount(), 2u);
+        EXPECT_EQ(loaded.GetCell(1)->m_wSeamlessExceptions, exceptions);
+    }
+    // Only the angles after the first that an entry plays can differ.
+    const RecordBytes record = OldPgc(5, 0, 0, 5, 3);
+    CPgc pgc(0, nullptr);
+    auto reader = kxtest::ReaderOf(record);
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
+    EXPECT_EQ(reader.GetTransferred(), record.Size());
+    EXPECT_EQ(pgc.GetCell(0)->m_wSeamlessExceptions, 0x0006);
 }
 
 TEST(PgcRecord, AFailingPgcNamesItselfInTheTable)

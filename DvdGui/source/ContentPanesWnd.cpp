@@ -70,7 +70,7 @@ void CContentPanesWnd::OnDestroy()
     }
 }
 
-void CContentPanesWnd::ShowNode(CDvdObject* pNode, int)
+void CContentPanesWnd::ShowNode(CDvdObject* pNode, const CDomainContentLocation* pLocation)
 {
     const HCURSOR hPrevious = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
     m_pNode = pNode;
@@ -81,14 +81,14 @@ void CContentPanesWnd::ShowNode(CDvdObject* pNode, int)
     bool bDomain = true;
     switch (pNode != nullptr ? pNode->GetKind() : 0)
     {
-    case DVDNODE_VMG: m_domainContent.SetDomain(&static_cast<CVmg*>(pNode->Self())->GetMenuDomain(), nullptr); break;
-    case DVDNODE_VTS: m_domainContent.SetDomain(&static_cast<CVts*>(pNode->Self())->GetTitleDomain(), nullptr); break;
+    case DVDNODE_VMG: m_domainContent.SetDomain(&static_cast<CVmg*>(pNode->Self())->GetMenuDomain(), pLocation); break;
+    case DVDNODE_VTS: m_domainContent.SetDomain(&static_cast<CVts*>(pNode->Self())->GetTitleDomain(), pLocation); break;
     case DVDNODE_LANGUAGE_UNIT:
     {
         CBlockIndex used;
         static_cast<CLanguageUnit*>(pNode->Self())->GetUsedBlocks(used);
         const std::vector<CAngleBlock*> blocks(used.GetData(), used.GetData() + used.GetSize());
-        m_domainContent.SetBlocks(&blocks, nullptr);
+        m_domainContent.SetBlocks(&blocks, pLocation);
         break;
     }
     default: bDomain = false; break;

@@ -27,9 +27,9 @@ public:
     virtual BOOL Create(LPCTSTR lpszTitle, DWORD dwStyle, const RECT& rect, CWnd* pParent, UINT nID);
 
     // The Video Manager shows its menu domain, a title set its title domain,
-    // a menu language unit the blocks its PGCs play; anything else, or no
-    // node, the logo.
-    void ShowNode(CDvdObject* pNode, int nFlag);
+    // a menu language unit the blocks its PGCs play, each at pLocation when
+    // one is given; anything else, or no node, the logo.
+    void ShowNode(CDvdObject* pNode, const CDomainContentLocation* pLocation);
     // Empty while the logo shows.
     CDomainContentLocation GetLocation() const;
     void SetLocation(const CDomainContentLocation& location);

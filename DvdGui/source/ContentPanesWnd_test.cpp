@@ -97,7 +97,7 @@ protected:
 
     void Show(CDvdObject* pNode)
     {
-        m_panes->ShowNode(pNode, 0);
+        m_panes->ShowNode(pNode, nullptr);
         kxgui::PumpUntilIdle();
     }
     CDomainContentWnd& Content() { return m_panes->GetDomainContent(); }
@@ -179,6 +179,45 @@ TEST_F(ContentPanesTest, EachNodeShowsItsBlocksOrTheLogo)
         EXPECT_EQ(Frame().IsWindowVisible() != FALSE, c.bDomain) << c.what;
         EXPECT_EQ(StripBlocks(), c.blocks) << c.what;
         EXPECT_EQ(Content().GetCellView().GetBlock(), c.blocks.empty() ? nullptr : c.blocks.front()) << c.what;
+    }
+}
+
+// A node shown with a location opens at that place: the strip's selection
+// and the cell view's block, for a domain and for a language unit's blocks.
+TEST_F(ContentPanesTest, ANodeShownWithALocationOpensThere)
+{
+    CVts& vts = *s_menu->GetVts(0);
+    CLanguageUnit* pUnit = nullptr;
+    for (uint32_t i = 0; pUnit == nullptr && i < vts.GetLanguageUnits().GetUnitCount(); ++i)
+    {
+        CBlockIndex used;
+        vts.GetLanguageUnits().GetUnit(i)->GetUsedBlocks(used);
+        if (used.GetSize() >= 2)
+            pUnit = vts.GetLanguageUnits().GetUnit(i);
+    }
+    ASSERT_NE(pUnit, nullptr) << "a menu language unit that plays two blocks or more";
+    for (CDvdObject* pNode : {static_cast<CDvdObject*>(&vts), static_cast<CDvdObject*>(pUnit)})
+    {
+        SCOPED_TRACE(pNode == &vts ? "the title set" : "a menu language unit");
+        Show(pNode);
+        const std::vector<CAngleBlock*> blocks = StripBlocks();
+        ASSERT_GE(blocks.size(), 2u);
+        // the last tile selected, as the user left it
+        CTileViewState state;
+        state.positions.Add(int32_t(blocks.size() - 1)); // anchor
+        state.positions.Add(int32_t(blocks.size() - 1)); // caret
+        state.positions.Add(int32_t(blocks.size() - 1));
+        Content().GetStrip().SetViewState(state, true);
+        kxgui::PumpUntilIdle();
+        ASSERT_EQ(Content().GetCellView().GetBlock(), blocks.back());
+        const CDomainContentLocation location = m_panes->GetLocation();
+
+        Show(nullptr);
+        m_panes->ShowNode(pNode, &location);
+        kxgui::PumpUntilIdle();
+        EXPECT_TRUE(m_panes->IsDomainShown());
+        EXPECT_TRUE(m_panes->GetLocation().strip == location.strip);
+        EXPECT_EQ(Content().GetCellView().GetBlock(), blocks.back());
     }
 }
 
@@ -287,7 +326,7 @@ TEST_F(ContentPanesTest, AFinishedDragIsStoredForTheNextWindowAndResetBringsTheD
 
     auto pSecond = std::make_unique<CContentPanesWnd>();
     ASSERT_TRUE(pSecond->Create("IV", WS_CHILD | WS_VISIBLE, CRect(0, 0, 720, 520), &m_host, IDC_CONTENT_PANES + 1));
-    pSecond->ShowNode(s_menu->GetVts(0), 0);
+    pSecond->ShowNode(s_menu->GetVts(0), nullptr);
     EXPECT_EQ(Layout(*pSecond), moved) << "the next window starts with the stored layout";
 
     // the reset command resets every project window
@@ -340,7 +379,7 @@ TEST_F(ContentPanesTest, AutoHidingAPaneByItsCaptionButtonIsStoredAndResetDocksI
 
     auto pSecond = std::make_unique<CContentPanesWnd>();
     ASSERT_TRUE(pSecond->Create("IV", WS_CHILD | WS_VISIBLE, CRect(0, 0, 720, 520), &m_host, IDC_CONTENT_PANES + 1));
-    pSecond->ShowNode(s_menu->GetVts(0), 0);
+    pSecond->ShowNode(s_menu->GetVts(0), nullptr);
     EXPECT_TRUE(pSecond->GetHostFrame()->GetPaneBar(Content().GetStripPane())->IsAutoHideMode())
         << "the next window starts with the stored layout";
     EXPECT_EQ(Layout(*pSecond), hidden);

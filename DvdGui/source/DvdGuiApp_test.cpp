@@ -874,7 +874,7 @@ TEST_F(AppTest, ResettingTheLayoutRestoresEveryProjectsPanesAndShowsTheMainWindo
         POSITION pos = pDoc->GetFirstViewPosition();
         auto* pView = dynamic_cast<CDvdView*>(pDoc->GetNextView(pos));
         ASSERT_NE(pView, nullptr);
-        pView->GetContentPanes().ShowNode(pDoc->GetCurrentDvd().GetVts(0), 0);
+        pView->GetContentPanes().ShowNode(pDoc->GetCurrentDvd().GetVts(0), nullptr);
         frames.push_back(pView->GetContentPanes().GetHostFrame());
     }
     kxgui::PumpUntilIdle();

@@ -97,7 +97,7 @@ LRESULT CDvdView::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         const NMHDR* pHeader = reinterpret_cast<const NMHDR*>(lParam);
         if (pHeader->idFrom == IDC_DVD_VIEW_TREE && int(pHeader->code) == TLN_SELCHANGED)
         {
-            m_contentPanes.ShowNode(reinterpret_cast<const NMDVDTREE*>(lParam)->pNode, 0);
+            m_contentPanes.ShowNode(reinterpret_cast<const NMDVDTREE*>(lParam)->pNode, nullptr);
         }
         else if (pHeader->idFrom == IDC_DVD_VIEW_SPLITTER)
         {

@@ -2034,9 +2034,9 @@ private:
 };
 
 // The angle blocks of a disc as the independent reader sees them: each
-// title's angle count, and the block fields of every title cell (block mode
-// and type, interleaved, seamless angle change: the category's top byte but
-// its seamless and clock bits) with the cell's place.
+// title's angle count, and the category of every title cell (block mode and
+// type, seamless playback, interleaved, clock discontinuity, seamless angle
+// change: the category's top byte) with the cell's place.
 std::vector<std::string> AngleLayout(const std::string& disc)
 {
     std::vector<std::string> layout;
@@ -2047,7 +2047,9 @@ std::vector<std::string> AngleLayout(const std::string& disc)
             layout.push_back("vts " + r.Get("vts") + " pgc " + r.Get("pgc") + " cell " + r.Get("n") +
                              " mode=" + std::to_string((r.Num("cat") >> 14) & 3) +
                              " type=" + std::to_string((r.Num("cat") >> 12) & 3) +
+                             " seamless=" + std::to_string((r.Num("cat") >> 11) & 1) +
                              " interleaved=" + std::to_string((r.Num("cat") >> 10) & 1) +
+                             " discontinuity=" + std::to_string((r.Num("cat") >> 9) & 1) +
                              " seamless_angle=" + std::to_string((r.Num("cat") >> 8) & 1));
     return layout;
 }
@@ -2097,11 +2099,17 @@ TEST(DriverExport, AnUnchangedExportKeepsEveryAngleBlock)
         ASSERT_TRUE(std::any_of(source.begin(), source.end(),
                                 [](const std::string& line) { return line.find(" type=1 ") != std::string::npos; }));
         DriverRun run;
-        ASSERT_TRUE(run.Run("'" + disc.dir + "/VIDEO_TS' --export '" + run.out + "'")) << run.log;
+        const std::string project = run.scratch.File("disc.kxp");
+        ASSERT_TRUE(run.Run("'" + disc.dir + "/VIDEO_TS' --store '" + project + "' --export '" + run.out + "'"))
+            << run.log;
         EXPECT_EQ(AngleLayout(run.out), source);
         // A player switches non-seamless angles where the source let it.
         EXPECT_EQ(NavPacksNamingAngles(run.out), NavPacksNamingAngles(disc.dir + "/VIDEO_TS"));
         EXPECT_TRUE(kxtest::IfoCheck(run.out).empty());
+        // The project keeps the blocks as they were too.
+        DriverRun loaded;
+        ASSERT_TRUE(loaded.Run("--load '" + project + "' --export '" + loaded.out + "'")) << loaded.log;
+        EXPECT_EQ(AngleLayout(loaded.out), source);
     }
 }
 

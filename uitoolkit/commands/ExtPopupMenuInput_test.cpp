@@ -25,6 +25,7 @@
 #include <malloc.h>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace popup_menu_input_test
@@ -76,6 +77,10 @@ public:
     // When set, the frame closes the menus when an item comes to be
     // highlighted, as an owner ending the menus from its notice.
     bool m_bCloseOnCovering = false;
+    // When set, system commands are recorded (command, lParam) and go no
+    // further, so that a close command leaves the frame standing.
+    bool m_bKeepSysCommands = false;
+    std::vector<std::pair<UINT, LPARAM>> m_sysCommands;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
@@ -83,6 +88,11 @@ protected:
         if (message == WM_COMMAND)
         {
             m_commands.push_back(LOWORD(wParam));
+            return 0;
+        }
+        if (message == WM_SYSCOMMAND && m_bKeepSysCommands)
+        {
+            m_sysCommands.emplace_back(UINT(wParam), lParam);
             return 0;
         }
         if (message == WM_MOUSEWHEEL)
@@ -593,6 +603,32 @@ TEST_F(PopupMenuInputTest, StatusPromptsFollowTheHighlight)
         ASSERT_FALSE(m_pFrame->m_prompts.empty()) << i;
         EXPECT_EQ(m_pFrame->m_prompts.back(), expected[i]) << i;
     }
+}
+
+// An item of the window's system menu shown as a menu of its own, with no
+// command registered for it, reaches the target as the system's menu sends
+// it: a system command with the cursor's position, never a WM_COMMAND,
+// which a frame would not act on.
+TEST_F(PopupMenuInputTest, ASystemItemWithoutACommandArrivesAsASystemCommand)
+{
+    ASSERT_EQ(g_CmdManager->FindCommand(kProfile, SC_CLOSE), nullptr);
+    m_pFrame->m_bKeepSysCommands = true;
+    ASSERT_TRUE(::SetCursorPos(7, 280));
+    POINT pt = {0, 0};
+    ASSERT_TRUE(::GetCursorPos(&pt));
+    auto* pMenu = new CExtPopupMenuWnd;
+    pMenu->CreatePopupMenu(Target());
+    pMenu->ItemInsertCommand(SC_CLOSE, -1, "&Close");
+    ASSERT_TRUE(Track(pMenu));
+    Key(pMenu, VK_DOWN);
+    Key(pMenu, VK_RETURN);
+    kxgui::PumpUntilIdle();
+    EXPECT_FALSE(IsTracked());
+    ASSERT_EQ(m_pFrame->m_sysCommands.size(), 1u);
+    EXPECT_EQ(m_pFrame->m_sysCommands[0].first, UINT(SC_CLOSE));
+    EXPECT_EQ(m_pFrame->m_sysCommands[0].second, MAKELPARAM(pt.x, pt.y));
+    EXPECT_TRUE(m_pFrame->m_commands.empty());
+    EXPECT_EQ(CommandSounds(*m_pSounds), 1);
 }
 
 TEST_F(PopupMenuInputTest, NullCommandClosesPlaysAndPostsNothing)

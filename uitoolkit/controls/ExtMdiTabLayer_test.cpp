@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace mdi_tab_layer_test
 {
@@ -55,6 +57,26 @@ BEGIN_MESSAGE_MAP(CTabsFrame, CMDIFrameWnd)
 ON_WM_CREATE()
 END_MESSAGE_MAP()
 
+// Records the system commands it is given; a help command goes no further,
+// since the system's help mode would hold the mouse.
+class CRecordingChild : public CMDIChildWnd
+{
+public:
+    std::vector<std::pair<UINT, LPARAM>> m_sysCommands;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SYSCOMMAND)
+        {
+            m_sysCommands.emplace_back(UINT(wParam & 0xFFF0), lParam);
+            if ((wParam & 0xFFF0) == SC_CONTEXTHELP)
+                return 0;
+        }
+        return CMDIChildWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 class MdiTabLayerTest : public ::testing::Test
 {
 protected:
@@ -71,12 +93,13 @@ protected:
         m_pFrame->DestroyWindow();
         kxgui::PumpUntilIdle();
     }
-    CMDIChildWnd* AddChild(LPCTSTR lpszTitle, CDocument* pDoc = nullptr)
+    CMDIChildWnd* AddChild(LPCTSTR lpszTitle, CDocument* pDoc = nullptr, CMDIChildWnd* pChild = nullptr)
     {
         CCreateContext ctx;
         ctx.m_pNewViewClass = RUNTIME_CLASS(CTabTestView);
         ctx.m_pCurrentDoc = pDoc;
-        CMDIChildWnd* pChild = new CMDIChildWnd;
+        if (pChild == nullptr)
+            pChild = new CMDIChildWnd;
         if (!pChild->Create(nullptr, lpszTitle, WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, CFrameWnd::rectDefault,
                             m_pFrame, pDoc != nullptr ? &ctx : nullptr))
             return nullptr;
@@ -103,6 +126,38 @@ protected:
         return pt;
     }
     CString ItemText(int i) { return *m_pFrame->m_tabs.OnQueryItemText(m_pFrame->m_tabs.GetItem(i)); }
+    // A point on the strip's button of the given hit-test code, in the
+    // strip's client coordinates; x is -1 when the button is not shown.
+    CPoint ButtonPoint(int nCode)
+    {
+        CTestMdiTabs& tabs = m_pFrame->m_tabs;
+        CRect rcClient;
+        tabs.GetClientRect(&rcClient);
+        for (int y = rcClient.top; y < rcClient.bottom; ++y)
+            for (int x = rcClient.left; x < rcClient.right; ++x)
+                if (tabs.HitTest(CPoint(x, y)) == nCode)
+                {
+                    // the middle of the button's run on this row
+                    int nRight = x;
+                    while (nRight + 1 < rcClient.right && tabs.HitTest(CPoint(nRight + 1, y)) == nCode)
+                        ++nRight;
+                    return CPoint((x + nRight) / 2, y + 2);
+                }
+        return CPoint(-1, -1);
+    }
+    // The only child, a recording one, with its tab's strip laid out and
+    // the given button styles added; null when it could not be made.
+    CRecordingChild* AddRecordingChild(DWORD dwButtons)
+    {
+        auto* pChild = new CRecordingChild;
+        if (AddChild("Recorded", nullptr, pChild) == nullptr)
+            return nullptr;
+        kxgui::PumpUntilIdle();
+        m_pFrame->m_tabs.ModifyTabWndStyle(0, dwButtons, true);
+        m_pFrame->RecalcLayout();
+        kxgui::PumpUntilIdle();
+        return pChild;
+    }
 };
 
 TEST_F(MdiTabLayerTest, WithoutChildrenTheStripIsHidden)
@@ -174,6 +229,57 @@ TEST_F(MdiTabLayerTest, CloseButtonFollowsTheActiveChildsSystemMenu)
     ::EnableMenuItem(::GetSystemMenu(pChild->m_hWnd, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
     m_pFrame->m_tabs.SyncAllItems();
     EXPECT_EQ(m_pFrame->m_tabs.GetTabWndStyle() & CExtTabWnd::StyleCloseEnabled, 0u);
+}
+
+// The help button posts the cursor's screen position as the system's
+// caption buttons do: the position is not converted a second time as if it
+// were one in the child's client area.
+TEST_F(MdiTabLayerTest, TheHelpButtonPostsTheCursorsScreenPosition)
+{
+    CRecordingChild* pChild = AddRecordingChild(CExtTabWnd::StyleHelp | CExtTabWnd::StyleHelpEnabled);
+    ASSERT_NE(pChild, nullptr);
+    CTestMdiTabs& tabs = m_pFrame->m_tabs;
+    // the child's client area does not start at the screen's origin, so a
+    // second conversion would show
+    CPoint ptOrigin(0, 0);
+    pChild->ClientToScreen(&ptOrigin);
+    ASSERT_NE(ptOrigin, CPoint(0, 0));
+    const CPoint pt = ButtonPoint(CExtTabWnd::HitHelp);
+    ASSERT_GE(pt.x, 0) << "the help button on the strip";
+    ASSERT_TRUE(kxgui::Activate(m_pFrame->m_hWnd));
+    kxgui::InputScript().MoveTo(tabs.m_hWnd, pt).ButtonDown().ButtonUp().Send();
+    ASSERT_TRUE(kxgui::PumpUntil([pChild] { return !pChild->m_sysCommands.empty(); }))
+        << "the child's system command from the help button";
+    POINT ptCursor = {0, 0};
+    ASSERT_TRUE(::GetCursorPos(&ptCursor));
+    ASSERT_EQ(pChild->m_sysCommands.size(), 1u);
+    EXPECT_EQ(pChild->m_sysCommands[0].first, UINT(SC_CONTEXTHELP));
+    EXPECT_EQ(pChild->m_sysCommands[0].second, MAKELPARAM(ptCursor.x, ptCursor.y));
+}
+
+// A close button pressed while the child could close, then released after
+// the child's Close item was greyed, closes nothing.
+TEST_F(MdiTabLayerTest, AReleaseOnACloseButtonThatLostItsEnableBitClosesNothing)
+{
+    CRecordingChild* pChild = AddRecordingChild(CExtTabWnd::StyleClose);
+    ASSERT_NE(pChild, nullptr);
+    const HWND hWndChild = pChild->m_hWnd;
+    CTestMdiTabs& tabs = m_pFrame->m_tabs;
+    ASSERT_NE(tabs.GetTabWndStyle() & CExtTabWnd::StyleCloseEnabled, 0u);
+    const CPoint pt = ButtonPoint(CExtTabWnd::HitClose);
+    ASSERT_GE(pt.x, 0) << "the close button on the strip";
+    ASSERT_TRUE(kxgui::Activate(m_pFrame->m_hWnd));
+    kxgui::InputScript().MoveTo(tabs.m_hWnd, pt).ButtonDown().Send();
+    ASSERT_TRUE(kxgui::PumpUntil([&tabs] { return tabs.IsPushTracking(); })) << "the press on the close button tracked";
+    ::EnableMenuItem(::GetSystemMenu(hWndChild, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+    tabs.SyncAllItems();
+    ASSERT_EQ(tabs.GetTabWndStyle() & CExtTabWnd::StyleCloseEnabled, 0u);
+    kxgui::InputScript().ButtonUp().Send();
+    ASSERT_TRUE(kxgui::PumpUntil([&tabs] { return !tabs.IsPushTracking(); })) << "the release taken";
+    kxgui::PumpUntilIdle();
+    // a closed child deletes itself: nothing of it is read after that
+    ASSERT_TRUE(::IsWindow(hWndChild));
+    EXPECT_TRUE(pChild->m_sysCommands.empty());
 }
 
 TEST_F(MdiTabLayerTest, RightClickActivatesTheChildWithoutAMenu)
