@@ -17,6 +17,8 @@ namespace
 {
 
 const uint32_t SECTOR = 2048;
+// Written VOBUs whose item and NAV buffer are kept for the next ones.
+const size_t kSpareItems = 8;
 
 uint64_t SectorsIn(uint64_t nBytes)
 {
@@ -62,9 +64,16 @@ size_t FindVideoPacket(const BYTE* pSector)
     return p[0] == 0 && p[1] == 0 && p[2] == 1 && p[3] == 0xE0 ? pos : 0;
 }
 
-CVobuWriteItem::CVobuWriteItem(std::unique_ptr<BYTE[]> pNav) : nav(std::move(pNav))
+CVobuWriteItem::CVobuWriteItem(std::unique_ptr<BYTE[]> pNav)
 {
     ranges.SetGrowBy(1000);
+    Reset(std::move(pNav));
+}
+
+void CVobuWriteItem::Reset(std::unique_ptr<BYTE[]> pNav)
+{
+    nav = std::move(pNav);
+    ranges.SetSize(0);
     PciPacket pci;
     pci.ReadFromSector(nav.get());
     DsiPacket dsi;
@@ -220,12 +229,28 @@ bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]>& pNav)
 {
     if (!pNav)
         return false;
-    m_queue.push_back(std::unique_ptr<CVobuWriteItem>(new CVobuWriteItem(std::move(pNav))));
+    if (m_spareItems.empty())
+        m_queue.push_back(std::unique_ptr<CVobuWriteItem>(new CVobuWriteItem(std::move(pNav))));
+    else
+    {
+        m_spareItems.back()->Reset(std::move(pNav));
+        m_queue.push_back(std::move(m_spareItems.back()));
+        m_spareItems.pop_back();
+    }
     m_nQueuedBytes += SECTOR;
     while (WriteNextVobu(log, false))
     {
     }
     return !log.IsCancelled() && !log.HasError();
+}
+
+std::unique_ptr<BYTE[]> CDiskVobFile::TakeNavBuffer()
+{
+    if (m_spareNavs.empty())
+        return std::unique_ptr<BYTE[]>(new BYTE[SECTOR]);
+    std::unique_ptr<BYTE[]> nav = std::move(m_spareNavs.back());
+    m_spareNavs.pop_back();
+    return nav;
 }
 
 void CDiskVobFile::AddData(const CDataRange& range)
@@ -332,7 +357,16 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
         nSize += item.ranges[r]->GetLength();
     }
     m_nQueuedBytes -= nSize;
+    // VOBUs mostly go out one for each that comes in: a few spares serve.
+    std::unique_ptr<CVobuWriteItem> done = std::move(m_queue.front());
     m_queue.pop_front();
+    if (m_spareNavs.size() < kSpareItems)
+        m_spareNavs.push_back(std::move(done->nav));
+    if (m_spareItems.size() < kSpareItems)
+    {
+        done->ranges.SetSize(0);
+        m_spareItems.push_back(std::move(done));
+    }
     return true;
 }
 

@@ -37,6 +37,9 @@ struct CVobuWriteItem
     // Takes the NAV sector as the export prepared it; the reach is read from
     // its PCI and DSI.
     explicit CVobuWriteItem(std::unique_ptr<BYTE[]> nav);
+    // The item holds another VOBU from now on: its NAV sector and no ranges
+    // (the room for them stays).
+    void Reset(std::unique_ptr<BYTE[]> nav);
     // Appends the range of the next packs, joined to the last range when it
     // continues it.
     void AddRange(const CDataRange& range);
@@ -85,6 +88,10 @@ public:
     // writer takes (pNav is left empty), and writes every queued VOBU whose
     // references are settled. False once the log holds an error or a cancel.
     bool QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]>& pNav);
+    // A 2,048-byte buffer for the next NAV sector to queue: one of a VOBU
+    // written already where there is one, so that an export does not ask
+    // for memory VOBU by VOBU.
+    std::unique_ptr<BYTE[]> TakeNavBuffer();
     // Appends source bytes to the newest VOBU.
     void AddData(const CDataRange& range);
     // Appends a 2,048-byte sector that the export made (a damaged sector's
@@ -141,6 +148,9 @@ private:
     BYTE m_nFiles = 0;
     // Oldest first; grows as far as a VOBU's references reach.
     std::deque<std::unique_ptr<CVobuWriteItem>> m_queue;
+    // Items and NAV buffers of VOBUs written, for the next ones.
+    std::vector<std::unique_ptr<CVobuWriteItem>> m_spareItems;
+    std::vector<std::unique_ptr<BYTE[]>> m_spareNavs;
     CSectorMap m_map;
 
     uint64_t m_nQueuedBytes = 0;

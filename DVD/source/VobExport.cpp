@@ -707,7 +707,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
             dwSegmentBase = first.GetVobuSPtm();
             nSegmentCached = int32_t(nSegment);
         }
-        std::unique_ptr<BYTE[]> nav(new BYTE[VOB_SECTOR_SIZE]);
+        std::unique_ptr<BYTE[]> nav = writer.TakeNavBuffer();
         std::memcpy(nav.get(), pNavSector, VOB_SECTOR_SIZE);
         PciPacket pci;
         pci.ReadFromSector(nav.get());

@@ -11,8 +11,8 @@ namespace kx
 {
 
 PlatformFile::PlatformFile()
-    : handle_(-1), pos_(0), windowOwner_(0), readEnd_(0), systemPos_(0), systemReads_(0), gathered_(0), gatherStart_(0),
-      roomFrom_(0), roomEnd_(0), roomAsked_(false), roomRefused_(false), writeBehindFrom_(0)
+    : handle_(-1), pos_(0), windowOwner_(0), readEnd_(0), viewReads_(0), systemPos_(0), systemReads_(0), gathered_(0),
+      gatherStart_(0), roomFrom_(0), roomEnd_(0), roomAsked_(false), roomRefused_(false), writeBehindFrom_(0)
 {
 }
 
@@ -23,11 +23,16 @@ PlatformFile::~PlatformFile()
 
 PlatformFile::PlatformFile(PlatformFile&& other) noexcept
     : handle_(other.handle_), pos_(other.pos_), options_(other.options_), windowOwner_(other.windowOwner_),
-      readEnd_(other.readEnd_), systemPos_(other.systemPos_), systemReads_(other.systemReads_),
-      gather_(std::move(other.gather_)), gathered_(other.gathered_), gatherStart_(other.gatherStart_),
-      roomFrom_(other.roomFrom_), roomEnd_(other.roomEnd_), roomAsked_(other.roomAsked_),
-      roomRefused_(other.roomRefused_), writeBehindFrom_(other.writeBehindFrom_)
+      readEnd_(other.readEnd_), viewReads_(other.viewReads_), systemPos_(other.systemPos_),
+      systemReads_(other.systemReads_), gather_(std::move(other.gather_)), gathered_(other.gathered_),
+      gatherStart_(other.gatherStart_), roomFrom_(other.roomFrom_), roomEnd_(other.roomEnd_),
+      roomAsked_(other.roomAsked_), roomRefused_(other.roomRefused_), writeBehindFrom_(other.writeBehindFrom_)
 {
+    for (int i = 0; i < ReadWindowSet::kWindowsPerFile; ++i)
+    {
+        views_[i] = other.views_[i];
+        other.views_[i] = ReadWindowView();
+    }
     other.handle_ = -1;
     other.pos_ = 0;
     other.windowOwner_ = 0;
@@ -45,6 +50,12 @@ PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
         options_ = other.options_;
         windowOwner_ = other.windowOwner_;
         readEnd_ = other.readEnd_;
+        viewReads_ = other.viewReads_;
+        for (int i = 0; i < ReadWindowSet::kWindowsPerFile; ++i)
+        {
+            views_[i] = other.views_[i];
+            other.views_[i] = ReadWindowView();
+        }
         systemPos_ = other.systemPos_;
         systemReads_ = other.systemReads_;
         gather_ = std::move(other.gather_);
@@ -73,6 +84,9 @@ void PlatformFile::TakeOpened(intptr_t handle, const FileOpenOptions& options)
     // files open for reading alone get windows.
     windowOwner_ = options.readWindow && options.access == kFileRead ? ReadWindowSet::NewOwner() : 0;
     readEnd_ = 0;
+    for (ReadWindowView& view : views_)
+        view = ReadWindowView();
+    viewReads_ = 0;
     systemPos_ = 0;
     systemReads_ = 0;
     gather_.reset(options.gatherWrites && (options.access & kFileWrite) != 0 ? new char[kGatherBytes] : nullptr);
@@ -175,8 +189,31 @@ bool PlatformFile::WriteGathered()
 
 void PlatformFile::DropWindows()
 {
+    for (ReadWindowView& view : views_)
+        view = ReadWindowView();
     if (windowOwner_ != 0)
         ReadWindowSet::Get().Drop(windowOwner_);
+}
+
+bool PlatformFile::ReadFromView(void* buffer, size_t count)
+{
+    // Now and then the set is asked instead, so that it sees the windows
+    // in use and leaves them to this file.
+    if (++viewReads_ >= kViewReadsUnseen)
+        return false;
+    for (ReadWindowView& view : views_)
+    {
+        if (view.window < 0 || pos_ < view.start || uint64_t(pos_ - view.start) + count > view.length)
+            continue;
+        if (!ReadWindowSet::Get().CopyFromView(view, pos_, buffer, count))
+        {
+            view = ReadWindowView();
+            return false;
+        }
+        pos_ += int64_t(count);
+        return true;
+    }
+    return false;
 }
 
 int64_t PlatformFile::Read(void* buffer, size_t count)
@@ -185,22 +222,30 @@ int64_t PlatformFile::Read(void* buffer, size_t count)
         return -1;
     if (windowOwner_ == 0 || count == 0)
         return ReadSystem(buffer, count);
+    // Windows serve small reads only, and a walk through one mostly stays in it.
+    const bool bSmall = count < ReadWindowSet::kDirectBytes;
+    if (bSmall && ReadFromView(buffer, count))
+    {
+        readEnd_ = pos_;
+        return int64_t(count);
+    }
     ReadWindowSet& windows = ReadWindowSet::Get();
     int walk = -1;
     const char* bytes = nullptr;
-    int window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk);
+    ReadWindowView view;
+    int window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk, &view);
     // Only small reads walking through the file are given a window; any
     // other read takes what it asks for, as it would without one. Large
     // reads that leave gaps behind them do not start a walk: a window gains
     // nothing over one system call there.
-    const bool bSmall = count < ReadWindowSet::kDirectBytes;
     if (window < 0 && bSmall && (walk >= 0 || pos_ == readEnd_) && FillWindow(walk, count))
-        window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk);
+        window = windows.BeginCopy(windowOwner_, pos_, count, bytes, walk, &view);
     int64_t n = -1;
     if (window >= 0)
     {
         std::memcpy(buffer, bytes, count);
         windows.EndCopy(window);
+        KeepView(view);
         pos_ += int64_t(count);
         n = int64_t(count);
     }
@@ -209,6 +254,18 @@ int64_t PlatformFile::Read(void* buffer, size_t count)
     if (n >= 0 && bSmall)
         readEnd_ = pos_;
     return n;
+}
+
+void PlatformFile::KeepView(const ReadWindowView& view)
+{
+    viewReads_ = 0;
+    // The other view stays: the walk that goes on in it comes back to it.
+    int slot = 0;
+    while (slot + 1 < ReadWindowSet::kWindowsPerFile && views_[slot].window != view.window)
+        ++slot;
+    for (; slot > 0; --slot)
+        views_[slot] = views_[slot - 1];
+    views_[0] = view;
 }
 
 bool PlatformFile::FillWindow(int walk, size_t count)

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "Shared/platform/ReadWindowSet.h"
+
 namespace kx
 {
 
@@ -170,13 +172,25 @@ private:
     // A handle just opened becomes this file's.
     void TakeOpened(intptr_t handle, const FileOpenOptions& options);
     void DropWindows();
+    // Copies a read at pos_ out of a window this file copied from before,
+    // without the set's mutex; false when none of them holds it now.
+    bool ReadFromView(void* buffer, size_t count);
+    // A window just copied from, kept for ReadFromView.
+    void KeepView(const ReadWindowView& view);
+    // Reads copied out of views before the set is asked again.
+    static constexpr unsigned kViewReadsUnseen = 64;
 
     intptr_t handle_;         // the system's handle or descriptor; -1 when closed
     int64_t pos_;             // file pointer, where the system call does not keep one
     FileOpenOptions options_; // as the file was opened
     uint64_t windowOwner_;    // names this open file's windows; 0 without them
     int64_t readEnd_;         // where the last small read ended: a read from there walks on
-    int64_t systemPos_;       // the system's own pointer, where transfers move one
+    // The windows this file copied from last, one for each walk it may go
+    // on with; reads copied out of them since the set was last asked, which
+    // it is now and then, so that it sees them in use.
+    ReadWindowView views_[ReadWindowSet::kWindowsPerFile];
+    unsigned viewReads_;
+    int64_t systemPos_; // the system's own pointer, where transfers move one
     uint64_t systemReads_;
     std::unique_ptr<char[]> gather_; // with gatherWrites: the bytes gathered
     size_t gathered_;

@@ -1,5 +1,6 @@
 #include "Shared/platform/ReadWindowSet.h"
 
+#include <cstring>
 #include <new>
 
 namespace kx
@@ -21,6 +22,7 @@ uint64_t ReadWindowSet::NewOwner()
 
 void ReadWindowSet::Empty(Window& w)
 {
+    w.epoch.fetch_add(1);
     w.owner = 0;
     w.start = 0;
     w.length = 0;
@@ -28,7 +30,8 @@ void ReadWindowSet::Empty(Window& w)
     w.readAhead = 0;
 }
 
-int ReadWindowSet::BeginCopy(uint64_t owner, int64_t offset, size_t count, const char*& bytes, int& walk)
+int ReadWindowSet::BeginCopy(uint64_t owner, int64_t offset, size_t count, const char*& bytes, int& walk,
+                             ReadWindowView* view)
 {
     std::lock_guard<std::mutex> guard(mutex_);
     ++reads_;
@@ -41,9 +44,16 @@ int ReadWindowSet::BeginCopy(uint64_t owner, int64_t offset, size_t count, const
         const uint64_t at = uint64_t(offset - w.start);
         if (at + count <= w.length)
         {
-            w.copying.store(true, std::memory_order_relaxed);
+            w.copying.fetch_add(1, std::memory_order_relaxed);
             w.used = reads_;
             bytes = w.bytes + at;
+            if (view != nullptr)
+            {
+                view->window = i;
+                view->start = w.start;
+                view->length = w.length;
+                view->epoch = w.epoch.load();
+            }
             return i;
         }
         // A sector skipped behind the window (the NAV pack the export holds
@@ -56,7 +66,20 @@ int ReadWindowSet::BeginCopy(uint64_t owner, int64_t offset, size_t count, const
 
 void ReadWindowSet::EndCopy(int window)
 {
-    windows_[window].copying.store(false, std::memory_order_release);
+    windows_[window].copying.fetch_sub(1, std::memory_order_release);
+}
+
+bool ReadWindowSet::CopyFromView(const ReadWindowView& view, int64_t offset, void* out, size_t count)
+{
+    Window& w = windows_[view.window];
+    // Both in one total order with the taker's raising of the epoch and
+    // its look at the flag (both sequentially consistent).
+    w.copying.fetch_add(1);
+    const bool bCurrent = w.epoch.load() == view.epoch;
+    if (bCurrent)
+        std::memcpy(out, w.bytes + (offset - view.start), count);
+    w.copying.fetch_sub(1, std::memory_order_release);
+    return bCurrent;
 }
 
 int ReadWindowSet::Claim(uint64_t owner, int walk, int64_t& readAhead)
@@ -84,7 +107,7 @@ int ReadWindowSet::Claim(uint64_t owner, int walk, int64_t& readAhead)
             if (oldestHeld < 0 || w.used < windows_[oldestHeld].used)
                 oldestHeld = i;
         }
-        else if (reads_ - w.used >= kIdleReads && !w.copying.load(std::memory_order_acquire) &&
+        else if (reads_ - w.used >= kIdleReads && w.copying.load(std::memory_order_acquire) == 0 &&
                  (oldestIdle < 0 || w.used < windows_[oldestIdle].used))
             oldestIdle = i;
     }
@@ -93,6 +116,13 @@ int ReadWindowSet::Claim(uint64_t owner, int walk, int64_t& readAhead)
     if (pick < 0)
         return -1;
     Window& w = windows_[pick];
+    if (w.owner != owner && w.owner != 0)
+    {
+        // Its file may be copying out of it through a view right now.
+        w.epoch.fetch_add(1);
+        if (w.copying.load() != 0)
+            return -1;
+    }
     if (w.bytes == nullptr)
     {
         w.bytes = new (std::nothrow) char[kWindowBytes];

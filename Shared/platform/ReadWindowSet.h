@@ -29,6 +29,17 @@
 namespace kx
 {
 
+// What a file keeps of the window it last copied from: reads that stay
+// inside it copy out of it without looking it up under the set's mutex, for
+// as long as nobody changed the window meanwhile (its epoch tells).
+struct ReadWindowView
+{
+    int window = -1; // none
+    int64_t start = 0;
+    size_t length = 0;
+    uint64_t epoch = 0;
+};
+
 class ReadWindowSet
 {
 public:
@@ -60,8 +71,17 @@ public:
     // -1 when no window does. walk becomes the window whose walk a
     // read at offset goes on with (offset lies in it, or shortly behind its
     // end), else -1.
-    int BeginCopy(uint64_t owner, int64_t offset, size_t count, const char*& bytes, int& walk);
+    // view becomes the window found, for CopyFromView.
+    int BeginCopy(uint64_t owner, int64_t offset, size_t count, const char*& bytes, int& walk,
+                  ReadWindowView* view = nullptr);
     void EndCopy(int window);
+    // Copies count bytes at offset out of the window view names when it
+    // still holds what it held when the view was taken; false (nothing
+    // copied) when it was changed, emptied or given to another file since.
+    // Only the thread reading the file that owns the window may call it,
+    // and the view must hold the bytes asked for. Takes no lock: a file
+    // walking through its window pays one look-up per window, not per read.
+    bool CopyFromView(const ReadWindowView& view, int64_t offset, void* out, size_t count);
     // A window for owner to fill: walk's own when walk names one of owner's;
     // else, when owner holds kWindowsPerFile windows, the one it used least
     // recently; else an empty one, or the least recently used of those left
@@ -90,10 +110,14 @@ private:
         int64_t start = 0;
         size_t length = 0;
         bool filling = false;
-        // A copy out of the window is under way: its bytes stay. Set under
-        // the mutex, so a window seen unset there cannot be taken up
-        // meanwhile.
-        std::atomic<bool> copying{false};
+        // Copies out of the window under way: its bytes stay. A copy made
+        // without the mutex counts itself and then checks the epoch; a file
+        // taking the window from another raises the epoch and then checks
+        // the count, so that one of the two sees the other.
+        std::atomic<int> copying{0};
+        // Raised whenever the window is emptied: a view taken before then
+        // no longer holds.
+        std::atomic<uint64_t> epoch{0};
         uint64_t used = 0;     // the read count when it was last used
         int64_t readAhead = 0; // the walk in it has the file read ahead up to here
     };

@@ -251,6 +251,44 @@ TEST(ReadWindow, MoreWalksThanWindows)
     EXPECT_EQ(files[last]->GetSystemReadCount(), before + 1);
 }
 
+// A file walking in a window copies out of it without asking the set each
+// time; once the window lay idle and went to other files, the file's next
+// read inside it gets the file's own bytes, not those the window holds now.
+TEST(ReadWindow, AWindowTakenByOtherFilesIsNoLongerReadFrom)
+{
+    ScratchFolder dir;
+    PlatformFile first;
+    ASSERT_TRUE(OpenWindowed(first, MakeFile(dir, "first.vob", kWindow, 1)));
+    std::vector<char> got(kSector);
+    ASSERT_EQ(first.Read(got.data(), kSector), int64_t(kSector));
+    ASSERT_EQ(first.GetSystemReadCount(), 1u);
+
+    // Reads scattered over another file look the windows up without using
+    // them, until every window has lain idle long enough to be taken.
+    PlatformFile scattered;
+    ASSERT_TRUE(OpenWindowed(scattered, MakeFile(dir, "scattered.vob", kWindow, 2)));
+    for (uint64_t i = 0; i <= ReadWindowSet::kIdleReads; ++i)
+    {
+        const int64_t at = int64_t((i * 7919 + 1) % (kWindow / kSector - 1)) * int64_t(kSector) + 1;
+        ASSERT_EQ(scattered.Seek(at), at);
+        ASSERT_EQ(scattered.Read(got.data(), 16), 16);
+    }
+    std::vector<std::unique_ptr<PlatformFile>> others;
+    for (int i = 0; i < ReadWindowSet::kWindows; ++i)
+    {
+        others.emplace_back(new PlatformFile);
+        const std::string name = "other" + std::to_string(i) + ".vob";
+        ASSERT_TRUE(OpenWindowed(*others.back(), MakeFile(dir, name.c_str(), kWindow, 3 + i)));
+        ASSERT_EQ(others.back()->Read(got.data(), kSector), int64_t(kSector));
+        ASSERT_TRUE(Matches(got, 0, 3 + i));
+    }
+    for (size_t offset = kSector; offset < 8 * kSector; offset += kSector)
+    {
+        ASSERT_EQ(first.Read(got.data(), kSector), int64_t(kSector));
+        ASSERT_TRUE(Matches(got, offset, 1));
+    }
+}
+
 // Another program's handle on a file that is being read: true when it
 // could be opened for writing (Windows refuses it while the file is open for
 // reading without shared writing, so there the file cannot change).

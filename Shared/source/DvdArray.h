@@ -87,10 +87,12 @@ public:
                 m_pData[i] = nullptr;
             m_nCapacity = uint32_t(capacity);
         }
-        else
+        else if (n < m_nSize)
         {
             DeleteSlots(n, m_nCapacity);
         }
+        // Growing inside the capacity: the slots from the size up are null
+        // already, and appending one by one must not visit them all.
         m_nSize = n;
         if (deleteAll)
             DeleteSlots(0, n);
