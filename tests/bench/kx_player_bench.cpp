@@ -511,7 +511,13 @@ int main(int argc, char** argv)
             return arg == "--help" ? 0 : 1;
         }
     }
-    std::printf("load average before: %s (%ld processors)\n", Load().c_str(), sysconf(_SC_NPROCESSORS_ONLN));
+#ifdef __OPTIMIZE__
+    const char* build = "optimised";
+#else
+    const char* build = "unoptimised";
+#endif
+    std::printf("load average before: %s (%ld processors), %s build\n", Load().c_str(), sysconf(_SC_NPROCESSORS_ONLN),
+                build);
     SelectFastestIdct(); // as the editor does at start-up
     if (!realTimeOnly)
         MeasureCost(cache, runs);
