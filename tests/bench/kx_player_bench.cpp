@@ -273,16 +273,17 @@ public:
         return 0;
     }
     // Waits for an event of the code, after the first one of another code
-    // when one is given.
+    // when one is given; a player that never sends it ends the benchmark.
     void WaitFor(int32_t code, int32_t after = 0)
     {
         std::unique_lock<std::mutex> hold(m_mutex);
-        m_changed.wait(hold,
-                       [&]
-                       {
-                           auto from = after ? std::find(m_seen.begin(), m_seen.end(), after) : m_seen.begin();
-                           return from != m_seen.end() && std::find(from, m_seen.end(), code) != m_seen.end();
-                       });
+        if (!m_changed.wait_for(hold, std::chrono::minutes(5),
+                                [&]
+                                {
+                                    auto from = after ? std::find(m_seen.begin(), m_seen.end(), after) : m_seen.begin();
+                                    return from != m_seen.end() && std::find(from, m_seen.end(), code) != m_seen.end();
+                                }))
+            Fail("no player event of code " + std::to_string(code) + " within 5 minutes");
     }
 
     int pictures = 0;
@@ -370,7 +371,7 @@ void PrintLateness(const char* pacing, int run, const Consumer& c)
     getloadavg(&load, 1);
     std::printf("%-9s %3d %8d %8.1f %6.1f %6.1f %7.2f %5.2f %5.2f %7.1f %% %7d %6.2f %6.2f\n", pacing, run, c.pictures,
                 a, b, m, a / periodMs, b / periodMs, m / periodMs, 100.0 * double(overPeriod) / double(ms.size()),
-                c.flagged, span > 0 ? wall / span : 0.0, load);
+                c.flagged, c.caughtUp && span > 0 ? wall / span : 0.0, load);
 }
 
 void PrintRatio(const char* what, const std::vector<double>& ours, const std::vector<double>& theirs)
