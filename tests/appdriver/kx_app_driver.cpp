@@ -2182,6 +2182,8 @@ void Maximised(Program& program, const std::string& work, const std::string& sou
 
     program.Command(ID_LAYOUT_RESET);
     StaysMaximised(hMain, "Layout > Reset");
+    // the picture once the new layout has painted
+    Check(program.WaitUntil([&] { return !PaintPending(hMain); }), "the reset layout has painted");
     ScreenShot("app_maximised.png");
 
     // Ctrl+F6 from one maximised project to the next: the caption names the
