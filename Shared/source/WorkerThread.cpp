@@ -179,6 +179,12 @@ void CWorkerThread::ClearMessages()
         Reply(message, 0);
 }
 
+void CWorkerThread::ClearPostedMessages()
+{
+    kx::ScopedLock guard(m_queueLock);
+    m_queue.remove_if([](const Message& message) { return !message.synchronous && message.command != kQuit; });
+}
+
 size_t CWorkerThread::GetMessageCount()
 {
     kx::ScopedLock guard(m_queueLock);

@@ -90,6 +90,10 @@ protected:
     bool WaitForMessage(uint32_t timeoutMs = kx::kWaitForever);
     // Answers a sent message; nothing for a posted one.
     void Reply(const Message& message, uint64_t value);
+    // Drops the queued posted messages but a quit. Sent ones stay for the
+    // worker to act on: their senders wait for that, not just for an answer,
+    // and a quit dropped would leave Stop joining a thread that never ends.
+    void ClearPostedMessages();
 
 private:
     void Enqueue(Message&& message);

@@ -33,6 +33,8 @@ public:
 
     ~EchoWorker() override { Stop(); }
 
+    using CWorkerThread::ClearPostedMessages;
+
 protected:
     uint32_t Run() override
     {
@@ -134,6 +136,27 @@ TEST(CWorkerThread, DroppedSendersAreAnsweredRatherThanLeftWaiting)
     sender.join();
     EXPECT_EQ(answer.load(), 0u);
     EXPECT_EQ(worker.GetMessageCount(), 0u);
+}
+
+TEST(CWorkerThread, ClearingPostedMessagesKeepsSentOnesAndTheQuit)
+{
+    EchoWorker worker; // not started: everything stays queued
+    std::atomic<uint64_t> answer{7};
+    worker.PostMessage(5, 1);
+    std::thread sender([&] { answer = worker.SendMessage(6, 2); });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWorkerWaitMs);
+    while (worker.GetMessageCount() < 2 && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    EXPECT_EQ(worker.GetMessageCount(), 2u) << "the sender's message queued";
+    worker.PostMessage(CWorkerThread::kQuit, 3);
+    worker.PostMessage(8, 4);
+    worker.ClearPostedMessages();
+    EXPECT_EQ(worker.GetMessageCount(), 2u);
+    ASSERT_TRUE(worker.Start());
+    worker.Join(); // the posted quit ends the run
+    sender.join();
+    EXPECT_EQ(answer.load(), 1002u) << "the sent message was answered by the worker";
+    EXPECT_EQ(worker.commands, (std::vector<uint32_t>{6, 1}));
 }
 
 TEST(CWorkerThread, SecondStartMakesNoSecondThread)

@@ -305,7 +305,11 @@ void CVideoThread::PlayNextPicture()
     if (!m_decoder.GetNextPicture(&picture) || !picture)
     {
         Send(kPlayerEndOfStream);
-        ClearMessages();
+        // A play still queued is cancelled. A command whose sender waits (a
+        // close's pause, a seek, the quit) is acted on instead: answered
+        // unseen, it would let a close reset the decoder while this thread
+        // still plays, and a quit would never end the thread.
+        ClearPostedMessages();
         PostMessage(kVideoPause, 0);
         return;
     }

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace
@@ -269,6 +270,143 @@ TEST(AudioThread, ItsStopEventFindsItStoppedAlready)
     ASSERT_TRUE(kxtest::WaitUntil([&] { return client.state != -1; })) << "the stop at the end of the sound";
     EXPECT_EQ(CAudioThread::kStopped, client.state);
     audio.Open(nullptr);
+}
+
+// A video thread over the first packs of a cell, whose client holds the
+// thread in its end-of-stream event until a command is queued behind it.
+// Every picture is due already, so the end comes at once.
+struct EndOfStreamScene : CPlayerCallbackBase
+{
+    kxtest::SectorExtentStream stream{std::vector<kxtest::SectorExtent>{{Vob("pal1", 1), 0, 8}}};
+    CPlaybackClock clock{1};
+    std::unique_ptr<CVideoThread> video{new CVideoThread};
+    CVideoThread* const thread = video.get(); // still there while video is being reset
+    std::mutex mutex;
+    Codes codes; // all but pictures
+    std::atomic<bool> holdAtEnd{false};
+    kx::AutoResetEvent atEnd;
+
+    EndOfStreamScene()
+    {
+        clock.SetTime(int64_t(1) << 40);
+        video->SetClock(&clock, this);
+    }
+    bool Open()
+    {
+        MpegVideoInitAttributes attributes;
+        attributes.pStream = &stream;
+        attributes.nSubpictureStream = 0x20;
+        return video->Open(attributes, 0);
+    }
+    // Plays; true once the thread is held at the end of the stream.
+    bool PlayToTheEnd()
+    {
+        TakeCodes();
+        holdAtEnd = true;
+        video->Play();
+        return atEnd.Wait(10000);
+    }
+    Codes TakeCodes()
+    {
+        std::lock_guard<std::mutex> hold(mutex);
+        Codes taken;
+        taken.swap(codes);
+        return taken;
+    }
+    int64_t Invoke(const CPlayerEvent* event) override
+    {
+        if (event->code == kPlayerPicture)
+            return 0;
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            if (codes.size() < 16) // a thread that loops at the end sends it again and again
+                codes.push_back(event->code);
+        }
+        if (event->code == kPlayerEndOfStream && holdAtEnd.exchange(false))
+        {
+            atEnd.Set();
+            EXPECT_TRUE(kxtest::WaitUntil([&] { return thread->GetMessageCount() > 0; }))
+                << "a command queued behind the end of the stream";
+        }
+        return 0;
+    }
+};
+
+// Runs a step on a thread of its own; false when it has not ended within
+// 10 s. The thread is then left running, and whatever the step uses must be
+// left alive with it, so that the test fails instead of hanging.
+bool FinishesWithinTenSeconds(const std::function<void()>& step)
+{
+    auto done = std::make_shared<kx::AutoResetEvent>();
+    std::thread runner(
+        [step, done]
+        {
+            step();
+            done->Set();
+        });
+    if (!done->Wait(10000))
+    {
+        runner.detach();
+        return false;
+    }
+    runner.join();
+    return true;
+}
+
+// The preview window closes the player as the cell ends. The close waits
+// until playback has stopped, and leaves the thread idle. After the end of
+// the stream the thread turns to its queue in about the time a close takes
+// to go on after its answer, so the close is repeated to catch both orders.
+TEST(VideoThread, ACloseAtTheEndOfTheStreamWaitsUntilPlaybackHasStopped)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    auto scene = std::make_unique<EndOfStreamScene>();
+    EndOfStreamScene& s = *scene;
+    for (int round = 0; round < 200; ++round)
+    {
+        ASSERT_TRUE(s.Open());
+        ASSERT_TRUE(s.PlayToTheEnd()) << "no end of the stream within 10 s, round " << round;
+        int32_t stateAfterClose = -1;
+        if (!FinishesWithinTenSeconds(
+                [&s, &stateAfterClose]
+                {
+                    s.video->Close();
+                    stateAfterClose = s.video->GetState();
+                }))
+        {
+            (void)scene.release();
+            FAIL() << "a close at the end of the stream did not return within 10 s, round " << round;
+        }
+        if (stateAfterClose != CVideoThread::kIdle)
+        {
+            (void)scene.release();
+            FAIL() << "the close returned while the video thread still played, round " << round;
+        }
+        ASSERT_EQ((Codes{kPlayerStarted, kPlayerEndOfStream, kPlayerStopped, kPlayerClosed}), s.TakeCodes())
+            << "round " << round;
+    }
+    if (!FinishesWithinTenSeconds([&s] { s.video.reset(); }))
+    {
+        (void)scene.release();
+        FAIL() << "the video thread did not end within 10 s of being told to quit";
+    }
+}
+
+// The player is destroyed as the cell ends: the quit queued behind the end
+// of the stream still ends the thread.
+TEST(VideoThread, AQuitAtTheEndOfTheStreamEndsTheThread)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    auto scene = std::make_unique<EndOfStreamScene>();
+    EndOfStreamScene& s = *scene;
+    ASSERT_TRUE(s.Open());
+    ASSERT_TRUE(s.PlayToTheEnd()) << "no end of the stream within 10 s";
+    if (!FinishesWithinTenSeconds([&s] { s.video.reset(); }))
+    {
+        (void)scene.release();
+        FAIL() << "the video thread did not end within 10 s of being told to quit at the end of the stream";
+    }
+    EXPECT_EQ((Codes{kPlayerStarted, kPlayerEndOfStream, kPlayerStopped}), s.TakeCodes());
 }
 
 TEST(PreviewPlayer, EventSequencesWhileIdleAndOnClose)
