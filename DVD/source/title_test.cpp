@@ -157,6 +157,27 @@ TEST(VtsTitles, StoreAndLoad)
     }
 }
 
+TEST(VtsTitles, AFailingTitleRecordIsNamed)
+{
+    const std::vector<BYTE> table = TwoTitles();
+    CVtsTitles titles(nullptr);
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(titles.ReadIfo(log, CIfoView(table.data(), table.size())));
+    kxtest::MemoryProjectWriter writer;
+    ASSERT_TRUE(titles.Store(log, writer));
+
+    // The second title's record claims a version this build does not know.
+    std::vector<BYTE> bytes = writer.bytes;
+    const size_t second = 4 + 4 + 4 * titles.GetTitle(0)->GetChapterCount();
+    ASSERT_EQ(bytes[second], 1);
+    bytes[second] = 2;
+    CVtsTitles loaded(nullptr);
+    kxtest::MemoryProjectReader reader(bytes);
+    kxtest::RecordingLog loadLog;
+    EXPECT_FALSE(loaded.Load(loadLog, reader, nullptr));
+    EXPECT_EQ(loadLog.lines, (std::vector<std::string>{"E:Unexpected archive content", "I:Can't read Title (2)"}));
+}
+
 TEST(VtsTitles, CopyKeepsIds)
 {
     const std::vector<BYTE> table = TwoTitles();
