@@ -85,13 +85,14 @@ bool CPgcCommands::Store(CProjectWriter& writer) const
 
 bool CPgcCommands::Load(CProjectReader& reader, CDvdLog& log)
 {
+    // Nothing of the old table outlives a read, also not a refused one.
+    Empty();
     uint8_t nVersion = 0;
     if (!ReadByte(reader, nVersion) || nVersion > kCommandsRecordVersion)
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         return false;
     }
-    Empty();
     uint8_t nFlags = 0;
     uint16_t nCount = 0;
     const uint32_t nEntryBytes = PGC_COMMAND_SIZE + (nVersion >= kCommandMarks ? 1 : 0);
@@ -286,13 +287,14 @@ bool CPgc::Store(CDvdLog& log, CProjectWriter& writer, const CBlockIndex& blocks
 
 bool CPgc::Load(CProjectReader& reader, CDvdLog& log, const CBlockIndex& blocks, CDvdProgress* pProgress)
 {
+    // Nothing of the old chain outlives a read, also not a refused one.
+    Clear();
     uint8_t nVersion = 0;
     if (!ReadByte(reader, nVersion) || nVersion < 1 || nVersion > kPgcRecordVersion)
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         return false;
     }
-    Clear();
     uint8_t nFlags = 0, nRate = 0;
     uint32_t dwUops = 0;
     ReadByte(reader, nFlags);

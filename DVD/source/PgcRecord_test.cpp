@@ -424,6 +424,38 @@ TEST(PgcRecord, RefusedPgcRecords)
     }
 }
 
+// A read replaces what was there: a record refused at its version byte
+// leaves an empty chain or command table, not the one it was to replace.
+TEST(PgcRecord, ARefusedRecordLeavesNothingOfWhatWasThere)
+{
+    IlvuDomain d;
+    CPgc pgc(1, nullptr);
+    FillPgc(pgc, d, 3);
+    pgc.ClearModified();
+    RecordBytes newer = OldPgc(5, 0, 0, 4, 1);
+    newer.bytes[0] = 6;
+    auto reader = kxtest::ReaderOf(newer);
+    kxtest::RecordingLog log;
+    EXPECT_FALSE(pgc.Load(reader, log, d.blocks, nullptr));
+    EXPECT_TRUE(log.Has('E', "Unexpected archive content")) << log.Dump();
+    EXPECT_EQ(pgc.GetCellCount(), 0u);
+    EXPECT_EQ(pgc.GetProgramCount(), 0);
+    EXPECT_EQ(pgc.m_nCategory, 0);
+    EXPECT_EQ(pgc.m_uops.GetMask(), 0u);
+    EXPECT_EQ(pgc.m_preCommands.GetCount() + pgc.m_postCommands.GetCount() + pgc.m_cellCommands.GetCount(), 0u);
+
+    CPgc holder(0, nullptr);
+    holder.m_postCommands.Add(MakeCommand(0x30).data());
+    holder.m_postCommands.ClearModified();
+    RecordBytes table;
+    table.U8(3).U8(0).U16(0);
+    auto tableReader = kxtest::ReaderOf(table);
+    kxtest::RecordingLog tableLog;
+    EXPECT_FALSE(holder.m_postCommands.Load(tableReader, tableLog));
+    EXPECT_EQ(holder.m_postCommands.GetCount(), 0u);
+    EXPECT_TRUE(holder.m_postCommands.IsModified());
+}
+
 TEST(PgcRecord, NineAnglesLoad)
 {
     IlvuDomain d;
