@@ -65,6 +65,8 @@ public:
     HINSTANCE m_hInstance = nullptr;
     LPTSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = SW_SHOWNORMAL;
+    // Context-sensitive help: the next click names what it lands on.
+    BOOL m_bHelpMode = FALSE;
 
     BOOL InitInstance() override { return TRUE; }
     BOOL OnIdle(LONG lCount) override;

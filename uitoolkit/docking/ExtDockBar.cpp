@@ -174,13 +174,8 @@ LRESULT CExtDockBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message)
     {
-    case WM_CREATE:
-    {
-        const LRESULT lResult = CDockBar::WindowProc(message, wParam, lParam);
-        if (lResult != -1)
-            EnableToolTips(TRUE);
-        return lResult;
-    }
+    // The dock bar's own creation, and a derived one's, already has its tips.
+    case WM_CREATE: EnableToolTips(TRUE); break;
     case WM_DESTROY:
     case WM_NCDESTROY: Unlink(); break;
     default: break;
@@ -219,7 +214,9 @@ LRESULT CExtDockBar::OnIdleUpdateCmdUI(WPARAM, LPARAM)
 void CExtDockBar::OnCancelMode()
 {
     CDockBar::OnCancelMode();
-    if (!CExtControlBar::IsFrameHelpMode(this))
+    CWinApp* pApp = AfxGetApp();
+    const bool bAppHelpMode = pApp != nullptr && pApp->m_bHelpMode;
+    if (!bAppHelpMode && !CExtControlBar::IsFrameHelpMode(this))
         CloseActivePopupTree();
     CancelToolTips(FALSE);
 }

@@ -2,6 +2,7 @@
 // dock bar's reported thickness, the circles' creation, insertion, removal
 // and z-order, placeholders, and how the dock bars paint.
 #include "framework/win/FrameWnd.h"
+#include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/bars/ExtToolControlBar.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
@@ -827,8 +828,14 @@ public:
     CWatchingDockBar() : CExtDockBar(0) {}
     int m_nErase = 0, m_nNcCalcSize = 0, m_nNcPaint = 0, m_nIdleUpdate = 0, m_nDestroy = 0;
     BOOL m_bErased = FALSE;
+    bool m_bTipsWhenCreated = false;
 
 protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        m_bTipsWhenCreated = (m_nFlags & WF_TOOLTIPS) != 0;
+        return CExtDockBar::OnCreate(lpcs);
+    }
     afx_msg BOOL OnEraseBkgnd(CDC* pDC)
     {
         ++m_nErase;
@@ -859,6 +866,7 @@ protected:
 };
 
 BEGIN_MESSAGE_MAP(CWatchingDockBar, CExtDockBar)
+ON_WM_CREATE()
 ON_WM_ERASEBKGND()
 ON_WM_NCCALCSIZE()
 ON_WM_NCPAINT()
@@ -890,6 +898,17 @@ TEST_F(ExtDockBarTest, ADerivedDockBarsMessageMapSeesWhatTheDockBarAnswers)
 
     host.DestroyWindow();
     EXPECT_EQ(dockBar.m_nDestroy, 1);
+}
+
+TEST_F(ExtDockBarTest, ADerivedDockBarIsCreatedWithItsToolTipsOn)
+{
+    CWnd host;
+    ASSERT_TRUE(
+        host.CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, CRect(40, 40, 340, 240), nullptr, 0));
+    CWatchingDockBar dockBar;
+    ASSERT_TRUE(dockBar.Create(&host, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, AFX_IDW_DOCKBAR_FLOAT));
+    EXPECT_TRUE(dockBar.m_bTipsWhenCreated);
+    host.DestroyWindow();
 }
 
 TEST_F(ExtDockBarTest, ABarTakenOutOfItsDockBarCanBeDockedBackIntoIt)
@@ -1120,6 +1139,37 @@ TEST_F(ExtDockBarTest, BarsMenuListsToolBarsAndPanesApart)
     CExtPopupMenuWnd::g_bCollapseRarelyUsed = bCollapse;
     kxgui::PumpUntilIdle();
     EXPECT_FALSE(IsPopupTrackingActive());
+    g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
+}
+
+TEST_F(ExtDockBarTest, ACancelModeLeavesTheBarsMenuShownWhileTheApplicationIsInHelpMode)
+{
+    CWinApp app("Kestrelux");
+    ASSERT_TRUE(g_CmdManager->SetupProfile("dock-bar-test", m_frame.m_hWnd));
+    m_frame.m_kind = CTestDockFrame::Kind::PlainFrame;
+    CExtDockBar* pOuterTop = Outer(AFX_IDW_DOCKBAR_TOP);
+    pOuterTop->DockControlBarAtEdge(NewToolBar(120), false);
+    Layout();
+    const int nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
+    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    CRect rcDock;
+    pOuterTop->GetClientRect(&rcDock);
+    pOuterTop->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(260, rcDock.CenterPoint().y));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(IsPopupTrackingActive()) << "the bars menu of the dock bar's free area";
+
+    app.m_bHelpMode = TRUE;
+    pOuterTop->SendMessage(WM_CANCELMODE);
+    kxgui::PumpUntilIdle();
+    EXPECT_TRUE(IsPopupTrackingActive()) << "closed while the application waits for a help click";
+
+    app.m_bHelpMode = FALSE;
+    pOuterTop->SendMessage(WM_CANCELMODE);
+    kxgui::PumpUntilIdle();
+    EXPECT_FALSE(IsPopupTrackingActive());
+    CloseActivePopupTree();
+    CExtPopupBaseWnd::g_nDefaultAnimationKind = nAnimation;
+    kxgui::PumpUntilIdle();
     g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
 }
 
