@@ -231,6 +231,25 @@ void CMDIFrameWnd::OnDestroy()
     CFrameWnd::OnDestroy();
 }
 
+bool AfxIsHiddenByMaximizedMDIChild(HWND hWnd)
+{
+    for (HWND hChild = hWnd; hChild != nullptr; hChild = ::GetParent(hChild))
+    {
+        if ((::GetWindowLongA(hChild, GWL_STYLE) & WS_CHILD) == 0)
+            return false;
+        const HWND hParent = ::GetParent(hChild);
+        char szClass[16] = "";
+        if (hParent == nullptr || ::GetClassNameA(hParent, szClass, sizeof(szClass)) == 0 ||
+            lstrcmpiA(szClass, "MDIClient") != 0)
+            continue;
+        BOOL bMaximized = FALSE;
+        const HWND hActive =
+            reinterpret_cast<HWND>(::SendMessageA(hParent, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized)));
+        return bMaximized && hActive != nullptr && hActive != hChild;
+    }
+    return false;
+}
+
 // ---- CMDIChildWnd ----------------------------------------------------------
 
 BEGIN_MESSAGE_MAP(CMDIChildWnd, CFrameWnd)

@@ -8,6 +8,14 @@
 
 class CMDIChildWnd;
 
+// Whether the window is an MDI child, or lies inside one, that the active
+// child of its MDI client hides while maximised. Such a child has nothing on
+// the screen, yet the system marks it for painting along with the child on
+// top whenever the client is moved or its frame recomputed, and as a switch
+// between maximised children leaves it; the message loop drops those paints
+// (the child is exposed whole when it comes to the top).
+bool AfxIsHiddenByMaximizedMDIChild(HWND hWnd);
+
 class CMDIFrameWnd : public CFrameWnd
 {
     DECLARE_DYNCREATE(CMDIFrameWnd)

@@ -4,6 +4,7 @@
 #include "framework/win/Dc.h"
 #include "framework/win/GdiObjects.h"
 #include "framework/win/ImageList.h"
+#include "framework/win/MdiFrameWnd.h"
 #include "framework/win/Menu.h"
 #include "framework/win/Wnd.h"
 
@@ -44,13 +45,36 @@ int CWinThread::ExitInstance()
     return static_cast<int>(m_msgCur.wParam);
 }
 
+namespace
+{
+// What a maximised MDI child hides would be painted pane by pane for
+// nothing, on every switch of children: it is all taken as painted.
+bool DropHiddenPaint(const MSG& msg)
+{
+    if (msg.message != WM_PAINT || !AfxIsHiddenByMaximizedMDIChild(msg.hwnd))
+        return false;
+    ::RedrawWindow(msg.hwnd, nullptr, nullptr, RDW_VALIDATE | RDW_NOERASE | RDW_NOFRAME | RDW_ALLCHILDREN);
+    return true;
+}
+
+// The next message, left in the queue; the hidden paints are dropped before
+// they are taken.
+BOOL PeekUnhiddenMessage(MSG* pMsg)
+{
+    while (::PeekMessageA(pMsg, nullptr, 0, 0, PM_NOREMOVE))
+        if (!DropHiddenPaint(*pMsg))
+            return TRUE;
+    return FALSE;
+}
+} // namespace
+
 int CWinThread::Run()
 {
     BOOL bIdle = TRUE;
     LONG lIdleCount = 0;
     for (;;)
     {
-        while (bIdle && !::PeekMessageA(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE))
+        while (bIdle && !PeekUnhiddenMessage(&m_msgCur))
         {
             if (!OnIdle(lIdleCount++))
                 bIdle = FALSE;
@@ -64,7 +88,7 @@ int CWinThread::Run()
                 bIdle = TRUE;
                 lIdleCount = 0;
             }
-        } while (::PeekMessageA(&m_msgCur, nullptr, 0, 0, PM_NOREMOVE));
+        } while (PeekUnhiddenMessage(&m_msgCur));
     }
 }
 
@@ -72,6 +96,8 @@ BOOL CWinThread::PumpMessage()
 {
     if (!::GetMessageA(&m_msgCur, nullptr, 0, 0))
         return FALSE;
+    if (DropHiddenPaint(m_msgCur))
+        return TRUE;
     if (!PreTranslateMessage(&m_msgCur))
     {
         ::TranslateMessage(&m_msgCur);

@@ -20,7 +20,8 @@
 // open and what the frame's title says as project windows are tiled,
 // maximised and closed), maximised (the maximised main window stays where
 // the system maximised it as projects open, merge and the layout resets, and
-// Ctrl+F6 between maximised projects names and paints the one shown), themes
+// Ctrl+F6 between maximised projects names and paints the one shown, and
+// paints none of those it hides), themes
 // (the Options dialog's edit boxes show their border in the themes of the XP
 // family), shellopen (a project and a DVD folder opened over
 // DDE, as the shell opens them, in the running program), treekeys (the disc
@@ -2141,6 +2142,62 @@ void StaysMaximised(HWND hMain, const std::string& after)
           "after " + after + " the close button " + RectText(rcClose) + " is on the screen " + RectText(rcScreen));
 }
 
+// The hook library beside the driver (tests/support/paintwatch) set on the
+// thread of a program's window: it counts the paints of the MDI children a
+// maximised one hides, and marks when the program has taken a message the
+// driver posted.
+class CoveredPaintWatch
+{
+public:
+    explicit CoveredPaintWatch(HWND hWnd)
+    {
+        char path[MAX_PATH] = "";
+        GetModuleFileNameA(nullptr, path, MAX_PATH);
+        std::string dll(path);
+        dll = dll.substr(0, dll.find_last_of('\\') + 1) + "kx_covered_paint_watch.dll";
+        m_hDll = LoadLibraryA(dll.c_str());
+        const DWORD thread = GetWindowThreadProcessId(hWnd, nullptr);
+        if (m_hDll == nullptr || thread == 0)
+            return;
+        m_hGet = SetWindowsHookExA(
+            WH_GETMESSAGE,
+            reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(m_hDll, "KxCoveredPaintGetMessage"))),
+            m_hDll, thread);
+        m_hSent = SetWindowsHookExA(
+            WH_CALLWNDPROC,
+            reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(m_hDll, "KxCoveredPaintCallWndProc"))),
+            m_hDll, thread);
+    }
+    ~CoveredPaintWatch()
+    {
+        if (m_hGet != nullptr)
+            UnhookWindowsHookEx(m_hGet);
+        if (m_hSent != nullptr)
+            UnhookWindowsHookEx(m_hSent);
+        if (m_hDll != nullptr)
+            FreeLibrary(m_hDll);
+    }
+    CoveredPaintWatch(const CoveredPaintWatch&) = delete;
+    CoveredPaintWatch& operator=(const CoveredPaintWatch&) = delete;
+
+    bool IsSet() const { return m_hGet != nullptr && m_hSent != nullptr; }
+    static ULONG_PTR Count(HWND hClient) { return reinterpret_cast<ULONG_PTR>(GetPropA(hClient, "KxCoveredPaints")); }
+    // Whether the program has taken from its queue all that was posted to
+    // it before this call.
+    static bool QueueTaken(Program& program, HWND hWnd)
+    {
+        static LPARAM s_mark = 0;
+        const LPARAM mark = ++s_mark;
+        return PostMessageA(hWnd, WM_NULL, 0x4B58, mark) != FALSE &&
+               program.WaitUntil([&] { return reinterpret_cast<LPARAM>(GetPropA(hWnd, "KxQueueMark")) == mark; });
+    }
+
+private:
+    HMODULE m_hDll = nullptr;
+    HHOOK m_hGet = nullptr;
+    HHOOK m_hSent = nullptr;
+};
+
 // The main window maximised, then a project opened from its file, a second
 // import, a merge of the two and the layout's reset: after each the window
 // is where the system maximised it.
@@ -2187,12 +2244,17 @@ void Maximised(Program& program, const std::string& work, const std::string& sou
     ScreenShot("app_maximised.png");
 
     // Ctrl+F6 from one maximised project to the next: the caption names the
-    // one shown, and the frame paints it
+    // one shown, and the frame paints it. The projects it hides are not
+    // painted again, neither as the switch leaves them nor afterwards.
     const HWND hClient = FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
+    const CoveredPaintWatch watch(hMain);
+    Check(watch.IsSet(), "the paints of the hidden projects are watched");
     for (int i = 0; i < 3; ++i)
     {
         const HWND hBefore = HWND(SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0));
+        const ULONG_PTR coveredBefore = CoveredPaintWatch::Count(hClient);
         SendAccelerator(program, VK_F6);
+        const DWORD sent = GetTickCount();
         HWND hActive = hBefore;
         // A busy machine may take its time over the key and the repaint;
         // what is judged is where the switch ends.
@@ -2203,8 +2265,16 @@ void Maximised(Program& program, const std::string& work, const std::string& sou
         const std::string expected = "Kestrelux 3.6.2 - [" + Program::Title(hActive) + "]";
         const bool bShown =
             program.WaitUntil([&] { return Program::Title(hMain) == expected && !PaintPending(hMain); });
+        // a measure to compare by hand, never judged
+        std::printf("  (switch %d painted %lu ms after the keys)\n", i + 1, GetTickCount() - sent);
         Check(bShown, "after Ctrl+F6 the caption reads \"" + expected + "\" (\"" + Program::Title(hMain) +
                           "\") and the frame has painted" + (PaintPending(hMain) ? " (not yet)" : ""));
+        // what the switch posted has run, and what it left to paint too
+        Check(CoveredPaintWatch::QueueTaken(program, hMain) && program.WaitUntil([&] { return !PaintPending(hMain); }),
+              "the program has taken what the switch posted and painted");
+        const ULONG_PTR covered = CoveredPaintWatch::Count(hClient) - coveredBefore;
+        Check(covered == 0, "the switch to \"" + Program::Title(hActive) + "\" paints no hidden project (" +
+                                std::to_string(covered) + " paints)");
         Check(IsZoomed(hActive) != FALSE, "the project shown is maximised");
     }
     ScreenShot("app_maximised_switched.png");
