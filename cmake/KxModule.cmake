@@ -124,13 +124,12 @@ else()
 endif()
 # The sanitized build runs the decoder's long fixture tests several times slower;
 # under Wine an entry of some forty window tests runs for minutes on a busy
-# machine of two cores.
+# machine of two cores, and so do the native tests, which the test command runs
+# at a lower priority beside the Windows build.
 if(KX_SANITIZE)
   set(KX_TEST_TIMEOUT 900 CACHE STRING "Seconds one ctest entry of a module's tests may take")
-elseif(WIN32)
-  set(KX_TEST_TIMEOUT 600 CACHE STRING "Seconds one ctest entry of a module's tests may take")
 else()
-  set(KX_TEST_TIMEOUT 300 CACHE STRING "Seconds one ctest entry of a module's tests may take")
+  set(KX_TEST_TIMEOUT 600 CACHE STRING "Seconds one ctest entry of a module's tests may take")
 endif()
 
 function(kx_add_test_groups name target dir env entry_size)
@@ -174,10 +173,15 @@ function(kx_add_test_groups name target dir env entry_size)
       string(REGEX MATCH "^(TEST|TEST_F|TEST_P)\\(([A-Za-z0-9_]+)," _ "${line}")
       set(kind ${CMAKE_MATCH_1})
       set(suite ${CMAKE_MATCH_2})
-      math(EXPR group_count "${group_count} + 1")
       if(suite IN_LIST seen_suites)
+        math(EXPR group_count "${group_count} + 1")
         continue()
       endif()
+      # A file of many tests goes on in a new entry at a suite's start.
+      if(group_count GREATER_EQUAL entry_size)
+        kx_flush_group()
+      endif()
+      math(EXPR group_count "${group_count} + 1")
       list(APPEND seen_suites ${suite})
       set(patterns "${suite}.*")
       if(kind STREQUAL "TEST_P")
