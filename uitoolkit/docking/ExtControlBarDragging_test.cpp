@@ -112,6 +112,9 @@ protected:
     }
     void TearDown() override
     {
+        // also after a test that stopped half way, so that the next one
+        // starts with the user's own docking style
+        CExtControlBar::g_nDockingStyle = -1;
         m_frame.DestroyWindow();
         kxgui::PumpUntilIdle();
     }
@@ -136,6 +139,15 @@ protected:
                 return msg.message == WM_LBUTTONUP || (bPress && m_pane.m_nFinished > 0);
             });
     }
+    // Plays the script and pumps until its release has been handled, the
+    // script has ended and what it left queued has been handled.
+    void PlayToTheRelease(kxgui::InputScript& input)
+    {
+        input.Play();
+        ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
+        input.Wait();
+        kxgui::PumpUntilIdle();
+    }
     void ExpectNoDragLeft()
     {
         EXPECT_EQ(CExtControlBar::GetDraggedBar(), nullptr);
@@ -156,10 +168,7 @@ TEST_F(ExtControlBarDraggingTest, ClickOnTheCaptionFocusesTheChildAndStartsNoDra
 {
     kxgui::InputScript input;
     input.MoveTo(m_frame.m_hWnd, CaptionPoint()).ButtonDown().ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 0);
     EXPECT_EQ(::GetFocus(), m_child.m_hWnd);
     ExpectNoDragLeft();
@@ -175,10 +184,7 @@ TEST_F(ExtControlBarDraggingTest, EscapeCancelsARunningDrag)
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .Key(VK_ESCAPE)
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(m_pane.m_pDraggedDuringDrag, &m_pane);
     EXPECT_TRUE(m_pane.m_bCaptureDuringDrag);
@@ -204,11 +210,7 @@ TEST_F(ExtControlBarDraggingTest, ACtrlPressDuringADragGivesOneFreshStep)
         .KeyUp(VK_CONTROL)
         .Key(VK_ESCAPE)
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
-    CExtControlBar::g_nDockingStyle = -1;
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(m_pane.m_nCtrlMoves, 1);
     EXPECT_EQ(m_child.m_nCtrlPresses, 1);
@@ -224,10 +226,7 @@ TEST_F(ExtControlBarDraggingTest, ReleaseEndsTheDrag)
         .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_FALSE(m_pane.m_bFinishedCancelled);
     ExpectNoDragLeft();
@@ -256,10 +255,7 @@ TEST_F(ExtControlBarDraggingTest, TheDragTakesTheCaptureThroughTheBarsOwnSink)
         .UntilMoveTaken("the first move taken by the drag's start detection")
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_GE(m_pane.m_nCaptureCalls, 1);
     ExpectNoDragLeft();
@@ -278,11 +274,7 @@ TEST_F(ExtControlBarDraggingTest, ACancelModeSentInsideTheLoopEndsTheDragCancell
         .MoveTo(m_frame.m_hWnd, CaptionPoint(200))
         .MoveTo(m_frame.m_hWnd, CaptionPoint(210))
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
-    CExtControlBar::g_nDockingStyle = -1;
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(m_pane.m_nFinished, 1);
     EXPECT_TRUE(m_pane.m_bFinishedCancelled);
@@ -311,11 +303,7 @@ TEST_F(ExtControlBarDraggingTest, ANonClientReleaseSentInsideTheLoopLeavesTheDra
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .Key(VK_ESCAPE)
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
-    CExtControlBar::g_nDockingStyle = -1;
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(pDraggedAfter, &m_pane);
     EXPECT_TRUE(bDraggingAfter);
     EXPECT_EQ(m_pane.m_nFinished, 1);
@@ -349,10 +337,7 @@ TEST_F(ExtControlBarDraggingTest, APaneFloatingInTheFrameworksFloatingFrameDrags
         .MoveTo(m_frame.m_hWnd, pt + CSize(20, 0))
         .Key(VK_ESCAPE)
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(hFocusAtStart, m_pane.m_hWnd) << "the pane took the focus";
     ExpectNoDragLeft();
@@ -462,11 +447,6 @@ protected:
         m_frame.RecalcLayout();
         kxgui::PumpUntilIdle();
     }
-    void TearDown() override
-    {
-        CExtControlBar::g_nDockingStyle = -1;
-        ExtControlBarDraggingTest::TearDown();
-    }
     // A point of the target's window in the frame's client coordinates,
     // nInset pixels in from its left edge, half way down.
     POINT TargetLeftPoint(int nInset)
@@ -491,10 +471,7 @@ TEST_F(ExtControlBarDragOntoPaneTest, AnOutlineDragOntoTheLeftHalfOfAPaneSplitsI
         .MoveTo(m_frame.m_hWnd, TargetLeftPoint(12))
         .MoveTo(m_frame.m_hWnd, TargetLeftPoint(10))
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nFinished, 1);
     EXPECT_FALSE(m_pane.m_bFinishedCancelled);
     ExpectNoDragLeft();
