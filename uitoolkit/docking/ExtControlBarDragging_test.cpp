@@ -128,6 +128,15 @@ protected:
         m_frame.ScreenToClient(&pt);
         return pt;
     }
+    // Presses on the caption and moves on along it until the drag's start
+    // detection has taken the move; the script goes on from there.
+    kxgui::InputScript& PressAndMoveOnTheCaption(kxgui::InputScript& input)
+    {
+        return input.MoveTo(m_frame.m_hWnd, CaptionPoint())
+            .ButtonDown()
+            .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+            .UntilMoveTaken("the first move taken by the drag's start detection");
+    }
     // Pumps the played input until the button release has been handled
     // here or has ended the drag inside its loop.
     bool PumpUntilButtonUp()
@@ -177,13 +186,7 @@ TEST_F(ExtControlBarDraggingTest, ClickOnTheCaptionFocusesTheChildAndStartsNoDra
 TEST_F(ExtControlBarDraggingTest, EscapeCancelsARunningDrag)
 {
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
-        .Key(VK_ESCAPE)
-        .ButtonUp();
+    PressAndMoveOnTheCaption(input).MoveTo(m_frame.m_hWnd, CaptionPoint(20)).Key(VK_ESCAPE).ButtonUp();
     ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(m_pane.m_pDraggedDuringDrag, &m_pane);
@@ -199,10 +202,7 @@ TEST_F(ExtControlBarDraggingTest, ACtrlPressDuringADragGivesOneFreshStep)
 {
     CExtControlBar::g_nDockingStyle = 0;
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
+    PressAndMoveOnTheCaption(input)
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .Until([this] { return m_pane.m_nDragSteps > 0; }, "the drag's first step")
         .KeyDown(VK_CONTROL)
@@ -220,12 +220,7 @@ TEST_F(ExtControlBarDraggingTest, ACtrlPressDuringADragGivesOneFreshStep)
 TEST_F(ExtControlBarDraggingTest, ReleaseEndsTheDrag)
 {
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
-        .ButtonUp();
+    PressAndMoveOnTheCaption(input).MoveTo(m_frame.m_hWnd, CaptionPoint(20)).ButtonUp();
     ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_FALSE(m_pane.m_bFinishedCancelled);
@@ -249,12 +244,7 @@ TEST_F(ExtControlBarDraggingTest, APressHandledAfterTheCursorStoppedIsAClick)
 TEST_F(ExtControlBarDraggingTest, TheDragTakesTheCaptureThroughTheBarsOwnSink)
 {
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
-        .ButtonUp();
+    PressAndMoveOnTheCaption(input).MoveTo(m_frame.m_hWnd, CaptionPoint(20)).ButtonUp();
     ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_GE(m_pane.m_nCaptureCalls, 1);
@@ -267,10 +257,7 @@ TEST_F(ExtControlBarDraggingTest, ACancelModeSentInsideTheLoopEndsTheDragCancell
     const std::string sLayout = DumpDockLayout(&m_frame);
     m_pane.m_onFirstStep = [this] { m_pane.SendMessage(WM_CANCELMODE); };
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
+    PressAndMoveOnTheCaption(input)
         .MoveTo(m_frame.m_hWnd, CaptionPoint(200))
         .MoveTo(m_frame.m_hWnd, CaptionPoint(210))
         .ButtonUp();
@@ -296,13 +283,7 @@ TEST_F(ExtControlBarDraggingTest, ANonClientReleaseSentInsideTheLoopLeavesTheDra
         bDraggingAfter = m_pane.m_bDragging;
     };
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
-        .Key(VK_ESCAPE)
-        .ButtonUp();
+    PressAndMoveOnTheCaption(input).MoveTo(m_frame.m_hWnd, CaptionPoint(20)).Key(VK_ESCAPE).ButtonUp();
     ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(pDraggedAfter, &m_pane);
     EXPECT_TRUE(bDraggingAfter);
@@ -348,12 +329,7 @@ TEST_F(ExtControlBarDraggingTest, QuitDuringADragEndsItAndReachesTheCallersLoop)
     const int kQuitCode = 7;
     m_pane.m_nQuitCode = kQuitCode;
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
-        .ButtonUp();
+    PressAndMoveOnTheCaption(input).MoveTo(m_frame.m_hWnd, CaptionPoint(20)).ButtonUp();
     input.Play();
     // The press runs the whole drag inside its dispatch; the quit it passes
     // on must come out here, once.
