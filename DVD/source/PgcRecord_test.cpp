@@ -298,6 +298,15 @@ RecordBytes OldPgc(uint8_t version, BYTE menu, BYTE category, uint8_t cellVersio
     return record;
 }
 
+// Loads a record into pgc, which must take it to its last byte.
+void LoadWholeRecord(CPgc& pgc, const RecordBytes& record, const IlvuDomain& d)
+{
+    auto reader = kxtest::ReaderOf(record);
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
+    EXPECT_EQ(reader.GetTransferred(), record.Size());
+}
+
 TEST(PgcRecord, OlderPgcVersionsLoad)
 {
     IlvuDomain d;
@@ -319,10 +328,7 @@ TEST(PgcRecord, OlderPgcVersionsLoad)
         SCOPED_TRACE(int(c.version) * 1000 + c.category);
         const RecordBytes record = OldPgc(c.version, c.menu, c.category, 4, 2);
         CPgc pgc(1, nullptr);
-        auto reader = kxtest::ReaderOf(record);
-        kxtest::RecordingLog log;
-        ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
-        EXPECT_EQ(reader.GetTransferred(), record.Size());
+        ASSERT_NO_FATAL_FAILURE(LoadWholeRecord(pgc, record, d));
         EXPECT_EQ(pgc.m_nCategory, c.loadedCategory);
         EXPECT_EQ(pgc.m_nStillTime, 7);
     }
@@ -335,10 +341,7 @@ TEST(PgcRecord, Version2HasNoCellCommandsAndNoStillTime)
     CPgc pgc(1, nullptr);
     pgc.m_cellCommands.Add(MakeCommand(0x20).data());
     pgc.m_nStillTime = 9;
-    auto reader = kxtest::ReaderOf(record);
-    kxtest::RecordingLog log;
-    ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
-    EXPECT_EQ(reader.GetTransferred(), record.Size());
+    ASSERT_NO_FATAL_FAILURE(LoadWholeRecord(pgc, record, d));
     EXPECT_EQ(pgc.m_cellCommands.GetCount(), 0u);
     EXPECT_EQ(pgc.m_preCommands.GetCount(), 1u);
     EXPECT_EQ(pgc.m_nStillTime, 0);
@@ -360,10 +363,7 @@ TEST(PgcRecord, OldCellListsOfMoreCellsThanProgramsLoadAtTheEndOfTheStream)
         IlvuDomain d;
         const RecordBytes record = OldPgc(2, 1, 0x02, cellVersion, 0, 4);
         CPgc pgc(1, nullptr);
-        auto reader = kxtest::ReaderOf(record);
-        kxtest::RecordingLog log;
-        ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
-        EXPECT_EQ(reader.GetTransferred(), record.Size());
+        ASSERT_NO_FATAL_FAILURE(LoadWholeRecord(pgc, record, d));
         ASSERT_EQ(pgc.GetCellCount(), 4u);
         for (uint32_t c = 0; c < 4; ++c)
         {
@@ -378,10 +378,7 @@ TEST(PgcRecord, Version1KeepsOnlyTheEnabledControls)
     IlvuDomain d;
     const RecordBytes record = OldPgc(1, 0, 0, 3, 1);
     CPgc pgc(0, nullptr);
-    auto reader = kxtest::ReaderOf(record);
-    kxtest::RecordingLog log;
-    ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
-    EXPECT_EQ(reader.GetTransferred(), record.Size());
+    ASSERT_NO_FATAL_FAILURE(LoadWholeRecord(pgc, record, d));
     EXPECT_EQ(pgc.m_audio[0].nStream, 3);
     EXPECT_EQ(pgc.m_audio[1].nStream, 4);
     EXPECT_EQ(pgc.m_audio[1].bEnabled, 1);
@@ -461,9 +458,7 @@ TEST(PgcRecord, NineAnglesLoad)
     IlvuDomain d;
     const RecordBytes record = OldPgc(5, 0, 0, 4, 9);
     CPgc pgc(0, nullptr);
-    auto reader = kxtest::ReaderOf(record);
-    kxtest::RecordingLog log;
-    ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
+    ASSERT_NO_FATAL_FAILURE(LoadWholeRecord(pgc, record, d));
     EXPECT_EQ(pgc.GetCell(0)->GetAngleCount(), 9);
 }
 
@@ -495,10 +490,7 @@ TEST(PgcRecord, AnglesDisagreeingAboutSeamlessPlaybackAreKept)
     // Only the angles after the first that an entry plays can differ.
     const RecordBytes record = OldPgc(5, 0, 0, 5, 3);
     CPgc pgc(0, nullptr);
-    auto reader = kxtest::ReaderOf(record);
-    kxtest::RecordingLog log;
-    ASSERT_TRUE(pgc.Load(reader, log, d.blocks, nullptr)) << log.Dump();
-    EXPECT_EQ(reader.GetTransferred(), record.Size());
+    ASSERT_NO_FATAL_FAILURE(LoadWholeRecord(pgc, record, d));
     EXPECT_EQ(pgc.GetCell(0)->m_wSeamlessExceptions, 0x0006);
 }
 

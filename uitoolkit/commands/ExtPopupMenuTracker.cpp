@@ -75,14 +75,6 @@ bool IsButtonDownMessage(UINT message)
 
 } // namespace
 
-namespace
-{
-
-// Constant-initialised, so it reads false for anything built before it.
-bool g_bTrackerBuilt = false;
-
-} // namespace
-
 // Built on first use, so a static object built before this file's can
 // still reach the tracker whatever the order of the program's static objects.
 CExtPopupMenuTracker& CExtPopupMenuTracker::Instance()
@@ -91,27 +83,18 @@ CExtPopupMenuTracker& CExtPopupMenuTracker::Instance()
     return s_tracker;
 }
 
-bool CExtPopupMenuTracker::IsBuilt()
-{
-    return g_bTrackerBuilt;
-}
-
 CExtPopupMenuTracker& CExtPopupMenuWnd::GetTracker() const
 {
     return CExtPopupMenuTracker::Instance();
 }
 
-CExtPopupMenuTracker::CExtPopupMenuTracker()
-{
-    g_bTrackerBuilt = true;
-}
+CExtPopupMenuTracker::CExtPopupMenuTracker() = default;
 
 CExtPopupMenuTracker::~CExtPopupMenuTracker()
 {
     Done();
     if (m_wndTip.GetSafeHwnd() != nullptr && ::IsWindow(m_wndTip.GetSafeHwnd()))
         m_wndTip.DestroyWindow();
-    g_bTrackerBuilt = false;
 }
 
 void CExtPopupMenuTracker::SetTopPopup(CExtPopupMenuWnd* pPopup)

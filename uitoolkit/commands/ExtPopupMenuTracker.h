@@ -19,9 +19,6 @@ public:
     // The process-wide tracker, for callers that have no menu at hand; a
     // menu reaches it through its GetTracker.
     static CExtPopupMenuTracker& Instance();
-    // Whether the process-wide tracker exists (from the program's static
-    // objects until exit).
-    static bool IsBuilt();
 
     CExtPopupMenuTracker();
     ~CExtPopupMenuTracker();

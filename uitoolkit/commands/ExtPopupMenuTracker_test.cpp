@@ -41,12 +41,36 @@ TEST(ExtPopupMenuMessages, RegisteredUnderTheirQualifiedNames)
     EXPECT_EQ(ids.size(), std::size(messages));
 }
 
-// Looked at in a process of its own, where no test has made a menu yet.
+namespace
+{
+
+// A mouse hook the tracker put in place, looked for once the process exits.
+HHOOK g_hTrackerHook = nullptr;
+
+void ExitWithWhetherTheTrackersHookIsInPlace()
+{
+    std::_Exit(::UnhookWindowsHookEx(g_hTrackerHook) ? 0 : 1);
+}
+
+} // namespace
+
+// Looked at in a process of its own, where no test has made a menu yet. What
+// is built before the program starts goes at exit after whatever the running
+// program registers for its exit; a tracker first built when the test asks
+// for it would go first and take its hooks with it.
 TEST(ExtPopupMenuTracker, BuiltBeforeTheProgramStarts)
 {
     const std::string style = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::exit(CExtPopupMenuTracker::IsBuilt() ? 0 : 1), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(
+        {
+            std::atexit(ExitWithWhetherTheTrackersHookIsInPlace);
+            CExtPopupMenuTracker& tracker = CExtPopupMenuTracker::Instance();
+            tracker.SetHooks(true);
+            g_hTrackerHook = tracker.GetMouseHook();
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
     GTEST_FLAG_SET(death_test_style, style);
 }
 

@@ -112,6 +112,9 @@ protected:
     }
     void TearDown() override
     {
+        // also after a test that stopped half way, so that the next one
+        // starts with the user's own docking style
+        CExtControlBar::g_nDockingStyle = -1;
         m_frame.DestroyWindow();
         kxgui::PumpUntilIdle();
     }
@@ -125,6 +128,15 @@ protected:
         m_frame.ScreenToClient(&pt);
         return pt;
     }
+    // Presses on the caption and moves on along it until the drag's start
+    // detection has taken the move; the script goes on from there.
+    kxgui::InputScript& PressAndMoveOnTheCaption(kxgui::InputScript& input)
+    {
+        return input.MoveTo(m_frame.m_hWnd, CaptionPoint())
+            .ButtonDown()
+            .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
+            .UntilMoveTaken("the first move taken by the drag's start detection");
+    }
     // Pumps the played input until the button release has been handled
     // here or has ended the drag inside its loop.
     bool PumpUntilButtonUp()
@@ -135,6 +147,15 @@ protected:
                 const bool bPress = msg.message == WM_LBUTTONDOWN || msg.message == WM_NCLBUTTONDOWN;
                 return msg.message == WM_LBUTTONUP || (bPress && m_pane.m_nFinished > 0);
             });
+    }
+    // Plays the script and pumps until its release has been handled, the
+    // script has ended and what it left queued has been handled.
+    void PlayToTheRelease(kxgui::InputScript& input)
+    {
+        input.Play();
+        ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
+        input.Wait();
+        kxgui::PumpUntilIdle();
     }
     void ExpectNoDragLeft()
     {
@@ -156,10 +177,7 @@ TEST_F(ExtControlBarDraggingTest, ClickOnTheCaptionFocusesTheChildAndStartsNoDra
 {
     kxgui::InputScript input;
     input.MoveTo(m_frame.m_hWnd, CaptionPoint()).ButtonDown().ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 0);
     EXPECT_EQ(::GetFocus(), m_child.m_hWnd);
     ExpectNoDragLeft();
@@ -168,17 +186,8 @@ TEST_F(ExtControlBarDraggingTest, ClickOnTheCaptionFocusesTheChildAndStartsNoDra
 TEST_F(ExtControlBarDraggingTest, EscapeCancelsARunningDrag)
 {
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
-        .Key(VK_ESCAPE)
-        .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    PressAndMoveOnTheCaption(input).MoveTo(m_frame.m_hWnd, CaptionPoint(20)).Key(VK_ESCAPE).ButtonUp();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(m_pane.m_pDraggedDuringDrag, &m_pane);
     EXPECT_TRUE(m_pane.m_bCaptureDuringDrag);
@@ -193,10 +202,7 @@ TEST_F(ExtControlBarDraggingTest, ACtrlPressDuringADragGivesOneFreshStep)
 {
     CExtControlBar::g_nDockingStyle = 0;
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
+    PressAndMoveOnTheCaption(input)
         .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
         .Until([this] { return m_pane.m_nDragSteps > 0; }, "the drag's first step")
         .KeyDown(VK_CONTROL)
@@ -204,11 +210,7 @@ TEST_F(ExtControlBarDraggingTest, ACtrlPressDuringADragGivesOneFreshStep)
         .KeyUp(VK_CONTROL)
         .Key(VK_ESCAPE)
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
-    CExtControlBar::g_nDockingStyle = -1;
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(m_pane.m_nCtrlMoves, 1);
     EXPECT_EQ(m_child.m_nCtrlPresses, 1);
@@ -218,16 +220,8 @@ TEST_F(ExtControlBarDraggingTest, ACtrlPressDuringADragGivesOneFreshStep)
 TEST_F(ExtControlBarDraggingTest, ReleaseEndsTheDrag)
 {
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
-        .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    PressAndMoveOnTheCaption(input).MoveTo(m_frame.m_hWnd, CaptionPoint(20)).ButtonUp();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_FALSE(m_pane.m_bFinishedCancelled);
     ExpectNoDragLeft();
@@ -250,16 +244,8 @@ TEST_F(ExtControlBarDraggingTest, APressHandledAfterTheCursorStoppedIsAClick)
 TEST_F(ExtControlBarDraggingTest, TheDragTakesTheCaptureThroughTheBarsOwnSink)
 {
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
-        .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    PressAndMoveOnTheCaption(input).MoveTo(m_frame.m_hWnd, CaptionPoint(20)).ButtonUp();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_GE(m_pane.m_nCaptureCalls, 1);
     ExpectNoDragLeft();
@@ -271,18 +257,11 @@ TEST_F(ExtControlBarDraggingTest, ACancelModeSentInsideTheLoopEndsTheDragCancell
     const std::string sLayout = DumpDockLayout(&m_frame);
     m_pane.m_onFirstStep = [this] { m_pane.SendMessage(WM_CANCELMODE); };
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
+    PressAndMoveOnTheCaption(input)
         .MoveTo(m_frame.m_hWnd, CaptionPoint(200))
         .MoveTo(m_frame.m_hWnd, CaptionPoint(210))
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
-    CExtControlBar::g_nDockingStyle = -1;
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(m_pane.m_nFinished, 1);
     EXPECT_TRUE(m_pane.m_bFinishedCancelled);
@@ -304,18 +283,8 @@ TEST_F(ExtControlBarDraggingTest, ANonClientReleaseSentInsideTheLoopLeavesTheDra
         bDraggingAfter = m_pane.m_bDragging;
     };
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
-        .Key(VK_ESCAPE)
-        .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
-    CExtControlBar::g_nDockingStyle = -1;
+    PressAndMoveOnTheCaption(input).MoveTo(m_frame.m_hWnd, CaptionPoint(20)).Key(VK_ESCAPE).ButtonUp();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(pDraggedAfter, &m_pane);
     EXPECT_TRUE(bDraggingAfter);
     EXPECT_EQ(m_pane.m_nFinished, 1);
@@ -349,10 +318,7 @@ TEST_F(ExtControlBarDraggingTest, APaneFloatingInTheFrameworksFloatingFrameDrags
         .MoveTo(m_frame.m_hWnd, pt + CSize(20, 0))
         .Key(VK_ESCAPE)
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(hFocusAtStart, m_pane.m_hWnd) << "the pane took the focus";
     ExpectNoDragLeft();
@@ -363,12 +329,7 @@ TEST_F(ExtControlBarDraggingTest, QuitDuringADragEndsItAndReachesTheCallersLoop)
     const int kQuitCode = 7;
     m_pane.m_nQuitCode = kQuitCode;
     kxgui::InputScript input;
-    input.MoveTo(m_frame.m_hWnd, CaptionPoint())
-        .ButtonDown()
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(10))
-        .UntilMoveTaken("the first move taken by the drag's start detection")
-        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
-        .ButtonUp();
+    PressAndMoveOnTheCaption(input).MoveTo(m_frame.m_hWnd, CaptionPoint(20)).ButtonUp();
     input.Play();
     // The press runs the whole drag inside its dispatch; the quit it passes
     // on must come out here, once.
@@ -462,11 +423,6 @@ protected:
         m_frame.RecalcLayout();
         kxgui::PumpUntilIdle();
     }
-    void TearDown() override
-    {
-        CExtControlBar::g_nDockingStyle = -1;
-        ExtControlBarDraggingTest::TearDown();
-    }
     // A point of the target's window in the frame's client coordinates,
     // nInset pixels in from its left edge, half way down.
     POINT TargetLeftPoint(int nInset)
@@ -491,10 +447,7 @@ TEST_F(ExtControlBarDragOntoPaneTest, AnOutlineDragOntoTheLeftHalfOfAPaneSplitsI
         .MoveTo(m_frame.m_hWnd, TargetLeftPoint(12))
         .MoveTo(m_frame.m_hWnd, TargetLeftPoint(10))
         .ButtonUp();
-    input.Play();
-    ASSERT_TRUE(PumpUntilButtonUp()) << "the button release, handled here or by the drag loop";
-    input.Wait();
-    kxgui::PumpUntilIdle();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
     EXPECT_EQ(m_pane.m_nFinished, 1);
     EXPECT_FALSE(m_pane.m_bFinishedCancelled);
     ExpectNoDragLeft();

@@ -44,14 +44,21 @@ protected:
         kxgui::Activate(m_frame.m_hWnd);
         ASSERT_TRUE(CExtControlBar::EnableFrameDocking(&m_frame));
         ASSERT_TRUE(g_CmdManager->SetupProfile("bar-messages-test", m_frame.m_hWnd));
-        ASSERT_TRUE(m_pane.Create("Pane", &m_frame, kIdPane, WS_CHILD | WS_VISIBLE | CBRS_TOP));
-        m_pane.EnableDocking(CBRS_ALIGN_ANY);
+        ASSERT_TRUE(DockNewPane(m_pane, "Pane", kIdPane));
         ASSERT_TRUE(m_child.CreateEx(0, AfxRegisterWndClass(0), "child", WS_CHILD | WS_VISIBLE | WS_TABSTOP,
                                      CRect(0, 0, 10, 10), &m_pane, 1));
-        auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
-        pOuter->GetCircleDockBar(1)->DockControlBar(&m_pane, nullptr);
         m_frame.RecalcLayout();
         kxgui::PumpUntilIdle();
+    }
+    // Makes the pane and docks it in the frame's top inner row.
+    bool DockNewPane(CExtControlBar& pane, LPCTSTR lpszText, UINT nId, DWORD dwExtraStyle = 0)
+    {
+        if (!pane.Create(lpszText, &m_frame, nId, WS_CHILD | WS_VISIBLE | CBRS_TOP | dwExtraStyle))
+            return false;
+        pane.EnableDocking(CBRS_ALIGN_ANY);
+        auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
+        pOuter->GetCircleDockBar(1)->DockControlBar(&pane, nullptr);
+        return true;
     }
     // Makes the pane and floats it in the toolkit's floating frame; that
     // frame, null when it is not one.
@@ -99,10 +106,7 @@ public:
 TEST_F(ExtControlBarMessagesTest, AMouseMoveReachesTheHookOfADerivedPaneOnce)
 {
     CMoveCountingPane pane;
-    ASSERT_TRUE(pane.Create("Counting", &m_frame, kIdPane + 1, WS_CHILD | WS_VISIBLE | CBRS_TOP));
-    pane.EnableDocking(CBRS_ALIGN_ANY);
-    auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
-    pOuter->GetCircleDockBar(1)->DockControlBar(&pane, nullptr);
+    ASSERT_TRUE(DockNewPane(pane, "Counting", kIdPane + 1));
     m_frame.RecalcLayout();
     kxgui::PumpUntilIdle();
     pane.m_nMoves = 0;
@@ -180,10 +184,7 @@ TEST_F(ExtControlBarMessagesTest, ABarClosedOrDestroyedDuringItsUpdateGetsNoMore
     for (const bool bDestroy : {false, true})
     {
         CSelfClosingPane pane(bDestroy);
-        ASSERT_TRUE(pane.Create("Closing", &m_frame, kIdPane + 1, WS_CHILD | WS_VISIBLE | CBRS_TOP));
-        pane.EnableDocking(CBRS_ALIGN_ANY);
-        auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
-        pOuter->GetCircleDockBar(1)->DockControlBar(&pane, nullptr);
+        ASSERT_TRUE(DockNewPane(pane, "Closing", kIdPane + 1));
         m_frame.RecalcLayout();
         kxgui::PumpUntilIdle();
         const HWND hPane = pane.m_hWnd;
@@ -483,10 +484,7 @@ TEST_F(ExtControlBarMessagesTest, ADerivedPanesMessageMapComesFirstForMovesTexts
 TEST_F(ExtControlBarMessagesTest, ARenamedPagesTabTakesTheWidthOfItsNewText)
 {
     CExtControlBar page;
-    ASSERT_TRUE(page.Create("Page", &m_frame, kIdPane + 7, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
-    page.EnableDocking(CBRS_ALIGN_ANY);
-    auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
-    pOuter->GetCircleDockBar(1)->DockControlBar(&page, nullptr);
+    ASSERT_TRUE(DockNewPane(page, "Page", kIdPane + 7, CBRS_GRIPPER));
     ASSERT_TRUE(page.TabInto(&m_pane, -1, nullptr, true));
     m_frame.RecalcLayout();
     kxgui::PumpUntilIdle();
@@ -524,10 +522,7 @@ public:
 TEST_F(ExtControlBarMessagesTest, ASizeChangeFitsTheChildWithoutDefaultProcessing)
 {
     CDefaultSizeCountingPane pane;
-    ASSERT_TRUE(pane.Create("Sized", &m_frame, kIdPane + 6, WS_CHILD | WS_VISIBLE | CBRS_TOP));
-    pane.EnableDocking(CBRS_ALIGN_ANY);
-    auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
-    pOuter->GetCircleDockBar(1)->DockControlBar(&pane, nullptr);
+    ASSERT_TRUE(DockNewPane(pane, "Sized", kIdPane + 6));
     CWnd child;
     ASSERT_TRUE(
         child.CreateEx(0, AfxRegisterWndClass(0), "child", WS_CHILD | WS_VISIBLE, CRect(0, 0, 10, 10), &pane, 1));
@@ -546,10 +541,7 @@ TEST_F(ExtControlBarMessagesTest, APagesTitleReachesItsTabbedContainerWhateverAD
 {
     CMappedPane page;
     page.m_bPassOn = false;
-    ASSERT_TRUE(page.Create("Page", &m_frame, kIdPane + 5, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER));
-    page.EnableDocking(CBRS_ALIGN_ANY);
-    auto* pOuter = static_cast<CExtDockBar*>(m_frame.GetControlBar(AFX_IDW_DOCKBAR_TOP));
-    pOuter->GetCircleDockBar(1)->DockControlBar(&page, nullptr);
+    ASSERT_TRUE(DockNewPane(page, "Page", kIdPane + 5, CBRS_GRIPPER));
     ASSERT_TRUE(page.TabInto(&m_pane, -1, nullptr, true));
     kxgui::PumpUntilIdle();
     CExtDynTabControlBar* pContainer = page.GetTabbedContainer();

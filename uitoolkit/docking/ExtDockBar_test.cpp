@@ -201,6 +201,22 @@ protected:
         pBar->m_sizeDockedV = CSize(26, nLength);
         return pBar;
     }
+    // Two panes 100 pixels long, of the given thicknesses, side by side in
+    // the top inner row, which is laid out as 300 pixels long.
+    struct PanesInARow
+    {
+        CExtDockBar* pTop;
+        CExtControlBar* pA;
+        CExtControlBar* pB;
+    };
+    PanesInARow TwoPanesInARowOf300(int nThicknessA, int nThicknessB)
+    {
+        PanesInARow row{Circle(1, AFX_IDW_DOCKBAR_TOP), NewPane(100, nThicknessA), NewPane(100, nThicknessB)};
+        row.pTop->DockControlBarAtEdge(row.pA, false);
+        row.pTop->DockControlBarAtEdge(row.pB, false);
+        row.pTop->m_rectLayout = CRect(0, 0, 300, 400);
+        return row;
+    }
     // A bar's window rectangle in its dock bar's client coordinates.
     static CRect RectInDockBar(CControlBar* pBar)
     {
@@ -310,12 +326,7 @@ TEST_F(ExtDockBarTest, RowThicknessesAddUpExactly)
 
 TEST_F(ExtDockBarTest, RowLayoutSharesPixelByPixelAndSplitsOverflowingRows)
 {
-    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
-    CExtControlBar* pA = NewPane(100);
-    CExtControlBar* pB = NewPane(100);
-    pTop->DockControlBarAtEdge(pA, false);
-    pTop->DockControlBarAtEdge(pB, false);
-    pTop->m_rectLayout = CRect(0, 0, 300, 400);
+    const auto [pTop, pA, pB] = TwoPanesInARowOf300(60, 60);
     pA->CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK);
     EXPECT_EQ(pA->m_sizeDockedH.cx, 150);
     EXPECT_EQ(pB->m_sizeDockedH.cx, 150);
@@ -361,12 +372,7 @@ TEST_F(ExtDockBarTest, RowLayoutSharesPixelByPixelAndSplitsOverflowingRows)
 // when the last pane takes all there is, each keeps its own.
 TEST_F(ExtDockBarTest, ARowsThicknessGoesToItsPanesOnlyWhenTheyShareAPixelAtATime)
 {
-    CExtDockBar* pTop = Circle(1, AFX_IDW_DOCKBAR_TOP);
-    CExtControlBar* pA = NewPane(100, 80);
-    CExtControlBar* pB = NewPane(100, 120);
-    pTop->DockControlBarAtEdge(pA, false);
-    pTop->DockControlBarAtEdge(pB, false);
-    pTop->m_rectLayout = CRect(0, 0, 300, 400);
+    const auto [pTop, pA, pB] = TwoPanesInARowOf300(80, 120);
     pA->m_sizeDockedH.cx = pA->GetMinimalWidth();
     pB->m_sizeDockedH.cx = pB->GetMinimalWidth();
     pA->CalcDynamicLayout(-1, LM_HORZ | LM_HORZDOCK);
