@@ -1196,33 +1196,41 @@ bool ClickToolButton(Program& program, const char* prompt)
     GetClientRect(hTools, &rc);
     GetClientRect(hStatus, &rcStatus);
     const POINT away = {rcStatus.right / 2, rcStatus.bottom / 2};
-    for (int x = 2; x < rc.right; x += 6)
+    const auto isPrompt = [&](const std::string& text) { return text == prompt; };
+    // A busy program shows the prompt of a spot the mouse has already left,
+    // even after the scan's end.
+    int x = 2;
+    for (;; x += 6)
     {
-        moveTo(hTools, POINT{x, rc.bottom / 2});
-        Sleep(60);
-        if (statusText() != prompt)
-            continue;
-        // A busy program shows a prompt for where the mouse was a few
-        // steps back. Each spot back to there is tried from off the bar:
-        // the prompt that shows then is the spot's own.
-        for (int back = x; back >= 2 && back > x - 60; back -= 6)
+        if (x >= rc.right)
         {
-            moveTo(hStatus, away);
-            if (!waitStatus([&](const std::string& text) { return text != prompt; }, 3000))
+            x = rc.right - 1;
+            if (!waitStatus(isPrompt, 3000))
                 return false;
-            const std::string idle = statusText();
-            const POINT pt = {back, rc.bottom / 2};
-            moveTo(hTools, pt);
-            waitStatus([&](const std::string& text) { return text != idle; }, 2000);
-            if (statusText() == prompt)
-            {
-                kxgui::Click(hTools, pt);
-                // off the bar, so that no tip shows over what comes next
-                moveTo(hStatus, away);
-                return true;
-            }
+            break;
         }
-        return false;
+        moveTo(hTools, POINT{x, rc.bottom / 2});
+        if (waitStatus(isPrompt, 60))
+            break;
+    }
+    // Each spot back from there is tried from off the bar: the prompt that
+    // shows then is the spot's own.
+    for (int back = x; back >= 2; back -= 6)
+    {
+        moveTo(hStatus, away);
+        if (!waitStatus([&](const std::string& text) { return !isPrompt(text); }, 3000))
+            return false;
+        const std::string idle = statusText();
+        const POINT pt = {back, rc.bottom / 2};
+        moveTo(hTools, pt);
+        waitStatus([&](const std::string& text) { return text != idle; }, 2000);
+        if (isPrompt(statusText()))
+        {
+            kxgui::Click(hTools, pt);
+            // off the bar, so that no tip shows over what comes next
+            moveTo(hStatus, away);
+            return true;
+        }
     }
     return false;
 }
