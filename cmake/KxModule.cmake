@@ -4,10 +4,20 @@ option(KX_PCH "Precompile the common system headers of each module" ON)
 set(KX_PCH_STD string vector map memory functional algorithm)
 set(KX_PCH_WIN windows.h commctrl.h commdlg.h shellapi.h)
 
+# The modules that every sector of a disc passes through when it is imported,
+# exported or scanned (the platform layer's files, the data files and the DVD
+# engine) go through several layers of small calls per sector: without
+# optimisation those calls cost the export more processor time than its
+# copies. Debug builds therefore compile them with these flags too; their line
+# tables stay, and so do their frame pointers, which profilers walk.
+set(KX_HOT_MODULE_FLAGS "-O1;-fno-omit-frame-pointer" CACHE STRING
+    "Extra compile flags of the hot modules in Debug builds (a list)")
+set(kx_hot_flags "$<$<CONFIG:Debug>:${KX_HOT_MODULE_FLAGS}>")
+
 # Every module reads the same system headers, so one target per header set
 # precompiles them and the modules reuse its result (their compile flags are the
-# same; the test executables add GoogleTest's).
-function(kx_precompile target windows test)
+# same; the test executables add GoogleTest's, the hot modules their own).
+function(kx_precompile target windows test hot)
   if(NOT KX_PCH)
     return()
   endif()
@@ -21,6 +31,9 @@ function(kx_precompile target windows test)
     list(APPEND headers gtest/gtest.h)
     string(APPEND kind _test)
   endif()
+  if(hot)
+    string(APPEND kind _hot)
+  endif()
   set(anchor kx_pch_${kind})
   if(NOT TARGET ${anchor})
     set(src ${CMAKE_BINARY_DIR}/${anchor}.cpp)
@@ -31,6 +44,9 @@ function(kx_precompile target windows test)
     if(test)
       target_link_libraries(${anchor} PRIVATE gtest)
     endif()
+    if(hot)
+      target_compile_options(${anchor} PRIVATE ${kx_hot_flags})
+    endif()
     list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:<")
     list(TRANSFORM headers APPEND "$<ANGLE-R>>")
     target_precompile_headers(${anchor} PRIVATE ${headers})
@@ -39,7 +55,7 @@ function(kx_precompile target windows test)
 endfunction()
 
 # kx_module(<name> DIR <dir> [EXCLUDE <regex>] [DEPS <targets>...] [WINDOWS_ONLY] [NATIVE_TESTS]
-#           [ENTRY_SIZE <n>])
+#           [HOT] [ENTRY_SIZE <n>])
 #
 # A module is every .cpp below <dir>. Sources named *_test.cpp form the module's
 # test executable <name>_tests; *_win32.cpp only build for Windows and
@@ -48,10 +64,11 @@ endfunction()
 # library <name>. New files are picked up by a re-configure (CONFIGURE_DEPENDS).
 # NATIVE_TESTS: the module is portable through the platform layer, whose own
 # tests run under Windows, so its tests are built by the native builds only.
+# HOT: the library is compiled with KX_HOT_MODULE_FLAGS in Debug builds.
 # ENTRY_SIZE: about how many of its tests one ctest entry runs, for a module
 # whose tests are much slower than most (KX_TESTS_PER_ENTRY otherwise).
 function(kx_module name)
-  cmake_parse_arguments(KX "WINDOWS_ONLY;NATIVE_TESTS" "DIR;EXCLUDE;ENTRY_SIZE" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(KX "WINDOWS_ONLY;NATIVE_TESTS;HOT" "DIR;EXCLUDE;ENTRY_SIZE" "DEPS;TEST_DEPS" ${ARGN})
   if(KX_WINDOWS_ONLY AND NOT WIN32)
     return()
   endif()
@@ -82,7 +99,10 @@ function(kx_module name)
     add_library(${name} INTERFACE)
   endif()
   if(lib_src)
-    kx_precompile(${name} "${KX_WINDOWS_ONLY}" OFF)
+    kx_precompile(${name} "${KX_WINDOWS_ONLY}" OFF "${KX_HOT}")
+    if(KX_HOT)
+      target_compile_options(${name} PRIVATE ${kx_hot_flags})
+    endif()
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${KX_DEPS})
   else()
@@ -94,7 +114,7 @@ function(kx_module name)
   endif()
   if(test_src)
     add_executable(${name}_tests ${test_src})
-    kx_precompile(${name}_tests "${KX_WINDOWS_ONLY}" ON)
+    kx_precompile(${name}_tests "${KX_WINDOWS_ONLY}" ON OFF)
     target_link_libraries(${name}_tests PRIVATE ${name} ${KX_TEST_DEPS} kx_testsupport gtest gmock gtest_main)
     set(test_env "KX_FIXTURE_DIR=${KX_FIXTURE_DIR}" "KX_SOURCE_DIR=${CMAKE_SOURCE_DIR}" "KX_WINE_ISOLATE=1")
     # The independent IFO reader exists in the native build only.

@@ -11,8 +11,9 @@ namespace kx
 {
 
 PlatformFile::PlatformFile()
-    : handle_(-1), pos_(0), windowOwner_(0), readEnd_(0), viewReads_(0), systemPos_(0), systemReads_(0), gathered_(0),
-      gatherStart_(0), roomFrom_(0), roomEnd_(0), roomAsked_(false), roomRefused_(false), writeBehindFrom_(0)
+    : handle_(-1), pos_(0), windowOwner_(0), readEnd_(0), viewReads_(0), windowFileSize_(-1), systemPos_(0),
+      systemReads_(0), gathered_(0), gatherStart_(0), roomFrom_(0), roomEnd_(0), roomAsked_(false), roomRefused_(false),
+      writeBehindFrom_(0)
 {
 }
 
@@ -23,10 +24,11 @@ PlatformFile::~PlatformFile()
 
 PlatformFile::PlatformFile(PlatformFile&& other) noexcept
     : handle_(other.handle_), pos_(other.pos_), options_(other.options_), windowOwner_(other.windowOwner_),
-      readEnd_(other.readEnd_), viewReads_(other.viewReads_), systemPos_(other.systemPos_),
-      systemReads_(other.systemReads_), gather_(std::move(other.gather_)), gathered_(other.gathered_),
-      gatherStart_(other.gatherStart_), roomFrom_(other.roomFrom_), roomEnd_(other.roomEnd_),
-      roomAsked_(other.roomAsked_), roomRefused_(other.roomRefused_), writeBehindFrom_(other.writeBehindFrom_)
+      readEnd_(other.readEnd_), viewReads_(other.viewReads_), windowFileSize_(other.windowFileSize_),
+      systemPos_(other.systemPos_), systemReads_(other.systemReads_), gather_(std::move(other.gather_)),
+      gathered_(other.gathered_), gatherStart_(other.gatherStart_), roomFrom_(other.roomFrom_),
+      roomEnd_(other.roomEnd_), roomAsked_(other.roomAsked_), roomRefused_(other.roomRefused_),
+      writeBehindFrom_(other.writeBehindFrom_)
 {
     for (int i = 0; i < ReadWindowSet::kWindowsPerFile; ++i)
     {
@@ -51,6 +53,7 @@ PlatformFile& PlatformFile::operator=(PlatformFile&& other) noexcept
         windowOwner_ = other.windowOwner_;
         readEnd_ = other.readEnd_;
         viewReads_ = other.viewReads_;
+        windowFileSize_ = other.windowFileSize_;
         for (int i = 0; i < ReadWindowSet::kWindowsPerFile; ++i)
         {
             views_[i] = other.views_[i];
@@ -87,6 +90,7 @@ void PlatformFile::TakeOpened(intptr_t handle, const FileOpenOptions& options)
     for (ReadWindowView& view : views_)
         view = ReadWindowView();
     viewReads_ = 0;
+    windowFileSize_ = -1;
     systemPos_ = 0;
     systemReads_ = 0;
     gather_.reset(options.gatherWrites && (options.access & kFileWrite) != 0 ? new char[kGatherBytes] : nullptr);
@@ -271,10 +275,17 @@ void PlatformFile::KeepView(const ReadWindowView& view)
 bool PlatformFile::FillWindow(int walk, size_t count)
 {
     // A read that passes the file's end is left to a read call of its own,
-    // which says where the file ends; the windows stay as they are.
-    const int64_t size = GetSize();
-    if (size < 0 || pos_ + int64_t(count) > size)
-        return false;
+    // which says where the file ends; the windows stay as they are. The
+    // system is asked for the size only when a read passes the one it gave
+    // last: a walk through the file asks once, not once a window. A file
+    // cut meanwhile shows in the short read that fills the window.
+    if (pos_ + int64_t(count) > windowFileSize_)
+    {
+        windowFileSize_ = GetSize();
+        if (windowFileSize_ < 0 || pos_ + int64_t(count) > windowFileSize_)
+            return false;
+    }
+    const int64_t size = windowFileSize_;
     ReadWindowSet& windows = ReadWindowSet::Get();
     int64_t readAhead = 0;
     const int window = windows.Claim(windowOwner_, walk, readAhead);
@@ -288,6 +299,9 @@ bool PlatformFile::FillWindow(int walk, size_t count)
     pos_ = start;
     const int64_t n = ReadSystem(windows.Room(window), length);
     pos_ = at;
+    // The file ends here now.
+    if (n >= 0 && n < int64_t(length))
+        windowFileSize_ = start + n;
     // The file was cut meanwhile, or could not be read.
     if (n < at + int64_t(count) - start)
     {

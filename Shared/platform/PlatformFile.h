@@ -190,6 +190,9 @@ private:
     // it is now and then, so that it sees them in use.
     ReadWindowView views_[ReadWindowSet::kWindowsPerFile];
     unsigned viewReads_;
+    // The file's size as the system gave it when a window was last filled
+    // (or as a short read showed it); -1 when not known.
+    int64_t windowFileSize_;
     int64_t systemPos_; // the system's own pointer, where transfers move one
     uint64_t systemReads_;
     std::unique_ptr<char[]> gather_; // with gatherWrites: the bytes gathered

@@ -43,7 +43,11 @@ struct ReadWindowView
 class ReadWindowSet
 {
 public:
-    static constexpr size_t kWindowBytes = size_t(1) << 20;
+    // Small enough that a window just filled is still in the processor's
+    // cache, beside the window of another walk, when its sectors are copied
+    // out (a window of 1 MiB doubled the time of those copies); large
+    // enough that the call filling it is little beside its copying.
+    static constexpr size_t kWindowBytes = size_t(1) << 18;
     // Windows start at multiples of this, so that the reads that fill them
     // start where the system's cache and the device's blocks do.
     static constexpr size_t kWindowAlign = size_t(1) << 16;
@@ -52,7 +56,7 @@ public:
     static constexpr int kWindowsPerFile = 2;
     // Reads of this size and more gain nothing from a window: they go to the
     // system unless a window holds them whole.
-    static constexpr size_t kDirectBytes = kWindowBytes / 16;
+    static constexpr size_t kDirectBytes = size_t(1) << 16;
     // Reads of any file after which a window that none of them used may go
     // to another file.
     static constexpr uint64_t kIdleReads = 2048;
