@@ -9,10 +9,15 @@ set(KX_PCH_WIN windows.h commctrl.h commdlg.h shellapi.h)
 # engine) go through several layers of small calls per sector: without
 # optimisation those calls cost the export more processor time than its
 # copies. Debug builds therefore compile them with these flags too; their line
-# tables stay, and so do their frame pointers, which profilers walk.
+# tables stay, and so do their frame pointers, which profilers walk. Not the
+# sanitized build: it is for finding faults, and optimising under the
+# sanitizers costs its compile several times what it saves its tests.
 set(KX_HOT_MODULE_FLAGS "-O1;-fno-omit-frame-pointer" CACHE STRING
     "Extra compile flags of the hot modules in Debug builds (a list)")
-set(kx_hot_flags "$<$<CONFIG:Debug>:${KX_HOT_MODULE_FLAGS}>")
+set(kx_hot_flags)
+if(NOT KX_SANITIZE)
+  set(kx_hot_flags "$<$<CONFIG:Debug>:${KX_HOT_MODULE_FLAGS}>")
+endif()
 
 # Every module reads the same system headers, so one target per header set
 # precompiles them and the modules reuse its result (their compile flags are the
@@ -69,6 +74,9 @@ endfunction()
 # whose tests are much slower than most (KX_TESTS_PER_ENTRY otherwise).
 function(kx_module name)
   cmake_parse_arguments(KX "WINDOWS_ONLY;NATIVE_TESTS;HOT" "DIR;EXCLUDE;ENTRY_SIZE" "DEPS;TEST_DEPS" ${ARGN})
+  if(NOT kx_hot_flags)
+    set(KX_HOT OFF)
+  endif()
   if(KX_WINDOWS_ONLY AND NOT WIN32)
     return()
   endif()
