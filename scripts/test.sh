@@ -3,8 +3,8 @@
 #
 # Two lanes run side by side so that neither leaves the processors idle: the
 # Windows build and its tests under Wine (whose GUI tests spend much of their
-# time waiting on windows and timers), and the native builds with their tests
-# and the fuzz run. Each step writes a log of its own under build/test-logs;
+# time waiting on windows and timers) then the fuzz run, and the native builds
+# with their tests. Each step writes a log of its own under build/test-logs;
 # a step's log is printed when it ends, a build's only when it fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -99,7 +99,11 @@ native_lane() {
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   run_ctest linux build/linux "$jobs"
   build build/linux-asan -DKX_SANITIZE=ON && run_ctest linux-asan build/linux-asan "$jobs"
-  # The fuzzers for a bounded time; one step in the count.
+}
+
+# The fuzzers for a bounded time; one step in the count.
+fuzz_step() {
+  fixtures_made
   stamp "fuzz started"
   if KX_WERROR=ON bash scripts/fuzz.sh 60 >"$log/fuzz.txt" 2>&1; then
     echo "0 1" >"$log/count-fuzz"
@@ -114,7 +118,8 @@ native_lane() {
 # Both builds start at once. The Windows tests are the longest step and wait
 # on windows and timers, so the native lane's tests, sanitized build and fuzz
 # run at a lower priority: they take the processors the window tests leave.
-windows_lane &
+# The fuzz run follows the Windows tests, beside the rest of the native lane.
+(windows_lane; renice -n 10 "$BASHPID" >/dev/null; fuzz_step) &
 windows=$!
 if build build/linux; then
   touch "$native_built"
