@@ -61,6 +61,69 @@ BOOL CMDIFrameWnd::OnCreateClient(LPCREATESTRUCT lpcs, CCreateContext*)
     return CreateClient(lpcs, hWindowMenu ? CMenu::FromHandle(hWindowMenu) : nullptr);
 }
 
+namespace
+{
+WNDPROC g_pfnMdiClientProc = nullptr;
+
+bool IsSwitchableChild(HWND hClient, HWND hWnd)
+{
+    return hWnd != nullptr && ::GetParent(hWnd) == hClient && ::IsWindowVisible(hWnd) && ::IsWindowEnabled(hWnd);
+}
+
+// The child the next (or previous) request goes to from hFrom: the first
+// one below it (or above it) in Z order, going round.
+HWND NextChild(HWND hClient, HWND hFrom, bool bPrev)
+{
+    if (::GetParent(hFrom) != hClient)
+        return nullptr;
+    const UINT nStep = bPrev ? GW_HWNDPREV : GW_HWNDNEXT;
+    for (HWND hWnd = ::GetWindow(hFrom, nStep);; hWnd = ::GetWindow(hWnd, nStep))
+    {
+        if (hWnd == nullptr)
+            hWnd = ::GetWindow(hFrom, bPrev ? GW_HWNDLAST : GW_HWNDFIRST);
+        if (hWnd == hFrom)
+            return nullptr;
+        if (IsSwitchableChild(hClient, hWnd))
+            return hWnd;
+    }
+}
+
+// The system switches from a maximised child to another by restoring the
+// one it leaves, activating the next while none is maximised, and only
+// then maximising it: the frame's menu is set for a child shown restored,
+// its bars lay the frame out without the maximised child's buttons, then
+// again with them, and the screen shows the child left behind at its
+// restored size meanwhile. The next child is maximised first instead, and
+// so takes the place of the one it hides.
+LRESULT CALLBACK MdiClientProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam)
+{
+    if (nMsg == WM_MDINEXT || nMsg == WM_MDIACTIVATE)
+    {
+        BOOL bMaximized = FALSE;
+        const HWND hActive = reinterpret_cast<HWND>(
+            ::CallWindowProcA(g_pfnMdiClientProc, hWnd, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMaximized)));
+        if (bMaximized && hActive != nullptr)
+        {
+            HWND hNext = reinterpret_cast<HWND>(wParam);
+            if (nMsg == WM_MDINEXT)
+                hNext = NextChild(hWnd, hNext != nullptr ? hNext : hActive, lParam != 0);
+            if (IsSwitchableChild(hWnd, hNext) && hNext != hActive)
+            {
+                ::ShowWindow(hNext, SW_SHOWMAXIMIZED);
+                if (nMsg == WM_MDIACTIVATE)
+                    return ::CallWindowProcA(g_pfnMdiClientProc, hWnd, nMsg, wParam, lParam);
+                // the next one comes up, the one left goes to the bottom
+                ::SendMessageA(hWnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hNext), 0);
+                if (lParam == 0)
+                    ::SetWindowPos(hActive, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+                return 0;
+            }
+        }
+    }
+    return ::CallWindowProcA(g_pfnMdiClientProc, hWnd, nMsg, wParam, lParam);
+}
+} // namespace
+
 BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu* pWindowMenu)
 {
     CLIENTCREATESTRUCT ccs;
@@ -73,6 +136,10 @@ BOOL CMDIFrameWnd::CreateClient(LPCREATESTRUCT, CMenu* pWindowMenu)
                                         AfxGetInstanceHandle(), &ccs);
     if (!m_hWndMDIClient)
         return FALSE;
+    const WNDPROC pfnProc = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrA(m_hWndMDIClient, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(MdiClientProc)));
+    if (pfnProc != MdiClientProc)
+        g_pfnMdiClientProc = pfnProc;
     ::BringWindowToTop(m_hWndMDIClient);
     return TRUE;
 }
@@ -464,9 +531,15 @@ void CMDIChildWnd::OnMDIActivate(BOOL bActivate, CWnd* pActivateWnd, CWnd*)
     if (!pFrame)
         return;
     CView* pView = GetActiveView();
+    // The system tells a child it is active once more as it maximises it:
+    // its menu is set already, and setting it again would have the frame's
+    // bars laid out again for nothing.
+    const bool bWasActive = m_bMDIActive;
+    m_bMDIActive = bActivate != FALSE;
     if (bActivate)
     {
-        OnUpdateFrameMenu(nullptr);
+        if (!bWasActive)
+            OnUpdateFrameMenu(nullptr);
         if (pView)
             pView->OnActivateView(TRUE, pView, pView);
     }

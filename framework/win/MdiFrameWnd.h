@@ -101,5 +101,8 @@ public:
     HACCEL m_hAccelShared = nullptr;
 
 protected:
+    // Whether the MDI client last told this child it is the active one.
+    bool m_bMDIActive = false;
+
     DECLARE_MESSAGE_MAP()
 };

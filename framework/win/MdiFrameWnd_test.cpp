@@ -677,3 +677,76 @@ TEST_F(MdiAppTest, TheActiveProjectsAcceleratorsRunItsCommands)
 }
 
 } // namespace
+
+namespace
+{
+std::vector<std::string>* g_pMenuSets = nullptr;
+HWND g_hWatchedClient = nullptr;
+
+// Each menu the MDI client is given, and the active child's state then.
+LRESULT CALLBACK RecordMenuSet(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const auto* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && g_pMenuSets && pMsg->hwnd == g_hWatchedClient && pMsg->message == WM_MDISETMENU)
+    {
+        BOOL bMax = FALSE;
+        const HWND hActive = reinterpret_cast<HWND>(
+            ::SendMessageA(g_hWatchedClient, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&bMax)));
+        char title[64] = "";
+        ::GetWindowTextA(hActive, title, sizeof(title));
+        g_pMenuSets->push_back(std::string(title) + (bMax ? " maximised" : " restored"));
+    }
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// A switch from a maximised project to another brings the other up
+// maximised: the frame's menu, and the bars that show it, never see the
+// active project restored in between. Next sends the one left to the
+// bottom, previous brings up the bottom one.
+TEST_F(MdiAppTest, SwitchingMaximisedProjectsKeepsTheActiveOneMaximised)
+{
+    CMDIFrameWnd* pFrame = m_app.m_pFrame;
+    Command(ID_FILE_NEW);
+    pFrame->MDIGetActive()->MDIMaximize();
+    Command(ID_FILE_NEW);
+    Command(ID_FILE_NEW);
+    Idle();
+    auto below = [&] { return CWnd::FromHandle(::GetWindow(pFrame->MDIGetActive()->m_hWnd, GW_HWNDNEXT)); };
+    auto system = [&](UINT nCmd) { pFrame->MDIGetActive()->SendMessage(WM_SYSCOMMAND, nCmd); };
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* active;
+    } steps[] = {
+        {"the next", [&] { pFrame->MDINext(); }, "project2"},
+        {"the next again", [&] { system(SC_NEXTWINDOW); }, "project1"},
+        {"the previous", [&] { pFrame->MDIPrev(); }, "project2"},
+        {"the previous again", [&] { system(SC_PREVWINDOW); }, "project3"},
+        {"the one below activated", [&] { pFrame->MDIActivate(below()); }, "project2"},
+    };
+    std::vector<std::string> menuSets;
+    g_pMenuSets = &menuSets;
+    g_hWatchedClient = pFrame->m_hWndMDIClient;
+    HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, RecordMenuSet, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hHook, nullptr);
+    for (const auto& step : steps)
+    {
+        menuSets.clear();
+        step.act();
+        Idle();
+        BOOL bMax = FALSE;
+        CMDIChildWnd* pActive = pFrame->MDIGetActive(&bMax);
+        ASSERT_NE(pActive, nullptr) << step.what;
+        CString title;
+        pActive->GetWindowText(title);
+        EXPECT_STREQ(title, step.active) << step.what;
+        EXPECT_TRUE(bMax) << step.what;
+        EXPECT_FALSE(menuSets.empty()) << step.what;
+        for (const std::string& set : menuSets)
+            EXPECT_EQ(set, std::string(step.active) + " maximised") << step.what;
+    }
+    ::UnhookWindowsHookEx(hHook);
+    g_pMenuSets = nullptr;
+}
+} // namespace

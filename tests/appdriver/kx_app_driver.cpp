@@ -20,8 +20,8 @@
 // open and what the frame's title says as project windows are tiled,
 // maximised and closed), maximised (the maximised main window stays where
 // the system maximised it as projects open, merge and the layout resets, and
-// Ctrl+F6 between maximised projects names and paints the one shown, and
-// paints none of those it hides), themes
+// Ctrl+F6 between maximised projects names and paints the one shown, keeps
+// the projects' area in place and paints none of those it hides), themes
 // (the Options dialog's edit boxes show their border in the themes of the XP
 // family), shellopen (a project and a DVD folder opened over
 // DDE, as the shell opens them, in the running program), treekeys (the disc
@@ -2152,8 +2152,8 @@ void StaysMaximised(HWND hMain, const std::string& after)
 
 // The hook library beside the driver (tests/support/paintwatch) set on the
 // thread of a program's window: it counts the paints of the MDI children a
-// maximised one hides, and marks when the program has taken a message the
-// driver posted.
+// maximised one hides and the moves of their MDI client, and marks when the
+// program has taken a message the driver posted.
 class CoveredPaintWatch
 {
 public:
@@ -2175,6 +2175,10 @@ public:
             WH_CALLWNDPROC,
             reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(m_hDll, "KxCoveredPaintCallWndProc"))),
             m_hDll, thread);
+        m_hSentDone = SetWindowsHookExA(
+            WH_CALLWNDPROCRET,
+            reinterpret_cast<HOOKPROC>(reinterpret_cast<void*>(GetProcAddress(m_hDll, "KxCoveredPaintCallWndProcRet"))),
+            m_hDll, thread);
     }
     ~CoveredPaintWatch()
     {
@@ -2182,14 +2186,17 @@ public:
             UnhookWindowsHookEx(m_hGet);
         if (m_hSent != nullptr)
             UnhookWindowsHookEx(m_hSent);
+        if (m_hSentDone != nullptr)
+            UnhookWindowsHookEx(m_hSentDone);
         if (m_hDll != nullptr)
             FreeLibrary(m_hDll);
     }
     CoveredPaintWatch(const CoveredPaintWatch&) = delete;
     CoveredPaintWatch& operator=(const CoveredPaintWatch&) = delete;
 
-    bool IsSet() const { return m_hGet != nullptr && m_hSent != nullptr; }
+    bool IsSet() const { return m_hGet != nullptr && m_hSent != nullptr && m_hSentDone != nullptr; }
     static ULONG_PTR Count(HWND hClient) { return reinterpret_cast<ULONG_PTR>(GetPropA(hClient, "KxCoveredPaints")); }
+    static ULONG_PTR Moves(HWND hClient) { return reinterpret_cast<ULONG_PTR>(GetPropA(hClient, "KxClientMoves")); }
     // Whether the program has taken from its queue all that was posted to
     // it before this call.
     static bool QueueTaken(Program& program, HWND hWnd)
@@ -2204,6 +2211,7 @@ private:
     HMODULE m_hDll = nullptr;
     HHOOK m_hGet = nullptr;
     HHOOK m_hSent = nullptr;
+    HHOOK m_hSentDone = nullptr;
 };
 
 // The main window maximised, then a project opened from its file, a second
@@ -2253,14 +2261,25 @@ void Maximised(Program& program, const std::string& work, const std::string& sou
 
     // Ctrl+F6 from one maximised project to the next: the caption names the
     // one shown, and the frame paints it. The projects it hides are not
-    // painted again, neither as the switch leaves them nor afterwards.
+    // painted again, neither as the switch leaves them nor afterwards, and
+    // the area of the projects stays where it is: a switch that left no
+    // project maximised for a moment had the menu bar drop its buttons of
+    // the maximised project and the frame laid out without them, then with
+    // them again.
     const HWND hClient = FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
     const CoveredPaintWatch watch(hMain);
-    Check(watch.IsSet(), "the paints of the hidden projects are watched");
+    Check(watch.IsSet() && program.WaitUntil(
+                               [&]
+                               {
+                                   SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0);
+                                   return GetPropA(hClient, "KxClientSeen") != nullptr;
+                               }),
+          "the paints of the hidden projects and the place of the projects' area are watched");
     for (int i = 0; i < 3; ++i)
     {
         const HWND hBefore = HWND(SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0));
         const ULONG_PTR coveredBefore = CoveredPaintWatch::Count(hClient);
+        const ULONG_PTR movesBefore = CoveredPaintWatch::Moves(hClient);
         SendAccelerator(program, VK_F6);
         const DWORD sent = GetTickCount();
         HWND hActive = hBefore;
@@ -2283,6 +2302,10 @@ void Maximised(Program& program, const std::string& work, const std::string& sou
         const ULONG_PTR covered = CoveredPaintWatch::Count(hClient) - coveredBefore;
         Check(covered == 0, "the switch to \"" + Program::Title(hActive) + "\" paints no hidden project (" +
                                 std::to_string(covered) + " paints)");
+        const ULONG_PTR moves = CoveredPaintWatch::Moves(hClient) - movesBefore;
+        Check(moves == 0, "through the switch to \"" + Program::Title(hActive) +
+                              "\" the area of the projects keeps its place and size (moved " + std::to_string(moves) +
+                              " times)");
         Check(IsZoomed(hActive) != FALSE, "the project shown is maximised");
     }
     ScreenShot("app_maximised_switched.png");
