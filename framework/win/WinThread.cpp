@@ -79,6 +79,9 @@ int CWinThread::Run()
             if (!OnIdle(lIdleCount++))
                 bIdle = FALSE;
         }
+        // Until a message restarts idle processing the queue is not looked
+        // at before it is waited on: under Wine each look is a round trip
+        // to the server, paid on every tick of a watch timer.
         do
         {
             if (!PumpMessage())
@@ -88,7 +91,7 @@ int CWinThread::Run()
                 bIdle = TRUE;
                 lIdleCount = 0;
             }
-        } while (PeekUnhiddenMessage(&m_msgCur));
+        } while (!bIdle || PeekUnhiddenMessage(&m_msgCur));
     }
 }
 
