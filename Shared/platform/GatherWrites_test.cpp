@@ -18,12 +18,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #endif
-#ifdef __linux__
-#include <chrono>
-#include <thread>
-
-#include "tests/support/PageCache.h"
-#endif
 
 namespace kx
 {
@@ -285,40 +279,6 @@ TEST(GatherWrites, AFullDeviceFailsEachWrite)
         EXPECT_EQ(file.Write(b.data(), b.size()), -1);
         EXPECT_EQ(errno, ENOSPC);
     }
-}
-
-// What a large file hands on is on its way to the device while the writing
-// goes on, not left dirty in the system's cache until the file is synced
-// (the system itself would write it out only half a minute later).
-TEST(GatherWrites, ALargeFileGoesToTheDeviceWhileItIsWritten)
-{
-    ScratchFolder dir;
-    ASSERT_TRUE(dir.Created());
-    if (kxtest::IsInMemory(dir.Path()))
-        GTEST_SKIP() << "the temporary folder is in memory";
-    const std::string path = dir.File("big.vob");
-    PlatformFile file;
-    FileOpenOptions o;
-    o.access = kFileWrite;
-    o.disposition = FileDisposition::CreateAlways;
-    o.gatherWrites = true;
-    ASSERT_TRUE(file.Open(path.c_str(), o));
-    const std::vector<char> sector = GatherPattern(2048, 5);
-    for (int64_t n = 0; n < 3 * PlatformFile::kWriteBehindBytes; n += 2048)
-        ASSERT_EQ(file.Write(sector.data(), sector.size()), 2048);
-
-    const uint64_t length = uint64_t(2 * PlatformFile::kWriteBehindBytes);
-    kxtest::PageCounts pages;
-    if (!kxtest::CountPages(path, 0, length, pages))
-        GTEST_SKIP() << "the system does not count a file's pages";
-    EXPECT_GT(pages.cached, 0u);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (pages.dirty > 0 && std::chrono::steady_clock::now() < until)
-    {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(kxtest::CountPages(path, 0, length, pages));
-    }
-    EXPECT_EQ(pages.dirty, 0u) << "pages still dirty after 20 s";
 }
 #endif
 #endif

@@ -65,8 +65,10 @@ struct FileOpenOptions
     // gathered, and its failure is that Write's. Read, GetSize,
     // SetEndOfFile, Flush and Close hand the gathered bytes on first, and
     // WriteGathered when asked; Close gives back the room that was set aside
-    // and not written. What was handed on is sent on to the device every
-    // kWriteBehindBytes, without waiting for it.
+    // and not written. While files are being read from the device (a walk
+    // through a file found it out of the system's cache lately), what was
+    // handed on is sent on to the device every kWriteBehindBytes, without
+    // waiting for it.
     bool gatherWrites = false;
 };
 
@@ -153,8 +155,9 @@ private:
     // Gives back room set aside past the file's end.
     void GiveBackRoom();
     // Has the system start writing length bytes of the file from from to
-    // its device, without waiting for it; where the system's cache writes
-    // behind of its own accord, nothing.
+    // its device, without waiting for it, while files are being read from
+    // the device; otherwise, and where the system's cache writes behind of
+    // its own accord, nothing.
     void StartWriteBehind(int64_t from, int64_t length);
     // Has the system start reading length bytes of the file from from into
     // its cache, without waiting for it; nothing where the system reads

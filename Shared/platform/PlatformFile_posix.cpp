@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -65,7 +67,7 @@ public:
         static IoAside* const reader = new IoAside(ReadAhead);
         static IoAside* const writer = new IoAside(WriteBehind);
         IoAside* const aside = job == ReadAhead ? reader : writer;
-        if (!aside->running_)
+        if (!aside->running_ || (job == WriteBehind && !IsDeviceRead()))
             return;
         const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
         if (own < 0)
@@ -84,6 +86,9 @@ public:
 
 private:
     static constexpr size_t kMaxWaiting = 32;
+    // How long after a walk last found its file out of the system's cache
+    // the writing is still sent on behind it.
+    static constexpr int64_t kDeviceReadMs = 5000;
     static constexpr int64_t kReadAheadStep = int64_t(512) << 10;
     struct Range
     {
@@ -120,9 +125,12 @@ private:
                 // The system reads no more than a device transfer or its own
                 // reading ahead at one call.
                 if (!IsCached(range))
+                {
+                    lastDeviceRead_.store(NowMs(), std::memory_order_relaxed);
                     for (int64_t at = range.from; at < range.from + range.length; at += kReadAheadStep)
                         ::readahead(range.fd, off_t(at),
                                     size_t(std::min(kReadAheadStep, range.from + range.length - at)));
+                }
             }
             else
             {
@@ -132,6 +140,23 @@ private:
             }
             ::close(range.fd);
         }
+    }
+
+    static int64_t NowMs()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+
+    // Writing behind pays only while files are also read from the device:
+    // it then writes between the reads instead of after them all. A copy out
+    // of the system's cache leaves the writing to the system, which does it
+    // later outside the writer's processor time (a tenth of a copy's).
+    static bool IsDeviceRead()
+    {
+        const int64_t last = lastDeviceRead_.load(std::memory_order_relaxed);
+        return last != 0 && NowMs() - last < kDeviceReadMs;
     }
 
     // Both ends of the range are in the system's cache: a file walked
@@ -149,12 +174,17 @@ private:
 #endif
     }
 
+    // When a walk last found its file out of the system's cache (0: never).
+    static std::atomic<int64_t> lastDeviceRead_;
+
     const Job job_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Range> ranges_;
     bool running_ = false;
 };
+
+std::atomic<int64_t> IoAside::lastDeviceRead_{0};
 
 } // namespace
 

@@ -518,6 +518,44 @@ TEST(ReadWindow, ReadsInsideOneWindowReadNothingAhead)
     ASSERT_TRUE(WalkIsReadAhead(walked));
     EXPECT_EQ(CachedPages(path, 24 * kWindow, 16 * kWindow), 0);
 }
+
+// While a walk reads a file from its device, what a large file written
+// hands on is on its way to the device as the writing goes on, not left
+// dirty in the system's cache until the file is synced (the system itself
+// would write it out only half a minute later): the device writes between
+// the reads instead of after them.
+TEST(ReadWindow, WhileAFileIsReadFromTheDeviceALargeFileWrittenGoesThereAsItIsWritten)
+{
+    ScratchFolder dir;
+    ASSERT_TRUE(dir.Created());
+    const std::string walked = MakeUncachedFile(dir, "walked.vob");
+    if (walked.empty())
+        GTEST_SKIP() << "no file could be dropped from the system's cache here";
+    ASSERT_TRUE(WalkIsReadAhead(walked));
+
+    const std::string path = dir.File("written.vob");
+    PlatformFile file;
+    FileOpenOptions o;
+    o.access = kFileWrite;
+    o.disposition = FileDisposition::CreateAlways;
+    o.gatherWrites = true;
+    ASSERT_TRUE(file.Open(path.c_str(), o));
+    const std::vector<char> sector(kSector, 5);
+    for (int64_t n = 0; n < 3 * PlatformFile::kWriteBehindBytes; n += int64_t(kSector))
+        ASSERT_EQ(file.Write(sector.data(), sector.size()), int64_t(kSector));
+
+    const uint64_t length = uint64_t(2 * PlatformFile::kWriteBehindBytes);
+    kxtest::PageCounts pages;
+    ASSERT_TRUE(kxtest::CountPages(path, 0, length, pages));
+    EXPECT_GT(pages.cached, 0u);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (pages.dirty > 0 && std::chrono::steady_clock::now() < until)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(kxtest::CountPages(path, 0, length, pages));
+    }
+    EXPECT_EQ(pages.dirty, 0u) << "pages still dirty after 20 s";
+}
 #endif
 
 } // namespace
