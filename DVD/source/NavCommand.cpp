@@ -1302,11 +1302,13 @@ bool CommandsEqual(const BYTE* pCommand1, const BYTE* pCommand2)
     return memcmp(pCommand1, pCommand2, NAV_COMMAND_SIZE) == 0;
 }
 
-void MakeLinkTopCellCommand(BYTE* pCommand, int nButton)
+std::array<BYTE, NAV_COMMAND_SIZE> MakeLinkTopCellCommand(int nButton)
 {
     CNavCommand command(DVDDOMAIN_ANY);
     command.SetType(NAV_TYPE_LINK);
     command.GetInstruction().SetCode(NAV_LINK_TOP_CELL);
     command.GetInstruction().SetButton((WORD)nButton);
-    command.Encode(pCommand);
+    std::array<BYTE, NAV_COMMAND_SIZE> bytes{};
+    command.Encode(bytes.data());
+    return bytes;
 }

@@ -12,6 +12,7 @@
 #include "DVD/source/DVDTypes.h"
 #include "framework/core/CString.h"
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -435,4 +436,4 @@ void ClearCommand(BYTE* pCommand);
 bool CommandsEqual(const BYTE* pCommand1, const BYTE* pCommand2);
 // A link command that restarts the current cell with button nButton
 // highlighted; what a removed button's commands become.
-void MakeLinkTopCellCommand(BYTE* pCommand, int nButton);
+std::array<BYTE, NAV_COMMAND_SIZE> MakeLinkTopCellCommand(int nButton);

@@ -1021,10 +1021,11 @@ TEST(RawCommand, IsNavigationCommand)
 
 TEST(RawCommand, LinkTopCellAndClear)
 {
+    std::array<BYTE, NAV_COMMAND_SIZE> link = MakeLinkTopCellCommand(3);
+    EXPECT_EQ("2001000000000c01", ToHex(link.data()));
     BYTE command[NAV_COMMAND_SIZE];
-    MakeLinkTopCellCommand(command, 3);
-    EXPECT_EQ("2001000000000c01", ToHex(command));
-    MakeLinkTopCellCommand(command, 36);
+    link = MakeLinkTopCellCommand(36);
+    memcpy(command, link.data(), link.size());
     EXPECT_EQ("2001000000009001", ToHex(command));
     EXPECT_TRUE(CommandsEqual(command, FromHex("2001000000009001").data()));
     EXPECT_FALSE(CommandsEqual(command, FromHex("2001000000009000").data()));

@@ -392,7 +392,8 @@ void CButtonSegment::RemoveButton(int nIndex, bool bHideOnly)
             }
             else
             {
-                MakeLinkTopCellCommand(entry.command, nTarget + 1);
+                const std::array<BYTE, NAV_COMMAND_SIZE> link = MakeLinkTopCellCommand(nTarget + 1);
+                memcpy(entry.command, link.data(), link.size());
                 entry.bAutoAction = 1;
             }
         }

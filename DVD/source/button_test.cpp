@@ -253,9 +253,7 @@ TEST(ButtonSegment, HiddenButtonHandsItsPartToTheFirstVisibleOne)
     const CButtonGroupEntry& hidden = segment->GetButton(0)->GetGroup(0);
     EXPECT_EQ(hidden.dwXStart, 1u);
     EXPECT_EQ(hidden.dwYEnd, 2u);
-    BYTE link[8];
-    MakeLinkTopCellCommand(link, 2);
-    EXPECT_EQ(memcmp(hidden.command, link, 8), 0);
+    EXPECT_EQ(memcmp(hidden.command, MakeLinkTopCellCommand(2).data(), 8), 0);
     EXPECT_EQ(hidden.bAutoAction, 1);
     // Visible buttons keep their commands; their neighbours skip the hidden one.
     EXPECT_EQ(segment->GetButton(1)->GetGroup(0).command[3], 2);
