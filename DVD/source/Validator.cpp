@@ -74,7 +74,10 @@ CString PgcText(const CDvdReference& reference)
         pPgc->GetLinkTarget(reference.nField, target, strError);
         if (target.pNode == nullptr)
             return strError;
-        if (reference.nField == PGCFIELD_PREV && pPgc->m_nMenu != 0 && pPgc->IsEntry())
+        // A menu PGC by its domain, as its link targets are found.
+        const uint8_t nDomain = pPgc->GetDomainCode();
+        if (reference.nField == PGCFIELD_PREV && (nDomain == DVDDOMAIN_VMG_MENU || nDomain == DVDDOMAIN_VTS_MENU) &&
+            pPgc->IsEntry())
             return "Entry PGC in menu domain can't have Prev PGC link";
         break;
     }

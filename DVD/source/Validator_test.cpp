@@ -221,18 +221,24 @@ TEST(StructureValidator, GotoItsOwnLineIsALoop)
               std::vector<std::string>{"Infinite loop. Command points to itself."});
 }
 
+// A PGC of a language unit is a menu PGC by its domain, whatever its menu
+// flag says (a stored record or a copied First Play can carry 0).
 TEST(StructureValidator, MenuEntryPgcWithPrevLink)
 {
-    CDvd dvd;
-    CLanguageUnit* pUnit = dvd.GetVts(0)->GetLanguageUnits().AddUnit();
-    CPgc* pMenu = new CPgc(1, pUnit);
-    pUnit->AddPgc(pMenu);
-    pMenu->m_nCategory = 0x83;
-    pMenu->m_wPrevPgc = 1;
-    EXPECT_EQ(MessagesOf(CDvdReference(pMenu, PGCFIELD_PREV, 0)),
-              std::vector<std::string>{"Entry PGC in menu domain can't have Prev PGC link"});
-    pMenu->m_nCategory = 0x03; // not an entry
-    EXPECT_TRUE(MessagesOf(CDvdReference(pMenu, PGCFIELD_PREV, 0)).empty());
+    for (const int nMenuFlag : {1, 0})
+    {
+        SCOPED_TRACE(nMenuFlag);
+        CDvd dvd;
+        CLanguageUnit* pUnit = dvd.GetVts(0)->GetLanguageUnits().AddUnit();
+        CPgc* pMenu = new CPgc(nMenuFlag, pUnit);
+        pUnit->AddPgc(pMenu);
+        pMenu->m_nCategory = 0x83;
+        pMenu->m_wPrevPgc = 1;
+        EXPECT_EQ(MessagesOf(CDvdReference(pMenu, PGCFIELD_PREV, 0)),
+                  std::vector<std::string>{"Entry PGC in menu domain can't have Prev PGC link"});
+        pMenu->m_nCategory = 0x03; // not an entry
+        EXPECT_TRUE(MessagesOf(CDvdReference(pMenu, PGCFIELD_PREV, 0)).empty());
+    }
 }
 
 TEST(StructureValidator, DuplicateVisitsAndTheCapOfTheChain)
