@@ -44,7 +44,7 @@ ON_WM_TIMER()
 ON_WM_ACTIVATEAPP()
 END_MESSAGE_MAP()
 
-CExtPopupBaseWnd::CExtPopupBaseWnd()
+CExtPopupBaseWnd::CExtPopupBaseWnd() : m_bExcludeAreaSpec(false), m_bCombineWithEA(false)
 {
     m_rcExcludeArea.SetRectEmpty();
     m_animation.Kind = g_nDefaultAnimationKind;

@@ -72,8 +72,9 @@ public:
 
     CRect m_rcExcludeArea;
     CPoint m_ptTrack;
-    bool m_bExcludeAreaSpec = false;
-    bool m_bCombineWithEA = false;
+    // The placement flags, bits 0 and 1 of one byte.
+    bool m_bExcludeAreaSpec : 1;
+    bool m_bCombineWithEA : 1;
     LPVOID m_pCbPaintCombinedCookie = nullptr;
     pCbPaintCombinedContent m_pCbPaintCombinedContent = nullptr;
     bool m_bUseCombinedCookie = false;

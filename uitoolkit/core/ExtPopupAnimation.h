@@ -40,10 +40,13 @@ public:
     // negative when tNow lies before tLast.
     static long ClockSpan(clock_t tLast, clock_t tNow);
 
+    CExtPopupAnimation() : Finished(false) {}
+
     int Kind = AnimationNone;
     int Percent = 0;
     int PreviousPercent = 0;
-    bool Finished = false;
+    // The state flags: bit 0 of one byte.
+    bool Finished : 1;
 
     // Back to percent 0 with a valid kind: unknown kinds become none, the
     // random kind draws one of Roll to Holes (a draw of 0 or 1 gives Fade),
