@@ -1,6 +1,7 @@
 #include "DVD/source/DVD.h"
 
 #include "DVD/source/AngleBlock.h"
+#include "DVD/source/IfoWrite.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/ProjectStream.h"
 #include "DVD/source/Validator.h"
@@ -106,12 +107,7 @@ void RemoveFilesOutsideLayout(CDvdLog& log, const std::string& folder, bool bVmg
             bKept = bVob && nFile <= titleFiles[nVts];
         if (bKept)
             continue;
-        if (kx::RemoveFile(folder + name))
-            log.ReportInfo(FormatString("Removed %s, which the written disc does not have", name.c_str()),
-                           DVD_LOCATION);
-        else
-            log.ReportWarning(FormatString("Can't remove %s, which the written disc does not have", name.c_str()),
-                              DVD_LOCATION);
+        RemoveExportedFile(log, folder, name, "which the written disc does not have");
     }
 }
 
@@ -497,7 +493,8 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
         m_titleSets[i]->GetTitles().GiveChaptersToEmptyTitles(log, i + 1);
     }
     // A failed write leaves every file as it is: those it wrote, and those
-    // of an earlier disc that the user chose to keep.
+    // of an earlier disc that the user chose to keep, but for the IFO and
+    // BUP of a title set whose VOB files it had begun to replace.
     for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
     {
         const unsigned n = i + 1;

@@ -9,6 +9,7 @@
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/DvdProgress.h"
+#include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/source/dataAccess/DataFile.h"
 
 #include <algorithm>
@@ -149,4 +150,12 @@ bool WriteIfoFile(CDvdLog& log, const std::string& path, const std::vector<BYTE>
     }
     file.Close();
     return true;
+}
+
+void RemoveExportedFile(CDvdLog& log, const std::string& folder, const std::string& name, const char* pszWhy)
+{
+    if (kx::RemoveFile(folder + name))
+        log.ReportInfo(FormatString("Removed %s, %s", name.c_str(), pszWhy), DVD_LOCATION);
+    else
+        log.ReportWarning(FormatString("Can't remove %s, %s", name.c_str(), pszWhy), DVD_LOCATION);
 }

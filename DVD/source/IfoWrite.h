@@ -1,6 +1,7 @@
 // What the writers of VIDEO_TS.IFO and VTS_nn_0.IFO share: the layout of
 // tables on whole sectors, the preparation of a domain for its export, the
-// export of a domain's VOB files and the writing of an IFO with its backup.
+// export of a domain's VOB files, the writing of an IFO with its backup and
+// the removal of files an export leaves behind.
 #pragma once
 
 #include "DVD/source/CellAddress.h"
@@ -84,3 +85,8 @@ bool PlaceAddressTables(CDvdLog& log, CIfoLayout& layout, const CAngleBlockList&
 // Creates the file at its full size and writes the bytes; false, with the
 // reason in the log, when either fails.
 bool WriteIfoFile(CDvdLog& log, const std::string& path, const std::vector<BYTE>& bytes);
+
+// Removes the file name of the folder (which ends with a separator), naming
+// it in the log followed by why it goes (pszWhy, a clause on the file); a
+// file that cannot be removed is a warning.
+void RemoveExportedFile(CDvdLog& log, const std::string& folder, const std::string& name, const char* pszWhy);

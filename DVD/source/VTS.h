@@ -63,7 +63,8 @@ public:
     void RemoveOrphanMenuBlocks();
     void RemoveOrphanTitleBlocks();
     // Writes the title set's VOB, IFO and BUP files; answers the bytes
-    // written, 0 on failure or cancel.
+    // written, 0 on failure or cancel. A failure once its VOB files are
+    // being replaced also removes the folder's VTS_nn_0.IFO and .BUP.
     uint64_t Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, uint8_t nNumber, CDvdProgress* pProgress,
                    bool bWriteIfo);
 
@@ -163,6 +164,10 @@ private:
 
     // The PGC that a chapter names, or none.
     const CPgc* GetChapterPgc(const CChapterEntry& chapter) const;
+    // Write without the clean-up of a failure; bVobsReplaced tells whether
+    // the export of a domain's VOB files began.
+    uint64_t WriteFiles(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, uint8_t nNumber,
+                        CDvdProgress* pProgress, bool bWriteIfo, bool& bVobsReplaced);
     CAngleBlockList m_titleDomain;
     CVtsTitles m_titles;
     CPgcTable m_pgcTable;                   // the title PGCs

@@ -8,8 +8,10 @@
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/DvdProgress.h"
+#include "Shared/platform/PlatformFileSystem.h"
 
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -41,10 +43,11 @@ const BYTE kUop1Prohibited = 0x02;
 const BYTE kUop0Prohibited = 0x01;
 
 // One domain's VOB files, or what the previous export left of them when
-// the domain is unchanged and only changes are written.
+// the domain is unchanged and only changes are written. bReplaced is set
+// once the domain's files in the folder are being replaced.
 bool ExportTitleSetDomain(CDvdLog& log, CAngleBlockList& domain, const char* pszFolder, uint8_t nNumber, bool bMenu,
                           bool bModifiedOnly, CDvdProgress* pProgress, CCellAddressList& cells, CVobuAddressList& vobus,
-                          uint64_t& nBytes)
+                          uint64_t& nBytes, bool& bReplaced)
 {
     nBytes = 0;
     if (domain.GetBlockCount() == 0)
@@ -59,6 +62,7 @@ bool ExportTitleSetDomain(CDvdLog& log, CAngleBlockList& domain, const char* psz
     }
     const CString strText =
         FormatString(bMenu ? "Writing VTS %d menu vob file." : "Writing VTS %d vob files.", int(nNumber));
+    bReplaced = true;
     return ExportDomainVobs(log, domain, pszFolder, nNumber, bMenu, pProgress, strText, cells, vobus, nBytes, false) ==
            VobExportResult::Written;
 }
@@ -114,6 +118,27 @@ uint64_t CVts::GetIfoSize() const
 uint64_t CVts::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, uint8_t nNumber, CDvdProgress* pProgress,
                      bool bWriteIfo)
 {
+    bool bVobsReplaced = false;
+    const uint64_t nTotal = WriteFiles(log, pszFolder, bModifiedOnly, nNumber, pProgress, bWriteIfo, bVobsReplaced);
+    // The IFO and BUP that an earlier export left in the folder describe
+    // VOB files that this write has begun to replace: a reader would take
+    // them for the title set's. A failure before any VOB file was touched
+    // leaves the earlier title set whole, and it stays.
+    if (nTotal == 0 && bVobsReplaced)
+    {
+        for (const char* pszExtension : {"IFO", "BUP"})
+        {
+            const std::string name(FormatString("VTS_%02d_0.%s", int(nNumber), pszExtension));
+            if (kx::FileExists(pszFolder + name))
+                RemoveExportedFile(log, pszFolder, name, "whose title set could not be written");
+        }
+    }
+    return nTotal;
+}
+
+uint64_t CVts::WriteFiles(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, uint8_t nNumber,
+                          CDvdProgress* pProgress, bool bWriteIfo, bool& bVobsReplaced)
+{
     if (bModifiedOnly && !IsModified() && !bWriteIfo)
         return 2 * GetIfoSize() + GetMenuWrittenSize() + GetTitleWrittenSize();
 
@@ -129,13 +154,13 @@ uint64_t CVts::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, ui
     CVobuAddressList menuVobus;
     uint64_t nMenuBytes = 0;
     if (!ExportTitleSetDomain(log, m_menuDomain, pszFolder, nNumber, true, bModifiedOnly, pProgress, menuCells,
-                              menuVobus, nMenuBytes))
+                              menuVobus, nMenuBytes, bVobsReplaced))
         return 0;
     CCellAddressList titleCells;
     CVobuAddressList titleVobus;
     uint64_t nTitleBytes = 0;
     if (!ExportTitleSetDomain(log, m_titleDomain, pszFolder, nNumber, false, bModifiedOnly, pProgress, titleCells,
-                              titleVobus, nTitleBytes))
+                              titleVobus, nTitleBytes, bVobsReplaced))
         return 0;
 
     const uint64_t nIfoSize = GetIfoSize();

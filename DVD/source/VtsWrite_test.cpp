@@ -149,6 +149,58 @@ TEST(VtsWrite, AChainTooLargeForTheIfoFailsTheWholeExport)
     EXPECT_FALSE(kx::FileExists(scratch.File("VTS_01_0.BUP")));
 }
 
+// A folder holds an earlier export when a disc whose first PGC has 256
+// programs, one more than the IFO can count, is exported into it. Once the
+// failed write has replaced the title set's VOB files, the earlier IFO and
+// BUP no longer describe them and go; a title set without VOB content
+// leaves the earlier one whole.
+TEST(VtsWrite, AFailedWriteRemovesTheEarlierIfoOnlyWhenItReplacedTheVobs)
+{
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
+    struct Case
+    {
+        const char* name;
+        bool bFromFixture;
+        bool bEarlierKept;
+    };
+    for (const Case& c : {Case{"with VOB content", true, false}, Case{"without VOB content", false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        kxtest::ScratchFolder scratch;
+        ASSERT_TRUE(scratch.Created());
+        const std::string folder = VtsFolder(scratch);
+        CDvd dvd;
+        kxtest::RecordingLog log;
+        if (c.bFromFixture)
+            ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("pal1", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+        else
+            AddTitleWithPgc(*dvd.GetVts(0));
+        ASSERT_TRUE(dvd.Write(log, folder.c_str(), false, nullptr, true)) << log.Dump();
+        const auto earlierIfo = ReadWholeFile(scratch.File("VTS_01_0.IFO"));
+        ASSERT_FALSE(earlierIfo.empty());
+        ASSERT_EQ(ReadWholeFile(scratch.File("VTS_01_0.BUP")), earlierIfo);
+
+        CPgc& pgc = *dvd.GetVts(0)->GetPgcTable().GetPgc(0);
+        while (pgc.GetProgramCount() < 256)
+            pgc.AddProgram(0);
+        kxtest::RecordingLog failed;
+        EXPECT_FALSE(dvd.Write(failed, folder.c_str(), false, nullptr, true));
+        EXPECT_TRUE(failed.Has('E', "Too many programs in PGC (256)")) << failed.Dump();
+        if (c.bEarlierKept)
+        {
+            EXPECT_EQ(ReadWholeFile(scratch.File("VTS_01_0.IFO")), earlierIfo);
+            EXPECT_EQ(ReadWholeFile(scratch.File("VTS_01_0.BUP")), earlierIfo);
+            EXPECT_FALSE(failed.Has('I', "Removed")) << failed.Dump();
+            continue;
+        }
+        EXPECT_FALSE(kx::FileExists(scratch.File("VTS_01_0.IFO")));
+        EXPECT_FALSE(kx::FileExists(scratch.File("VTS_01_0.BUP")));
+        EXPECT_TRUE(kx::FileExists(scratch.File("VTS_01_1.VOB")));
+        EXPECT_TRUE(failed.Has('I', "Removed VTS_01_0.IFO, whose title set could not be written")) << failed.Dump();
+        EXPECT_TRUE(failed.Has('I', "Removed VTS_01_0.BUP, whose title set could not be written")) << failed.Dump();
+    }
+}
+
 // The IFO counts sectors in 32 bits. A modified-only export takes the
 // sizes of unchanged domains from the units as last written, which copies
 // of one large block can add up beyond that: such a title set is refused
