@@ -684,6 +684,39 @@ TEST_F(ExtMenuControlBarTest, ChildWithoutMinimiseBoxAndWithoutClose)
     ASSERT_TRUE(PumpUntil([] { return Bar().GetButtonsCount() == 4; })) << ButtonTexts();
 }
 
+// A child whose system menu cannot be shown (its menu destroyed under it):
+// the document button opens nothing, and no bar is left tracking a menu that
+// is not there, which would take the next keys and clicks for that menu's.
+TEST_F(ExtMenuControlBarTest, TheDocumentButtonTracksNothingWhenTheChildsSystemMenuIsGone)
+{
+    CMDIChildWnd* pChild = OpenDocument(g_pAlpha);
+    ASSERT_NE(pChild, nullptr);
+    Maximize(pChild);
+    ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "<doc>|&File|&Edit|Win&dow |&Help|<right>"; })) << ButtonTexts();
+    ASSERT_TRUE(::DestroyMenu(::GetSystemMenu(pChild->m_hWnd, FALSE)));
+    auto* pDoc = static_cast<CExtBarMdiDocButton*>(Bar().GetButton(0));
+    const auto expectNothingTracked = [](const char* pszHow)
+    {
+        EXPECT_EQ(TopPopup(), nullptr) << pszHow;
+        EXPECT_FALSE(CExtToolControlBar::g_bMenuTracking) << pszHow;
+        EXPECT_FALSE(Bar().IsSystemMenuShown()) << pszHow;
+        EXPECT_EQ(Bar().GetMenuTrackingButton(), -1) << pszHow;
+    };
+    EXPECT_EQ(pDoc->TrackDropDownMenu(pDoc->GetRect().CenterPoint(), true, false), -1);
+    expectNothingTracked("call");
+    Pump();
+    expectNothingTracked("call, pumped");
+
+    // the click from a bar that tracks nothing, whatever the call left; off
+    // the centre, where other tests click: no double click
+    CExtToolControlBar::CancelTrackingInAllBars();
+    Pump();
+    const CRect rcDoc = pDoc->GetRect();
+    kxgui::Click(Bar().m_hWnd, CPoint(rcDoc.left + 4, rcDoc.top + 4));
+    Pump();
+    expectNothingTracked("click");
+}
+
 TEST_F(ExtMenuControlBarTest, HelpPartAnswersItsIdWithoutATip)
 {
     CMDIChildWnd* pChild = OpenDocument(g_pAlpha);
