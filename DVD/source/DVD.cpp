@@ -494,7 +494,7 @@ bool CDvd::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, CDvdPr
     }
     // A failed write leaves every file as it is: those it wrote, and those
     // of an earlier disc that the user chose to keep, but for the IFO and
-    // BUP of a title set whose VOB files it had begun to replace.
+    // BUP of a title set or the VMG whose VOB files it had begun to replace.
     for (uint32_t i = 0; i < m_titleSets.GetSize(); ++i)
     {
         const unsigned n = i + 1;

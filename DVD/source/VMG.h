@@ -177,7 +177,8 @@ public:
     // Drops the menu blocks of the import that no PGC cell plays.
     void RemoveOrphanMenuBlocks();
     // Writes VIDEO_TS.VOB, .IFO and .BUP; answers the bytes written, 0 on
-    // failure or cancel.
+    // failure or cancel. A failure once VIDEO_TS.VOB is being replaced also
+    // removes the folder's VIDEO_TS.IFO and .BUP.
     uint64_t Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, const CDvdObjectArray<CVts>& titleSets,
                    CDvdProgress* pProgress, bool bWriteIfo);
     // Every menu ILVU that a cell holds as a still keeps its last highlight
@@ -268,6 +269,12 @@ public:
     const CVmgTitles& GetTitles() const { return m_titles; }
 
 private:
+    // Write without the clean-up of a failure, answering the bytes written
+    // even after a cancel; bVobReplaced tells whether the export of
+    // VIDEO_TS.VOB began.
+    uint64_t WriteFiles(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, const CDvdObjectArray<CVts>& titleSets,
+                        CDvdProgress* pProgress, bool bWriteIfo, bool& bVobReplaced);
+
     uint32_t m_nCategory = 0;               // region mask and category of VMGI_MAT
     CParentalRecordArray m_parentalRecords; // the VMG's own column
     uint16_t m_nVolumes = 1;

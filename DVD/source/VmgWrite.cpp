@@ -8,9 +8,11 @@
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/DvdProgress.h"
+#include "Shared/platform/PlatformFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -257,6 +259,27 @@ std::array<BYTE, 8> CVmg::EncodePosCode() const
 uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, const CDvdObjectArray<CVts>& titleSets,
                      CDvdProgress* pProgress, bool bWriteIfo)
 {
+    bool bVobReplaced = false;
+    const uint64_t nTotal = WriteFiles(log, pszFolder, bModifiedOnly, titleSets, pProgress, bWriteIfo, bVobReplaced);
+    // The IFO and BUP that an earlier export left in the folder describe
+    // menus of a VIDEO_TS.VOB that this write has begun to replace. A
+    // failure before it was touched leaves the earlier VMG whole, and a
+    // cancel still writes the IFO for the VOB as far as it went.
+    if (nTotal == 0 && bVobReplaced)
+    {
+        for (const char* pszName : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"})
+        {
+            if (kx::FileExists(pszFolder + std::string(pszName)))
+                RemoveExportedFile(log, pszFolder, pszName, "whose VMG could not be written");
+        }
+    }
+    return log.IsCancelled() ? 0 : nTotal;
+}
+
+uint64_t CVmg::WriteFiles(CDvdLog& log, const char* pszFolder, bool bModifiedOnly,
+                          const CDvdObjectArray<CVts>& titleSets, CDvdProgress* pProgress, bool bWriteIfo,
+                          bool& bVobReplaced)
+{
     PrepareMenuExport();
 
     const bool bMenus = m_menuDomain.GetBlockCount() > 0;
@@ -272,6 +295,7 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
     }
     else if (bMenus)
     {
+        bVobReplaced = true;
         switch (ExportDomainVobs(log, m_menuDomain, pszFolder, 0, true, pProgress, "Writing VMG vob file.", cells,
                                  vobus, nVobBytes, true))
         {
@@ -293,7 +317,7 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
     {
         if (pProgress != nullptr)
             pProgress->Advance(2 * nIfoSize);
-        return log.IsCancelled() ? 0 : nTotal;
+        return nTotal;
     }
 
     // The tables are laid out in a zeroed image of the whole file, which goes
@@ -402,5 +426,5 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
         return 0;
     if (pProgress != nullptr)
         pProgress->Advance(nIfoSize);
-    return log.IsCancelled() ? 0 : nTotal;
+    return nTotal;
 }

@@ -8,6 +8,7 @@
 #include "DVD/source/StreamSet.h"
 #include "DVD/source/VMG.h"
 #include "DVD/source/VTS.h"
+#include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
@@ -334,6 +335,60 @@ TEST(VmgWrite, AnEntryThatNamesNoTitleFailsTheExport)
         EXPECT_TRUE(log.Has('I', "VMG: Can't write table of titles"));
         ASSERT_FALSE(log.lines.empty());
         EXPECT_EQ(log.lines.back(), "I:Can't write VMG.");
+    }
+}
+
+// A folder holds an earlier export when the disc, given a title entry that
+// names no title, is exported into it again. Once the failed write has
+// replaced VIDEO_TS.VOB, the earlier IFO and BUP no longer describe its
+// menus and go; a write that left the VOB alone, because the disc has no
+// menus or only changes are written, leaves the earlier VMG whole.
+TEST(VmgWrite, AFailedWriteRemovesTheEarlierIfoOnlyWhenItReplacedTheVob)
+{
+    KX_REQUIRE_FIXTURE(ntscmenu, "ntscmenu");
+    struct Case
+    {
+        const char* name;
+        bool bMenus;
+        bool bModifiedOnly;
+        bool bEarlierKept;
+    };
+    for (const Case& c : {Case{"menus written", true, false, false}, Case{"menus unchanged", true, true, true},
+                          Case{"without menus", false, false, true}})
+    {
+        SCOPED_TRACE(c.name);
+        kxtest::ScratchFolder scratch;
+        ASSERT_TRUE(scratch.Created());
+        const std::string folder = Folder(scratch);
+        CDvd dvd;
+        kxtest::RecordingLog log;
+        if (c.bMenus)
+            ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("ntscmenu", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+        else
+            AddTitle(*dvd.GetVts(0), 1);
+        ASSERT_EQ(dvd.GetVmg().GetMenuDomain().GetBlockCount() > 0, c.bMenus);
+        ASSERT_TRUE(dvd.Write(log, folder.c_str(), false, nullptr, true)) << log.Dump();
+        dvd.ClearModified();
+        const auto earlierIfo = ReadWholeFile(scratch.File("VIDEO_TS.IFO"));
+        ASSERT_FALSE(earlierIfo.empty());
+        ASSERT_EQ(ReadWholeFile(scratch.File("VIDEO_TS.BUP")), earlierIfo);
+
+        AddEntry(dvd.GetVmg(), BYTE(dvd.GetTitleSets().GetSize()), 0);
+        kxtest::RecordingLog failed;
+        EXPECT_FALSE(dvd.Write(failed, folder.c_str(), c.bModifiedOnly, nullptr, true));
+        EXPECT_TRUE(failed.Has('I', "VMG: Can't write table of titles")) << failed.Dump();
+        if (c.bEarlierKept)
+        {
+            EXPECT_EQ(ReadWholeFile(scratch.File("VIDEO_TS.IFO")), earlierIfo);
+            EXPECT_EQ(ReadWholeFile(scratch.File("VIDEO_TS.BUP")), earlierIfo);
+            EXPECT_FALSE(failed.Has('I', "Removed")) << failed.Dump();
+            continue;
+        }
+        EXPECT_FALSE(kx::FileExists(scratch.File("VIDEO_TS.IFO")));
+        EXPECT_FALSE(kx::FileExists(scratch.File("VIDEO_TS.BUP")));
+        EXPECT_TRUE(kx::FileExists(scratch.File("VIDEO_TS.VOB")));
+        EXPECT_TRUE(failed.Has('I', "Removed VIDEO_TS.IFO, whose VMG could not be written")) << failed.Dump();
+        EXPECT_TRUE(failed.Has('I', "Removed VIDEO_TS.BUP, whose VMG could not be written")) << failed.Dump();
     }
 }
 
