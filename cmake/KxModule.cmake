@@ -8,7 +8,8 @@ set(KX_PCH_WIN windows.h commctrl.h commdlg.h shellapi.h)
 # exported or scanned (the platform layer's files, the data files and the DVD
 # engine) go through several layers of small calls per sector: without
 # optimisation those calls cost the export more processor time than its
-# copies. Debug builds therefore compile them with these flags too; their line
+# copies. So does every picture the preview shows, in the preview engine's
+# decoder. Debug builds therefore compile them with these flags too; their line
 # tables stay, and so do their frame pointers, which profilers walk. Not the
 # sanitized build: it is for finding faults, and optimising under the
 # sanitizers costs its compile several times what it saves its tests.

@@ -91,6 +91,13 @@ windows_lane() {
   # Each Windows test runs in a Wine prefix and X server of its own; the GUI
   # tests wait on windows and timers much of the time, so one more runs at once.
   run_ctest windows build/windows $((jobs + 1)) xvfb-run -a -s "-screen 0 1280x1024x24"
+  # The Wine sessions the tests kept up for one another end with them (their
+  # X servers follow).
+  local p
+  for p in build/windows/wineprefix-*; do
+    [ -d "$p" ] && WINEPREFIX="$PWD/$p" wineserver -k 2>/dev/null
+  done
+  return 0
 }
 
 native_lane() {

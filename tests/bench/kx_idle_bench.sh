@@ -10,9 +10,9 @@
 #
 # WINDOWS_BUILD is the build folder of Kestrelux.exe and kx_app_driver.exe;
 # VIDEO_TS a disc's folder (the fixture disc vlong by default: one title
-# set of 7 MB). Each run has a Wine prefix, server and X server of its own
-# (cmake/wine-run.sh with KX_WINE_ISOLATE), so the server's time is the
-# program's alone.
+# set of 7 MB). Each run has a Wine prefix, server and X server that no other
+# run uses meanwhile (cmake/wine-run.sh with KX_WINE_ISOLATE), so the server's
+# time is the program's alone.
 set -euo pipefail
 seconds=30
 wait=40
