@@ -20,16 +20,8 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"
 export WINEARCH=win64
 
-# The Wine server of a prefix, if one runs.
-server_of() {
-  local pid
-  for pid in $(pgrep -u "$(id -u)" '^wineserver' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$1"; then
-      echo "$pid"
-      return
-    fi
-  done
-}
+# server_of: the Wine server of a prefix.
+. "$(dirname "${BASH_SOURCE[0]}")/wine-session.sh"
 
 # Ends every program of a prefix's Wine session but the session's own
 # processes, which the next run of the slot finds up. A Wine process's

@@ -48,16 +48,8 @@ find_exe() {
     fi
   done
 }
-# The Wine server of a prefix.
-find_server() {
-  local pid
-  for pid in $(pgrep -u "$(id -u)" '^wineserver' || true); do
-    if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$1"; then
-      echo "$pid"
-      return
-    fi
-  done
-}
+# server_of: the Wine server of a prefix.
+. "$root/cmake/wine-session.sh"
 
 printf 'disc: %s (%s)\n' "$source" "$(du -sh "$source" | cut -f1)"
 printf 'load average at the start: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
@@ -77,7 +69,7 @@ for n in $projects; do
   [ -n "$pid" ] || { cat "$log" >&2; echo "Kestrelux.exe did not start" >&2; exit 1; }
   started=$(date +%s)
   prefix=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^WINEPREFIX=//p')
-  server=$(find_server "$prefix")
+  server=$(server_of "$prefix")
   for _ in $(seq 3000); do
     grep -q '^idle' "$log" && break
     kill -0 "$runner" 2>/dev/null || { cat "$log" >&2; exit 1; }
