@@ -279,7 +279,7 @@ void CExtBarNcAreaButton::NcDrawDefault(CDC& dc, int nGlyph)
     g_PaintManager->PaintBarNcButton(dc, params);
 }
 
-INT_PTR CExtBarNcAreaButton::DoDefaultToolHitTest(TOOLINFO* pTI, LPCTSTR lpszText)
+int CExtBarNcAreaButton::DoDefaultToolHitTest(TOOLINFO* pTI, LPCTSTR lpszText)
 {
     if (IsBarAutoHideMode() && m_pBar->GetNcButtonsTipWnd() == nullptr)
         return 0;
@@ -297,7 +297,7 @@ INT_PTR CExtBarNcAreaButton::DoDefaultToolHitTest(TOOLINFO* pTI, LPCTSTR lpszTex
     // The framework frees the text with the run-time library.
     char* pszCopy = ::_strdup(lpszText);
     pTI->lpszText = pszCopy != nullptr ? pszCopy : LPSTR_TEXTCALLBACKA;
-    return static_cast<INT_PTR>(m_pBar->GetDlgCtrlID());
+    return m_pBar->GetDlgCtrlID();
 }
 
 INT_PTR CExtBarNcAreaButton::DoToolHitTestWithString(TOOLINFO* pTI, UINT nStringId, LPCTSTR lpszDefault)

@@ -75,7 +75,7 @@ public:
     bool GetBarNcAreaInfo(RECT* prcCaption, RECT* prcWindow = nullptr, bool* pbHorzCaption = nullptr,
                           bool* pbCaptionShown = nullptr) const;
     void NcDrawDefault(CDC& dc, int nGlyph);
-    INT_PTR DoDefaultToolHitTest(TOOLINFO* pTI, LPCTSTR lpszText);
+    int DoDefaultToolHitTest(TOOLINFO* pTI, LPCTSTR lpszText);
     INT_PTR DoToolHitTestWithString(TOOLINFO* pTI, UINT nStringId, LPCTSTR lpszDefault);
 
     // In the coordinates of the window whose caption shows the button.
