@@ -583,7 +583,10 @@ void CExtMiniDockFrameWnd::OnNcRButtonDown(UINT nHitTest, CPoint ptScreen)
     CFrameWnd* pFrame = pBar->GetDockingFrame();
     if (pFrame == nullptr)
         return;
-    CExtDockBar::TrackBarsPopupMenu(pFrame, pFrame, nullptr, 5, pBar, WM_NCRBUTTONDOWN, ptScreen);
+    // The menu opens where the mouse is now, which may have left the press.
+    CPoint ptCursor = ptScreen;
+    ::GetCursorPos(&ptCursor);
+    CExtDockBar::TrackBarsPopupMenu(pFrame, pFrame, nullptr, 5, pBar, WM_NCRBUTTONDOWN, ptCursor);
 }
 
 void CExtMiniDockFrameWnd::TrackHover(CPoint ptScreen)

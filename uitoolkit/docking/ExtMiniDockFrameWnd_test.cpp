@@ -8,6 +8,8 @@
 #include "tests/gui/GuiHarness.h"
 #include "uitoolkit/bars/ExtToolControlBar.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
+#include "uitoolkit/commands/ExtPopupMenuTracker.h"
+#include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
@@ -611,6 +613,28 @@ TEST_F(ExtMiniDockFrameWndTest, ResizingAFloatingToolBarMovesOnlyItsOwnFloatingP
     EXPECT_EQ(tool.m_ptFloatPos, rcAfter.TopLeft());
     EXPECT_EQ(tool.m_pDockContext->m_ptMRUFloatPos, ptMRU);
     tool.DestroyWindow();
+}
+
+TEST_F(ExtMiniDockFrameWndTest, TheCaptionsBarsMenuOpensAtTheCursor)
+{
+    ASSERT_TRUE(g_CmdManager->SetupProfile(kToolProfile, m_frame.m_hWnd));
+    m_bToolProfile = true;
+    const int nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
+    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    const CPoint ptCursor(200, 200);
+    ASSERT_TRUE(::SetCursorPos(ptCursor.x, ptCursor.y));
+    // the press as it arrives after the mouse has moved on
+    const CPoint ptPress = WindowRect(m_pFloat).TopLeft() + CSize(m_pFloat->m_rcCaption.left + 8, 4);
+    ASSERT_NE(ptPress, ptCursor);
+    m_pFloat->SendMessage(WM_NCRBUTTONDOWN, HTCAPTION, MAKELPARAM(ptPress.x, ptPress.y));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(IsPopupTrackingActive()) << "the bars menu of the floating frame's caption";
+    CExtPopupMenuWnd* pShown = CExtPopupMenuTracker::Instance().GetTopPopup();
+    ASSERT_NE(pShown, nullptr);
+    EXPECT_EQ(WindowRect(pShown).TopLeft(), ptCursor);
+    CloseActivePopupTree();
+    CExtPopupBaseWnd::g_nDefaultAnimationKind = nAnimation;
+    kxgui::PumpUntilIdle();
 }
 
 } // namespace
