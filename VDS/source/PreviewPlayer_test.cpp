@@ -107,6 +107,51 @@ private:
     std::vector<Recorded> m_events;
 };
 
+// Plays a player a given number of pictures at a time. Under the manual
+// clock that follows the pictures none of them waits, so a Play left running
+// while a busy test thread is slow to pause it reaches the end of the stream,
+// and the next turn waits for pictures that never come: the picture that
+// completes a turn holds the video thread until the turn's pause is under way.
+class PictureTurns
+{
+public:
+    // From the client's picture hook, on the video thread.
+    void Shown()
+    {
+        std::unique_lock<std::mutex> hold(m_mutex);
+        if (m_nLeft <= 0 || --m_nLeft > 0)
+            return;
+        m_changed.notify_all();
+        m_changed.wait(hold, [this] { return m_nLeft != 0; });
+    }
+
+    // Plays until count more pictures are shown, then pauses; false when
+    // they did not come within 120 s. A few more may be shown before the
+    // pause takes effect.
+    bool PlayThenPause(CPreviewPlayer& player, int count)
+    {
+        {
+            std::lock_guard<std::mutex> hold(m_mutex);
+            m_nLeft = count;
+        }
+        player.Play();
+        bool bShown = false;
+        {
+            std::unique_lock<std::mutex> hold(m_mutex);
+            bShown = m_changed.wait_for(hold, std::chrono::seconds(120), [this] { return m_nLeft == 0; });
+            m_nLeft = -1;
+        }
+        m_changed.notify_all();
+        player.Pause();
+        return bShown;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_nLeft = -1; // pictures the turn still shows; -1 outside a turn
+};
+
 // Installs a device for the player's audio thread, which opens it when the
 // player is built.
 class DeviceScope
@@ -518,13 +563,17 @@ TEST(PreviewPlayer, PlayAfterSeekAndAfterPauseLeavesNoPictureOut)
     client.player = &player;
     std::mutex mutex;
     std::vector<int> shown; // the frame of each picture
+    PictureTurns turns;
     client.onPicture = [&](CVideoPicture* picture, Recorded& r)
     {
         // The manual clock follows the pictures: none of them waits.
         player.GetClock().SetTime(r.due + r.period);
         const int frame = kxtest::FrameOf(frames, kxtest::BottomFieldDigest(picture));
-        std::lock_guard<std::mutex> hold(mutex);
-        shown.push_back(frame);
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            shown.push_back(frame);
+        }
+        turns.Shown();
     };
     ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
     // Without sub-pictures, which are drawn by the time line that each Play
@@ -535,23 +584,21 @@ TEST(PreviewPlayer, PlayAfterSeekAndAfterPauseLeavesNoPictureOut)
     client.WaitFor(kPlayerPicture);
     // The pictures of each turn: the Seek's, then those of each Play up to
     // its Pause (Pause returns once the video thread has stopped).
-    std::vector<std::vector<int>> turns;
+    std::vector<std::vector<int>> seen;
     auto endTurn = [&]
     {
         std::lock_guard<std::mutex> hold(mutex);
-        turns.push_back(shown);
+        seen.push_back(shown);
         shown.clear();
     };
     endTurn();
-    for (size_t pictures : {5, 7, 3, 8, 4, 6})
+    for (int pictures : {5, 7, 3, 8, 4, 6})
     {
-        player.Play();
-        client.WaitFor(kPlayerPicture, client.CountOf(kPlayerPicture) + pictures);
-        player.Pause();
+        ASSERT_TRUE(turns.PlayThenPause(player, pictures)) << "no " << pictures << " pictures within 120 s";
         endTurn();
     }
     player.Close();
-    EXPECT_EQ("", kxtest::FindGap(turns));
+    EXPECT_EQ("", kxtest::FindGap(seen));
 }
 
 // The clock reference of the first packet read from a pack on: where the
@@ -587,13 +634,17 @@ TEST(PreviewPlayer, PlayingOnAfterAPauseShowsWholePicturesFromTheFirst)
     client.player = &player;
     std::mutex mutex;
     std::vector<std::pair<int, int64_t>> shown; // frame and time of each picture
+    PictureTurns turns;
     client.onPicture = [&](CVideoPicture* picture, Recorded& r)
     {
         // The manual clock follows the pictures: none of them waits.
         player.GetClock().SetTime(r.due + r.period);
         const int frame = kxtest::FrameOf(frames, kxtest::BottomFieldDigest(picture));
-        std::lock_guard<std::mutex> hold(mutex);
-        shown.emplace_back(frame, r.due);
+        {
+            std::lock_guard<std::mutex> hold(mutex);
+            shown.emplace_back(frame, r.due);
+        }
+        turns.Shown();
     };
     ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
     player.SetSubpictureStream(&kNoSubpicture);
@@ -612,10 +663,8 @@ TEST(PreviewPlayer, PlayingOnAfterAPauseShowsWholePicturesFromTheFirst)
     // pictures.
     player.Seek(100 * 2048);
     client.WaitFor(kPlayerPicture, client.CountOf(kPlayerPicture) + 1);
-    player.Play();
-    client.WaitFor(kPlayerPicture, client.CountOf(kPlayerPicture) + 3);
-    player.Pause();
-    for (size_t pictures = 1; pictures <= 5; pictures++)
+    ASSERT_TRUE(turns.PlayThenPause(player, 3));
+    for (int pictures = 1; pictures <= 5; pictures++)
     {
         int last = 0;
         {
@@ -625,9 +674,7 @@ TEST(PreviewPlayer, PlayingOnAfterAPauseShowsWholePicturesFromTheFirst)
         }
         ASSERT_GE(last, 0) << pictures;
         const int64_t start = int64_t(ClockReferenceFrom(whole, player.GetPosition()) - firstClock) / 2700;
-        player.Play();
-        client.WaitFor(kPlayerPicture, client.CountOf(kPlayerPicture) + pictures);
-        player.Pause();
+        ASSERT_TRUE(turns.PlayThenPause(player, pictures)) << pictures;
         std::lock_guard<std::mutex> hold(mutex);
         ASSERT_FALSE(shown.empty());
         const int first = shown[0].first;
