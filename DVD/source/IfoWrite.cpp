@@ -159,3 +159,13 @@ void RemoveExportedFile(CDvdLog& log, const std::string& folder, const std::stri
     else
         log.ReportWarning(FormatString("Can't remove %s, %s", name.c_str(), pszWhy), DVD_LOCATION);
 }
+
+void RemoveIfoAndBackup(CDvdLog& log, const std::string& folder, const std::string& stem, const char* pszWhy)
+{
+    for (const char* pszExtension : {".IFO", ".BUP"})
+    {
+        const std::string name = stem + pszExtension;
+        if (kx::FileExists(folder + name))
+            RemoveExportedFile(log, folder, name, pszWhy);
+    }
+}

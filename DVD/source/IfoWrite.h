@@ -90,3 +90,6 @@ bool WriteIfoFile(CDvdLog& log, const std::string& path, const std::vector<BYTE>
 // it in the log followed by why it goes (pszWhy, a clause on the file); a
 // file that cannot be removed is a warning.
 void RemoveExportedFile(CDvdLog& log, const std::string& folder, const std::string& name, const char* pszWhy);
+// Removes stem.IFO and stem.BUP of the folder where they exist, as
+// RemoveExportedFile does.
+void RemoveIfoAndBackup(CDvdLog& log, const std::string& folder, const std::string& stem, const char* pszWhy);

@@ -8,11 +8,9 @@
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/DvdProgress.h"
-#include "Shared/platform/PlatformFileSystem.h"
 
 #include <algorithm>
 #include <cstring>
-#include <string>
 
 namespace
 {
@@ -266,13 +264,7 @@ uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, co
     // failure before it was touched leaves the earlier VMG whole, and a
     // cancel still writes the IFO for the VOB as far as it went.
     if (nTotal == 0 && bVobReplaced)
-    {
-        for (const char* pszName : {"VIDEO_TS.IFO", "VIDEO_TS.BUP"})
-        {
-            if (kx::FileExists(pszFolder + std::string(pszName)))
-                RemoveExportedFile(log, pszFolder, pszName, "whose VMG could not be written");
-        }
-    }
+        RemoveIfoAndBackup(log, pszFolder, "VIDEO_TS", "whose VMG could not be written");
     return log.IsCancelled() ? 0 : nTotal;
 }
 

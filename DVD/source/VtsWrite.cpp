@@ -8,10 +8,8 @@
 #include "Shared/source/DvdFormat.h"
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/DvdProgress.h"
-#include "Shared/platform/PlatformFileSystem.h"
 
 #include <cstring>
-#include <string>
 
 namespace
 {
@@ -125,14 +123,8 @@ uint64_t CVts::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, ui
     // them for the title set's. A failure before any VOB file was touched
     // leaves the earlier title set whole, and it stays.
     if (nTotal == 0 && bVobsReplaced)
-    {
-        for (const char* pszExtension : {"IFO", "BUP"})
-        {
-            const std::string name(FormatString("VTS_%02d_0.%s", int(nNumber), pszExtension));
-            if (kx::FileExists(pszFolder + name))
-                RemoveExportedFile(log, pszFolder, name, "whose title set could not be written");
-        }
-    }
+        RemoveIfoAndBackup(log, pszFolder, LPCSTR(FormatString("VTS_%02d_0", int(nNumber))),
+                           "whose title set could not be written");
     return nTotal;
 }
 

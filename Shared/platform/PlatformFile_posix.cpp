@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -20,6 +19,7 @@
 
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
+#include "Shared/platform/PlatformTime.h"
 
 namespace kx
 {
@@ -88,7 +88,7 @@ private:
     static constexpr size_t kMaxWaiting = 32;
     // How long after a walk last found its file out of the system's cache
     // the writing is still sent on behind it.
-    static constexpr int64_t kDeviceReadMs = 5000;
+    static constexpr uint64_t kDeviceReadSeconds = 5;
     static constexpr int64_t kReadAheadStep = int64_t(512) << 10;
     struct Range
     {
@@ -126,7 +126,7 @@ private:
                 // reading ahead at one call.
                 if (!IsCached(range))
                 {
-                    lastDeviceRead_.store(NowMs(), std::memory_order_relaxed);
+                    lastDeviceRead_.store(kx::MonotonicTicks(), std::memory_order_relaxed);
                     for (int64_t at = range.from; at < range.from + range.length; at += kReadAheadStep)
                         ::readahead(range.fd, off_t(at),
                                     size_t(std::min(kReadAheadStep, range.from + range.length - at)));
@@ -142,21 +142,14 @@ private:
         }
     }
 
-    static int64_t NowMs()
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-
     // Writing behind pays only while files are also read from the device:
     // it then writes between the reads instead of after them all. A copy out
     // of the system's cache leaves the writing to the system, which does it
     // later outside the writer's processor time (a tenth of a copy's).
     static bool IsDeviceRead()
     {
-        const int64_t last = lastDeviceRead_.load(std::memory_order_relaxed);
-        return last != 0 && NowMs() - last < kDeviceReadMs;
+        const uint64_t last = lastDeviceRead_.load(std::memory_order_relaxed);
+        return last != 0 && kx::MonotonicTicks() - last < kDeviceReadSeconds * kx::MonotonicFrequency();
     }
 
     // Both ends of the range are in the system's cache: a file walked
@@ -175,7 +168,7 @@ private:
     }
 
     // When a walk last found its file out of the system's cache (0: never).
-    static std::atomic<int64_t> lastDeviceRead_;
+    static std::atomic<uint64_t> lastDeviceRead_;
 
     const Job job_;
     std::mutex mutex_;
@@ -184,7 +177,7 @@ private:
     bool running_ = false;
 };
 
-std::atomic<int64_t> IoAside::lastDeviceRead_{0};
+std::atomic<uint64_t> IoAside::lastDeviceRead_{0};
 
 } // namespace
 
