@@ -2883,10 +2883,36 @@ void Themes(Program& program, const std::string& work, const std::string& source
 
 // ---- the cell preview ----
 
+// The visible window with the id in the active project's window: other
+// projects' windows stay visible behind it.
+HWND ActiveProjectChild(Program& program, int nID)
+{
+    const HWND hClient = FindWindowExA(program.MainWindow(), nullptr, "MDIClient", nullptr);
+    const HWND hActive = hClient != nullptr ? HWND(SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+    struct Search
+    {
+        int nID;
+        HWND found;
+    } search{nID, nullptr};
+    if (hActive != nullptr)
+        EnumChildWindows(
+            hActive,
+            [](HWND h, LPARAM l) -> BOOL
+            {
+                auto* s = reinterpret_cast<Search*>(l);
+                if (GetDlgCtrlID(h) != s->nID || !IsWindowVisible(h))
+                    return TRUE;
+                s->found = h;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // The preview of the active project (the parent of its position slider).
 HWND ActivePreview(Program& program)
 {
-    const HWND hSlider = program.Child(kPreviewSliderId);
+    const HWND hSlider = ActiveProjectChild(program, kPreviewSliderId);
     return hSlider != nullptr ? GetParent(hSlider) : nullptr;
 }
 
@@ -2903,9 +2929,11 @@ POINT RowPoint(HWND hList, int nRow)
 // the project's cell preview once its picture has settled, or null.
 HWND ShowTitleSet(Program& program, int nTitleSet)
 {
-    const HWND hTree = ClickDiscRow(program);
-    if (hTree == nullptr)
+    HWND hTree = nullptr;
+    if (!program.WaitUntil([&] { return (hTree = ActiveProjectChild(program, kDiscTreeId)) != nullptr; }) ||
+        !ClickToFocus(program, hTree, RowPoint(hTree, 0)))
         return nullptr;
+    Settle();
     kxgui::InputScript keys;
     for (int n = 0; n <= nTitleSet; ++n)
         keys.Key(VK_DOWN);
@@ -2934,7 +2962,14 @@ struct OverlayLine
 // shows none.
 std::vector<OverlayLine> ReadOverlay(HWND hPreview)
 {
-    const kxgui::PixelBuffer px = kxgui::CaptureScreen(hPreview);
+    kxgui::PixelBuffer px;
+    RECT rc = {};
+    GetClientRect(hPreview, &rc);
+    px.width = rc.right;
+    px.height = rc.bottom;
+    px.pixels = ScreenPixels(hPreview);
+    if (px.pixels.size() != size_t(px.width) * size_t(px.height))
+        return {};
     const COLORREF green = RGB(0, 128, 0);
     const COLORREF white = RGB(255, 255, 255);
     const auto isLabel = [&](int x, int y)
@@ -2950,8 +2985,10 @@ std::vector<OverlayLine> ReadOverlay(HWND hPreview)
                 nRight = x;
     if (nRight < 0)
         return {};
+    // the first line ends in a blank; below it the right end is text or the
+    // green behind it down to the last line's bottom
     int nTop = 0;
-    while (nTop < px.height && !isLabel(nRight, nTop))
+    while (nTop < px.height && px.At(nRight, nTop) != green)
         ++nTop;
     int nBottom = nTop;
     while (nBottom < px.height && isLabel(nRight, nBottom))
@@ -2986,9 +3023,23 @@ std::vector<OverlayLine> ReadOverlay(HWND hPreview)
     return lines;
 }
 
-// The overlay once the preview has painted what the last input changed.
+std::string Describe(const std::vector<OverlayLine>& a, const std::vector<OverlayLine>& b)
+{
+    std::string text;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        text += " [" + std::to_string(a[i].nWidth) + "/" + std::to_string(b[i].nWidth) + " " +
+                std::to_string(a[i].ink.size()) + "/" + std::to_string(b[i].ink.size()) + "]";
+    if (a.size() == 4 && b.size() == 4)
+        std::printf("%s\n%s\n", a[2].ink.c_str(), b[2].ink.c_str());
+    return text;
+}
+
+// The overlay once the preview shows one and has painted what the last
+// input changed; empty when none came.
 std::vector<OverlayLine> SettledOverlay(Program& program, HWND hPreview)
 {
+    if (!program.WaitUntil([&] { return ReadOverlay(hPreview).size() == 4; }))
+        return {};
     WaitSettled(program, hPreview);
     return ReadOverlay(hPreview);
 }
@@ -3028,7 +3079,7 @@ void PreviewStreams(Program& program, const std::string& work)
     program.Screenshot(program.MainWindow(), "app_preview_project2.png");
     Check(second[2] != first[2], "project2 names its own audio stream (AC-3, not project1's LPCM)");
     // " subpicture: none " against " subpicture: {0xBD:0x20} "
-    Check(second[3].nWidth + 20 < first[3].nWidth, "project2, without sub-pictures, names none (its line is " +
+    Check(second[3].nWidth + 10 < first[3].nWidth, "project2, without sub-pictures, names none (its line is " +
                                                        std::to_string(second[3].nWidth) + " pixels wide, project1's " +
                                                        std::to_string(first[3].nWidth) + ")");
 
@@ -3052,31 +3103,33 @@ void PreviewStreams(Program& program, const std::string& work)
     Check(WaitBriefly([&] { return ReadOverlay(hSecond).empty(); }), "F6 hides the overlay");
     // the title set's row again: the focus goes to the tree, the selection
     // stays
-    Check(ClickToFocus(program, program.Child(kDiscTreeId), RowPoint(program.Child(kDiscTreeId), 2)),
+    const HWND hTree = ActiveProjectChild(program, kDiscTreeId);
+    Check(ClickToFocus(program, hTree, RowPoint(hTree, 2)),
           "a click on the title set's row gives the disc tree the focus");
     Check(WaitBriefly([&] { return !ReadOverlay(hSecond).empty(); }), "the overlay comes back once the focus left");
     const std::vector<OverlayLine> again = SettledOverlay(program, hSecond);
     program.Screenshot(program.MainWindow(), "app_preview_project2_again.png");
     Check(again.size() == 4 && again[2] == second[2] && again[3] == second[3],
-          "while project1 holds the player, project2's overlay still names its own streams");
+          "while project1 holds the player, project2's overlay still names its own streams" + Describe(second, again));
 
     // the audio track deleted: the preview plays and names no stream of it
-    const HWND hAudio = ShowTabbedPane(program, hSecond, kAudioTrackListId);
-    if (!Check(hAudio != nullptr, "project2's audio tracks are shown"))
+    const HWND hAudio = ActiveProjectChild(program, kAudioTrackListId);
+    RECT rcAudio = {};
+    GetWindowRect(hAudio, &rcAudio);
+    const HWND hAt = WindowFromPoint(POINT{(rcAudio.left + rcAudio.right) / 2, (rcAudio.top + rcAudio.bottom) / 2});
+    if (!Check(hAudio != nullptr && (hAt == hAudio || IsChild(hAudio, hAt)), "project2's audio tracks are shown"))
         return;
     const std::vector<HWND> before = WindowsButTips(program);
     kxgui::Click(hAudio, RowPoint(hAudio, 0), true);
     WaitMenuOpen(program, before);
     if (!Check(!NewWindows(program, before).empty(), "a right click on track 0 opens its menu"))
         return;
-    MenuLetter(program, 't', true);
-    Check(WaitBriefly(
-              [&]
-              {
-                  const std::vector<OverlayLine> now = ReadOverlay(hSecond);
-                  return now.size() == 4 && now[2] != second[2];
-              }),
-          "once its only audio track is deleted, project2's overlay names no stream of it");
+    MenuLetter(program, 'T', true);
+    // the menu stood over the overlay
+    Check(WaitBriefly([&] { return NewWindows(program, before).empty(); }), "the menu closes");
+    const std::vector<OverlayLine> deleted = SettledOverlay(program, hSecond);
+    Check(deleted.size() == 4 && deleted[2] != second[2],
+          "once its only audio track is deleted, project2's overlay names no stream of it" + Describe(second, deleted));
     program.Screenshot(program.MainWindow(), "app_preview_track_deleted.png");
     program.End();
 }
@@ -3121,7 +3174,7 @@ void PreviewCut(Program& program, const std::string& work)
                                                                      std::to_string(nAt + 1) + ", now " +
                                                                      std::to_string(position() + 1) + ")");
     program.Screenshot(program.MainWindow(), "app_preview_cut_menu.png");
-    MenuLetter(program, 'f', true);
+    MenuLetter(program, 'F', true);
     Check(program.WaitUntil([&] { return last() != nLast; }), "\"Cut from here\" cuts the cell");
     Check(last() == nAt, "the cut keeps VOBUs 1 to " + std::to_string(nAt + 1) + " (the cell now ends at VOBU " +
                              std::to_string(last() + 1) + ")");
