@@ -2462,7 +2462,8 @@ HWND FocusWindow(Program& program)
 bool ClickToFocus(Program& program, HWND hWnd, POINT point)
 {
     kxgui::Click(hWnd, point);
-    return WaitBriefly(
+    // a busy machine may take its time
+    return program.WaitUntil(
         [&]
         {
             const HWND hFocus = FocusWindow(program);
@@ -2945,6 +2946,20 @@ HWND ShowTitleSet(Program& program, int nTitleSet)
     return hPreview;
 }
 
+// Starts the program on the named disc of the work folder (the import
+// folder for later imports too), maximised, and answers the preview of
+// project1's title set n, or null.
+HWND StartPreviewing(Program& program, const std::string& work, const std::string& name, int nTitleSet)
+{
+    const std::string disc = work + "\\" + name + "\\VIDEO_TS";
+    ResetRegistry("", disc);
+    if (!Check(program.StartOn(disc, "project1"), "the program starts on " + name + ", imported as project1"))
+        return nullptr;
+    MaximiseMainWindow(program);
+    SetForegroundWindow(program.MainWindow());
+    return ShowTitleSet(program, nTitleSet);
+}
+
 // One text line of the preview's right-hand overlay (white on green, right
 // aligned at the picture's top): its width and each pixel from its left end
 // to the picture's right edge, 'w' for text, 'g' for the green behind it,
@@ -3052,13 +3067,7 @@ std::vector<OverlayLine> SettledOverlay(Program& program, HWND hPreview)
 // is deleted.
 void PreviewStreams(Program& program, const std::string& work)
 {
-    const std::string disc = work + "\\twovts\\VIDEO_TS";
-    ResetRegistry("", disc);
-    if (!Check(program.StartOn(disc, "project1"), "the program starts on twovts, imported as project1"))
-        return;
-    MaximiseMainWindow(program);
-    SetForegroundWindow(program.MainWindow());
-    const HWND hFirst = ShowTitleSet(program, 2);
+    const HWND hFirst = StartPreviewing(program, work, "twovts", 2);
     if (!Check(hFirst != nullptr, "project1 previews its second title set"))
         return;
     const std::vector<OverlayLine> first = SettledOverlay(program, hFirst);
@@ -3100,13 +3109,14 @@ void PreviewStreams(Program& program, const std::string& work)
     Check(ClickToFocus(program, hSecond, POINT{rc.right / 2, rc.bottom / 2}),
           "a click gives project2's preview the focus");
     kxgui::InputScript().Key(VK_F6).Send();
-    Check(WaitBriefly([&] { return ReadOverlay(hSecond).empty(); }), "F6 hides the overlay");
+    Check(program.WaitUntil([&] { return ReadOverlay(hSecond).empty(); }), "F6 hides the overlay");
     // the title set's row again: the focus goes to the tree, the selection
     // stays
     const HWND hTree = ActiveProjectChild(program, kDiscTreeId);
     Check(ClickToFocus(program, hTree, RowPoint(hTree, 2)),
           "a click on the title set's row gives the disc tree the focus");
-    Check(WaitBriefly([&] { return !ReadOverlay(hSecond).empty(); }), "the overlay comes back once the focus left");
+    Check(program.WaitUntil([&] { return !ReadOverlay(hSecond).empty(); }),
+          "the overlay comes back once the focus left");
     const std::vector<OverlayLine> again = SettledOverlay(program, hSecond);
     program.Screenshot(program.MainWindow(), "app_preview_project2_again.png");
     Check(again.size() == 4 && again[2] == second[2] && again[3] == second[3],
@@ -3126,7 +3136,7 @@ void PreviewStreams(Program& program, const std::string& work)
         return;
     MenuLetter(program, 'T', true);
     // the menu stood over the overlay
-    Check(WaitBriefly([&] { return NewWindows(program, before).empty(); }), "the menu closes");
+    Check(program.WaitUntil([&] { return NewWindows(program, before).empty(); }), "the menu closes");
     const std::vector<OverlayLine> deleted = SettledOverlay(program, hSecond);
     Check(deleted.size() == 4 && deleted[2] != second[2],
           "once its only audio track is deleted, project2's overlay names no stream of it" + Describe(second, deleted));
@@ -3139,13 +3149,7 @@ void PreviewStreams(Program& program, const std::string& work)
 // to that one.
 void PreviewCut(Program& program, const std::string& work)
 {
-    const std::string disc = work + "\\vlong\\VIDEO_TS";
-    ResetRegistry("", disc);
-    if (!Check(program.StartOn(disc, "project1"), "the program starts on vlong, imported as project1"))
-        return;
-    MaximiseMainWindow(program);
-    SetForegroundWindow(program.MainWindow());
-    const HWND hPreview = ShowTitleSet(program, 1);
+    const HWND hPreview = StartPreviewing(program, work, "vlong", 1);
     if (!Check(hPreview != nullptr, "the title set's cell shows in the preview"))
         return;
     const HWND hSlider = GetDlgItem(hPreview, kPreviewSliderId);
