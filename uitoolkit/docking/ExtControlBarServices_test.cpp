@@ -5,6 +5,7 @@
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
+#include "tests/support/toolkit/ExtMessageCounter.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
@@ -392,21 +393,6 @@ TEST_F(ExtControlBarServicesTest, OnlyTheTopLevelFramesHelpModeKeepsTheKeysFromT
     inner.DestroyWindow();
 }
 
-// Counts the context menu requests that reach it.
-class CContextMenuHost : public CWnd
-{
-public:
-    int m_nContextMenus = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_CONTEXTMENU)
-            ++m_nContextMenus;
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
-
 // Counts the context menu requests sent to one window of this thread.
 class ContextMenuCounter
 {
@@ -436,13 +422,13 @@ private:
 TEST_F(ExtControlBarServicesTest, AContextMenuRequestABarHasNoMenuForGoesToItsParent)
 {
     const LPARAM kFromKeyboard = MAKELPARAM(-1, -1);
-    CContextMenuHost host;
+    CExtMessageCounter<WM_CONTEXTMENU> host;
     ASSERT_TRUE(CreateHost(host));
     CEditBar hosted;
     ASSERT_TRUE(hosted.CreateIn(&host, WS_CHILD | WS_VISIBLE));
     ASSERT_TRUE(hosted.IsDialogHosted());
     hosted.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hosted.m_hWnd), kFromKeyboard);
-    EXPECT_EQ(host.m_nContextMenus, 1) << "the dialog-hosted bar's request reaches the dialog";
+    EXPECT_EQ(host.m_nCount, 1) << "the dialog-hosted bar's request reaches the dialog";
 
     // a docked bar opens the bars menu and keeps the request to itself
     CEditBar docked;
