@@ -153,6 +153,10 @@ public:
     // 25 when the first PCI's cell elapsed time has the 25 fps rate bits,
     // else 30.
     int GetFrameRate() const;
+    // The size of its pictures, from the sequence header that opens the
+    // video of its first VOBU (a stock cell's from the stock table); false
+    // when that VOBU carries no readable one.
+    bool GetPictureSize(int& nWidth, int& nHeight) const;
 
     // ---- Sizes in bytes -----------------------------------------------------------
     // The bytes an export keeps with only the streams of the masks.
