@@ -6,7 +6,9 @@
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -79,6 +81,29 @@ DWORD FindLastVideoPack(const CVobData& set, DWORD dwNav, DWORD dwLast)
         if (ReadRaw(set, s, sector) && FindVideoPacket(sector) != 0)
             dwFound = s - dwNav;
     return dwFound;
+}
+
+// The number of pictures whose video the sectors carry (their picture start
+// codes, in the payload of the video packets); 0 when none is found.
+DWORD CountPictures(const CVobData& set, DWORD dwFirst, DWORD dwLast)
+{
+    BYTE sector[VOB_SECTOR_SIZE];
+    std::vector<BYTE> video;
+    for (DWORD s = dwFirst; s <= dwLast; ++s)
+    {
+        const size_t nPacket = ReadRaw(set, s, sector) ? FindVideoPacket(sector) : 0;
+        if (nPacket == 0)
+            continue;
+        const size_t nEnd = std::min<size_t>(VOB_SECTOR_SIZE, nPacket + 6 + ReadBigEndian16(sector + nPacket + 4));
+        const size_t nPayload = nPacket + 9 + sector[nPacket + 8];
+        if (nPayload < nEnd)
+            video.insert(video.end(), sector + nPayload, sector + nEnd);
+    }
+    DWORD n = 0;
+    for (size_t i = 0; i + 4 <= video.size(); ++i)
+        if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0)
+            ++n;
+    return n;
 }
 
 // The clock of a pack taking the place of dwSector: on from the pack before
@@ -168,14 +193,19 @@ bool RebuildNavPack(const CVobData& set, uint32_t nVobu, BYTE* pSector)
     dsi.SetVobuRefEa(2, 0);
 
     // Times: the VOBU fills the gap between its neighbours of the cell, or
-    // lasts as long as the neighbour it was copied from.
+    // lasts as long as its pictures play (as the neighbour it was copied
+    // from when they cannot be counted): the angles of an interleaved block
+    // then keep their equal lengths.
     PciPacket pciBefore;
     pciBefore.ReadFromSector(before);
     PciPacket pciAfter;
     pciAfter.ReadFromSector(after);
     PciPacket pciTemplate;
     pciTemplate.ReadFromSector(pTemplate);
-    const DWORD dwDuration = pciTemplate.GetVobuEPtm() - pciTemplate.GetVobuSPtm();
+    const int nRate = (pciTemplate.GetCEltm().frames & DVDTIME_RATE_MASK) == DVDTIME_RATE_25 ? 25 : 30;
+    const DWORD nPictures = CountPictures(set, dwSector + 1, dwLast);
+    const DWORD dwDuration =
+        nPictures > 0 ? nPictures * (nRate == 25 ? 3600 : 3003) : pciTemplate.GetVobuEPtm() - pciTemplate.GetVobuSPtm();
     DWORD dwStart = 0;
     DWORD dwEnd = 0;
     if (nBefore >= 0)
@@ -188,7 +218,6 @@ bool RebuildNavPack(const CVobData& set, uint32_t nVobu, BYTE* pSector)
     pci.SetVobuSPtm(dwStart);
     pci.SetVobuEPtm(dwEnd);
     pci.SetVobuSeEPtm(0);
-    const int nRate = (pciTemplate.GetCEltm().frames & DVDTIME_RATE_MASK) == DVDTIME_RATE_25 ? 25 : 30;
     CDvdTime eltm = MakeDvdTime(0, nRate);
     if (nBefore >= 0)
     {

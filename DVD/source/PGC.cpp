@@ -69,14 +69,6 @@ WORD GetRegisters(const CPgcCommands& commands)
     return wRegisters;
 }
 
-DWORD GetDuration(const CVobCell* pIlvu)
-{
-    PciPacket first, last;
-    pIlvu->GetFirstPci(first);
-    pIlvu->GetLastPci(last);
-    return last.GetVobuEPtm() - first.GetVobuSPtm();
-}
-
 // Reads command nIndex of a group of nCount read from pSource into pCommand.
 // A goto or Set Parental Level whose line lies outside its group (a damaged
 // source; lines count from 1) is read as what players make of it, with a

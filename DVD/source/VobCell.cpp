@@ -484,6 +484,14 @@ bool FindSequenceSize(const std::vector<BYTE>& video, int& nWidth, int& nHeight)
 
 } // namespace
 
+DWORD GetDuration(const CVobCell* pIlvu)
+{
+    PciPacket first, last;
+    pIlvu->GetFirstPci(first);
+    pIlvu->GetLastPci(last);
+    return last.GetVobuEPtm() - first.GetVobuSPtm();
+}
+
 bool CVobCell::GetPictureSize(int& nWidth, int& nHeight) const
 {
     if (GetStockPictureSize(*this, nWidth, nHeight))

@@ -334,6 +334,10 @@ private:
 // offset of the source file set: -1 before VOBU 0, the last VOBU beyond it.
 int FindVobuAtOffset(const CVobCell& ilvu, uint64_t nOffset);
 
+// The ILVU's playing time in 90 kHz ticks: from the start of its first VOBU
+// to the end of its last.
+DWORD GetDuration(const CVobCell* pIlvu);
+
 // A 33-bit PTS or DTS of five bytes with marker bits, its low 32 bits.
 DWORD DecodePts(const BYTE* p);
 // Rewrites the value of such a field, keeping the prefix of the first byte.
