@@ -7,6 +7,7 @@
 #include "DVD/source/VobData.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -104,6 +105,64 @@ DWORD CountPictures(const CVobData& set, DWORD dwFirst, DWORD dwLast)
         if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0)
             ++n;
     return n;
+}
+
+// The map indices of the first and the last VOBU of a cell (all its
+// pieces); false when the cell has none.
+bool FindCellEnds(const CVobData& set, WORD wVobId, BYTE nCellId, int32_t& nFirst, int32_t& nLast)
+{
+    const CCellAddressList& cells = set.GetCellAddresses();
+    DWORD dwFirst = 0xFFFFFFFF;
+    DWORD dwLast = 0;
+    for (uint32_t c = 0; c < cells.GetSize(); ++c)
+        if (cells[c]->m_wVobId == wVobId && cells[c]->m_nCellId == nCellId)
+        {
+            dwFirst = std::min(dwFirst, cells[c]->m_dwFirstSector);
+            dwLast = std::max(dwLast, cells[c]->m_dwLastSector);
+        }
+    nFirst = dwFirst == 0xFFFFFFFF ? -1 : set.FindVobuIndex(dwFirst);
+    nLast = dwFirst == 0xFFFFFFFF ? -1 : set.FindVobuIndex(dwLast);
+    return nFirst >= 0 && nLast >= 0;
+}
+
+// The PCI of VOBU n of the map when its NAV pack is whole and, with
+// bInterleaved, of an interleaved unit.
+bool ReadWholePci(const CVobData& set, int32_t n, PciPacket& pci, bool bInterleaved = false)
+{
+    BYTE sector[VOB_SECTOR_SIZE];
+    if (n < 0 || n >= set.GetVobus().GetSize() || !ReadRaw(set, set.GetVobus()[n], sector) || !IsNavPackSector(sector))
+        return false;
+    DsiPacket dsi;
+    dsi.ReadFromSector(sector);
+    pci.ReadFromSector(sector);
+    return !bInterleaved || dsi.IsIlvu();
+}
+
+// How long the other angles of the interleaved block of the entry's cell
+// play: an interleaved cell of the same cell id and another vob id, near in
+// the map, whose first and last NAV packs are whole. False when there is
+// none.
+bool FindAngleLength(const CVobData& set, const CCellAddress& entry, uint32_t nVobu, DWORD& dwLength)
+{
+    const CCellAddressList& cells = set.GetCellAddresses();
+    for (uint32_t c = 0; c < cells.GetSize(); ++c)
+    {
+        const CCellAddress& other = *cells[c];
+        int32_t nFirst = -1;
+        int32_t nLast = -1;
+        PciPacket first;
+        PciPacket last;
+        if (other.m_nCellId == entry.m_nCellId && other.m_wVobId != entry.m_wVobId &&
+            FindCellEnds(set, other.m_wVobId, other.m_nCellId, nFirst, nLast) &&
+            uint64_t(std::abs(int64_t(nFirst) - int64_t(nVobu))) <= NEIGHBOUR_REACH &&
+            ReadWholePci(set, nFirst, first, true) && ReadWholePci(set, nLast, last, true) &&
+            last.GetVobuEPtm() > first.GetVobuSPtm())
+        {
+            dwLength = last.GetVobuEPtm() - first.GetVobuSPtm();
+            return true;
+        }
+    }
+    return false;
 }
 
 // The clock of a pack taking the place of dwSector: on from the pack before
@@ -215,6 +274,24 @@ bool RebuildNavPack(const CVobData& set, uint32_t nVobu, BYTE* pSector)
     else if (!FindFirstVideoPts(set, dwSector + 1, dwLast, dwStart))
         dwStart = pciTemplate.GetVobuSPtm();
     dwEnd = nAfter >= 0 ? pciAfter.GetVobuSPtm() : dwStart + dwDuration;
+    // The first or last VOBU of an angle of an interleaved block: the angle
+    // lasts as long as the block's other angles.
+    DsiPacket dsiTemplate;
+    dsiTemplate.ReadFromSector(pTemplate);
+    int32_t nCellFirst = -1;
+    int32_t nCellLast = -1;
+    DWORD dwLength = 0;
+    PciPacket other;
+    if (dsiTemplate.IsIlvu() && FindCellEnds(set, entry.m_wVobId, entry.m_nCellId, nCellFirst, nCellLast) &&
+        nCellFirst != nCellLast && FindAngleLength(set, entry, nVobu, dwLength))
+    {
+        if (uint32_t(nCellFirst) == nVobu && ReadWholePci(set, nCellLast, other) &&
+            other.GetVobuEPtm() - dwLength < dwEnd)
+            dwStart = other.GetVobuEPtm() - dwLength;
+        else if (uint32_t(nCellLast) == nVobu && ReadWholePci(set, nCellFirst, other) &&
+                 other.GetVobuSPtm() + dwLength > dwStart)
+            dwEnd = other.GetVobuSPtm() + dwLength;
+    }
     pci.SetVobuSPtm(dwStart);
     pci.SetVobuEPtm(dwEnd);
     pci.SetVobuSeEPtm(0);

@@ -1845,9 +1845,9 @@ TEST(DriverExport, AFailedExportRemovesNoFile)
     kx::RemoveFolder(run.out + "/VIDEO_TS.IFO");
 }
 
-// A title set of 352-pixel video whose only title VOB is missing plays blank
-// cells, which are 720 pixels wide: the exported attributes (the title set's
-// and the VMG's copy) describe the video written.
+// A title set of 352x288 MPEG-2 video, 4:3, whose only title VOB is missing
+// plays blank cells of that picture size: the exported attributes (the
+// title set's and the VMG's copy) describe the video written.
 TEST(DamagedSource, AllBlankTitlesAreDescribedAsTheBlankCells)
 {
     KX_REQUIRE_IFODUMP();
@@ -1858,24 +1858,21 @@ TEST(DamagedSource, AllBlankTitlesAreDescribedAsTheBlankCells)
     const std::string source = CopyDisc(dir, run);
     kx::RemoveFile(source + "/VTS_01_1.VOB");
     ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
-    EXPECT_NE(run.log.find("write: warning: Every cell of the VTS 1 titles is blank: its video attributes are written "
-                           "as the blank cells' (MPEG-2, 720x576, 4:3)"),
-              std::string::npos)
-        << run.log;
+    EXPECT_EQ(run.log.find("Every cell of the VTS 1 titles is blank"), std::string::npos) << run.log;
     const std::vector<IfoRecord> ifo = run.Ifo();
     const std::string raw = Select(ifo, "attr", {{"dom", "vts"}, {"kind", "video"}}).at(0).Get("raw");
-    EXPECT_EQ(raw, "5300");
+    EXPECT_EQ(raw, "5318");
     // The VMG's copy: the title attributes lie 0x100 bytes into it.
     EXPECT_EQ(Select(ifo, "vtsatrt").at(0).Get("attrs").substr(2 * 0x100, 4), raw);
-    // Every sequence header of the VOB is 720 x 576.
+    // Every sequence header of the VOB is 352 x 288.
     const std::vector<unsigned char> vob = ReadAll(run.out + "/VTS_01_1.VOB");
     size_t headers = 0;
     for (size_t i = 0; i + 7 <= vob.size(); ++i)
         if (vob[i] == 0 && vob[i + 1] == 0 && vob[i + 2] == 1 && vob[i + 3] == 0xB3)
         {
             ++headers;
-            EXPECT_EQ((vob[i + 4] << 4) | (vob[i + 5] >> 4), 720);
-            EXPECT_EQ(((vob[i + 5] & 15) << 8) | vob[i + 6], 576);
+            EXPECT_EQ((vob[i + 4] << 4) | (vob[i + 5] >> 4), 352);
+            EXPECT_EQ(((vob[i + 5] & 15) << 8) | vob[i + 6], 288);
         }
     EXPECT_GT(headers, 0u);
     for (const IfoRecord& r : kxtest::IfoCheck(run.out))
