@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Builds the four stock cells, the tiny VOB sequences the editor carries for
-blank content and for the chooser menu of merged discs, and writes them as
-the program's constant data:
+"""Builds the stock cells, the tiny VOB sequences the editor carries for
+blank content (720 wide, and at each smaller picture size of DVD-Video) and
+for the chooser menu of merged discs, and writes them as the program's
+constant data:
 
     make_stockcells.py OUT.cpp
 
