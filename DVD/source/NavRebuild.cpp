@@ -91,15 +91,8 @@ DWORD CountPictures(const CVobData& set, DWORD dwFirst, DWORD dwLast)
     BYTE sector[VOB_SECTOR_SIZE];
     std::vector<BYTE> video;
     for (DWORD s = dwFirst; s <= dwLast; ++s)
-    {
-        const size_t nPacket = ReadRaw(set, s, sector) ? FindVideoPacket(sector) : 0;
-        if (nPacket == 0)
-            continue;
-        const size_t nEnd = std::min<size_t>(VOB_SECTOR_SIZE, nPacket + 6 + ReadBigEndian16(sector + nPacket + 4));
-        const size_t nPayload = nPacket + 9 + sector[nPacket + 8];
-        if (nPayload < nEnd)
-            video.insert(video.end(), sector + nPayload, sector + nEnd);
-    }
+        if (ReadRaw(set, s, sector))
+            AppendVideoPayload(sector, video);
     DWORD n = 0;
     for (size_t i = 0; i + 4 <= video.size(); ++i)
         if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0)

@@ -449,24 +449,6 @@ namespace
 // unless audio packs came first: a few packs are enough to find it.
 const DWORD kPictureSearchSectors = 16;
 
-// Appends the payload of every video packet (stream 0xE0) of a pack.
-void AppendVideoPayload(const BYTE* pSector, std::vector<BYTE>& video)
-{
-    const BYTE* p = GetFirstPacket(pSector);
-    const BYTE* pEnd = pSector + VOB_SECTOR_SIZE;
-    while (p != nullptr && p + 9 <= pEnd && HasStartCode(p))
-    {
-        const BYTE* pNext = p + 6 + ReadBigEndian16(p + 4);
-        if (pNext > pEnd)
-            break;
-        // An MPEG-2 PES header: flags, then its data length.
-        const BYTE* pPayload = p + 9 + p[8];
-        if (p[3] == 0xE0 && (p[6] & 0xC0) == 0x80 && pPayload < pNext)
-            video.insert(video.end(), pPayload, pNext);
-        p = pNext;
-    }
-}
-
 // The picture size of the first sequence header in the video.
 bool FindSequenceSize(const std::vector<BYTE>& video, int& nWidth, int& nHeight)
 {
