@@ -265,6 +265,21 @@ bool CAngleBlock::HasButtons() const
     return false;
 }
 
+namespace
+{
+
+// The blank cell of the standard whose pictures have the size of the stock
+// cell's (720 wide for a cell that is not in the table).
+CVobCell* GetMatchingBlank(const CVobCell& stock, bool bPal)
+{
+    int nWidth = 720;
+    int nHeight = bPal ? 576 : 480;
+    GetStockPictureSize(stock, nWidth, nHeight);
+    return GetStockCell(GetBlankStockIndex(bPal, nWidth, nHeight <= 288));
+}
+
+} // namespace
+
 void CAngleBlock::MatchStockStandard(bool bPal)
 {
     // Only a block that already holds a stock cell asks for the table.
@@ -272,7 +287,7 @@ void CAngleBlock::MatchStockStandard(bool bPal)
     CVobCell* pFirst = m_ilvus[0];
     if (pFirst && pFirst->IsStock() && pFirst->GetFrameRate() != nWanted)
     {
-        if (CVobCell* pStock = GetStockCell(bPal ? 0 : 1))
+        if (CVobCell* pStock = GetMatchingBlank(*pFirst, bPal))
         {
             CVobCell* pCopy = CVobCell::CopyConstruct(*pStock, this);
             pCopy->SetIds(pFirst->GetVobId(), pFirst->GetCellId());
@@ -285,7 +300,7 @@ void CAngleBlock::MatchStockStandard(bool bPal)
     const CVobCell* pPristine = GetPristine(0);
     if (pPristine && pPristine->IsStock() && pPristine->GetFrameRate() != nWanted)
     {
-        if (CVobCell* pStock = GetStockCell(bPal ? 0 : 1))
+        if (CVobCell* pStock = GetMatchingBlank(*pPristine, bPal))
         {
             SetPristineCount(0);
             AddPristine(pStock);
