@@ -3187,6 +3187,8 @@ void PreviewCut(Program& program, const std::string& work)
                              std::to_string(last() + 1) + ")");
     program.Screenshot(program.MainWindow(), "app_preview_cut.png");
     program.End();
+}
+
 // ---- the layout reset ----
 
 // The n-th control bar (1 the nearest) around a window.
