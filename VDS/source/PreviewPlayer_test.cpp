@@ -831,17 +831,28 @@ TEST(PreviewPlayer, ManualClockMarksPicturesThreePeriodsBehindAsLate)
     EXPECT_GE(checked, 39);
 }
 
+// The first title cell of a fixture in a player without sound whose clock
+// the test sets.
+struct ManualPlayer
+{
+    CNullAudioDevice none;
+    DeviceScope scope{&none};
+    kxtest::SectorExtentStream stream;
+    Recorder client;
+    CPreviewPlayer player{1};
+
+    explicit ManualPlayer(const char* fixture) : stream(Vob(fixture, 1)) { client.player = &player; }
+    bool Open() { return player.Open(&stream, false, kPalette, &client); }
+};
+
 // vlong: 200 s of video and a subtitle at 170 s, played without waiting.
 TEST(PreviewPlayer, LongCellKeepsItsPacePastTheThirtyTwoBitStamps)
 {
     KX_REQUIRE_FIXTURE(dir, "vlong");
-    CNullAudioDevice none;
-    DeviceScope scope(&none);
-    kxtest::SectorExtentStream stream(Vob("vlong", 1));
-    Recorder client;
-    CPreviewPlayer player(1);
-    client.player = &player;
-    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
+    ManualPlayer cell("vlong");
+    ASSERT_TRUE(cell.Open());
+    CPreviewPlayer& player = cell.player;
+    Recorder& client = cell.client;
     // A digest of the luma of each picture from 169 s to 174 s.
     using Digests = std::map<int64_t, uint64_t>;
     auto digestInto = [](CPreviewPlayer& p, Digests& digests)
@@ -906,27 +917,23 @@ TEST(PreviewPlayer, LongCellKeepsItsPacePastTheThirtyTwoBitStamps)
 // Playing on from a picture shown after a seek starts the time line at an
 // earlier pack than the sound's and moves the pictures back to the sound's:
 // past 159 s of such a play every picture is still due after the one before.
-TEST(PreviewPlayer, PlayingOnFromAShownPictureKeepsItsPacePastTheThirtyTwoBitStamps)
+// A suite of its own: in the sanitized build it takes minutes.
+TEST(PreviewPlayerLongCell, PlayingOnFromAShownPictureKeepsItsPacePastTheThirtyTwoBitStamps)
 {
     KX_REQUIRE_FIXTURE(dir, "vlong");
-    CNullAudioDevice none;
-    DeviceScope scope(&none);
-    kxtest::SectorExtentStream stream(Vob("vlong", 1));
-    Recorder client;
-    CPreviewPlayer player(1);
-    client.player = &player;
-    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
+    ManualPlayer cell("vlong");
+    ASSERT_TRUE(cell.Open());
     // about 7 s into the cell, past its first group of pictures
-    player.Seek(100 * 2048);
-    client.WaitFor(kPlayerPicture);
-    client.Take();
-    client.onPicture = [&](CVideoPicture*, Recorded& r) { player.GetClock().SetTime(r.due + r.period); };
-    player.Play();
-    client.WaitFor(kPlayerEndOfStream);
-    client.WaitFor(kPlayerStopped);
+    cell.player.Seek(100 * 2048);
+    cell.client.WaitFor(kPlayerPicture);
+    cell.client.Take();
+    cell.client.onPicture = [&](CVideoPicture*, Recorded& r) { cell.player.GetClock().SetTime(r.due + r.period); };
+    cell.player.Play();
+    cell.client.WaitFor(kPlayerEndOfStream);
+    cell.client.WaitFor(kPlayerStopped);
     size_t pictures = 0, late = 0, backwards = 0;
     int64_t last = -1;
-    for (const Recorded& r : client.Take())
+    for (const Recorded& r : cell.client.Take())
         if (r.code == kPlayerPicture)
         {
             ++pictures;
