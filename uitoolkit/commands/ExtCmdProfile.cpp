@@ -147,7 +147,9 @@ bool CExtCmdProfile::SetCommandIcon(UINT nCmdID, CExtCmdIcon* pIcon, bool bAdopt
         return false;
     if (pIcon != nullptr && pIcon->IsEmpty())
     {
-        if (bAdopt)
+        // the command's own icon, emptied in place, goes below with its
+        // array entry: deleted here, it would be deleted twice
+        if (bAdopt && pIcon != GetCommandIcon(nCmdID))
             delete pIcon;
         pIcon = nullptr;
     }

@@ -156,6 +156,47 @@ TEST(ExtCmdProfile, IconsAreOwnedAndRenumbered)
     EXPECT_FALSE(profile.GetCommandIcon(102)->IsEmpty());
 }
 
+// Counts the destructions of its objects, so that a second delete shows.
+class CCountedIcon : public CExtCmdIcon
+{
+public:
+    explicit CCountedIcon(int& nDestroyed) : m_nDestroyed(nDestroyed) {}
+    ~CCountedIcon() override { ++m_nDestroyed; }
+
+private:
+    int& m_nDestroyed;
+};
+
+CExtCmdIcon* CountedSolidIcon(int& nDestroyed)
+{
+    auto* pIcon = new CCountedIcon(nDestroyed);
+    COLORREF* pPixels = nullptr;
+    EXPECT_TRUE(pIcon->CreateEmpty(RGB(255, 0, 255), 4, 4, &pPixels));
+    return pIcon;
+}
+
+TEST(ExtCmdProfile, TheCommandsOwnIconEmptiedAndAdoptedIsDeletedOnce)
+{
+    int nDestroyed = 0;
+    {
+        CExtCmdProfile profile("own empty icon");
+        profile.NewCommand(100);
+        profile.NewCommand(101);
+        ASSERT_TRUE(profile.SetCommandIcon(100, CountedSolidIcon(nDestroyed), true));
+        ASSERT_TRUE(profile.SetCommandIcon(101, CountedSolidIcon(nDestroyed), true));
+        CExtCmdIcon* pOwn = profile.GetCommandIcon(100);
+        ASSERT_NE(pOwn, nullptr);
+        pOwn->Empty();
+        EXPECT_TRUE(profile.SetCommandIcon(100, pOwn, true));
+        EXPECT_EQ(profile.GetCommandIcon(100), nullptr);
+        EXPECT_EQ(profile.FindCommand(100)->m_nIconIdx, -1);
+        EXPECT_EQ(profile.FindCommand(101)->m_nIconIdx, 0);
+        EXPECT_EQ(profile.m_icons.GetSize(), 1);
+        EXPECT_EQ(nDestroyed, 1);
+    }
+    EXPECT_EQ(nDestroyed, 2); // the profile deleted the other icon with itself
+}
+
 TEST(ExtCmdProfile, ToolBarResource)
 {
     CExtCmdProfile profile("toolbar");
