@@ -164,6 +164,9 @@ void CExtPopupMenuWnd::TEAROFFNOTIFICATON::OnDragStep(bool)
         return;
     m_nCode = CODE_STEP;
     Send();
+    // the owner may have closed the menu from its notice
+    if (!IsLiveWindow(m_hWndMenu))
+        return;
     CPoint ptCursor;
     if (m_pBar == nullptr || !IsLiveWindow(m_pBar->GetSafeHwnd()) || m_pBar->m_pDockSite == nullptr ||
         !IsLiveWindow(m_pBar->m_pDockSite->GetSafeHwnd()) || !::GetCursorPos(&ptCursor))
