@@ -386,8 +386,13 @@ void CExtPopupMenuWnd::OnShowWindow(BOOL bShow, UINT nStatus)
 {
     const HWND hWnd = GetSafeHwnd();
     CExtPopupBaseWnd::OnShowWindow(bShow, nStatus);
+    // the window gets its visible style only after this message: painting
+    // may not wait for it
     if (IsLiveWindow(hWnd) && IsNoHookTracking() && bShow)
-        RepaintNow();
+    {
+        CClientDC dc(this);
+        PaintFinished(dc, false);
+    }
 }
 
 void CExtPopupMenuWnd::OnCancelMode()

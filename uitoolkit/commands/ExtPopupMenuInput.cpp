@@ -762,17 +762,19 @@ void CExtPopupMenuWnd::OnTimer(UINT_PTR nIDEvent)
             return;
         KillTimer(ID_TIMER_DELAYED_SUB_MENU);
         const int nPending = m_nDelayedFocusItemIndex;
-        m_nDelayedFocusItemIndex = -1;
-        if (tracker.IsClosing() || !IsValidIndex(nPending))
-            return;
-        CRect rcItem;
-        ItemGetRect(nPending, rcItem);
         CPoint pt;
-        if (!::GetCursorPos(&pt))
-            return;
-        ScreenToClient(&pt);
-        if (rcItem.PtInRect(pt))
-            ItemFocusSet(nPending, true, true, false);
+        // the item stays pending while its sub-menu opens: an owner asking
+        // for it again from the opening's notices starts no second delay
+        if (!tracker.IsClosing() && IsValidIndex(nPending) && ::GetCursorPos(&pt))
+        {
+            CRect rcItem;
+            ItemGetRect(nPending, rcItem);
+            ScreenToClient(&pt);
+            if (rcItem.PtInRect(pt))
+                ItemFocusSet(nPending, true, true, false);
+        }
+        if (IsLiveWindow(hWnd))
+            m_nDelayedFocusItemIndex = -1;
         return;
     }
     case kTimerScrolling:
