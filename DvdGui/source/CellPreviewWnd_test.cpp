@@ -915,7 +915,7 @@ protected:
     {
         CellPreviewTest::SetUp();
         // a menu drops the keys and clicks that come while it fades in
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         CreateStockCells();
         m_doc.m_bAutoDelete = FALSE;
         g_nRevisionLimit = 10;

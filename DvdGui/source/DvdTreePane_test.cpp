@@ -88,7 +88,7 @@ protected:
         ::RegDeleteTreeA(HKEY_CURRENT_USER, kTreeOptionsPath);
         ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
         // the menu takes keys only once it is shown in full
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         g_selected.clear();
         HWND hHost = kxgui::CreateTestWindow(360, 300, "Disc tree", TreeHostProc);
         ASSERT_NE(hHost, nullptr);

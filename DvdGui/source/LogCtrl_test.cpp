@@ -37,7 +37,7 @@ protected:
         ASSERT_TRUE(m_scratch.Created());
         ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
         // the menu takes keys only once it is shown in full
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         ::GetCurrentDirectoryA(MAX_PATH, m_oldDir);
         ASSERT_TRUE(::SetCurrentDirectoryA(m_scratch.Path().c_str()));
         HWND hHost = kxgui::CreateTestWindow(520, 300, "Log pane");

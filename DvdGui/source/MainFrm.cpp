@@ -242,7 +242,7 @@ bool CMainFrame::CreateBars()
     m_wndMdiTabs.SetOrientation(ProfileInt("MF_PTO", CExtTabWnd::OrientationBottom), false);
     m_wndMdiTabs.SyncVisibility();
 
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = ProfileInt("MF_MA", CExtPopupAnimation::AnimationFade);
+    g_nDefaultAnimationKind = ProfileInt("MF_MA", CExtPopupAnimation::AnimationFade);
     CExtControlBar::g_nDockingStyle = ProfileInt("MF_DT", 0);
 
     if (!m_wndHistoryBar.Create("History", this, ID_VIEW_HISTORY, kBarStyle) ||
@@ -416,13 +416,13 @@ void CMainFrame::OnUpdateDockingType(CCmdUI* pCmdUI)
 
 void CMainFrame::OnMenuAnimation(UINT nID)
 {
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = int(nID - ID_MENU_ANIMATION_FIRST);
+    g_nDefaultAnimationKind = int(nID - ID_MENU_ANIMATION_FIRST);
 }
 
 void CMainFrame::OnUpdateMenuAnimation(CCmdUI* pCmdUI)
 {
     pCmdUI->Enable(TRUE);
-    pCmdUI->SetRadio(CExtPopupBaseWnd::g_nDefaultAnimationKind == int(pCmdUI->m_nID - ID_MENU_ANIMATION_FIRST));
+    pCmdUI->SetRadio(g_nDefaultAnimationKind == int(pCmdUI->m_nID - ID_MENU_ANIMATION_FIRST));
 }
 
 // ---- the projects bar and the other bars ----
@@ -638,7 +638,7 @@ void CMainFrame::StoreSettings()
         WriteProfile("MF_PTO", m_wndMdiTabs.GetOrientation());
     }
     WriteProfile("MF_PM", GetTheme());
-    WriteProfile("MF_MA", CExtPopupBaseWnd::g_nDefaultAnimationKind);
+    WriteProfile("MF_MA", g_nDefaultAnimationKind);
     WriteProfile("MF_DT", CExtControlBar::g_nDockingStyle);
     CWinApp* pApp = AfxGetApp();
     CExtControlBar::SaveFrameStateToRegistry(this, pApp->m_pszRegistryKey, pApp->m_pszProfileName,

@@ -91,7 +91,7 @@ TEST_F(MainFrameTest, FirstStartHasTheDefaultBarsThemeAndAnimation)
     EXPECT_EQ(frame.GetToolBar().GetDlgCtrlID(), AFX_IDW_TOOLBAR);
     EXPECT_EQ(CMainFrame::GetTheme(), CMainFrame::ThemeStudio2005);
     EXPECT_EQ(g_nCheckBoxSkin, 2);
-    EXPECT_EQ(CExtPopupBaseWnd::g_nDefaultAnimationKind, 4);
+    EXPECT_EQ(g_nDefaultAnimationKind, 4);
     EXPECT_EQ(CExtControlBar::g_nDockingStyle, 0);
     // the projects bar waits at the bottom for a second project
     EXPECT_TRUE(frame.GetProjectTabs().IsVisibleFlag());

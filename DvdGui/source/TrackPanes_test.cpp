@@ -55,7 +55,7 @@ protected:
     {
         m_app.SetRegistryKey("Brannwick");
         ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         g_audio.clear();
         g_subpictures.clear();
         HWND hHost = kxgui::CreateTestWindow(480, 320, "Tracks", TracksHostProc);

@@ -136,8 +136,8 @@ class ExtMenuControlBarTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        g_nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+        g_nAnimation = g_nDefaultAnimationKind;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         // every item shown, none folded away as rarely used
         g_bCollapse = CExtPopupMenuWnd::g_bCollapseRarelyUsed;
         CExtPopupMenuWnd::g_bCollapseRarelyUsed = false;
@@ -169,7 +169,7 @@ protected:
         delete g_pApp;
         g_CmdManager->ResetProfile(kProfile);
         g_PaintManager.InstallPaintManager(nullptr);
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = g_nAnimation;
+        g_nDefaultAnimationKind = g_nAnimation;
         CExtPopupMenuWnd::g_bCollapseRarelyUsed = g_bCollapse;
         CExtPopupMenuTracker::g_nKeyRepeatFilterMs = g_nRepeatFilterMs;
         kxgui::PumpUntilIdle();

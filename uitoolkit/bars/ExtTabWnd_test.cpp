@@ -895,7 +895,7 @@ TEST_F(ExtTabWndTest, TipsShowClippedTextsAndNoneForCloseAndTabList)
 
 TEST_F(ExtTabWndTest, TabListMenuListsTheVisibleItems)
 {
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     CTestTabWnd& tabs =
         AddStrip(T::StyleTabList | CExtTabWnd::StyleTabListEnabled | T::StyleGroups | T::StyleGroupsNoCollapse);
     AddItems(tabs, 30, "Long tab text ");
@@ -908,7 +908,7 @@ TEST_F(ExtTabWndTest, TabListMenuListsTheVisibleItems)
 
     kxgui::Click(tabs.m_hWnd, tabs.PartCentre(T::PartTabList));
     ASSERT_TRUE(PumpUntil([&] { return !tabs.m_arrMenu.empty() && !IsPopupTrackingActive(); }));
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
     ASSERT_EQ(tabs.m_arrMenu.size(), 30u);
     EXPECT_EQ(tabs.m_arrMenu[0].nCmd, 0xFFFFu);
     EXPECT_EQ(tabs.m_arrMenu[0].sText, "Long tab text 0");
@@ -925,7 +925,7 @@ TEST_F(ExtTabWndTest, TabListMenuListsTheVisibleItems)
 
 TEST_F(ExtTabWndTest, ChoosingATabListEntrySelectsAndScrollsToIt)
 {
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     CTestTabWnd& tabs = AddStrip(T::StyleTabList | CExtTabWnd::StyleTabListEnabled);
     AddItems(tabs, 30, "Long tab text ");
     tabs.GetItem(1)->SetVisible(false);
@@ -941,7 +941,7 @@ TEST_F(ExtTabWndTest, ChoosingATabListEntrySelectsAndScrollsToIt)
     kxgui::Click(tabs.m_hWnd, tabs.PartCentre(T::PartTabList));
     ASSERT_TRUE(PumpUntil([&] { return !tabs.m_arrMenu.empty() && !IsPopupTrackingActive(); }));
     ExtTestHooks().pfnClock = nullptr;
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
     EXPECT_EQ(tabs.GetSelectedIndex(), 2);
     Layout();
     EXPECT_LE(tabs.GetFirstVisibleIndex(), 2); // scrolled back to it

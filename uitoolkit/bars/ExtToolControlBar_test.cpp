@@ -101,8 +101,8 @@ class ExtToolControlBarTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+        m_nAnimation = g_nDefaultAnimationKind;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         ASSERT_TRUE(m_frame.CreateTestFrame(CRect(0, 0, 640, 400), "Kestrelux tool bar test"));
         ASSERT_TRUE(CExtControlBar::EnableFrameDocking(&m_frame));
         ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_frame.m_hWnd));
@@ -118,7 +118,7 @@ protected:
         m_frame.DestroyWindow();
         g_CmdManager->ResetProfile(kProfile);
         g_PaintManager.InstallPaintManager(nullptr);
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = m_nAnimation;
+        g_nDefaultAnimationKind = m_nAnimation;
         kxgui::PumpUntilIdle();
     }
     // The test bar loaded and docked at the top, its drop-down and colour

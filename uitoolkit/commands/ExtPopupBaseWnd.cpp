@@ -14,8 +14,8 @@
 
 IMPLEMENT_DYNCREATE(CExtPopupBaseWnd, CWnd)
 
-int CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
-bool CExtPopupBaseWnd::g_bMenuShadows = true;
+int g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+bool g_bMenuShadows = true;
 clock_t CExtPopupBaseWnd::g_tLastAnimationStep = 0;
 
 namespace

@@ -10,6 +10,13 @@
 #include "uitoolkit/commands/ExtPopupShadow.h"
 #include "uitoolkit/core/ExtPopupAnimation.h"
 
+// The kind every new popup starts with and returns to after each animation
+// (Fade); the application sets it from its profile and its menu-animation
+// commands.
+extern int g_nDefaultAnimationKind;
+// Popups cast shadows.
+extern bool g_bMenuShadows;
+
 class CExtPopupBaseWnd : public CWnd
 {
     DECLARE_DYNCREATE(CExtPopupBaseWnd)
@@ -28,12 +35,6 @@ public:
         ID_TIMER_TIP_HIDE = 673,
     };
     static constexpr UINT ANIMATION_PERIOD = CExtPopupAnimation::StepPeriod;
-
-    // The kind every new popup starts with and returns to after each
-    // animation (Fade); the application sets it from its profile.
-    static int g_nDefaultAnimationKind;
-    // Popups cast shadows.
-    static bool g_bMenuShadows;
 
     CExtPopupBaseWnd();
     ~CExtPopupBaseWnd() override;

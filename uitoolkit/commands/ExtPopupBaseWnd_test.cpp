@@ -59,12 +59,12 @@ protected:
     {
         kxtest::PopupTest::SetUp();
         ExtTestHooks().pfnClock = kxtest::FakeClock;
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
     }
     void TearDown() override
     {
         kxtest::PopupTest::TearDown();
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
     }
 
     // The next 30 ms animation step, delivered as the timer would.
@@ -117,7 +117,7 @@ TEST_F(PopupBaseTest, FadeStartsFromTheScreenBeneathAndSoundsOnce)
     EXPECT_EQ(popup.m_animation.Percent, 100);
     EXPECT_TRUE(popup.IsWindowVisible());
 
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationBoxes;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationBoxes;
     Tick(popup);
     EXPECT_TRUE(popup.m_animation.Finished);
     EXPECT_EQ(popup.m_nSoundId, 0);
@@ -133,18 +133,37 @@ TEST_F(PopupBaseTest, FadeStartsFromTheScreenBeneathAndSoundsOnce)
 
 TEST_F(PopupBaseTest, KindsAtStart)
 {
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationRandom;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationRandom;
     for (int i = 0; i < 20; ++i)
     {
         CExtPopupBaseWnd popup;
         EXPECT_GE(popup.m_animation.Kind, CExtPopupAnimation::AnimationRoll);
         EXPECT_LE(popup.m_animation.Kind, CExtPopupAnimation::AnimationHoles);
     }
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
     ExtTestHooks().nScreenBitsPerPixel = 8;
     CExtPopupBaseWnd popup;
     EXPECT_EQ(popup.m_animation.Kind, CExtPopupAnimation::AnimationNone);
     EXPECT_TRUE(popup.m_animation.Finished);
+}
+
+TEST_F(PopupBaseTest, TheProcessWideOptionsAreReadByEveryNewPopup)
+{
+    // the fixture starts every test with Fade; the shadows are never changed
+    EXPECT_EQ(::g_nDefaultAnimationKind, CExtPopupAnimation::AnimationFade);
+    EXPECT_TRUE(::g_bMenuShadows);
+    ::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    ::g_bMenuShadows = false;
+    CExtPopupBaseWnd popup;
+    const int nKind = popup.m_animation.Kind;
+    const bool bFinished = popup.m_animation.Finished;
+    const int nShadow = popup.GetShadowSize();
+    ::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+    ::g_bMenuShadows = true;
+    EXPECT_EQ(nKind, CExtPopupAnimation::AnimationNone);
+    EXPECT_TRUE(bFinished);
+    EXPECT_EQ(nShadow, 0);
+    EXPECT_EQ(popup.GetShadowSize(), 4);
 }
 
 TEST_F(PopupBaseTest, RightToLeftOnlyWhenBitZeroOfTheLanguageAnswerIsSet)

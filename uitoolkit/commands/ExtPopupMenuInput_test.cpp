@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <string>
@@ -82,10 +83,14 @@ public:
     // further, so that a close command leaves the frame standing.
     bool m_bKeepSysCommands = false;
     std::vector<std::pair<UINT, LPARAM>> m_sysCommands;
+    // sees every message before the frame handles it
+    std::function<void(UINT message, LPARAM lParam)> m_onMessage;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (m_onMessage)
+            m_onMessage(message, lParam);
         if (message == WM_COMMAND)
         {
             m_commands.push_back(LOWORD(wParam));
@@ -168,14 +173,14 @@ protected:
         ASSERT_TRUE(g_CmdManager->SetupProfile(kProfile, m_pFrame->GetSafeHwnd()));
         m_pSounds = std::make_unique<kxtest::SoundRecorder>();
         // sub-menus open at once, so that their keys are not held back
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     }
     void TearDown() override
     {
         CloseActivePopupTree();
         kxgui::PumpUntilIdle();
         m_pSounds.reset();
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = m_nOldAnimationKind;
+        g_nDefaultAnimationKind = m_nOldAnimationKind;
         CExtToolControlBar::g_bMenuTracking = false;
         g_CmdManager->DetachWindowFromProfile(m_pFrame->GetSafeHwnd(), true);
         m_pFrame->DestroyWindow();
@@ -246,7 +251,7 @@ protected:
     CTargetFrame* m_pFrame = nullptr;
     std::unique_ptr<kxtest::SoundRecorder> m_pSounds;
     CString m_sEditTarget = "text";
-    const int m_nOldAnimationKind = CExtPopupBaseWnd::g_nDefaultAnimationKind;
+    const int m_nOldAnimationKind = g_nDefaultAnimationKind;
 };
 
 TEST_F(PopupMenuInputTest, ArrowsWrapAndSkipSeparatorsAndDisabledItems)
@@ -481,6 +486,45 @@ TEST_F(PopupMenuInputTest, SubMenusOpenByDelayOrKeyAndCloseBackToTheParent)
     EXPECT_EQ(pSub->GetSafeHwnd(), nullptr);
     EXPECT_EQ(Highlighted(*pMenu), 5);
     EXPECT_TRUE(IsTracked());
+}
+
+// An owner that asks for the delayed opening again while the sub-menu opens
+// finds it still pending and starts nothing; once open, nothing is pending.
+TEST_F(PopupMenuInputTest, TheDelayedSubMenuStaysPendingWhileItOpens)
+{
+    CExtPopupMenuWnd* pMenu = NewMenu();
+    ASSERT_TRUE(Track(pMenu));
+    CExtPopupMenuWnd* pSub = pMenu->ItemGetPopup(5);
+    int nAsked = 0;
+    m_pFrame->m_onMessage = [&](UINT message, LPARAM lParam)
+    {
+        if (message != CExtPopupMenuWnd::g_nMsgPrepareOneMenuLevel || lParam != reinterpret_cast<LPARAM>(pSub))
+            return;
+        ++nAsked;
+        pMenu->DelayedSubMenuStart(5);
+    };
+    const auto delayNotices = [&]
+    {
+        const std::vector<int>& codes = m_pFrame->m_coveringCodes;
+        return std::count(codes.begin(), codes.end(), CExtPopupMenuWnd::ItemCoveringNotice::CODE_DELAYED_SUB_MENU);
+    };
+    CRect rcItem;
+    pMenu->ItemGetRect(5, rcItem);
+    CPoint ptScreen = rcItem.CenterPoint();
+    pMenu->ClientToScreen(&ptScreen);
+    ::SetCursorPos(ptScreen.x, ptScreen.y);
+    bool bPassOn = false;
+    EXPECT_TRUE(pMenu->OnMouseMove(0, rcItem.CenterPoint(), bPassOn));
+    EXPECT_EQ(delayNotices(), 1);
+    pMenu->SendMessage(WM_TIMER, CExtPopupBaseWnd::ID_TIMER_DELAYED_SUB_MENU);
+    m_pFrame->m_onMessage = nullptr;
+    ASSERT_NE(pSub->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(nAsked, 1);
+    EXPECT_EQ(delayNotices(), 1);
+    // nothing pending: a new request starts a new delay
+    pMenu->DelayedSubMenuStart(5);
+    EXPECT_EQ(delayNotices(), 2);
+    pMenu->DelayedSubMenuStart(-1);
 }
 
 TEST_F(PopupMenuInputTest, EnterOrTheMnemonicOnAnOpenSubMenuItemLeavesTheSubMenuAlone)

@@ -27,7 +27,7 @@ protected:
     void TearDown() override
     {
         m_menu.ItemRemove(-1);
-        CExtPopupBaseWnd::g_bMenuShadows = true;
+        g_bMenuShadows = true;
     }
     // nCount own items of one text, appended to a palette.
     void FillPalette(int nCount, LPCTSTR lpszText = "Cell")
@@ -184,11 +184,11 @@ TEST_F(PopupMenuLayoutTest, TheScrollRangeCountsTheShadowOnlyWhenShadowsAreOn)
     EXPECT_EQ(nShadow, 4);
     const int nWith = m_menu.GetScrollPosMin();
 
-    CExtPopupBaseWnd::g_bMenuShadows = false;
+    g_bMenuShadows = false;
     EXPECT_EQ(m_menu.GetShadowSize(), 0);
     EXPECT_EQ(m_menu.GetScrollPosMin(), nWith + nShadow);
 
-    CExtPopupBaseWnd::g_bMenuShadows = true;
+    g_bMenuShadows = true;
     m_menu.TrackFlagsSet(CExtPopupMenuWnd::TRACK_NO_SHADOW);
     EXPECT_EQ(m_menu.GetShadowSize(), 0);
     EXPECT_EQ(m_menu.GetScrollPosMin(), nWith + nShadow);

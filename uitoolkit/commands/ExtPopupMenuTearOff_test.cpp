@@ -61,6 +61,11 @@ public:
     std::vector<CRect> m_floatPosAtPaint;
     std::vector<Step> m_steps;
     int m_nWheels = 0;
+    // runs at each drag step's notice once it is recorded
+    std::function<void(TEAROFF*)> m_onStep;
+    // the menu paints counted while set
+    bool m_bCountPaints = false;
+    int m_nPaints = 0;
     CTearOffBar m_bar;
 
 protected:
@@ -68,6 +73,8 @@ protected:
     {
         if (message == WM_MOUSEWHEEL)
             ++m_nWheels;
+        if (message == CExtPopupMenuWnd::g_nMsgPopupDrawBackground && m_bCountPaints)
+            ++m_nPaints;
         if (message == CExtPopupMenuWnd::g_nMsgPopupDrawBackground && TEAROFF::g_pActive != nullptr)
             m_floatPosAtPaint.push_back(TEAROFF::g_pActive->m_rcCustomFloatPos);
         if (message != CExtPopupMenuWnd::g_nMsgTearOff)
@@ -95,6 +102,8 @@ protected:
                 step.ptFrame = rc.TopLeft();
             }
             m_steps.push_back(step);
+            if (m_onStep)
+                m_onStep(pNotify);
         }
         return 0;
     }
@@ -124,7 +133,7 @@ protected:
     void SetUp() override
     {
         g_PaintManager.InstallPaintManager(nullptr);
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         m_pFrame = new CTearOffFrame;
         ASSERT_TRUE(m_pFrame->Create(nullptr, "tear-off", WS_OVERLAPPEDWINDOW, CRect(0, 0, 500, 400)));
         if (m_bToolkitDocking)
@@ -148,7 +157,7 @@ protected:
     {
         CloseActivePopupTree();
         kxgui::PumpUntilIdle();
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = m_nOldAnimationKind;
+        g_nDefaultAnimationKind = m_nOldAnimationKind;
         m_pFrame->DestroyWindow();
         kxgui::PumpUntilIdle();
     }
@@ -196,7 +205,7 @@ protected:
     CTearOffFrame* m_pFrame = nullptr;
     // the frame docks its bars in the toolkit's dock bars, not the framework's
     bool m_bToolkitDocking = false;
-    const int m_nOldAnimationKind = CExtPopupBaseWnd::g_nDefaultAnimationKind;
+    const int m_nOldAnimationKind = g_nDefaultAnimationKind;
 };
 
 TEST_F(PopupMenuTearOffTest, AnOwnerThatIgnoresTheNoticeLeavesTheMenuAsItWas)
@@ -549,6 +558,55 @@ TEST_F(PopupMenuTearOffToolkitDockingTest, TheTornOffBarFloatsInTheToolkitsOwnFl
     kxgui::PumpUntilIdle();
     EXPECT_FALSE(bar.IsFloating());
     EXPECT_EQ(bar.GetParent(), pCircle);
+}
+
+// An owner that closes the menu at the first drag step ends the drag there:
+// the closed menu is neither painted again nor torn off, whether the cursor
+// stays in the start area or leaves it.
+TEST_F(PopupMenuTearOffTest, AMenuItsOwnerClosesAtADragStepIsLeftAlone)
+{
+    for (const int nDown : {0, 60})
+    {
+        SCOPED_TRACE(nDown);
+        // tracked without hooks, the menu object outlives its window
+        auto* pMenu = new CExtPopupMenuWnd;
+        pMenu->CreatePopupMenu(m_pFrame->GetSafeHwnd());
+        pMenu->ItemInsertCommand(10, -1, "&Alpha");
+        ASSERT_TRUE(pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_TEAR_OFF | CExtPopupMenuWnd::TRACK_NO_HOOKS |
+                                              CExtPopupMenuWnd::TRACK_NO_ANIMATION,
+                                          100, 100));
+        ASSERT_TRUE(kxgui::PumpUntil([&] { return pMenu->GetSafeHwnd() != nullptr && pMenu->IsWindowVisible(); }))
+            << "the menu showing";
+        kxgui::PumpUntilIdle();
+        CPoint ptBar = TearOffBarPoint(pMenu);
+        pMenu->ClientToScreen(&ptBar);
+        ASSERT_TRUE(::SetCursorPos(ptBar.x, ptBar.y));
+        bool bClosed = false;
+        m_pFrame->m_onStep = [&](TEAROFF*)
+        {
+            if (bClosed)
+                return;
+            bClosed = true;
+            ::SetCursorPos(ptBar.x, ptBar.y + nDown);
+            pMenu->DestroyWindow();
+            m_pFrame->m_nPaints = 0;
+            m_pFrame->m_bCountPaints = true;
+        };
+        m_pFrame->m_codes.clear();
+        // a message waiting, so that the drag loop's first pass runs at once
+        ::PostMessageA(m_pFrame->GetSafeHwnd(), WM_NULL, 0, 0);
+        pMenu->DoTearOff();
+        m_pFrame->m_bCountPaints = false;
+        m_pFrame->m_onStep = nullptr;
+        EXPECT_TRUE(bClosed);
+        EXPECT_EQ(m_pFrame->m_nPaints, 0);
+        EXPECT_FALSE(m_pFrame->m_bar.IsFloating());
+        EXPECT_FALSE(m_pFrame->m_bar.IsWindowVisible());
+        EXPECT_EQ(m_pFrame->m_codes, (std::vector<int>{TEAROFF::CODE_START, TEAROFF::CODE_STEP}));
+        EXPECT_EQ(TEAROFF::g_pActive, nullptr);
+        CloseActivePopupTree();
+        kxgui::PumpUntilIdle();
+    }
 }
 
 } // namespace

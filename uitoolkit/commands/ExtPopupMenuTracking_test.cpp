@@ -126,6 +126,13 @@ public:
         return 1;
     }
     afx_msg void OnRButtonDown(UINT, CPoint) { ++m_nRButtonDown; }
+    // counts only: the default handling would start moving the frame
+    afx_msg void OnNcLButtonDown(UINT, CPoint) { ++m_nNcLButtonDown; }
+    afx_msg LRESULT OnDrawBackground(WPARAM, LPARAM)
+    {
+        ++m_nDrawBackground;
+        return 0;
+    }
     afx_msg LRESULT OnMarker(WPARAM, LPARAM)
     {
         ++m_nMarkers;
@@ -151,6 +158,8 @@ public:
     UINT m_nOwnDrawnCmd = 0;
     bool m_bPaintLeftArea = false;
     int m_nRButtonDown = 0;
+    int m_nNcLButtonDown = 0;
+    int m_nDrawBackground = 0;
     int m_nMarkers = 0;
     CString m_sNewText; // the command-UI text of command 100 when not empty
     DECLARE_MESSAGE_MAP()
@@ -162,6 +171,8 @@ ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgNotifyMenuExpanded, OnMenuExpanded
 ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPopupDrawItem, OnDrawItem)
 ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPopupDrawLeftArea, OnDrawLeftArea)
 ON_WM_RBUTTONDOWN()
+ON_WM_NCLBUTTONDOWN()
+ON_REGISTERED_MESSAGE(CExtPopupMenuWnd::g_nMsgPopupDrawBackground, OnDrawBackground)
 ON_MESSAGE(WM_USER, OnMarker)
 ON_COMMAND(100, OnCommandNew)
 ON_UPDATE_COMMAND_UI(100, OnUpdateNew)
@@ -174,7 +185,7 @@ protected:
     void SetUp() override
     {
         g_PaintManager.InstallPaintManager(nullptr);
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         // the test profile's commands were never used: all would count as
         // rarely used and hide behind the expand button
         CExtPopupMenuWnd::g_bCollapseRarelyUsed = false;
@@ -189,7 +200,7 @@ protected:
     void TearDown() override
     {
         CloseActivePopupTree();
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
         CExtPopupMenuWnd::g_bCollapseRarelyUsed = true;
         g_PaintManager.InstallPaintManager(nullptr);
         g_CmdManager->DetachWindowFromProfile(m_pFrame->GetSafeHwnd(), true);
@@ -373,8 +384,9 @@ TEST_F(PopupMenuTrackingTest, MouseHookEatsTheButtonUpOfAClickOutside)
         LRESULT Expected; // 1: eaten
         bool Closes;      // a left button-up alone is eaten; its button-down closed the menu before
     } cases[] = {
-        {WM_RBUTTONDOWN, 0, true}, {WM_RBUTTONUP, 1, true},     {WM_LBUTTONDOWN, 0, true},
-        {WM_LBUTTONUP, 1, false},  {WM_NCLBUTTONDOWN, 1, true},
+        {WM_RBUTTONDOWN, 0, true},   {WM_RBUTTONUP, 1, true},     {WM_LBUTTONDOWN, 0, true},
+        {WM_LBUTTONUP, 1, false},    {WM_NCLBUTTONDOWN, 0, true}, {WM_NCRBUTTONDOWN, 0, true},
+        {WM_NCMBUTTONDOWN, 0, true}, {WM_NCLBUTTONUP, 1, true},
     };
     for (const auto& c : cases)
     {
@@ -495,7 +507,7 @@ HBITMAP RefuseDibSection(int, int, COLORREF** ppBits)
 
 TEST_F(PopupMenuTrackingTest, AMenuWithoutAnimationSurfacesStillFinishesAndTakesKeys)
 {
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
     g_nRefusedSurfaces = 0;
     ExtTestHooks().pfnCreateDibSection32 = RefuseDibSection;
     CCountedMenu* pMenu = NewMenu();
@@ -706,7 +718,7 @@ TEST_F(PopupMenuTrackingTest, ATextTheCommandUiLengthensFitsTheMenuItOpens)
 TEST_F(PopupMenuTrackingTest, ExpandingShowsTheRarelyUsedCommandsAndGrowsTheWindow)
 {
     CExtPopupMenuWnd::g_bCollapseRarelyUsed = true;
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationFade;
     CCountedMenu* pMenu = NewMenu();
     ASSERT_TRUE(pMenu->TrackPopupMenu(0, 100, 120));
     kxgui::PumpUntilIdle();
@@ -794,7 +806,7 @@ void PaintOpeningButton(LPVOID pCookie, CDC& dc, const CWnd& wndPopup, const CRe
 
 TEST_F(PopupMenuTrackingTest, ScreenshotsOfTrackedMenus)
 {
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     for (int nTheme = 0; nTheme < 3; ++nTheme)
     {
         g_PaintManager.InstallPaintManager(NewExtTestTheme(nTheme));
@@ -929,6 +941,43 @@ TEST_F(PopupMenuTrackingTest, AClickOnAMenuTrackedWithoutHooksBringsItsOpenSubMe
     EXPECT_TRUE(pSub->IsWindowVisible());
     EXPECT_NE(::GetForegroundWindow(), pMenu->m_hWnd);
     ::DestroyWindow(hCover);
+}
+
+TEST_F(PopupMenuTrackingTest, APressOnTheOwnersCaptionClosesTheTreeAndMovesOnToTheCaption)
+{
+    CCountedMenu* pMenu = NewMenu();
+    ASSERT_TRUE(pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_ANIMATION, 300, 100));
+    WaitUntilShown(pMenu);
+    CRect rcFrame;
+    m_pFrame->GetWindowRect(&rcFrame);
+    POINT ptCaption = {rcFrame.left + 60,
+                       rcFrame.top + ::GetSystemMetrics(SM_CYFRAME) + ::GetSystemMetrics(SM_CYCAPTION) / 2};
+    ASSERT_EQ(m_pFrame->SendMessage(WM_NCHITTEST, 0, MAKELPARAM(ptCaption.x, ptCaption.y)), HTCAPTION);
+    ::ScreenToClient(Target(), &ptCaption);
+    kxgui::InputScript().Click(Target(), ptCaption).Send();
+    EXPECT_TRUE(kxgui::PumpUntil([&] { return !IsPopupTrackingActive(); })) << "the menu closing";
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(CCountedMenu::g_nDeleted, 1);
+    EXPECT_EQ(m_pFrame->m_nNcLButtonDown, 1);
+}
+
+// A menu tracked without hooks keeps its hidden window when it closes; shown
+// again, it paints at once rather than at the next paint message.
+TEST_F(PopupMenuTrackingTest, AMenuWithoutHooksShownAgainPaintsWhileItShows)
+{
+    CCountedMenu* pMenu = NewMenu();
+    ASSERT_TRUE(
+        pMenu->TrackPopupMenu(CExtPopupMenuWnd::TRACK_NO_HOOKS | CExtPopupMenuWnd::TRACK_NO_ANIMATION, 300, 100));
+    ASSERT_TRUE(kxgui::PumpUntil([&] { return pMenu->GetSafeHwnd() != nullptr && pMenu->IsWindowVisible(); }))
+        << "the menu showing";
+    kxgui::PumpUntilIdle();
+    pMenu->CloseTree(false);
+    ASSERT_TRUE(::IsWindow(pMenu->GetSafeHwnd()));
+    ASSERT_FALSE(pMenu->IsWindowVisible());
+    kxgui::PumpUntilIdle();
+    const int nBefore = m_pFrame->m_nDrawBackground;
+    pMenu->ShowWindow(SW_SHOWNA);
+    EXPECT_EQ(m_pFrame->m_nDrawBackground, nBefore + 1);
 }
 
 // Every menu window has the menu class, also after the thread registered

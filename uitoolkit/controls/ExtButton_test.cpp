@@ -457,8 +457,8 @@ std::unique_ptr<kxgui::LoopSteps> ChooseSecondEntry()
 
 TEST_F(PushButtonWindows, TakingOverTheChosenCommand)
 {
-    const int nOldAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    const int nOldAnimation = g_nDefaultAnimationKind;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     GiveMenu(m_dlg, m_dlg.m_beta);
     g_CmdManager->FindCommand("PushButtonTest", 0x7A31)->m_sToolbarText = "Two";
     struct Case
@@ -484,7 +484,7 @@ TEST_F(PushButtonWindows, TakingOverTheChosenCommand)
         m_dlg.m_beta.GetWindowText(sText);
         EXPECT_STREQ(sText, c.pszText);
     }
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = nOldAnimation;
+    g_nDefaultAnimationKind = nOldAnimation;
     g_CmdManager->DetachWindowFromProfile(m_dlg.m_hWnd, true);
 }
 
@@ -500,8 +500,8 @@ TEST(PushButtonInABar, TheMenuOpensTowardsTheFrameAndGoesToIt)
 {
     CWinApp app("Kestrelux");
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
-    const int nOldAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    const int nOldAnimation = g_nDefaultAnimationKind;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     CTestDockFrame frame;
     ASSERT_TRUE(frame.CreateTestFrame(CRect(40, 40, 700, 560)));
     ASSERT_TRUE(g_CmdManager->SetupProfile("PushButtonTest", frame.m_hWnd));
@@ -541,7 +541,7 @@ TEST(PushButtonInABar, TheMenuOpensTowardsTheFrameAndGoesToIt)
         CloseActivePopupTree();
         kxgui::PumpUntilIdle();
     }
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = nOldAnimation;
+    g_nDefaultAnimationKind = nOldAnimation;
     g_CmdManager->DetachWindowFromProfile(frame.m_hWnd, true);
     frame.DestroyWindow();
     kxgui::PumpUntilIdle();
@@ -550,8 +550,8 @@ TEST(PushButtonInABar, TheMenuOpensTowardsTheFrameAndGoesToIt)
 
 TEST_F(PushButtonWindows, AButtonDestroyedWhileItsMenuIsOpenTakesNothingOver)
 {
-    const int nOldAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    const int nOldAnimation = g_nDefaultAnimationKind;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     GiveMenu(m_dlg, m_dlg.m_beta);
     m_dlg.m_beta.m_bState |= CExtButton::STATE_TAKE_OVER_COMMAND;
     g_hWndDestroyedWithTheMenuOpen = m_dlg.m_beta.m_hWnd;
@@ -563,7 +563,7 @@ TEST_F(PushButtonWindows, AButtonDestroyedWhileItsMenuIsOpenTakesNothingOver)
     g_hWndDestroyedWithTheMenuOpen = nullptr;
     EXPECT_FALSE(::IsWindow(m_dlg.GetDlgItem(kIdBeta)->GetSafeHwnd()));
     EXPECT_TRUE(m_dlg.m_commands.empty());
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = nOldAnimation;
+    g_nDefaultAnimationKind = nOldAnimation;
     g_CmdManager->DetachWindowFromProfile(m_dlg.m_hWnd, true);
 }
 

@@ -53,8 +53,8 @@ protected:
     void SetUp() override
     {
         kxtest::PopupTest::SetUp();
-        m_nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+        m_nAnimation = g_nDefaultAnimationKind;
+        g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
         ASSERT_TRUE(m_host.CreateEx(
             0, AfxRegisterWndClass(0, ::LoadCursor(nullptr, IDC_ARROW), reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1)),
             "Colour button host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(40, 40, 360, 260), nullptr, 0));
@@ -71,7 +71,7 @@ protected:
         m_button.DestroyWindow();
         m_host.DestroyWindow();
         kxgui::PumpUntilIdle();
-        CExtPopupBaseWnd::g_nDefaultAnimationKind = m_nAnimation;
+        g_nDefaultAnimationKind = m_nAnimation;
         kxtest::PopupTest::TearDown();
     }
     std::vector<Notice> Received(UINT nMsg) const

@@ -1119,8 +1119,8 @@ TEST_F(ExtDockBarTest, BarsMenuListsToolBarsAndPanesApart)
     CRect rcDock;
     pOuterTop->GetClientRect(&rcDock);
     const CPoint ptClick(260, rcDock.CenterPoint().y);
-    const int nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    const int nAnimation = g_nDefaultAnimationKind;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     const bool bCollapse = CExtPopupMenuWnd::g_bCollapseRarelyUsed;
     CExtPopupMenuWnd::g_bCollapseRarelyUsed = false;
     pOuterTop->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(ptClick.x, ptClick.y));
@@ -1141,7 +1141,7 @@ TEST_F(ExtDockBarTest, BarsMenuListsToolBarsAndPanesApart)
     pShown->UpdateWindow();
     kxgui::SaveArtifact(kxgui::CaptureScreen(pShown->m_hWnd, false), "docking-bars-menu.png");
     CloseActivePopupTree();
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = nAnimation;
+    g_nDefaultAnimationKind = nAnimation;
     CExtPopupMenuWnd::g_bCollapseRarelyUsed = bCollapse;
     kxgui::PumpUntilIdle();
     EXPECT_FALSE(IsPopupTrackingActive());
@@ -1156,8 +1156,8 @@ TEST_F(ExtDockBarTest, ACancelModeLeavesTheBarsMenuShownWhileTheApplicationIsInH
     CExtDockBar* pOuterTop = Outer(AFX_IDW_DOCKBAR_TOP);
     pOuterTop->DockControlBarAtEdge(NewToolBar(120), false);
     Layout();
-    const int nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    const int nAnimation = g_nDefaultAnimationKind;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     CRect rcDock;
     pOuterTop->GetClientRect(&rcDock);
     pOuterTop->SendMessage(WM_RBUTTONUP, 0, MAKELPARAM(260, rcDock.CenterPoint().y));
@@ -1174,7 +1174,7 @@ TEST_F(ExtDockBarTest, ACancelModeLeavesTheBarsMenuShownWhileTheApplicationIsInH
     kxgui::PumpUntilIdle();
     EXPECT_FALSE(IsPopupTrackingActive());
     CloseActivePopupTree();
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = nAnimation;
+    g_nDefaultAnimationKind = nAnimation;
     kxgui::PumpUntilIdle();
     g_CmdManager->DetachWindowFromProfile(m_frame.m_hWnd, true);
 }

@@ -517,8 +517,8 @@ TEST_F(ExtDynAutoHideSliderTest, TheBarsMenuOpensAtTheCursorOnlyWhileTheCursorIs
     const CPoint ptCaption =
         WindowRect(pSlider).TopLeft() + CPoint(rcCaption.left + 10, (rcCaption.top + rcCaption.bottom) / 2);
     const CPoint ptContent = WindowRect(&m_panes[0].m_child).CenterPoint();
-    const int nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    const int nAnimation = g_nDefaultAnimationKind;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     struct Case
     {
         const char* pszName;
@@ -554,7 +554,7 @@ TEST_F(ExtDynAutoHideSliderTest, TheBarsMenuOpensAtTheCursorOnlyWhileTheCursorIs
         CloseActivePopupTree();
         Pump();
     }
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = nAnimation;
+    g_nDefaultAnimationKind = nAnimation;
 }
 
 TEST_F(ExtDynAutoHideSliderTest, ASlideTheFrameHasNoRoomForLeavesTheTabDeselected)

@@ -619,8 +619,8 @@ TEST_F(ExtMiniDockFrameWndTest, TheCaptionsBarsMenuOpensAtTheCursor)
 {
     ASSERT_TRUE(g_CmdManager->SetupProfile(kToolProfile, m_frame.m_hWnd));
     m_bToolProfile = true;
-    const int nAnimation = CExtPopupBaseWnd::g_nDefaultAnimationKind;
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
+    const int nAnimation = g_nDefaultAnimationKind;
+    g_nDefaultAnimationKind = CExtPopupAnimation::AnimationNone;
     const CPoint ptCursor(200, 200);
     ASSERT_TRUE(::SetCursorPos(ptCursor.x, ptCursor.y));
     // the press as it arrives after the mouse has moved on
@@ -633,7 +633,7 @@ TEST_F(ExtMiniDockFrameWndTest, TheCaptionsBarsMenuOpensAtTheCursor)
     ASSERT_NE(pShown, nullptr);
     EXPECT_EQ(WindowRect(pShown).TopLeft(), ptCursor);
     CloseActivePopupTree();
-    CExtPopupBaseWnd::g_nDefaultAnimationKind = nAnimation;
+    g_nDefaultAnimationKind = nAnimation;
     kxgui::PumpUntilIdle();
 }
 
