@@ -115,9 +115,21 @@ void CSelectFolderDialog::OnFolderChange()
 {
     if (!m_hWnd)
         return;
-    m_strFolder = CFileDialog::GetFolderPath();
+    ShowFolder(CFileDialog::GetFolderPath());
+}
+
+void CSelectFolderDialog::ShowFolder(const CString& strFolder)
+{
+    m_strFolder = strFolder;
     if (m_pFolderEdit && m_pFolderEdit->m_hWnd)
         m_pFolderEdit->SetWindowText(m_strFolder);
+}
+
+void CSelectFolderDialog::FollowOpenFolder()
+{
+    const CString strFolder = CFileDialog::GetFolderPath();
+    if (!strFolder.IsEmpty())
+        ShowFolder(strFolder);
 }
 
 void CSelectFolderDialog::FollowSize()
@@ -147,9 +159,20 @@ LRESULT CALLBACK CSelectFolderDialog::SubclassProc(HWND hWnd, UINT message, WPAR
     // The system's own confirm handling would look for a file name.
     if (message == WM_COMMAND && LOWORD(wParam) == IDOK)
     {
+        pDlg->FollowOpenFolder();
         ::EndDialog(hWnd, IDOK);
         return 0;
     }
+    // Every change of folder makes the list's window again; the dialog
+    // names the new folder once the change is over.
+    static const UINT nMsgFollowFolder = ::RegisterWindowMessageA("CSelectFolderDialog::g_nMsgFollowFolder");
+    if (message == nMsgFollowFolder)
+    {
+        pDlg->FollowOpenFolder();
+        return 0;
+    }
+    if (message == WM_PARENTNOTIFY && LOWORD(wParam) == WM_CREATE)
+        ::PostMessageA(hWnd, nMsgFollowFolder, 0, 0);
     const LRESULT lResult = ::CallWindowProcA(pDlg->m_pfnPrevious, hWnd, message, wParam, lParam);
     if (message == WM_SIZE)
         pDlg->FollowSize();

@@ -35,6 +35,11 @@ protected:
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam);
+    // Shows the folder and keeps it as the result.
+    void ShowFolder(const CString& strFolder);
+    // The folder open in the dialog now, when the dialog can name one: the
+    // list changes folder without a notice on some keys (Backspace).
+    void FollowOpenFolder();
     // Keeps the field beside "Select" and its label above it.
     void FollowSize();
 

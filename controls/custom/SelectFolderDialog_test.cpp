@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace
@@ -218,6 +219,71 @@ TEST_F(SelectFolderTest, MovingIntoASubFolderShowsAndGivesIt)
     EXPECT_TRUE(SameFolder(dlg.fieldInTarget, m_sub)) << dlg.fieldInTarget;
     EXPECT_TRUE(SameFolder(static_cast<LPCSTR>(dlg.GetFolderPath()), m_sub)) << dlg.GetFolderPath();
     EXPECT_FALSE(dlg.screenshot.empty());
+}
+
+// Whether the dialog's list shows an item of that name.
+bool ListShows(HWND hDialog, const char* name)
+{
+    HWND hList = FindChildOfClass(hDialog, WC_LISTVIEWA);
+    if (!hList)
+        return false;
+    const int nCount = static_cast<int>(::SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < nCount; ++i)
+    {
+        char text[MAX_PATH] = "";
+        LVITEMA item = {};
+        item.iSubItem = 0;
+        item.pszText = text;
+        item.cchTextMax = sizeof(text);
+        ::SendMessageA(hList, LVM_GETITEMTEXTA, WPARAM(i), LPARAM(&item));
+        if (_stricmp(text, name) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Backspace in the list goes up a folder without the dialog's folder-change
+// notice: the field and "Select" still follow the folder the list shows.
+TEST_F(SelectFolderTest, BackspaceGoesUpAndSelectGivesTheParent)
+{
+    CSelectFolderDialog dlg(TRUE, m_sub.c_str());
+    std::string field;
+    std::unique_ptr<kxgui::LoopSteps> steps;
+    kxgui::DialogAnswerer answerer(
+        [&](HWND hDialog)
+        {
+            steps = std::make_unique<kxgui::LoopSteps>([hDialog] { ::PostMessageA(hDialog, WM_CLOSE, 0, 0); },
+                                                       kxtest::kDialogStepLimitMs);
+            steps
+                ->When(
+                    "the picker shown and in front", [hDialog] { return kxtest::IsUpAndInFront(hDialog); },
+                    [hDialog]
+                    {
+                        // The user clicks into the empty list and presses Backspace.
+                        HWND hList = FindChildOfClass(hDialog, WC_LISTVIEWA);
+                        ASSERT_NE(hList, nullptr);
+                        RECT client;
+                        ::GetClientRect(hList, &client);
+                        kxgui::InputScript()
+                            .Click(hList, POINT{client.right / 2, client.bottom / 2})
+                            .Key(VK_BACK)
+                            .Send();
+                    })
+                .When(
+                    "the list showing the start folder's VIDEO_TS",
+                    [hDialog] { return ListShows(hDialog, "VIDEO_TS"); },
+                    [hDialog, &field]
+                    {
+                        field = Text(hDialog, IDC_SELECT_FOLDER_EDIT);
+                        Press(hDialog, IDOK);
+                    })
+                .EndsWhen("the picker to close", [hDialog] { return !::IsWindow(hDialog); });
+            return 0;
+        });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_TRUE(steps && steps->AllRan());
+    EXPECT_TRUE(SameFolder(field, m_start)) << field;
+    EXPECT_TRUE(SameFolder(static_cast<LPCSTR>(dlg.GetFolderPath()), m_start)) << dlg.GetFolderPath();
 }
 
 } // namespace

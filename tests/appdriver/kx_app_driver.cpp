@@ -30,7 +30,8 @@
 // in the folder of a running one, and the log file), keys (context menus and
 // the menu bar from the keyboard while a pane has the focus), layout (the
 // track panes auto-hidden, then Layout > Reset), mergestreams (the merge
-// dialog's warning after a VMG menu track is deleted), check (the short run
+// dialog's warning after a VMG menu track is deleted), folder-back
+// (Backspace in the export's folder chooser, then Select), check (the short run
 // of scripts/run.sh --check on any path) and, for the idle benchmark
 // (tests/bench/kx_idle_bench.sh), never as a test:
 //
@@ -3433,6 +3434,79 @@ void LayoutReset(Program& program, const std::string& work, const std::string& s
     program.Close();
 }
 
+// The list of a file dialog, shown; the dialog makes it again for each
+// folder, so it is found anew each time.
+HWND FileDialogList(HWND hDialog)
+{
+    HWND hList = nullptr;
+    EnumChildWindows(
+        hDialog,
+        [](HWND h, LPARAM l) -> BOOL
+        {
+            char cls[64] = "";
+            GetClassNameA(h, cls, sizeof(cls));
+            if (_stricmp(cls, WC_LISTVIEWA) != 0 || !IsWindowVisible(h))
+                return TRUE;
+            *reinterpret_cast<HWND*>(l) = h;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&hList));
+    return hList;
+}
+
+// The export's folder chooser opens in an empty folder of its own; the user
+// clicks into the list, goes up with Backspace and clicks "Select": the
+// "Folder name" field shows the parent, and the disc is written there, not
+// into the folder left.
+void FolderBack(Program& program, const std::string& work, const std::string& source)
+{
+    const std::string outer = work + "\\outer";
+    const std::string inner = outer + "\\inner";
+    CreateDirectoryA(outer.c_str(), nullptr);
+    CreateDirectoryA(inner.c_str(), nullptr);
+    ResetRegistry(inner, "");
+    if (!Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    const char* title = "Select directory for DVD export";
+    Menu(program, "FE");
+    HWND hPicker = nullptr;
+    if (!Check(program.WaitUntil([&] { return (hPicker = program.Dialog(title)) != nullptr; }),
+               "File > Export DVD opens the folder chooser"))
+        return;
+    const auto items = [&]
+    {
+        const HWND hList = FileDialogList(hPicker);
+        return hList ? int(SendMessageA(hList, LVM_GETITEMCOUNT, 0, 0)) : -1;
+    };
+    const auto field = [&]
+    {
+        char text[MAX_PATH * 2] = "";
+        GetDlgItemTextA(hPicker, 102, text, sizeof(text));
+        return std::string(text);
+    };
+    if (!Check(program.WaitUntil([&] { return items() == 0 && kxgui::Activate(hPicker); }),
+               "the chooser is in front, showing the empty folder inner"))
+        return;
+    Check(_stricmp(field().c_str(), inner.c_str()) == 0, "the field reads " + inner + " (it reads " + field() + ")");
+    const HWND hList = FileDialogList(hPicker);
+    RECT rc = {};
+    GetClientRect(hList, &rc);
+    kxgui::InputScript().Click(hList, POINT{rc.right / 2, rc.bottom / 2}).Key(VK_BACK).Send();
+    if (!Check(program.WaitUntil([&] { return items() == 1; }), "Backspace shows the folder outer, holding inner"))
+        return;
+    Check(program.WaitUntil([&] { return _stricmp(field().c_str(), outer.c_str()) == 0; }),
+          "the field follows to " + outer + " (it reads " + field() + ")");
+    const HWND hSelect = GetDlgItem(hPicker, IDOK);
+    GetClientRect(hSelect, &rc);
+    kxgui::Activate(hPicker);
+    kxgui::InputScript().Click(hSelect, POINT{rc.right / 2, rc.bottom / 2}).Send();
+    Check(program.WaitUntil([&] { return program.Dialog(title) == nullptr; }), "a click on Select closes the chooser");
+    Check(program.WaitOperation("Exporting DVD ... "), "the export runs");
+    Check(FileExists(outer + "\\VIDEO_TS.IFO") && FileExists(outer + "\\VIDEO_TS.BUP"),
+          "the export went into outer, the folder shown");
+    Check(!FileExists(inner + "\\VIDEO_TS.IFO"), "nothing was written into inner, the folder left");
+    program.Close();
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -3494,6 +3568,8 @@ int main(int argc, char** argv)
         LayoutReset(program, work, source);
     else if (scenario == "mergestreams")
         MergeStreams(program, work, source);
+    else if (scenario == "folder-back")
+        FolderBack(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else if (scenario == "idle" && argc == 7)

@@ -498,7 +498,7 @@ void CTreeListCore::SelectItem(CTreeListItem* pItem, int nColumn, bool bCtrl, bo
         bCtrl = bShift = false;
     if (!(bMulti && bShift && m_pAnchorItem))
         m_pAnchorItem = pItem;
-    if (!bMulti && pItem && pItem == m_pSelectItem && nColumn == m_nFocusColumn)
+    if (!bMulti && pItem == m_pSelectItem && nColumn == m_nFocusColumn)
     {
         EnsureVisible(pItem, nColumn);
         Redraw();

@@ -1621,10 +1621,21 @@ BOOL CTreeListCtrl::MakeEditBox(DWORD dwAlign)
     return TRUE;
 }
 
+CRect CTreeListCtrl::GetTextPartRect(CTreeListItem* pItem, int nColumn) const
+{
+    // GetCellRect answers false for a text part under 2 pixels, which an
+    // editor still covers.
+    CRect rc(0, 0, 0, 0), rcRow;
+    if (GetColumnLeft(nColumn) < 0 || !GetItemRect(pItem, &rcRow))
+        return rc;
+    GetCellRect(pItem, nColumn, &rc, TRUE);
+    return rc;
+}
+
 CRect CTreeListCtrl::GetEditorRect(CTreeListItem* pItem, int nColumn) const
 {
-    CRect rc;
-    if (!GetCellRect(pItem, nColumn, &rc, TRUE) || rc.IsRectEmpty())
+    CRect rc = GetTextPartRect(pItem, nColumn);
+    if (rc.IsRectEmpty())
         return CRect(0, 0, 0, 0);
     CTreeListColumn* pColumn = m_arColumns[nColumn];
     if (pColumn->m_nEditor == 2)
@@ -1745,8 +1756,8 @@ void CTreeListCtrl::PlaceEditorAgain()
     CRect rc;
     if (m_pEditor == &m_wndCombo)
         rc = GetEditorRect(GetEditItem(), GetEditColumn());
-    else if (!GetCellRect(GetEditItem(), GetEditColumn(), &rc, TRUE))
-        rc.SetRectEmpty();
+    else
+        rc = GetTextPartRect(GetEditItem(), GetEditColumn());
     if (rc.IsRectEmpty())
         return;
     m_pEditor->MoveWindow(&rc);

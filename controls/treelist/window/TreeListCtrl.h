@@ -205,6 +205,9 @@ private:
     void SetZoneCursor(UINT nZone);
     // Where the editor of a kind goes over the cell; empty when hidden.
     CRect GetEditorRect(CTreeListItem* pItem, int nColumn) const;
+    // The cell's text part however narrow, empty when the row is not on
+    // screen or the column not displayed.
+    CRect GetTextPartRect(CTreeListItem* pItem, int nColumn) const;
     void DestroyDragWindows();
     // (Re)creates the edit box with an alignment (ES_LEFT, ES_CENTER, ES_RIGHT).
     BOOL MakeEditBox(DWORD dwAlign);

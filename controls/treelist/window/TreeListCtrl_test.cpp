@@ -2152,4 +2152,46 @@ TEST_F(TreeListDragTest, SnapshotOfTheRowsAroundTheGrabPoint)
     }
 }
 
+// Nothing selected is the primary selection already: once a key has set the
+// focus column, a click on the empty area of a list without items changes
+// nothing and tells the parent nothing.
+TEST_F(TreeListTest, AClickOnTheEmptyAreaOfAnEmptyListSendsNothing)
+{
+    Make(TLC_HEADER, 0, {200});
+    m_tree.SetFocus();
+    Pump();
+    Key(VK_DOWN);
+    ASSERT_EQ(m_tree.GetFocusColumn(), 0);
+    ASSERT_EQ(m_tree.GetSelectedItem(), nullptr);
+    g_notices.clear();
+    Click(RowPoint(1));
+    EXPECT_EQ(Codes(), std::vector<int>{});
+    EXPECT_EQ(m_tree.GetSelectedItem(), nullptr);
+    EXPECT_EQ(m_tree.GetCaretItem(), nullptr);
+}
+
+// A text part of one pixel past the expand button is not empty: the edit box
+// shows over it, widened to the column's width as the text does not fit.
+TEST_F(TreeListEditTest, AOnePixelTextPartStillShowsTheEditor)
+{
+    Make(TLC_TREELIST | TLC_BUTTON | TLC_HEADER, 0, {19});
+    m_tree.GetColumn(0)->m_nEditor = 1;
+    CTreeListItem* item = m_tree.InsertItem("Row", TLIS_CHILDRENKNOWN, TLI_ROOT);
+    m_tree.SetFocus();
+    Pump();
+    CRect row;
+    ASSERT_TRUE(m_tree.GetItemRect(item, &row));
+    ASSERT_TRUE(m_tree.BeginEdit(item, 0));
+    Pump();
+    ASSERT_TRUE(EditorShown());
+    char cls[32] = "";
+    ::GetClassNameA(m_tree.GetEditorWnd()->m_hWnd, cls, sizeof(cls));
+    EXPECT_STREQ(cls, "Edit");
+    CRect editor;
+    m_tree.GetEditorWnd()->GetWindowRect(&editor);
+    m_tree.ScreenToClient(&editor);
+    EXPECT_EQ(editor, CRect(18, row.top, 37, row.bottom));
+    EXPECT_EQ(EditorText(), "Row");
+}
+
 } // namespace
