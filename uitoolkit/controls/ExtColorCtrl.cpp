@@ -271,7 +271,7 @@ void CExtColorCtrl::OnSize(UINT nType, int cx, int cy)
 void CExtColorCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
     m_bTracking = true;
-    CExtMouseCaptureSink::SetCapture(m_hWnd);
+    static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
     any_picker_data_t* pMode = GetCurrentMode();
     if (pMode->m_clr != m_colors.m_clrCurrent)
     {

@@ -5,6 +5,7 @@
 #include "uitoolkit/controls/ExtColorCtrl.h"
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/toolkit/ExtCapturingSink.h"
 #include "uitoolkit/core/ExtColorMath.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
@@ -53,12 +54,14 @@ protected:
 
     void Host(int cx, int cy) { m_hHost = kxgui::CreateTestWindow(cx, cy, "Colour picker", &HostProc); }
 
-    CExtColorCtrl& Add(int nMode, int x, int y, int cx, int cy)
+    template <class TCtrl = CExtColorCtrl>
+    TCtrl& Add(int nMode, int x, int y, int cx, int cy)
     {
         HWND hWnd = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_NOTIFY, x, y, cx, cy, m_hHost,
                                       nullptr, ::GetModuleHandleA(nullptr), nullptr);
-        m_ctrls.push_back(std::make_unique<CExtColorCtrl>(nMode));
-        CExtColorCtrl& ctrl = *m_ctrls.back();
+        auto pCtrl = std::make_unique<TCtrl>(nMode);
+        TCtrl& ctrl = *pCtrl;
+        m_ctrls.push_back(std::move(pCtrl));
         EXPECT_TRUE(ctrl.SubclassWindow(hWnd));
         return ctrl;
     }
@@ -588,6 +591,17 @@ TEST_F(ColorCtrlTest, EveryModePaints)
     const int yStrip = 2 * cy + (cy - 4) - 4 - 10;
     EXPECT_EQ(shot.At(cx + 4, yStrip), RGB(0, 0, 0));
     EXPECT_EQ(shot.At(cx + 4 + 54, yStrip), RGB(127, 0, 0));
+}
+
+TEST_F(ColorCtrlTest, ADerivedControlIsAskedForTheCaptureOfAPress)
+{
+    Host(160, 160);
+    auto& ctrl = Add<CCapturingSink<CExtColorCtrl>>(0, 0, 0, 160, 160);
+    Send(ctrl, WM_LBUTTONDOWN, CellCentre(ctrl, 3), MK_LBUTTON);
+    EXPECT_EQ(ctrl.m_nCaptures, 1);
+    EXPECT_EQ(ctrl.m_hWndCaptured, ctrl.m_hWnd);
+    EXPECT_EQ(CExtMouseCaptureSink::GetCapture(), ctrl.m_hWnd);
+    Send(ctrl, WM_LBUTTONUP, CellCentre(ctrl, 3));
 }
 
 } // namespace
