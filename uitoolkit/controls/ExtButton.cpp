@@ -94,8 +94,13 @@ void CExtButton::EndPress()
     // nothing left to end
     SetStateBits(0, kPressStates);
     m_nPressedPart = 0;
+    OnPressCancelled();
     ReleaseOwnCapture();
     RepaintNow();
+}
+
+void CExtButton::OnPressCancelled()
+{
 }
 
 bool CExtButton::SetIconFromResource(UINT nIdHover, UINT nIdNormal)
@@ -734,6 +739,7 @@ void CExtButton::OnCaptureChanged(CWnd* pWnd)
     {
         SetStateBits(0, kPressStates);
         m_nPressedPart = 0;
+        OnPressCancelled();
         Invalidate();
     }
     CButton::OnCaptureChanged(pWnd);
