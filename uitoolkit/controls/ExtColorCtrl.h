@@ -246,7 +246,7 @@ public:
     any_picker_data_t* m_arrModes[MODE_COUNT];
 
     // Sent to the parent: WPARAM the control's window, LPARAM &m_colors.
-    static const UINT g_nMsgColorChanged;
+    static UINT g_nMsgColorChanged;
 
     static CString GetModeName(int nMode);
     // Selects and realises a palette when there is one; the previous one.

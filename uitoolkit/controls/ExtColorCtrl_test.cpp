@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace color_ctrl_test
@@ -591,6 +592,16 @@ TEST_F(ColorCtrlTest, EveryModePaints)
     const int yStrip = 2 * cy + (cy - 4) - 4 - 10;
     EXPECT_EQ(shot.At(cx + 4, yStrip), RGB(0, 0, 0));
     EXPECT_EQ(shot.At(cx + 4 + 54, yStrip), RGB(127, 0, 0));
+}
+
+// The message's number can be taken by address and stored, as for any
+// static UINT.
+static_assert(std::is_same_v<decltype(CExtColorCtrl::g_nMsgColorChanged), UINT>);
+
+TEST(ExtColorCtrl, TheChangeMessageIsAPlainRegisteredNumber)
+{
+    UINT* pMessage = &CExtColorCtrl::g_nMsgColorChanged;
+    EXPECT_EQ(*pMessage, ::RegisterWindowMessageA("CExtColorCtrl::g_nMsgColorChanged"));
 }
 
 TEST_F(ColorCtrlTest, ADerivedControlIsAskedForTheCaptureOfAPress)
