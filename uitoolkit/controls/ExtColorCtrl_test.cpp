@@ -615,4 +615,34 @@ TEST_F(ColorCtrlTest, ADerivedControlIsAskedForTheCaptureOfAPress)
     Send(ctrl, WM_LBUTTONUP, CellCentre(ctrl, 3));
 }
 
+// A strip press that keeps the colour but marks the panel for building
+// again (the red axis pressed where it stands, a hue picked for white) is
+// shown at once: the panel takes the next press.
+TEST_F(ColorCtrlTest, AStripPressThatKeepsTheColourLeavesThePanelTakingPresses)
+{
+    Host(200, 100);
+    CExtColorCtrl& axis = Add(9, 0, 0, 100, 100);
+    CExtColorCtrl& hue = Add(2, 100, 0, 100, 100);
+    const POINT ptPanel = {50, 10};
+    axis.SetColor(RGB(0, 7, 9), false);
+    Drag(axis, POINT{50, 86}, POINT{96, 86});
+    ASSERT_EQ(axis.m_colors.m_clrCurrent, RGB(255, 7, 9));
+    g_changes.clear();
+    Drag(axis, POINT{96, 86}, POINT{96, 86});
+    EXPECT_TRUE(g_changes.empty());
+    EXPECT_TRUE(axis.m_xyzRed.m_bPanelValid);
+    Drag(axis, ptPanel, ptPanel);
+    EXPECT_EQ(axis.m_colors.m_clrCurrent, RGB(255, 127, 22));
+
+    hue.SetColor(RGB(255, 255, 255), false);
+    g_changes.clear();
+    Drag(hue, POINT{50, 86}, POINT{50, 86});
+    EXPECT_EQ(hue.m_hslBasicHue.m_fH, 0.5);
+    EXPECT_EQ(hue.m_colors.m_clrCurrent, RGB(255, 255, 255));
+    EXPECT_TRUE(g_changes.empty());
+    EXPECT_TRUE(hue.m_hslBasicHue.m_bPanelValid);
+    Drag(hue, ptPanel, ptPanel);
+    EXPECT_EQ(hue.m_colors.m_clrCurrent, CExtColorMath::HlsToRgb(0.5, 62.0 / 68, 0.5));
+}
+
 } // namespace
