@@ -15,8 +15,9 @@
 // calling script makes first), exports (the update, modified-files, test
 // and all-projects exports beside Export DVD), realinput (the program driven with keys and
 // clicks only, through SendInput), controls (the theme menu's mnemonic
-// underlines, a combo box under the mouse, and the About box's OK held by
-// Space while Tab moves the focus on), frames (where the dialogs
+// underlines, a combo box under the mouse, the About box's OK held by
+// Space and an Options check box held by the mouse while Tab moves the focus
+// on), frames (where the dialogs
 // open and what the frame's title says as project windows are tiled,
 // maximised and closed), maximised (the maximised main window stays where
 // the system maximised it as projects open, merge and the layout resets, and
@@ -1876,11 +1877,76 @@ void SpaceHeldWhileTheFocusMovesOn(Program& program)
     }
 }
 
+// The first columns of a check box's client area as the screen shows them:
+// its glyph, without the caption and its focus mark.
+std::vector<uint32_t> CheckGlyphPixels(HWND hBox)
+{
+    const std::vector<uint32_t> all = ScreenPixels(hBox);
+    RECT rc = {};
+    GetClientRect(hBox, &rc);
+    const int width = rc.right - rc.left, columns = std::min(14, width);
+    std::vector<uint32_t> glyph;
+    for (int y = 0; width > 0 && y < static_cast<int>(all.size()) / width; ++y)
+        glyph.insert(glyph.end(), all.begin() + y * width, all.begin() + y * width + columns);
+    return glyph;
+}
+
+// The Options dialog's "Show sizes" box pressed with the mouse, Tab moving
+// the focus on while the button is held, the button released away from the
+// box: the box shows its glyph as before the press, neither hot nor pushed,
+// and stays unchecked.
+void CheckBoxPressedWhileTheFocusMovesOn(Program& program)
+{
+    Menu(program, "TO");
+    HWND hSheet = nullptr, hPage = nullptr;
+    if (!Check(WaitBriefly(
+                   [&]
+                   {
+                       if ((hSheet = program.Dialog("Kestrelux options")) == nullptr)
+                           return false;
+                       SendMessageA(hSheet, PSM_SETCURSEL, 1, 0);
+                       hPage = reinterpret_cast<HWND>(SendMessageA(hSheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+                       return hPage != nullptr && IsWindowVisible(hPage) && GetDlgItem(hPage, 1051) != nullptr;
+                   }),
+               "Tools > Options opens the Format page with its \"Show sizes\" box"))
+        return;
+    const HWND hBox = GetDlgItem(hPage, 1051);
+    const LRESULT nCheck = SendMessageA(hBox, BM_GETCHECK, 0, 0);
+    const POINT ptFar = {GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1};
+    kxgui::MoveMouseTo(ptFar);
+    Check(program.WaitUntil([&] { return !PaintPending(hSheet); }), "the options sheet paints all it shows");
+    WaitStill(program, hSheet);
+    const std::vector<uint32_t> before = CheckGlyphPixels(hBox);
+    RECT rc = {};
+    GetClientRect(hBox, &rc);
+    kxgui::InputScript().MoveTo(hBox, POINT{6, rc.bottom / 2}).ButtonDown().Send();
+    if (!Check(WaitBriefly([&] { return FocusIn(hSheet) == hBox && CheckGlyphPixels(hBox) != before; }),
+               "the pressed box takes the focus and shows the press"))
+    {
+        kxgui::InputScript().ButtonUp().Send();
+        PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
+        program.WaitUntil([&] { return program.Dialog("Kestrelux options") == nullptr; });
+        return;
+    }
+    ScreenShot("app_controls_check_pressed.png");
+    kxgui::InputScript().Key(VK_TAB).Send();
+    Check(WaitBriefly([&] { return FocusIn(hSheet) != hBox; }), "Tab moves the focus on from the pressed box");
+    kxgui::MoveMouseTo(ptFar);
+    kxgui::InputScript().ButtonUp().Send();
+    Check(WaitBriefly([&] { return CheckGlyphPixels(hBox) == before; }),
+          "the box released away from it shows its glyph as before the press");
+    ScreenShot("app_controls_check_released.png");
+    Check(SendMessageA(hBox, BM_GETCHECK, 0, 0) == nCheck, "the box released away from it keeps its check");
+    PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
+    program.WaitUntil([&] { return program.Dialog("Kestrelux options") == nullptr; });
+}
+
 // The View > Theme menu of a project opened with its keys: each theme's
 // name shows its mnemonic underlined under the mnemonic's character. Then
 // the Options dialog's combo boxes: one that has not the focus turns hot
 // under the mouse and cold again once the mouse has left it. Last the
-// About box's OK, held by Space while the focus moves on.
+// About box's OK, held by Space while the focus moves on, and an Options
+// check box held by the mouse while it does.
 void Controls(Program& program, const std::string& work, const std::string& source)
 {
     ResetRegistry(work + "\\export", source);
@@ -1981,6 +2047,7 @@ void Controls(Program& program, const std::string& work, const std::string& sour
     PostMessageA(hSheet, WM_COMMAND, IDCANCEL, 0);
     program.WaitUntil([&] { return program.Dialog("Kestrelux options") == nullptr; });
     SpaceHeldWhileTheFocusMovesOn(program);
+    CheckBoxPressedWhileTheFocusMovesOn(program);
     program.Close();
 }
 

@@ -762,7 +762,7 @@ bool CExtTabWnd::StartHoverTracking(int nCode)
     m_nHoverCode = nCode;
     UpdateTabWnd(true);
     if (::GetCapture() != m_hWnd)
-        CExtMouseCaptureSink::SetCapture(m_hWnd);
+        static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
     CExtPopupMenuTipWnd* pTip = GetSharedTipWindow();
     if (!IsTooltipsEnabled() || (pTip == nullptr && m_wndToolTip.GetSafeHwnd() == nullptr))
         return true;
@@ -925,7 +925,7 @@ bool CExtTabWnd::TrackItemDrag(int nIndex)
 {
     const HWND hWnd = m_hWnd;
     if (::GetCapture() != hWnd)
-        CExtMouseCaptureSink::SetCapture(hWnd);
+        static_cast<CExtMouseCaptureSink*>(this)->SetCapture(hWnd);
     m_bDragLoop = true;
     bool bAlive = true;
     m_pbDragLoopAlive = &bAlive;

@@ -12,6 +12,7 @@
 #include "uitoolkit/commands/ExtPopupMenuTracker.h"
 #include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
+#include "tests/support/toolkit/ExtCapturingSink.h"
 #include "tests/support/toolkit/ExtTestPump.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
@@ -946,6 +947,47 @@ TEST_F(ExtTabWndTest, ChoosingATabListEntrySelectsAndScrollsToIt)
     Layout();
     EXPECT_LE(tabs.GetFirstVisibleIndex(), 2); // scrolled back to it
     EXPECT_LT(tabs.GetScrollPosition(), nScrolledToEnd);
+}
+
+// Strips derived to watch the mouse captures asked of them.
+class ExtTabWndCaptureTest : public ExtTabWndTest
+{
+protected:
+    CCapturingSink<CTestTabWnd>& AddCapturingStrip(DWORD dwTabStyle)
+    {
+        auto pTabs = std::make_unique<CCapturingSink<CTestTabWnd>>();
+        CCapturingSink<CTestTabWnd>& tabs = *pTabs;
+        m_tabs.push_back(std::move(pTabs));
+        EXPECT_TRUE(tabs.Create(&m_frame, CRect(0, 0, 0, 0), 100 + static_cast<UINT>(m_tabs.size()),
+                                WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, dwTabStyle));
+        return tabs;
+    }
+};
+
+TEST_F(ExtTabWndCaptureTest, HoveringAsksTheDerivedStripForTheCapture)
+{
+    CCapturingSink<CTestTabWnd>& tabs = AddCapturingStrip(0);
+    AddItems(tabs, 5);
+    Layout();
+    kxgui::InputScript().MoveTo(tabs.m_hWnd, tabs.ItemCentre(1)).Send();
+    ASSERT_TRUE(PumpUntil([&] { return tabs.GetHoverCode() == 1; })) << "the strip hovering item 1";
+    EXPECT_EQ(::GetCapture(), tabs.m_hWnd);
+    EXPECT_EQ(tabs.m_nCaptures, 1);
+    EXPECT_EQ(tabs.m_hWndCaptured, tabs.m_hWnd);
+}
+
+TEST_F(ExtTabWndCaptureTest, TheDragLoopAsksTheDerivedStripForTheCapture)
+{
+    CCapturingSink<CTestTabWnd>& tabs = AddCapturingStrip(CExtTabWnd::StyleItemDragging);
+    AddItems(tabs, 4);
+    Layout();
+    ASSERT_NE(::GetCapture(), tabs.m_hWnd);
+    tabs.PostMessage(WM_LBUTTONUP);
+    EXPECT_TRUE(tabs.TrackItemDrag(0));
+    EXPECT_FALSE(tabs.IsInDragLoop());
+    EXPECT_EQ(tabs.m_nCaptures, 1);
+    EXPECT_EQ(tabs.m_hWndCaptured, tabs.m_hWnd);
+    EXPECT_NE(::GetCapture(), tabs.m_hWnd);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "framework/win/AfxWin.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/toolkit/ExtCapturingSink.h"
 
 #include <gtest/gtest.h>
 
@@ -396,24 +397,13 @@ TEST_F(HookSinkTest, AChainOnAFrameworkWindowStillReachesItsMessageMap)
 
 // ---- mouse capture ----
 
-class CRecordingCaptureSink : public CExtMouseCaptureSink
-{
-public:
-    HWND SetCapture(HWND hWnd) override
-    {
-        m_hWndAsked = hWnd;
-        return CExtMouseCaptureSink::SetCapture(hWnd);
-    }
-    HWND m_hWndAsked = nullptr;
-};
-
 TEST_F(HookSinkTest, ADerivedCaptureSinkSeesSetCapture)
 {
     kxgui::Activate(m_hWnd);
-    CRecordingCaptureSink sink;
+    CCapturingSink<CExtMouseCaptureSink> sink;
     CExtMouseCaptureSink& base = sink;
     base.SetCapture(m_hWnd);
-    EXPECT_EQ(sink.m_hWndAsked, m_hWnd);
+    EXPECT_EQ(sink.m_hWndCaptured, m_hWnd);
     EXPECT_EQ(CExtMouseCaptureSink::GetCapture(), m_hWnd);
     EXPECT_TRUE(CExtMouseCaptureSink::ReleaseCapture());
     EXPECT_EQ(CExtMouseCaptureSink::GetCapture(), nullptr);

@@ -94,8 +94,13 @@ void CExtButton::EndPress()
     // nothing left to end
     SetStateBits(0, kPressStates);
     m_nPressedPart = 0;
+    OnPressCancelled();
     ReleaseOwnCapture();
     RepaintNow();
+}
+
+void CExtButton::OnPressCancelled()
+{
 }
 
 bool CExtButton::SetIconFromResource(UINT nIdHover, UINT nIdNormal)
@@ -469,7 +474,7 @@ BOOL CExtButton::PreTranslateMessage(MSG* pMsg)
         else if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_SPACE)
         {
             SetStateBits(STATE_KEY_PRESS | STATE_PUSHED | STATE_HOVER, 0);
-            CExtMouseCaptureSink::SetCapture(m_hWnd);
+            static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
             RepaintNow();
         }
         return TRUE;
@@ -668,7 +673,7 @@ void CExtButton::OnMouseMove(UINT nFlags, CPoint point)
     if (bOver)
     {
         if (CExtMouseCaptureSink::GetCapture() != m_hWnd)
-            CExtMouseCaptureSink::SetCapture(m_hWnd);
+            static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
         if ((m_bState & STATE_HOVER) == 0)
         {
             const bool bPushed = (nFlags & MK_LBUTTON) != 0 && bTracking;
@@ -695,7 +700,7 @@ void CExtButton::OnLButtonDown(UINT nFlags, CPoint point)
     if (m_nPressedPart == 0)
         return;
     SetStateBits(STATE_HOVER | STATE_PUSHED | STATE_MOUSE_TRACKING, 0);
-    CExtMouseCaptureSink::SetCapture(m_hWnd);
+    static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
     RepaintNow();
 }
 
@@ -734,6 +739,7 @@ void CExtButton::OnCaptureChanged(CWnd* pWnd)
     {
         SetStateBits(0, kPressStates);
         m_nPressedPart = 0;
+        OnPressCancelled();
         Invalidate();
     }
     CButton::OnCaptureChanged(pWnd);

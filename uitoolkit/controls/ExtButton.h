@@ -138,6 +138,12 @@ protected:
     // What every face record takes from the button beyond its constructor's
     // values: the arrow part, the colours, the direction and line breaking.
     void CompleteFaceRecord(CExtPaintManager::PushButtonParams& params, bool bHonourMirroring) const;
+    // Told when a press ends without a click, before the button repaints:
+    // the focus left, another window took the mouse, or Space came up on a
+    // face no longer pushed. Its button up or Space up may then go to
+    // another window, so a derived control drops the press it follows on
+    // its own here.
+    virtual void OnPressCancelled();
 
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);

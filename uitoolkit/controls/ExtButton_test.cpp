@@ -13,6 +13,7 @@
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "tests/support/ControlStage.h"
 #include "tests/support/PopupStage.h"
+#include "tests/support/toolkit/ExtCapturingSink.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 #include "tests/support/toolkit/ExtTestThemes.h"
 
@@ -702,6 +703,57 @@ TEST(PushButtonSetters, EachRepaintsAShownButtonAtOnce)
         EXPECT_EQ(button.m_nPaints, nBefore + 1) << setter.name;
     }
     button.DestroyWindow();
+}
+
+// A button derived to watch the mouse captures is asked for each one the
+// button takes: for the hover, the press and the Space press.
+TEST_F(PushButtonWindows, ADerivedButtonIsAskedForEveryCaptureItTakes)
+{
+    m_dlg.SetWindowPos(nullptr, 0, 0, 420, 200, SWP_NOMOVE | SWP_NOZORDER);
+    CCapturingSink<CExtButton> delta;
+    ASSERT_TRUE(delta.Create("Delta", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(10, 80, 130, 110),
+                             &m_dlg, 0x7A04));
+    Pump();
+    const POINT ptOff = {Centre(delta).x, -15};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> before, take, end;
+    };
+    const Case cases[] = {
+        {"the cursor moves onto it", [] {}, [&] { kxgui::InputScript().MoveTo(delta.m_hWnd, Centre(delta)).Send(); },
+         [&] { kxgui::InputScript().MoveTo(delta.m_hWnd, ptOff).Send(); }},
+        {"the mouse presses it", [&] { kxgui::InputScript().MoveTo(delta.m_hWnd, Centre(delta)).Send(); },
+         [] { kxgui::InputScript().ButtonDown().Send(); },
+         [&]
+         {
+             // released over it before the cursor leaves: a click
+             kxgui::InputScript up;
+             up.ButtonUp();
+             Step(up);
+             kxgui::InputScript().MoveTo(delta.m_hWnd, ptOff).Send();
+         }},
+        {"Space goes down on it", [&] { delta.SetFocus(); }, [] { kxgui::InputScript().KeyDown(VK_SPACE).Send(); },
+         [] { kxgui::InputScript().KeyUp(VK_SPACE).Send(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        c.before();
+        Pump();
+        delta.m_nCaptures = 0;
+        delta.m_hWndCaptured = nullptr;
+        c.take();
+        Pump();
+        EXPECT_EQ(delta.m_nCaptures, 1);
+        EXPECT_EQ(delta.m_hWndCaptured, delta.m_hWnd);
+        EXPECT_EQ(::GetCapture(), delta.m_hWnd);
+        c.end();
+        Pump();
+        EXPECT_NE(::GetCapture(), delta.m_hWnd);
+    }
+    EXPECT_EQ(m_dlg.m_commands, (std::vector<UINT>{0x7A04, 0x7A04}));
+    delta.DestroyWindow();
 }
 
 } // namespace

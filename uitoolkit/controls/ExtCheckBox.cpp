@@ -51,6 +51,14 @@ BOOL CExtCheckBox::PreTranslateMessage(MSG* pMsg)
     return CExtButton::PreTranslateMessage(pMsg);
 }
 
+// The button up or Space up of a press the push button gave up goes to
+// another window: left set, the box would stay drawn hot or pressed.
+void CExtCheckBox::OnPressCancelled()
+{
+    m_bBoxPressed = 0;
+    CExtButton::OnPressCancelled();
+}
+
 void CExtCheckBox::OnClick(bool bByKeyboard, bool bArrowPart)
 {
     if (!IsCheckOrRadio())

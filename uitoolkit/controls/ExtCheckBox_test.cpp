@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -225,6 +226,68 @@ TEST_F(ExtRadioTest, ClicksKeepOneButtonChecked)
     EXPECT_EQ((std::vector<int>{0, 0, 0, 1}), Checks());
     EXPECT_EQ((std::vector<UINT>{502, 504, 504}), m_parent.commands);
     EXPECT_NE(0, m_radios[0]->SendMessage(WM_GETDLGCODE) & DLGC_RADIOBUTTON);
+}
+
+// Keeps the state index of the last glyph it drew.
+class CGlyphWatchingCheckBox : public CExtCheckBox
+{
+public:
+    int m_nLastGlyph = -1;
+    bool DrawBox(CDC& dc, const CRect& rcGlyph, int nStateIndex) override
+    {
+        m_nLastGlyph = nStateIndex;
+        return CExtCheckBox::DrawBox(dc, rcGlyph, nStateIndex);
+    }
+};
+
+// A press whose button up or Space up goes to another window, because the
+// focus moved on meanwhile, leaves the box drawn neither hot nor pressed.
+TEST_F(ExtCheckBoxTest, APressEndsWithTheFocusThoughItsReleaseGoesElsewhere)
+{
+    CGlyphWatchingCheckBox a;
+    CExtCheckBox b;
+    ASSERT_TRUE(a.Create("A", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(10, 10, 200, 30), &m_parent, 406));
+    ASSERT_TRUE(b.Create("B", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(10, 40, 200, 60), &m_parent, 407));
+    m_stage.Pump();
+    const POINT ptGlyph = {6, 10};
+    const POINT ptOff = {250, 150};
+    struct Case
+    {
+        const char* what;
+        std::function<void()> press;
+        BYTE bPressed;
+        std::function<void()> release;
+    };
+    const Case cases[] = {
+        {"the mouse", [&] { kxgui::InputScript().MoveTo(a.m_hWnd, ptGlyph).ButtonDown().Send(); },
+         CExtCheckBox::BOX_MOUSE_DOWN, [&] { kxgui::InputScript().MoveTo(m_parent.m_hWnd, ptOff).ButtonUp().Send(); }},
+        {"Space",
+         [&]
+         {
+             a.SetFocus();
+             m_stage.Pump();
+             kxgui::InputScript().KeyDown(VK_SPACE).Send();
+         },
+         CExtCheckBox::BOX_SPACE_DOWN, [] { kxgui::InputScript().KeyUp(VK_SPACE).Send(); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        a.m_bBoxPressed = 0; // each case from a box at rest
+        c.press();
+        m_stage.Pump();
+        ASSERT_EQ(a.m_bBoxPressed, c.bPressed);
+        b.SetFocus();
+        m_stage.Pump();
+        c.release();
+        m_stage.Pump();
+        EXPECT_EQ(a.m_bBoxPressed, 0);
+        a.Invalidate();
+        a.UpdateWindow();
+        EXPECT_EQ(a.m_nLastGlyph, 0) << "the glyph unchecked, neither hot nor pressed";
+        EXPECT_EQ(a.GetCheck(), 0);
+        EXPECT_TRUE(m_parent.commands.empty());
+    }
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-const UINT CExtColorCtrl::g_nMsgColorChanged = ::RegisterWindowMessageA("CExtColorCtrl::g_nMsgColorChanged");
+UINT CExtColorCtrl::g_nMsgColorChanged = ::RegisterWindowMessageA("CExtColorCtrl::g_nMsgColorChanged");
 
 namespace
 {
@@ -271,30 +271,49 @@ void CExtColorCtrl::OnSize(UINT nType, int cx, int cy)
 void CExtColorCtrl::OnLButtonDown(UINT nFlags, CPoint point)
 {
     m_bTracking = true;
-    CExtMouseCaptureSink::SetCapture(m_hWnd);
+    static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
     any_picker_data_t* pMode = GetCurrentMode();
     if (pMode->m_clr != m_colors.m_clrCurrent)
     {
         pMode->SetColor(m_colors.m_clrCurrent);
         Repaint();
     }
+    const shown_t shown = GetShown();
     pMode->OnButtonDown(nFlags, point.x, point.y);
-    MoveStep(0, point.x, point.y);
+    MoveStep(0, point.x, point.y, shown);
 }
 
 void CExtColorCtrl::OnMouseMove(UINT nFlags, CPoint point)
 {
-    MoveStep(nFlags, point.x, point.y);
+    MoveStep(nFlags, point.x, point.y, GetShown());
 }
 
-void CExtColorCtrl::MoveStep(UINT nFlags, int x, int y)
+CExtColorCtrl::shown_t CExtColorCtrl::GetShown() const
+{
+    const any_picker_data_t* pMode = GetCurrentMode();
+    const auto* pPanelMode = dynamic_cast<const hsl_panel_data_t*>(pMode);
+    if (pPanelMode == nullptr)
+        return shown_t(pMode->m_fH, pMode->m_fL, pMode->m_fS, 0, 0, false, false);
+    return shown_t(pMode->m_fH, pMode->m_fL, pMode->m_fS, pPanelMode->m_nMarkerX, pPanelMode->m_nMarkerY,
+                   pPanelMode->m_bPanelValid, pPanelMode->m_bStripValid);
+}
+
+void CExtColorCtrl::MoveStep(UINT nFlags, int x, int y, const shown_t& shownBefore)
 {
     if (!m_bTracking)
         return;
     any_picker_data_t* pMode = GetCurrentMode();
     pMode->OnTrack(nFlags, x, y);
     if (pMode->m_clr == m_colors.m_clrCurrent)
+    {
+        // A step can keep the colour and still move a marker or leave a
+        // picture to be built again (a hue picked for a grey, a level picked
+        // where it stands). Shown at once, without a notice: a panel mode
+        // takes no press while its picture waits for a paint.
+        if (GetShown() != shownBefore)
+            Repaint();
         return;
+    }
     m_colors.m_clrPrev = m_colors.m_clrCurrent;
     m_colors.m_clrCurrent = pMode->m_clr;
     NotifyColorChanged();

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <tuple>
 
 class CExtBitmapDC;
 
@@ -246,7 +247,7 @@ public:
     any_picker_data_t* m_arrModes[MODE_COUNT];
 
     // Sent to the parent: WPARAM the control's window, LPARAM &m_colors.
-    static const UINT g_nMsgColorChanged;
+    static UINT g_nMsgColorChanged;
 
     static CString GetModeName(int nMode);
     // Selects and realises a palette when there is one; the previous one.
@@ -277,8 +278,16 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // What the current mode shows besides its colour: the hue, lightness
+    // and saturation that place its markers and, in a panel mode, the
+    // remembered panel marker and whether each picture is still valid.
+    typedef std::tuple<double, double, double, int, int, bool, bool> shown_t;
+
     void StopTracking();
-    void MoveStep(UINT nFlags, int x, int y);
+    shown_t GetShown() const;
+    // The move step; shownBefore is what the mode showed before the step
+    // (for a press, before the mode's button-down took the point).
+    void MoveStep(UINT nFlags, int x, int y, const shown_t& shownBefore);
     void Repaint();
 };
 

@@ -5,12 +5,14 @@
 #include "uitoolkit/controls/ExtColorCtrl.h"
 
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/toolkit/ExtCapturingSink.h"
 #include "uitoolkit/core/ExtColorMath.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace color_ctrl_test
@@ -53,12 +55,14 @@ protected:
 
     void Host(int cx, int cy) { m_hHost = kxgui::CreateTestWindow(cx, cy, "Colour picker", &HostProc); }
 
-    CExtColorCtrl& Add(int nMode, int x, int y, int cx, int cy)
+    template <class TCtrl = CExtColorCtrl>
+    TCtrl& Add(int nMode, int x, int y, int cx, int cy)
     {
         HWND hWnd = ::CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_NOTIFY, x, y, cx, cy, m_hHost,
                                       nullptr, ::GetModuleHandleA(nullptr), nullptr);
-        m_ctrls.push_back(std::make_unique<CExtColorCtrl>(nMode));
-        CExtColorCtrl& ctrl = *m_ctrls.back();
+        auto pCtrl = std::make_unique<TCtrl>(nMode);
+        TCtrl& ctrl = *pCtrl;
+        m_ctrls.push_back(std::move(pCtrl));
         EXPECT_TRUE(ctrl.SubclassWindow(hWnd));
         return ctrl;
     }
@@ -588,6 +592,57 @@ TEST_F(ColorCtrlTest, EveryModePaints)
     const int yStrip = 2 * cy + (cy - 4) - 4 - 10;
     EXPECT_EQ(shot.At(cx + 4, yStrip), RGB(0, 0, 0));
     EXPECT_EQ(shot.At(cx + 4 + 54, yStrip), RGB(127, 0, 0));
+}
+
+// The message's number can be taken by address and stored, as for any
+// static UINT.
+static_assert(std::is_same_v<decltype(CExtColorCtrl::g_nMsgColorChanged), UINT>);
+
+TEST(ExtColorCtrl, TheChangeMessageIsAPlainRegisteredNumber)
+{
+    UINT* pMessage = &CExtColorCtrl::g_nMsgColorChanged;
+    EXPECT_EQ(*pMessage, ::RegisterWindowMessageA("CExtColorCtrl::g_nMsgColorChanged"));
+}
+
+TEST_F(ColorCtrlTest, ADerivedControlIsAskedForTheCaptureOfAPress)
+{
+    Host(160, 160);
+    auto& ctrl = Add<CCapturingSink<CExtColorCtrl>>(0, 0, 0, 160, 160);
+    Send(ctrl, WM_LBUTTONDOWN, CellCentre(ctrl, 3), MK_LBUTTON);
+    EXPECT_EQ(ctrl.m_nCaptures, 1);
+    EXPECT_EQ(ctrl.m_hWndCaptured, ctrl.m_hWnd);
+    EXPECT_EQ(CExtMouseCaptureSink::GetCapture(), ctrl.m_hWnd);
+    Send(ctrl, WM_LBUTTONUP, CellCentre(ctrl, 3));
+}
+
+// A strip press that keeps the colour but marks the panel for building
+// again (the red axis pressed where it stands, a hue picked for white) is
+// shown at once: the panel takes the next press.
+TEST_F(ColorCtrlTest, AStripPressThatKeepsTheColourLeavesThePanelTakingPresses)
+{
+    Host(200, 100);
+    CExtColorCtrl& axis = Add(9, 0, 0, 100, 100);
+    CExtColorCtrl& hue = Add(2, 100, 0, 100, 100);
+    const POINT ptPanel = {50, 10};
+    axis.SetColor(RGB(0, 7, 9), false);
+    Drag(axis, POINT{50, 86}, POINT{96, 86});
+    ASSERT_EQ(axis.m_colors.m_clrCurrent, RGB(255, 7, 9));
+    g_changes.clear();
+    Drag(axis, POINT{96, 86}, POINT{96, 86});
+    EXPECT_TRUE(g_changes.empty());
+    EXPECT_TRUE(axis.m_xyzRed.m_bPanelValid);
+    Drag(axis, ptPanel, ptPanel);
+    EXPECT_EQ(axis.m_colors.m_clrCurrent, RGB(255, 127, 22));
+
+    hue.SetColor(RGB(255, 255, 255), false);
+    g_changes.clear();
+    Drag(hue, POINT{50, 86}, POINT{50, 86});
+    EXPECT_EQ(hue.m_hslBasicHue.m_fH, 0.5);
+    EXPECT_EQ(hue.m_colors.m_clrCurrent, RGB(255, 255, 255));
+    EXPECT_TRUE(g_changes.empty());
+    EXPECT_TRUE(hue.m_hslBasicHue.m_bPanelValid);
+    Drag(hue, ptPanel, ptPanel);
+    EXPECT_EQ(hue.m_colors.m_clrCurrent, CExtColorMath::HlsToRgb(0.5, 62.0 / 68, 0.5));
 }
 
 } // namespace

@@ -180,7 +180,7 @@ void CExtControlBar::StartRowResizing()
     if (!CanResizeRow(this))
         return;
     m_bRowResizing = true;
-    CExtMouseCaptureSink::SetCapture(m_hWnd);
+    static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
     if (!IsLiveRowResizing())
     {
         const bool bHorz = IsDockedHorizontally();
@@ -315,7 +315,7 @@ void CExtControlBar::StartInRowResizing()
     if (!CanResizeInRow(this))
         return;
     m_bInRowResizing = true;
-    CExtMouseCaptureSink::SetCapture(m_hWnd);
+    static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
     if (!IsLiveInRowResizing())
     {
         m_nTrackExtent = 0;

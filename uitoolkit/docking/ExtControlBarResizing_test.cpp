@@ -6,6 +6,7 @@
 #include "uitoolkit/bars/ExtToolControlBar.h"
 #include "uitoolkit/commands/ExtCmdManager.h"
 #include "uitoolkit/docking/ExtControlBar.h"
+#include "tests/support/toolkit/ExtCapturingSink.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
@@ -639,6 +640,41 @@ TEST_F(ExtControlBarResizingTest, QuitEndsTheTrackingAndGoesOn)
     EXPECT_EQ(msg.wParam, 7u);
     Layout();
     EXPECT_EQ(Thickness(m_panes[0]), nFirst);
+}
+
+// Panes derived to watch the mouse captures are asked for the capture of
+// each resizing: of the row and in the row.
+TEST_F(ExtControlBarResizingTest, ResizingAsksTheDerivedPaneForTheCapture)
+{
+    CCapturingSink<CExtControlBar> panes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        ASSERT_TRUE(panes[i].Create("Watched", &m_frame, kIdPane + 12 + i, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        panes[i].EnableDocking(CBRS_ALIGN_ANY);
+        panes[i].m_sizeDockedH = CSize(400, 150);
+        m_pTop->DockControlBarAtEdge(&panes[i], false);
+    }
+    Layout();
+    CCapturingSink<CExtControlBar>& pane = panes[0];
+    const struct
+    {
+        const char* what;
+        void (CExtControlBar::*start)();
+    } resizings[] = {{"the row", &CExtControlBar::StartRowResizing},
+                     {"in the row", &CExtControlBar::StartInRowResizing}};
+    for (const auto& resizing : resizings)
+    {
+        SCOPED_TRACE(resizing.what);
+        pane.m_nCaptures = 0;
+        // the quit ends the resizing at its first look at the queue
+        ::PostQuitMessage(7);
+        (pane.*resizing.start)();
+        MSG msg;
+        ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+        EXPECT_EQ(pane.m_nCaptures, 1);
+        EXPECT_EQ(pane.m_hWndCaptured, pane.m_hWnd);
+        EXPECT_NE(::GetCapture(), pane.m_hWnd);
+    }
 }
 
 } // namespace

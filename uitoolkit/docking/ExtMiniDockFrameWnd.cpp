@@ -681,7 +681,7 @@ void CExtMiniDockFrameWnd::StartResizing(UINT nHitTest)
     if (bResizable)
         ModifyStyle(kResizeStyleBit, 0);
     BringWindowToTop();
-    CExtMouseCaptureSink::SetCapture(m_hWnd);
+    static_cast<CExtMouseCaptureSink*>(this)->SetCapture(m_hWnd);
     GetWindowRect(&m_rcResizeStart);
     const HWND hWnd = m_hWnd;
     while (::IsWindow(hWnd) && IsResizing())

@@ -13,6 +13,7 @@
 #include "uitoolkit/docking/ExtDynControlBar.h"
 #include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
+#include "tests/support/toolkit/ExtCapturingSink.h"
 #include "tests/support/toolkit/ExtReadingOrderTheme.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
@@ -635,6 +636,30 @@ TEST_F(ExtMiniDockFrameWndTest, TheCaptionsBarsMenuOpensAtTheCursor)
     CloseActivePopupTree();
     g_nDefaultAnimationKind = nAnimation;
     kxgui::PumpUntilIdle();
+}
+
+// A floating frame derived to watch the mouse captures, which can start
+// its resizing by a border itself.
+class CCapturingFloatingFrame : public CCapturingSink<CExtMiniDockFrameWnd>
+{
+public:
+    using CExtMiniDockFrameWnd::StartResizing;
+};
+
+TEST_F(ExtMiniDockFrameWndTest, ResizingAsksTheDerivedFrameForTheCapture)
+{
+    auto* pFrame = new CCapturingFloatingFrame;
+    ASSERT_TRUE(pFrame->Create(&m_frame, CBRS_ALIGN_TOP));
+    pFrame->SetWindowPos(nullptr, 100, 100, 200, 120, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+    // the quit ends the resizing at its first look at the queue
+    ::PostQuitMessage(7);
+    pFrame->StartResizing(HTRIGHT);
+    MSG msg;
+    ASSERT_TRUE(::PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_FALSE(pFrame->IsResizing());
+    EXPECT_EQ(pFrame->m_nCaptures, 1);
+    EXPECT_EQ(pFrame->m_hWndCaptured, pFrame->m_hWnd);
+    pFrame->DestroyWindow();
 }
 
 } // namespace

@@ -2,15 +2,7 @@
 // capture, which a derived bar may take over.
 #pragma once
 
+#include "tests/support/toolkit/ExtCapturingSink.h"
 #include "uitoolkit/bars/ExtToolControlBar.h"
 
-class CCapturingToolBar : public CExtToolControlBar
-{
-public:
-    HWND SetCapture(HWND hWnd) override
-    {
-        ++m_nCaptures;
-        return CExtMouseCaptureSink::SetCapture(hWnd);
-    }
-    int m_nCaptures = 0;
-};
+typedef CCapturingSink<CExtToolControlBar> CCapturingToolBar;
