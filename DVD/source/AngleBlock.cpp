@@ -642,18 +642,10 @@ bool CAngleBlockList::ParseAllButtons(CDvdLog& log, CDvdProgress* pProgress)
     if (m_blocks.GetSize() == 0)
         return true;
     // Only what is reported during this parse counts: an import's log may
-    // hold the errors of other domains already. The entries are only ever
-    // appended, so each look reads just those added since the last one.
-    const CDvdLogEntryArray& entries = log.GetEntries();
-    uint32_t nLooked = 0;
-    const auto newError = [&entries, &nLooked]
-    {
-        bool bError = false;
-        for (; nLooked < entries.GetSize(); ++nLooked)
-            bError = bError || entries[nLooked]->GetKind() == CDvdLogEntry::kError;
-        return bError;
-    };
-    newError();
+    // hold the errors of other domains already. The count, not the entries:
+    // other threads report into the editor's log meanwhile, and each report
+    // may move the entries.
+    const uint32_t nErrors = log.GetErrorCount();
     uint64_t nTotal = 0;
     for (uint32_t b = 0; b < m_blocks.GetSize(); ++b)
         for (uint32_t i = 0; i < m_blocks[b]->GetIlvuCount(); ++i)
@@ -680,7 +672,7 @@ bool CAngleBlockList::ParseAllButtons(CDvdLog& log, CDvdProgress* pProgress)
         for (uint32_t i = 0; i < m_blocks[b]->GetIlvuCount(); ++i)
         {
             m_blocks[b]->GetIlvu(i)->ParseButtons(log, bMenu, pProgress);
-            if (log.IsCancelled() || newError())
+            if (log.IsCancelled() || log.GetErrorCount() > nErrors)
                 return false;
         }
     }
