@@ -352,4 +352,39 @@ TEST(ExtCmdIcon, AssigningAPictureThatCannotBeCopiedKeepsTheOwnPicture)
     EXPECT_NE(::GetObjectA(hOwn, sizeof(bm), &bm), 0); // still a live bitmap
 }
 
+// An 8-bit picture is stored run-length encoded; what follows it in the
+// archive, the transparent colour, loads back as it was stored.
+TEST(ExtCmdIcon, AnEightBitPictureLoadsBackWithItsTransparentColour)
+{
+    struct
+    {
+        BITMAPINFOHEADER bih;
+        RGBQUAD table[256];
+    } bi = {};
+    bi.bih.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bih.biWidth = 16;
+    bi.bih.biHeight = 16;
+    bi.bih.biPlanes = 1;
+    bi.bih.biBitCount = 8;
+    bi.bih.biCompression = BI_RGB;
+    for (int i = 0; i < 256; ++i)
+        bi.table[i] = {(BYTE)i, (BYTE)(255 - i), (BYTE)(i / 2), 0};
+    void* pBits = nullptr;
+    HBITMAP hBitmap =
+        ::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &pBits, nullptr, 0);
+    ASSERT_NE(hBitmap, nullptr);
+    for (int i = 0; i < 16 * 16; ++i)
+        static_cast<BYTE*>(pBits)[i] = (BYTE)(i / 16 < 8 ? 7 : i % 5);
+    ::GdiFlush();
+    CExtCmdIcon icon(hBitmap, RGB(1, 2, 3));
+    const std::vector<BYTE> bytes = Store(icon);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[0], 1);
+    CExtCmdIcon loaded;
+    ASSERT_TRUE(Load(loaded, bytes));
+    EXPECT_TRUE(loaded.IsBitmapBased());
+    EXPECT_EQ(loaded.GetSize(), CSize(16, 16));
+    EXPECT_EQ(loaded.GetTransparentColor(), RGB(1, 2, 3));
+}
+
 } // namespace
