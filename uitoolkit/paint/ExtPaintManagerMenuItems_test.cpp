@@ -246,8 +246,8 @@ TEST_F(MenuItems, Office2003ExpandButtonIsTheGradientEndOfItsBar)
         return canvas.Pixels();
     };
     const RECT top = {0, 0, 200, 13}, bottom = {0, 13, 200, 26};
-    // the bar end runs from the button's left edge (187 after the one-pixel
-    // move) to the bar's right edge, rounded at the bar's corners
+    // the bar end runs from the button's left edge (186) to the bar's right
+    // edge, rounded at the bar's corners
     const struct
     {
         bool completelyVisible, pushed, hover;
@@ -304,8 +304,9 @@ TEST_F(MenuItems, Office2003ExpandButtonIsTheGradientEndOfItsBar)
 }
 
 // The straight edge of the bar end lies on the button's own leading edge
-// (one pixel in), on horizontal and vertical bars and in every state; the
-// fill reaches a corner further out only under the rounded ends of that edge.
+// (the cut's region ends a pixel before its right or bottom side), on
+// horizontal and vertical bars and in every state; the fill reaches further
+// out only under the rounded ends of that edge.
 TEST_F(MenuItems, Office2003BarEndStartsAtItsButtonsLeadingEdge)
 {
     ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerOffice2003));
@@ -339,12 +340,12 @@ TEST_F(MenuItems, Office2003BarEndStartsAtItsButtonsLeadingEdge)
                              .empty());
             const std::string where =
                 std::string(bHorz ? "horizontal" : "vertical") + " state " + std::to_string(&s - states);
-            for (int x = 184; x <= 186; ++x)
+            for (int x = 183; x <= 185; ++x)
                 EXPECT_EQ(at(px, x, 12), clrWhite) << where << " at " << x;
-            EXPECT_NE(at(px, 187, 12), clrWhite) << where;
-            EXPECT_EQ(at(px, 187, 12), at(px, 188, 12)) << where; // the fill, not an edge line
+            EXPECT_NE(at(px, 186, 12), clrWhite) << where;
+            EXPECT_EQ(at(px, 186, 12), at(px, 187, 12)) << where; // the fill, not an edge line
             // the fill shows under the rounded corner of the cut, left of the edge
-            EXPECT_NE(at(px, 186, 0), clrWhite) << where;
+            EXPECT_NE(at(px, 185, 0), clrWhite) << where;
         }
         bar.DestroyWindow();
     }
