@@ -3,6 +3,7 @@
 #include "framework/core/CArchive.h"
 #include "framework/core/CException.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -27,6 +28,14 @@ size_t Round16(size_t n)
 UINT ColorTableEntries(WORD nBPP)
 {
     return nBPP <= 8 ? 1u << nBPP : 0u;
+}
+
+// The pixel bytes of a block of positive size, without overflow (both sides
+// are below 2^31, a row below 2^34 bytes, the product below 2^65 is capped).
+ULONGLONG ImageBytes(LONG nWidth, LONG nHeight, WORD nBPP)
+{
+    const ULONGLONG nRowBytes = (((ULONGLONG)nWidth * nBPP + 7) / 8 + 3) & ~(ULONGLONG)3;
+    return nRowBytes > ~(ULONGLONG)0 / (ULONGLONG)nHeight ? ~(ULONGLONG)0 : nRowBytes * (ULONGLONG)nHeight;
 }
 
 void ReadExact(CArchive& ar, void* pBuf, UINT nCount)
@@ -67,9 +76,15 @@ void SetNibble(BYTE* pRow, UINT x, BYTE value)
 // Both run-length forms share their escape structure; they differ in how a
 // run's pixels are stored and how many bytes an absolute run occupies.
 // Every absolute run is consumed whole, with its padding, whatever of it fits
-// in the row, so the stream stays in step.
-void DecodeRLE(CArchive& ar, BITMAPINFOHEADER* pBIH, bool b4Bit)
+// in the row, so the stream stays in step. Answers the bytes read.
+ULONGLONG DecodeRLE(CArchive& ar, BITMAPINFOHEADER* pBIH, bool b4Bit)
 {
+    ULONGLONG nRead = 0;
+    auto next = [&]()
+    {
+        ++nRead;
+        return ReadByte(ar);
+    };
     const UINT nWidth = (UINT)pBIH->biWidth;
     const UINT nHeight = (UINT)pBIH->biHeight;
     const UINT nPitch = CExtBitmap::DibPitch(pBIH->biWidth, pBIH->biBitCount);
@@ -85,15 +100,15 @@ void DecodeRLE(CArchive& ar, BITMAPINFOHEADER* pBIH, bool b4Bit)
     };
     while (y < nHeight)
     {
-        const BYTE nCount = ReadByte(ar);
+        const BYTE nCount = next();
         if (nCount != 0)
         {
-            const BYTE value = ReadByte(ar);
+            const BYTE value = next();
             for (UINT i = 0; i < nCount && x < nWidth; ++i, ++x)
                 store(x, b4Bit ? (BYTE)((i % 2 == 0) ? value >> 4 : value & 0x0F) : value);
             continue;
         }
-        const BYTE escape = ReadByte(ar);
+        const BYTE escape = next();
         if (escape == 0)
         {
             x = 0;
@@ -105,8 +120,8 @@ void DecodeRLE(CArchive& ar, BITMAPINFOHEADER* pBIH, bool b4Bit)
         }
         else if (escape == 2)
         {
-            const BYTE dx = ReadByte(ar);
-            const BYTE dy = ReadByte(ar);
+            const BYTE dx = next();
+            const BYTE dy = next();
             x += dx;
             y += dy;
         }
@@ -114,12 +129,14 @@ void DecodeRLE(CArchive& ar, BITMAPINFOHEADER* pBIH, bool b4Bit)
         {
             const UINT nBytes = b4Bit ? (escape + 1u) / 2u : escape;
             ReadExact(ar, literal, nBytes);
+            nRead += nBytes;
             if (nBytes % 2 != 0)
-                ReadByte(ar);
+                next();
             for (UINT i = 0; i < escape && x < nWidth; ++i, ++x)
                 store(x, b4Bit ? (BYTE)((i % 2 == 0) ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F) : literal[i]);
         }
     }
+    return nRead;
 }
 
 // Reads |height| raw rows; a top-down stream is turned bottom-up.
@@ -210,9 +227,10 @@ BITMAPINFOHEADER* CExtBitmap::DibAlloc(LONG nWidth, LONG nHeight, WORD nBPP)
         nBPP = 8;
     if (nWidth <= 0 || nHeight <= 0)
         return nullptr;
-    const ULONGLONG nRowBytes = (((ULONGLONG)nWidth * nBPP + 7) / 8 + 3) & ~(ULONGLONG)3;
-    const ULONGLONG nImageBytes = nRowBytes * (ULONGLONG)nHeight;
-    if (nImageBytes > g_nMaxImageBytes)
+    // Only a block that cannot be addressed is refused here: a size a stream
+    // merely claims is judged where the stream is read.
+    const ULONGLONG nImageBytes = ImageBytes(nWidth, nHeight, nBPP);
+    if (nImageBytes > SIZE_MAX / 2)
         return nullptr;
     const UINT nEntries = ColorTableEntries(nBPP);
     const size_t nTotal = kMaskBytes + Round16(kInfoHeaderBytes + sizeof(RGBQUAD) * nEntries) + (size_t)nImageBytes;
@@ -337,6 +355,8 @@ BITMAPINFOHEADER* CExtBitmap::DibReadBMP(CArchive& ar, bool bNoFileHeader)
     if (nBPP <= 8 && bih.biClrUsed >= 1 && bih.biClrUsed <= nEntries)
         nEntries = bih.biClrUsed;
 
+    if (ImageBytes(bih.biWidth, nHeight, nBPP) > g_nMaxImageBytes)
+        return nullptr;
     BITMAPINFOHEADER* pBIH = DibAlloc(bih.biWidth, nHeight, nBPP);
     if (pBIH == nullptr)
         return nullptr;
@@ -357,7 +377,14 @@ BITMAPINFOHEADER* CExtBitmap::DibReadBMP(CArchive& ar, bool bNoFileHeader)
         if (!bNoFileHeader && nOffBits > nConsumed)
             Skip(ar, nOffBits - nConsumed);
         if (bRLE)
-            DecodeRLE(ar, pBIH, nCompression == BI_RLE4);
+        {
+            // The last row ends the picture before its end-of-bitmap pair;
+            // a stream that says how long it is is read to its end, so that
+            // what follows it in the archive is read from its own start.
+            const ULONGLONG nRead = DecodeRLE(ar, pBIH, nCompression == BI_RLE4);
+            if (bih.biSizeImage > nRead)
+                Skip(ar, std::min<ULONGLONG>(bih.biSizeImage - nRead, ar.GetBytesLeft()));
+        }
         else
             ReadRawRows(ar, pBIH, bTopDown);
     }

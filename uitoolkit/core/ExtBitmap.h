@@ -118,7 +118,8 @@ public:
     // written.
     static UINT DibEncodeRLE8Row(const BYTE* pRow, UINT nWidth, BYTE* pOut);
 
-    // Larger pixel data than this is taken for a damaged header.
+    // A stream whose header claims more pixel data than this is taken for
+    // damaged; blocks made otherwise are limited only by memory.
     static const ULONGLONG g_nMaxImageBytes = 256u * 1024u * 1024u;
 
 protected:

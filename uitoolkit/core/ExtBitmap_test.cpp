@@ -591,4 +591,52 @@ TEST(ExtBitmap, EmptyBitmapsFailQuietlyOrThrowWhenAsked)
     EXPECT_TRUE(thrown);
 }
 
+// An RLE8 picture is read to the end of its stream, its end-of-bitmap pair
+// included, so that what the archive holds next is read from its start.
+TEST(ExtBitmap, AnRle8StreamIsReadToItsEnd)
+{
+    BmpSpec s;
+    s.width = 3;
+    s.height = 2;
+    s.table = GreyTable(256);
+    s.pixels = {1, 2, 3, 0, 4, 5, 6, 0}; // rows padded to 4 bytes
+    CExtBitmap source;
+    ASSERT_TRUE(Load(source, MakeBmp(s)));
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        ASSERT_TRUE(source.SaveBMP(ar, false, false, true));
+        ar << (DWORD)0x12345678;
+    }
+    file.SeekToBegin();
+    CArchive ar(&file, CArchive::load);
+    CExtBitmap loaded;
+    ASSERT_TRUE(loaded.LoadBMP(ar));
+    DWORD dw = 0;
+    ar >> dw;
+    EXPECT_EQ(dw, 0x12345678u);
+    EXPECT_EQ(Pixels(loaded), Pixels(source));
+}
+
+// The limit on pixel data guards against what a stream claims; a block
+// already held converts to 32 bits whatever its size.
+class CAttachedBitmap : public CExtBitmap
+{
+public:
+    using CExtBitmap::Attach;
+};
+
+TEST(ExtBitmap, ALargeHeldBlockConvertsTo32Bits)
+{
+    CAttachedBitmap bmp;
+    BITMAPINFOHEADER* pBIH = CExtBitmap::DibAlloc(8200, 8200, 24); // about 202 MB
+    ASSERT_NE(pBIH, nullptr);
+    bmp.Attach(pBIH);
+    ASSERT_GT(8200ull * 8200ull * 4, (ULONGLONG)CExtBitmap::g_nMaxImageBytes); // its 32-bit copy is larger
+    ASSERT_TRUE(bmp.Make32());
+    EXPECT_EQ(bmp.GetBPP(), 32);
+    EXPECT_EQ(bmp.GetWidth(), 8200);
+    EXPECT_EQ(bmp.GetHeight(), 8200);
+}
+
 } // namespace

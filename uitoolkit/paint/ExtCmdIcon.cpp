@@ -254,18 +254,22 @@ void CExtCmdIcon::Assign(const CExtCmdIcon& other)
     if (&other == this)
         return;
     m_iconColorized.Empty();
+    // A copy that cannot be made leaves this icon's own picture, whichever
+    // part holds it; the own parts go only once the copy is made.
     if (other.m_bitmap.IsEmpty())
     {
+        HICON hCopy = CopyIconDeep(other.m_icon.m_hIcon);
+        if (hCopy == nullptr && other.m_icon.m_hIcon != nullptr)
+            return;
         m_bitmap.Empty();
-        m_icon.Attach(CopyIconDeep(other.m_icon.m_hIcon));
+        m_icon.Attach(hCopy);
     }
     else
     {
-        m_icon.Empty();
         HBITMAP hCopy = CExtPaintManager::CloneBitmap(other.m_bitmap.m_hBitmap);
-        // a copy that cannot be made leaves this icon's own picture
         if (hCopy == nullptr)
             return;
+        m_icon.Empty();
         m_bitmap.Empty();
         m_bitmap = other.m_bitmap;
         m_bitmap.m_hBitmap = hCopy;
@@ -289,6 +293,14 @@ void CExtCmdIcon::AssignFromHICON(HICON hIcon, bool bCopy)
 
 void CExtCmdIcon::AssignFromHBITMAP(HBITMAP hBitmap, COLORREF clrTransparent, const RECT* pRect, bool bCopy)
 {
+    const bool bHeld = hBitmap != nullptr && hBitmap == m_bitmap.m_hBitmap && (pRect == nullptr || !bCopy);
+    if (hBitmap != nullptr && !bHeld && bCopy)
+    {
+        hBitmap = CExtPaintManager::CloneBitmap(hBitmap, pRect);
+        // a copy that cannot be made leaves this icon as it was
+        if (hBitmap == nullptr)
+            return;
+    }
     m_icon.Empty();
     m_iconColorized.Empty();
     if (hBitmap == nullptr)
@@ -296,16 +308,10 @@ void CExtCmdIcon::AssignFromHBITMAP(HBITMAP hBitmap, COLORREF clrTransparent, co
         m_bitmap.Empty();
         return;
     }
-    if (hBitmap == m_bitmap.m_hBitmap && (pRect == nullptr || !bCopy))
+    if (bHeld)
     {
         m_bitmap.m_clrTransparent = clrTransparent;
         return;
-    }
-    if (bCopy)
-    {
-        hBitmap = CExtPaintManager::CloneBitmap(hBitmap, pRect);
-        if (hBitmap == nullptr)
-            return;
     }
     m_bitmap.Empty();
     BITMAP bm = {};

@@ -352,4 +352,117 @@ TEST(ExtCmdIcon, AssigningAPictureThatCannotBeCopiedKeepsTheOwnPicture)
     EXPECT_NE(::GetObjectA(hOwn, sizeof(bm), &bm), 0); // still a live bitmap
 }
 
+// An icon-based icon made from a 16 x 16 icon handle.
+CExtCmdIcon SampleIconIcon()
+{
+    HBITMAP hColor = SolidBitmap(16, 16, RGB(0, 128, 255));
+    HBITMAP hMask = ::CreateBitmap(16, 16, 1, 1, nullptr); // all opaque
+    ICONINFO ii = {TRUE, 8, 8, hMask, hColor};
+    HICON hIcon = ::CreateIconIndirect(&ii);
+    ::DeleteObject(hColor);
+    ::DeleteObject(hMask);
+    return CExtCmdIcon(hIcon, false);
+}
+
+// An icon-based icon whose icon handle was destroyed, so that nothing can
+// copy it.
+class CDeadIconIcon : public CExtCmdIcon
+{
+public:
+    CDeadIconIcon()
+    {
+        CExtCmdIcon live = SampleIconIcon();
+        HICON hIcon = live.DetachIcon(false);
+        ::DestroyIcon(hIcon);
+        m_icon.m_hIcon = hIcon;
+        m_icon.m_nWidth = m_icon.m_nHeight = 16;
+    }
+    ~CDeadIconIcon() override { m_icon.m_hIcon = nullptr; }
+};
+
+// Whichever part holds the own picture, a copy that fails keeps it.
+TEST(ExtCmdIcon, AssigningAPictureThatCannotBeCopiedKeepsEitherOwnPart)
+{
+    CExtCmdIcon iconBased = SampleIconIcon();
+    const HICON hOwn = iconBased.GetIcon();
+    ASSERT_NE(hOwn, nullptr);
+    ASSERT_FALSE(iconBased.IsBitmapBased());
+    iconBased.Assign(CDeadBitmapIcon());
+    EXPECT_FALSE(iconBased.IsEmpty());
+    EXPECT_FALSE(iconBased.IsBitmapBased());
+    EXPECT_EQ(iconBased.GetIcon(), hOwn);
+    EXPECT_EQ(iconBased.GetSize(), CSize(16, 16));
+
+    CExtCmdIcon bitmapBased = SampleBitmapIcon();
+    const HBITMAP hOwnBitmap = bitmapBased.GetBitmap();
+    CDeadIconIcon dead;
+    ASSERT_FALSE(dead.IsEmpty());
+    bitmapBased.Assign(dead);
+    EXPECT_TRUE(bitmapBased.IsBitmapBased());
+    EXPECT_EQ(bitmapBased.GetBitmap(), hOwnBitmap);
+    EXPECT_EQ(bitmapBased.GetSize(), CSize(16, 16));
+
+    // an empty icon is no failed copy: it empties this one
+    bitmapBased.Assign(CExtCmdIcon());
+    EXPECT_TRUE(bitmapBased.IsEmpty());
+}
+
+// A bitmap that cannot be copied leaves an icon-based icon as it was.
+TEST(ExtCmdIcon, ABitmapThatCannotBeCopiedLeavesTheIconAsItWas)
+{
+    CExtCmdIcon icon = SampleIconIcon();
+    const HICON hOwn = icon.GetIcon();
+    HBITMAP hBitmap = SolidBitmap(10, 10, RGB(1, 2, 3));
+    HDC hdcHolder = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ hOld = ::SelectObject(hdcHolder, hBitmap); // held, so it cannot be copied
+    ASSERT_NE(hOld, nullptr);
+    icon.AssignFromHBITMAP(hBitmap, kMagenta, nullptr, true);
+    EXPECT_FALSE(icon.IsBitmapBased());
+    EXPECT_EQ(icon.GetIcon(), hOwn);
+    EXPECT_EQ(icon.GetSize(), CSize(16, 16));
+
+    ::SelectObject(hdcHolder, hOld);
+    ::DeleteDC(hdcHolder);
+    icon.AssignFromHBITMAP(hBitmap, kMagenta, nullptr, true);
+    EXPECT_TRUE(icon.IsBitmapBased());
+    EXPECT_NE(icon.GetBitmap(), hBitmap);
+    EXPECT_EQ(icon.GetSize(), CSize(10, 10));
+    ::DeleteObject(hBitmap);
+}
+
+// An 8-bit picture is stored run-length encoded; what follows it in the
+// archive, the transparent colour, loads back as it was stored.
+TEST(ExtCmdIcon, AnEightBitPictureLoadsBackWithItsTransparentColour)
+{
+    struct
+    {
+        BITMAPINFOHEADER bih;
+        RGBQUAD table[256];
+    } bi = {};
+    bi.bih.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bih.biWidth = 16;
+    bi.bih.biHeight = 16;
+    bi.bih.biPlanes = 1;
+    bi.bih.biBitCount = 8;
+    bi.bih.biCompression = BI_RGB;
+    for (int i = 0; i < 256; ++i)
+        bi.table[i] = {(BYTE)i, (BYTE)(255 - i), (BYTE)(i / 2), 0};
+    void* pBits = nullptr;
+    HBITMAP hBitmap =
+        ::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&bi), DIB_RGB_COLORS, &pBits, nullptr, 0);
+    ASSERT_NE(hBitmap, nullptr);
+    for (int i = 0; i < 16 * 16; ++i)
+        static_cast<BYTE*>(pBits)[i] = (BYTE)(i / 16 < 8 ? 7 : i % 5);
+    ::GdiFlush();
+    CExtCmdIcon icon(hBitmap, RGB(1, 2, 3));
+    const std::vector<BYTE> bytes = Store(icon);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(bytes[0], 1);
+    CExtCmdIcon loaded;
+    ASSERT_TRUE(Load(loaded, bytes));
+    EXPECT_TRUE(loaded.IsBitmapBased());
+    EXPECT_EQ(loaded.GetSize(), CSize(16, 16));
+    EXPECT_EQ(loaded.GetTransparentColor(), RGB(1, 2, 3));
+}
+
 } // namespace

@@ -89,7 +89,8 @@ void PaintCaptionText(CExtPaintManager& pm, CDC& dc, const CExtPaintManager::Bar
     dc.SetTextColor(clrOldText);
 }
 
-// The caption rectangle extended down to 4 pixels into the client area.
+// The caption rectangle extended down to 4 pixels into the client area; a
+// side caption, which already runs further down, keeps its length.
 CRect CaptionToClientTop(CExtPaintManager::BarCaptionParams& p)
 {
     CRect rc = p.CaptionRect;
@@ -100,7 +101,7 @@ CRect CaptionToClientTop(CExtPaintManager::BarCaptionParams& p)
     pWnd->GetWindowRect(&rcWindow);
     pWnd->GetClientRect(&rcClient);
     pWnd->ClientToScreen(&rcClient);
-    rc.bottom = rcClient.top - rcWindow.top + 4;
+    rc.bottom = std::max<LONG>(rc.bottom, rcClient.top - rcWindow.top + 4);
     return rc;
 }
 
@@ -387,7 +388,7 @@ void CExtPaintManagerOffice2003::PaintBarCaption(CDC& dc, BarCaptionParams& p)
         p.NoFill = true;
     if ((p.PaneTitle && !p.Active) || (bSlider && !p.PaneTitle))
         PaintCaptionGradient(dc, CaptionToClientTop(p), GetColor(TC_2003_BACK_LIGHT, p.Bar, p.LParam),
-                             GetColor(TC_2003_BACK_DARK, p.Bar, p.LParam), false, p.RightToLeft);
+                             GetColor(TC_2003_BACK_DARK, p.Bar, p.LParam), false, p.RightToLeft && !p.SideCaption);
     CExtPaintManagerXP::PaintBarCaption(dc, p);
 }
 

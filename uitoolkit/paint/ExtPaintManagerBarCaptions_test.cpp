@@ -129,6 +129,26 @@ TEST_F(BarChrome, Office2003InactiveTitleGradientAndRightToLeft)
     EXPECT_EQ(c.canvas.Pixels().At(50, 9), pm->GetColor(COLOR_HIGHLIGHT, &bar));
 }
 
+// A side title keeps its light edge at the left whatever the reading order.
+TEST_F(BarChrome, Office2003SideTitleGradientIgnoresRightToLeft)
+{
+    CExtPaintManager* pm = Install(new CExtPaintManagerOffice2003);
+    CExtControlBar bar;
+    const COLORREF clrLight = pm->GetColor(CExtPaintManager::TC_2003_BACK_LIGHT, &bar);
+    const COLORREF clrDark = pm->GetColor(CExtPaintManager::TC_2003_BACK_DARK, &bar);
+    ASSERT_NE(clrLight, clrDark);
+    for (bool bRtl : {false, true})
+    {
+        Canvas c;
+        CExtPaintManager::BarCaptionParams p(&bar, CRect(0, 0, 18, 58), CRect(0, 2, 16, 56), false, false, true, true,
+                                             nullptr, bRtl);
+        pm->PaintBarCaption(c.dc, p);
+        const kxgui::PixelBuffer px = c.canvas.Pixels();
+        EXPECT_TRUE(Nearer(px.At(1, 29), clrLight, clrDark)) << bRtl;
+        EXPECT_TRUE(Nearer(px.At(16, 29), clrDark, clrLight)) << bRtl;
+    }
+}
+
 // A caption rectangle with no width or no height gets nothing painted, in
 // every theme and for every kind of caption, its text included.
 TEST_F(BarChrome, EmptyCaptionsPaintNothing)

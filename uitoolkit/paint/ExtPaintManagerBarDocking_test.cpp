@@ -218,6 +218,35 @@ TEST_F(BarChromeDocked, Office2003PaneTitleStretchesIntoTheClientAreaAndFollowsF
     }
 }
 
+// A title band down the side of a bar keeps its whole length for the
+// inactive title's fill, though the client area starts at its top.
+TEST_F(BarChromeDocked, SideTitlesAreFilledDownTheirWholeBand)
+{
+    const CRect rcBand = m_gripper.BandRect();
+    ASSERT_EQ(m_gripper.ClientRectInWindow().top, 0);
+    ASSERT_GT(rcBand.Height(), 20);
+    const int yMiddle = rcBand.CenterPoint().y;
+    auto paint = [&]()
+    {
+        kxgui::DibCanvas canvas(rcBand.right, rcBand.bottom, kBack);
+        CDC dc;
+        dc.Attach(canvas.Dc());
+        CExtPaintManager::BarCaptionParams p(&m_gripper, rcBand, rcBand, false, false, true, true, nullptr, false);
+        g_PaintManager->PaintBarCaption(dc, p);
+        dc.Detach();
+        return canvas.Pixels();
+    };
+    Install(new CExtPaintManagerStudio2005);
+    EXPECT_EQ(paint().At(rcBand.CenterPoint().x, yMiddle),
+              g_PaintManager->GetColor(CExtPaintManager::TC_2005_CAPTION_INACTIVE, nullptr));
+    Install(new CExtPaintManagerOffice2003);
+    const kxgui::PixelBuffer px = paint();
+    EXPECT_NE(px.At(0, yMiddle), kBack);
+    EXPECT_EQ(px.At(0, yMiddle), px.At(0, 1)) << "a horizontal gradient, alike from top to bottom";
+    EXPECT_EQ(px.At(rcBand.right - 1, yMiddle), px.At(rcBand.right - 1, 1));
+    EXPECT_NE(px.At(0, yMiddle), px.At(rcBand.right - 1, yMiddle));
+}
+
 // A docked pane gets no Office 2003 frame at full depth, the XP frame at 8
 // bits per pixel (around the client area, so over the caption band).
 TEST_F(BarChromeDocked, Office2003DockedPaneFrameByDepth)

@@ -694,4 +694,21 @@ TEST(ExtPaintBitmaps, IconColourIsTheThemesFaceFromWindows2000On)
     g_PaintManager.InstallPaintManager(nullptr);
 }
 
+// A bitmap handle claims no size a damaged stream could: a large one is
+// taken whole.
+TEST(ExtPaintBitmaps, ALargeBitmapHandleIsTakenWhole)
+{
+    COLORREF* pBits = nullptr;
+    HBITMAP hBitmap = CExtPaintManager::CreateDibSection32(8200, 8200, &pBits); // about 269 MB
+    ASSERT_NE(hBitmap, nullptr);
+    pBits[0] = CExtBitmapRoutines::ColorRefToPixel(RGB(10, 20, 30)); // bottom-left
+    CExtBitmap bmp;
+    ASSERT_TRUE(bmp.FromBitmap(hBitmap));
+    EXPECT_EQ(bmp.GetBPP(), 32);
+    EXPECT_EQ(bmp.GetWidth(), 8200);
+    EXPECT_EQ(bmp.GetHeight(), 8200);
+    EXPECT_EQ(*reinterpret_cast<const DWORD*>(bmp.GetBits()) & 0xFFFFFF, 0x0A141Eu);
+    ::DeleteObject(hBitmap);
+}
+
 } // namespace

@@ -207,9 +207,20 @@ bool CExtPaintManager::DockMarkerBase::Create(bool bFlag, int nKind, const RECT&
         }
         m_nKind = Geometry::KindCompassWithTab;
         return true;
-    // The base look has no pictures of its own in this program: the sets it
-    // is asked for are made of the themes' children.
-    default: return false;
+    default:
+    {
+        if (!IsArrowKind(nKind) && nKind != Geometry::KindCompassCentre && nKind != Geometry::KindTab)
+            return false;
+        // the hover picture is a second copy: each window owns both of its own
+        HBITMAP hNormal = LoadBuiltInBitmap(nKind, false);
+        HBITMAP hHover = LoadBuiltInBitmap(nKind, false);
+        if (hNormal == nullptr || hHover == nullptr)
+        {
+            DeleteHandles({hNormal, hHover});
+            return false;
+        }
+        return CreateFromBitmaps(rc, nKind, CExtDockMarkerImages::g_clrKey, hNormal, hHover);
+    }
     }
 }
 
@@ -248,20 +259,11 @@ void CExtPaintManager::DockMarkerBase::Layout(int nKind, const RECT& rc, bool)
 
 CExtPaintManager::DockMarkerBeta2::~DockMarkerBeta2() = default;
 
+// The Beta 2 set's pictures are the base ones; its look lies in the outer
+// frames and compass shifts of its Layout.
 bool CExtPaintManager::DockMarkerBeta2::Create(bool bFlag, int nKind, const RECT& rc)
 {
-    if (!IsArrowKind(nKind) && nKind != Geometry::KindCompassCentre && nKind != Geometry::KindTab)
-        return DockMarkerBase::Create(bFlag, nKind, rc);
-    Empty();
-    // the hover picture is a second copy: each window owns both of its own
-    HBITMAP hNormal = LoadBuiltInBitmap(nKind, false);
-    HBITMAP hHover = LoadBuiltInBitmap(nKind, false);
-    if (hNormal == nullptr || hHover == nullptr)
-    {
-        DeleteHandles({hNormal, hHover});
-        return false;
-    }
-    return CreateFromBitmaps(rc, nKind, CExtDockMarkerImages::g_clrKey, hNormal, hHover);
+    return DockMarkerBase::Create(bFlag, nKind, rc);
 }
 
 void CExtPaintManager::DockMarkerBeta2::Layout(int nKind, const RECT& rc, bool bCompass)

@@ -96,10 +96,27 @@ TEST_F(DockMarkerTest, TheEmptyKindSucceedsWithAnEmptyMarker)
     EXPECT_EQ(marker.m_bmpNormal.GetSafeHandle(), nullptr);
     EXPECT_EQ(marker.m_rgn.GetSafeHandle(), nullptr);
     EXPECT_EQ(marker.m_arrChildren.GetSize(), 0);
-    // the pictures belong to the themes' markers, not to the base look
+}
+
+// The base look loads the picture of a single kind itself, and a set of one
+// kind makes its one window.
+TEST_F(DockMarkerTest, TheBaseLookMakesASingleKindFromItsPicture)
+{
     DockMarkerBase base;
-    EXPECT_FALSE(base.Create(true, 0, CRect(0, 0, 200, 200)));
-    EXPECT_TRUE(base.IsEmpty());
+    ASSERT_TRUE(base.Create(true, 0, CRect(0, 0, 200, 200)));
+    EXPECT_EQ(base.m_nKind, 0);
+    EXPECT_EQ(CSize(base.m_cx, base.m_cy), CSize(23, 26));
+    EXPECT_EQ(base.m_rc, CRect(88, 0, 111, 26));
+    EXPECT_NE(base.m_bmpNormal.GetSafeHandle(), nullptr);
+    EXPECT_NE(base.m_bmpHover.GetSafeHandle(), nullptr);
+    EXPECT_NE(base.m_bmpNormal.GetSafeHandle(), base.m_bmpHover.GetSafeHandle());
+    EXPECT_NE(base.m_rgn.GetSafeHandle(), nullptr);
+
+    CExtDockMarkerWndArray arrWnds;
+    ASSERT_TRUE(g_PaintManager->CreateDockMarkerWindows(0, 8, CRect(0, 0, 200, 200), arrWnds));
+    ASSERT_EQ(arrWnds.GetSize(), 1);
+    EXPECT_EQ(arrWnds[0]->m_nKind, 8);
+    CExtDynDockMarkerWnd::DestroyMarkers(arrWnds, false);
 }
 
 TEST_F(DockMarkerTest, TheBaseStyleQueryFollowsTheThemesMarkerStyle)

@@ -183,22 +183,24 @@ bool PaintGradientToolBarExpand(PM& pm, CDC& dc, const RECT& rc, bool bHorz, boo
                 *pn += 3;
                 nGlyphShift = 2;
             }
-    CRect r(rc);
+    // The bar's rounded end is cut at the button's own leading edge; the fill
+    // starts a corner further out, so that it shows through the rounded
+    // corners of the cut.
+    CRect r(rc), rcCut(rcBar);
     if (bHorz)
     {
         r.OffsetRect(rcBar.right - r.right, 0);
-        r.SetRect(r.left + 1 - corner.cx, rcBar.top, r.right, rcBar.bottom - 1);
+        rcCut.right = r.left + 1;
+        r.SetRect(r.left + 1, rcBar.top, r.right, rcBar.bottom - 1);
+        r.left -= corner.cx;
     }
     else
     {
         r.OffsetRect(0, rcBar.bottom - r.bottom);
-        r.SetRect(rcBar.left, r.top + 1 - corner.cy, rcBar.right - 1, r.bottom);
-    }
-    CRect rcCut(rcBar);
-    if (bHorz)
-        rcCut.right = r.left + 1;
-    else
         rcCut.bottom = r.top + 1;
+        r.SetRect(rcBar.left, r.top + 1, rcBar.right - 1, r.bottom);
+        r.top -= corner.cy;
+    }
     CRgn rgnClip, rgnCut;
     if (!rgnClip.CreateRoundRectRgn(rcBar.left, rcBar.top, rcBar.right, rcBar.bottom, corner.cx, corner.cy) ||
         !rgnCut.CreateRoundRectRgn(rcCut.left, rcCut.top, rcCut.right, rcCut.bottom, corner.cx, corner.cy) ||

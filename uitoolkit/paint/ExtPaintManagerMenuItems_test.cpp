@@ -246,8 +246,8 @@ TEST_F(MenuItems, Office2003ExpandButtonIsTheGradientEndOfItsBar)
         return canvas.Pixels();
     };
     const RECT top = {0, 0, 200, 13}, bottom = {0, 13, 200, 26};
-    // the bar end runs from the button's left edge less the corner (183) to
-    // the bar's right edge, rounded at the bar's corners
+    // the bar end runs from the button's left edge (186) to the bar's right
+    // edge, rounded at the bar's corners
     const struct
     {
         bool completelyVisible, pushed, hover;
@@ -271,7 +271,7 @@ TEST_F(MenuItems, Office2003ExpandButtonIsTheGradientEndOfItsBar)
         EXPECT_GT(px.CountColor(C(PM::TC_2003_CHEVRON_ARROW_LIGHT), bottom), 0) << c.first;
     }
     // without a Luna scheme the lower two fifths are solid
-    EXPECT_EQ(paint(true, true, false, false).At(184, 24), C(PM::TC_2003_CHEVRON_DARK));
+    EXPECT_EQ(paint(true, true, false, false).At(187, 24), C(PM::TC_2003_CHEVRON_DARK));
 
     // a disabled button and a bar that keeps the XP shape get the XP button,
     // which stays inside its own rectangle
@@ -301,6 +301,55 @@ TEST_F(MenuItems, Office2003ExpandButtonIsTheGradientEndOfItsBar)
     const kxgui::PixelBuffer px = canvas.Pixels();
     EXPECT_GT(px.CountColor(C(PM::TC_TEXT_NORMAL), {186, 2, 200, 24}), 0);
     EXPECT_EQ(px.CountColor(clrWhite, {0, 0, 186, 26}), 186 * 26);
+}
+
+// The straight edge of the bar end lies on the button's own leading edge
+// (the cut's region ends a pixel before its right or bottom side), on
+// horizontal and vertical bars and in every state; the fill reaches further
+// out only under the rounded ends of that edge.
+TEST_F(MenuItems, Office2003BarEndStartsAtItsButtonsLeadingEdge)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManagerOffice2003));
+    HWND hParent = kxgui::CreateTestWindow(240, 240, "expand button edge");
+    ASSERT_NE(hParent, nullptr);
+    const COLORREF clrWhite = RGB(255, 255, 255);
+    const struct
+    {
+        bool pushed, hover;
+    } states[] = {{false, false}, {false, true}, {true, true}};
+    for (const bool bHorz : {true, false})
+    {
+        // a 200 x 26 bar, or 26 x 200 on its side; (x, y) below is given
+        // for the horizontal bar and exchanged for the vertical one
+        const CSize size = bHorz ? CSize(200, 26) : CSize(26, 200);
+        CExtToolControlBar bar;
+        ASSERT_TRUE(bar.CreateEx(0, AfxRegisterWndClass(0), "bar", WS_CHILD | WS_VISIBLE, CRect(CPoint(0, 0), size),
+                                 CWnd::FromHandle(hParent), 1));
+        bar.m_nToolBarOptions |= CExtToolControlBar::TbOptGradientUndocked;
+        CExtBarContentExpandButton button(&bar);
+        auto at = [&](const kxgui::PixelBuffer& px, int x, int y) { return bHorz ? px.At(x, y) : px.At(y, x); };
+        for (const auto& s : states)
+        {
+            kxgui::DibCanvas canvas(size.cx, size.cy, clrWhite);
+            const CRect rcButton = bHorz ? CRect(186, 2, 200, 24) : CRect(2, 186, 24, 200);
+            g_PaintManager->PaintToolBarExpandButton(*CDC::FromHandle(canvas.Dc()), rcButton, bHorz, false, true,
+                                                     s.pushed, s.hover, &button, 0, false);
+            const kxgui::PixelBuffer px = canvas.Pixels();
+            EXPECT_FALSE(kxgui::SaveArtifact(px, std::string("toolbar-expand-edge-") + (bHorz ? "horz-" : "vert-") +
+                                                     std::to_string(&s - states) + ".png")
+                             .empty());
+            const std::string where =
+                std::string(bHorz ? "horizontal" : "vertical") + " state " + std::to_string(&s - states);
+            for (int x = 183; x <= 185; ++x)
+                EXPECT_EQ(at(px, x, 12), clrWhite) << where << " at " << x;
+            EXPECT_NE(at(px, 186, 12), clrWhite) << where;
+            EXPECT_EQ(at(px, 186, 12), at(px, 187, 12)) << where; // the fill, not an edge line
+            // the fill shows under the rounded corner of the cut, left of the edge
+            EXPECT_NE(at(px, 185, 0), clrWhite) << where;
+        }
+        bar.DestroyWindow();
+    }
+    ::DestroyWindow(hParent);
 }
 
 // The XP menu expand row takes its icon column from the last item of a
