@@ -168,7 +168,10 @@ LRESULT CALLBACK CSelectFolderDialog::SubclassProc(HWND hWnd, UINT message, WPAR
     static const UINT nMsgFollowFolder = ::RegisterWindowMessageA("CSelectFolderDialog::g_nMsgFollowFolder");
     if (message == nMsgFollowFolder)
     {
-        pDlg->FollowOpenFolder();
+        // A place without a path (the drive list above a root) leaves the
+        // field empty, as the dialog's own notice does, so that "Select"
+        // never answers the folder the user has left.
+        pDlg->OnFolderChange();
         return 0;
     }
     if (message == WM_PARENTNOTIFY && LOWORD(wParam) == WM_CREATE)

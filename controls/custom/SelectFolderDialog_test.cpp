@@ -286,4 +286,53 @@ TEST_F(SelectFolderTest, BackspaceGoesUpAndSelectGivesTheParent)
     EXPECT_TRUE(SameFolder(static_cast<LPCSTR>(dlg.GetFolderPath()), m_start)) << dlg.GetFolderPath();
 }
 
+// Backspace at a drive's root goes to the list of drives, which is no folder:
+// the field and "Select" then leave the root the user has left.
+TEST_F(SelectFolderTest, BackspaceAtADrivesRootLeavesTheRoot)
+{
+    const std::string root = m_start.substr(0, 3);
+    const std::string top = m_start.substr(3, m_start.find('\\', 3) - 3);
+    CSelectFolderDialog dlg(TRUE, root.c_str());
+    std::string field;
+    std::unique_ptr<kxgui::LoopSteps> steps;
+    kxgui::DialogAnswerer answerer(
+        [&](HWND hDialog)
+        {
+            steps = std::make_unique<kxgui::LoopSteps>([hDialog] { ::PostMessageA(hDialog, WM_CLOSE, 0, 0); },
+                                                       kxtest::kDialogStepLimitMs);
+            steps
+                ->When(
+                    "the picker shown at the root and in front",
+                    [hDialog, top] { return kxtest::IsUpAndInFront(hDialog) && ListShows(hDialog, top.c_str()); },
+                    [hDialog]
+                    {
+                        HWND hList = FindChildOfClass(hDialog, WC_LISTVIEWA);
+                        ASSERT_NE(hList, nullptr);
+                        RECT client;
+                        ::GetClientRect(hList, &client);
+                        kxgui::InputScript()
+                            .Click(hList, POINT{client.right - 4, client.bottom - 4})
+                            .Key(VK_BACK)
+                            .Send();
+                    })
+                .When(
+                    "the list leaving the root",
+                    [hDialog, top, root] {
+                        return !ListShows(hDialog, top.c_str()) &&
+                               !SameFolder(Text(hDialog, IDC_SELECT_FOLDER_EDIT), root);
+                    },
+                    [hDialog, &field]
+                    {
+                        field = Text(hDialog, IDC_SELECT_FOLDER_EDIT);
+                        Press(hDialog, IDOK);
+                    })
+                .EndsWhen("the picker to close", [hDialog] { return !::IsWindow(hDialog); });
+            return 0;
+        });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    ASSERT_TRUE(steps && steps->AllRan());
+    EXPECT_FALSE(SameFolder(field, root)) << field;
+    EXPECT_EQ(field, static_cast<LPCSTR>(dlg.GetFolderPath()));
+}
+
 } // namespace
