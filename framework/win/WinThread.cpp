@@ -287,12 +287,20 @@ BOOL AfxPumpMessage()
         return pThread->PumpMessage();
     if (!::GetMessageA(&t_msgCur, nullptr, 0, 0))
         return FALSE;
-    if (!CWnd::WalkPreTranslateTree(nullptr, &t_msgCur))
-    {
-        ::TranslateMessage(&t_msgCur);
-        ::DispatchMessageA(&t_msgCur);
-    }
+    AfxPumpTakenMessage(&t_msgCur);
     return TRUE;
+}
+
+void AfxPumpTakenMessage(MSG* pMsg)
+{
+    CWinThread* pThread = AfxGetThread();
+    const BOOL bTaken =
+        pThread != nullptr ? pThread->PreTranslateMessage(pMsg) : CWnd::WalkPreTranslateTree(nullptr, pMsg);
+    if (!bTaken)
+    {
+        ::TranslateMessage(pMsg);
+        ::DispatchMessageA(pMsg);
+    }
 }
 
 BOOL AfxIsIdleMessage(MSG* pMsg)

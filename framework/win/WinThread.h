@@ -165,6 +165,10 @@ HCURSOR AfxGetContextHelpCursor();
 // The message loop pieces for code that runs its own loop (modal loops,
 // tracking): one message through the thread's PumpMessage, and the idle test.
 BOOL AfxPumpMessage();
+// What the thread's pump does with a message once it is off the queue: the
+// thread's pre-translation, then translation and dispatch unless that took
+// it. For loops that must take a message themselves before it is handled.
+void AfxPumpTakenMessage(MSG* pMsg);
 BOOL AfxIsIdleMessage(MSG* pMsg);
 // The message the thread's loop pumped last.
 MSG* AfxGetCurrentMessage();

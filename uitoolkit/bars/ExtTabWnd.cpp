@@ -835,8 +835,11 @@ void CExtTabWnd::HandleMouseMove(UINT /*nFlags*/, POINT pt)
             return;
         }
         HideTips();
+        // A strip whose item drag begins in CanDragItem may be gone, with
+        // its object, when that returns: only the handle is asked then.
+        const HWND hWnd = m_hWnd;
         if ((std::abs(pt.x - m_ptPress.x) > DragThreshold || std::abs(pt.y - m_ptPress.y) > DragThreshold) &&
-            CanDragItem(m_nTrackedCode) && ::IsWindow(m_hWnd))
+            CanDragItem(m_nTrackedCode) && ::IsWindow(hWnd))
             TrackItemDrag(m_nTrackedCode);
         return;
     }
@@ -916,7 +919,7 @@ bool CExtTabWnd::SetHoverSelectTimer(int nIndex, UINT nElapse)
     return true;
 }
 
-bool CExtTabWnd::CanDragItem(int nIndex) const
+bool CExtTabWnd::CanDragItem(int nIndex)
 {
     return GetItem(nIndex) != nullptr && (GetTabWndStyle() & StyleItemDragging) && !(GetTabWndStyle() & StyleGroups);
 }

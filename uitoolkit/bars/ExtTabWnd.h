@@ -131,7 +131,7 @@ public:
     virtual bool StartHoverTracking(int nCode);
     virtual void StopHoverTracking(bool bReleaseCapture);
     virtual bool IsHoverRepaintForced() const { return false; }
-    virtual bool CanDragItem(int nIndex) const;
+    virtual bool CanDragItem(int nIndex);
     virtual bool TrackItemDrag(int nIndex);
     virtual bool OnButtonClick(int nCode, bool bPressed, int nButton, UINT nFlags);
     virtual bool OnItemClick(int nIndex, bool bPressed, int nButton, UINT nFlags);

@@ -311,7 +311,6 @@ void CloseActivePopupTree()
 // blocking GetMessage after it would then wait for input that never comes.
 void PumpPendingMessages()
 {
-    CWinThread* pThread = AfxGetThread();
     MSG msg;
     while (::PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
     {
@@ -320,12 +319,6 @@ void PumpPendingMessages()
             ::PostQuitMessage(static_cast<int>(msg.wParam));
             return;
         }
-        const BOOL bTranslated =
-            pThread != nullptr ? pThread->PreTranslateMessage(&msg) : CWnd::WalkPreTranslateTree(nullptr, &msg);
-        if (!bTranslated)
-        {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
-        }
+        AfxPumpTakenMessage(&msg);
     }
 }

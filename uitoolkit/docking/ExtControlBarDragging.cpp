@@ -33,6 +33,14 @@ bool IsCtrlKeyDown(const MSG& msg)
     return msg.message == WM_KEYDOWN && msg.wParam == VK_CONTROL;
 }
 
+// Whether the mouse still holds the drag of the bar: its capture, the left
+// button down and neither of the others.
+bool MouseStillDrags(HWND hWnd)
+{
+    return CExtMouseCaptureSink::GetCapture() == hWnd && ::GetKeyState(VK_LBUTTON) < 0 &&
+           ::GetKeyState(VK_RBUTTON) >= 0 && ::GetKeyState(VK_MBUTTON) >= 0;
+}
+
 // Messages after which a press on the caption is no drag and no click.
 bool AbandonsDetection(const MSG& msg)
 {
@@ -294,11 +302,13 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& grabOffse
                 ::ClientToScreen(last.hwnd, &pt);
                 ScreenToClient(&pt);
             }
-            if (!HandleMouseMove(static_cast<UINT>(last.wParam), pt))
-            {
-                ::TranslateMessage(&last);
-                ::DispatchMessageA(&last);
-            }
+            if (HandleMouseMove(static_cast<UINT>(last.wParam), pt))
+                continue;
+            // A move the bar does not take is any other message.
+            if (!MouseStillDrags(hWnd))
+                StopDragging(true);
+            else
+                AfxPumpTakenMessage(&last);
             continue;
         }
         if (CancelsDrag(msg.message))
@@ -323,13 +333,10 @@ void CExtControlBar::StartDragging(const POINT& ptScreen, const POINT& grabOffse
             // The pump would take the posted move first (posted messages come
             // before input) and meet the key again: the key is handled here.
             RemovePeeked(msg);
-            ::TranslateMessage(&msg);
-            ::DispatchMessageA(&msg);
+            AfxPumpTakenMessage(&msg);
             continue;
         }
-        else if (!IsKeyboardMessage(msg.message) &&
-                 (CExtMouseCaptureSink::GetCapture() != hWnd || ::GetKeyState(VK_LBUTTON) >= 0 ||
-                  ::GetKeyState(VK_RBUTTON) < 0 || ::GetKeyState(VK_MBUTTON) < 0))
+        else if (!IsKeyboardMessage(msg.message) && !MouseStillDrags(hWnd))
         {
             StopDragging(true);
             continue;

@@ -27,6 +27,16 @@ public:
     }
     bool HandleMouseMove(UINT nFlags, POINT ptClient) override
     {
+        if (m_bDragging && m_hCaptureTaker != nullptr)
+        {
+            // This one move is not the pane's, and meanwhile another window
+            // took the mouse.
+            ::SetCapture(m_hCaptureTaker);
+            m_hCaptureTaker = nullptr;
+            m_nStepsAtRefusal = m_nDragSteps;
+            m_bRefused = true;
+            return false;
+        }
         if (m_bDragging)
         {
             ++m_nDragSteps;
@@ -47,6 +57,12 @@ public:
             }
         }
         return CExtControlBar::HandleMouseMove(nFlags, ptClient);
+    }
+    BOOL PreTranslateMessage(MSG* pMsg) override
+    {
+        if (pMsg->message == WM_KEYDOWN && pMsg->wParam == VK_CONTROL)
+            ++m_nCtrlPressesPreTranslated;
+        return CExtControlBar::PreTranslateMessage(pMsg);
     }
     HWND SetCapture(HWND hWnd) override
     {
@@ -70,6 +86,12 @@ public:
     // Run inside the drag loop at the first step of a drag.
     std::function<void()> m_onFirstStep;
     int m_nCaptureCalls = 0;
+    int m_nCtrlPressesPreTranslated = 0;
+    // Given the mouse at the next step of a drag, which the pane then
+    // does not take.
+    HWND m_hCaptureTaker = nullptr;
+    std::atomic<bool> m_bRefused{false};
+    int m_nStepsAtRefusal = 0;
     int m_nStarted = 0;
     int m_nFinished = 0;
     bool m_bFinishedCancelled = false;
@@ -214,6 +236,28 @@ TEST_F(ExtControlBarDraggingTest, ACtrlPressDuringADragGivesOneFreshStep)
     EXPECT_EQ(m_pane.m_nStarted, 1);
     EXPECT_EQ(m_pane.m_nCtrlMoves, 1);
     EXPECT_EQ(m_child.m_nCtrlPresses, 1);
+    EXPECT_EQ(m_pane.m_nCtrlPressesPreTranslated, 1) << "the windows around the focus saw the key first";
+    ExpectNoDragLeft();
+}
+
+// A move the pane does not take is handled as any other message of the
+// drag: with the mouse gone to another window the drag ends there.
+TEST_F(ExtControlBarDraggingTest, AMoveThePaneDoesNotTakeEndsTheDragOnceTheMouseIsElsewhere)
+{
+    CExtControlBar::g_nDockingStyle = 0;
+    m_pane.m_onFirstStep = [this] { m_pane.m_hCaptureTaker = m_frame.m_hWnd; };
+    kxgui::InputScript input;
+    PressAndMoveOnTheCaption(input)
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(20))
+        .Until([this] { return m_pane.m_bRefused.load(); }, "the move the pane did not take")
+        .MoveTo(m_frame.m_hWnd, CaptionPoint(40))
+        .ButtonUp();
+    ASSERT_NO_FATAL_FAILURE(PlayToTheRelease(input));
+    ::ReleaseCapture();
+    EXPECT_TRUE(m_pane.m_bRefused);
+    EXPECT_EQ(m_pane.m_nFinished, 1);
+    EXPECT_TRUE(m_pane.m_bFinishedCancelled);
+    EXPECT_EQ(m_pane.m_nDragSteps, m_pane.m_nStepsAtRefusal) << "no step after the move that was not taken";
     ExpectNoDragLeft();
 }
 

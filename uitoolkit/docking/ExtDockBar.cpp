@@ -639,7 +639,7 @@ void CExtDockBar::DockControlBar(CControlBar* pBar, LPCRECT lpRect, bool bMoveTo
             pOldExt->CollapseNestedContainers();
     }
     else if (pOld != nullptr)
-        pOld->CDockBar::RemoveControlBar(pBar, -1, m_bFloating && !pOld->m_bFloating ? 1 : 0);
+        pOld->RemoveControlBar(pBar, -1, m_bFloating && !pOld->m_bFloating ? 1 : 0);
 
     pBar->m_pDockBar = this;
     if (bShow)

@@ -1406,4 +1406,63 @@ TEST_F(ExtDockBarTest, ABarMovedIntoARowWithoutRoomForItStaysWhereItWas)
     EXPECT_TRUE(kxdock::IsRowArraySound(pOuterTop->m_arrBars));
 }
 
+// A framework dock bar of an application's own that learns of every bar
+// taken out of it.
+class CCountingDockBar : public CDockBar
+{
+public:
+    BOOL RemoveControlBar(CControlBar* pBar, int nPosExclude = -1, int nAddPlaceHolder = 0) override
+    {
+        ++m_nRemoved;
+        return CDockBar::RemoveControlBar(pBar, nPosExclude, nAddPlaceHolder);
+    }
+    int m_nRemoved = 0;
+};
+
+TEST_F(ExtDockBarTest, ABarDockedAwayFromAFrameworkDockBarLeavesItThroughItsOwnRemoval)
+{
+    CCountingDockBar dockBar;
+    ASSERT_TRUE(dockBar.Create(&m_frame, WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP, AFX_IDW_CONTROLBAR_FIRST + 40));
+    CExtToolControlBar* pTool = NewToolBar(100);
+    dockBar.DockControlBar(pTool, nullptr);
+    ASSERT_GT(dockBar.FindBar(pTool), 0);
+    dockBar.m_nRemoved = 0;
+    Outer(AFX_IDW_DOCKBAR_TOP)->DockControlBar(pTool, nullptr, false);
+    EXPECT_EQ(dockBar.m_nRemoved, 1);
+    EXPECT_EQ(dockBar.FindBar(pTool), -1);
+    EXPECT_GT(Outer(AFX_IDW_DOCKBAR_TOP)->FindBar(pTool), 0);
+    EXPECT_EQ(pTool->m_pDockBar, Outer(AFX_IDW_DOCKBAR_TOP));
+    dockBar.DestroyWindow();
+}
+
+TEST_F(ExtDockBarTest, AnOuterRowLaidOutHandsBackItsVisibleBarsOnly)
+{
+    auto* pOuterTop = static_cast<CExtDockOuterBar*>(Outer(AFX_IDW_DOCKBAR_TOP));
+    CExtToolControlBar* pTools[] = {NewToolBar(100), NewToolBar(100), NewToolBar(100)};
+    for (CExtToolControlBar* p : pTools)
+        pOuterTop->DockControlBarAtEdge(p, false);
+    Layout();
+    m_frame.ShowControlBar(pTools[1], FALSE, FALSE);
+    ASSERT_FALSE(pTools[1]->IsVisible());
+    CRect rcClient;
+    pOuterTop->GetClientRect(&rcClient);
+    const CSize sizeExtent(rcClient.Width(), 26);
+    kxdock::OuterRowItems items;
+    for (CExtToolControlBar* p : pTools)
+        items.Add(CExtDockOuterBar::MakeItem(p, sizeExtent));
+    AFX_SIZEPARENTPARAMS layout = {};
+    CSize sizeFixed(0, 0);
+    CPoint pos(0, 0);
+    int nRows = 0;
+    bool bCompressed = false;
+    pOuterTop->LayoutOuterRow(&sizeFixed, &sizeExtent, &pos, true, &layout, items, &nRows, &bCompressed);
+    ASSERT_EQ(items.GetSize(), 2);
+    EXPECT_EQ(items[0].m_pBar, pTools[0]);
+    EXPECT_EQ(items[1].m_pBar, pTools[2]);
+    // in row order, each with its computed place
+    EXPECT_EQ(items[0].m_rcCalc.left, 0);
+    EXPECT_GE(items[1].m_rcCalc.left, items[0].m_rcCalc.right);
+    EXPECT_EQ(nRows, 1);
+}
+
 } // namespace

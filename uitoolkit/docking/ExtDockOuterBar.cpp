@@ -65,33 +65,28 @@ void CExtDockOuterBar::LayoutOuterRow(CSize* pSizeFixed, const CSize* pSizeMax, 
                                       AFX_SIZEPARENTPARAMS* pLayout, kxdock::OuterRowItems& items, int* pRowCount,
                                       bool* pCompressed)
 {
-    kxdock::OuterRowItems visible;
-    CArray<INT_PTR, INT_PTR> arrVisibleAt;
-    for (INT_PTR i = 0; i < items.GetSize(); ++i)
+    // The caller gets the row as laid out: the visible bars in row order,
+    // each with its place.
+    for (INT_PTR i = 0; i < items.GetSize();)
     {
         auto* pBar = items[i].m_pBar;
         if (!items[i].m_bVisible)
         {
             pBar->RecalcDelayShow(pLayout);
+            items.RemoveAt(i);
             continue;
         }
-        OuterLayoutItemData item = items[i];
-        pBar->GetWindowRect(&item.m_rcCurrent);
-        ScreenToClient(&item.m_rcCurrent);
-        visible.Add(item);
-        arrVisibleAt.Add(i);
+        pBar->GetWindowRect(&items[i].m_rcCurrent);
+        ScreenToClient(&items[i].m_rcCurrent);
+        ++i;
     }
     const int nExtent = bHorz ? pSizeMax->cx : pSizeMax->cy;
-    kxdock::LayoutOuterRowItems(pSizeFixed, pPos, nExtent, bHorz, m_bFloating != FALSE, visible, pRowCount,
-                                pCompressed);
-    // A trial layout of a moved bar reads the places back.
-    for (INT_PTR i = 0; i < visible.GetSize(); ++i)
-        items[arrVisibleAt[i]] = visible[i];
+    kxdock::LayoutOuterRowItems(pSizeFixed, pPos, nExtent, bHorz, m_bFloating != FALSE, items, pRowCount, pCompressed);
     if (m_bLayoutQuery)
         return;
-    for (INT_PTR i = 0; i < visible.GetSize(); ++i)
+    for (INT_PTR i = 0; i < items.GetSize(); ++i)
     {
-        const OuterLayoutItemData& item = visible[i];
+        const OuterLayoutItemData& item = items[i];
         if (item.m_rcCalc == item.m_rcCurrent)
             continue;
         auto* pBar = item.m_pBar;

@@ -133,11 +133,6 @@ int CExtDynTabWnd::HitTestBar(CPoint ptScreen) const
     return nHit >= 0 ? nHit : -1;
 }
 
-bool CExtDynTabWnd::CanDragItem(int nIndex) const
-{
-    return GetBarAt(nIndex, true) != nullptr;
-}
-
 bool CExtDynTabWnd::OnStartItemDrag(int nIndex)
 {
     CExtControlBar* pPage = GetBarAt(nIndex, true);

@@ -52,8 +52,11 @@ public:
     // A pressed tab is being dragged: its page leaves by its own drag.
     virtual bool OnStartItemDrag(int nIndex);
 
-    bool CanDragItem(int nIndex) const override;
-    bool TrackItemDrag(int nIndex) override { return OnStartItemDrag(nIndex); }
+    // The strip asks this first of a pressed tab that is dragged: the
+    // page's drag starts here, and its answer is the drag's.
+    bool CanDragItem(int nIndex) override { return OnStartItemDrag(nIndex); }
+    // Pages are never reordered by dragging their tabs.
+    bool TrackItemDrag(int) override { return false; }
     bool OnItemClick(int nIndex, bool bPressed, int nButton, UINT nFlags) override;
     bool OnSelectionChange(int nOld, int nNew, bool bBefore) override;
     CExtCmdIcon* OnQueryItemIcon(const TAB_ITEM_INFO* pItem) const override;

@@ -1002,4 +1002,42 @@ TEST_F(ExtDynTabControlBarTest, AClickOnTheContainersCaptionFocusesTheShownPages
     EXPECT_EQ(::GetFocus(), m_panes[2].m_child.m_hWnd);
 }
 
+// The strip's first question about a dragged tab starts its page's drag;
+// its reordering step never moves a page or its tab.
+TEST_F(ExtDynTabControlBarTest, OnlyTheStripsDragQuestionStartsThePagesDrag)
+{
+    CExtControlBar::g_nDockingStyle = 0;
+    CExtDynTabControlBar* pContainer = MakeTabs({0});
+    ASSERT_NE(pContainer, nullptr);
+    CExtDynTabWnd& tabs = pContainer->m_wndTabs;
+    auto* pPage = static_cast<CPagePane*>(tabs.GetBarAt(0, true));
+    ASSERT_NE(pPage, nullptr);
+    const std::vector<CExtControlBar*> arrTabs = Tabs(pContainer);
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> call;
+        bool bAnswer;
+        int nDrags;
+    };
+    const Case cases[] = {
+        {"TrackItemDrag", [&] { return tabs.TrackItemDrag(0); }, false, 0},
+        {"CanDragItem", [&] { return tabs.CanDragItem(0); }, true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        // a drag that starts ends at its first message
+        pPage->PostMessage(WM_CANCELMODE);
+        const int nFinished = pPage->m_nFinished;
+        EXPECT_EQ(c.call(), c.bAnswer);
+        EXPECT_EQ(pPage->m_nFinished - nFinished, c.nDrags);
+        kxgui::PumpUntilIdle();
+        EXPECT_EQ(CExtControlBar::GetDraggedBar(), nullptr);
+        ASSERT_EQ(TopContainer(), pContainer);
+        EXPECT_EQ(Tabs(pContainer), arrTabs);
+        EXPECT_EQ(tabs.m_nDragOutTabIndex, -1);
+    }
+}
+
 } // namespace
