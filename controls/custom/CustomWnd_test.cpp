@@ -285,6 +285,43 @@ TEST_F(CustomWndTest, GetFontIsTheWindowsOwnCopy)
     probe.DestroyWindow();
 }
 
+// Giving the window its own font back, or a font object that wraps it,
+// keeps the font: the window is not left without one.
+TEST_F(CustomWndTest, TheWindowsOwnFontGivenBackStays)
+{
+    CProbeWnd probe;
+    ASSERT_TRUE(probe.Create("probe", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 70), &m_parent, kProbeId));
+    LOGFONTA lf = {};
+    lf.lfHeight = -17;
+    std::strcpy(lf.lfFaceName, "Arial");
+    {
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        probe.SetFont(&font, FALSE);
+    }
+    const HGDIOBJ hOwn = probe.GetFont()->GetSafeHandle();
+    ASSERT_NE(hOwn, nullptr);
+    const auto expectArial17 = [&](const char* pszHow)
+    {
+        LOGFONTA copy = {};
+        ASSERT_NE(probe.GetFont()->GetSafeHandle(), nullptr) << pszHow;
+        ASSERT_TRUE(probe.GetFont()->GetLogFont(&copy)) << pszHow;
+        EXPECT_EQ(copy.lfHeight, -17) << pszHow;
+        EXPECT_STREQ(copy.lfFaceName, "Arial") << pszHow;
+    };
+
+    probe.SetFont(probe.GetFont(), FALSE);
+    expectArial17("its own font object");
+    {
+        CFont wrapper;
+        wrapper.Attach(hOwn);
+        probe.SetFont(&wrapper, FALSE);
+        wrapper.Detach();
+    }
+    expectArial17("an object that wraps its font");
+    probe.DestroyWindow();
+}
+
 TEST_F(CustomWndTest, AfterAResizeBothBuffersHaveTheNewSizeAndNothingIsLeftOver)
 {
     m_parent.brush.CreateSolidBrush(kParentColor);
