@@ -2,6 +2,7 @@
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/PGC.h"
+#include "DVD/source/RefCollector.h"
 #include "DVD/source/VTS.h"
 #include "DVD/source/Validator.h"
 #include "DVD/source/VobData.h"
@@ -600,14 +601,10 @@ void CVobCell::GetPalette(CClut& clut) const
 {
     clut.Clear();
     CDvdObject* pBlock = GetParent();
-    CDvdObject* pList = pBlock ? pBlock->GetParent() : nullptr;
-    if (!pList || pList->GetKind() != DVDNODE_ANGLE_BLOCK_LIST)
-        return;
-    CDvdObject* pContainer = static_cast<CAngleBlockList*>(pList)->GetPgcContainer();
-    if (!pContainer)
+    if (!pBlock || pBlock->GetKind() != DVDNODE_ANGLE_BLOCK)
         return;
     CPgcCellArray cells;
-    pContainer->Notify(pBlock, DVDNOTICE_COLLECT_CELLS, reinterpret_cast<intptr_t>(&cells), 0);
+    CollectCellsPlaying(static_cast<CAngleBlock*>(pBlock), cells);
     if (cells.GetSize() == 0)
         return;
     if (const CPgc* pPgc = cells[0]->GetPgc())

@@ -29,7 +29,8 @@
 // with an old disc, whose files are kept), secondprogram (a second program
 // in the folder of a running one, and the log file), keys (context menus and
 // the menu bar from the keyboard while a pane has the focus), layout (the
-// track panes auto-hidden, then Layout > Reset), check (the short run
+// track panes auto-hidden, then Layout > Reset), mergestreams (the merge
+// dialog's warning after a VMG menu track is deleted), check (the short run
 // of scripts/run.sh --check on any path) and, for the idle benchmark
 // (tests/bench/kx_idle_bench.sh), never as a test:
 //
@@ -2777,6 +2778,77 @@ void Keys(Program& program, const std::string& work, const std::string& source)
     program.Close();
 }
 
+// The merge dialog's status text for the two projects it offers first.
+std::string MergeStatus(Program& program)
+{
+    program.Command(ID_MERGE_DVDS);
+    HWND hDialog = nullptr;
+    if (!Check(program.WaitUntil([&] { return (hDialog = program.Dialog("Select projects for merger")) != nullptr; }),
+               "the merge dialog opens"))
+        return std::string();
+    char status[1024] = "";
+    GetDlgItemTextA(hDialog, 1015, status, sizeof(status));
+    PostMessageA(hDialog, WM_COMMAND, IDCANCEL, 0);
+    program.WaitUntil([&] { return program.Dialog("Select projects for merger") == nullptr; });
+    return status;
+}
+
+// Two projects of one disc merge without a stream warning until, in the
+// second, the VMG menus' sub-picture track is deleted with the mouse (a
+// right click on the track, "Delete tracks from selected" by its letter):
+// the merge dialog then warns that the VMG streams differ.
+void MergeStreams(Program& program, const std::string& work, const std::string& source)
+{
+    const std::string kWarning = "WARNING: Different VMG streams detected.";
+    ResetRegistry(work + "\\export", source);
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    if (!Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    MaximiseMainWindow(program);
+    SetForegroundWindow(program.MainWindow());
+    program.Command(ID_IMPORT_DVD);
+    if (!Check(program.SelectFolder("Select directory for DVD import"), "the second import folder is chosen") ||
+        !Check(program.WaitImport("project2"), "project2 is imported"))
+        return;
+    const std::string before = MergeStatus(program);
+    Check(!Contains(before, kWarning), "two projects of one disc: no stream warning (\"" + before + "\")");
+
+    // the Video Manager, the row below the disc's in project2's tree
+    const HWND hTree = ClickDiscRow(program);
+    if (!Check(hTree != nullptr, "a click on the disc's row gives the tree the focus"))
+        return;
+    kxgui::InputScript().Key(VK_DOWN).Send();
+    HWND hShown = nullptr;
+    program.WaitUntil(
+        [&]
+        {
+            hShown = OnTop(program, kSubpictureTrackListId);
+            return hShown != nullptr || (hShown = OnTop(program, kAudioTrackListId)) != nullptr;
+        });
+    const HWND hList = hShown != nullptr ? ShowTabbedPane(program, hShown, kSubpictureTrackListId) : nullptr;
+    if (!Check(hList != nullptr, "the Video Manager's sub-picture track list shows"))
+        return;
+    RECT header = {};
+    if (HWND hHeader = GetWindow(hList, GW_CHILD))
+        GetClientRect(hHeader, &header);
+    const std::vector<uint32_t> tracks = WaitSettled(program, hList);
+    const std::vector<HWND> shown = WindowsButTips(program);
+    kxgui::Click(hList, POINT{40, header.bottom + 8}, true);
+    if (!Check(WaitBriefly([&] { return !NewWindows(program, shown).empty(); }),
+               "a right click on the first track opens its menu"))
+        return;
+    WaitMenuOpen(program, shown);
+    ScreenShot("app_mergestreams_track_menu.png");
+    MenuLetter(program, 'T', true);
+    Check(program.WaitUntil([&] { return ScreenPixels(hList) != tracks; }), "the track list shows the deletion");
+    WaitSettled(program, hList);
+    ScreenShot("app_mergestreams_deleted.png");
+
+    const std::string after = MergeStatus(program);
+    Check(Contains(after, kWarning), "after the deletion the merge dialog warns (\"" + after + "\")");
+    program.CloseAnswering("Save changes to project2?", IDNO);
+}
+
 // Whether the edit box, seen in the capture of the window around it at the
 // rectangle given, shows a border on each of its four sides: in its outer
 // two rings of pixels a line of one colour, clearly apart from the box's
@@ -3420,6 +3492,8 @@ int main(int argc, char** argv)
         PreviewCut(program, work);
     else if (scenario == "layout")
         LayoutReset(program, work, source);
+    else if (scenario == "mergestreams")
+        MergeStreams(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else if (scenario == "idle" && argc == 7)

@@ -1845,6 +1845,33 @@ TEST(DriverExport, AFailedExportRemovesNoFile)
     kx::RemoveFolder(run.out + "/VIDEO_TS.IFO");
 }
 
+// An export whose last file, VIDEO_TS.BUP, cannot be made (a folder holds
+// its name) fails, and leaves the VIDEO_TS.IFO it wrote whole: the folder
+// reads as the same disc as a whole export.
+TEST(DriverExport, AFailedBackupLeavesTheVmgIfoWritten)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    DriverRun whole;
+    ASSERT_TRUE(whole.Run("'" + dir + "' --export '" + whole.out + "'")) << whole.log;
+    DriverRun run;
+    kx::CreateFolder(run.out);
+    kx::CreateFolder(run.out + "/VIDEO_TS.BUP");
+    EXPECT_FALSE(run.Run("'" + dir + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_NE(run.log.find("write: info: Can't write VMG."), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Removed "), std::string::npos) << run.log;
+    ASSERT_TRUE(Exists(run.out + "/VIDEO_TS.IFO"));
+    EXPECT_TRUE(ReadAll(run.out + "/VIDEO_TS.IFO") == ReadAll(whole.out + "/VIDEO_TS.IFO"));
+    std::vector<std::string> wholeRecords, runRecords;
+    for (const IfoRecord& r : whole.Ifo())
+        wholeRecords.push_back(r.kind + " " + ::testing::PrintToString(r.fields));
+    for (const IfoRecord& r : run.Ifo())
+        runRecords.push_back(r.kind + " " + ::testing::PrintToString(r.fields));
+    EXPECT_FALSE(runRecords.empty());
+    EXPECT_EQ(runRecords, wholeRecords);
+    kx::RemoveFolder(run.out + "/VIDEO_TS.BUP");
+}
+
 // A title set of 352x288 MPEG-2 video, 4:3, whose only title VOB is missing
 // plays blank cells of that picture size: the exported attributes (the
 // title set's and the VMG's copy) describe the video written.
