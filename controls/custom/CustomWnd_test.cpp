@@ -260,6 +260,15 @@ TEST_F(CustomWndTest, WithoutParentTheBackgroundIsWhite)
     probe.DestroyWindow();
 }
 
+// The font the font tests give their windows.
+LOGFONTA Arial17()
+{
+    LOGFONTA lf = {};
+    lf.lfHeight = -17;
+    std::strcpy(lf.lfFaceName, "Arial");
+    return lf;
+}
+
 TEST_F(CustomWndTest, GetFontIsTheWindowsOwnCopy)
 {
     CProbeWnd probe;
@@ -267,9 +276,7 @@ TEST_F(CustomWndTest, GetFontIsTheWindowsOwnCopy)
     EXPECT_EQ(probe.GetFont(), probe.OwnFont());
     EXPECT_EQ(probe.GetFont()->GetSafeHandle(), nullptr);
 
-    LOGFONTA lf = {};
-    lf.lfHeight = -17;
-    std::strcpy(lf.lfFaceName, "Arial");
+    const LOGFONTA lf = Arial17();
     {
         CFont font;
         ASSERT_TRUE(font.CreateFontIndirect(&lf));
@@ -291,9 +298,7 @@ TEST_F(CustomWndTest, TheWindowsOwnFontGivenBackStays)
 {
     CProbeWnd probe;
     ASSERT_TRUE(probe.Create("probe", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 70), &m_parent, kProbeId));
-    LOGFONTA lf = {};
-    lf.lfHeight = -17;
-    std::strcpy(lf.lfFaceName, "Arial");
+    const LOGFONTA lf = Arial17();
     {
         CFont font;
         ASSERT_TRUE(font.CreateFontIndirect(&lf));
