@@ -11,11 +11,20 @@ END_MESSAGE_MAP()
 
 void CBufferedWnd::SetFont(CFont* pFont, BOOL bRedraw)
 {
-    m_font.DeleteObject();
+    const HGDIOBJ hGiven = pFont != nullptr ? pFont->GetSafeHandle() : nullptr;
+    // The window's own font given back (to send it again, or to redraw) is
+    // kept: deleting the copy first would leave nothing to copy from.
+    if (pFont == &m_font || (hGiven != nullptr && hGiven == m_font.GetSafeHandle()))
+    {
+        SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), bRedraw);
+        return;
+    }
     LOGFONTA lf;
-    if (pFont && pFont->GetSafeHandle() && pFont->GetLogFont(&lf))
+    const bool bCopy = hGiven != nullptr && pFont->GetLogFont(&lf);
+    m_font.DeleteObject();
+    if (bCopy)
         m_font.CreateFontIndirect(&lf);
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(pFont->GetSafeHandle()), bRedraw);
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(hGiven), bRedraw);
 }
 
 CFont* CBufferedWnd::GetFont() const

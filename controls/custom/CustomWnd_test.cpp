@@ -260,6 +260,15 @@ TEST_F(CustomWndTest, WithoutParentTheBackgroundIsWhite)
     probe.DestroyWindow();
 }
 
+// The font the font tests give their windows.
+LOGFONTA Arial17()
+{
+    LOGFONTA lf = {};
+    lf.lfHeight = -17;
+    std::strcpy(lf.lfFaceName, "Arial");
+    return lf;
+}
+
 TEST_F(CustomWndTest, GetFontIsTheWindowsOwnCopy)
 {
     CProbeWnd probe;
@@ -267,9 +276,7 @@ TEST_F(CustomWndTest, GetFontIsTheWindowsOwnCopy)
     EXPECT_EQ(probe.GetFont(), probe.OwnFont());
     EXPECT_EQ(probe.GetFont()->GetSafeHandle(), nullptr);
 
-    LOGFONTA lf = {};
-    lf.lfHeight = -17;
-    std::strcpy(lf.lfFaceName, "Arial");
+    const LOGFONTA lf = Arial17();
     {
         CFont font;
         ASSERT_TRUE(font.CreateFontIndirect(&lf));
@@ -282,6 +289,41 @@ TEST_F(CustomWndTest, GetFontIsTheWindowsOwnCopy)
     ASSERT_TRUE(probe.GetFont()->GetLogFont(&copy));
     EXPECT_EQ(copy.lfHeight, -17);
     EXPECT_STREQ(copy.lfFaceName, "Arial");
+    probe.DestroyWindow();
+}
+
+// Giving the window its own font back, or a font object that wraps it,
+// keeps the font: the window is not left without one.
+TEST_F(CustomWndTest, TheWindowsOwnFontGivenBackStays)
+{
+    CProbeWnd probe;
+    ASSERT_TRUE(probe.Create("probe", WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 70), &m_parent, kProbeId));
+    const LOGFONTA lf = Arial17();
+    {
+        CFont font;
+        ASSERT_TRUE(font.CreateFontIndirect(&lf));
+        probe.SetFont(&font, FALSE);
+    }
+    const HGDIOBJ hOwn = probe.GetFont()->GetSafeHandle();
+    ASSERT_NE(hOwn, nullptr);
+    const auto expectArial17 = [&](const char* pszHow)
+    {
+        LOGFONTA copy = {};
+        ASSERT_NE(probe.GetFont()->GetSafeHandle(), nullptr) << pszHow;
+        ASSERT_TRUE(probe.GetFont()->GetLogFont(&copy)) << pszHow;
+        EXPECT_EQ(copy.lfHeight, -17) << pszHow;
+        EXPECT_STREQ(copy.lfFaceName, "Arial") << pszHow;
+    };
+
+    probe.SetFont(probe.GetFont(), FALSE);
+    expectArial17("its own font object");
+    {
+        CFont wrapper;
+        wrapper.Attach(hOwn);
+        probe.SetFont(&wrapper, FALSE);
+        wrapper.Detach();
+    }
+    expectArial17("an object that wraps its font");
     probe.DestroyWindow();
 }
 

@@ -55,6 +55,7 @@ ON_WM_LBUTTONDOWN()
 ON_WM_LBUTTONDBLCLK()
 ON_WM_LBUTTONUP()
 ON_WM_TIMER()
+ON_WM_CAPTURECHANGED()
 END_MESSAGE_MAP()
 
 void CFolderButton::DrawItem(LPDRAWITEMSTRUCT lpDIS)
@@ -128,6 +129,15 @@ void CFolderButton::OnLButtonUp(UINT nFlags, CPoint point)
     KillTimer(idRepeat);
     // the button's own click, sent when released over it
     CButton::OnLButtonUp(nFlags, point);
+}
+
+void CFolderButton::OnCaptureChanged(CWnd* pWnd)
+{
+    // Another window took the mouse: the release will never come here, and
+    // the strip would scroll on by itself.
+    if (pWnd == nullptr || pWnd->GetSafeHwnd() != m_hWnd)
+        KillTimer(idRepeat);
+    CButton::OnCaptureChanged(pWnd);
 }
 
 void CFolderButton::OnTimer(UINT_PTR nIDEvent)

@@ -326,6 +326,33 @@ TEST_F(TabStripTest, ADisabledButtonStopsRepeating)
     next.SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
 }
 
+// The release of a held button goes elsewhere when another window takes the
+// mouse: the repeat ends with the capture instead of scrolling on by itself.
+TEST_F(TabStripTest, LosingTheMouseEndsTheRepeat)
+{
+    CTestStrip strip;
+    ASSERT_TRUE(strip.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 410, 30), &m_parent, kStripId, TSF_BUTTONS));
+    for (const char* text : {"One", "Two", "Three", "Four", "Five"})
+        strip.AddTab(text);
+    CFolderButton& next = strip.Button(1);
+    CRect rcNext;
+    next.GetWindowRect(&rcNext);
+    strip.ScreenToClient(&rcNext);
+    Show(strip);
+
+    kxgui::InputScript input;
+    input.MoveTo(strip.m_hWnd, rcNext.CenterPoint()).ButtonDown().Send();
+    ASSERT_TRUE(kxgui::PumpUntil([&] { return ::GetCapture() == next.m_hWnd; }))
+        << "the next button taking the mouse on the press";
+    ::SetCapture(m_parent.m_hWnd);
+    input.ButtonUp().Send();
+    kxgui::PumpUntilIdle();
+    ::ReleaseCapture();
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(strip.GetFirstVisible(), 0);
+    EXPECT_FALSE(::KillTimer(next.m_hWnd, CFolderButton::idRepeat)) << "the repeat timer still runs";
+}
+
 TEST_F(TabStripTest, ADisabledStripShowsOnlyItsBackgroundAndButtons)
 {
     CTestStrip strip;

@@ -218,9 +218,10 @@ void CExtTabWnd::PreSubclassWindow()
     CWnd::PreSubclassWindow();
     if (m_nStateFlags & StateMadeByCreate)
         return;
-    // A dialog control of the class: its style's low word is the tab style.
+    // A dialog control of the class: its style's low word is the whole tab
+    // style.
     const DWORD dwStyle = GetStyle();
-    CExtTabCore::ModifyTabWndStyle(0xFFFF, dwStyle & 0xFFFF);
+    CExtTabCore::ModifyTabWndStyle(~DWORD(0), dwStyle & 0xFFFF);
     ::SetWindowLongPtrA(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>(dwStyle & ~DWORD(0xFFFF)));
     if (!InitTabWnd())
         AfxThrowResourceException();

@@ -349,6 +349,22 @@ TEST_F(ExtTabWndTest, AControlOfTheClassTakesItsTabStyleFromTheWindowStyle)
     EXPECT_EQ(tabs.CalcLayoutForRect(CRect(0, 0, 10, 100)), rcWindow);
 }
 
+// The window style's low word is all the tab style of such a control: what
+// was set on the object before it got its window goes.
+TEST_F(ExtTabWndTest, AControlOfTheClassDropsTheTabStyleSetBeforeSubclassing)
+{
+    m_tabs.push_back(std::make_unique<CTestTabWnd>());
+    CTestTabWnd& tabs = *m_tabs.back();
+    tabs.ModifyTabWndStyle(0, T::StyleMultiRow | T::StyleHome);
+    const HWND hWnd = ::CreateWindowA("Quorbis-TabWindow", nullptr, WS_CHILD | WS_VISIBLE | T::StyleClose, 0, 0, 300,
+                                      40, m_frame.m_hWnd, nullptr, AfxGetInstanceHandle(), nullptr);
+    ASSERT_NE(hWnd, nullptr);
+    ASSERT_TRUE(tabs.SubclassWindow(hWnd));
+    EXPECT_EQ(tabs.GetTabWndStyle(), DWORD(T::StyleClose));
+    EXPECT_FALSE(tabs.IsMultiRow());
+    EXPECT_EQ(tabs.GetStyle() & 0xFFFF, 0u);
+}
+
 TEST_F(ExtTabWndTest, MeasuringAsksTheStripForTheFontOfTheItemsState)
 {
     // two items of the same text, the first selected; no bold-selected style

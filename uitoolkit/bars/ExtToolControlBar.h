@@ -81,7 +81,12 @@ public:
     virtual CSize GetSize() const { return m_size; }
     virtual void SetMenu(HMENU hMenu, bool bFirstSubmenu, bool bOwnMenu);
     virtual HMENU GetMenu() const { return m_hMenu; }
-    virtual void SetAppendMdiWindows(bool bOn = true) { SetFlagB(FlagBAppendMdi, bOn, false); }
+    // A flag of the drop-down alone: an embedded control keeps the state its
+    // owner gave it.
+    virtual void SetAppendMdiWindows(bool bOn = true)
+    {
+        m_nFlagsB = static_cast<BYTE>(bOn ? m_nFlagsB | FlagBAppendMdi : m_nFlagsB & ~FlagBAppendMdi);
+    }
     virtual bool IsAppendMdiWindows() const { return (m_nFlagsB & FlagBAppendMdi) != 0; }
     virtual bool HasDropDownMenu() const { return CanTrackMenu(false); }
     virtual bool CanTrackMenu(bool bFlag) const;

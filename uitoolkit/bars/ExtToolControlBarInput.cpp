@@ -26,8 +26,8 @@ bool CExtToolControlBar::LoadToolBarResource(UINT nResourceID, COLORREF clrTrans
     LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd());
     UINT* pIDs = nullptr;
     int nCount = 0;
-    if (pszProfile == nullptr ||
-        !g_CmdManager->LoadToolBarCommands(pszProfile, nResourceID, &pIDs, &nCount, false, true, clrTransparent))
+    // a window tree attached to no profile registers in the default one
+    if (!g_CmdManager->LoadToolBarCommands(pszProfile, nResourceID, &pIDs, &nCount, false, true, clrTransparent))
         return false;
     const bool bResult = SetButtons(pIDs, nCount);
     delete[] pIDs;
@@ -532,8 +532,10 @@ CWnd* CExtToolControlBar::GetCmdUITarget(BOOL* pbDisableIfNoHandler) const
     // A docked bar's parent is its dock bar, which has no update handlers:
     // asking it would disable every button the frame or the application
     // handles, so the press would deliver nothing. The frame the idle
-    // update asks is asked here too.
-    if (!m_bDialogHosted && (pTarget == nullptr || !pTarget->IsKindOf(RUNTIME_CLASS(CFrameWnd))))
+    // update asks is asked here too. An owner given to the bar is where its
+    // buttons deliver their commands, so it is the one asked.
+    if (!m_bDialogHosted && m_hWndOwner == nullptr &&
+        (pTarget == nullptr || !pTarget->IsKindOf(RUNTIME_CLASS(CFrameWnd))))
     {
         if (CFrameWnd* pFrame = GetDockingFrame())
             pTarget = pFrame;

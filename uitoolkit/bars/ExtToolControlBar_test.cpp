@@ -298,6 +298,28 @@ TEST_F(ExtToolControlBarTest, TheControlOrMenuAButtonHoldsIsKeptWhenGivenAgain)
     EXPECT_FALSE(::IsMenu(hMenu)) << "the button owns the menu";
 }
 
+// Adding the MDI windows to the drop-down concerns the menu alone: a control
+// the button holds keeps what its owner set.
+TEST_F(ExtToolControlBarTest, AppendingMdiWindowsLeavesTheEmbeddedControlAlone)
+{
+    LoadAndDock();
+    CExtBarButton button(&m_bar, kBold, 0);
+    CButton box;
+    ASSERT_TRUE(box.Create("Box", WS_CHILD | BS_AUTOCHECKBOX, CRect(0, 0, 60, 20), &m_bar, 0x7451));
+    button.SetEmbeddedCtrl(&box, true);
+    box.SendMessage(BM_SETCHECK, BST_CHECKED);
+
+    button.SetAppendMdiWindows(true);
+    EXPECT_TRUE(button.IsAppendMdiWindows());
+    EXPECT_EQ(box.SendMessage(BM_GETCHECK), BST_CHECKED);
+    EXPECT_FALSE(box.IsWindowVisible());
+    button.SetAppendMdiWindows(false);
+    EXPECT_FALSE(button.IsAppendMdiWindows());
+    EXPECT_EQ(box.SendMessage(BM_GETCHECK), BST_CHECKED);
+    EXPECT_FALSE(box.IsWindowVisible());
+    box.DestroyWindow();
+}
+
 TEST_F(ExtToolControlBarTest, HoverCapturesTheMouseThroughTheBarsOwnCapture)
 {
     CCapturingToolBar bar;
@@ -589,6 +611,64 @@ TEST_F(ExtToolControlBarTest, APressWithoutOwnerAsksTheDockingFrame)
     EXPECT_EQ(m_frame.m_arrCommands.size(), 1u);
     EXPECT_NE(bar.GetButtonStyle(6) & TBBS_DISABLED, 0u);
     bar.DestroyWindow();
+}
+
+// A window that handles Print on its own: it turns the command on and
+// records each one it receives.
+class CPrintHandler : public CWnd
+{
+public:
+    int m_nPrints = 0;
+
+protected:
+    afx_msg void OnPrint() { ++m_nPrints; }
+    afx_msg void OnUpdatePrint(CCmdUI* pCmdUI) { pCmdUI->Enable(TRUE); }
+    DECLARE_MESSAGE_MAP()
+};
+BEGIN_MESSAGE_MAP(CPrintHandler, CWnd)
+ON_COMMAND(kPrint, OnPrint)
+ON_UPDATE_COMMAND_UI(kPrint, OnUpdatePrint)
+END_MESSAGE_MAP()
+
+// The buttons of a bar given an owner deliver to that owner, so the press
+// asks the owner whether the command is on, not the frame.
+TEST_F(ExtToolControlBarTest, APressAsksTheOwnerGivenToTheBar)
+{
+    CPrintHandler handler;
+    ASSERT_TRUE(handler.Create(nullptr, "handler", WS_CHILD, CRect(0, 0, 10, 10), &m_frame, 0x7460));
+    ASSERT_TRUE(m_bar.LoadToolBarResource(128));
+    m_bar.SetOwner(&handler);
+    m_frame.DockControlBar(&m_bar, AFX_IDW_DOCKBAR_TOP);
+    Layout();
+    ASSERT_EQ(m_bar.GetButtonID(6), kPrint);
+    // the frame alone would turn Print off
+    m_frame.m_states[kPrint].bEnabled = false;
+
+    kxgui::Click(m_bar.m_hWnd, Centre(6));
+    kxgui::PumpUntilIdle();
+    EXPECT_EQ(handler.m_nPrints, 1);
+    EXPECT_TRUE(m_frame.m_arrCommands.empty());
+    EXPECT_EQ(m_bar.GetButtonStyle(6) & TBBS_DISABLED, 0u);
+    handler.DestroyWindow();
+}
+
+// A window tree attached to no profile: the resource goes into the default
+// profile and the bar gets its buttons.
+TEST_F(ExtToolControlBarTest, ABarOutsideEveryProfileLoadsIntoTheDefaultOne)
+{
+    CTestDockFrame frame;
+    ASSERT_TRUE(frame.CreateTestFrame(CRect(0, 0, 400, 200), "No profile"));
+    CExtToolControlBar bar;
+    ASSERT_TRUE(bar.Create("Tools", &frame, kIdBar, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    EXPECT_EQ(g_CmdManager->GetWindowProfileName(bar.m_hWnd), nullptr);
+
+    EXPECT_TRUE(bar.LoadToolBarResource(128));
+    ASSERT_GE(bar.GetButtonsCount(), 7);
+    EXPECT_EQ(bar.GetButtonID(0), kBold);
+    EXPECT_EQ(bar.GetButtonID(6), kPrint);
+    EXPECT_NE(g_CmdManager->FindCommand(nullptr, kBold), nullptr);
+    frame.DestroyWindow();
+    g_CmdManager->ResetProfile(nullptr);
 }
 
 TEST_F(ExtToolControlBarTest, CheckBoxRunsItsCommandThenToggles)
