@@ -64,19 +64,20 @@ printf 'load average at the start: %s\n' "$(cut -d' ' -f1-3 /proc/loadavg)"
 KX_SWITCH_RUN=$run KX_WINE_ISOLATE=1 taskset -c "$cores" bash "$root/cmake/wine-run.sh" "$driver" switch \
   "$(win "$program")" "$(win "$work")" "$(win "$source")" "$(win "$plain")" "$turns" &
 runner=$!
-# The run's display is the one its Kestrelux.exe has.
+# The run's display is the one its Wine processes were started with.
 display=""
 for _ in $(seq 1200); do
-  for pid in $(pgrep -u "$(id -u)" -f '^[^ ]*Kestrelux\.exe( |$)' || true); do
+  for pid in $(pgrep -u "$(id -u)" -f '\.exe( |$)' || true); do
     if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "KX_SWITCH_RUN=$run"; then
       display=$(tr '\0' '\n' <"/proc/$pid/environ" | sed -n 's/^DISPLAY=//p')
+      [ -n "$display" ] && break
     fi
   done
   [ -n "$display" ] && break
   kill -0 "$runner" 2>/dev/null || break
   sleep 0.1
 done
-[ -n "$display" ] || { echo "Kestrelux.exe did not start" >&2; wait "$runner"; exit 1; }
+[ -n "$display" ] || { echo "the run did not start" >&2; wait "$runner"; exit 1; }
 DISPLAY=$display taskset -c "$watchcore" "$watcher" "$work/screen.txt" &
 watching=$!
 status=0

@@ -31,6 +31,57 @@ inline bool ExtIsSysMenuCloseEnabled(HWND hWnd)
     return (mii.fState & (MFS_GRAYED | MFS_DISABLED)) == 0;
 }
 
+// A copy of the icon at 16 x 16 that the caller owns, null when there is
+// none. An icon of 16 x 16 with colours is copied bit for bit through its
+// bitmaps: the system makes a copy through CopyImage with many more rounds
+// of work, and a tab strip asks for its icons at every layout and paint.
+// Other icons are scaled by CopyImage.
+inline HICON ExtCopyIcon16(HICON hIcon)
+{
+    ICONINFO ii = {};
+    if (!::GetIconInfo(hIcon, &ii))
+        return nullptr;
+    HICON hCopy = nullptr;
+    BITMAP bm = {};
+    if (ii.hbmColor != nullptr && ::GetObjectA(ii.hbmColor, sizeof(bm), &bm) != 0 && bm.bmWidth == 16 &&
+        bm.bmHeight == 16)
+    {
+        BITMAPINFO bi = {};
+        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+        bi.bmiHeader.biWidth = 16;
+        bi.bmiHeader.biHeight = -16;
+        bi.bmiHeader.biPlanes = 1;
+        bi.bmiHeader.biBitCount = 32;
+        bi.bmiHeader.biCompression = BI_RGB;
+        const HDC hDC = ::CreateCompatibleDC(nullptr);
+        void* pBits = nullptr;
+        const HBITMAP hColor = ::CreateDIBSection(hDC, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
+        // a monochrome bitmap's rows are whole words: 2 bytes for 16 pixels
+        BYTE mask[16 * 2] = {};
+        const HBITMAP hMask = ::CreateBitmap(16, 16, 1, 1, nullptr);
+        if (hColor != nullptr && hMask != nullptr &&
+            ::GetDIBits(hDC, ii.hbmColor, 0, 16, pBits, &bi, DIB_RGB_COLORS) == 16 &&
+            ::GetBitmapBits(ii.hbmMask, sizeof(mask), mask) == sizeof(mask) &&
+            ::SetBitmapBits(hMask, sizeof(mask), mask) == sizeof(mask))
+        {
+            ICONINFO copy = {TRUE, ii.xHotspot, ii.yHotspot, hMask, hColor};
+            hCopy = ::CreateIconIndirect(&copy);
+        }
+        if (hColor != nullptr)
+            ::DeleteObject(hColor);
+        if (hMask != nullptr)
+            ::DeleteObject(hMask);
+        ::DeleteDC(hDC);
+    }
+    if (ii.hbmColor != nullptr)
+        ::DeleteObject(ii.hbmColor);
+    if (ii.hbmMask != nullptr)
+        ::DeleteObject(ii.hbmMask);
+    if (hCopy == nullptr)
+        hCopy = static_cast<HICON>(::CopyImage(hIcon, IMAGE_ICON, 16, 16, 0));
+    return hCopy;
+}
+
 // The window's small icon, else its big one, else its class's small or big
 // icon; null without any.
 inline HICON ExtFindWindowIcon(HWND hWnd)
@@ -52,6 +103,8 @@ public:
     enum : BYTE
     {
         MdiSyncRunning = 0x01,
+        // a resynchronisation is posted and has not run yet
+        MdiSyncPosted = 0x02,
     };
     static constexpr UINT_PTR TimerSync = 3;
     static constexpr UINT SyncDelay = 10;
@@ -236,7 +289,7 @@ public:
             return nullptr;
         m_iconMdiItem.Empty();
         // a small copy: the child's own icon stays the child's
-        if (const HICON hSmall = static_cast<HICON>(::CopyImage(hIcon, IMAGE_ICON, 16, 16, 0)))
+        if (const HICON hSmall = ExtCopyIcon16(hIcon))
             m_iconMdiItem.AssignFromHICON(hSmall, false);
         return m_iconMdiItem.IsEmpty() ? nullptr : &m_iconMdiItem;
     }
@@ -309,15 +362,18 @@ public:
                     this->SelectItem(nIndex, true, true);
                 m_nMdiLayerFlags &= ~MdiSyncRunning;
             }
-            this->PostMessage(WM_TIMER, TimerSync);
+            PostSync();
             return false;
         }
         case WM_MDICREATE:
-        case WM_MDIREFRESHMENU:
-        // the next or previous child, or a child activated by a click in
-        // it (it sets its menu), is activated without WM_MDIACTIVATE
-        case WM_MDINEXT:
-        case WM_MDISETMENU: this->PostMessage(WM_TIMER, TimerSync); return false;
+        case WM_MDIREFRESHMENU: PostSync(); return false;
+        // The system activates the next or previous child, or a child
+        // clicked into, without WM_MDIACTIVATE; the child then sets its
+        // menu. A switch that brings WM_MDIACTIVATE has posted already.
+        case WM_MDISETMENU:
+            if ((m_nMdiLayerFlags & MdiSyncPosted) == 0)
+                PostSync();
+            return false;
         case WM_WINDOWPOSCHANGING: reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_FRAMECHANGED; return false;
         case WM_NCCALCSIZE:
         {
@@ -349,6 +405,7 @@ public:
         case WM_TIMER:
             if (wParam != TimerSync)
                 break;
+            m_nMdiLayerFlags &= ~MdiSyncPosted;
             this->KillTimer(TimerSync);
             if ((m_nMdiLayerFlags & MdiSyncRunning) == 0)
                 SyncAllItems();
@@ -372,6 +429,12 @@ public:
     }
 
 protected:
+    void PostSync()
+    {
+        if (this->PostMessage(WM_TIMER, TimerSync))
+            m_nMdiLayerFlags |= MdiSyncPosted;
+    }
+
     // While a resynchronisation or the strip's drag loop runs, the strip
     // leaves its items and its visibility to the end of that run; a press
     // held on a tab is no such run.
