@@ -16,6 +16,8 @@
 #include "uitoolkit/paint/ExtCmdIcon.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
+#include <map>
+
 // Whether the window's system menu has a Close item that is neither grayed
 // nor disabled.
 inline bool ExtIsSysMenuCloseEnabled(HWND hWnd)
@@ -29,57 +31,6 @@ inline bool ExtIsSysMenuCloseEnabled(HWND hWnd)
     if (!::GetMenuItemInfoA(hMenu, SC_CLOSE, FALSE, &mii))
         return false;
     return (mii.fState & (MFS_GRAYED | MFS_DISABLED)) == 0;
-}
-
-// A copy of the icon at 16 x 16 that the caller owns, null when there is
-// none. An icon of 16 x 16 with colours is copied bit for bit through its
-// bitmaps: the system makes a copy through CopyImage with many more rounds
-// of work, and a tab strip asks for its icons at every layout and paint.
-// Other icons are scaled by CopyImage.
-inline HICON ExtCopyIcon16(HICON hIcon)
-{
-    ICONINFO ii = {};
-    if (!::GetIconInfo(hIcon, &ii))
-        return nullptr;
-    HICON hCopy = nullptr;
-    BITMAP bm = {};
-    if (ii.hbmColor != nullptr && ::GetObjectA(ii.hbmColor, sizeof(bm), &bm) != 0 && bm.bmWidth == 16 &&
-        bm.bmHeight == 16)
-    {
-        BITMAPINFO bi = {};
-        bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-        bi.bmiHeader.biWidth = 16;
-        bi.bmiHeader.biHeight = -16;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = 32;
-        bi.bmiHeader.biCompression = BI_RGB;
-        const HDC hDC = ::CreateCompatibleDC(nullptr);
-        void* pBits = nullptr;
-        const HBITMAP hColor = ::CreateDIBSection(hDC, &bi, DIB_RGB_COLORS, &pBits, nullptr, 0);
-        // a monochrome bitmap's rows are whole words: 2 bytes for 16 pixels
-        BYTE mask[16 * 2] = {};
-        const HBITMAP hMask = ::CreateBitmap(16, 16, 1, 1, nullptr);
-        if (hColor != nullptr && hMask != nullptr &&
-            ::GetDIBits(hDC, ii.hbmColor, 0, 16, pBits, &bi, DIB_RGB_COLORS) == 16 &&
-            ::GetBitmapBits(ii.hbmMask, sizeof(mask), mask) == sizeof(mask) &&
-            ::SetBitmapBits(hMask, sizeof(mask), mask) == sizeof(mask))
-        {
-            ICONINFO copy = {TRUE, ii.xHotspot, ii.yHotspot, hMask, hColor};
-            hCopy = ::CreateIconIndirect(&copy);
-        }
-        if (hColor != nullptr)
-            ::DeleteObject(hColor);
-        if (hMask != nullptr)
-            ::DeleteObject(hMask);
-        ::DeleteDC(hDC);
-    }
-    if (ii.hbmColor != nullptr)
-        ::DeleteObject(ii.hbmColor);
-    if (ii.hbmMask != nullptr)
-        ::DeleteObject(ii.hbmMask);
-    if (hCopy == nullptr)
-        hCopy = static_cast<HICON>(::CopyImage(hIcon, IMAGE_ICON, 16, 16, 0));
-    return hCopy;
 }
 
 // The window's small icon, else its big one, else its class's small or big
@@ -103,8 +54,6 @@ public:
     enum : BYTE
     {
         MdiSyncRunning = 0x01,
-        // a resynchronisation is posted and has not run yet
-        MdiSyncPosted = 0x02,
     };
     static constexpr UINT_PTR TimerSync = 3;
     static constexpr UINT SyncDelay = 10;
@@ -112,7 +61,14 @@ public:
     CExtTMWI() : CExtHookSink(true) { this->m_nMdiFlags |= 0x01; }
     // A strip that goes before the MDI client must not stay in the client's
     // chain: the client's next message would reach a freed sink.
-    ~CExtTMWI() override { RemoveAllWndHooks(); }
+    ~CExtTMWI() override
+    {
+        RemoveAllWndHooks();
+        // the copy the buffer holds is the strip's to destroy
+        m_iconMdiItem.DetachIcon(false);
+        for (const auto& copy : m_mapIconCopies)
+            ::DestroyIcon(copy.second);
+    }
 
     mutable CExtCmdIcon m_iconMdiItem;
     BYTE m_nMdiLayerFlags = 0;
@@ -120,6 +76,8 @@ public:
     // painted frame.
     CRect m_rcMdiMarginsOuter{0, 0, 0, 0};
     CRect m_rcMdiMarginsInner{0, 0, 0, 0};
+    // The children's icons by handle and their 16 x 16 copies, the strip's own.
+    mutable std::map<HICON, HICON> m_mapIconCopies;
 
     bool IsSysNotifyRelay() const override { return true; }
 
@@ -287,9 +245,11 @@ public:
         const HICON hIcon = ExtFindWindowIcon(hWnd);
         if (hIcon == nullptr)
             return nullptr;
+        // the copy the buffer holds stays the strip's
+        m_iconMdiItem.DetachIcon(false);
         m_iconMdiItem.Empty();
         // a small copy: the child's own icon stays the child's
-        if (const HICON hSmall = ExtCopyIcon16(hIcon))
+        if (const HICON hSmall = IconCopy16(hIcon))
             m_iconMdiItem.AssignFromHICON(hSmall, false);
         return m_iconMdiItem.IsEmpty() ? nullptr : &m_iconMdiItem;
     }
@@ -362,18 +322,15 @@ public:
                     this->SelectItem(nIndex, true, true);
                 m_nMdiLayerFlags &= ~MdiSyncRunning;
             }
-            PostSync();
+            this->PostMessage(WM_TIMER, TimerSync);
             return false;
         }
         case WM_MDICREATE:
-        case WM_MDIREFRESHMENU: PostSync(); return false;
-        // The system activates the next or previous child, or a child
-        // clicked into, without WM_MDIACTIVATE; the child then sets its
-        // menu. A switch that brings WM_MDIACTIVATE has posted already.
-        case WM_MDISETMENU:
-            if ((m_nMdiLayerFlags & MdiSyncPosted) == 0)
-                PostSync();
-            return false;
+        case WM_MDIREFRESHMENU:
+        // the next or previous child, or a child activated by a click in
+        // it (it sets its menu), is activated without WM_MDIACTIVATE
+        case WM_MDINEXT:
+        case WM_MDISETMENU: this->PostMessage(WM_TIMER, TimerSync); return false;
         case WM_WINDOWPOSCHANGING: reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_FRAMECHANGED; return false;
         case WM_NCCALCSIZE:
         {
@@ -405,7 +362,6 @@ public:
         case WM_TIMER:
             if (wParam != TimerSync)
                 break;
-            m_nMdiLayerFlags &= ~MdiSyncPosted;
             this->KillTimer(TimerSync);
             if ((m_nMdiLayerFlags & MdiSyncRunning) == 0)
                 SyncAllItems();
@@ -429,10 +385,36 @@ public:
     }
 
 protected:
-    void PostSync()
+    // The 16 x 16 copy of a child's icon. Each icon is copied once: a copy
+    // costs the system many rounds of work, and the strip asks for its
+    // items' icons at every layout and paint. An icon handle always shows
+    // the same picture. Copies of icons no child shows any more go as a new
+    // one comes.
+    HICON IconCopy16(HICON hIcon) const
     {
-        if (this->PostMessage(WM_TIMER, TimerSync))
-            m_nMdiLayerFlags |= MdiSyncPosted;
+        const auto found = m_mapIconCopies.find(hIcon);
+        if (found != m_mapIconCopies.end())
+            return found->second;
+        for (auto it = m_mapIconCopies.begin(); it != m_mapIconCopies.end();)
+        {
+            bool bShown = false;
+            for (int i = 0; i < this->GetItemCount() && !bShown; ++i)
+            {
+                const HWND hWnd = reinterpret_cast<HWND>(this->GetItem(i)->m_lParam);
+                bShown = ::IsWindow(hWnd) && ExtFindWindowIcon(hWnd) == it->first;
+            }
+            if (bShown)
+                ++it;
+            else
+            {
+                ::DestroyIcon(it->second);
+                it = m_mapIconCopies.erase(it);
+            }
+        }
+        const HICON hCopy = static_cast<HICON>(::CopyImage(hIcon, IMAGE_ICON, 16, 16, 0));
+        if (hCopy != nullptr)
+            m_mapIconCopies[hIcon] = hCopy;
+        return hCopy;
     }
 
     // While a resynchronisation or the strip's drag loop runs, the strip
