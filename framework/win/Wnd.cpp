@@ -741,39 +741,25 @@ void CWnd::UpdateDialogControls(CCmdTarget* pTarget, BOOL bDisableIfNoHndler)
 
 void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, BOOL bDeep, BOOL bOnlyPerm)
 {
-    struct Delivery
+    for (HWND hWndChild = ::GetTopWindow(m_hWnd); hWndChild; hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT))
     {
-        UINT message;
-        WPARAM wParam;
-        LPARAM lParam;
-        BOOL bOnlyPerm;
-        void To(HWND hWndChild) const
+        if (bOnlyPerm)
         {
-            if (!bOnlyPerm)
-                ::SendMessageA(hWndChild, message, wParam, lParam);
-            else if (CWnd* pWnd = FromHandlePermanent(hWndChild))
+            CWnd* pWnd = FromHandlePermanent(hWndChild);
+            if (pWnd)
                 AfxCallWndProc(pWnd, hWndChild, message, wParam, lParam);
         }
-    };
-    const Delivery delivery = {message, wParam, lParam, bOnlyPerm};
-    if (bDeep)
-    {
-        // Each window before its own children, in Z order: the system hands
-        // a window's children over in one go, where stepping from one
-        // sibling to the next asks it once a window (the idle update walks
-        // every window of the program several times a second).
-        ::EnumChildWindows(
-            m_hWnd,
-            [](HWND hWndChild, LPARAM lParam) -> BOOL
-            {
-                reinterpret_cast<const Delivery*>(lParam)->To(hWndChild);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&delivery));
-        return;
+        else
+        {
+            ::SendMessageA(hWndChild, message, wParam, lParam);
+        }
+        if (bDeep && ::GetTopWindow(hWndChild))
+        {
+            CWnd child(hWndChild);
+            child.SendMessageToDescendants(message, wParam, lParam, bDeep, bOnlyPerm);
+            child.m_hWnd = nullptr;
+        }
     }
-    for (HWND hWndChild = ::GetTopWindow(m_hWnd); hWndChild; hWndChild = ::GetWindow(hWndChild, GW_HWNDNEXT))
-        delivery.To(hWndChild);
 }
 
 // ---- modal loops -----------------------------------------------------------
