@@ -40,7 +40,13 @@
 //
 // which imports the source folder PROJECTS times (the first on the command
 // line, the others over DDE), prints "idle", leaves the program alone for
-// SECONDS and closes it.
+// SECONDS and closes it; and, for the switch benchmark
+// (tests/bench/kx_switch_bench.sh), never as a test:
+//
+//   kx_app_driver switch PROGRAM WORK_FOLDER SOURCE_FOLDER PLAIN_MDI TURNS
+//
+// which times switches between maximised projects against a plain MDI
+// program of the framework (SwitchBench below).
 //
 // Each scenario prints one line per check ("ok" or "FAIL") and leaves its
 // exports and projects in WORK_FOLDER for the calling script, which compares
@@ -3574,6 +3580,217 @@ void FolderBack(Program& program, const std::string& work, const std::string& so
     Check(!FileExists(inner + "\\VIDEO_TS.IFO"), "nothing was written into inner, the folder left");
     program.Close();
 }
+// ---- the switch benchmark ----
+
+// Milliseconds on the performance counter, which under Wine counts the
+// system's CLOCK_MONOTONIC_RAW in 100 ns units, as kx_screen_watch writes
+// its times.
+double NowMs()
+{
+    static const double frequency = []
+    {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return double(f.QuadPart) / 1000.0;
+    }();
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return double(now.QuadPart) / frequency;
+}
+
+// When the screen last showed something new, in NowMs: the time that
+// kx_screen_watch (tests/bench), looking at the X screen from outside Wine,
+// keeps in the file. -1 before its first look.
+double LastScreenChangeMs(const std::string& file)
+{
+    char text[32] = "";
+    const HANDLE hFile =
+        CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (hFile == INVALID_HANDLE_VALUE)
+        return -1;
+    DWORD read = 0;
+    ReadFile(hFile, text, sizeof(text) - 1, &read, nullptr);
+    CloseHandle(hFile);
+    const long long ticks = std::atoll(text);
+    return ticks > 0 ? double(ticks) / 10000.0 : -1;
+}
+
+// How long the screen must stay as it is, with nothing left to paint in the
+// frame, before a switch counts as done.
+const double kStillMs = 1500;
+
+// Milliseconds from `start` to the screen's last change after it: once the
+// switch is `done`, the screen has not changed for kStillMs and the frame
+// has nothing left to paint. -1 when that does not come within kPatienceMs.
+double MsToStillScreen(const std::string& watch, HWND hFrame, double start, const std::function<bool()>& done)
+{
+    for (;;)
+    {
+        const double now = NowMs();
+        const double last = std::max(start, LastScreenChangeMs(watch));
+        if (now - start > kPatienceMs)
+            return -1;
+        if (now - last >= kStillMs && done() && !PaintPending(hFrame))
+            return last - start;
+        Sleep(10);
+    }
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// An MDI frame's active child.
+HWND ActiveMdiChild(HWND hFrame)
+{
+    return HWND(SendMessageA(FindWindowExA(hFrame, nullptr, "MDIClient", nullptr), WM_MDIGETACTIVE, 0, 0));
+}
+
+// The benchmark of switching between maximised projects
+// (tests/bench/kx_switch_bench.sh), never a test:
+//
+//   kx_app_driver switch PROGRAM WORK_FOLDER SOURCE_FOLDER PLAIN_MDI TURNS
+//
+// The source imported three times (the first on the command line, the
+// others over DDE), the projects maximised in the maximised main window;
+// beside it PLAIN_MDI (kx_plain_mdi.exe), a plain MDI program of the
+// framework with two maximised children. Each turn times, from the keys or
+// the click to the last change the screen shows: Ctrl+F6 in the plain
+// program, Ctrl+F6 in Kestrelux, and a click on the tab of Kestrelux's next
+// project, each with its window brought to the front and the screen still
+// before. The screen is watched by kx_screen_watch, which the calling
+// script starts on the program's display with WORK_FOLDER\screen.txt.
+// Prints each turn, then the medians and their ratios to the plain
+// program's switch.
+void SwitchBench(Program& program, const std::string& work, const std::string& source, const std::string& plainExe,
+                 int nTurns)
+{
+    ResetRegistry(work, "");
+    if (!Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    {
+        ShellDdeClient client;
+        for (int i = 2; i <= 3; ++i)
+        {
+            const std::string title = "project" + std::to_string(i);
+            if (!Check(client.Execute("[open(\"" + source + "\")]") && program.WaitProject("Importing DVD ... ", title),
+                       "the running program imports the source again as " + title))
+                return;
+        }
+    }
+    MaximiseMainWindow(program);
+    const HWND hMain = program.MainWindow();
+    const HWND hClient = FindWindowExA(hMain, nullptr, "MDIClient", nullptr);
+    if (!IsZoomed(ActiveMdiChild(hMain)))
+        PostMessageA(hClient, WM_MDIMAXIMIZE, WPARAM(ActiveMdiChild(hMain)), 0);
+    if (!Check(IsZoomed(hMain) && program.WaitUntil([&] { return IsZoomed(ActiveMdiChild(hMain)) != FALSE; }),
+               "three projects maximised in the maximised main window"))
+        return;
+    HWND hTabs = nullptr;
+    for (HWND h = GetWindow(hMain, GW_CHILD); h != nullptr; h = GetWindow(h, GW_HWNDNEXT))
+    {
+        char cls[64] = "";
+        GetClassNameA(h, cls, sizeof(cls));
+        if (strcmp(cls, "Quorbis-TabWindow") == 0 && GetDlgCtrlID(h) == 32814 && IsWindowVisible(h))
+            hTabs = h;
+    }
+    if (!Check(hTabs != nullptr, "the project tabs show"))
+        return;
+    const std::string watch = work + "\\screen.txt";
+    if (!Check(program.WaitUntil([&] { return LastScreenChangeMs(watch) > 0; }), "kx_screen_watch looks at the screen"))
+        return;
+
+    Program plain(plainExe, work);
+    HWND hPlain = nullptr;
+    if (!Check(plain.Launch("") && plain.WaitUntil(
+                                       [&]
+                                       {
+                                           for (HWND h : plain.TopWindows())
+                                               if (Program::Title(h).rfind("KxFrameTest", 0) == 0)
+                                                   hPlain = h;
+                                           return hPlain != nullptr && IsZoomed(ActiveMdiChild(hPlain));
+                                       }),
+               "the plain MDI program shows two maximised children"))
+        return;
+
+    const POINT away = {GetSystemMetrics(SM_CXSCREEN) / 2, 8};
+    // Brings the frame to the front and waits until the screen is still.
+    const auto front = [&](HWND hFrame)
+    {
+        kxgui::MoveMouseTo(away);
+        kxgui::Activate(hFrame);
+        MsToStillScreen(watch, hFrame, NowMs(), [&] { return GetForegroundWindow() == hFrame && !IsIconic(hFrame); });
+    };
+    // Times one switch of the frame's active child started by `act`.
+    const auto time = [&](HWND hFrame, const std::function<void()>& act)
+    {
+        const HWND hBefore = ActiveMdiChild(hFrame);
+        const double start = NowMs();
+        act();
+        return MsToStillScreen(watch, hFrame, start,
+                               [&]
+                               {
+                                   const HWND hActive = ActiveMdiChild(hFrame);
+                                   return hActive != hBefore && IsZoomed(hActive) &&
+                                          Program::Title(hFrame).find("[" + Program::Title(hActive) + "]") !=
+                                              std::string::npos;
+                               });
+    };
+
+    // Where each project's tab is: clicks along the strip, each once the
+    // screen is still.
+    std::vector<std::pair<HWND, POINT>> tabs;
+    front(hMain);
+    RECT rcTabs = {};
+    GetClientRect(hTabs, &rcTabs);
+    for (int x = 8; x < rcTabs.right && tabs.size() < 3; x += 24)
+    {
+        const POINT at = {x, rcTabs.bottom / 2};
+        kxgui::Click(hTabs, at);
+        MsToStillScreen(watch, hMain, NowMs(), [] { return true; });
+        const HWND hActive = ActiveMdiChild(hMain);
+        if (std::none_of(tabs.begin(), tabs.end(), [&](const auto& tab) { return tab.first == hActive; }))
+            tabs.push_back({hActive, at});
+    }
+    if (!Check(tabs.size() == 3, "each project's tab is found on the strip"))
+        return;
+
+    std::vector<double> plainKeys, keys, clicks;
+    for (int turn = 1; turn <= nTurns; ++turn)
+    {
+        front(hPlain);
+        const double msPlain = time(hPlain, [] { SendKeyWith(VK_F6, true, false); });
+        front(hMain);
+        const double msKeys = time(hMain, [] { SendKeyWith(VK_F6, true, false); });
+        front(hMain);
+        size_t next = 0;
+        while (next < tabs.size() && tabs[next].first != ActiveMdiChild(hMain))
+            ++next;
+        const POINT at = tabs[(next + 1) % tabs.size()].second;
+        const double msClick = time(hMain, [&] { kxgui::Click(hTabs, at); });
+        std::printf("turn %d: plain MDI Ctrl+F6 %.0f ms, Kestrelux Ctrl+F6 %.0f ms, Kestrelux tab click %.0f ms\n",
+                    turn, msPlain, msKeys, msClick);
+        std::fflush(stdout);
+        if (!Check(msPlain >= 0 && msKeys >= 0 && msClick >= 0, "each switch of the turn came to a still screen"))
+            return;
+        plainKeys.push_back(msPlain);
+        keys.push_back(msKeys);
+        clicks.push_back(msClick);
+    }
+    const double plainMedian = Median(plainKeys), keysMedian = Median(keys), clicksMedian = Median(clicks);
+    std::printf("medians of %d: plain MDI Ctrl+F6 %.0f ms; Kestrelux Ctrl+F6 %.0f ms (%.1f times the plain "
+                "switch); Kestrelux tab click %.0f ms (%.1f times)\n",
+                nTurns, plainMedian, keysMedian, keysMedian / std::max(plainMedian, 1.0), clicksMedian,
+                clicksMedian / std::max(plainMedian, 1.0));
+    plain.End();
+    program.Close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -3641,6 +3858,8 @@ int main(int argc, char** argv)
         QuickCheck(program, work, source);
     else if (scenario == "idle" && argc == 7)
         Idle(program, work, source, std::atoi(argv[5]), std::atoi(argv[6]));
+    else if (scenario == "switch" && argc == 7)
+        SwitchBench(program, work, source, argv[5], std::atoi(argv[6]));
     else
     {
         std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());

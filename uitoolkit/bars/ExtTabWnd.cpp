@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 
 IMPLEMENT_DYNAMIC(CExtTabWnd, CWnd)
 
@@ -70,6 +71,22 @@ CString PartTipText(int nCode)
     return CString();
 }
 
+// The device context a measurement uses: the one it is given (a layout's),
+// else a window DC of the screen made for this measurement alone. Making a
+// screen DC costs the system a round of work: a measurement that has a DC
+// makes none.
+class CMeasuringDC
+{
+public:
+    explicit CMeasuringDC(CDC* pDC) : m_pDC(pDC != nullptr ? pDC : &m_dcScreen.emplace(CWnd::GetDesktopWindow())) {}
+    CDC* operator->() const { return m_pDC; }
+    CDC& operator*() const { return *m_pDC; }
+
+private:
+    std::optional<CWindowDC> m_dcScreen;
+    CDC* m_pDC;
+};
+
 } // namespace
 
 // ---- items ----
@@ -92,9 +109,9 @@ CExtTabWnd::TAB_ITEM_INFO::TAB_ITEM_INFO(CExtTabWnd* pOwner, TAB_ITEM_INFO* pPre
 
 CSize CExtTabWnd::TAB_ITEM_INFO::Measure(CDC* pDC)
 {
-    CWindowDC dcScreen(pDC == nullptr ? CWnd::GetDesktopWindow() : nullptr);
+    CMeasuringDC dc(pDC);
     CDC* pOldDC = m_pOwner->m_pMeasureDC;
-    m_pOwner->m_pMeasureDC = pDC != nullptr ? pDC : &dcScreen;
+    m_pOwner->m_pMeasureDC = &*dc;
     const CSize size = m_pOwner->MeasureItem(GetIndex());
     m_pOwner->m_pMeasureDC = pOldDC;
     return size;
@@ -444,12 +461,11 @@ CFont* CExtTabWnd::GetTabFont(bool bSelected, int nOrientation)
 SIZE CExtTabWnd::MeasureText(const CString& sText, bool bSelected, int nOrientation)
 {
     CFont* pFont = GetTabFont(bSelected, nOrientation);
-    CWindowDC dcScreen(m_pMeasureDC == nullptr ? CWnd::GetDesktopWindow() : nullptr);
-    CDC& dc = m_pMeasureDC != nullptr ? *m_pMeasureDC : dcScreen;
-    CFont* pOldFont = dc.SelectObject(pFont);
+    const CMeasuringDC dc(m_pMeasureDC);
+    CFont* pOldFont = dc->SelectObject(pFont);
     CRect rc(0, 0, 0, 0);
-    dc.DrawText(sText, &rc, DT_CALCRECT | DT_SINGLELINE);
-    dc.SelectObject(pOldFont);
+    dc->DrawText(sText, &rc, DT_CALCRECT | DT_SINGLELINE);
+    dc->SelectObject(pOldFont);
     return rc.Size();
 }
 
@@ -483,14 +499,14 @@ void CExtTabWnd::AdjustItemSize(TAB_ITEM_INFO* pItem, CDC* pDC, SIZE& size)
 
 SIZE CExtTabWnd::GetPartButtonExtent(int nCross)
 {
-    CWindowDC dcScreen(m_pMeasureDC == nullptr ? CWnd::GetDesktopWindow() : nullptr);
-    return GetPartButtonSize(m_pMeasureDC != nullptr ? m_pMeasureDC : &dcScreen, nCross);
+    const CMeasuringDC dc(m_pMeasureDC);
+    return GetPartButtonSize(&*dc, nCross);
 }
 
 void CExtTabWnd::AdjustItemExtent(int nIndex, SIZE& size)
 {
-    CWindowDC dcScreen(m_pMeasureDC == nullptr ? CWnd::GetDesktopWindow() : nullptr);
-    AdjustItemSize(GetItem(nIndex), m_pMeasureDC != nullptr ? m_pMeasureDC : &dcScreen, size);
+    const CMeasuringDC dc(m_pMeasureDC);
+    AdjustItemSize(GetItem(nIndex), &*dc, size);
 }
 
 // ---- the item queries and notices of subclasses ----

@@ -16,6 +16,8 @@
 #include "uitoolkit/paint/ExtCmdIcon.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 
+#include <map>
+
 // Whether the window's system menu has a Close item that is neither grayed
 // nor disabled.
 inline bool ExtIsSysMenuCloseEnabled(HWND hWnd)
@@ -59,7 +61,14 @@ public:
     CExtTMWI() : CExtHookSink(true) { this->m_nMdiFlags |= 0x01; }
     // A strip that goes before the MDI client must not stay in the client's
     // chain: the client's next message would reach a freed sink.
-    ~CExtTMWI() override { RemoveAllWndHooks(); }
+    ~CExtTMWI() override
+    {
+        RemoveAllWndHooks();
+        // the copy the buffer holds is the strip's to destroy
+        m_iconMdiItem.DetachIcon(false);
+        for (const auto& copy : m_mapIconCopies)
+            ::DestroyIcon(copy.second);
+    }
 
     mutable CExtCmdIcon m_iconMdiItem;
     BYTE m_nMdiLayerFlags = 0;
@@ -67,6 +76,8 @@ public:
     // painted frame.
     CRect m_rcMdiMarginsOuter{0, 0, 0, 0};
     CRect m_rcMdiMarginsInner{0, 0, 0, 0};
+    // The children's icons by handle and their 16 x 16 copies, the strip's own.
+    mutable std::map<HICON, HICON> m_mapIconCopies;
 
     bool IsSysNotifyRelay() const override { return true; }
 
@@ -234,9 +245,11 @@ public:
         const HICON hIcon = ExtFindWindowIcon(hWnd);
         if (hIcon == nullptr)
             return nullptr;
+        // the copy the buffer holds stays the strip's
+        m_iconMdiItem.DetachIcon(false);
         m_iconMdiItem.Empty();
         // a small copy: the child's own icon stays the child's
-        if (const HICON hSmall = static_cast<HICON>(::CopyImage(hIcon, IMAGE_ICON, 16, 16, 0)))
+        if (const HICON hSmall = IconCopy16(hIcon))
             m_iconMdiItem.AssignFromHICON(hSmall, false);
         return m_iconMdiItem.IsEmpty() ? nullptr : &m_iconMdiItem;
     }
@@ -372,6 +385,38 @@ public:
     }
 
 protected:
+    // The 16 x 16 copy of a child's icon. Each icon is copied once: a copy
+    // costs the system many rounds of work, and the strip asks for its
+    // items' icons at every layout and paint. An icon handle always shows
+    // the same picture. Copies of icons no child shows any more go as a new
+    // one comes.
+    HICON IconCopy16(HICON hIcon) const
+    {
+        const auto found = m_mapIconCopies.find(hIcon);
+        if (found != m_mapIconCopies.end())
+            return found->second;
+        for (auto it = m_mapIconCopies.begin(); it != m_mapIconCopies.end();)
+        {
+            bool bShown = false;
+            for (int i = 0; i < this->GetItemCount() && !bShown; ++i)
+            {
+                const HWND hWnd = reinterpret_cast<HWND>(this->GetItem(i)->m_lParam);
+                bShown = ::IsWindow(hWnd) && ExtFindWindowIcon(hWnd) == it->first;
+            }
+            if (bShown)
+                ++it;
+            else
+            {
+                ::DestroyIcon(it->second);
+                it = m_mapIconCopies.erase(it);
+            }
+        }
+        const HICON hCopy = static_cast<HICON>(::CopyImage(hIcon, IMAGE_ICON, 16, 16, 0));
+        if (hCopy != nullptr)
+            m_mapIconCopies[hIcon] = hCopy;
+        return hCopy;
+    }
+
     // While a resynchronisation or the strip's drag loop runs, the strip
     // leaves its items and its visibility to the end of that run; a press
     // held on a tab is no such run.
