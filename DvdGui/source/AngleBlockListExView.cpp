@@ -11,7 +11,6 @@
 
 #include <vfw.h>
 
-#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -26,8 +25,6 @@ const UINT_PTR kStripWatchTimer = 0;
 const UINT_PTR kRepaintTimer = 3;
 
 #define STRIP_LOCATION FormatLocation("AngleBlockListExView.cpp", __LINE__)
-
-static_assert(sizeof(CBitmapInfoHeader) == sizeof(BITMAPINFOHEADER), "a picture's header is a BITMAPINFOHEADER");
 
 class CStripLock
 {
@@ -381,18 +378,18 @@ void CAngleBlockListExView::PaintVisibleFrames()
 
 void CAngleBlockListExView::DrawThumbnail(CDC& dc, const CVideoPicture& picture, const CRect& rect)
 {
-    BITMAPINFOHEADER header;
-    std::memcpy(&header, &picture.GetBitmapInfo().header, sizeof header);
+    const CPictureBitmapInfo& info = picture.GetBitmapInfo();
     const int nWidth = int(picture.GetWidth());
     const int nHeight = int(picture.GetHeight());
-    if (m_hDrawDib != nullptr &&
-        DrawDibDraw(static_cast<HDRAWDIB>(m_hDrawDib), dc.GetSafeHdc(), rect.left, rect.top, rect.Width(),
-                    rect.Height(), &header, picture.GetData(), 0, 0, nWidth, nHeight, 0))
+    // DrawDibDraw only reads the header, though its parameter is not const.
+    if (m_hDrawDib != nullptr && DrawDibDraw(static_cast<HDRAWDIB>(m_hDrawDib), dc.GetSafeHdc(), rect.left, rect.top,
+                                             rect.Width(), rect.Height(), const_cast<LPBITMAPINFOHEADER>(&info.header),
+                                             picture.GetData(), 0, 0, nWidth, nHeight, 0))
         return;
     const int nOldMode = dc.SetStretchBltMode(HALFTONE);
     ::SetBrushOrgEx(dc.GetSafeHdc(), 0, 0, nullptr);
     ::StretchDIBits(dc.GetSafeHdc(), rect.left, rect.top, rect.Width(), rect.Height(), 0, 0, nWidth, nHeight,
-                    picture.GetData(), reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, SRCCOPY);
+                    picture.GetData(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
     dc.SetStretchBltMode(nOldMode);
 }
 
@@ -424,6 +421,10 @@ void CAngleBlockListExView::Draw(CDC* pDC)
 
 void CAngleBlockListExView::Scroll(CScrollBar& bar, UINT nCode, int nTileSize)
 {
+    // A hidden bar keeps the range it had when it was last shown, and the
+    // tiles it scrolled then fit now.
+    if (bar.m_hWnd == nullptr || (bar.GetStyle() & WS_VISIBLE) == 0)
+        return;
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
     if (!bar.GetScrollInfo(&si, SIF_ALL))
@@ -443,16 +444,16 @@ void CAngleBlockListExView::Scroll(CScrollBar& bar, UINT nCode, int nTileSize)
     Invalidate();
 }
 
-void CAngleBlockListExView::OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
+// Whoever sends the request, it scrolls the strip's own bar of that
+// orientation.
+void CAngleBlockListExView::OnHScroll(UINT nSBCode, UINT, CScrollBar*)
 {
-    if (pScrollBar != nullptr && pScrollBar->m_hWnd == m_hScroll.m_hWnd)
-        Scroll(m_hScroll, nSBCode, m_nTileWidth);
+    Scroll(m_hScroll, nSBCode, m_nTileWidth);
 }
 
-void CAngleBlockListExView::OnVScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
+void CAngleBlockListExView::OnVScroll(UINT nSBCode, UINT, CScrollBar*)
 {
-    if (pScrollBar != nullptr && pScrollBar->m_hWnd == m_vScroll.m_hWnd)
-        Scroll(m_vScroll, nSBCode, m_nTileHeight);
+    Scroll(m_vScroll, nSBCode, m_nTileHeight);
 }
 
 BOOL CAngleBlockListExView::OnMouseWheel(UINT, short zDelta, CPoint)

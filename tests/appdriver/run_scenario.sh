@@ -25,6 +25,16 @@ fi
 
 cp -r "$fixtures/$disc" "$work/src"
 rm -rf "$work/src/packets"
+# the preview's scenarios play discs of their own beside it
+case "$scenario" in
+  preview-streams) extra=twovts ;;
+  preview-cut) extra=vlong ;;
+  *) extra= ;;
+esac
+if [ -n "$extra" ]; then
+  cp -r "$fixtures/$extra" "$work/$extra"
+  rm -rf "$work/$extra/packets"
+fi
 
 ifodump="$native/tests/dvdread/kx_ifodump"
 engine="$native/tests/driver/kx_export_driver"
