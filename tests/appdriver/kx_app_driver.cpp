@@ -3623,15 +3623,21 @@ void Progress(Program& program, const std::string& work, const std::string& sour
 // Waits, asking the system as little as it can, until the progress window
 // with the caption has come and gone: the program under measure shares the
 // processors with this one. An operation too short for the window to be
-// seen has ended when it shows what it leaves (over).
+// seen has ended when it shows what it leaves (over). The window may stay
+// up for minutes: a build that asks the system for its messages at every
+// sector exports a gigabyte in a minute and more on a busy machine.
 bool WaitOperationWindow(Program& program, const char* caption, const std::function<bool()>& over)
 {
+    const DWORD kOperationMs = 900000;
     HWND hProgress = nullptr;
     if (!program.WaitUntil([&] { return (hProgress = program.ProgressWindow(caption)) != nullptr || over(); }))
         return false;
     for (const DWORD start = GetTickCount(); hProgress != nullptr && IsWindow(hProgress); Sleep(20))
-        if (GetTickCount() - start > kPatienceMs)
+        if (GetTickCount() - start > kOperationMs)
+        {
+            std::printf("  (the window \"%s\" still shows after %lu ms)\n", caption, GetTickCount() - start);
             return false;
+        }
     return true;
 }
 
@@ -3669,8 +3675,9 @@ void ExportBench(Program& program, const std::string& work, const std::string& s
         return [&program, caption, title]
         { return !program.ProgressWindow(caption) && program.HasProjectWindow(title); };
     };
+    // the import's window has gone: its project window shows, and no message
     if (!timed("import", start, "Importing DVD ... ", shows("Importing DVD ... ", "project1"),
-               [&] { return program.WaitImport("project1"); }))
+               [&] { return program.WaitProject("Importing DVD ... ", "project1"); }))
         return;
     start = ChooseFolderWithKeys(program, 'E', "Select directory for DVD export");
     // the export's window lasts: it is waited for

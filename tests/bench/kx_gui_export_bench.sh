@@ -70,7 +70,9 @@ median() { sort -g | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]
 # field FILE WHAT: the number after "WHAT" in the file
 field() { sed -n "s/^$2 *\([0-9.]*\).*/\1/p" "$1" | head -1; }
 
-# The program's Wine session, on the pinned processors from its start.
+# The program's Wine session, on the pinned processors from its start; not
+# one of the tests' slots (cmake/wine-run.sh), whose servers run anywhere.
+unset KX_WINE_ISOLATE
 display_file=$(mktemp)
 taskset -c "$cpus" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
 xvfb=$!
