@@ -3576,8 +3576,11 @@ void Progress(Program& program, const std::string& work, const std::string& sour
     if (!step(pauseMs >= 0, "a click on Pause pauses the export (the button reads \" Resume \" after " +
                                 std::to_string(pauseMs) + " ms)"))
         return;
-    // While paused the export writes nothing: over a second and a half,
-    // three of the paused window's looks at its messages.
+    // While paused the export neither moves on nor writes: over a second and
+    // a half, three of the paused window's looks at its messages. The writer
+    // holds each VOBU until the sectors its navigation points at (minutes
+    // ahead) have come, so the caption's percentage shows the export's
+    // course long before its files grow.
     const long long held = FolderBytes(first);
     const std::string caption = Program::Title(hProgress);
     bool bHeld = true;
@@ -3590,7 +3593,8 @@ void Progress(Program& program, const std::string& work, const std::string& sour
     const long resumeMs = ButtonAnswer(hProgress, kProgressPauseId, " Pause ");
     if (!step(resumeMs >= 0,
               "a click on Resume goes on (the button reads \" Pause \" after " + std::to_string(resumeMs) + " ms)") ||
-        !step(WaitBriefly([&] { return FolderBytes(first) > held; }), "the export writes on"))
+        !step(WaitBriefly([&] { return Program::Title(hProgress) != caption || FolderBytes(first) > held; }),
+              "the export goes on"))
         return;
     const DWORD cancelled = GetTickCount();
     if (!step(ClickItem(hProgress, kProgressCancelId) && WaitBriefly([&] { return !IsWindowVisible(hProgress); }),
