@@ -3506,8 +3506,10 @@ DWORD ChooseFolderWithKeys(Program& program, WORD key, const char* picker)
             [&] { return (hPicker = program.Dialog(picker)) != nullptr; }) ||
         !kxgui::Activate(hPicker))
         return 0;
+    // a click the picker took before it was ready to answer is given again
     const DWORD clicked = GetTickCount();
-    if (!ClickItem(hPicker, IDOK) || !program.WaitUntil([&] { return !IsWindow(hPicker); }))
+    if (!SendUntil(
+            program, [&] { ClickItem(hPicker, IDOK); }, [&] { return !IsWindow(hPicker); }))
         return 0;
     return clicked;
 }
