@@ -29,6 +29,13 @@ void CDvdProgressWnd::SetPosition(uint64_t position)
 
 void CDvdProgressWnd::ShowPosition()
 {
-    SetPos(ProgressPercent(m_nPosition, m_nTotal));
-    PumpMessages(true);
+    // The engine reports every sector it copies: the bar and the caption are
+    // set when their percentage changes, the queue looked at then and at
+    // most once an interval (see CPumpSchedule).
+    const int nPercent = ProgressPercent(m_nPosition, m_nTotal);
+    if (m_pumps.IsDue(kx::MonotonicTicks(), nPercent))
+    {
+        SetPos(nPercent);
+        PumpMessages(true);
+    }
 }

@@ -1,9 +1,11 @@
 // The progress sink of the engine's long operations shown in a progress
 // dialog: the engine's 64-bit positions become a percentage on a 0 to 100
-// bar, its status texts the dialog's status line, and every position update
-// keeps the GUI responsive and the cancel poll answered.
+// bar, its status texts the dialog's status line, and position updates keep
+// the GUI responsive and the cancel poll answered.
 #pragma once
 
+#include "DvdGui/core/PumpSchedule.h"
+#include "Shared/platform/PlatformTime.h"
 #include "Shared/source/DvdProgress.h"
 #include "controls/custom/ProgressDlg.h"
 
@@ -27,4 +29,5 @@ private:
     uint64_t m_nTotal = 0;
     uint64_t m_nPosition = 0;
     CString m_strText;
+    CPumpSchedule m_pumps{kx::MonotonicFrequency()};
 };

@@ -1,6 +1,8 @@
 // Files opened with gatherWrites: whatever the calls, every result and every
 // byte of the file are those of a file that hands each write to the system,
-// and a write that the system refuses fails at its own call.
+// and a write that the system refuses for want of room it could have set
+// aside fails at its own call; where it sets none aside, the call that hands
+// the bytes on fails.
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -207,6 +209,30 @@ TEST(GatherWrites, BytesReachTheFileWhenAskedMovedOrClosed)
     EXPECT_TRUE(got == b);
 }
 
+// Sectors written one by one reach the system together, whether or not it
+// sets room aside for them (Wine does not).
+TEST(GatherWrites, SectorsReachTheSystemTogether)
+{
+    ScratchFolder dir;
+    const std::string path = dir.File("batched.vob");
+    FileOpenOptions o;
+    o.access = kFileReadWrite;
+    o.disposition = FileDisposition::CreateAlways;
+    o.gatherWrites = true;
+    PlatformFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), o));
+    const std::vector<char> b = GatherPattern(2048, 5);
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(file.Write(b.data(), b.size()), 2048);
+    PlatformFile reader;
+    FileOpenOptions r;
+    r.shareWrite = true; // the writer holds the file open
+    ASSERT_TRUE(reader.Open(path.c_str(), r));
+    EXPECT_EQ(reader.GetSize(), 0) << "each sector was handed to the system alone";
+    ASSERT_TRUE(file.WriteGathered());
+    EXPECT_EQ(reader.GetSize(), 10 * 2048);
+}
+
 #ifndef _WIN32
 // Under a limit on the file's size, the write that passes it fails at its
 // own call with the system's error, as without gathering; what came before
@@ -262,9 +288,9 @@ TEST(GatherWrites, AWritePastTheSizeLimitFailsAtItsOwnCall)
 }
 
 #ifdef __linux__
-// A device that is always full sets no room aside: each write meets the
-// system and fails at once.
-TEST(GatherWrites, AFullDeviceFailsEachWrite)
+// A device sets no room aside: the writes are gathered all the same, and
+// the device's refusal fails the call that hands them on, with its error.
+TEST(GatherWrites, ADeviceWithoutRoomFailsTheCallThatHandsTheBytesOn)
 {
     PlatformFile file;
     FileOpenOptions o;
@@ -273,12 +299,16 @@ TEST(GatherWrites, AFullDeviceFailsEachWrite)
     if (!file.Open("/dev/full", o))
         GTEST_SKIP() << "no /dev/full";
     const std::vector<char> b = GatherPattern(2048, 4);
-    for (int i = 0; i < 3; ++i)
-    {
-        errno = 0;
-        EXPECT_EQ(file.Write(b.data(), b.size()), -1);
-        EXPECT_EQ(errno, ENOSPC);
-    }
+    const int nHeld = int(PlatformFile::kGatherBytes / b.size());
+    for (int i = 0; i < nHeld; ++i)
+        ASSERT_EQ(file.Write(b.data(), b.size()), int64_t(b.size())) << "write " << i;
+    errno = 0;
+    EXPECT_EQ(file.Write(b.data(), b.size()), -1);
+    EXPECT_EQ(errno, ENOSPC);
+    ASSERT_EQ(file.Write(b.data(), b.size()), int64_t(b.size()));
+    errno = 0;
+    EXPECT_FALSE(file.WriteGathered());
+    EXPECT_EQ(errno, ENOSPC);
 }
 #endif
 #endif

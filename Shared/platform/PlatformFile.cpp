@@ -150,6 +150,9 @@ bool PlatformFile::Gather(const void* buffer, size_t count)
             roomRefused_ = true;
             return false;
         }
+        // Where the system sets no room aside at all, the room reaches as
+        // far as the file may grow: a write call for each sector would
+        // cost the export more than its copying.
         roomFrom_ = pos_;
         roomEnd_ = roomEnd;
     }

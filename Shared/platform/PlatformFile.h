@@ -58,11 +58,17 @@ struct FileOpenOptions
     // read with a system call each.
     bool readWindow = false;
     // Small writes that follow one another are gathered in this object and
-    // handed to the system together, but only into room the system has set
-    // aside in the file beforehand, so that handing them on cannot fail for
-    // want of space or by a limit on the file's size. A Write the system
-    // will not set room aside for goes to the system at once, after what was
-    // gathered, and its failure is that Write's. Read, GetSize,
+    // handed to the system together, into room the system has set aside in
+    // the file beforehand, so that handing them on cannot fail for want of
+    // space or by a limit on the file's size. A Write the system will not
+    // set room aside for, the device being full or the file at its limit,
+    // goes to the system at once, after what was gathered, and its failure
+    // is that Write's. Where the system sets no room aside for the file at
+    // all (Wine has no call for it), the writes are gathered all the same,
+    // up to a limit on the file's size: a device that fills then fails the
+    // call that hands the bytes on (a later Write, WriteGathered, Read,
+    // SetEndOfFile or Flush), not the Write whose bytes did not fit, and
+    // Close drops that failure. Read, GetSize,
     // SetEndOfFile, Flush and Close hand the gathered bytes on first, and
     // WriteGathered when asked; Close gives back the room that was set aside
     // and not written. While files are being read from the device (a walk
@@ -150,7 +156,10 @@ private:
     int64_t GatheredEnd() const { return gathered_ > 0 ? gatherStart_ + int64_t(gathered_) : 0; }
     // Has the system set aside room in the file up to end from from; answers
     // where the room now ends (short of end under a limit on the file's
-    // size), or -1 when it set none aside.
+    // size), or -1 when it set none aside for want of space or by that
+    // limit. Where the system sets no room aside for the file at all, it
+    // answers how far the file may grow (INT64_MAX without a limit): the
+    // writes are gathered without room.
     int64_t SetRoomAside(int64_t from, int64_t end);
     // Gives back room set aside past the file's end.
     void GiveBackRoom();
@@ -204,7 +213,7 @@ private:
     int64_t roomFrom_; // the room set aside for gathered writes
     int64_t roomEnd_;
     bool roomAsked_;   // room was asked for: what was set aside is given back at Close
-    bool roomRefused_; // the system set no room aside: writes go to it directly
+    bool roomRefused_; // full or at its limit: writes go to the system directly
     // Gathered bytes handed on from here on are not yet sent to the device.
     int64_t writeBehindFrom_;
 };

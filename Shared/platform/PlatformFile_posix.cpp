@@ -387,21 +387,24 @@ int64_t PlatformFile::WriteSystem(const void* buffer, size_t count, int64_t at)
 
 int64_t PlatformFile::SetRoomAside(int64_t from, int64_t end)
 {
-#ifdef FALLOC_FL_KEEP_SIZE
     // Room past a limit on the file's size would not be written: a write
     // there fails, and must fail at its own call.
+    int64_t most = INT64_MAX;
     struct rlimit limit;
     if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-        uint64_t(end) > uint64_t(limit.rlim_cur))
-        end = int64_t(limit.rlim_cur);
-    if (end <= from || ::fallocate(Fd(handle_), FALLOC_FL_KEEP_SIZE, off_t(from), off_t(end - from)) != 0)
+        uint64_t(limit.rlim_cur) < uint64_t(INT64_MAX))
+        most = int64_t(limit.rlim_cur);
+    end = std::min(end, most);
+    if (end <= from)
         return -1;
-    return end;
-#else
-    (void)from;
-    (void)end;
-    return -1;
+#ifdef FALLOC_FL_KEEP_SIZE
+    if (::fallocate(Fd(handle_), FALLOC_FL_KEEP_SIZE, off_t(from), off_t(end - from)) == 0)
+        return end;
+    if (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)
+        return -1;
 #endif
+    // A file system without the call, or a device.
+    return most;
 }
 
 void PlatformFile::StartWriteBehind(int64_t from, int64_t length)

@@ -258,7 +258,13 @@ bool SetAllocation(HANDLE h, int64_t bytes)
 
 int64_t PlatformFile::SetRoomAside(int64_t /*from*/, int64_t end)
 {
-    return SetAllocation(H(handle_), end) ? end : -1;
+    if (SetAllocation(H(handle_), end))
+        return end;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+        return -1;
+    // Wine answers ERROR_CALL_NOT_IMPLEMENTED, whatever the room.
+    return INT64_MAX;
 }
 
 void PlatformFile::GiveBackRoom()

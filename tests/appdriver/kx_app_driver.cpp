@@ -32,21 +32,29 @@
 // the menu bar from the keyboard while a pane has the focus), layout (the
 // track panes auto-hidden, then Layout > Reset), mergestreams (the merge
 // dialog's warning after a VMG menu track is deleted), folder-back
-// (Backspace in the export's folder chooser, then Select), check (the short run
-// of scripts/run.sh --check on any path) and, for the idle benchmark
-// (tests/bench/kx_idle_bench.sh), never as a test:
+// (Backspace in the export's folder chooser, then Select), progress (Pause,
+// Resume, Cancel and Escape on the progress window of the export of a large
+// disc), check (the short run of scripts/run.sh --check on any path) and,
+// for the idle benchmark (tests/bench/kx_idle_bench.sh), never as a test:
 //
 //   kx_app_driver idle PROGRAM WORK_FOLDER SOURCE_FOLDER PROJECTS SECONDS
 //
 // which imports the source folder PROJECTS times (the first on the command
 // line, the others over DDE), prints "idle", leaves the program alone for
-// SECONDS and closes it; and, for the switch benchmark
+// SECONDS and closes it; for the switch benchmark
 // (tests/bench/kx_switch_bench.sh), never as a test:
 //
 //   kx_app_driver switch PROGRAM WORK_FOLDER SOURCE_FOLDER PLAIN_MDI TURNS
 //
 // which times switches between maximised projects against a plain MDI
-// program of the framework (SwitchBench below).
+// program of the framework (SwitchBench below);
+// and for the export benchmark
+// (tests/bench/kx_gui_export_bench.sh):
+//
+//   kx_app_driver exportbench PROGRAM WORK_FOLDER SOURCE_FOLDER OUT_FOLDER
+//
+// which imports, exports into OUT_FOLDER, saves and loads the source's
+// project, and prints how long each took.
 //
 // Each scenario prints one line per check ("ok" or "FAIL") and leaves its
 // exports and projects in WORK_FOLDER for the calling script, which compares
@@ -3793,6 +3801,294 @@ void SwitchBench(Program& program, const std::string& work, const std::string& s
 
 } // namespace
 
+// ---- long operations: the progress window and the timings ----
+
+// The progress window's Cancel and Pause buttons.
+const int kProgressCancelId = 10;
+const int kProgressPauseId = 13;
+
+// The bytes of a folder's files, as other programs see them now.
+long long FolderBytes(const std::string& folder)
+{
+    long long n = 0;
+    WIN32_FIND_DATAA data;
+    HANDLE h = FindFirstFileA((folder + "\\*").c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE)
+        return 0;
+    do
+        if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+            n += (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    while (FindNextFileA(h, &data));
+    FindClose(h);
+    return n;
+}
+
+std::string ItemText(HWND hDialog, int nID)
+{
+    char text[256] = "";
+    GetDlgItemTextA(hDialog, nID, text, sizeof text);
+    return text;
+}
+
+// A click in the middle of a dialog's item, as a user gives it.
+bool ClickItem(HWND hDialog, int nID)
+{
+    const HWND hItem = GetDlgItem(hDialog, nID);
+    RECT rc;
+    if (hItem == nullptr || !IsWindowVisible(hItem) || !GetClientRect(hItem, &rc))
+        return false;
+    kxgui::Click(hItem, POINT{rc.right / 2, rc.bottom / 2});
+    return true;
+}
+
+// The progress window of the running export, once it shows.
+HWND ShownProgress(Program& program, const char* caption)
+{
+    HWND hProgress = nullptr;
+    program.WaitUntil(
+        [&]
+        {
+            hProgress = program.ProgressWindow(caption);
+            return (hProgress != nullptr && IsWindowVisible(hProgress)) || program.MessageBoxWindow() != nullptr;
+        });
+    return hProgress != nullptr && IsWindowVisible(hProgress) ? hProgress : nullptr;
+}
+
+// Opens a folder picker with the accelerator's key (Ctrl and the key) and
+// answers it with a click on its Select button; the time of the click, or
+// 0 when the picker did not come or go.
+DWORD ChooseFolderWithKeys(Program& program, WORD key, const char* picker)
+{
+    HWND hPicker = nullptr;
+    if (!SendUntil(
+            program, [&] { SendAccelerator(program, key); },
+            [&] { return (hPicker = program.Dialog(picker)) != nullptr; }) ||
+        !kxgui::Activate(hPicker))
+        return 0;
+    // a click the picker took before it was ready to answer is given again
+    const DWORD clicked = GetTickCount();
+    if (!SendUntil(
+            program, [&] { ClickItem(hPicker, IDOK); }, [&] { return !IsWindow(hPicker); }))
+        return 0;
+    return clicked;
+}
+
+// How long the button's text took to change to the text after a click,
+// or -1 when it did not within a few seconds.
+long ButtonAnswer(HWND hDialog, int nID, const std::string& text)
+{
+    const DWORD clicked = GetTickCount();
+    if (!ClickItem(hDialog, nID) || !WaitBriefly([&] { return ItemText(hDialog, nID) == text; }))
+        return -1;
+    return long(GetTickCount() - clicked);
+}
+
+// Ends once the cancelled export's progress window went and the main
+// window is back, with the message box a failed export shows answered.
+bool WaitCancelled(Program& program, int nCancels)
+{
+    auto count = [](const std::string& log)
+    {
+        int n = 0;
+        for (size_t at = log.find("Operation canceled."); at != std::string::npos;
+             at = log.find("Operation canceled.", at + 1))
+            ++n;
+        return n;
+    };
+    std::string text;
+    const bool bGone = WaitBriefly(
+        [&]
+        {
+            const HWND hMain = program.MainWindow();
+            return program.MessageBoxWindow(&text) != nullptr ||
+                   (!program.ProgressWindow("Exporting DVD ... ") && hMain && !IsIconic(hMain));
+        },
+        10000);
+    if (!text.empty())
+        std::printf("message box: %s\n", text.c_str());
+    return bGone && text.empty() && count(program.LogText()) == nCancels;
+}
+
+// Real input on the progress window of the export of a disc of more than a
+// gigabyte (the calling script makes it): Pause, clicked as soon as the
+// window shows, holds the export until Resume; Cancel ends it while it
+// writes; Escape ends the next one. Each answer comes within the waits'
+// bounds; how long it took is printed.
+void Progress(Program& program, const std::string& work, const std::string& source)
+{
+    const std::string first = work + "\\export1";
+    const std::string second = work + "\\export2";
+    ResetRegistry(first, "");
+    CreateDirectoryA(first.c_str(), nullptr);
+    CreateDirectoryA(second.c_str(), nullptr);
+    auto step = [](bool bOk, const std::string& what)
+    {
+        Check(bOk, what);
+        return bOk;
+    };
+    if (!step(program.StartOn(source, "project1"), "the program starts on the large disc, imported as project1") ||
+        !step(ChooseFolderWithKeys(program, 'E', "Select directory for DVD export") != 0,
+              "Ctrl+E and a click on Select start the export"))
+        return;
+    HWND hProgress = ShownProgress(program, "Exporting DVD ... ");
+    if (!step(hProgress != nullptr, "the progress window shows"))
+        return;
+    const long pauseMs = ButtonAnswer(hProgress, kProgressPauseId, " Resume ");
+    if (!step(pauseMs >= 0, "a click on Pause pauses the export (the button reads \" Resume \" after " +
+                                std::to_string(pauseMs) + " ms)"))
+        return;
+    // While paused the export neither moves on nor writes: over a second and
+    // a half, three of the paused window's looks at its messages. The writer
+    // holds each VOBU until the sectors its navigation points at (minutes
+    // ahead) have come, so the caption's percentage shows the export's
+    // course long before its files grow.
+    const long long held = FolderBytes(first);
+    const std::string caption = Program::Title(hProgress);
+    bool bHeld = true;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 1500 && bHeld; Sleep(50))
+        bHeld = FolderBytes(first) == held && Program::Title(hProgress) == caption && IsWindowVisible(hProgress);
+    if (!step(bHeld, "the paused export holds at " + std::to_string(held) + " bytes, \"" + caption + "\""))
+        return;
+    Check(!kxgui::SaveArtifact(kxgui::CaptureScreen(hProgress, false), "app_progress_paused.png").empty(),
+          "screenshot app_progress_paused.png");
+    const long resumeMs = ButtonAnswer(hProgress, kProgressPauseId, " Pause ");
+    if (!step(resumeMs >= 0,
+              "a click on Resume goes on (the button reads \" Pause \" after " + std::to_string(resumeMs) + " ms)") ||
+        !step(WaitBriefly([&] { return Program::Title(hProgress) != caption || FolderBytes(first) > held; }),
+              "the export goes on"))
+        return;
+    const DWORD cancelled = GetTickCount();
+    if (!step(ClickItem(hProgress, kProgressCancelId) && WaitBriefly([&] { return !IsWindowVisible(hProgress); }),
+              "a click on Cancel hides the progress window") ||
+        !step(WaitCancelled(program, 1),
+              "the export ends cancelled, after " + std::to_string(GetTickCount() - cancelled) + " ms, and says so"))
+        return;
+    const long long written = FolderBytes(first);
+    Check(written < FolderBytes(source) / 2,
+          "the cancelled export stopped early (" + std::to_string(written) + " bytes)");
+
+    // Escape, once the progress window is in front
+    SetSetting(kSettingsKey, "MF_ED", second);
+    if (!step(ChooseFolderWithKeys(program, 'E', "Select directory for DVD export") != 0, "the second export starts") ||
+        !step((hProgress = ShownProgress(program, "Exporting DVD ... ")) != nullptr, "its progress window shows") ||
+        !step(WaitBriefly([&] { return GetForegroundWindow() == hProgress; }),
+              "the progress window comes to the front"))
+        return;
+    const DWORD escaped = GetTickCount();
+    kxgui::InputScript().Key(VK_ESCAPE).Send();
+    if (!step(WaitBriefly([&] { return !IsWindowVisible(hProgress); }), "Escape hides the progress window") ||
+        !step(WaitCancelled(program, 2),
+              "the export ends cancelled, after " + std::to_string(GetTickCount() - escaped) + " ms, and says so"))
+        return;
+    Check(FolderBytes(second) < FolderBytes(source) / 2,
+          "the export stopped by Escape stopped early (" + std::to_string(FolderBytes(second)) + " bytes)");
+    program.Close();
+}
+
+// Waits, asking the system as little as it can, until the progress window
+// with the caption has come and gone: the program under measure shares the
+// processors with this one. An operation too short for the window to be
+// seen has ended when it shows what it leaves (over). The window may stay
+// up for minutes: a build that asks the system for its messages at every
+// sector exports a gigabyte in a minute and more on a busy machine.
+bool WaitOperationWindow(Program& program, const char* caption, const std::function<bool()>& over)
+{
+    const DWORD kOperationMs = 900000;
+    HWND hProgress = nullptr;
+    if (!program.WaitUntil([&] { return (hProgress = program.ProgressWindow(caption)) != nullptr || over(); }))
+        return false;
+    for (const DWORD start = GetTickCount(); hProgress != nullptr && IsWindow(hProgress); Sleep(20))
+        if (GetTickCount() - start > kOperationMs)
+        {
+            std::printf("  (the window \"%s\" still shows after %lu ms)\n", caption, GetTickCount() - start);
+            return false;
+        }
+    return true;
+}
+
+// The timings of the export benchmark (tests/bench/kx_gui_export_bench.sh),
+// never a test: the program started alone imports the source with Ctrl+I,
+// exports it into OUT with Ctrl+E, saves it as a project (Ctrl+S), closes
+// it and opens the project again (Ctrl+O). Each folder picker is answered
+// with a click on Select, and each operation timed from that click (from
+// the file dialog's Enter for the project) until its progress window went.
+// Prints "import seconds: S", "export seconds: S", "save seconds: S" and
+// "load seconds: S".
+void ExportBench(Program& program, const std::string& work, const std::string& source, const std::string& out)
+{
+    const std::string project = work + "\\bench.kxp";
+    ResetRegistry(out, source);
+    DeleteFileA(project.c_str());
+    // times the operation from start until its progress window went, then
+    // waits for what it leaves (done); over says it is over at a glance
+    auto timed = [&](const char* what, DWORD start, const char* caption, const std::function<bool()>& over,
+                     const std::function<bool()>& done)
+    {
+        const bool bGone = start != 0 && WaitOperationWindow(program, caption, over);
+        const DWORD end = GetTickCount();
+        const bool bOk = Check(bGone && done(), std::string("the ") + what + " runs");
+        if (bOk)
+            std::printf("%s seconds: %.3f\n", what, (end - start) / 1000.0);
+        std::fflush(stdout);
+        return bOk;
+    };
+    if (!Check(program.Start(""), "the program starts"))
+        return;
+    DWORD start = ChooseFolderWithKeys(program, 'I', "Select directory for DVD import");
+    // a project window with the title and no progress window
+    auto shows = [&](const char* caption, const char* title) {
+        return [&program, caption, title]
+        { return !program.ProgressWindow(caption) && program.HasProjectWindow(title); };
+    };
+    // the import's window has gone: its project window shows, and no message
+    if (!timed("import", start, "Importing DVD ... ", shows("Importing DVD ... ", "project1"),
+               [&] { return program.WaitProject("Importing DVD ... ", "project1"); }))
+        return;
+    start = ChooseFolderWithKeys(program, 'E', "Select directory for DVD export");
+    // the export's window lasts: it is waited for
+    if (!timed(
+            "export", start, "Exporting DVD ... ", [] { return false; },
+            [&]
+            {
+                return program.WaitUntil(
+                           [&]
+                           {
+                               const HWND hMain = program.MainWindow();
+                               return program.MessageBoxWindow() || (hMain && !IsIconic(hMain));
+                           }) &&
+                       !program.MessageBoxWindow();
+            }))
+        return;
+    // the project's name typed into the file dialog, and Enter
+    auto answerFile = [&]
+    {
+        HWND hDialog = nullptr;
+        if (!program.WaitUntil([&] { return (hDialog = program.FileDialog()) != nullptr; }) ||
+            !kxgui::Activate(hDialog))
+            return DWORD(0);
+        for (int nID : {kFileNameCombo, kFileNameEdit})
+            if (HWND hBox = GetDlgItem(hDialog, nID))
+                SendMessageA(hBox, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(project.c_str()));
+        const DWORD pressed = GetTickCount();
+        kxgui::InputScript().Key(VK_RETURN).Send();
+        return program.WaitUntil([&] { return !IsWindow(hDialog); }) ? pressed : DWORD(0);
+    };
+    SendAccelerator(program, 'S');
+    start = answerFile();
+    if (!timed("save", start, "Saving project ... ", shows("Saving project ... ", "bench.kxp"),
+               [&] { return program.WaitProject("Saving project ... ", "bench.kxp"); }))
+        return;
+    Menu(program, "FC");
+    if (!Check(program.WaitUntil([&] { return program.ProjectWindows().empty(); }), "File > Close closes it"))
+        return;
+    SendAccelerator(program, 'O');
+    start = answerFile();
+    if (!timed("load", start, "Reading project ... ", shows("Reading project ... ", "bench.kxp"),
+               [&] { return program.WaitProject("Reading project ... ", "bench.kxp"); }))
+        return;
+    program.Close();
+}
+
 int main(int argc, char** argv)
 {
     if (argc < 5)
@@ -3860,6 +4156,10 @@ int main(int argc, char** argv)
         Idle(program, work, source, std::atoi(argv[5]), std::atoi(argv[6]));
     else if (scenario == "switch" && argc == 7)
         SwitchBench(program, work, source, argv[5], std::atoi(argv[6]));
+    else if (scenario == "progress")
+        Progress(program, work, source);
+    else if (scenario == "exportbench" && argc == 6)
+        ExportBench(program, work, source, argv[5]);
     else
     {
         std::fprintf(stderr, "unknown scenario %s\n", scenario.c_str());

@@ -12,6 +12,17 @@ disc=ntscmenu
 
 rm -rf "$work"
 mkdir -p "$work"
+win() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
+
+if [ "$scenario" = progress ]; then
+  # the large disc the build tree's kx_app_big_disc made, read in place; the
+  # driver checks what it sees, and the cancelled exports go with the work
+  # folder
+  bash "$root/cmake/wine-run.sh" "$driver" progress "$(win "$program")" "$(win "$work")" "$(win "$KX_BIG_DISC/VIDEO_TS")"
+  rm -rf "$work"
+  exit 0
+fi
+
 cp -r "$fixtures/$disc" "$work/src"
 rm -rf "$work/src/packets"
 # the preview's scenarios play discs of their own beside it
@@ -24,8 +35,6 @@ if [ -n "$extra" ]; then
   cp -r "$fixtures/$extra" "$work/$extra"
   rm -rf "$work/$extra/packets"
 fi
-
-win() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
 
 ifodump="$native/tests/dvdread/kx_ifodump"
 engine="$native/tests/driver/kx_export_driver"

@@ -6,7 +6,7 @@
 //   kx_export_driver [--load PROJECT | SOURCE_FOLDER] [--merge FOLDER]...
 //                    [--edit EDIT]... [--op OPERATION]... [--validate]
 //                    [--store PROJECT] [--export OUT_FOLDER] [--modified-only]
-//                    [--no-ifo]
+//                    [--no-ifo] [--time]
 //
 // Like the program, the driver builds the stock cells at start, and when the
 // source folder cannot be read it tries its VIDEO_TS subfolder. The edits run
@@ -19,7 +19,8 @@
 // read so far (disc 1) with the disc of the folder; the check's lines are
 // printed, and a refused merge fails. --op OPERATION runs one disc-wide
 // operation. --validate prints every message of the structure validator; any
-// message fails the run.
+// message fails the run. --time prints how long the read or load, the store
+// and the export took (for the benchmarks).
 //
 // Exit code 0 when every step succeeded, 1 when one failed, 2 for bad usage.
 
@@ -38,6 +39,7 @@
 #include "Shared/platform/PlatformPath.h"
 #include "Shared/source/DvdLog.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -406,7 +408,7 @@ bool ReadSource(CDvd& disc, CDvdLog& log, const std::string& source)
 const char* const kHelp[] = {
     "usage: kx_export_driver [--load PROJECT | SOURCE_FOLDER] [--merge FOLDER]...",
     "                        [--edit EDIT]... [--op OPERATION]... [--validate]",
-    "                        [--store PROJECT] [--export OUT_FOLDER] [--modified-only] [--no-ifo]",
+    "                        [--store PROJECT] [--export OUT_FOLDER] [--modified-only] [--no-ifo] [--time]",
     "  SOURCE_FOLDER            import this DVD-Video folder (or its VIDEO_TS subfolder)",
     "  --load PROJECT           load a project file instead of importing",
     "  --merge FOLDER           merge the disc so far with this folder's disc (disc 1 first)",
@@ -417,6 +419,7 @@ const char* const kHelp[] = {
     "  --export OUT_FOLDER      export the disc as a DVD-Video folder",
     "  --modified-only          export only what changed",
     "  --no-ifo                 export the VOB files only",
+    "  --time                   print how long the read or load, the store and the export took",
     "  --help                   show this list",
     "edits (DOMAIN: vmgm, vtsmN or vtsN; numbers count from 0):",
     "  hide:DOMAIN:BLOCK        play a blank cell instead of the block",
@@ -546,6 +549,7 @@ int main(int argc, char** argv)
     bool bValidate = false;
     bool bModifiedOnly = false;
     bool bWriteIfo = true;
+    bool bTime = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string arg = argv[i];
@@ -568,6 +572,8 @@ int main(int argc, char** argv)
             bModifiedOnly = true;
         else if (arg == "--no-ifo")
             bWriteIfo = false;
+        else if (arg == "--time")
+            bTime = true;
         else if (arg == "--help")
         {
             PrintHelp(stdout);
@@ -586,7 +592,16 @@ int main(int argc, char** argv)
     CreateStockCells();
     CDvdLog log;
     CDvd disc;
+    auto started = std::chrono::steady_clock::now();
+    auto timed = [&](const char* what)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (bTime)
+            std::printf("time: %s %.3f s\n", what, std::chrono::duration<double>(now - started).count());
+        started = now;
+    };
     bool bOk = load.empty() ? ReadSource(disc, log, source) : PrintLog("load", LoadProject(disc, log, load), log);
+    timed(load.empty() ? "read" : "load");
     if (bOk && !merges.empty())
         bOk = PrintLog("merge", MergeDiscs(disc, log, merges), log);
     for (size_t i = 0; bOk && i < edits.size(); ++i)
@@ -594,15 +609,21 @@ int main(int argc, char** argv)
                                     : PrintLog("edit", ApplyEdit(disc, log, edits[i]), log);
     const bool bValid = !bOk || !bValidate || ValidateDisc(disc);
     if (bOk && !store.empty())
+    {
+        started = std::chrono::steady_clock::now();
         bOk = PrintLog("store", StoreProject(disc, log, store), log);
+        timed("store");
+    }
     if (bOk && !exportFolder.empty())
     {
         if (!kx::FolderExists(exportFolder))
             kx::CreateFolder(exportFolder);
         // As the program's exports do: the structure check's messages first,
         // as warnings that never stop the export.
+        started = std::chrono::steady_clock::now();
         disc.ReportStructureMessages(log);
         bOk = PrintLog("write", disc.Write(log, exportFolder.c_str(), bModifiedOnly, nullptr, bWriteIfo), log);
+        timed("write");
     }
     return bOk && bValid ? 0 : 1;
 }
