@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -455,7 +456,54 @@ TEST(VobDataRecord, ScanDataRecordsReadTheirCountsAndRefuseImpossibleOnes)
         size_t at;
         uint8_t value;
     };
-    for (const Damage& damage : {Damage{0, 2}, Damage{1, 9}, Damage{2, 33}})
+    for (const Damage& damage : {Damage{0, 3}, Damage{0, 0}, Damage{1, 9}, Damage{2, 33}})
+    {
+        std::vector<uint8_t> bytes = good;
+        bytes[damage.at] = damage.value;
+        RecordingLog log;
+        kxtest::MemoryProjectReader reader(bytes);
+        CVobScanData data;
+        EXPECT_FALSE(data.Load(log, reader, nullptr)) << damage.at;
+        EXPECT_EQ(log.lines, std::vector<std::string>{"E:Unexpected archive content"}) << damage.at;
+    }
+}
+
+// The second version goes on after the first's fields: the coding of each
+// number counted first, then the packs of a number in another coding, by
+// VOBU and stream key. A count of a VOBU or a stream number the records do
+// not have is damage.
+TEST(VobDataRecord, ScanDataRecordsOfTheSecondVersionTellTheCodingsOfANumberApart)
+{
+    const std::vector<uint8_t> good = {2,    2,    1,    2,    0, 2, 0,    // version, a, p, last ids, 2 records
+                                       10,   0,    9,    0,    4, 0, 5, 0, // length, audio 0 and 1, sub-picture 0
+                                       20,   0,    6,    0,    7, 0, 8, 0, //
+                                       0xFF, 0xFF, 0xFF, 0xFF,             // scanned last: -1
+                                       0,    0,                            // counted first: AC-3 and AC-3
+                                       1,    0,    0,    0,                // one count of another coding:
+                                       0,    0,    16,   5,    0};         // VOBU 0, MPEG stream 0, 5 packs
+    {
+        RecordingLog log;
+        kxtest::MemoryProjectReader reader(good);
+        CVobScanData data;
+        ASSERT_TRUE(data.Load(log, reader, nullptr)) << log.Dump();
+        EXPECT_EQ(reader.GetTransferred(), good.size());
+        EXPECT_EQ(data.audioIds[0], 2);
+        EXPECT_EQ(data.firstAudioIds[0], 0);
+        EXPECT_EQ(data.firstAudioIds[1], 0);
+        EXPECT_EQ(data.firstAudioIds[2], 0xFF);
+        ASSERT_EQ(data.otherAudio.size(), 2u);
+        EXPECT_EQ(data.otherAudio[0][size_t(GetAudioStreamBit(AUDIO_CODING_MPEG1, 0))], 5);
+        EXPECT_EQ(std::count(data.otherAudio[0].begin(), data.otherAudio[0].end(), 0), AUDIO_STREAM_KEYS - 1);
+        EXPECT_EQ(std::count(data.otherAudio[1].begin(), data.otherAudio[1].end(), 0), AUDIO_STREAM_KEYS);
+        EXPECT_EQ(data.records[0].audio[0], 9);
+    }
+    struct Damage
+    {
+        size_t at;
+        uint8_t value;
+    };
+    // VOBU 2 of 2, key 64, stream number 2 of 2, more entries than bytes
+    for (const Damage& damage : {Damage{33, 2}, Damage{35, 64}, Damage{35, 18}, Damage{29, 2}})
     {
         std::vector<uint8_t> bytes = good;
         bytes[damage.at] = damage.value;
