@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -421,6 +422,28 @@ TEST(VobDataRecord, DamagedRecordsAreRefused)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A byte of a good scan data record changed to a value of damage.
+struct ScanDataDamage
+{
+    size_t at;
+    uint8_t value;
+};
+
+// Each damage alone makes the record refused as "Unexpected archive content".
+void ExpectDamageRefused(const std::vector<uint8_t>& good, std::initializer_list<ScanDataDamage> damages)
+{
+    for (const ScanDataDamage& damage : damages)
+    {
+        std::vector<uint8_t> bytes = good;
+        bytes[damage.at] = damage.value;
+        RecordingLog log;
+        kxtest::MemoryProjectReader reader(bytes);
+        CVobScanData data;
+        EXPECT_FALSE(data.Load(log, reader, nullptr)) << damage.at;
+        EXPECT_EQ(log.lines, std::vector<std::string>{"E:Unexpected archive content"}) << damage.at;
+    }
+}
+
 // The scan data record: the counts say how many words each record holds,
 // and a count beyond the 8 audio or 32 sub-picture streams of a record is
 // damage that would be read past it.
@@ -451,21 +474,7 @@ TEST(VobDataRecord, ScanDataRecordsReadTheirCountsAndRefuseImpossibleOnes)
         EXPECT_EQ(data.records[1].subpictures[1], 0);
         EXPECT_EQ(data.nLastScanned, -1);
     }
-    struct Damage
-    {
-        size_t at;
-        uint8_t value;
-    };
-    for (const Damage& damage : {Damage{0, 3}, Damage{0, 0}, Damage{1, 9}, Damage{2, 33}})
-    {
-        std::vector<uint8_t> bytes = good;
-        bytes[damage.at] = damage.value;
-        RecordingLog log;
-        kxtest::MemoryProjectReader reader(bytes);
-        CVobScanData data;
-        EXPECT_FALSE(data.Load(log, reader, nullptr)) << damage.at;
-        EXPECT_EQ(log.lines, std::vector<std::string>{"E:Unexpected archive content"}) << damage.at;
-    }
+    ExpectDamageRefused(good, {{0, 3}, {0, 0}, {1, 9}, {2, 33}});
 }
 
 // The second version goes on after the first's fields: the coding of each
@@ -497,22 +506,8 @@ TEST(VobDataRecord, ScanDataRecordsOfTheSecondVersionTellTheCodingsOfANumberApar
         EXPECT_EQ(std::count(data.otherAudio[1].begin(), data.otherAudio[1].end(), 0), AUDIO_STREAM_KEYS);
         EXPECT_EQ(data.records[0].audio[0], 9);
     }
-    struct Damage
-    {
-        size_t at;
-        uint8_t value;
-    };
     // VOBU 2 of 2, key 64, stream number 2 of 2, more entries than bytes
-    for (const Damage& damage : {Damage{33, 2}, Damage{35, 64}, Damage{35, 18}, Damage{29, 2}})
-    {
-        std::vector<uint8_t> bytes = good;
-        bytes[damage.at] = damage.value;
-        RecordingLog log;
-        kxtest::MemoryProjectReader reader(bytes);
-        CVobScanData data;
-        EXPECT_FALSE(data.Load(log, reader, nullptr)) << damage.at;
-        EXPECT_EQ(log.lines, std::vector<std::string>{"E:Unexpected archive content"}) << damage.at;
-    }
+    ExpectDamageRefused(good, {{33, 2}, {35, 64}, {35, 18}, {29, 2}});
 }
 
 } // namespace

@@ -1524,6 +1524,22 @@ bool SendUntil(Program& program, const std::function<void()>& send, const std::f
     return false;
 }
 
+// Selects the strip's first block with a click and hides it with Ctrl+H;
+// false when the strip never showed the edit. Comes back once the strip has
+// painted it.
+bool HideFirstBlock(Program& program, HWND hStrip)
+{
+    WaitStill(program, hStrip);
+    kxgui::Click(hStrip, POINT{30, 30});
+    const std::vector<uint32_t> shown = WaitStill(program, hStrip);
+    if (!SendUntil(
+            program, [] { kxgui::InputScript().KeyDown(VK_CONTROL).Key('H').KeyUp(VK_CONTROL).Send(); },
+            [&] { return ScreenPixels(hStrip) != shown; }))
+        return false;
+    WaitStill(program, hStrip);
+    return true;
+}
+
 // Ctrl and Shift as they are held, with a key, through SendInput. A focus
 // event the program takes after the modifiers went down makes the system
 // read them from the display server, where they were never pressed, and lift
@@ -1678,15 +1694,8 @@ void Exports(Program& program, const std::string& work, const std::string& sourc
         return;
 
     // the first block hidden
-    WaitStill(program, hStrip);
-    kxgui::Click(hStrip, POINT{30, 30});
-    std::vector<uint32_t> shown = WaitStill(program, hStrip);
-    if (!step(SendUntil(
-                  program, [] { kxgui::InputScript().KeyDown(VK_CONTROL).Key('H').KeyUp(VK_CONTROL).Send(); },
-                  [&] { return ScreenPixels(hStrip) != shown; }),
-              "Ctrl+H hides the first block"))
+    if (!step(HideFirstBlock(program, hStrip), "Ctrl+H hides the first block"))
         return;
-    WaitStill(program, hStrip);
 
     // Export DVD from its menu entry
     Menu(program, "FE");
@@ -1697,7 +1706,7 @@ void Exports(Program& program, const std::string& work, const std::string& sourc
 
     // the second block hidden: the next tile, chosen with the arrow key
     kxgui::Click(hStrip, POINT{30, 30});
-    shown = WaitStill(program, hStrip);
+    std::vector<uint32_t> shown = WaitStill(program, hStrip);
     if (!step(SendUntil(
                   program, [] { kxgui::InputScript().Key(VK_RIGHT).Send(); },
                   [&] { return ScreenPixels(hStrip) != shown; }),
@@ -3006,15 +3015,8 @@ void ExportAll(Program& program, const std::string& work, const std::string& sou
     const HWND hStrip = ShowFirstTitleSet(program);
     if (!step(hStrip != nullptr, "project3's title set shows its block strip"))
         return;
-    WaitStill(program, hStrip);
-    kxgui::Click(hStrip, POINT{30, 30});
-    const std::vector<uint32_t> shown = WaitStill(program, hStrip);
-    if (!step(SendUntil(
-                  program, [] { kxgui::InputScript().KeyDown(VK_CONTROL).Key('H').KeyUp(VK_CONTROL).Send(); },
-                  [&] { return ScreenPixels(hStrip) != shown; }),
-              "Ctrl+H hides the first block"))
+    if (!step(HideFirstBlock(program, hStrip), "Ctrl+H hides the first block"))
         return;
-    WaitStill(program, hStrip);
     if (!step(SendUntil(
                   program, [&] { SendAccelerator(program, 'U'); }, [&] { return ExportStarted(program, nullptr); }),
               "Ctrl+U updates the export Export All gave project3, without asking for a folder") ||
