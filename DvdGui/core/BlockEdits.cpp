@@ -133,9 +133,11 @@ bool RestoreBlock(CAngleBlock* pBlock)
 
 // ---- The cell preview -----------------------------------------------------------
 
+// A cut that would keep the unit as it is makes no revision: the history
+// would list an edit that changed nothing.
 bool CutFromHere(CVobCell* pUnit, uint32_t nVobu)
 {
-    if (EditableUnit(pUnit) == nullptr)
+    if (EditableUnit(pUnit) == nullptr || !pUnit->CanCutFrom(nVobu))
         return false;
     CDvdEditGuard edit(pUnit, "cut from here");
     pUnit->CutFrom(nVobu);
@@ -144,7 +146,7 @@ bool CutFromHere(CVobCell* pUnit, uint32_t nVobu)
 
 bool CutToHere(CVobCell* pUnit, uint32_t nVobu)
 {
-    if (EditableUnit(pUnit) == nullptr)
+    if (EditableUnit(pUnit) == nullptr || !pUnit->CanCutTo(nVobu))
         return false;
     CDvdEditGuard edit(pUnit, "cut to here");
     pUnit->CutTo(nVobu);
@@ -155,7 +157,7 @@ bool SplitHere(CVobCell* pUnit, uint32_t nVobu)
 {
     CAngleBlock* pBlock = BlockOfUnit(EditableUnit(pUnit));
     CDvdObject* pOwner = pBlock != nullptr ? pUnit->GetDomainOwner() : nullptr;
-    if (pOwner == nullptr || FirstUnit(pBlock) == nullptr)
+    if (pOwner == nullptr || FirstUnit(pBlock) == nullptr || !FirstUnit(pBlock)->CanCutTo(nVobu))
         return false;
     CDvdEditGuard edit(pOwner, "cut cell", pUnit);
     pBlock->SplitAt(nVobu);

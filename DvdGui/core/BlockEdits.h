@@ -39,6 +39,9 @@ bool RestoreBlock(CAngleBlock* pBlock);
 
 // ---- The cell preview: unit pUnit at VOBU nVobu ---------------------------------
 
+// The three cuts run only where they cut something: at a VOBU of the unit
+// with VOBUs left on both sides of the cut.
+
 // "cut from here": keeps VOBUs 0..nVobu.
 bool CutFromHere(CVobCell* pUnit, uint32_t nVobu);
 // "cut to here": drops the VOBUs before nVobu.

@@ -266,6 +266,44 @@ TEST_F(BlockEditsTest, FailedChecksSendNothing)
     EXPECT_EQ(project.list.GetSize(), 1);
 }
 
+// A cut where it would cut nothing (the unit's ends, a VOBU beyond them)
+// makes no revision and leaves the unit as it was.
+TEST_F(BlockEditsTest, CutsThatWouldCutNothingMakeNoRevision)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    EditProject project;
+    ASSERT_TRUE(project.Import(kxtest::FixturePath("pal1", "VIDEO_TS")));
+    CVobCell* pUnit = project.Block(0)->GetIlvu(0);
+    const uint32_t nCount = pUnit->GetVobuCount();
+    ASSERT_GE(nCount, 3u);
+    const uint32_t nBlocks = project.Titles().GetBlockCount();
+    const struct
+    {
+        const char* what;
+        std::function<bool()> cut;
+    } cases[] = {
+        {"cut from the last VOBU", [&] { return CutFromHere(pUnit, nCount - 1); }},
+        {"cut from beyond the end", [&] { return CutFromHere(pUnit, nCount); }},
+        {"cut to the first VOBU", [&] { return CutToHere(pUnit, 0); }},
+        {"cut to beyond the end", [&] { return CutToHere(pUnit, nCount); }},
+        {"split at the first VOBU", [&] { return SplitHere(pUnit, 0); }},
+        {"split beyond the end", [&] { return SplitHere(pUnit, nCount); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.cut());
+        EXPECT_TRUE(project.recorder.changes.empty());
+        EXPECT_EQ(project.list.GetSize(), 1);
+        EXPECT_EQ(pUnit->GetVobuCount(), nCount);
+        EXPECT_EQ(project.Titles().GetBlockCount(), nBlocks);
+    }
+    // at the last VOBU a cut to there still cuts
+    ASSERT_TRUE(CutToHere(pUnit, nCount - 1));
+    EXPECT_EQ(pUnit->GetVobuCount(), 1u);
+    EXPECT_EQ(project.list.GetSize(), 2);
+}
+
 // A selection of the interleaved angle block and a plain block: one
 // revision, and only the plain block becomes a still.
 TEST_F(BlockEditsTest, ConvertToStillLeavesInterleavedBlocks)

@@ -1,6 +1,7 @@
 #include "DvdGui/core/CellPreviewCore.h"
 
 #include "DVD/source/DvdTime.h"
+#include "DVD/source/StreamSet.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/button.h"
 #include "DvdGui/core/CellDataStream.h"
@@ -157,8 +158,13 @@ CString FormatPreviewPosition(uint64_t nPosition, uint64_t nSize, int nVobu, BYT
     text.Format(" %s <> %s \n VOBU %d ", static_cast<const char*>(FormatMegabytes(p)),
                 static_cast<const char*>(FormatMegabytes(nSize - p)), nVobu);
     CString streams;
-    streams.Format("\n audio: {0x%02X:0x%02X} \n subpicture: {0xBD:0x%02X} ", nAudioId, nAudioSubId, nSubpictureId);
-    return text + streams;
+    streams.Format("\n audio: {0x%02X:0x%02X} ", nAudioId, nAudioSubId);
+    // An id outside the 32 sub-picture streams selects none: the number -1
+    // of a disc without sub-pictures or of a track no program uses.
+    CString subpicture = "\n subpicture: none ";
+    if (nSubpictureId >= GetSubpictureSubstreamId(0) && nSubpictureId <= GetSubpictureSubstreamId(31))
+        subpicture.Format("\n subpicture: {0xBD:0x%02X} ", nSubpictureId);
+    return text + streams + subpicture;
 }
 
 uint32_t FindPreviewVobu(const CVobCell& unit, const CCellDataStream& stream, uint64_t nPosition, uint64_t nStreamSize)

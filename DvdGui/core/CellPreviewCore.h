@@ -54,7 +54,8 @@ void GetArrowOutline(int x, int y, int nDirection, int a, int b, int c, POINT po
 // The top-left overlay: size, duration and the edit mark.
 CString FormatPreviewInfo(uint64_t nEstimatedSize, int32_t nDurationTicks, int nFrameRate, bool bEdited);
 // The right-aligned overlay: the position p in the unit of size S (p is
-// limited to S), the VOBU number from 1 and the streams the player plays.
+// limited to S), the VOBU number from 1 and the streams the player plays; a
+// sub-picture id outside the 32 streams reads "none".
 CString FormatPreviewPosition(uint64_t nPosition, uint64_t nSize, int nVobu, BYTE nAudioId, BYTE nAudioSubId,
                               BYTE nSubpictureId);
 

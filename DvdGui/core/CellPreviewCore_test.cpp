@@ -158,6 +158,14 @@ TEST(CellPreviewCore, OverlayTexts)
     // a position beyond the unit counts as its end
     EXPECT_EQ(CString(" 1.50 Mb <> 0.00 Mb \n VOBU 9 \n audio: {0x00:0x00} \n subpicture: {0xBD:0x20} "),
               FormatPreviewPosition(9999999, 1572864, 9, 0, 0, 0x20));
+    // an id beyond the 32 sub-picture streams selects none: the number -1
+    // gives 0x1F
+    EXPECT_EQ(CString(" 0.00 Mb <> 1.50 Mb \n VOBU 1 \n audio: {0xBD:0x80} \n subpicture: none "),
+              FormatPreviewPosition(0, 1572864, 1, 0xBD, 0x80, 0x1F));
+    EXPECT_EQ(CString(" 0.00 Mb <> 1.50 Mb \n VOBU 1 \n audio: {0xBD:0x80} \n subpicture: {0xBD:0x3F} "),
+              FormatPreviewPosition(0, 1572864, 1, 0xBD, 0x80, 0x3F));
+    EXPECT_EQ(CString(" 0.00 Mb <> 1.50 Mb \n VOBU 1 \n audio: {0xBD:0x80} \n subpicture: none "),
+              FormatPreviewPosition(0, 1572864, 1, 0xBD, 0x80, 0x40));
 }
 
 TEST(CellPreviewCore, VobuOfAPlayerPosition)

@@ -424,6 +424,10 @@ void CAngleBlockListExView::Draw(CDC* pDC)
 
 void CAngleBlockListExView::Scroll(CScrollBar& bar, UINT nCode, int nTileSize)
 {
+    // A hidden bar keeps the range it had when it was last shown, and the
+    // tiles it scrolled then fit now.
+    if (bar.m_hWnd == nullptr || (bar.GetStyle() & WS_VISIBLE) == 0)
+        return;
     SCROLLINFO si = {};
     si.cbSize = sizeof si;
     if (!bar.GetScrollInfo(&si, SIF_ALL))
@@ -443,16 +447,16 @@ void CAngleBlockListExView::Scroll(CScrollBar& bar, UINT nCode, int nTileSize)
     Invalidate();
 }
 
-void CAngleBlockListExView::OnHScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
+// Whoever sends the request, it scrolls the strip's own bar of that
+// orientation.
+void CAngleBlockListExView::OnHScroll(UINT nSBCode, UINT, CScrollBar*)
 {
-    if (pScrollBar != nullptr && pScrollBar->m_hWnd == m_hScroll.m_hWnd)
-        Scroll(m_hScroll, nSBCode, m_nTileWidth);
+    Scroll(m_hScroll, nSBCode, m_nTileWidth);
 }
 
-void CAngleBlockListExView::OnVScroll(UINT nSBCode, UINT, CScrollBar* pScrollBar)
+void CAngleBlockListExView::OnVScroll(UINT nSBCode, UINT, CScrollBar*)
 {
-    if (pScrollBar != nullptr && pScrollBar->m_hWnd == m_vScroll.m_hWnd)
-        Scroll(m_vScroll, nSBCode, m_nTileHeight);
+    Scroll(m_vScroll, nSBCode, m_nTileHeight);
 }
 
 BOOL CAngleBlockListExView::OnMouseWheel(UINT, short zDelta, CPoint)

@@ -369,6 +369,40 @@ TEST_F(AngleBlockListExViewTest, ScrollingByBarAndWheel)
     EXPECT_FLOAT_EQ(m_strip->GetFirstVisible(), 0.0f);
 }
 
+// A scroll request scrolls the strip whoever sends it: in the usual form
+// without the bar's handle too, and in the vertical layout by its vertical
+// bar. A bar the layout hides scrolls nothing, whatever range it had.
+TEST_F(AngleBlockListExViewTest, ScrollRequestsWithoutTheBarsHandle)
+{
+    REQUIRE_BLOCKS("pal1");
+    REQUIRE_BLOCKS("ntscmenu");
+    REQUIRE_BLOCKS("twovts");
+    MakeStrip(400, 120);
+    m_strip->SetBlocks(&m_blocks, nullptr);
+    m_strip->StopThumbnails();
+    ASSERT_TRUE(m_strip->GetDlgItem(IDC_BLOCKLIST_HSCROLL)->IsWindowVisible());
+    const int nTiles = m_strip->GetStrip().nTiles;
+    m_strip->SendMessage(WM_HSCROLL, SB_LINEDOWN, 0);
+    EXPECT_FLOAT_EQ(m_strip->GetFirstVisible(), 1.0f);
+    m_strip->SendMessage(WM_HSCROLL, SB_BOTTOM, 0);
+    EXPECT_FLOAT_EQ(m_strip->GetFirstVisible(), float(nTiles - 1));
+    m_strip->SendMessage(WM_HSCROLL, SB_TOP, 0);
+    EXPECT_FLOAT_EQ(m_strip->GetFirstVisible(), 0.0f);
+    // the horizontal bar is hidden now, with the range it had
+    m_strip->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_FLOAT_EQ(m_strip->GetFirstVisible(), 0.0f);
+
+    m_strip->MoveWindow(0, 0, 120, 400);
+    ASSERT_TRUE(m_strip->GetDlgItem(IDC_BLOCKLIST_VSCROLL)->IsWindowVisible());
+    ASSERT_FALSE(m_strip->GetDlgItem(IDC_BLOCKLIST_HSCROLL)->IsWindowVisible());
+    m_strip->SendMessage(WM_HSCROLL, SB_LINEDOWN, 0);
+    EXPECT_FLOAT_EQ(m_strip->GetFirstVisible(), 0.0f);
+    m_strip->SendMessage(WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_FLOAT_EQ(m_strip->GetFirstVisible(), 1.0f);
+    m_strip->SendMessage(WM_VSCROLL, SB_TOP, 0);
+    EXPECT_FLOAT_EQ(m_strip->GetFirstVisible(), 0.0f);
+}
+
 // F6 hides the captions while it is held.
 TEST_F(AngleBlockListExViewTest, CaptionsHideWhileF6IsHeld)
 {

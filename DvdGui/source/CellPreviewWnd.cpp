@@ -320,6 +320,9 @@ void CCellPreviewWnd::SetCell(CVobCell* pUnit, const PreviewState* pState)
         SeekToVobu(pState->nVobu);
         SetAudioStream(pState->audio, pState->dwAudioValue);
         SetSubpictureStream(pState->nSubpicture, pState->dwSubpictureValue);
+        // The state's button is one of the segment that holds its VOBU, not
+        // of the first segment, which may have fewer buttons or none.
+        UpdateButtonGroup();
         SelectButton(pState->nButton, false);
     }
     else
@@ -923,6 +926,10 @@ void CCellPreviewWnd::OnRButtonUp(UINT nFlags, CPoint point)
         return;
     if (m_bPlayerOpen && Player() != nullptr)
         Player()->Pause();
+    // A scan stops too: its steps would go on under the menu, and the menu's
+    // commands would act at a picture further on than the one the menu was
+    // opened over.
+    StopScanning();
     // The menu is about the button the press made current, which the user
     // sees outlined, even when the mouse went on to another before the
     // release.
@@ -1095,8 +1102,10 @@ void CCellPreviewWnd::PaintOverlay(CDC& dc)
     dc.DrawText(FormatPreviewInfo(nSize, nDuration, unit.GetFrameRate(), unit.IsModified()), &rect, 0);
     if (!m_bReadOnly)
     {
-        CPreviewPlayer* pPlayer = Player();
-        const uint64_t nPosition = pPlayer != nullptr && m_bPlayerOpen ? pPlayer->GetPosition() : 0;
+        // The process has one player: while another preview holds it, its
+        // streams are that preview's, and this one tells its own choice.
+        CPreviewPlayer* pPlayer = m_bPlayerOpen ? Player() : nullptr;
+        const uint64_t nPosition = pPlayer != nullptr ? pPlayer->GetPosition() : 0;
         const WORD wAudio = pPlayer != nullptr ? pPlayer->GetAudioStream() : AudioSelection(m_audio);
         const BYTE nSubpicture =
             pPlayer != nullptr ? pPlayer->GetSubpictureStream() : GetSubpictureSubstreamId(BYTE(m_nSubpicture));

@@ -24,6 +24,7 @@
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/PopupStage.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/FileBytes.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/TestSinks.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -719,6 +721,79 @@ TEST_F(MenuPreviewTest, ScreenshotsInEveryTheme)
         EXPECT_FALSE(
             kxgui::SaveArtifact(shot, std::string("cellpreview_menu_") + ExtTestThemeName(nTheme) + ".png").empty());
     }
+}
+
+// The ntscmenu disc's menu with no highlight in its first VOBU, as a menu
+// whose buttons come after an intro: two button segments, of 0 and 3
+// buttons.
+class IntroMenuPreviewTest : public CellPreviewTest
+{
+protected:
+    CVobCell* IntroMenuUnit()
+    {
+        const std::string source = kxtest::FixturePath("ntscmenu", "VIDEO_TS");
+        if (kxtest::FixtureDir("ntscmenu").empty() || !m_folder.Created())
+            return nullptr;
+        std::error_code error;
+        const std::filesystem::path copy = std::filesystem::u8path(m_folder.File("VIDEO_TS"));
+        std::filesystem::copy(std::filesystem::u8path(source), copy, error);
+        const std::string vob = (copy / "VIDEO_TS.VOB").u8string();
+        std::vector<uint8_t> bytes = kxtest::ReadWholeFile(vob);
+        if (error || bytes.size() < 2048)
+            return nullptr;
+        PciPacket pci;
+        pci.ReadFromSector(bytes.data());
+        pci.ClearHli();
+        pci.WriteToSector(bytes.data());
+        std::FILE* f = std::fopen(vob.c_str(), "r+b");
+        if (f == nullptr)
+            return nullptr;
+        const bool bWritten = std::fwrite(bytes.data(), 1, 2048, f) == 2048;
+        std::fclose(f);
+        m_dvds.push_back(std::make_unique<CDvd>());
+        if (!bWritten || !m_dvds.back()->Read(m_log, copy.u8string().c_str(), nullptr) ||
+            m_dvds.back()->GetVmg().GetMenuDomain().GetBlockCount() == 0)
+            return nullptr;
+        return m_dvds.back()->GetVmg().GetMenuDomain().GetBlock(0)->GetIlvu(0);
+    }
+
+    kxtest::ScratchFolder m_folder;
+};
+
+// A state's button is taken in the segment of the state's VOBU: going back
+// to a place in the second segment outlines the button it was left with.
+TEST_F(IntroMenuPreviewTest, AStateSelectsItsButtonInTheSegmentOfItsVobu)
+{
+    CVobCell* pUnit = IntroMenuUnit();
+    if (pUnit == nullptr)
+        GTEST_SKIP() << "fixture missing";
+    ASSERT_EQ(2u, pUnit->GetSegmentCount());
+    ASSERT_EQ(0u, pUnit->GetSegment(0)->GetButtonCount());
+    ASSERT_EQ(3u, pUnit->GetSegment(1)->GetButtonCount());
+    ASSERT_EQ(1u, pUnit->GetSegment(1)->GetFirstVobu());
+    MakePreview(740, 530);
+    CCellPreviewWnd::PreviewState state;
+    state.nVobu = 1;
+    state.nButton = 2;
+    state.audio[0] = 0xBD;
+    state.audio[1] = 0x80;
+    state.nSubpicture = 0;
+    m_preview->SetCell(pUnit, &state);
+    EXPECT_EQ(2, m_preview->GetCurrentButton());
+    EXPECT_EQ(1, m_preview->GetSegmentTabs().GetCurSel());
+    EXPECT_EQ(state, m_preview->GetState());
+
+    // a button the segment does not have leaves the first
+    state.nButton = 3;
+    m_preview->SetCell(pUnit, &state);
+    EXPECT_EQ(0, m_preview->GetCurrentButton());
+    EXPECT_EQ(1, m_preview->GetSegmentTabs().GetCurSel());
+    // and in the segment without buttons there is none to take
+    state.nVobu = 0;
+    state.nButton = 1;
+    m_preview->SetCell(pUnit, &state);
+    EXPECT_EQ(0, m_preview->GetCurrentButton());
+    EXPECT_EQ(0, m_preview->GetSegmentTabs().GetCurSel());
 }
 
 TEST_F(CellPreviewTest, CellViewShowsOneTabPerAngle)

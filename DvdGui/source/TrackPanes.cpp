@@ -307,6 +307,12 @@ void CTrackListWnd::SetLocation(const CTrackListLocation& location)
         m_list.SelectItemByData(DWORD_PTR(location.stream), pTrack->m_pChild);
     if (CTreeListItem* pCurrent = GetCurrentItem())
         m_list.SetItemScreenRow(pCurrent, location.row);
+    else
+    {
+        // The track chosen before is gone (deleted, or not in this domain):
+        // the owner stops playing it.
+        NotifySelection(nullptr);
+    }
     m_list.Invalidate();
 }
 
@@ -339,8 +345,9 @@ void CTrackListWnd::NotifySelection(CTreeListItem* pItem)
 {
     if (m_pOwner == nullptr || m_pDomain == nullptr)
         return;
-    const int nTrack = TrackOf(pItem);
-    const int nStream = PlayedStreamOf(pItem);
+    // no item: no track, no stream
+    const int nTrack = pItem != nullptr ? TrackOf(pItem) : -1;
+    const int nStream = pItem != nullptr ? PlayedStreamOf(pItem) : -1;
     if (m_variant.bAudio)
     {
         NMAUDIOTRACK notice = {};

@@ -102,6 +102,8 @@ private:
     void DisableTrack(int nTrack);
     CTreeListItem* GetCurrentItem() const;
     void ShowContextMenu(CTreeListItem* pItem, CPoint ptScreen);
+    // The selection notice for the item; none tells of no track (-1) and no
+    // stream.
     void NotifySelection(CTreeListItem* pItem);
 
     CTreeListItem* m_pContextItem = nullptr;

@@ -408,6 +408,44 @@ TEST_F(TrackPanesTest, SelectionsTellTheOwnerTheTrackAndStream)
     EXPECT_EQ(m_audio->GetLocation(), location);
 }
 
+// A refill whose location names a track the domain no longer has (it was
+// deleted, or the domain has fewer) tells the owner of no track: the preview
+// stops playing the one chosen before.
+TEST_F(TrackPanesTest, ALocationWithoutItsTrackTellsTheOwnerOfNone)
+{
+    KX_REQUIRE_FIXTURE(dir, "twovts");
+    CAngleBlockList* pDomain = Import();
+    ASSERT_NE(pDomain, nullptr);
+    MakePanes();
+    m_audio->SetDomain(pDomain, nullptr);
+    m_subpictures->SetDomain(pDomain, nullptr);
+    ASSERT_FALSE(g_audio.empty());
+    ASSERT_FALSE(g_subpictures.empty());
+    EXPECT_EQ(g_audio.back().nTrack, 0);
+    EXPECT_NE(g_audio.back().nStreamId, 0);
+    EXPECT_EQ(g_subpictures.back().nTrack, 0);
+
+    CTrackListLocation gone;
+    gone.track = 5;
+    m_audio->SetDomain(pDomain, &gone);
+    m_subpictures->SetDomain(pDomain, &gone);
+    EXPECT_EQ(m_audio->GetList().GetCaretItem(), nullptr);
+    EXPECT_EQ(g_audio.back().nTrack, -1);
+    EXPECT_EQ(g_audio.back().nStreamId, 0);
+    EXPECT_EQ(g_audio.back().nSubstreamId, 0);
+    EXPECT_EQ(g_subpictures.back().nTrack, -1);
+    EXPECT_EQ(g_subpictures.back().nStream, -1);
+
+    // a location of a track there is tells of it again
+    m_audio->SetLocation(CTrackListLocation());
+    EXPECT_EQ(g_audio.back().nTrack, 0);
+    EXPECT_NE(g_audio.back().nStreamId, 0);
+    // an empty pane tells nobody
+    const size_t nNotices = g_audio.size();
+    m_audio->SetDomain(nullptr, nullptr);
+    EXPECT_EQ(g_audio.size(), nNotices);
+}
+
 TEST_F(TrackPanesTest, DeletingStreamsAndTracksMakesOneRevisionEach)
 {
     KX_REQUIRE_FIXTURE(dir, "twovts");

@@ -31,17 +31,17 @@ BOOL CVideoInfoWnd::Create(LPCTSTR lpszTitle, UINT nID, CWnd* pParent, CWnd* pOw
     if (!bCreated)
         return FALSE;
     m_pOwner = pOwner != nullptr ? pOwner : pParent;
-    // the list takes the client area with the first WM_SIZE
-    if (m_list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_VIDEO_INFO_LIST))
-    {
-        m_list.SetStyle(kInfoListStyle);
-        m_list.SetExtendedStyle(TLC_EX_FILLLAST | TLC_EX_EMPTYROWS);
-        if (pParent != nullptr && pParent->GetFont() != nullptr)
-            m_list.SetFont(pParent->GetFont());
-        m_list.InsertColumn("Field", 0x20100201, 0, -1);
-        m_list.InsertColumn("Value", 0x100101, 0, -1);
-        m_list.SetColumnWidth(1, 150, 100);
-    }
+    // The list takes the client area with the first WM_SIZE. A list whose
+    // own window was made without all its parts still takes its style and
+    // columns, so that its rows have their texts.
+    m_list.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 0, 0), this, IDC_VIDEO_INFO_LIST);
+    m_list.SetStyle(kInfoListStyle);
+    m_list.SetExtendedStyle(TLC_EX_FILLLAST | TLC_EX_EMPTYROWS);
+    if (pParent != nullptr && pParent->GetFont() != nullptr)
+        m_list.SetFont(pParent->GetFont());
+    m_list.InsertColumn("Field", 0x20100201, 0, -1);
+    m_list.InsertColumn("Value", 0x100101, 0, -1);
+    m_list.SetColumnWidth(1, 150, 100);
     return bCreated;
 }
 

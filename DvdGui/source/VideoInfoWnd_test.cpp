@@ -10,6 +10,7 @@
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
+#include "tests/support/toolkit/RefusedWindowClass.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,48 @@ TEST(VideoInfoWnd, ShowsTheDomainsVideoAttributes)
         ASSERT_NE(list.GetFirstItem(), nullptr);
         EXPECT_STREQ(list.GetFirstItem()->GetText(1), " PAL (720x576)");
         EXPECT_EQ(list.GetRowCount(), 2);
+    }
+    ::DestroyWindow(host.Detach());
+    kxgui::PumpUntilIdle();
+    PurgeUnusedVobData();
+}
+
+// A list whose header could not be made still gets its style and columns:
+// the rows of a domain read as ever.
+TEST(VideoInfoWnd, AListMadeWithoutItsHeaderStillHasItsColumns)
+{
+    KX_REQUIRE_FIXTURE(dir, "twovts");
+    CWinApp app("Kestrelux");
+    kxtest::RecordingLog log;
+    CDvd dvd;
+    ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("twovts", "VIDEO_TS").c_str(), nullptr));
+    HWND hHost = kxgui::CreateTestWindow(320, 160, "Video");
+    ASSERT_NE(hHost, nullptr);
+    CWnd host;
+    host.Attach(hHost);
+    {
+        CVideoInfoWnd pane;
+        {
+            CRefusedWindowClass refused("VUDE.TLHC");
+            ASSERT_TRUE(refused.IsHooked());
+            ASSERT_TRUE(pane.Create("Video", 77, &host, nullptr, WS_CHILD | WS_VISIBLE, 0));
+            EXPECT_GT(refused.Refusals(), 0);
+        }
+        pane.MoveWindow(0, 0, 320, 160);
+        CTreeListCtrl& list = pane.GetList();
+        ASSERT_NE(list.m_hWnd, nullptr);
+        CTreeListCtrl reference;
+        reference.SetStyle(0x403648);
+        EXPECT_EQ(list.GetStyle(), reference.GetStyle());
+        EXPECT_EQ(list.GetExtendedStyle(), DWORD(0x11));
+        ASSERT_EQ(list.GetColumnCount(), 2);
+        EXPECT_STREQ(list.GetColumn(0)->m_strText, "Field");
+        EXPECT_STREQ(list.GetColumn(1)->m_strText, "Value");
+        EXPECT_EQ(list.GetColumnWidth(1), 150);
+        pane.SetDomain(&dvd.GetVts(0)->GetTitleDomain(), nullptr);
+        ASSERT_NE(list.GetFirstItem(), nullptr);
+        EXPECT_STREQ(list.GetFirstItem()->GetText(0), " Format ");
+        EXPECT_STREQ(list.GetFirstItem()->GetText(1), " PAL (720x576)");
     }
     ::DestroyWindow(host.Detach());
     kxgui::PumpUntilIdle();

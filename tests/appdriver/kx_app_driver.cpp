@@ -84,6 +84,10 @@ const UINT ID_EDIT_UNDO = 0xE12B;
 // The disc tree list and the block strip of a project window.
 const int kDiscTreeId = 1098;
 const int kBlockStripId = 1068;
+// The cell preview's position slider and two of its transport buttons.
+const int kPreviewSliderId = 1198;
+const int kPreviewGotoEndId = 1226;
+const int kPreviewFastForwardId = 1228;
 // The audio and sub-picture track lists of a title set's panes.
 const int kAudioTrackListId = 1378;
 const int kSubpictureTrackListId = 1388;
@@ -2468,7 +2472,8 @@ HWND FocusWindow(Program& program)
 bool ClickToFocus(Program& program, HWND hWnd, POINT point)
 {
     kxgui::Click(hWnd, point);
-    return WaitBriefly(
+    // a busy machine may take its time
+    return program.WaitUntil(
         [&]
         {
             const HWND hFocus = FocusWindow(program);
@@ -3026,6 +3031,310 @@ void ExportAll(Program& program, const std::string& work, const std::string& sou
     program.CloseAnswering("Save changes to project3?", IDNO);
 }
 
+// ---- the cell preview ----
+
+// The visible window with the id in the active project's window: other
+// projects' windows stay visible behind it.
+HWND ActiveProjectChild(Program& program, int nID)
+{
+    const HWND hClient = FindWindowExA(program.MainWindow(), nullptr, "MDIClient", nullptr);
+    const HWND hActive = hClient != nullptr ? HWND(SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0)) : nullptr;
+    struct Search
+    {
+        int nID;
+        HWND found;
+    } search{nID, nullptr};
+    if (hActive != nullptr)
+        EnumChildWindows(
+            hActive,
+            [](HWND h, LPARAM l) -> BOOL
+            {
+                auto* s = reinterpret_cast<Search*>(l);
+                if (GetDlgCtrlID(h) != s->nID || !IsWindowVisible(h))
+                    return TRUE;
+                s->found = h;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+// The preview of the active project (the parent of its position slider).
+HWND ActivePreview(Program& program)
+{
+    const HWND hSlider = ActiveProjectChild(program, kPreviewSliderId);
+    return hSlider != nullptr ? GetParent(hSlider) : nullptr;
+}
+
+// A point in row n of a tree list (below its header; rows 18 pixels high).
+POINT RowPoint(HWND hList, int nRow)
+{
+    RECT header = {};
+    if (HWND hHeader = GetWindow(hList, GW_CHILD))
+        GetClientRect(hHeader, &header);
+    return POINT{60, header.bottom + 8 + nRow * 18};
+}
+
+// Selects title set n (from 1) in the disc tree with real input and answers
+// the project's cell preview once its picture has settled, or null.
+HWND ShowTitleSet(Program& program, int nTitleSet)
+{
+    HWND hTree = nullptr;
+    if (!program.WaitUntil([&] { return (hTree = ActiveProjectChild(program, kDiscTreeId)) != nullptr; }) ||
+        !ClickToFocus(program, hTree, RowPoint(hTree, 0)))
+        return nullptr;
+    Settle();
+    kxgui::InputScript keys;
+    for (int n = 0; n <= nTitleSet; ++n)
+        keys.Key(VK_DOWN);
+    keys.Send();
+    HWND hPreview = nullptr;
+    if (!program.WaitUntil([&] { return (hPreview = ActivePreview(program)) != nullptr; }))
+        return nullptr;
+    WaitSettled(program, hPreview);
+    return hPreview;
+}
+
+// Starts the program on the named disc of the work folder (the import
+// folder for later imports too), maximised, and answers the preview of
+// project1's title set n, or null.
+HWND StartPreviewing(Program& program, const std::string& work, const std::string& name, int nTitleSet)
+{
+    const std::string disc = work + "\\" + name + "\\VIDEO_TS";
+    ResetRegistry("", disc);
+    if (!Check(program.StartOn(disc, "project1"), "the program starts on " + name + ", imported as project1"))
+        return nullptr;
+    MaximiseMainWindow(program);
+    SetForegroundWindow(program.MainWindow());
+    return ShowTitleSet(program, nTitleSet);
+}
+
+// One text line of the preview's right-hand overlay (white on green, right
+// aligned at the picture's top): its width and each pixel from its left end
+// to the picture's right edge, 'w' for text, 'g' for the green behind it,
+// '.' for anything else.
+struct OverlayLine
+{
+    int nWidth = 0;
+    std::string ink;
+    bool operator==(const OverlayLine& other) const { return nWidth == other.nWidth && ink == other.ink; }
+    bool operator!=(const OverlayLine& other) const { return !(*this == other); }
+};
+
+// The lines of the overlay as the screen shows them: the position, the
+// VOBU, the audio stream and the sub-picture stream. Empty when the preview
+// shows none.
+std::vector<OverlayLine> ReadOverlay(HWND hPreview)
+{
+    kxgui::PixelBuffer px;
+    RECT rc = {};
+    GetClientRect(hPreview, &rc);
+    px.width = rc.right;
+    px.height = rc.bottom;
+    px.pixels = ScreenPixels(hPreview);
+    if (px.pixels.size() != size_t(px.width) * size_t(px.height))
+        return {};
+    const COLORREF green = RGB(0, 128, 0);
+    const COLORREF white = RGB(255, 255, 255);
+    const auto isLabel = [&](int x, int y)
+    {
+        const COLORREF c = px.At(x, y);
+        return c == green || c == white;
+    };
+    // the right end: the rightmost green in the upper right quarter
+    int nRight = -1;
+    for (int y = 0; y < px.height / 2; ++y)
+        for (int x = px.width - 1; x > px.width / 2 && x > nRight; --x)
+            if (px.At(x, y) == green)
+                nRight = x;
+    if (nRight < 0)
+        return {};
+    // the first line ends in a blank; below it the right end is text or the
+    // green behind it down to the last line's bottom
+    int nTop = 0;
+    while (nTop < px.height && px.At(nRight, nTop) != green)
+        ++nTop;
+    int nBottom = nTop;
+    while (nBottom < px.height && isLabel(nRight, nBottom))
+        ++nBottom;
+    const int nLines = 4;
+    const int nLineHeight = (nBottom - nTop) / nLines;
+    std::vector<OverlayLine> lines;
+    for (int k = 0; k < nLines && nLineHeight > 0; ++k)
+    {
+        // a line's green reaches as far left in each of its rows; a row
+        // where the picture next to it is white or green reaches further
+        std::vector<int> lefts;
+        for (int y = nTop + k * nLineHeight; y < nTop + (k + 1) * nLineHeight; ++y)
+        {
+            int x = nRight;
+            while (x > 0 && isLabel(x - 1, y))
+                --x;
+            lefts.push_back(x);
+        }
+        std::sort(lefts.begin(), lefts.end());
+        const int nLeft = lefts[lefts.size() / 2];
+        OverlayLine line;
+        line.nWidth = nRight - nLeft + 1;
+        for (int y = nTop + k * nLineHeight; y < nTop + (k + 1) * nLineHeight; ++y)
+        {
+            for (int x = nLeft; x <= nRight; ++x)
+                line.ink += px.At(x, y) == white ? 'w' : px.At(x, y) == green ? 'g' : '.';
+            line.ink += '|';
+        }
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string Describe(const std::vector<OverlayLine>& a, const std::vector<OverlayLine>& b)
+{
+    std::string text;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        text += " [" + std::to_string(a[i].nWidth) + "/" + std::to_string(b[i].nWidth) + " " +
+                std::to_string(a[i].ink.size()) + "/" + std::to_string(b[i].ink.size()) + "]";
+    if (a.size() == 4 && b.size() == 4)
+        std::printf("%s\n%s\n", a[2].ink.c_str(), b[2].ink.c_str());
+    return text;
+}
+
+// The overlay once the preview shows one and has painted what the last
+// input changed; empty when none came.
+std::vector<OverlayLine> SettledOverlay(Program& program, HWND hPreview)
+{
+    if (!program.WaitUntil([&] { return ReadOverlay(hPreview).size() == 4; }))
+        return {};
+    WaitSettled(program, hPreview);
+    return ReadOverlay(hPreview);
+}
+
+// The streams the preview names are the project's own: two projects of the
+// twovts disc, the first showing its second title set (LPCM and MPEG audio,
+// a sub-picture stream), the second its first (AC-3, no sub-pictures). The
+// second's overlay names its own streams while the first holds the process's
+// player, "none" for sub-pictures, and no stream of a track once the track
+// is deleted.
+void PreviewStreams(Program& program, const std::string& work)
+{
+    const HWND hFirst = StartPreviewing(program, work, "twovts", 2);
+    if (!Check(hFirst != nullptr, "project1 previews its second title set"))
+        return;
+    const std::vector<OverlayLine> first = SettledOverlay(program, hFirst);
+    if (!Check(first.size() == 4, "project1's preview shows its overlay"))
+        return;
+    program.Screenshot(program.MainWindow(), "app_preview_project1.png");
+
+    program.Command(ID_IMPORT_DVD);
+    Check(program.SelectFolder("Select directory for DVD import"), "the second import folder is chosen");
+    if (!Check(program.WaitImport("project2"), "project2 is imported"))
+        return;
+    const HWND hSecond = ShowTitleSet(program, 1);
+    if (!Check(hSecond != nullptr && hSecond != hFirst, "project2 previews its first title set"))
+        return;
+    const std::vector<OverlayLine> second = SettledOverlay(program, hSecond);
+    if (!Check(second.size() == 4, "project2's preview shows its overlay"))
+        return;
+    program.Screenshot(program.MainWindow(), "app_preview_project2.png");
+    Check(second[2] != first[2], "project2 names its own audio stream (AC-3, not project1's LPCM)");
+    // " subpicture: none " against " subpicture: {0xBD:0x20} "
+    Check(second[3].nWidth + 10 < first[3].nWidth, "project2, without sub-pictures, names none (its line is " +
+                                                       std::to_string(second[3].nWidth) + " pixels wide, project1's " +
+                                                       std::to_string(first[3].nWidth) + ")");
+
+    // project1 takes the player: its preview seeks to its end
+    kxgui::InputScript().KeyDown(VK_CONTROL).Key(VK_F6).KeyUp(VK_CONTROL).Send();
+    if (!Check(program.WaitUntil([&] { return ActivePreview(program) == hFirst; }), "Ctrl+F6 shows project1"))
+        return;
+    WaitSettled(program, hFirst);
+    kxgui::Click(GetDlgItem(hFirst, kPreviewGotoEndId), POINT{9, 9});
+    WaitSettled(program, hFirst);
+    kxgui::InputScript().KeyDown(VK_CONTROL).Key(VK_F6).KeyUp(VK_CONTROL).Send();
+    if (!Check(program.WaitUntil([&] { return ActivePreview(program) == hSecond; }), "Ctrl+F6 shows project2 again"))
+        return;
+    // F6 in project2's preview hides its overlay; once the focus has gone
+    // to the disc tree the preview paints it again
+    RECT rc = {};
+    GetClientRect(hSecond, &rc);
+    Check(ClickToFocus(program, hSecond, POINT{rc.right / 2, rc.bottom / 2}),
+          "a click gives project2's preview the focus");
+    kxgui::InputScript().Key(VK_F6).Send();
+    Check(program.WaitUntil([&] { return ReadOverlay(hSecond).empty(); }), "F6 hides the overlay");
+    // the title set's row again: the focus goes to the tree, the selection
+    // stays
+    const HWND hTree = ActiveProjectChild(program, kDiscTreeId);
+    Check(ClickToFocus(program, hTree, RowPoint(hTree, 2)),
+          "a click on the title set's row gives the disc tree the focus");
+    Check(program.WaitUntil([&] { return !ReadOverlay(hSecond).empty(); }),
+          "the overlay comes back once the focus left");
+    const std::vector<OverlayLine> again = SettledOverlay(program, hSecond);
+    program.Screenshot(program.MainWindow(), "app_preview_project2_again.png");
+    Check(again.size() == 4 && again[2] == second[2] && again[3] == second[3],
+          "while project1 holds the player, project2's overlay still names its own streams" + Describe(second, again));
+
+    // the audio track deleted: the preview plays and names no stream of it
+    const HWND hAudio = ActiveProjectChild(program, kAudioTrackListId);
+    RECT rcAudio = {};
+    GetWindowRect(hAudio, &rcAudio);
+    const HWND hAt = WindowFromPoint(POINT{(rcAudio.left + rcAudio.right) / 2, (rcAudio.top + rcAudio.bottom) / 2});
+    if (!Check(hAudio != nullptr && (hAt == hAudio || IsChild(hAudio, hAt)), "project2's audio tracks are shown"))
+        return;
+    const std::vector<HWND> before = WindowsButTips(program);
+    kxgui::Click(hAudio, RowPoint(hAudio, 0), true);
+    WaitMenuOpen(program, before);
+    if (!Check(!NewWindows(program, before).empty(), "a right click on track 0 opens its menu"))
+        return;
+    MenuLetter(program, 'T', true);
+    // the menu stood over the overlay
+    Check(program.WaitUntil([&] { return NewWindows(program, before).empty(); }), "the menu closes");
+    const std::vector<OverlayLine> deleted = SettledOverlay(program, hSecond);
+    Check(deleted.size() == 4 && deleted[2] != second[2],
+          "once its only audio track is deleted, project2's overlay names no stream of it" + Describe(second, deleted));
+    program.Screenshot(program.MainWindow(), "app_preview_track_deleted.png");
+    program.End();
+}
+
+// Fast-forward runs, the user right-clicks the picture and chooses "Cut from
+// here": the scan stops where the menu opened, and the cut keeps the VOBUs up
+// to that one.
+void PreviewCut(Program& program, const std::string& work)
+{
+    const HWND hPreview = StartPreviewing(program, work, "vlong", 1);
+    if (!Check(hPreview != nullptr, "the title set's cell shows in the preview"))
+        return;
+    const HWND hSlider = GetDlgItem(hPreview, kPreviewSliderId);
+    const auto position = [&] { return int(SendMessageA(hSlider, SBM_GETPOS, 0, 0)); };
+    const auto last = [&]
+    {
+        int nMin = 0, nMax = 0;
+        SendMessageA(hSlider, SBM_GETRANGE, WPARAM(&nMin), LPARAM(&nMax));
+        return nMax;
+    };
+    const int nLast = last();
+    Check(nLast > 100, "the cell has many VOBUs (" + std::to_string(nLast + 1) + ")");
+    kxgui::Click(GetDlgItem(hPreview, kPreviewFastForwardId), POINT{9, 9});
+    if (!Check(program.WaitUntil([&] { return position() >= 9; }), "fast-forward moves the slider on"))
+        return;
+    RECT rc = {};
+    GetClientRect(hPreview, &rc);
+    const std::vector<HWND> before = WindowsButTips(program);
+    kxgui::Click(hPreview, POINT{rc.right / 2, rc.bottom / 2}, true);
+    WaitMenuOpen(program, before);
+    if (!Check(!NewWindows(program, before).empty(), "a right click on the picture opens the cell menu"))
+        return;
+    const int nAt = position();
+    // a scan step is 100 ms: in a second a scan would have gone on ten
+    Check(!WaitBriefly([&] { return position() != nAt; }, 1000), "the scan stops where the menu opened (VOBU " +
+                                                                     std::to_string(nAt + 1) + ", now " +
+                                                                     std::to_string(position() + 1) + ")");
+    program.Screenshot(program.MainWindow(), "app_preview_cut_menu.png");
+    MenuLetter(program, 'F', true);
+    Check(program.WaitUntil([&] { return last() != nLast; }), "\"Cut from here\" cuts the cell");
+    Check(last() == nAt, "the cut keeps VOBUs 1 to " + std::to_string(nAt + 1) + " (the cell now ends at VOBU " +
+                             std::to_string(last() + 1) + ")");
+    program.Screenshot(program.MainWindow(), "app_preview_cut.png");
+    program.End();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -3079,6 +3388,10 @@ int main(int argc, char** argv)
         SecondProgram(program, argv[2], work, source);
     else if (scenario == "keys")
         Keys(program, work, source);
+    else if (scenario == "preview-streams")
+        PreviewStreams(program, work);
+    else if (scenario == "preview-cut")
+        PreviewCut(program, work);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else if (scenario == "exportall")

@@ -14,6 +14,16 @@ rm -rf "$work"
 mkdir -p "$work"
 cp -r "$fixtures/$disc" "$work/src"
 rm -rf "$work/src/packets"
+# the preview's scenarios play discs of their own beside it
+case "$scenario" in
+  preview-streams) extra=twovts ;;
+  preview-cut) extra=vlong ;;
+  *) extra= ;;
+esac
+if [ -n "$extra" ]; then
+  cp -r "$fixtures/$extra" "$work/$extra"
+  rm -rf "$work/$extra/packets"
+fi
 
 win() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
 
