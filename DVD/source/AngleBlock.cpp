@@ -265,6 +265,21 @@ bool CAngleBlock::HasButtons() const
     return false;
 }
 
+namespace
+{
+
+// The blank cell of the standard whose pictures have the size of the stock
+// cell's (720 wide for a cell that is not in the table).
+CVobCell* GetMatchingBlank(const CVobCell& stock, bool bPal)
+{
+    int nWidth = 720;
+    int nHeight = bPal ? 576 : 480;
+    GetStockPictureSize(stock, nWidth, nHeight);
+    return GetStockCell(GetBlankStockIndex(bPal, nWidth, nHeight <= 288));
+}
+
+} // namespace
+
 void CAngleBlock::MatchStockStandard(bool bPal)
 {
     // Only a block that already holds a stock cell asks for the table.
@@ -272,7 +287,7 @@ void CAngleBlock::MatchStockStandard(bool bPal)
     CVobCell* pFirst = m_ilvus[0];
     if (pFirst && pFirst->IsStock() && pFirst->GetFrameRate() != nWanted)
     {
-        if (CVobCell* pStock = GetStockCell(bPal ? 0 : 1))
+        if (CVobCell* pStock = GetMatchingBlank(*pFirst, bPal))
         {
             CVobCell* pCopy = CVobCell::CopyConstruct(*pStock, this);
             pCopy->SetIds(pFirst->GetVobId(), pFirst->GetCellId());
@@ -285,7 +300,7 @@ void CAngleBlock::MatchStockStandard(bool bPal)
     const CVobCell* pPristine = GetPristine(0);
     if (pPristine && pPristine->IsStock() && pPristine->GetFrameRate() != nWanted)
     {
-        if (CVobCell* pStock = GetStockCell(bPal ? 0 : 1))
+        if (CVobCell* pStock = GetMatchingBlank(*pPristine, bPal))
         {
             SetPristineCount(0);
             AddPristine(pStock);
@@ -627,18 +642,10 @@ bool CAngleBlockList::ParseAllButtons(CDvdLog& log, CDvdProgress* pProgress)
     if (m_blocks.GetSize() == 0)
         return true;
     // Only what is reported during this parse counts: an import's log may
-    // hold the errors of other domains already. The entries are only ever
-    // appended, so each look reads just those added since the last one.
-    const CDvdLogEntryArray& entries = log.GetEntries();
-    uint32_t nLooked = 0;
-    const auto newError = [&entries, &nLooked]
-    {
-        bool bError = false;
-        for (; nLooked < entries.GetSize(); ++nLooked)
-            bError = bError || entries[nLooked]->GetKind() == CDvdLogEntry::kError;
-        return bError;
-    };
-    newError();
+    // hold the errors of other domains already. The count, not the entries:
+    // other threads report into the editor's log meanwhile, and each report
+    // may move the entries.
+    const uint32_t nErrors = log.GetErrorCount();
     uint64_t nTotal = 0;
     for (uint32_t b = 0; b < m_blocks.GetSize(); ++b)
         for (uint32_t i = 0; i < m_blocks[b]->GetIlvuCount(); ++i)
@@ -665,7 +672,7 @@ bool CAngleBlockList::ParseAllButtons(CDvdLog& log, CDvdProgress* pProgress)
         for (uint32_t i = 0; i < m_blocks[b]->GetIlvuCount(); ++i)
         {
             m_blocks[b]->GetIlvu(i)->ParseButtons(log, bMenu, pProgress);
-            if (log.IsCancelled() || newError())
+            if (log.IsCancelled() || log.GetErrorCount() > nErrors)
                 return false;
         }
     }

@@ -13,10 +13,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -731,6 +734,98 @@ TEST(AngleBlockList, ButtonParseStopsAtAnErrorReportedDuringItWhateverTheLogHeld
             EXPECT_EQ(std::string(progress.GetText()), "Importing");
             EXPECT_EQ(progress.range, 50u);
             EXPECT_EQ(progress.position, 20u);
+        }
+    }
+    EXPECT_TRUE(ReleaseStockCells());
+}
+
+// A log that several threads report into, each report under its lock, as
+// the editor's log pane takes them.
+class SharedLog : public CDvdLog
+{
+public:
+    void ReportError(const char* text, const char* location) override
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        CDvdLog::ReportError(text, location);
+    }
+    void ReportWarning(const char* text, const char* location) override
+    {
+        std::lock_guard<std::mutex> hold(m_mutex);
+        CDvdLog::ReportWarning(text, location);
+    }
+
+private:
+    std::mutex m_mutex;
+};
+
+// At a given report of progress, holds the parse until another thread has
+// reported an error (bounded, so that a broken build cannot hang).
+class HoldAtAdvance : public kxtest::RecordingProgress
+{
+public:
+    explicit HoldAtAdvance(int at) : m_at(at) {}
+
+    std::atomic<bool> holding{false};
+    std::atomic<bool> reported{false};
+    int advances = 0;
+
+    void Advance(uint64_t delta) override
+    {
+        RecordingProgress::Advance(delta);
+        if (++advances == m_at)
+        {
+            holding = true;
+            kxtest::WaitUntil([this] { return reported.load(); });
+        }
+    }
+
+private:
+    int m_at;
+};
+
+// Another thread goes on reporting into the log while the buttons of an
+// import are parsed (the block strip's thumbnails fail into the log pane):
+// only an error makes the parse fail, and the reports never disturb it.
+TEST(AngleBlockList, ButtonParseStopsOnlyForErrorsWhileOtherThreadsReport)
+{
+    ReleaseStockCells();
+    ASSERT_TRUE(CreateStockCells() || GetStockCell(STOCK_EMPTY_PAL) != nullptr);
+    CAngleBlockList domain(nullptr);
+    for (int i = 0; i < 2000; ++i)
+        domain.AddCell(CVobCell::CopyConstruct(*GetStockCell(0), nullptr), GetStockCell(0));
+    for (bool bError : {false, true})
+    {
+        SCOPED_TRACE(bError);
+        for (int run = 0; run < (bError ? 1 : 5); ++run)
+        {
+            SharedLog log;
+            // each unit of a stock cell reports progress at least once
+            HoldAtAdvance progress(1000);
+            std::atomic<bool> parsed{false};
+            std::thread reporter(
+                [&]
+                {
+                    while (!parsed)
+                    {
+                        if (bError && progress.holding && !progress.reported)
+                        {
+                            log.ReportError("thumbnail failed", "1:test");
+                            progress.reported = true;
+                        }
+                        log.ReportWarning("thumbnail late", "1:test");
+                    }
+                });
+            if (!bError)
+                progress.reported = true;
+            const bool bParsed = domain.ParseAllButtons(log, &progress);
+            parsed = true;
+            reporter.join();
+            EXPECT_EQ(!bError, bParsed) << "run " << run;
+            if (bError)
+            {
+                EXPECT_LT(progress.advances, 2000) << "the parse stopped part-way";
+            }
         }
     }
     EXPECT_TRUE(ReleaseStockCells());

@@ -50,7 +50,18 @@ CVobCell* CAngleBlock::GetBlankCell() const
     const CVobCell* pFirst = m_ilvus[0];
     if (!pFirst)
         return nullptr;
-    return GetStockCell(pFirst->GetFrameRate() == 25 ? STOCK_EMPTY_PAL : STOCK_EMPTY_NTSC);
+    // A title set keeps one picture size: the blank has the size of the
+    // pictures it stands in for, or of the domain's when the block's own
+    // video cannot be read.
+    const bool bPal = pFirst->GetFrameRate() == 25;
+    int nWidth = 720;
+    int nHeight = bPal ? 576 : 480;
+    if (!pFirst->GetPictureSize(nWidth, nHeight) && GetList() && GetList()->GetStreams().GetVideo().IsStated())
+    {
+        nWidth = GetList()->GetStreams().GetVideo().GetWidth();
+        nHeight = GetList()->GetStreams().GetVideo().GetHeight();
+    }
+    return GetStockCell(GetBlankStockIndex(bPal, nWidth, nHeight <= 288));
 }
 
 bool CAngleBlock::SetBlank()

@@ -1,9 +1,11 @@
 #include "DVD/source/AngleBlock.h"
 
 #include "tests/support/EditTestSupport.h"
+#include "DVD/source/Menu.h"
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/StockCells.h"
+#include "DVD/source/VMG.h"
 #include "DVD/source/VTS.h"
 
 #include <gtest/gtest.h>
@@ -576,6 +578,35 @@ TEST_F(BlockEdit, BypassWithoutStockCellsChangesNothing)
     EXPECT_EQ(pgc->GetCell(1)->m_nCellCommand, 0);
     EXPECT_EQ(disc.Block(1)->GetIlvu(0), ilvu);
     EXPECT_EQ(Describe(disc.Domain()), before);
+}
+
+// A VMG menu block that the First Play PGC plays too: the bypass gives the
+// button's command to the menu PGCs that play it, not to the First Play,
+// which runs in a domain of its own where the menu's command has no meaning.
+TEST_F(BlockEdit, BypassOfAVmgMenuLeavesTheFirstPlayAlone)
+{
+    EditSet set({{1, 1, 2}, {2, 1, 2}});
+    ASSERT_TRUE(set.set->IsUsable()) << set.log.Dump();
+    CVmg vmg(nullptr);
+    vmg.GetMenuDomain().CopyConstruct(set.Blocks(), &vmg);
+    CAngleBlock* menu = vmg.GetMenuDomain().GetBlock(1);
+    CGrowArray<BYTE> angle;
+    angle.Add(0);
+    CLanguageUnit* unit = vmg.GetLanguageUnits().AddUnit();
+    CPgc* menuPgc = new CPgc(1, unit);
+    unit->AddPgc(menuPgc);
+    menuPgc->AddCell(new CPgcCell(1, 0, 0, 0, menu, angle, menuPgc));
+    vmg.CreateFirstPlayPgc();
+    CPgc* firstPlay = vmg.GetFirstPlayPgc();
+    firstPlay->AddCell(new CPgcCell(1, 0, 0, 0, menu, angle, firstPlay));
+
+    const std::vector<BYTE> link = MakeLink(NAV_LINK_CELL, 1);
+    ASSERT_TRUE(menu->BypassMenu(link.data(), 0));
+    EXPECT_TRUE(menu->GetIlvu(0)->IsStock());
+    ASSERT_EQ(menuPgc->m_cellCommands.GetCount(), 1u);
+    EXPECT_EQ(menuPgc->GetCell(0)->m_nCellCommand, 1);
+    EXPECT_EQ(firstPlay->GetCell(0)->m_nCellCommand, 0);
+    EXPECT_EQ(firstPlay->m_cellCommands.GetCount(), 0u);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "DVD/source/title.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/StreamSet.h"
+#include "DVD/source/StockCells.h"
 #include "Shared/platform/PlatformFileSystem.h"
 #include "Shared/platform/PlatformPath.h"
 #include "Shared/source/DvdFormat.h"
@@ -112,12 +113,14 @@ void RemoveFilesOutsideLayout(CDvdLog& log, const std::string& folder, bool bVmg
 }
 
 // A domain whose every cell is blank (its VOBs lost, or every block hidden)
-// plays only the stock cells' video, MPEG-2 at 720 pixels and 4:3: its
-// attributes say so, whatever the source domain's video was, so that a
-// player sets up for what it gets.
+// plays only the stock cells' video, MPEG-2 at 4:3 and the blank cells'
+// picture size: its attributes say so, whatever the source domain's video
+// was, so that a player sets up for what it gets.
 void DescribeBlankVideo(CDvdLog& log, CAngleBlockList& domain, const CString& name)
 {
     int nFrameRate = 0;
+    int nWidth = 0;
+    int nHeight = 0;
     for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
     {
         const CAngleBlock& block = *domain.GetBlock(b);
@@ -126,15 +129,23 @@ void DescribeBlankVideo(CDvdLog& log, CAngleBlockList& domain, const CString& na
             const CVobCell* pIlvu = block.GetIlvu(a);
             if (pIlvu == nullptr || !pIlvu->IsStock())
                 return;
+            if (nFrameRate == 0 && !GetStockPictureSize(*pIlvu, nWidth, nHeight))
+                nWidth = 0;
             nFrameRate = pIlvu->GetFrameRate();
         }
     }
     if (nFrameRate == 0)
         return;
     const BYTE nStandard = nFrameRate == 25 ? 1 : 0;
+    if (nWidth == 0)
+    {
+        nWidth = 720;
+        nHeight = nStandard == 1 ? 576 : 480;
+    }
     CVideoAttributes video;
     video.bytes[0] = BYTE(0x40 | nStandard << 4 | 0x03); // 4:3, no display modes
     video.bytes[1] = 0;
+    video.SetPictureSize(nWidth, nHeight);
     const CVideoAttributes& stated = domain.GetStreams().GetVideo();
     if (stated.bytes[0] == video.bytes[0] && stated.bytes[1] == video.bytes[1])
         return;
@@ -142,8 +153,8 @@ void DescribeBlankVideo(CDvdLog& log, CAngleBlockList& domain, const CString& na
     streams.SetVideo(video);
     domain.SetStreams(streams);
     log.ReportWarning(FormatString("Every cell of %s is blank: its video attributes are written as the blank cells' "
-                                   "(MPEG-2, 720x%d, 4:3)",
-                                   LPCSTR(name), nStandard == 1 ? 576 : 480),
+                                   "(MPEG-2, %dx%d, 4:3)",
+                                   LPCSTR(name), nWidth, nHeight),
                       DVD_LOCATION);
 }
 

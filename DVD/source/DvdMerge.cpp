@@ -71,6 +71,13 @@ int FindFreeRegister(WORD wUsed)
     return r;
 }
 
+// A domain states stream attributes with a video word or any audio or
+// sub-picture entry.
+bool StatesAttributes(const CStreamSet& streams)
+{
+    return streams.GetVideo().IsStated() || streams.GetAudioCount() > 0 || streams.GetSubpictureCount() > 0;
+}
+
 void Advance(CDvdProgress* pProgress, uint64_t nSteps)
 {
     if (pProgress)
@@ -117,7 +124,7 @@ bool CDvd::CheckMerge(CDvdDiscArray discs, CString& strMessages)
     bool bStreamsDiffer = false;
     int nTitleSets = 0;
     int nTitles = 0;
-    std::unique_ptr<CStreamSet> pFirstStreams;
+    const CStreamSet* pFirstStreams = nullptr;
     for (int32_t i = 0; i < discs.GetSize(); ++i)
     {
         const CDvd& disc = *discs[i];
@@ -139,11 +146,13 @@ bool CDvd::CheckMerge(CDvdDiscArray discs, CString& strMessages)
         nTitles += int(disc.GetVmg().GetTitles().GetEntryCount());
         if (disc.GetVmg().GetFirstPlayPgc() == nullptr)
             bFirstPlayMissing = true;
-        CStreamSet streams(nullptr, true);
-        if (disc.GetVmg().GetMenuDomain().GetSourceStreams(streams, nullptr))
+        // The menus' own attributes, as the disc's stream edits left them and
+        // as its VMG IFO will state them.
+        const CStreamSet& streams = disc.GetVmg().GetMenuDomain().GetStreams();
+        if (StatesAttributes(streams))
         {
-            if (!pFirstStreams)
-                pFirstStreams.reset(CStreamSet::CopyConstruct(streams, nullptr));
+            if (pFirstStreams == nullptr)
+                pFirstStreams = &streams;
             else if (!pFirstStreams->Equals(streams))
                 bStreamsDiffer = true;
         }

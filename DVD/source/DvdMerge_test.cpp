@@ -71,13 +71,18 @@ std::vector<std::vector<BYTE>> AllRegisterCommands(bool bReadTitle)
     return commands;
 }
 
-// Copies of the blocks of a domain in the disc's VMG menu domain.
+// Copies of the blocks of a domain in the disc's VMG menu domain, which
+// states the streams of their source as an import does.
 void AddMenuBlocks(CDvd& dvd, const CAngleBlockList& domain)
 {
     CAngleBlockArray blocks;
     domain.GetBlocks(blocks);
     CBlockMap map;
-    dvd.GetVmg().GetMenuDomain().CopyBlocks(blocks, map);
+    CAngleBlockList& menus = dvd.GetVmg().GetMenuDomain();
+    menus.CopyBlocks(blocks, map);
+    CStreamSet streams(nullptr, true);
+    if (menus.GetSourceStreams(streams, nullptr))
+        menus.SetStreams(streams);
 }
 
 std::string CommandHex(const BYTE* pCommand)
@@ -167,6 +172,51 @@ TEST(DvdMerge, RefusedDiscsLeaveTheDestinationReset)
     EXPECT_EQ(merged.GetVmg().GetFirstPlayPgc(), nullptr);
     EXPECT_EQ(merged.GetVmg().GetTitles().GetEntryCount(), 0u);
     EXPECT_EQ(a->GetVtsCount(), 2u);
+}
+
+// The VMG menus are compared by the attributes they state, which a stream
+// edit changes and the VMG IFO is written from, not by those their source
+// VOB set had: a disc whose menu stream was deleted, even one whose menus
+// are all hidden, gets the warning; hidden menus alone do not.
+TEST(DvdMerge, VmgMenuStreamsAreComparedAsEdited)
+{
+    CreateStockCells();
+    const std::string kStreams =
+        "WARNING: Different VMG streams detected. This may have an undesired effect on the playback of the DVD.\r\n";
+    kxtest::FixtureDisc first("ntscmenu");
+    if (!first.ok)
+        GTEST_SKIP() << "fixture ntscmenu not generated";
+    const CStreamSet& imported = first.dvd.GetVmg().GetMenuDomain().GetStreams();
+    ASSERT_GT(imported.GetSubpictureCount(), 0);
+    struct Case
+    {
+        const char* name;
+        bool bHide;
+        bool bDelete;
+        std::string messages;
+    } cases[] = {
+        {"a deleted sub-picture stream", false, true, kStreams},
+        {"hidden menus with a deleted sub-picture stream", true, true, kStreams},
+        {"hidden menus", true, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        kxtest::FixtureDisc second("ntscmenu");
+        ASSERT_TRUE(second.ok);
+        CAngleBlockList& menus = second.dvd.GetVmg().GetMenuDomain();
+        for (uint32_t b = 0; c.bHide && b < menus.GetBlockCount(); ++b)
+            ASSERT_TRUE(menus.GetBlock(b)->SetBlank());
+        if (c.bDelete)
+            menus.GetStreams().RemoveSubpictureStream(BYTE(menus.GetStreams().GetSubpictureCount() - 1));
+        for (const bool bEditedFirst : {false, true})
+        {
+            CString strMessages;
+            EXPECT_TRUE(CDvd::CheckMerge(
+                bEditedFirst ? Discs({&second.dvd, &first.dvd}) : Discs({&first.dvd, &second.dvd}), strMessages));
+            EXPECT_EQ(std::string(strMessages), c.messages) << (bEditedFirst ? "edited disc first" : "edited second");
+        }
+    }
 }
 
 void CollectIds(const CDvdObject& node, std::vector<uint64_t>& ids)

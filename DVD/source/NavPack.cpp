@@ -1131,6 +1131,23 @@ const BYTE* GetFirstPacket(const BYTE* pSector)
     return pSector + pos;
 }
 
+void AppendVideoPayload(const BYTE* pSector, std::vector<BYTE>& video)
+{
+    const BYTE* p = GetFirstPacket(pSector);
+    const BYTE* pEnd = pSector + NAV_SECTOR_SIZE;
+    while (p != nullptr && p + 9 <= pEnd && HasStartCode(p))
+    {
+        const BYTE* pNext = p + 6 + ReadBigEndian16(p + 4);
+        if (pNext > pEnd)
+            break;
+        // An MPEG-2 PES header: flags, then its data length.
+        const BYTE* pPayload = p + 9 + p[8];
+        if (p[3] == 0xE0 && (p[6] & 0xC0) == 0x80 && pPayload < pNext)
+            video.insert(video.end(), pPayload, pNext);
+        p = pNext;
+    }
+}
+
 BYTE GetPacketAudioStreamInfo(const BYTE* pPacket, BYTE& nStream)
 {
     return PacketAudio(pPacket, PacketSize(pPacket), nStream);

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class CSectorMap;
 
@@ -347,6 +348,9 @@ BYTE GetAudioStreamNumbers(AudioStreamMask streams);
 // plus the stuffing length); null when the sector is no pack or the packet
 // does not lie whole inside it.
 const BYTE* GetFirstPacket(const BYTE* pSector);
+// Appends the payload of every video packet (stream 0xE0) of a 2,048-byte
+// pack to the video elementary stream gathered so far.
+void AppendVideoPayload(const BYTE* pSector, std::vector<BYTE>& video);
 // The same for a PES packet that lies whole in memory (its 6 header bytes
 // and as many as its length field gives): the stream id at its byte 3 and,
 // for private stream 1, the sub-stream byte behind its PES header.

@@ -6,7 +6,10 @@
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -79,6 +82,80 @@ DWORD FindLastVideoPack(const CVobData& set, DWORD dwNav, DWORD dwLast)
         if (ReadRaw(set, s, sector) && FindVideoPacket(sector) != 0)
             dwFound = s - dwNav;
     return dwFound;
+}
+
+// The number of pictures whose video the sectors carry (their picture start
+// codes, in the payload of the video packets); 0 when none is found.
+DWORD CountPictures(const CVobData& set, DWORD dwFirst, DWORD dwLast)
+{
+    BYTE sector[VOB_SECTOR_SIZE];
+    std::vector<BYTE> video;
+    for (DWORD s = dwFirst; s <= dwLast; ++s)
+        if (ReadRaw(set, s, sector))
+            AppendVideoPayload(sector, video);
+    DWORD n = 0;
+    for (size_t i = 0; i + 4 <= video.size(); ++i)
+        if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0)
+            ++n;
+    return n;
+}
+
+// The map indices of the first and the last VOBU of a cell (all its
+// pieces); false when the cell has none.
+bool FindCellEnds(const CVobData& set, WORD wVobId, BYTE nCellId, int32_t& nFirst, int32_t& nLast)
+{
+    const CCellAddressList& cells = set.GetCellAddresses();
+    DWORD dwFirst = 0xFFFFFFFF;
+    DWORD dwLast = 0;
+    for (uint32_t c = 0; c < cells.GetSize(); ++c)
+        if (cells[c]->m_wVobId == wVobId && cells[c]->m_nCellId == nCellId)
+        {
+            dwFirst = std::min(dwFirst, cells[c]->m_dwFirstSector);
+            dwLast = std::max(dwLast, cells[c]->m_dwLastSector);
+        }
+    nFirst = dwFirst == 0xFFFFFFFF ? -1 : set.FindVobuIndex(dwFirst);
+    nLast = dwFirst == 0xFFFFFFFF ? -1 : set.FindVobuIndex(dwLast);
+    return nFirst >= 0 && nLast >= 0;
+}
+
+// The PCI of VOBU n of the map when its NAV pack is whole and, with
+// bInterleaved, of an interleaved unit.
+bool ReadWholePci(const CVobData& set, int32_t n, PciPacket& pci, bool bInterleaved = false)
+{
+    BYTE sector[VOB_SECTOR_SIZE];
+    if (n < 0 || n >= set.GetVobus().GetSize() || !ReadRaw(set, set.GetVobus()[n], sector) || !IsNavPackSector(sector))
+        return false;
+    DsiPacket dsi;
+    dsi.ReadFromSector(sector);
+    pci.ReadFromSector(sector);
+    return !bInterleaved || dsi.IsIlvu();
+}
+
+// How long the other angles of the interleaved block of the entry's cell
+// play: an interleaved cell of the same cell id and another vob id, near in
+// the map, whose first and last NAV packs are whole. False when there is
+// none.
+bool FindAngleLength(const CVobData& set, const CCellAddress& entry, uint32_t nVobu, DWORD& dwLength)
+{
+    const CCellAddressList& cells = set.GetCellAddresses();
+    for (uint32_t c = 0; c < cells.GetSize(); ++c)
+    {
+        const CCellAddress& other = *cells[c];
+        int32_t nFirst = -1;
+        int32_t nLast = -1;
+        PciPacket first;
+        PciPacket last;
+        if (other.m_nCellId == entry.m_nCellId && other.m_wVobId != entry.m_wVobId &&
+            FindCellEnds(set, other.m_wVobId, other.m_nCellId, nFirst, nLast) &&
+            uint64_t(std::abs(int64_t(nFirst) - int64_t(nVobu))) <= NEIGHBOUR_REACH &&
+            ReadWholePci(set, nFirst, first, true) && ReadWholePci(set, nLast, last, true) &&
+            last.GetVobuEPtm() > first.GetVobuSPtm())
+        {
+            dwLength = last.GetVobuEPtm() - first.GetVobuSPtm();
+            return true;
+        }
+    }
+    return false;
 }
 
 // The clock of a pack taking the place of dwSector: on from the pack before
@@ -168,14 +245,19 @@ bool RebuildNavPack(const CVobData& set, uint32_t nVobu, BYTE* pSector)
     dsi.SetVobuRefEa(2, 0);
 
     // Times: the VOBU fills the gap between its neighbours of the cell, or
-    // lasts as long as the neighbour it was copied from.
+    // lasts as long as its pictures play (as the neighbour it was copied
+    // from when they cannot be counted): the angles of an interleaved block
+    // then keep their equal lengths.
     PciPacket pciBefore;
     pciBefore.ReadFromSector(before);
     PciPacket pciAfter;
     pciAfter.ReadFromSector(after);
     PciPacket pciTemplate;
     pciTemplate.ReadFromSector(pTemplate);
-    const DWORD dwDuration = pciTemplate.GetVobuEPtm() - pciTemplate.GetVobuSPtm();
+    const int nRate = (pciTemplate.GetCEltm().frames & DVDTIME_RATE_MASK) == DVDTIME_RATE_25 ? 25 : 30;
+    const DWORD nPictures = CountPictures(set, dwSector + 1, dwLast);
+    const DWORD dwDuration =
+        nPictures > 0 ? nPictures * (nRate == 25 ? 3600 : 3003) : pciTemplate.GetVobuEPtm() - pciTemplate.GetVobuSPtm();
     DWORD dwStart = 0;
     DWORD dwEnd = 0;
     if (nBefore >= 0)
@@ -185,10 +267,27 @@ bool RebuildNavPack(const CVobData& set, uint32_t nVobu, BYTE* pSector)
     else if (!FindFirstVideoPts(set, dwSector + 1, dwLast, dwStart))
         dwStart = pciTemplate.GetVobuSPtm();
     dwEnd = nAfter >= 0 ? pciAfter.GetVobuSPtm() : dwStart + dwDuration;
+    // The first or last VOBU of an angle of an interleaved block: the angle
+    // lasts as long as the block's other angles.
+    DsiPacket dsiTemplate;
+    dsiTemplate.ReadFromSector(pTemplate);
+    int32_t nCellFirst = -1;
+    int32_t nCellLast = -1;
+    DWORD dwLength = 0;
+    PciPacket other;
+    if (dsiTemplate.IsIlvu() && FindCellEnds(set, entry.m_wVobId, entry.m_nCellId, nCellFirst, nCellLast) &&
+        nCellFirst != nCellLast && FindAngleLength(set, entry, nVobu, dwLength))
+    {
+        if (uint32_t(nCellFirst) == nVobu && ReadWholePci(set, nCellLast, other) &&
+            other.GetVobuEPtm() - dwLength < dwEnd)
+            dwStart = other.GetVobuEPtm() - dwLength;
+        else if (uint32_t(nCellLast) == nVobu && ReadWholePci(set, nCellFirst, other) &&
+                 other.GetVobuSPtm() + dwLength > dwStart)
+            dwEnd = other.GetVobuSPtm() + dwLength;
+    }
     pci.SetVobuSPtm(dwStart);
     pci.SetVobuEPtm(dwEnd);
     pci.SetVobuSeEPtm(0);
-    const int nRate = (pciTemplate.GetCEltm().frames & DVDTIME_RATE_MASK) == DVDTIME_RATE_25 ? 25 : 30;
     CDvdTime eltm = MakeDvdTime(0, nRate);
     if (nBefore >= 0)
     {

@@ -69,14 +69,6 @@ WORD GetRegisters(const CPgcCommands& commands)
     return wRegisters;
 }
 
-DWORD GetDuration(const CVobCell* pIlvu)
-{
-    PciPacket first, last;
-    pIlvu->GetFirstPci(first);
-    pIlvu->GetLastPci(last);
-    return last.GetVobuEPtm() - first.GetVobuSPtm();
-}
-
 // Reads command nIndex of a group of nCount read from pSource into pCommand.
 // A goto or Set Parental Level whose line lies outside its group (a damaged
 // source; lines count from 1) is read as what players make of it, with a
@@ -1091,10 +1083,14 @@ CAngleBlock* CPgc::CreateBlankBlock(CAngleBlockList* pDomain, WORD wVobId, BYTE 
 {
     ASSERT(pDomain);
     // A blank cell stands for content that is hidden or missing: a copy of
-    // the stock blank cell of the domain's video standard.
+    // the stock blank cell of the domain's video standard and, since a title
+    // set keeps one picture size, of the picture size its attributes state.
     const bool bPal = pDomain->IsPalForBlankCells();
+    const CVideoAttributes& video = pDomain->GetStreams().GetVideo();
+    const int nBlank = video.IsStated() ? GetBlankStockIndex(bPal, video.GetWidth(), video.GetHeight() <= 288)
+                                        : (bPal ? STOCK_EMPTY_PAL : STOCK_EMPTY_NTSC);
     CVobCell* pIlvu = nullptr;
-    if (const CVobCell* pStock = GetStockCell(bPal ? STOCK_EMPTY_PAL : STOCK_EMPTY_NTSC))
+    if (const CVobCell* pStock = GetStockCell(nBlank))
     {
         pIlvu = CVobCell::CopyConstruct(*pStock, nullptr);
         pIlvu->SetIds(wVobId, nCellId);

@@ -54,10 +54,14 @@ void DeleteRecord(CDvdPtrArray<CReferenceRecord>& records, uint32_t nIndex)
 
 void CollectCellsPlaying(CAngleBlock* pBlock, CPgcCellArray& cells)
 {
-    // Only the cells that play this block answer the notice.
-    CDvdObject* pOwner = pBlock ? pBlock->GetDomainOwner() : nullptr;
-    if (pOwner)
-        pOwner->Notify(pBlock, DVDNOTICE_COLLECT_CELLS, reinterpret_cast<intptr_t>(&cells), 0);
+    // Only the cells that play this block answer the notice. It goes to the
+    // PGCs of the block's own domain: the VMG's First Play PGC also plays
+    // blocks of the VMG menus, but in a domain of its own, where a menu's
+    // button commands have no meaning.
+    CAngleBlockList* pList = pBlock ? pBlock->GetList() : nullptr;
+    CDvdObject* pContainer = pList ? pList->GetPgcContainer() : nullptr;
+    if (pContainer)
+        pContainer->Notify(pBlock, DVDNOTICE_COLLECT_CELLS, reinterpret_cast<intptr_t>(&cells), 0);
 }
 
 CReferenceCollector::CReferenceCollector(BYTE nOperation) : m_nOperation(nOperation)

@@ -22,8 +22,9 @@
 
 class CAngleBlock;
 
-// The PGC cells that play the block, each once: the title set or VMG of the
-// block's domain passes the collecting notice to its PGCs.
+// The PGC cells that play the block, each once: the PGC container of the
+// block's domain (its PGC table or menu language units) passes the
+// collecting notice to its PGCs.
 void CollectCellsPlaying(CAngleBlock* pBlock, CPgcCellArray& cells);
 
 // Cells first .. last of a PGC moved by shift (0: nothing moved); a record

@@ -6,6 +6,7 @@
 #include "DVD/source/PGC.h"
 #include "DVD/source/PgcTable.h"
 #include "DVD/source/VobCell.h"
+#include "DVD/source/VTS.h"
 #include "DVD/source/VobData.h"
 #include "DVD/source/button.h"
 #include "tests/support/TestSinks.h"
@@ -35,14 +36,14 @@ void EncodeLink(int n, BYTE* pBytes)
     command.Encode(pBytes);
 }
 
-// A title set reduced to what the collector asks of it: a VOB domain and a
-// table of PGCs, with the notices going down to the PGCs. Every block plays
-// a copy of one menu cell whose highlight has kButtons buttons, so each
-// block has button commands of its own.
-class CollectedTitleSet : public CDvdObject
+// A title set reduced to what the collector asks of it: its title domain
+// and the table of PGCs that play it, with the notices going down to the
+// PGCs. Every block plays a copy of one menu cell whose highlight has
+// kButtons buttons, so each block has button commands of its own.
+class CollectedTitleSet
 {
 public:
-    CollectedTitleSet() : CDvdObject(DVDNODE_VTS, nullptr), domain(this), table(0, this)
+    CollectedTitleSet()
     {
         kxtest::VobBuilder vob;
         vob.Nav(1, 1, 0,
@@ -63,15 +64,7 @@ public:
         EXPECT_TRUE(source->IsUsable()) << log.Dump();
     }
 
-    CDvdObject* Self() override { return this; }
-    const CDvdObject* Self() const override { return this; }
-    bool Validate(CDvdValidator&, CDvdValidationMessages&) override { return false; }
-    void Invalidate() override {}
-    void Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b) override
-    {
-        for (uint32_t i = 0; i < table.GetPgcCount(); ++i)
-            table.GetPgc(i)->Notify(pSender, nCode, a, b);
-    }
+    void Notify(CDvdObject* pSender, int nCode, intptr_t a, intptr_t b) { table.Notify(pSender, nCode, a, b); }
 
     CAngleBlock* AddBlock()
     {
@@ -128,8 +121,9 @@ public:
     // Before the blocks, whose cells hold references on it.
     kxtest::RecordingLog log;
     std::unique_ptr<CVobData> source;
-    CAngleBlockList domain;
-    CPgcTable table;
+    CVts vts{nullptr};
+    CAngleBlockList& domain = vts.GetTitleDomain();
+    CPgcTable& table = vts.GetPgcTable();
 };
 
 void RunEdit(CReferenceCollector& collector)

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,27 @@ struct StockCase
     bool merge;
     DWORD pts;
     BYTE video; // first video attribute byte of the set's streams
+    int width;
+    int height;
 };
 
 const StockCase kStock[] = {
-    {STOCK_EMPTY_PAL, "Stock::Empty_Pal", g_abStockEmptyPal, 5, true, false, 25854, 0x10},
-    {STOCK_EMPTY_NTSC, "Stock::Empty_Ntsc", g_abStockEmptyNtsc, 5, false, false, 25257, 0x00},
-    {STOCK_MERGE_2_PAL, "Stock::Merge_2_Pal", g_abStockMerge2Pal, 18, true, true, 19681, 0x53},
-    {STOCK_MERGE_2_NTSC, "Stock::Merge_2_Ntsc", g_abStockMerge2Ntsc, 17, false, true, 19681, 0x43},
+    {STOCK_EMPTY_PAL, "Stock::Empty_Pal", g_abStockEmptyPal, 5, true, false, 25854, 0x10, 720, 576},
+    {STOCK_EMPTY_NTSC, "Stock::Empty_Ntsc", g_abStockEmptyNtsc, 5, false, false, 25257, 0x00, 720, 480},
+    {STOCK_MERGE_2_PAL, "Stock::Merge_2_Pal", g_abStockMerge2Pal, 18, true, true, 19681, 0x53, 720, 576},
+    {STOCK_MERGE_2_NTSC, "Stock::Merge_2_Ntsc", g_abStockMerge2Ntsc, 17, false, true, 19681, 0x43, 720, 480},
+    {STOCK_EMPTY_PAL_704x576, "Stock::Empty_Pal_704x576", g_abStockEmptyPal704x576, 5, true, false, 25854, 0x10, 704,
+     576},
+    {STOCK_EMPTY_PAL_352x576, "Stock::Empty_Pal_352x576", g_abStockEmptyPal352x576, 5, true, false, 25854, 0x10, 352,
+     576},
+    {STOCK_EMPTY_PAL_352x288, "Stock::Empty_Pal_352x288", g_abStockEmptyPal352x288, 5, true, false, 25854, 0x10, 352,
+     288},
+    {STOCK_EMPTY_NTSC_704x480, "Stock::Empty_Ntsc_704x480", g_abStockEmptyNtsc704x480, 5, false, false, 25257, 0x00,
+     704, 480},
+    {STOCK_EMPTY_NTSC_352x480, "Stock::Empty_Ntsc_352x480", g_abStockEmptyNtsc352x480, 5, false, false, 25257, 0x00,
+     352, 480},
+    {STOCK_EMPTY_NTSC_352x240, "Stock::Empty_Ntsc_352x240", g_abStockEmptyNtsc352x240, 5, false, false, 25257, 0x00,
+     352, 240},
 };
 
 // The buttons of the chooser: columns, then rows for PAL and for NTSC.
@@ -157,6 +172,39 @@ TEST_F(StockCellsTest, CreatedOnceAsOneVobuAndOneCellEach)
     }
 }
 
+// Each blank cell is found for the pictures it stands in for, by standard,
+// width and height; a width DVD-Video does not have gets the 720-wide one.
+// The cells and their copies tell their picture size, as their video says.
+TEST_F(StockCellsTest, BlanksComeInEveryPictureSize)
+{
+    for (const StockCase& c : kStock)
+    {
+        SCOPED_TRACE(c.name);
+        const CVobCell* pCell = GetStockCell(c.index);
+        ASSERT_NE(pCell, nullptr);
+        std::unique_ptr<CVobCell> copy(CVobCell::CopyConstruct(*pCell, nullptr));
+        int nWidth = 0, nHeight = 0;
+        ASSERT_TRUE(GetStockPictureSize(*copy, nWidth, nHeight));
+        EXPECT_EQ(nWidth, c.width);
+        EXPECT_EQ(nHeight, c.height);
+        // The video itself, read as for a disc's cell.
+        kxtest::RecordingLog log;
+        const std::unique_ptr<CVobData> set(new CVobData(log, "read", c.count * 2048, c.sectors, nullptr));
+        const CVobCell* pRead = set->GetPristineBlocks().GetBlock(0)->GetIlvu(0);
+        ASSERT_FALSE(pRead->IsStock());
+        nWidth = nHeight = 0;
+        ASSERT_TRUE(pRead->GetPictureSize(nWidth, nHeight));
+        EXPECT_EQ(nWidth, c.width);
+        EXPECT_EQ(nHeight, c.height);
+        if (!c.merge)
+        {
+            EXPECT_EQ(GetBlankStockIndex(c.pal, c.width, c.height <= 288), c.index);
+        }
+    }
+    EXPECT_EQ(GetBlankStockIndex(true, 640, false), STOCK_EMPTY_PAL);
+    EXPECT_EQ(GetBlankStockIndex(false, 480, true), STOCK_EMPTY_NTSC);
+}
+
 TEST_F(StockCellsTest, NavPacksCarryTheRatesTimesAndChooserHighlight)
 {
     for (const StockCase& c : kStock)
@@ -170,8 +218,7 @@ TEST_F(StockCellsTest, NavPacksCarryTheRatesTimesAndChooserHighlight)
             EXPECT_EQ((p[4] & 0xC0), 0x40);
             EXPECT_EQ(((p[10] << 14) | (p[11] << 6) | (p[12] >> 2)), 25200);
             EXPECT_EQ(p[13] & 7, 0);
-            uint64_t expected =
-                c.index == STOCK_EMPTY_PAL ? uint64_t(s) * 43886 : uint64_t(s) * 2048 * 27000000 / 1260000;
+            uint64_t expected = c.pal && !c.merge ? uint64_t(s) * 43886 : uint64_t(s) * 2048 * 27000000 / 1260000;
             EXPECT_EQ(GetPackScr(p), expected) << "sector " << s;
         }
         PciPacket pci;
@@ -330,7 +377,7 @@ TEST(StockCellData, FfmpegAndMpeg2decDecodeOneFrameEach)
         SCOPED_TRACE(c.name);
         std::string path = folder.File(std::string("stock") + std::to_string(c.index) + ".vob");
         ASSERT_TRUE(kxtest::WriteFile(path, c.sectors, c.count * 2048));
-        const size_t width = 720, height = c.pal ? 576 : 480;
+        const size_t width = size_t(c.width), height = size_t(c.height);
         std::string yuv = RunTool("ffmpeg -v error -i '" + path + "' -map 0:v -f rawvideo -pix_fmt yuv420p -");
         ASSERT_EQ(yuv.size(), width * height * 3 / 2); // one frame
         if (!c.merge)

@@ -58,6 +58,15 @@ int CVideoAttributes::GetHeight() const
     return (GetStandard() == 1 ? heights625 : heights525)[GetResolution()];
 }
 
+void CVideoAttributes::SetPictureSize(int nWidth, int nHeight)
+{
+    const bool b625 = nHeight == 576 || nHeight == 288;
+    const bool bHalf = nHeight == 288 || nHeight == 240;
+    const BYTE nResolution = nWidth == 704 ? 1 : nWidth == 352 ? (bHalf ? 3 : 2) : 0;
+    bytes[0] = BYTE((bytes[0] & ~0x30) | (b625 ? 0x10 : 0x00));
+    bytes[1] = BYTE((bytes[1] & ~0x38) | nResolution << 3);
+}
+
 // ---- CStreamSet ----------------------------------------------------------------
 
 CStreamSet::CStreamSet(CDvdObject* pParent, bool bMenu) : CDvdObject(DVDNODE_STREAM_SET, pParent), m_bMenu(bMenu)

@@ -44,10 +44,15 @@ struct CVideoAttributes
     BYTE GetCodingMode() const { return bytes[0] >> 6; }
     BYTE GetStandard() const { return (bytes[0] >> 4) & 0x03; } // 0 525/60, 1 625/50
     BYTE GetAspectRatio() const { return (bytes[0] >> 2) & 0x03; }
-    BYTE GetResolution() const { return (bytes[1] >> 2) & 0x03; }
+    // Bits 5-3 of the second byte, as authoring tools write them and players
+    // read them (0 720, 1 704, 2 352, 3 352 at half height; bit 5 is 0).
+    BYTE GetResolution() const { return (bytes[1] >> 3) & 0x03; }
     int GetWidth() const;
     // 625/50 sizes for the 625/50 standard, 525/60 sizes for every other.
     int GetHeight() const;
+    // The standard and resolution of pictures of that size (576 or 288
+    // lines are 625/50, others 525/60); the other fields stay.
+    void SetPictureSize(int nWidth, int nHeight);
 };
 
 // The first 7 bytes of an 8-byte IFO audio attribute entry.

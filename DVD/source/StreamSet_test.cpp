@@ -304,14 +304,31 @@ TEST(StreamSet, VideoSizes)
         int width, height;
     };
     const Case cases[] = {
-        {0x40, 0x00, 720, 480}, {0x40, 0x04, 704, 480}, {0x40, 0x08, 352, 480}, {0x40, 0x0C, 352, 240},
-        {0x50, 0x00, 720, 576}, {0x5C, 0x04, 704, 576}, {0x50, 0x08, 352, 576}, {0x50, 0x0C, 352, 288},
+        {0x40, 0x00, 720, 480},
+        {0x40, 0x08, 704, 480},
+        {0x40, 0x10, 352, 480},
+        {0x40, 0x18, 352, 240},
+        {0x50, 0x00, 720, 576},
+        {0x5C, 0x08, 704, 576},
+        {0x50, 0x10, 352, 576},
+        {0x50, 0x18, 352, 288},
+        // The letterbox and film bits below the resolution are no part of it.
+        {0x50, 0x05, 720, 576},
+        {0x40, 0x1C, 352, 240},
     };
     for (const Case& c : cases)
     {
         CVideoAttributes v = {{c.b0, c.b1}};
         EXPECT_EQ(c.width, v.GetWidth());
         EXPECT_EQ(c.height, v.GetHeight());
+        // Setting the size back over a word of the other standard and size
+        // changes only the standard and the resolution.
+        CVideoAttributes other = {{BYTE(0x4C | ((c.b0 & 0x30) ^ 0x10)), BYTE(0xC5 | ((c.b1 & 0x38) ^ 0x08))}};
+        other.SetPictureSize(c.width, c.height);
+        EXPECT_EQ(c.width, other.GetWidth());
+        EXPECT_EQ(c.height, other.GetHeight());
+        EXPECT_EQ(other.bytes[0] & 0xCF, 0x4C);
+        EXPECT_EQ(other.bytes[1] & 0xC7, 0xC5);
     }
 }
 

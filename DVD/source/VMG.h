@@ -270,10 +270,10 @@ public:
 
 private:
     // Write without the clean-up of a failure, answering the bytes written
-    // even after a cancel; bVobReplaced tells whether the export of
-    // VIDEO_TS.VOB began.
+    // even after a cancel; bEarlierIfoStale tells whether the export of
+    // VIDEO_TS.VOB began while VIDEO_TS.IFO is not yet this write's own.
     uint64_t WriteFiles(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, const CDvdObjectArray<CVts>& titleSets,
-                        CDvdProgress* pProgress, bool bWriteIfo, bool& bVobReplaced);
+                        CDvdProgress* pProgress, bool bWriteIfo, bool& bEarlierIfoStale);
 
     uint32_t m_nCategory = 0;               // region mask and category of VMGI_MAT
     CParentalRecordArray m_parentalRecords; // the VMG's own column

@@ -257,20 +257,23 @@ std::array<BYTE, 8> CVmg::EncodePosCode() const
 uint64_t CVmg::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, const CDvdObjectArray<CVts>& titleSets,
                      CDvdProgress* pProgress, bool bWriteIfo)
 {
-    bool bVobReplaced = false;
-    const uint64_t nTotal = WriteFiles(log, pszFolder, bModifiedOnly, titleSets, pProgress, bWriteIfo, bVobReplaced);
+    bool bEarlierIfoStale = false;
+    const uint64_t nTotal =
+        WriteFiles(log, pszFolder, bModifiedOnly, titleSets, pProgress, bWriteIfo, bEarlierIfoStale);
     // The IFO and BUP that an earlier export left in the folder describe
     // menus of a VIDEO_TS.VOB that this write has begun to replace. A
     // failure before it was touched leaves the earlier VMG whole, and a
-    // cancel still writes the IFO for the VOB as far as it went.
-    if (nTotal == 0 && bVobReplaced)
+    // cancel still writes the IFO for the VOB as far as it went. Once this
+    // write's own IFO is on disk, a failed backup leaves that IFO, and what
+    // the backup's failure left, as they are.
+    if (nTotal == 0 && bEarlierIfoStale)
         RemoveIfoAndBackup(log, pszFolder, "VIDEO_TS", "whose VMG could not be written");
     return log.IsCancelled() ? 0 : nTotal;
 }
 
 uint64_t CVmg::WriteFiles(CDvdLog& log, const char* pszFolder, bool bModifiedOnly,
                           const CDvdObjectArray<CVts>& titleSets, CDvdProgress* pProgress, bool bWriteIfo,
-                          bool& bVobReplaced)
+                          bool& bEarlierIfoStale)
 {
     PrepareMenuExport();
 
@@ -287,7 +290,7 @@ uint64_t CVmg::WriteFiles(CDvdLog& log, const char* pszFolder, bool bModifiedOnl
     }
     else if (bMenus)
     {
-        bVobReplaced = true;
+        bEarlierIfoStale = true;
         switch (ExportDomainVobs(log, m_menuDomain, pszFolder, 0, true, pProgress, "Writing VMG vob file.", cells,
                                  vobus, nVobBytes, true))
         {
@@ -409,6 +412,7 @@ uint64_t CVmg::WriteFiles(CDvdLog& log, const char* pszFolder, bool bModifiedOnl
     const std::string folder(pszFolder);
     if (!WriteIfoFile(log, folder + "VIDEO_TS.IFO", ifo))
         return 0;
+    bEarlierIfoStale = false;
     if (pProgress != nullptr)
     {
         pProgress->Advance(nIfoSize);

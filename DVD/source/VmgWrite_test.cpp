@@ -392,6 +392,31 @@ TEST(VmgWrite, AFailedWriteRemovesTheEarlierIfoOnlyWhenItReplacedTheVob)
     }
 }
 
+// When only VIDEO_TS.BUP cannot be made (a folder holds its name), the
+// VIDEO_TS.IFO the write has just put on disk whole stays, as written.
+TEST(VmgWrite, AFailedBackupLeavesTheIfoWritten)
+{
+    KX_REQUIRE_FIXTURE(ntscmenu, "ntscmenu");
+    CDvd dvd;
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("ntscmenu", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+    ASSERT_GT(dvd.GetVmg().GetMenuDomain().GetBlockCount(), 0u);
+    kxtest::ScratchFolder whole;
+    ASSERT_TRUE(whole.Created());
+    ASSERT_TRUE(dvd.Write(log, Folder(whole).c_str(), false, nullptr, true)) << log.Dump();
+    const auto written = ReadWholeFile(whole.File("VIDEO_TS.IFO"));
+    ASSERT_FALSE(written.empty());
+
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    ASSERT_TRUE(kx::CreateFolder(scratch.File("VIDEO_TS.BUP")));
+    kxtest::RecordingLog failed;
+    EXPECT_FALSE(dvd.Write(failed, Folder(scratch).c_str(), false, nullptr, true));
+    EXPECT_TRUE(failed.Has('I', "Can't write VMG.")) << failed.Dump();
+    EXPECT_EQ(ReadWholeFile(scratch.File("VIDEO_TS.IFO")), written);
+    EXPECT_FALSE(failed.Has('I', "Removed VIDEO_TS.IFO")) << failed.Dump();
+}
+
 TEST(VmgWrite, ACancelledLogWritesNoBrokenIfoAndAnswersZero)
 {
     for (const bool bBadEntry : {false, true})

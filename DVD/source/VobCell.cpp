@@ -2,13 +2,16 @@
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/PGC.h"
+#include "DVD/source/RefCollector.h"
 #include "DVD/source/VTS.h"
 #include "DVD/source/Validator.h"
 #include "DVD/source/VobData.h"
 #include "DVD/source/IfoView.h"
+#include "DVD/source/StockCells.h"
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -440,6 +443,61 @@ int CVobCell::GetFrameRate() const
     return (FirstPci().GetCEltm().frames & DVDTIME_RATE_MASK) == DVDTIME_RATE_25 ? 25 : 30;
 }
 
+namespace
+{
+
+// A VOBU's video begins with its sequence header, in its first video pack
+// unless audio packs came first: a few packs are enough to find it.
+const DWORD kPictureSearchSectors = 16;
+
+// The picture size of the first sequence header in the video.
+bool FindSequenceSize(const std::vector<BYTE>& video, int& nWidth, int& nHeight)
+{
+    for (size_t i = 0; i + 7 <= video.size(); ++i)
+    {
+        if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0xB3)
+        {
+            nWidth = video[i + 4] << 4 | video[i + 5] >> 4;
+            nHeight = (video[i + 5] & 0x0F) << 8 | video[i + 6];
+            return nWidth > 0 && nHeight > 0;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+DWORD GetDuration(const CVobCell* pIlvu)
+{
+    PciPacket first, last;
+    pIlvu->GetFirstPci(first);
+    pIlvu->GetLastPci(last);
+    return last.GetVobuEPtm() - first.GetVobuSPtm();
+}
+
+bool CVobCell::GetPictureSize(int& nWidth, int& nHeight) const
+{
+    if (GetStockPictureSize(*this, nWidth, nHeight))
+        return true;
+    if (!m_pVobData || GetVobuCount() == 0 || m_sourcePieces.GetSize() == 0)
+        return false;
+    const DWORD dwFirst = m_sourceVobus[0] + 1;
+    DWORD dwEnd = m_sourcePieces[0]->m_dwLastSector + 1;
+    if (GetVobuCount() > 1)
+        dwEnd = std::min(dwEnd, m_sourceVobus[1]);
+    std::vector<BYTE> video;
+    BYTE sector[VOB_SECTOR_SIZE];
+    for (DWORD s = dwFirst; s < dwEnd && s - dwFirst < kPictureSearchSectors; ++s)
+    {
+        if (!m_pVobData->ReadSector(s, sector))
+            return false;
+        AppendVideoPayload(sector, video);
+        if (FindSequenceSize(video, nWidth, nHeight))
+            return true;
+    }
+    return false;
+}
+
 // ---- Sizes -------------------------------------------------------------------------------
 
 uint64_t CVobCell::GetOutputSize(AudioStreamMask keptAudio, DWORD dwKeptSubpictures) const
@@ -543,14 +601,10 @@ void CVobCell::GetPalette(CClut& clut) const
 {
     clut.Clear();
     CDvdObject* pBlock = GetParent();
-    CDvdObject* pList = pBlock ? pBlock->GetParent() : nullptr;
-    if (!pList || pList->GetKind() != DVDNODE_ANGLE_BLOCK_LIST)
-        return;
-    CDvdObject* pContainer = static_cast<CAngleBlockList*>(pList)->GetPgcContainer();
-    if (!pContainer)
+    if (!pBlock || pBlock->GetKind() != DVDNODE_ANGLE_BLOCK)
         return;
     CPgcCellArray cells;
-    pContainer->Notify(pBlock, DVDNOTICE_COLLECT_CELLS, reinterpret_cast<intptr_t>(&cells), 0);
+    CollectCellsPlaying(static_cast<CAngleBlock*>(pBlock), cells);
     if (cells.GetSize() == 0)
         return;
     if (const CPgc* pPgc = cells[0]->GetPgc())

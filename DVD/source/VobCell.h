@@ -153,6 +153,10 @@ public:
     // 25 when the first PCI's cell elapsed time has the 25 fps rate bits,
     // else 30.
     int GetFrameRate() const;
+    // The size of its pictures, from the sequence header that opens the
+    // video of its first VOBU (a stock cell's from the stock table); false
+    // when that VOBU carries no readable one.
+    bool GetPictureSize(int& nWidth, int& nHeight) const;
 
     // ---- Sizes in bytes -----------------------------------------------------------
     // The bytes an export keeps with only the streams of the masks.
@@ -329,6 +333,10 @@ private:
 // Index of the last VOBU of the ILVU that starts at or before the byte
 // offset of the source file set: -1 before VOBU 0, the last VOBU beyond it.
 int FindVobuAtOffset(const CVobCell& ilvu, uint64_t nOffset);
+
+// The ILVU's playing time in 90 kHz ticks: from the start of its first VOBU
+// to the end of its last.
+DWORD GetDuration(const CVobCell* pIlvu);
 
 // A 33-bit PTS or DTS of five bytes with marker bits, its low 32 bits.
 DWORD DecodePts(const BYTE* p);

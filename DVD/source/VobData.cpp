@@ -242,8 +242,48 @@ CVobData::CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszFolder,
         if (!BuildBlocks(log, *m_pBlocks, pProgress))
             return;
     }
+    MatchVideoToPictures(log);
     ResetScanData();
     m_bUsable = true;
+}
+
+void CVobData::MatchVideoToPictures(CDvdLog& log)
+{
+    CVideoAttributes video = m_streams.GetVideo();
+    if (!m_bStreamsGiven || !video.IsStated())
+        return;
+    int nWidth = 0;
+    int nHeight = 0;
+    for (uint32_t b = 0; b < m_pBlocks->GetBlockCount(); ++b)
+    {
+        const CAngleBlock& block = *m_pBlocks->GetBlock(b);
+        for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+        {
+            int w = 0;
+            int h = 0;
+            if (block.GetIlvu(a) == nullptr || !block.GetIlvu(a)->GetPictureSize(w, h))
+                continue;
+            // Pictures of several sizes: no attributes can describe them.
+            if (nWidth != 0 && (w != nWidth || h != nHeight))
+                return;
+            nWidth = w;
+            nHeight = h;
+        }
+    }
+    const bool bDvdWidth = nWidth == 720 || nWidth == 704 || nWidth == 352;
+    const bool bDvdHeight = nHeight == 576 || nHeight == 480 || (nWidth == 352 && (nHeight == 288 || nHeight == 240));
+    if (!bDvdWidth || !bDvdHeight || (nWidth == video.GetWidth() && nHeight == video.GetHeight()))
+        return;
+    const CString stated = FormatString("%dx%d", video.GetWidth(), video.GetHeight());
+    video.SetPictureSize(nWidth, nHeight);
+    m_streams.SetVideo(video);
+    m_pBlocks->SetStreams(m_streams);
+    const CString name = m_nVts == 0 ? CString("the VMG menus")
+                                     : FormatString("the VTS %d %s", int(m_nVts), m_bMenu ? "menus" : "titles");
+    log.ReportWarning(FormatString("The video attributes of %s say %s but its pictures are %dx%d: the attributes are "
+                                   "repaired to %dx%d",
+                                   LPCSTR(name), LPCSTR(stated), nWidth, nHeight, nWidth, nHeight),
+                      DVD_LOCATION);
 }
 
 CVobData::CVobData(CDvdLog& log, CProjectReader* pReader, const char* pszPath, CDvdProgress* pProgress)

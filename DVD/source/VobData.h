@@ -183,6 +183,9 @@ private:
     // with an error, and the set stays without files.
     bool SetPath(CDvdLog& log, const char* pszPath);
     void ResetScanData();
+    // Makes stated video attributes that contradict the pictures of every
+    // ILVU describe those pictures, with a warning.
+    void MatchVideoToPictures(CDvdLog& log);
     bool TakeVideoStandard();
     bool StoreScanData(CDvdLog& log, CProjectWriter& writer) const;
 

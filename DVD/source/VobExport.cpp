@@ -1028,6 +1028,47 @@ void CutAnglesToTheShortest(CDvdLog& log, CAngleBlock& block)
     }
 }
 
+// Whether the source sector of some VOBU of the block's angles is no NAV
+// pack: its times were made anew.
+bool HasMendedNavPack(const CAngleBlock& block)
+{
+    BYTE sector[VOB_SECTOR_SIZE];
+    for (uint32_t a = 0; a < block.GetIlvuCount(); ++a)
+    {
+        const CVobCell* pIlvu = block.GetIlvu(a);
+        for (uint32_t i = 0; pIlvu != nullptr && pIlvu->GetVobData() != nullptr && i < pIlvu->GetVobuCount(); ++i)
+            if (pIlvu->GetVobData()->GetFiles().Read(sector,
+                                                     uint64_t(pIlvu->GetSourceVobus()[int32_t(i)]) * VOB_SECTOR_SIZE,
+                                                     VOB_SECTOR_SIZE) == VOB_SECTOR_SIZE &&
+                !IsNavPackSector(sector))
+                return true;
+    }
+    return false;
+}
+
+// The angles of an interleaved block play side by side: a player needs
+// their cells equally long. NAV packs made anew for a damaged source whose
+// lost times could not be found again leave them otherwise; the block is
+// then not written and the error names the cell. (Angles that the source
+// itself gave other lengths stay as they are.)
+bool CheckAngleLengths(CDvdLog& log, const CAngleBlock& block)
+{
+    const CVobCell* pFirst = block.GetIlvuCount() > 1 && block.IsInterleaved() ? block.GetIlvu(0) : nullptr;
+    for (uint32_t a = 1; pFirst != nullptr && a < block.GetIlvuCount(); ++a)
+    {
+        const CVobCell* pIlvu = block.GetIlvu(a);
+        if (pIlvu == nullptr || GetDuration(pIlvu) == GetDuration(pFirst) || !HasMendedNavPack(block))
+            continue;
+        log.ReportError(FormatString("Angle %u of cell %u/%u plays %.2f s and its first angle %.2f s: the times of "
+                                     "the damaged angle block cannot be made equal",
+                                     a + 1, unsigned(pIlvu->GetVobId()), unsigned(pIlvu->GetCellId()),
+                                     GetDuration(pIlvu) / 90000.0, GetDuration(pFirst) / 90000.0),
+                        DVD_LOCATION);
+        return false;
+    }
+    return true;
+}
+
 // The search word nWord of a NAV pack at dwSector as it must be in an
 // interleaved unit: a pointer to a VOBU of the same angle (angle) stays,
 // the next and previous VOBU are the angle's neighbours of VOBU i, any other
@@ -1066,8 +1107,9 @@ struct CAngleUnits
 // unit of every angle of a seamless
 // angle block (none in the last unit and outside such a block), non-seamless
 // angle addresses that name a written VOBU of their angle (none outside a
-// non-seamless angle block), search pointers that name VOBUs of the same
-// angle.
+// non-seamless angle block, one for every other angle, at the VOBU of the
+// same place in it when the source named none that was written), search
+// pointers that name VOBUs of the same angle.
 bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& block)
 {
     std::vector<CAngleUnits> ilvus;
@@ -1098,6 +1140,7 @@ bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& bl
     const bool bAngles = std::count(angles.begin(), angles.end(), nullptr) + 1 < ptrdiff_t(angles.size());
     for (const CAngleUnits& angle : ilvus)
     {
+        const size_t nOwn = size_t(std::find(angles.begin(), angles.end(), &angle) - angles.begin());
         const CDvdPtrArray<CVobCellPiece>& pieces = angle.pIlvu->GetOutputPieces();
         const std::vector<DWORD>& vobus = angle.vobus;
         if (pieces.GetSize() == 0)
@@ -1142,13 +1185,16 @@ bool FitUnitNavigation(CDvdLog& log, CDiskVobFile& writer, const CAngleBlock& bl
             }
             for (int j = 0; j < NSML_AGLI_COUNT; ++j)
             {
-                if (pci.IsNsmlAgliEmpty(j))
-                    continue;
                 const int64_t target = int64_t(v) + pci.GetNsmlAgli(j);
                 const CAngleUnits* pTo = size_t(j) < angles.size() ? angles[size_t(j)] : nullptr;
-                const bool bKept = bAngles && !bSeamless && pTo != nullptr &&
+                const bool bNamed = bAngles && !bSeamless && pTo != nullptr && !pTo->vobus.empty();
+                const bool bKept = bNamed && !pci.IsNsmlAgliEmpty(j) &&
                                    std::binary_search(pTo->vobus.begin(), pTo->vobus.end(), DWORD(target));
-                if (!bKept)
+                // A player changes to another angle at its entry: one that a
+                // damaged source lost names the VOBU of the same place.
+                if (bNamed && !bKept && size_t(j) != nOwn)
+                    pci.SetNsmlAgli(j, int32_t(int64_t(pTo->vobus[std::min(i, pTo->vobus.size() - 1)]) - v));
+                else if (!bKept)
                     pci.SetNsmlAgli(j, 0);
             }
             for (int w = 0; w < SRI_WORD_COUNT; ++w)
@@ -1202,7 +1248,11 @@ bool WriteBlockRun(CDvdLog& log, const CAngleBlockArray& run, AudioStreamMask ke
     }
 
     for (int32_t b = 0; b < run.GetSize(); ++b)
+    {
         CutAnglesToTheShortest(log, *run[b]);
+        if (!CheckAngleLengths(log, *run[b]))
+            return false;
+    }
     std::vector<CVobCell*> ilvus;
     for (int32_t b = 0; b < run.GetSize(); ++b)
         for (uint32_t a = 0; a < run[b]->GetIlvuCount(); ++a)

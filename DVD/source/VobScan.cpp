@@ -296,6 +296,14 @@ CVobScanScheduler& GetVobScanScheduler()
     return scheduler;
 }
 
+namespace
+{
+// The scheduler and its thread are built by a static initialiser, before the
+// program starts: at exit they go after whatever the running program has set
+// up for its exit, which may still use the registered sets.
+[[maybe_unused]] CVobScanScheduler& g_scheduler = GetVobScanScheduler();
+} // namespace
+
 // ---- Queries over sets ------------------------------------------------------------
 
 bool IsPreliminaryScanDone(CVobData* const* ppSets, uint32_t nCount)

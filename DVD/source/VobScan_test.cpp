@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -389,6 +390,32 @@ TEST(VobScan, SchedulerScansOneSetAtATimeInRegistrationOrder)
     for (uint32_t i = 0; i < GetVobDataCount(); ++i)
         for (CVobData* set : sets)
             EXPECT_NE(GetVobDataAt(i), set);
+}
+
+void ExitWithWhetherTheSetIsStillRegistered()
+{
+    std::_Exit(GetVobDataCount() == 1 ? 0 : 1);
+}
+
+// Looked at in a process of its own, where no set was registered yet. The
+// scheduler built before the program starts goes at exit after what the
+// running program registers for its exit, and the sets it deletes with it.
+TEST(VobScanScheduler, BuiltBeforeTheProgramStarts)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(ExitWithWhetherTheSetIsStillRegistered);
+            VobBuilder vob;
+            vob.Nav(1, 1);
+            vob.Pes(0xE0);
+            RecordingLog log;
+            RegisterVobData(new CVobData(log, "exit", uint32_t(vob.bytes.size()), vob.bytes.data(), nullptr));
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace

@@ -68,10 +68,10 @@ TEST(DomainRows, VideoAttributesGiveFormatDisplayAndConversions)
          0x00,
          {{" Format ", " NTSC (720x480)"}, {" Display ", " Wide (16:9)"}, {" Conversion to 4:3 ", " letterbox"}}},
         {0x00, 0x02, {{" Format ", " NTSC (720x480)"}, {" Display ", " Normal (4:3), letterboxed"}}},
-        {0x10, 0x0C, {{" Format ", " PAL (352x288)"}, {" Display ", " Normal (4:3)"}}},
+        {0x10, 0x18, {{" Format ", " PAL (352x288)"}, {" Display ", " Normal (4:3)"}}},
         // standards 2 and 3 read as 525/60
         {0x20, 0x00, {{" Format ", " NTSC (720x480)"}, {" Display ", " Normal (4:3)"}}},
-        {0x30, 0x04, {{" Format ", " NTSC (704x480)"}, {" Display ", " Normal (4:3)"}}},
+        {0x30, 0x08, {{" Format ", " NTSC (704x480)"}, {" Display ", " Normal (4:3)"}}},
     };
     for (const auto& c : cases)
     {

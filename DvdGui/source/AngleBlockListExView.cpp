@@ -11,7 +11,6 @@
 
 #include <vfw.h>
 
-#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -26,8 +25,6 @@ const UINT_PTR kStripWatchTimer = 0;
 const UINT_PTR kRepaintTimer = 3;
 
 #define STRIP_LOCATION FormatLocation("AngleBlockListExView.cpp", __LINE__)
-
-static_assert(sizeof(CBitmapInfoHeader) == sizeof(BITMAPINFOHEADER), "a picture's header is a BITMAPINFOHEADER");
 
 class CStripLock
 {
@@ -381,18 +378,18 @@ void CAngleBlockListExView::PaintVisibleFrames()
 
 void CAngleBlockListExView::DrawThumbnail(CDC& dc, const CVideoPicture& picture, const CRect& rect)
 {
-    BITMAPINFOHEADER header;
-    std::memcpy(&header, &picture.GetBitmapInfo().header, sizeof header);
+    const CPictureBitmapInfo& info = picture.GetBitmapInfo();
     const int nWidth = int(picture.GetWidth());
     const int nHeight = int(picture.GetHeight());
-    if (m_hDrawDib != nullptr &&
-        DrawDibDraw(static_cast<HDRAWDIB>(m_hDrawDib), dc.GetSafeHdc(), rect.left, rect.top, rect.Width(),
-                    rect.Height(), &header, picture.GetData(), 0, 0, nWidth, nHeight, 0))
+    // DrawDibDraw only reads the header, though its parameter is not const.
+    if (m_hDrawDib != nullptr && DrawDibDraw(static_cast<HDRAWDIB>(m_hDrawDib), dc.GetSafeHdc(), rect.left, rect.top,
+                                             rect.Width(), rect.Height(), const_cast<LPBITMAPINFOHEADER>(&info.header),
+                                             picture.GetData(), 0, 0, nWidth, nHeight, 0))
         return;
     const int nOldMode = dc.SetStretchBltMode(HALFTONE);
     ::SetBrushOrgEx(dc.GetSafeHdc(), 0, 0, nullptr);
     ::StretchDIBits(dc.GetSafeHdc(), rect.left, rect.top, rect.Width(), rect.Height(), 0, 0, nWidth, nHeight,
-                    picture.GetData(), reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, SRCCOPY);
+                    picture.GetData(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
     dc.SetStretchBltMode(nOldMode);
 }
 

@@ -13,7 +13,6 @@
 
 #include <vfw.h>
 
-#include <cstring>
 #include <exception>
 #include <functional>
 
@@ -348,16 +347,17 @@ void CAngleBlockListView::PaintBackground()
             CRect picture = strip.PictureRect(n);
             if (item.picture.IsValid())
             {
-                BITMAPINFOHEADER header;
-                std::memcpy(&header, &item.picture.GetBitmapInfo().header, sizeof header);
+                const CPictureBitmapInfo& info = item.picture.GetBitmapInfo();
                 const int nWidth = int(item.picture.GetWidth());
                 const int nHeight = int(item.picture.GetHeight());
-                if (m_hDrawDib == nullptr || !DrawDibDraw(static_cast<HDRAWDIB>(m_hDrawDib), dc.GetSafeHdc(),
-                                                          picture.left, picture.top, picture.Width(), picture.Height(),
-                                                          &header, item.picture.GetData(), 0, 0, nWidth, nHeight, 0))
+                // DrawDibDraw only reads the header, though its parameter is not const.
+                if (m_hDrawDib == nullptr ||
+                    !DrawDibDraw(static_cast<HDRAWDIB>(m_hDrawDib), dc.GetSafeHdc(), picture.left, picture.top,
+                                 picture.Width(), picture.Height(), const_cast<LPBITMAPINFOHEADER>(&info.header),
+                                 item.picture.GetData(), 0, 0, nWidth, nHeight, 0))
                     ::StretchDIBits(dc.GetSafeHdc(), picture.left, picture.top, picture.Width(), picture.Height(), 0, 0,
-                                    nWidth, nHeight, item.picture.GetData(),
-                                    reinterpret_cast<const BITMAPINFO*>(&header), DIB_RGB_COLORS, SRCCOPY);
+                                    nWidth, nHeight, item.picture.GetData(), reinterpret_cast<const BITMAPINFO*>(&info),
+                                    DIB_RGB_COLORS, SRCCOPY);
             }
             else
                 dc.FillSolidRect(&picture, RGB(80, 80, 80));

@@ -1077,7 +1077,7 @@ void CCellPreviewWnd::PaintPicture(CDC& dc)
     m_rgb.Convert(*pSource);
     ::SetDIBitsToDevice(dc.GetSafeHdc(), m_rcPicture.left, m_rcPicture.top, m_rgb.GetWidth(), m_rgb.GetHeight(), 0, 0,
                         0, m_rgb.GetHeight(), m_rgb.GetData(),
-                        reinterpret_cast<const BITMAPINFO*>(&m_rgb.GetBitmapInfo().header), DIB_RGB_COLORS);
+                        reinterpret_cast<const BITMAPINFO*>(&m_rgb.GetBitmapInfo()), DIB_RGB_COLORS);
 }
 
 void CCellPreviewWnd::PaintOverlay(CDC& dc)

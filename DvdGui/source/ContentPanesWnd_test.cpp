@@ -18,6 +18,7 @@
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/Fixtures.h"
 #include "tests/support/TestSinks.h"
+#include "uitoolkit/docking/ExtDynTabControlBar.h"
 #include "uitoolkit/paint/ExtPaintManager.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
@@ -602,6 +603,71 @@ TEST_F(ContentPanesTest, TheBeginOfAnEditHaltsThumbnailsPlaybackAndPolling)
     // the refill after the edit starts everything again
     Show(s_pal1->GetVts(0));
     EXPECT_EQ(preview.GetUnit(), s_pal1->GetVts(0)->GetTitleDomain().GetBlock(0)->GetIlvu(0));
+}
+
+TEST_F(ContentPanesTest, ResetDocksAnAutoHiddenTrackGroupAgainAndShowsEachOfItsPanes)
+{
+    Show(s_menu->GetVts(0));
+    kxgui::Activate(m_host.m_hWnd);
+    const std::string defaults = Layout(*m_panes);
+    const int trackPanes[] = {Content().GetVideoPane(), Content().GetSubpicturePane(), Content().GetAudioPane()};
+    CExtControlBar* pGroup = Bar(Content().GetAudioPane()).GetTabbedContainer();
+    ASSERT_NE(pGroup, nullptr);
+    const CRect rcGroup = RectIn(*pGroup, Frame());
+    ASSERT_EQ(pGroup->m_arrNcButtons.GetSize(), 1);
+    CExtBarNcAreaButton* pButton = pGroup->m_arrNcButtons[0];
+    ASSERT_TRUE(pButton->OnQueryVisibility());
+    CRect rcWindow;
+    pGroup->GetWindowRect(&rcWindow);
+    CPoint pt = rcWindow.TopLeft() + pButton->m_rc.CenterPoint();
+    Frame().ScreenToClient(&pt);
+    // arriving from elsewhere: a button only takes a press it hovers
+    kxgui::InputScript input;
+    input.MoveTo(Frame().m_hWnd, pt + CPoint(-60, 0)).MoveTo(Frame().m_hWnd, pt).ButtonDown().ButtonUp();
+    input.Send();
+    ASSERT_TRUE(kxgui::PumpUntil([pGroup] { return pGroup->IsAutoHideMode(); }))
+        << "the click on the track group's caption button to auto-hide it";
+    // the mouse leaves the pane that slid out, which slides back in
+    CExtDynAutoHideSlider* pSlider =
+        static_cast<CExtDockBar*>(Frame().GetControlBar(AFX_IDW_DOCKBAR_RIGHT))->GetAutoHideArea()->GetSlider();
+    kxgui::InputScript away;
+    away.MoveTo(Frame().m_hWnd, CPoint(40, 300));
+    away.Send();
+    ASSERT_TRUE(kxgui::PumpUntil([pSlider] { return !pSlider->IsShowingBar(); })) << "the slider closes";
+
+    // twice: the first reset must leave nothing the second one repairs
+    for (int nReset = 1; nReset <= 2; ++nReset)
+    {
+        SCOPED_TRACE(nReset);
+        // as the reset command does it, out of sight
+        m_host.ShowWindow(SW_HIDE);
+        m_panes->ResetLayout();
+        m_host.ShowWindow(SW_SHOW);
+        EXPECT_EQ(Layout(*m_panes), defaults);
+        for (int nPane : trackPanes)
+        {
+            CExtControlBar& bar = Bar(nPane);
+            EXPECT_TRUE(bar.IsVisible()) << nPane;
+            EXPECT_FALSE(bar.IsAutoHideMode()) << nPane;
+            CExtDynTabControlBar* pNewGroup = bar.GetTabbedContainer();
+            ASSERT_NE(pNewGroup, nullptr) << nPane;
+            EXPECT_TRUE(pNewGroup->IsWindowVisible()) << nPane;
+            EXPECT_FALSE(pNewGroup->IsAutoHideMode()) << nPane;
+            EXPECT_TRUE(pNewGroup->IsDockedAtRight()) << nPane;
+            const CRect rcNow = RectIn(*pNewGroup, Frame());
+            EXPECT_EQ(rcNow, rcGroup) << "the group's place at first: " << rcGroup.left << "," << rcGroup.top << ","
+                                      << rcGroup.right << "," << rcGroup.bottom << " now " << rcNow.left << ","
+                                      << rcNow.top << "," << rcNow.right << "," << rcNow.bottom;
+            const int nItem = pNewGroup->m_wndTabs.FindBarItem(&bar);
+            ASSERT_GE(nItem, 0) << nPane;
+            EXPECT_TRUE(pNewGroup->m_wndTabs.GetItem(nItem)->IsVisible()) << "the pane's tab shows " << nPane;
+            EXPECT_TRUE(pNewGroup->m_wndTabs.IsWindowVisible()) << "the group's tabs show";
+        }
+        EXPECT_EQ(Bar(Content().GetVideoPane()).GetTabbedContainer()->GetSelectedPage(), &Bar(Content().GetAudioPane()))
+            << "the last pane tabbed in is in front";
+        EXPECT_TRUE(Content().GetAudioTracks().IsWindowVisible());
+    }
+    kxgui::SaveArtifact(kxgui::CaptureScreen(m_host.m_hWnd), "content_panes_reset_after_auto_hidden_group.png");
 }
 
 } // namespace

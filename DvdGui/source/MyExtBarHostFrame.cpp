@@ -265,7 +265,9 @@ void CMyExtBarHostFrame::ApplyDefaultPlaces()
             record.dockIndex >= 0 && record.dockIndex < nPane ? GetPaneBar(record.dockIndex) : nullptr;
         if (pOther == nullptr)
         {
-            pBar->DockAtFrameEdge(record.dockPlace, true, this, false);
+            // laid out at once: a pane tabbed into it takes its docked size,
+            // not the size its window had in its last place
+            pBar->DockAtFrameEdge(record.dockPlace, true, this, true);
             if (record.autoHide != 0)
                 pBar->SetAutoHideMode(true, 0, false, true);
         }
@@ -273,6 +275,19 @@ void CMyExtBarHostFrame::ApplyDefaultPlaces()
             pOther->TabInto(pBar, -1, this, false);
         else
             pBar->DockBeside(record.percent, pOther, record.dockPlace, false);
+    }
+    // A group leaves its strip with its panes hidden, and a pane may have
+    // been hidden otherwise: at its default place every pane shows, unless
+    // its place is a strip.
+    for (int nPane = 0; nPane < GetPaneCount(); ++nPane)
+    {
+        CExtControlBar* pBar = GetPaneBar(nPane);
+        if (pBar->IsVisible() || pBar->IsAutoHideMode())
+            continue;
+        ShowControlBar(pBar, TRUE, FALSE);
+        // no explicit ShowWindow: the bar's row, or its tab group, is told
+        // here that it shows
+        pBar->AdjustRowOnShowHide();
     }
 }
 

@@ -38,6 +38,8 @@ public:
     // Best effort: where the system does not let this process change the
     // priority the thread keeps running at its old one and false is returned.
     bool SetPriority(ThreadPriority priority);
+    // The same for the calling thread, which needs no record of its own.
+    static bool SetCurrentPriority(ThreadPriority priority);
 
     static uint64_t CurrentThreadId();
 

@@ -102,6 +102,11 @@ bool PlatformThread::SetPriority(ThreadPriority priority)
     return ::setpriority(PRIO_PROCESS, static_cast<id_t>(tid), NiceValue(priority)) == 0;
 }
 
+bool PlatformThread::SetCurrentPriority(ThreadPriority priority)
+{
+    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), NiceValue(priority)) == 0;
+}
+
 uint64_t PlatformThread::CurrentThreadId()
 {
     return static_cast<uint64_t>(::syscall(SYS_gettid));

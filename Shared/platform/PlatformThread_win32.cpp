@@ -88,6 +88,11 @@ bool PlatformThread::SetPriority(ThreadPriority priority)
     return ::SetThreadPriority(impl_->thread, WindowsPriority(priority)) != 0;
 }
 
+bool PlatformThread::SetCurrentPriority(ThreadPriority priority)
+{
+    return ::SetThreadPriority(::GetCurrentThread(), WindowsPriority(priority)) != 0;
+}
+
 uint64_t PlatformThread::CurrentThreadId()
 {
     return ::GetCurrentThreadId();

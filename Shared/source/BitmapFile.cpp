@@ -29,19 +29,19 @@ bool OpenFile(CDataFile& file, const char* path)
 
 } // namespace
 
-bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const char* path, bool* pReported)
+bool SaveBitmapFile(const BITMAPINFOHEADER& info, const void* pixels, const char* path, bool* pReported)
 {
     if (pReported != nullptr)
         *pReported = false;
     // Without a colour table only these depths describe their pixels.
-    if (info.bitCount != 16 && info.bitCount != 24 && info.bitCount != 32)
+    if (info.biBitCount != 16 && info.biBitCount != 24 && info.biBitCount != 32)
         return false;
-    if (pixels == nullptr && info.sizeImage != 0)
+    if (pixels == nullptr && info.biSizeImage != 0)
         return false;
     const uint32_t offset = kBitmapFileHeaderSize + kBitmapInfoHeaderSize;
-    if (info.sizeImage > UINT32_MAX - offset)
+    if (info.biSizeImage > UINT32_MAX - offset)
         return false;
-    const uint32_t fileSize = info.sizeImage + offset;
+    const uint32_t fileSize = info.biSizeImage + offset;
 
     unsigned char headers[kBitmapFileHeaderSize + kBitmapInfoHeaderSize] = {};
     headers[0] = 'B';
@@ -49,17 +49,17 @@ bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const cha
     Put32(headers + 2, fileSize);
     Put32(headers + 10, offset);
     unsigned char* h = headers + kBitmapFileHeaderSize;
-    Put32(h + 0, info.size);
-    Put32(h + 4, static_cast<uint32_t>(info.width));
-    Put32(h + 8, static_cast<uint32_t>(info.height));
-    Put16(h + 12, info.planes);
-    Put16(h + 14, info.bitCount);
-    Put32(h + 16, info.compression);
-    Put32(h + 20, info.sizeImage);
-    Put32(h + 24, static_cast<uint32_t>(info.xPelsPerMeter));
-    Put32(h + 28, static_cast<uint32_t>(info.yPelsPerMeter));
-    Put32(h + 32, info.clrUsed);
-    Put32(h + 36, info.clrImportant);
+    Put32(h + 0, info.biSize);
+    Put32(h + 4, static_cast<uint32_t>(info.biWidth));
+    Put32(h + 8, static_cast<uint32_t>(info.biHeight));
+    Put16(h + 12, info.biPlanes);
+    Put16(h + 14, info.biBitCount);
+    Put32(h + 16, info.biCompression);
+    Put32(h + 20, info.biSizeImage);
+    Put32(h + 24, static_cast<uint32_t>(info.biXPelsPerMeter));
+    Put32(h + 28, static_cast<uint32_t>(info.biYPelsPerMeter));
+    Put32(h + 32, info.biClrUsed);
+    Put32(h + 36, info.biClrImportant);
 
     CDataFile file;
     if (!OpenFile(file, path))
@@ -71,7 +71,8 @@ bool SaveBitmapFile(const CBitmapInfoHeader& info, const void* pixels, const cha
         return false;
     }
     const bool headersWritten = file.WriteAt(headers, 0, offset) == offset;
-    const bool pixelsWritten = info.sizeImage == 0 || file.WriteAt(pixels, offset, info.sizeImage) == info.sizeImage;
+    const bool pixelsWritten =
+        info.biSizeImage == 0 || file.WriteAt(pixels, offset, info.biSizeImage) == info.biSizeImage;
     file.Close();
     return headersWritten && pixelsWritten;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
@@ -56,13 +57,15 @@ const unsigned char kPixels[16] = {
     0,
 };
 
-CBitmapInfoHeader TwoByTwo()
+BITMAPINFOHEADER TwoByTwo()
 {
-    CBitmapInfoHeader info;
-    info.width = 2;
-    info.height = 2;
-    info.bitCount = 24;
-    info.sizeImage = 16;
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(BITMAPINFOHEADER);
+    info.biWidth = 2;
+    info.biHeight = 2;
+    info.biPlanes = 1;
+    info.biBitCount = 24;
+    info.biSizeImage = 16;
     return info;
 }
 
@@ -84,6 +87,36 @@ TEST(SaveBitmapFile, WritesHeadersAndPixels)
     EXPECT_EQ(b[26] | b[27] << 8, 1);
     EXPECT_EQ(b[28] | b[29] << 8, 24);
     EXPECT_EQ(Le32(b, 34), 16u);
+    EXPECT_EQ(std::vector<unsigned char>(b.begin() + 54, b.end()), std::vector<unsigned char>(kPixels, kPixels + 16));
+}
+
+// The header goes into the file as the caller passed it, whatever its
+// members hold.
+TEST(SaveBitmapFile, WritesTheSystemsHeaderAsPassed)
+{
+    kxtest::ScratchFolder dir;
+    const std::string path = dir.File("frame32.bmp");
+    BITMAPINFOHEADER info = {};
+    info.biSize = sizeof(BITMAPINFOHEADER);
+    info.biWidth = 2;
+    info.biHeight = -2; // top-down
+    info.biPlanes = 1;
+    info.biBitCount = 32;
+    info.biSizeImage = 16;
+    info.biXPelsPerMeter = 2835;
+    info.biYPelsPerMeter = 2834;
+    info.biClrImportant = 7;
+    ASSERT_TRUE(SaveBitmapFile(info, kPixels, path.c_str()));
+    const std::vector<unsigned char> b = ReadAll(path);
+    ASSERT_EQ(b.size(), 70u);
+    EXPECT_EQ(b[0], 'B');
+    EXPECT_EQ(b[1], 'M');
+    EXPECT_EQ(Le32(b, 2), 70u);
+    EXPECT_EQ(Le32(b, 10), 54u);
+    unsigned char header[sizeof(BITMAPINFOHEADER)];
+    std::memcpy(header, &info, sizeof header);
+    EXPECT_EQ(std::vector<unsigned char>(b.begin() + 14, b.begin() + 54),
+              std::vector<unsigned char>(header, header + sizeof header));
     EXPECT_EQ(std::vector<unsigned char>(b.begin() + 54, b.end()), std::vector<unsigned char>(kPixels, kPixels + 16));
 }
 
@@ -115,8 +148,8 @@ TEST(SaveBitmapFile, RefusalsAndUncreatableFile)
 {
     kxtest::ScratchFolder dir;
     kxtest::ScriptedUi ui;
-    CBitmapInfoHeader eight = TwoByTwo();
-    eight.bitCount = 8; // would need a colour table
+    BITMAPINFOHEADER eight = TwoByTwo();
+    eight.biBitCount = 8; // would need a colour table
     bool bReported = true;
     EXPECT_FALSE(SaveBitmapFile(eight, kPixels, dir.File("a.bmp").c_str(), &bReported));
     EXPECT_FALSE(bReported);

@@ -33,6 +33,7 @@ void CDvdLog::Finish()
     m_bError = false;
     m_bWarning = false;
     m_entries.RemoveAll();
+    m_nErrors = 0;
 }
 
 void CDvdLog::ReportCancel()
@@ -45,6 +46,7 @@ void CDvdLog::ReportError(const char* text, const char* location)
 {
     Add(CDvdLogEntry::kError, text, location);
     m_bError = true;
+    ++m_nErrors;
 }
 
 void CDvdLog::ReportWarning(const char* text, const char* location)

@@ -6,6 +6,7 @@
 // base. The base takes no lock: a log shared by threads serialises calls in
 // its override.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -62,6 +63,11 @@ public:
     bool IsCancelled() const { return m_bCancelled; }
     bool HasError() const { return m_bError; }
     bool HasWarning() const { return m_bWarning; }
+    // The errors reported since the log was new or finished. Unlike the
+    // entries, which an append moves, any thread may read it while others
+    // report: an operation compares it to tell its own errors from earlier
+    // ones.
+    uint32_t GetErrorCount() const { return m_nErrors.load(); }
     const CDvdLogEntryArray& GetEntries() const { return m_entries; }
 
 private:
@@ -71,4 +77,5 @@ private:
     bool m_bError = false;
     bool m_bWarning = false;
     CDvdLogEntryArray m_entries;
+    std::atomic<uint32_t> m_nErrors{0};
 };

@@ -9,6 +9,14 @@ struct CWorkerThread::ReplySlot
     uint64_t value = 0;
 };
 
+namespace
+{
+
+// The worker whose Run the calling thread runs, if any.
+thread_local const CWorkerThread* t_pRunning = nullptr;
+
+} // namespace
+
 CWorkerThread::CWorkerThread() = default;
 
 CWorkerThread::~CWorkerThread()
@@ -39,6 +47,7 @@ bool CWorkerThread::Start()
     if (!thread->Start(
             [this]
             {
+                t_pRunning = this;
                 const uint32_t nExitCode = Run();
                 // Nobody takes a sent message until the next Start: answer its
                 // sender now, and whoever sends before then at once. Posted
@@ -85,6 +94,10 @@ bool CWorkerThread::IsRunning()
 
 bool CWorkerThread::SetPriority(kx::ThreadPriority priority)
 {
+    // Run starts before Start has stored the thread: the worker's own call
+    // changes its own thread, stored or not.
+    if (t_pRunning == this)
+        return kx::PlatformThread::SetCurrentPriority(priority);
     std::lock_guard<std::mutex> handle(m_handleLock);
     kx::PlatformThread* pThread = m_thread.load();
     return pThread != nullptr && pThread->SetPriority(priority);

@@ -64,6 +64,7 @@ public:
     // answers one wait.
     bool WaitForFinish(uint32_t timeoutMs = kx::kWaitForever);
     bool IsRunning();
+    // From Run, the worker's own thread, even before Start has stored it.
     bool SetPriority(kx::ThreadPriority priority);
 
     void PostMessage(uint32_t command, uint64_t parameter);

@@ -282,4 +282,32 @@ TEST(CWorkerThread, TheThreadEndsWithTheResultOfRun)
 }
 #endif
 
+// Asks for a lower priority as the first thing its thread does, before the
+// thread that started it may have got further than creating the thread.
+class PriorityWorker : public CWorkerThread
+{
+public:
+    std::atomic<bool> answer{false};
+
+protected:
+    uint32_t Run() override
+    {
+        answer = SetPriority(kx::ThreadPriority::BelowNormal);
+        return 0;
+    }
+};
+
+TEST(CWorkerThread, AWorkerSetsItsOwnPriorityHoweverSoonItRuns)
+{
+    int refused = 0;
+    for (int i = 0; i < 1000; ++i)
+    {
+        PriorityWorker worker;
+        ASSERT_TRUE(worker.Start());
+        worker.Join();
+        refused += !worker.answer;
+    }
+    EXPECT_EQ(0, refused) << "of 1000 workers";
+}
+
 } // namespace

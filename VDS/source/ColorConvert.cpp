@@ -319,7 +319,9 @@ void DecimateChromaVertical(const BYTE* src, BYTE* dst, DWORD width, DWORD heigh
 void BlendOverlayYuv(BYTE* dst, DWORD dstWidth, DWORD dstHeight, const BYTE* overlay, const BYTE* fullAlpha,
                      const BYTE* quarterAlpha, DWORD x, DWORD y, DWORD overlayWidth, DWORD overlayHeight)
 {
-    auto blend = [](BYTE d, BYTE o, BYTE a) { return BYTE(((255 - a) * d + a * o + 128) >> 8); };
+    // The formula takes 255 as its whole: a transparent pixel would darken
+    // every sample from 129 up by one level.
+    auto blend = [](BYTE d, BYTE o, BYTE a) { return a == 0 ? d : BYTE(((255 - a) * d + a * o + 128) >> 8); };
     for (DWORD r = 0; r < overlayHeight; ++r)
     {
         BYTE* d = dst + size_t(y + r) * dstWidth + x;

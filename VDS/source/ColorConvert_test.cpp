@@ -380,6 +380,31 @@ TEST(ColorConvert, OverlayAlphaExtremes)
     EXPECT_EQ((std::vector<BYTE>{0, 254, 0, 254, 254, 0}), std::vector<BYTE>(picture, picture + 6));
 }
 
+// A transparent overlay pixel leaves the picture as it was, bright samples
+// included, which the blend formula alone would lower by one.
+TEST(ColorConvert, TransparentOverlayKeepsBrightSamples)
+{
+    BYTE picture[6] = {200, 255, 129, 200, 200, 130};
+    const BYTE overlay[6] = {0, 255, 0, 255, 255, 0};
+    const BYTE transparent[4] = {0, 0, 0, 0};
+    BlendOverlayYuv(picture, 2, 2, overlay, transparent, transparent, 0, 0, 2, 2);
+    EXPECT_EQ((std::vector<BYTE>{200, 255, 129, 200, 200, 130}), std::vector<BYTE>(picture, picture + 6));
+    const BYTE white[6] = {255, 255, 255, 255, 255, 255};
+    const BYTE opaque[4] = {255, 255, 255, 255};
+    BlendOverlayYuv(picture, 2, 2, white, opaque, opaque, 0, 0, 2, 2);
+    EXPECT_EQ((std::vector<BYTE>(6, 254)), std::vector<BYTE>(picture, picture + 6));
+
+    // A sub-picture unit's box of transparent pixels over a picture.
+    CVideoPicture frame, clear;
+    frame.SetFormat(64, 48, kPicYuv420, kPicProgressive);
+    std::memset(frame.GetData(), 200, frame.GetImageSize());
+    clear.SetFormat(16, 8, kPicYuva420, kPicProgressive);
+    clear.Clear();
+    frame.BlendOverlay(10, 20, clear);
+    EXPECT_EQ(std::vector<BYTE>(frame.GetImageSize(), 200),
+              std::vector<BYTE>(frame.GetData(), frame.GetData() + frame.GetImageSize()));
+}
+
 TEST(ColorConvert, OverlayOnAPicture)
 {
     CVideoPicture picture, overlay;

@@ -86,7 +86,12 @@ bool CDeinterlacer::Process(const CVideoPicture* source, CVideoPicture* target)
         BlendLines(s.pU, t.pU, s.chromaWidth, s.chromaHeight);
         break;
     }
-    default: target->Convert(*source); break;
+    default:
+        // Convert copies only formats 1 and 8 into themselves: the other
+        // formats go across unchanged byte for byte.
+        std::memmove(target->GetData(), source->GetData(), source->GetImageSize());
+        target->SetCodingType(source->GetCodingType());
+        break;
     }
     target->SetFlags(source->GetFlags());
     return true;

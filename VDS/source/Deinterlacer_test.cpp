@@ -142,17 +142,26 @@ TEST(Deinterlacer, RefusesMismatchesAndConvertsOtherFormats)
     deinterlacer.Free();
     EXPECT_FALSE(deinterlacer.IsInitialised());
 
-    CVideoPicture bgr, bgrTarget;
-    bgr.SetFormat(5, 3, kPicRgb24, kPicProgressive);
-    bgrTarget.SetFormat(5, 3, kPicRgb24, 0);
-    for (DWORD i = 0; i < bgr.GetImageSize(); ++i)
-        bgr.GetData()[i] = BYTE(i + 1);
-    // Other formats go through Convert, which has no 24-bit to 24-bit pair:
-    // the target takes the flags and keeps its pixels.
-    ASSERT_TRUE(deinterlacer.Process(&bgr, &bgrTarget));
-    EXPECT_EQ(std::vector<BYTE>(bgr.GetImageSize(), 0),
-              std::vector<BYTE>(bgrTarget.GetData(), bgrTarget.GetData() + bgrTarget.GetImageSize()));
-    EXPECT_EQ(DWORD(kPicProgressive), bgrTarget.GetFlags());
+    // Other formats are taken over unchanged, with the flags and the coding
+    // type, into a target of zeros.
+    const struct
+    {
+        DWORD width, height, format;
+    } others[] = {{5, 3, kPicRgb24}, {4, 2, kPicYuv444}};
+    for (const auto& other : others)
+    {
+        SCOPED_TRACE(other.format);
+        CVideoPicture source, copy;
+        source.SetFormat(other.width, other.height, other.format, kPicProgressive);
+        source.SetCodingType(2);
+        copy.SetFormat(other.width, other.height, other.format, 0);
+        for (DWORD i = 0; i < source.GetImageSize(); ++i)
+            source.GetData()[i] = BYTE(i + 1);
+        ASSERT_TRUE(deinterlacer.Process(&source, &copy));
+        EXPECT_EQ(pixels(source), pixels(copy));
+        EXPECT_EQ(DWORD(kPicProgressive), copy.GetFlags());
+        EXPECT_EQ(2u, copy.GetCodingType());
+    }
 }
 
 } // namespace

@@ -322,10 +322,14 @@ void CVideoThread::PlayNextPicture()
         }
         m_qwResumePosition = 0;
     }
-    // The client sees the picture on the sound's time line too. Stamps are
-    // the low 32 bits of the time line: the shift wraps with them.
+    // The client sees the picture on the sound's time line too. Stamps hold
+    // the whole time line: a shift cut to 32 bits would send every picture
+    // after 159 s of play back to the start, and all of them would be late.
     if (m_qwTimeShift != 0)
-        picture->SetTimeStamp(uint32_t(picture->GetTimeStamp() - uint32_t(m_qwTimeShift)));
+    {
+        const uint64_t stamp = picture->GetTimeStamp();
+        picture->SetTimeStamp(stamp > m_qwTimeShift ? stamp - m_qwTimeShift : 0);
+    }
     const int64_t due = int64_t(picture->GetTimeStamp() / 2700);
     const int64_t now = m_pClock->GetTime();
     const uint64_t period = picture->GetFramePeriod();
@@ -377,11 +381,6 @@ void CAudioThread::SetCallback(CPlaybackClock* clock, CPlayerCallbackBase* callb
 
 bool CAudioThread::Open(CByteStream* stream)
 {
-    // The selection named a stream of the last cell: the new one plays none
-    // until it is chosen.
-    const WORD none = 0;
-    m_player.SelectStream(&none);
-    m_settings.dwStream = none;
     return m_player.Open(stream, false);
 }
 
@@ -580,9 +579,8 @@ bool CPreviewPlayer::Open(CByteStream* stream, BYTE bFilm, const DWORD palette[1
     if (palette)
         std::memcpy(attributes.palette, palette, sizeof attributes.palette);
     m_audio.Open(m_audioStream.get());
-    // A new client starts from no sound and the first sub-picture stream, as
-    // the decoder does: the last client's choice named streams of its own cell.
-    m_wAudioStream = 0;
+    // The decoder starts from the first sub-picture stream; the sound keeps
+    // the stream chosen last, which a cell without it plays as silence.
     m_nSubpictureStream = BYTE(attributes.nSubpictureStream);
     if (m_video.Open(attributes, bFilm))
         return true;

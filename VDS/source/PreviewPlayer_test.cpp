@@ -771,7 +771,9 @@ TEST(PreviewPlayer, ReportsItsPictureSizePositionAndSelectionsWithoutWaiting)
     EXPECT_EQ(0, player.GetPictureWidth());
 }
 
-TEST(PreviewPlayer, AnOpeningStartsFromNoSoundAndTheFirstSubpictureStream)
+// The decoder of a new opening starts from the first sub-picture stream; the
+// sound stream chosen last stays chosen.
+TEST(PreviewPlayer, AnOpeningStartsFromTheFirstSubpictureStreamAndKeepsTheSound)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");
     CNullAudioDevice none;
@@ -784,7 +786,7 @@ TEST(PreviewPlayer, AnOpeningStartsFromNoSoundAndTheFirstSubpictureStream)
     player.SetSubpictureStream(&kSecondSubpicture);
     player.Close();
     ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
-    EXPECT_EQ(0, player.GetAudioStream());
+    EXPECT_EQ(kAc3, player.GetAudioStream());
     EXPECT_EQ(0x20, player.GetSubpictureStream());
     player.Close();
 }
@@ -829,17 +831,28 @@ TEST(PreviewPlayer, ManualClockMarksPicturesThreePeriodsBehindAsLate)
     EXPECT_GE(checked, 39);
 }
 
+// The first title cell of a fixture in a player without sound whose clock
+// the test sets.
+struct ManualPlayer
+{
+    CNullAudioDevice none;
+    DeviceScope scope{&none};
+    kxtest::SectorExtentStream stream;
+    Recorder client;
+    CPreviewPlayer player{1};
+
+    explicit ManualPlayer(const char* fixture) : stream(Vob(fixture, 1)) { client.player = &player; }
+    bool Open() { return player.Open(&stream, false, kPalette, &client); }
+};
+
 // vlong: 200 s of video and a subtitle at 170 s, played without waiting.
 TEST(PreviewPlayer, LongCellKeepsItsPacePastTheThirtyTwoBitStamps)
 {
     KX_REQUIRE_FIXTURE(dir, "vlong");
-    CNullAudioDevice none;
-    DeviceScope scope(&none);
-    kxtest::SectorExtentStream stream(Vob("vlong", 1));
-    Recorder client;
-    CPreviewPlayer player(1);
-    client.player = &player;
-    ASSERT_TRUE(player.Open(&stream, false, kPalette, &client));
+    ManualPlayer cell("vlong");
+    ASSERT_TRUE(cell.Open());
+    CPreviewPlayer& player = cell.player;
+    Recorder& client = cell.client;
     // A digest of the luma of each picture from 169 s to 174 s.
     using Digests = std::map<int64_t, uint64_t>;
     auto digestInto = [](CPreviewPlayer& p, Digests& digests)
@@ -899,6 +912,39 @@ TEST(PreviewPlayer, LongCellKeepsItsPacePastTheThirtyTwoBitStamps)
     EXPECT_NEAR(50.0, double(drawn), 1.0);
     EXPECT_NEAR(1705400.0, double(first), 500.0);
     EXPECT_NEAR(1725000.0, double(final), 500.0);
+}
+
+// Playing on from a picture shown after a seek starts the time line at an
+// earlier pack than the sound's and moves the pictures back to the sound's:
+// past 159 s of such a play every picture is still due after the one before.
+// A suite of its own: in the sanitized build it takes minutes.
+TEST(PreviewPlayerLongCell, PlayingOnFromAShownPictureKeepsItsPacePastTheThirtyTwoBitStamps)
+{
+    KX_REQUIRE_FIXTURE(dir, "vlong");
+    ManualPlayer cell("vlong");
+    ASSERT_TRUE(cell.Open());
+    // about 7 s into the cell, past its first group of pictures
+    cell.player.Seek(100 * 2048);
+    cell.client.WaitFor(kPlayerPicture);
+    cell.client.Take();
+    cell.client.onPicture = [&](CVideoPicture*, Recorded& r) { cell.player.GetClock().SetTime(r.due + r.period); };
+    cell.player.Play();
+    cell.client.WaitFor(kPlayerEndOfStream);
+    cell.client.WaitFor(kPlayerStopped);
+    size_t pictures = 0, late = 0, backwards = 0;
+    int64_t last = -1;
+    for (const Recorded& r : cell.client.Take())
+        if (r.code == kPlayerPicture)
+        {
+            ++pictures;
+            late += r.flag;
+            backwards += r.due <= last;
+            last = r.due;
+        }
+    EXPECT_GT(pictures, 4500u);
+    EXPECT_EQ(0u, late);
+    EXPECT_EQ(0u, backwards) << "pictures due no later than the one before";
+    EXPECT_GT(last, 1590000);
 }
 
 // The instrumented build decodes a few times slower than real time on a busy
@@ -1060,6 +1106,21 @@ TEST(PreviewPlayer, TheCellsSoundIsPlayedToItsEnd)
         << "the device playing out what was queued";
     const std::vector<BYTE> captured = cell.capture.GetCaptured();
     EXPECT_NEAR(6.0 * 48000, double(ToneFrames(captured)), 32768 / 4);
+}
+
+// A cell opened again after a close plays the sound stream chosen before.
+TEST(PreviewPlayer, AReopenedCellPlaysTheSoundChosenBefore)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    CapturedPlayer cell;
+    ASSERT_TRUE(cell.Open());
+    cell.player.Close();
+    ASSERT_TRUE(cell.player.Open(&cell.stream, false, kPalette, &cell.client));
+    cell.client.Take();
+    cell.player.Play();
+    cell.client.WaitFor(kPlayerEndOfStream);
+    cell.client.WaitFor(kPlayerStopped);
+    EXPECT_TRUE(HasSound(cell.capture.GetCaptured()));
 }
 
 // A stream the audio player cannot decode plays no sound; the video plays.

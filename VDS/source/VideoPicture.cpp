@@ -108,9 +108,7 @@ CVideoPicture::CVideoPicture(CPicturePoolBase* owner)
         m_pClipTable[i] = BYTE(i < 0 ? 0 : i > 255 ? 255 : i);
     // A picture without a format has no bitmap to describe: its header stays
     // all zero until SetFormat builds one.
-    m_bitmapInfo.header.size = 0;
-    m_bitmapInfo.header.planes = 0;
-    m_bitmapInfo.header.bitCount = 0;
+    m_bitmapInfo = CPictureBitmapInfo();
 }
 
 CVideoPicture::~CVideoPicture()
@@ -171,13 +169,15 @@ void CVideoPicture::SetFormat(DWORD width, DWORD height, DWORD format, DWORD fla
     m_nFlags = flags;
 
     DWORD size = GetImageSize();
-    CBitmapInfoHeader& h = m_bitmapInfo.header;
-    h = CBitmapInfoHeader();
-    h.width = int32_t(width);
-    h.height = int32_t(height);
-    h.bitCount = WORD(m_nBitsPerPixel);
-    h.compression = (format == kPicRgb32 || format == kPicRgb24) ? 0 : format;
-    h.sizeImage = size;
+    BITMAPINFOHEADER& h = m_bitmapInfo.header;
+    h = BITMAPINFOHEADER();
+    h.biSize = sizeof(BITMAPINFOHEADER);
+    h.biWidth = int32_t(width);
+    h.biHeight = int32_t(height);
+    h.biPlanes = 1;
+    h.biBitCount = WORD(m_nBitsPerPixel);
+    h.biCompression = (format == kPicRgb32 || format == kPicRgb24) ? 0 : format;
+    h.biSizeImage = size;
 
     if (size > m_buffer.GetCapacity() || size == 0)
     {

@@ -54,7 +54,7 @@ struct PicturePlanes
 // A BITMAPINFOHEADER with the zero word that lets it pass as a BITMAPINFO.
 struct CPictureBitmapInfo
 {
-    CBitmapInfoHeader header;
+    BITMAPINFOHEADER header;
     DWORD zero = 0;
 };
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 namespace
@@ -28,12 +29,12 @@ TEST(VideoPicture, SizesAndPlanesOfPalFrame)
     EXPECT_EQ(0u, reinterpret_cast<uintptr_t>(picture.GetData()) % 256);
 
     const CPictureBitmapInfo& info = picture.GetBitmapInfo();
-    EXPECT_EQ(40u, info.header.size);
-    EXPECT_EQ(720, info.header.width);
-    EXPECT_EQ(576, info.header.height);
-    EXPECT_EQ(12, info.header.bitCount);
-    EXPECT_EQ(8u, info.header.compression);
-    EXPECT_EQ(622080u, info.header.sizeImage);
+    EXPECT_EQ(40u, info.header.biSize);
+    EXPECT_EQ(720, info.header.biWidth);
+    EXPECT_EQ(576, info.header.biHeight);
+    EXPECT_EQ(12, info.header.biBitCount);
+    EXPECT_EQ(8u, info.header.biCompression);
+    EXPECT_EQ(622080u, info.header.biSizeImage);
     EXPECT_EQ(0u, info.zero);
 }
 
@@ -42,10 +43,19 @@ TEST(VideoPicture, BitmapHeaderIsZeroUntilAFormatIsGiven)
     auto expectHeader = [](const CVideoPicture& picture, std::vector<uint32_t> expected, const char* when)
     {
         const CPictureBitmapInfo& info = picture.GetBitmapInfo();
-        const CBitmapInfoHeader& h = info.header;
-        const std::vector<uint32_t> fields = {
-            h.size,      uint32_t(h.width),         uint32_t(h.height),        h.planes,  h.bitCount,     h.compression,
-            h.sizeImage, uint32_t(h.xPelsPerMeter), uint32_t(h.yPelsPerMeter), h.clrUsed, h.clrImportant, info.zero};
+        const BITMAPINFOHEADER& h = info.header;
+        const std::vector<uint32_t> fields = {uint32_t(h.biSize),
+                                              uint32_t(h.biWidth),
+                                              uint32_t(h.biHeight),
+                                              h.biPlanes,
+                                              h.biBitCount,
+                                              uint32_t(h.biCompression),
+                                              uint32_t(h.biSizeImage),
+                                              uint32_t(h.biXPelsPerMeter),
+                                              uint32_t(h.biYPelsPerMeter),
+                                              uint32_t(h.biClrUsed),
+                                              uint32_t(h.biClrImportant),
+                                              info.zero};
         EXPECT_EQ(expected, fields) << when;
     };
     const std::vector<uint32_t> zero(12, 0);
@@ -55,6 +65,25 @@ TEST(VideoPicture, BitmapHeaderIsZeroUntilAFormatIsGiven)
     expectHeader(picture, zero, "after SetFormat (0, 0, 0)");
     picture.SetFormat(720, 576, kPicRgb32, kPicProgressive);
     expectHeader(picture, {40, 720, 576, 1, 32, 0, 1658880, 0, 0, 0, 0, 0}, "after SetFormat (720, 576, 1)");
+}
+
+// The picture's header is the system's BITMAPINFOHEADER, which painting and
+// the frame export take as it is.
+static_assert(std::is_same_v<decltype(CPictureBitmapInfo::header), BITMAPINFOHEADER>,
+              "a picture's bitmap header is a BITMAPINFOHEADER");
+
+TEST(VideoPicture, TheBitmapHeaderDescribesThePixels)
+{
+    CVideoPicture picture;
+    picture.SetFormat(8, 4, kPicRgb32, kPicProgressive);
+    const BITMAPINFOHEADER& h = picture.GetBitmapInfo().header;
+    EXPECT_EQ(h.biSize, 40u);
+    EXPECT_EQ(h.biWidth, 8);
+    EXPECT_EQ(h.biHeight, 4);
+    EXPECT_EQ(h.biPlanes, 1);
+    EXPECT_EQ(h.biBitCount, 32);
+    EXPECT_EQ(h.biCompression, 0u);
+    EXPECT_EQ(h.biSizeImage, 128u);
 }
 
 TEST(VideoPicture, ImageSizeOfEveryLayout)

@@ -28,7 +28,9 @@
 // tree's keys for collapsing and hiding), oldfiles (an export into a folder
 // with an old disc, whose files are kept), secondprogram (a second program
 // in the folder of a running one, and the log file), keys (context menus and
-// the menu bar from the keyboard while a pane has the focus), check (the short run
+// the menu bar from the keyboard while a pane has the focus), layout (the
+// track panes auto-hidden, then Layout > Reset), mergestreams (the merge
+// dialog's warning after a VMG menu track is deleted), check (the short run
 // of scripts/run.sh --check on any path), exportall (Export All of three
 // projects whose second fails) and, for the idle benchmark
 // (tests/bench/kx_idle_bench.sh), never as a test:
@@ -91,6 +93,8 @@ const int kPreviewFastForwardId = 1228;
 // The audio and sub-picture track lists of a title set's panes.
 const int kAudioTrackListId = 1378;
 const int kSubpictureTrackListId = 1388;
+// The video information list of a title set's Video pane.
+const int kVideoInfoListId = 1498;
 // View > Log.
 const UINT ID_VIEW_LOG = 117;
 const UINT ID_FILE_MRU_FILE1 = 0xE110;
@@ -2784,6 +2788,77 @@ void Keys(Program& program, const std::string& work, const std::string& source)
     program.Close();
 }
 
+// The merge dialog's status text for the two projects it offers first.
+std::string MergeStatus(Program& program)
+{
+    program.Command(ID_MERGE_DVDS);
+    HWND hDialog = nullptr;
+    if (!Check(program.WaitUntil([&] { return (hDialog = program.Dialog("Select projects for merger")) != nullptr; }),
+               "the merge dialog opens"))
+        return std::string();
+    char status[1024] = "";
+    GetDlgItemTextA(hDialog, 1015, status, sizeof(status));
+    PostMessageA(hDialog, WM_COMMAND, IDCANCEL, 0);
+    program.WaitUntil([&] { return program.Dialog("Select projects for merger") == nullptr; });
+    return status;
+}
+
+// Two projects of one disc merge without a stream warning until, in the
+// second, the VMG menus' sub-picture track is deleted with the mouse (a
+// right click on the track, "Delete tracks from selected" by its letter):
+// the merge dialog then warns that the VMG streams differ.
+void MergeStreams(Program& program, const std::string& work, const std::string& source)
+{
+    const std::string kWarning = "WARNING: Different VMG streams detected.";
+    ResetRegistry(work + "\\export", source);
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    if (!Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    MaximiseMainWindow(program);
+    SetForegroundWindow(program.MainWindow());
+    program.Command(ID_IMPORT_DVD);
+    if (!Check(program.SelectFolder("Select directory for DVD import"), "the second import folder is chosen") ||
+        !Check(program.WaitImport("project2"), "project2 is imported"))
+        return;
+    const std::string before = MergeStatus(program);
+    Check(!Contains(before, kWarning), "two projects of one disc: no stream warning (\"" + before + "\")");
+
+    // the Video Manager, the row below the disc's in project2's tree
+    const HWND hTree = ClickDiscRow(program);
+    if (!Check(hTree != nullptr, "a click on the disc's row gives the tree the focus"))
+        return;
+    kxgui::InputScript().Key(VK_DOWN).Send();
+    HWND hShown = nullptr;
+    program.WaitUntil(
+        [&]
+        {
+            hShown = OnTop(program, kSubpictureTrackListId);
+            return hShown != nullptr || (hShown = OnTop(program, kAudioTrackListId)) != nullptr;
+        });
+    const HWND hList = hShown != nullptr ? ShowTabbedPane(program, hShown, kSubpictureTrackListId) : nullptr;
+    if (!Check(hList != nullptr, "the Video Manager's sub-picture track list shows"))
+        return;
+    RECT header = {};
+    if (HWND hHeader = GetWindow(hList, GW_CHILD))
+        GetClientRect(hHeader, &header);
+    const std::vector<uint32_t> tracks = WaitSettled(program, hList);
+    const std::vector<HWND> shown = WindowsButTips(program);
+    kxgui::Click(hList, POINT{40, header.bottom + 8}, true);
+    if (!Check(WaitBriefly([&] { return !NewWindows(program, shown).empty(); }),
+               "a right click on the first track opens its menu"))
+        return;
+    WaitMenuOpen(program, shown);
+    ScreenShot("app_mergestreams_track_menu.png");
+    MenuLetter(program, 'T', true);
+    Check(program.WaitUntil([&] { return ScreenPixels(hList) != tracks; }), "the track list shows the deletion");
+    WaitSettled(program, hList);
+    ScreenShot("app_mergestreams_deleted.png");
+
+    const std::string after = MergeStatus(program);
+    Check(Contains(after, kWarning), "after the deletion the merge dialog warns (\"" + after + "\")");
+    program.CloseAnswering("Save changes to project2?", IDNO);
+}
+
 // Whether the edit box, seen in the capture of the window around it at the
 // rectangle given, shows a border on each of its four sides: in its outer
 // two rings of pixels a line of one colour, clearly apart from the box's
@@ -3335,6 +3410,178 @@ void PreviewCut(Program& program, const std::string& work)
     program.End();
 }
 
+// ---- the layout reset ----
+
+// The n-th control bar (1 the nearest) around a window.
+HWND BarAround(HWND hWnd, int nNth)
+{
+    for (HWND h = GetParent(hWnd); h != nullptr; h = GetParent(h))
+    {
+        char cls[64] = "";
+        GetClassNameA(h, cls, sizeof(cls));
+        if (strcmp(cls, "Quorbis-ControlBar") == 0 && --nNth == 0)
+            return h;
+    }
+    return nullptr;
+}
+
+// The screen point of a pane's caption button: the pane answers its hit
+// test there with HTMINBUTTON. The caption runs across the pane's top,
+// above its client area.
+bool CaptionButtonPoint(HWND hBar, POINT* pScreen)
+{
+    RECT rcWindow = {}, rcClient = {};
+    GetWindowRect(hBar, &rcWindow);
+    GetClientRect(hBar, &rcClient);
+    MapWindowPoints(hBar, nullptr, reinterpret_cast<POINT*>(&rcClient), 2);
+    for (int y = rcWindow.top + 2; y < rcClient.top; y += 2)
+        for (int x = rcWindow.right - 2; x > rcWindow.left; x -= 2)
+        {
+            DWORD_PTR nHit = 0;
+            if (SendMessageTimeoutA(hBar, WM_NCHITTEST, 0, MAKELPARAM(x, y), SMTO_ABORTIFHUNG, 2000, &nHit) &&
+                nHit == HTMINBUTTON)
+            {
+                *pScreen = POINT{x, y};
+                return true;
+            }
+        }
+    return false;
+}
+
+// Whether the window's caption shows the active caption's colours: along
+// its middle row, more pixels lie nearer the colour the active caption has
+// there (its gradient from COLOR_ACTIVECAPTION to
+// COLOR_GRADIENTACTIVECAPTION) than the inactive one's.
+bool CaptionDrawnActive(HWND hWnd)
+{
+    TITLEBARINFO info = {};
+    info.cbSize = sizeof info;
+    if (!GetTitleBarInfo(hWnd, &info))
+        return false;
+    const RECT& rc = info.rcTitleBar;
+    const int width = rc.right - rc.left;
+    if (width <= 0)
+        return false;
+    BOOL bGradient = FALSE;
+    SystemParametersInfoA(SPI_GETGRADIENTCAPTIONS, 0, &bGradient, 0);
+    const auto at = [&](int nFrom, int nTo, int x)
+    {
+        const COLORREF a = GetSysColor(nFrom);
+        const COLORREF b = bGradient ? GetSysColor(nTo) : a;
+        const auto mix = [&](int ca, int cb) { return ca + (cb - ca) * x / width; };
+        return RGB(mix(GetRValue(a), GetRValue(b)), mix(GetGValue(a), GetGValue(b)), mix(GetBValue(a), GetBValue(b)));
+    };
+    const auto distance = [](COLORREF a, COLORREF b)
+    {
+        return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+               std::abs(GetBValue(a) - GetBValue(b));
+    };
+    kxgui::DibCanvas canvas(width, 1);
+    HDC hScreen = GetDC(nullptr);
+    BitBlt(canvas.Dc(), 0, 0, width, 1, hScreen, rc.left, (rc.top + rc.bottom) / 2, SRCCOPY);
+    ReleaseDC(nullptr, hScreen);
+    const kxgui::PixelBuffer row = canvas.Pixels();
+    int nActive = 0, nInactive = 0;
+    for (int x = 0; x < width; ++x)
+    {
+        const int dActive = distance(row.At(x, 0), at(COLOR_ACTIVECAPTION, COLOR_GRADIENTACTIVECAPTION, x));
+        const int dInactive = distance(row.At(x, 0), at(COLOR_INACTIVECAPTION, COLOR_GRADIENTINACTIVECAPTION, x));
+        nActive += dActive < dInactive;
+        nInactive += dInactive < dActive;
+    }
+    return nActive > nInactive;
+}
+
+// A title set's track panes (Video, SubPicture Tracks and Audio Tracks, one
+// tabbed group at the right of the project window) auto-hidden by the
+// group's caption button, then Layout > Reset from the menu bar, all with
+// real input: the three panes are docked again as at first start, each list
+// takes a click, and the main window's caption shows it active.
+void LayoutReset(Program& program, const std::string& work, const std::string& source)
+{
+    ResetRegistry(work + "\\export", source);
+    // menus open at once, so that the letters reach the open popup
+    SetSetting(kSettingsKey, "MF_MA", DWORD(0));
+    if (!Check(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    const HWND hMain = program.MainWindow();
+    const HWND hStrip = ShowFirstTitleSet(program);
+    if (!Check(hStrip != nullptr, "the title set shows its block strip"))
+        return;
+    WaitSettled(program, hMain);
+    HWND hAudio = OnTop(program, kAudioTrackListId);
+    const HWND hGroup = hAudio != nullptr ? BarAround(hAudio, 2) : nullptr;
+    if (!Check(hGroup != nullptr, "the Audio Tracks pane is in front in its tabbed group"))
+        return;
+    RECT rcGroup = {};
+    GetWindowRect(hGroup, &rcGroup);
+    ScreenShot("app_layout_first.png");
+
+    POINT ptPin = {};
+    if (!Check(CaptionButtonPoint(hGroup, &ptPin), "the group's caption shows its auto-hide button"))
+        return;
+    kxgui::Activate(hMain);
+    // arriving from elsewhere: a button only takes a press it hovers
+    kxgui::InputScript()
+        .MoveTo(GetDesktopWindow(), POINT{ptPin.x - 60, ptPin.y})
+        .MoveTo(GetDesktopWindow(), ptPin)
+        .ButtonDown()
+        .ButtonUp()
+        .Send();
+    if (!Check(program.WaitUntil([&] { return !IsWindowVisible(hAudio) && !IsWindowVisible(hGroup); }),
+               "a click on the auto-hide button moves the track panes to the frame's side"))
+        return;
+    // off the strip, so that no pane slides out over what comes next
+    kxgui::MoveMouseTo(POINT{(rcGroup.left + rcGroup.right) / 2 - 300, (rcGroup.top + rcGroup.bottom) / 2});
+    WaitSettled(program, hMain);
+    ScreenShot("app_layout_auto_hidden.png");
+
+    // View > Layout > Reset, the first item of the Layout menu
+    Menu(program, "V");
+    const std::vector<HWND> viewOpen = WindowsButTips(program);
+    MenuLetter(program, 'A', false);
+    Check(WindowsButTips(program).size() > viewOpen.size(), "View > Layout opens its menu");
+    ScreenShot("app_layout_menu.png");
+    MenuLetter(program, '\r', true);
+    Check(program.WaitUntil([&] { return (hAudio = OnTop(program, kAudioTrackListId)) != nullptr; }),
+          "after Layout > Reset the Audio Tracks pane is shown, in front of its group");
+    WaitSettled(program, hMain);
+    const HWND hNewGroup = hAudio != nullptr ? BarAround(hAudio, 2) : nullptr;
+    RECT rcNewGroup = {};
+    if (hNewGroup != nullptr)
+        GetWindowRect(hNewGroup, &rcNewGroup);
+    Check(hNewGroup != nullptr && EqualRect(&rcNewGroup, &rcGroup),
+          "the track panes' group is docked where it was at first start (now " + RectText(rcNewGroup) + ", at first " +
+              RectText(rcGroup) + ")");
+    Check(WaitBriefly([&] { return GetForegroundWindow() == hMain && CaptionDrawnActive(hMain); }),
+          "the main window is in front and its caption is drawn active");
+    ScreenShot("app_layout_reset.png");
+
+    const struct
+    {
+        int nID;
+        const char* pszName;
+    } lists[] = {{kAudioTrackListId, "audio track list"},
+                 {kSubpictureTrackListId, "sub-picture track list"},
+                 {kVideoInfoListId, "video information list"}};
+    for (const auto& list : lists)
+    {
+        // the group's page in front leads to its tab strip
+        HWND hShown = nullptr;
+        for (const auto& other : lists)
+            hShown = hShown != nullptr ? hShown : OnTop(program, other.nID);
+        const HWND hList = hShown != nullptr ? ShowTabbedPane(program, hShown, list.nID) : nullptr;
+        if (!Check(hList != nullptr, std::string("the ") + list.pszName + " shows in the group"))
+            continue;
+        RECT rc = {};
+        GetClientRect(hList, &rc);
+        Check(ClickToFocus(program, hList, POINT{rc.right / 2, rc.bottom - 4}),
+              std::string("a click gives the ") + list.pszName + " the focus");
+    }
+    Check(CaptionDrawnActive(hMain), "the main window's caption stays active");
+    program.Close();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -3392,6 +3639,10 @@ int main(int argc, char** argv)
         PreviewStreams(program, work);
     else if (scenario == "preview-cut")
         PreviewCut(program, work);
+    else if (scenario == "layout")
+        LayoutReset(program, work, source);
+    else if (scenario == "mergestreams")
+        MergeStreams(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
     else if (scenario == "exportall")

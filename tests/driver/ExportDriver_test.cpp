@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <regex>
 
 #include <cstdio>
 #include <cstdlib>
@@ -1844,9 +1845,36 @@ TEST(DriverExport, AFailedExportRemovesNoFile)
     kx::RemoveFolder(run.out + "/VIDEO_TS.IFO");
 }
 
-// A title set of 352-pixel video whose only title VOB is missing plays blank
-// cells, which are 720 pixels wide: the exported attributes (the title set's
-// and the VMG's copy) describe the video written.
+// An export whose last file, VIDEO_TS.BUP, cannot be made (a folder holds
+// its name) fails, and leaves the VIDEO_TS.IFO it wrote whole: the folder
+// reads as the same disc as a whole export.
+TEST(DriverExport, AFailedBackupLeavesTheVmgIfoWritten)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    DriverRun whole;
+    ASSERT_TRUE(whole.Run("'" + dir + "' --export '" + whole.out + "'")) << whole.log;
+    DriverRun run;
+    kx::CreateFolder(run.out);
+    kx::CreateFolder(run.out + "/VIDEO_TS.BUP");
+    EXPECT_FALSE(run.Run("'" + dir + "' --export '" + run.out + "'")) << run.log;
+    EXPECT_NE(run.log.find("write: info: Can't write VMG."), std::string::npos) << run.log;
+    EXPECT_EQ(run.log.find("Removed "), std::string::npos) << run.log;
+    ASSERT_TRUE(Exists(run.out + "/VIDEO_TS.IFO"));
+    EXPECT_TRUE(ReadAll(run.out + "/VIDEO_TS.IFO") == ReadAll(whole.out + "/VIDEO_TS.IFO"));
+    std::vector<std::string> wholeRecords, runRecords;
+    for (const IfoRecord& r : whole.Ifo())
+        wholeRecords.push_back(r.kind + " " + ::testing::PrintToString(r.fields));
+    for (const IfoRecord& r : run.Ifo())
+        runRecords.push_back(r.kind + " " + ::testing::PrintToString(r.fields));
+    EXPECT_FALSE(runRecords.empty());
+    EXPECT_EQ(runRecords, wholeRecords);
+    kx::RemoveFolder(run.out + "/VIDEO_TS.BUP");
+}
+
+// A title set of 352x288 MPEG-2 video, 4:3, whose only title VOB is missing
+// plays blank cells of that picture size: the exported attributes (the
+// title set's and the VMG's copy) describe the video written.
 TEST(DamagedSource, AllBlankTitlesAreDescribedAsTheBlankCells)
 {
     KX_REQUIRE_IFODUMP();
@@ -1857,24 +1885,21 @@ TEST(DamagedSource, AllBlankTitlesAreDescribedAsTheBlankCells)
     const std::string source = CopyDisc(dir, run);
     kx::RemoveFile(source + "/VTS_01_1.VOB");
     ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
-    EXPECT_NE(run.log.find("write: warning: Every cell of the VTS 1 titles is blank: its video attributes are written "
-                           "as the blank cells' (MPEG-2, 720x576, 4:3)"),
-              std::string::npos)
-        << run.log;
+    EXPECT_EQ(run.log.find("Every cell of the VTS 1 titles is blank"), std::string::npos) << run.log;
     const std::vector<IfoRecord> ifo = run.Ifo();
     const std::string raw = Select(ifo, "attr", {{"dom", "vts"}, {"kind", "video"}}).at(0).Get("raw");
-    EXPECT_EQ(raw, "5300");
+    EXPECT_EQ(raw, "5318");
     // The VMG's copy: the title attributes lie 0x100 bytes into it.
     EXPECT_EQ(Select(ifo, "vtsatrt").at(0).Get("attrs").substr(2 * 0x100, 4), raw);
-    // Every sequence header of the VOB is 720 x 576.
+    // Every sequence header of the VOB is 352 x 288.
     const std::vector<unsigned char> vob = ReadAll(run.out + "/VTS_01_1.VOB");
     size_t headers = 0;
     for (size_t i = 0; i + 7 <= vob.size(); ++i)
         if (vob[i] == 0 && vob[i + 1] == 0 && vob[i + 2] == 1 && vob[i + 3] == 0xB3)
         {
             ++headers;
-            EXPECT_EQ((vob[i + 4] << 4) | (vob[i + 5] >> 4), 720);
-            EXPECT_EQ(((vob[i + 5] & 15) << 8) | vob[i + 6], 576);
+            EXPECT_EQ((vob[i + 4] << 4) | (vob[i + 5] >> 4), 352);
+            EXPECT_EQ(((vob[i + 5] & 15) << 8) | vob[i + 6], 288);
         }
     EXPECT_GT(headers, 0u);
     for (const IfoRecord& r : kxtest::IfoCheck(run.out))
@@ -2377,6 +2402,191 @@ TEST(RandomDamage, EveryOkExportIsValid)
     EXPECT_TRUE(tally.invalidCases.empty()) << "exports that end ok and are invalid (re-run one with "
                                                "KX_DAMAGE_SEED=n KX_DAMAGE_CASES=1):"
                                             << invalid;
+}
+
+// ---- Picture sizes ----------------------------------------------------------------------
+
+// What the reader found invalid, every field of its record.
+std::string Invalidity(const IfoRecord& r)
+{
+    std::string text = "invalid:";
+    for (const auto& field : r.fields)
+        text += " " + field.first + "=" + field.second;
+    return text;
+}
+
+// The picture size of every sequence header of the VOB files, with how
+// many have it.
+std::map<std::string, size_t> SequenceSizes(const std::vector<std::string>& files)
+{
+    std::map<std::string, size_t> sizes;
+    const std::vector<unsigned char> vob = Concat(files);
+    for (size_t i = 0; i + 7 <= vob.size(); ++i)
+        if (vob[i] == 0 && vob[i + 1] == 0 && vob[i + 2] == 1 && vob[i + 3] == 0xB3)
+            ++sizes[std::to_string((vob[i + 4] << 4) | (vob[i + 5] >> 4)) + "x" +
+                    std::to_string(((vob[i + 5] & 15) << 8) | vob[i + 6])];
+    return sizes;
+}
+
+// Hiding a block of a title set of smaller pictures plays a blank of that
+// picture size: the title set keeps one size, the one its attributes state
+// (each title set of smallpics, the first of its two cells hidden; vfields'
+// only cell, so that every cell of it is blank).
+TEST(DriverExport, AHiddenBlockKeepsTheTitleSetsPictureSize)
+{
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(small, "smallpics");
+    KX_REQUIRE_FIXTURE(fields, "vfields");
+    struct Case
+    {
+        std::string dir;
+        int vts;
+        const char* size;
+    };
+    const Case cases[] = {{small, 1, "352x576"}, {small, 2, "352x288"}, {small, 3, "704x576"}, {fields, 1, "352x288"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dir + " VTS " + std::to_string(c.vts));
+        const std::string source = c.dir + "/VIDEO_TS";
+        ASSERT_EQ(SequenceSizes(DomainFiles(source, c.vts, false)).begin()->first, c.size);
+        DriverRun run;
+        ASSERT_TRUE(
+            run.Run("'" + source + "' --edit hide:vts" + std::to_string(c.vts) + ":0 --export '" + run.out + "'"))
+            << run.log;
+        const std::map<std::string, size_t> sizes = SequenceSizes(DomainFiles(run.out, c.vts, false));
+        ASSERT_EQ(sizes.size(), 1u) << sizes.begin()->first << " and " << sizes.rbegin()->first;
+        EXPECT_EQ(sizes.begin()->first, c.size);
+        const std::vector<std::pair<std::string, std::string>> video = {
+            {"dom", "vts"}, {"vts", std::to_string(c.vts)}, {"kind", "video"}};
+        EXPECT_EQ(Select(run.Ifo(), "attr", video).at(0).Get("raw"),
+                  Select(kxtest::IfoDump(source), "attr", video).at(0).Get("raw"));
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << Invalidity(r);
+    }
+}
+
+// A title set whose IFO states another picture size than its pictures have
+// (a damaged IFO and its backup): the import names the repair, and the
+// export states the size of the pictures, in the title set's attributes and
+// in the VMG's copy of them.
+TEST(DamagedSource, VideoAttributesThatContradictThePicturesAreRepaired)
+{
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
+    KX_REQUIRE_FIXTURE(small, "smallpics");
+    struct Case
+    {
+        std::string dir;
+        int vts;
+        unsigned char word[2]; // the damaged attribute word
+        const char* stated;
+        const char* pictures;
+    };
+    const Case cases[] = {
+        {pal1, 1, {0x53, 0x10}, "352x576", "720x576"},
+        {pal1, 1, {0x53, 0x18}, "352x288", "720x576"},
+        {small, 2, {0x53, 0x00}, "720x576", "352x288"},
+        {small, 3, {0x43, 0x08}, "704x480", "704x576"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dir + " VTS " + std::to_string(c.vts) + " " + c.stated);
+        DriverRun run;
+        const std::string source = CopyDisc(c.dir, run);
+        const std::vector<IfoRecord> before = kxtest::IfoDump(source);
+        const std::vector<std::pair<std::string, std::string>> title = {
+            {"dom", "vts"}, {"vts", std::to_string(c.vts)}, {"kind", "video"}};
+        const std::string raw = Select(before, "attr", title).at(0).Get("raw");
+        char name[16];
+        for (const char* ext : {"IFO", "BUP"})
+        {
+            std::snprintf(name, sizeof name, "VTS_%02d_0.%s", c.vts, ext);
+            std::vector<unsigned char> table = ReadAll(source + "/" + name);
+            table[0x200] = c.word[0];
+            table[0x201] = c.word[1];
+            WriteAll(source + "/" + name, table);
+        }
+        ASSERT_TRUE(run.Run("'" + source + "' --export '" + run.out + "'")) << run.log;
+        EXPECT_NE(run.log.find("The video attributes of the VTS " + std::to_string(c.vts) + " titles say " + c.stated +
+                               " but its pictures are " + c.pictures + ": the attributes are repaired to " +
+                               c.pictures),
+                  std::string::npos)
+            << run.log;
+        const std::vector<IfoRecord> ifo = run.Ifo();
+        EXPECT_EQ(Select(ifo, "attr", title).at(0).Get("raw"), raw);
+        // The VMG's copy: the title attributes lie 0x100 bytes into it.
+        EXPECT_EQ(Select(ifo, "vtsatrt").at(size_t(c.vts - 1)).Get("attrs").substr(2 * 0x100, 4), raw);
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << Invalidity(r);
+    }
+}
+
+// ---- Damaged angle blocks --------------------------------------------------------------
+
+// The non-seamless angle disc (a plain cell, an interleaved block of two
+// angles, a plain cell: VOBUs plain, angle 1, angle 2, angle 1, angle 2,
+// plain) damaged inside its block: the title VOB cut at the start, inside
+// and at the end of each VOBU of the block, on a sector boundary and off it,
+// and the NAV pack of each VOBU of the block overwritten. Every export that
+// ends "ok" is valid as the reader sees it, the angle cells' times and the
+// angle tables of every NAV pack included; one that does not end "ok" names
+// the cell it could not write.
+TEST(DamagedSource, ADamagedAngleBlockExportsValidOrNamesTheCell)
+{
+    ASSERT_FALSE(Driver().empty()) << "KX_EXPORT_DRIVER is not set";
+    KX_REQUIRE_IFODUMP();
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
+    CreateStockCells();
+    DamageDiscs discs;
+    std::string built;
+    ASSERT_TRUE(discs.AddAngleDisc(2, false, built)) << built;
+    const std::string dir = discs.Discs().back().dir;
+    ASSERT_TRUE(kxtest::IfoCheck(dir).empty());
+    std::vector<long long> starts;
+    for (const IfoRecord& r : Select(kxtest::IfoDump(dir), "vobu", {{"dom", "vts"}}))
+        starts.push_back(r.Num("sector"));
+    ASSERT_EQ(starts.size(), 6u);
+    const long long total = (long long)(ReadAll(dir + "/VIDEO_TS/VTS_01_1.VOB").size() / kSector);
+    // Each damage: bytes of the file kept, or a NAV pack overwritten (-1 - its VOBU).
+    std::vector<long long> damages;
+    for (size_t v = 1; v <= 4; ++v)
+    {
+        const long long first = starts[v], end = v + 1 < starts.size() ? starts[v + 1] : total;
+        for (long long sector : {first, first + 1, (first + end) / 2, end - 1})
+            for (long long partial : {0, 1000})
+                damages.push_back(sector * (long long)kSector + partial);
+        damages.push_back(-1 - (long long)v);
+    }
+    int nOk = 0;
+    for (long long damage : damages)
+    {
+        SCOPED_TRACE(damage < 0 ? "NAV pack of VOBU " + std::to_string(-1 - damage)
+                                : "cut at byte " + std::to_string(damage));
+        DriverRun run;
+        const std::string source = CopyDisc(dir, run);
+        std::vector<unsigned char> bytes = ReadAll(source + "/VTS_01_1.VOB");
+        if (damage >= 0)
+            bytes.resize(size_t(damage));
+        else
+        {
+            std::mt19937 random(unsigned(-damage));
+            for (size_t b = 0; b < kSector; ++b)
+                bytes[size_t(starts[size_t(-1 - damage)]) * kSector + b] = (unsigned char)random();
+        }
+        WriteAll(source + "/VTS_01_1.VOB", bytes);
+        if (!run.Run("'" + source + "' --export '" + run.out + "'"))
+        {
+            EXPECT_NE(run.log.find(": failed"), std::string::npos) << run.log;
+            EXPECT_TRUE(std::regex_search(run.log, std::regex("[Cc]ell [0-9]+/[0-9]+"))) << run.log;
+            continue;
+        }
+        ++nOk;
+        for (const IfoRecord& r : kxtest::IfoCheck(run.out))
+            ADD_FAILURE() << Invalidity(r) << "\n" << run.log;
+    }
+    EXPECT_GT(nOk, 0);
 }
 
 } // namespace

@@ -28,14 +28,23 @@
 //             id, ILVU_EA, NXT_ILVU_SA and size (the last unit names none),
 //             SML_AGLI (the next unit of each angle of a seamless angle
 //             block, nothing in the last unit or outside such a block),
-//             NSML_AGLI (a VOBU of each angle of a non-seamless angle block,
-//             nothing outside one)
+//             NSML_AGLI (a VOBU of each other angle of a non-seamless angle
+//             block, nothing outside one)
+//   angle     an interleaved angle block whose angle cells do not play
+//             equally long (the angles of an interleaved block are cut
+//             alike; a block that is not interleaved may have angles of
+//             other lengths)
 //   pack      VOB sectors that do not start with a pack header (one line
 //             per VOB set: the first such sector and how many)
 //   scr       a pack of a cell's unit (an entry of the cell address table)
 //             whose system clock reference does not rise over the pack
 //             before it in the unit (one line per VOB set: the first such
 //             pack and how many)
+//   video     a sequence header of a VOB set whose picture size is not the
+//             one its domain's video attributes state (resolution in bits
+//             5-3 of their second byte, as authoring tools write it), or
+//             pictures of several sizes in one VOB set (one line per VOB set:
+//             the first such header and how many)
 //   libdvdread  one of libdvdread's own checks of the tables failed while
 //             it read them (message= its text, spaces as '_')
 #include "tests/dvdread/DiscCheck.h"
@@ -222,6 +231,7 @@ private:
     std::vector<unsigned char> CheckVobs(const char* dom, int vts, dvd_read_domain_t domain, const c_adt_t* cadt,
                                          const vobu_admap_t* map);
     void CheckTitleCells(int vts, const std::vector<unsigned char>& vobs);
+    void CheckPictures(const char* dom, int vts, const std::vector<unsigned char>& vobs);
     void CheckCellLinks(const std::string& at, int n, const cell_playback_t& c, const std::vector<unsigned char>& vobs,
                         const DomainTables& tables);
     void CheckCellUnits(const std::string& at, const pgc_t* pgc, int n, const PieceMap& pieces,
@@ -249,6 +259,8 @@ private:
 
     dvd_reader_t* dvd_;
     std::vector<ifo_handle_t*> ifos_; // the VMG, then title set n at n
+    // The video attribute word of each domain, by its name and title set.
+    std::map<std::pair<std::string, int>, unsigned> video_;
 };
 
 // The raw attribute block of a domain: counts and entries as stored, which
@@ -273,6 +285,7 @@ void Checker::CheckAttributes(int vts)
             DVDReadBytes(f, block, sizeof block) != ssize_t(sizeof block))
             continue;
         const std::string at = Where(d.dom, vts);
+        video_[{d.dom, vts}] = Be16(block);
         const unsigned audio = Be16(block + 2), subp = Be16(block + 84);
         if (audio > (d.menu ? 1u : 8u) || subp > (d.menu ? 1u : 32u))
             Invalid("streams", at, "audio=%u subp=%u", audio, subp);
@@ -575,6 +588,53 @@ std::vector<unsigned char> Checker::CheckVobs(const char* dom, int vts, dvd_read
     return all;
 }
 
+// The picture size a video attribute word states.
+std::pair<unsigned, unsigned> StatedSize(unsigned word)
+{
+    static const unsigned kWidths[4] = {720, 704, 352, 352};
+    const unsigned resolution = (word >> 3) & 3, full = (word >> 12 & 3) == 1 ? 576 : 480;
+    return {kWidths[resolution], resolution == 3 ? full / 2 : full};
+}
+
+void Checker::CheckPictures(const char* dom, int vts, const std::vector<unsigned char>& vobs)
+{
+    const auto stated = video_.find({dom, vts});
+    if (stated == video_.end() || vobs.empty())
+        return;
+    // The video elementary stream: the payload of every video packet.
+    std::vector<unsigned char> video;
+    for (size_t s = 0; s + DVD_VIDEO_LB_LEN <= vobs.size(); s += DVD_VIDEO_LB_LEN)
+    {
+        const unsigned char* p = &vobs[s];
+        if (std::memcmp(p, kPack, 4) != 0)
+            continue;
+        size_t at = 14 + (p[13] & 7);
+        while (at + 9 <= DVD_VIDEO_LB_LEN && p[at] == 0 && p[at + 1] == 0 && p[at + 2] == 1)
+        {
+            const size_t end = at + 6 + Be16(p + at + 4), payload = at + 9 + p[at + 8];
+            if (end > DVD_VIDEO_LB_LEN)
+                break;
+            if (p[at + 3] == 0xe0 && payload < end)
+                video.insert(video.end(), p + payload, p + end);
+            at = end;
+        }
+    }
+    const std::pair<unsigned, unsigned> want = StatedSize(stated->second);
+    size_t wrong = 0;
+    std::pair<unsigned, unsigned> first;
+    for (size_t i = 0; i + 7 <= video.size(); ++i)
+        if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0xb3)
+        {
+            const std::pair<unsigned, unsigned> size(unsigned(video[i + 4]) << 4 | video[i + 5] >> 4,
+                                                     unsigned(video[i + 5] & 15) << 8 | video[i + 6]);
+            if (size != want && wrong++ == 0)
+                first = size;
+        }
+    if (wrong)
+        Invalid("video", Where(dom, vts), "sequence=%ux%u attributes=%ux%u count=%zu", first.first, first.second,
+                want.first, want.second, wrong);
+}
+
 void Checker::CheckTitleCells(int vts, const std::vector<unsigned char>& vobs)
 {
     const ifo_handle_t* ifo = ifos_[vts];
@@ -587,6 +647,23 @@ void Checker::CheckTitleCells(int vts, const std::vector<unsigned char>& vobs)
     for (int i = 0; i < pgcit->nr_of_pgci_srp; ++i)
     {
         const pgc_t* pgc = pgcit->pgci_srp[i].pgc;
+        // Each angle cell of an interleaved block plays as long as the
+        // block's first.
+        for (int n = 0, first = 0; pgc && pgc->cell_playback && n < pgc->nr_of_cells; ++n)
+        {
+            const cell_playback_t& c = pgc->cell_playback[n];
+            if (c.block_type != 1)
+                continue;
+            if (c.block_mode == 1)
+                first = n;
+            const dvd_time_t& t = c.playback_time;
+            const dvd_time_t& t1 = pgc->cell_playback[first].playback_time;
+            if (c.interleaved && n != first &&
+                (t.hour != t1.hour || t.minute != t1.minute || t.second != t1.second || t.frame_u != t1.frame_u))
+                Invalid("angle", Where("vts", vts, 0, i + 1),
+                        "n=%d time=%02x:%02x:%02x.%02x differs from angle 1 (cell %d) time=%02x:%02x:%02x.%02x", n + 1,
+                        t.hour, t.minute, t.second, t.frame_u, first + 1, t1.hour, t1.minute, t1.second, t1.frame_u);
+        }
         for (int n = 0; pgc && pgc->cell_playback && pgc->cell_position && n < pgc->nr_of_cells; ++n)
         {
             const std::pair<int, int> key(int(pgc->cell_position[n].vob_id_nr), int(pgc->cell_position[n].cell_nr));
@@ -705,6 +782,9 @@ void Checker::CheckCellUnits(const std::string& at, const pgc_t* pgc, int n, con
         for (int j = 0; j < 9 && !*what; ++j)
         {
             const uint32_t a = pci.nsml_agli.nsml_agl_dsta[j];
+            // A player switches to another angle of the block at its entry.
+            if (IsNoAngle(a) && bAngle && !bSeamless && j < nAngles && j != n - first)
+                std::snprintf(what, sizeof what, "nsml_agli=%d address=0x%08x expected=vobu_of_angle", j + 1, a);
             if (IsNoAngle(a))
                 continue;
             const int64_t to = (a & 0x80000000u) ? int64_t(v) - (a & 0x7fffffff) : int64_t(v) + a;
@@ -761,15 +841,18 @@ bool Checker::Run()
             if (ifo->first_play_pgc)
                 CheckPgc(CommandPlace{Where("fp", 0), 0, 0, ifo->first_play_pgc}, menus, 0, 0);
             CheckMenus("vmgm", 0, ifo->pgci_ut, menus, m->nr_of_vmgm_audio_streams, m->nr_of_vmgm_subp_streams);
-            CheckVobs("vmgm", 0, DVD_READ_MENU_VOBS, ifo->menu_c_adt, ifo->menu_vobu_admap);
+            CheckPictures("vmgm", 0, CheckVobs("vmgm", 0, DVD_READ_MENU_VOBS, ifo->menu_c_adt, ifo->menu_vobu_admap));
             continue;
         }
         const vtsi_mat_t* m = ifo->vtsi_mat;
         CheckMenus("vtsm", v, ifo->pgci_ut, menus, m->nr_of_vtsm_audio_streams, m->nr_of_vtsm_subp_streams);
         CheckPgcit("vts", v, 0, ifo->vts_pgcit, Tables(ifo->vts_c_adt, ifo->vts_vobu_admap), m->nr_of_vts_audio_streams,
                    m->nr_of_vts_subp_streams);
-        CheckVobs("vtsm", v, DVD_READ_MENU_VOBS, ifo->menu_c_adt, ifo->menu_vobu_admap);
-        CheckTitleCells(v, CheckVobs("vts", v, DVD_READ_TITLE_VOBS, ifo->vts_c_adt, ifo->vts_vobu_admap));
+        CheckPictures("vtsm", v, CheckVobs("vtsm", v, DVD_READ_MENU_VOBS, ifo->menu_c_adt, ifo->menu_vobu_admap));
+        const std::vector<unsigned char> titles =
+            CheckVobs("vts", v, DVD_READ_TITLE_VOBS, ifo->vts_c_adt, ifo->vts_vobu_admap);
+        CheckPictures("vts", v, titles);
+        CheckTitleCells(v, titles);
     }
     return ok;
 }

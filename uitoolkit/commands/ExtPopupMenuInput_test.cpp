@@ -16,6 +16,7 @@
 
 #include "tests/gui/GuiHarness.h"
 #include "tests/support/PopupStage.h"
+#include "tests/support/toolkit/ExtMessageCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -643,19 +644,7 @@ TEST_F(PopupMenuInputTest, NullCommandClosesPlaysAndPostsNothing)
 }
 
 // Counts the paints it is given.
-class CPaintCounter : public CWnd
-{
-public:
-    int m_nPaints = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        if (message == WM_PAINT)
-            ++m_nPaints;
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
+using CPaintCounter = CExtMessageCounter<WM_PAINT>;
 
 // A chosen command repaints at once what the menus covered in the frame
 // that owns them all, also when their command target lies in a window the
@@ -677,9 +666,9 @@ TEST_F(PopupMenuInputTest, AChosenCommandRepaintsTheOwningFrameBeneath)
         pMenu->ItemInsertCommand(10, -1, "&Alpha");
         ASSERT_TRUE(Track(pMenu));
         kxgui::PumpUntilIdle();
-        const int nPaints = view.m_nPaints;
+        const int nPaints = view.m_nCount;
         pMenu->OnItemCommand(0, nullptr);
-        EXPECT_GT(view.m_nPaints, nPaints);
+        EXPECT_GT(view.m_nCount, nPaints);
         kxgui::PumpUntilIdle();
         EXPECT_FALSE(IsTracked());
     }

@@ -14,6 +14,7 @@
 // truncated stream gives no block instead of a partly filled one.
 #pragma once
 
+#include "Shared/platform/PlatformBitmap.h"
 #include "framework/core/AfxTypes.h"
 
 class CArchive;
@@ -28,22 +29,6 @@ struct BITMAPFILEHEADER
     WORD bfReserved2;
     DWORD bfOffBits;
 };
-
-struct BITMAPINFOHEADER
-{
-    DWORD biSize;
-    LONG biWidth;
-    LONG biHeight;
-    WORD biPlanes;
-    WORD biBitCount;
-    DWORD biCompression;
-    DWORD biSizeImage;
-    LONG biXPelsPerMeter;
-    LONG biYPelsPerMeter;
-    DWORD biClrUsed;
-    DWORD biClrImportant;
-};
-typedef BITMAPINFOHEADER* LPBITMAPINFOHEADER;
 
 struct RGBQUAD
 {

@@ -292,8 +292,11 @@ void CExtControlBar::InternalDraggingState_t::CalcFrameEdgeDropTarget(CPoint pt,
     const DWORD dwDockStyle = pBar->m_dwDockStyle;
 
     // Along the inner edges of the tool-bar dock bars: the outermost place.
+    // An auto-hide strip widens its side's record towards the centre, and
+    // a pane dropped there lands beyond the strip: each side is bounded by
+    // its record's side that faces the centre.
     const CRect rcInner(
-        arrDockBars[kxdock::SideLeft]->m_rcInnerEdge.left, arrDockBars[kxdock::SideTop]->m_rcInnerEdge.top,
+        arrDockBars[kxdock::SideLeft]->m_rcInnerEdge.right, arrDockBars[kxdock::SideTop]->m_rcInnerEdge.bottom,
         arrDockBars[kxdock::SideRight]->m_rcInnerEdge.left, arrDockBars[kxdock::SideBottom]->m_rcInnerEdge.top);
     CRect rcInflated = rcInner;
     rcInflated.InflateRect(kOuterEdgeInflate, kOuterEdgeInflate);

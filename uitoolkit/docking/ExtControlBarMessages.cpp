@@ -110,7 +110,9 @@ void CExtControlBar::OnContextMenu(CWnd*, CPoint point)
         if (rcClient.PtInRect(point))
             return;
     }
-    TrackBarsMenu(2, WM_CONTEXTMENU);
+    // A bar that shows no bars menu leaves the request to its parent.
+    if (!TrackBarsMenu(2, WM_CONTEXTMENU))
+        Default();
 }
 
 LRESULT CExtControlBar::OnHelpHitTest(WPARAM wParam, LPARAM lParam)

@@ -292,12 +292,15 @@ LRESULT CExtControlBar::OnSizeParent(WPARAM, LPARAM lParam)
     if (!m_bFrameLayoutRequests)
         return 0;
     auto* pLayout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
-    const DWORD dwStyle = RecalcDelayShow(pLayout);
-    if ((dwStyle & WS_VISIBLE) == 0 || (dwStyle & CBRS_ALIGN_ANY) == 0)
+    // The delayed show answers the visibility only; the side comes from
+    // the bar style.
+    const bool bVisible = (RecalcDelayShow(pLayout) & WS_VISIBLE) != 0;
+    const DWORD dwStyle = m_dwStyle;
+    if (!bVisible || (dwStyle & CBRS_ALIGN_ANY) == 0)
         return 0;
     CRect rc(pLayout->rect);
     DWORD dwMode;
-    if ((m_dwStyle & CBRS_SIZE_DYNAMIC) != 0 && (m_dwStyle & CBRS_FLOATING) != 0)
+    if ((dwStyle & CBRS_SIZE_DYNAMIC) != 0 && (dwStyle & CBRS_FLOATING) != 0)
         dwMode = LM_HORZ | LM_MRUWIDTH;
     else if ((dwStyle & CBRS_ORIENT_HORZ) != 0)
         dwMode = LM_HORZ | LM_HORZDOCK;
@@ -644,7 +647,9 @@ BOOL CExtControlBar::PreTranslateMessage(MSG* pMsg)
                     return TRUE;
     }
     TrackFlyByStatus(*pMsg);
-    if (IsFrameHelpMode(this))
+    // Help mode is the whole window's: an inner frame's own flag does not
+    // keep the keys from the frames around it.
+    if (CFrameWnd* pTopFrame = GetTopLevelFrame(); pTopFrame != nullptr && pTopFrame->m_bHelpMode)
         return FALSE;
     if (!m_bDialogHosted)
     {

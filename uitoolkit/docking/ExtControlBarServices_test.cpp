@@ -2,8 +2,10 @@
 // status texts, dialog keys) and the OLE container marks, under Wine.
 #include "framework/win/FrameWnd.h"
 #include "tests/gui/GuiHarness.h"
+#include "uitoolkit/commands/ExtPopupMenuWnd.h"
 #include "uitoolkit/docking/ExtControlBar.h"
 #include "uitoolkit/docking/ExtDynControlBar.h"
+#include "tests/support/toolkit/ExtMessageCounter.h"
 #include "tests/support/toolkit/ExtTestDockFrame.h"
 
 #include <gtest/gtest.h>
@@ -319,6 +321,128 @@ TEST_F(ExtControlBarServicesTest, OleContainerMarksAreClearedAcrossFloatingFrame
     for (CWnd* pWnd : pWindows)
         EXPECT_EQ(pWnd->m_nFlags & WF_OLECTLCONTAINER, 0u);
     EXPECT_FALSE(CExtControlBar::UpdateOleControlContainerFlags(nullptr));
+}
+
+// A pane of a fixed size, as a tool bar is.
+class CFixedSizeBar : public CExtControlBar
+{
+public:
+    CSize CalcDynamicLayout(int, DWORD) override { return CSize(300, 30); }
+};
+
+TEST_F(ExtControlBarServicesTest, ABarInADialogTakesTheBandOfItsSideInTheLayout)
+{
+    struct Case
+    {
+        DWORD dwSide;
+        CRect rcExpected;
+    } const cases[] = {{CBRS_TOP, CRect(0, 0, 300, 30)}, {CBRS_BOTTOM, CRect(0, 120, 300, 150)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.dwSide == CBRS_TOP ? "top" : "bottom");
+        CWnd host;
+        ASSERT_TRUE(CreateHost(host));
+        CFixedSizeBar bar;
+        ASSERT_TRUE(bar.Create("fixed", &host, kIdBar, WS_CHILD | WS_VISIBLE | c.dwSide));
+        ASSERT_TRUE(bar.IsDialogHosted());
+        CRect rcQuery;
+        CExtControlBar::RepositionBars(&host, 0, 0xFFFF, 0, reposQuery, &rcQuery, nullptr, FALSE);
+        EXPECT_EQ(rcQuery, CRect(0, 0, 300, 30)) << "the total size the bar takes";
+        CExtControlBar::RepositionBars(&host, 0, 0xFFFF, 0, reposDefault, nullptr, nullptr, FALSE);
+        CRect rcBar;
+        bar.GetWindowRect(&rcBar);
+        host.ScreenToClient(&rcBar);
+        EXPECT_EQ(rcBar, c.rcExpected);
+        bar.DestroyWindow();
+        host.DestroyWindow();
+    }
+}
+
+// A frame inside another, as the panes' frame inside a project window is.
+class CInnerFrame : public CFrameWnd
+{
+protected:
+    void PostNcDestroy() override {}
+};
+
+TEST_F(ExtControlBarServicesTest, OnlyTheTopLevelFramesHelpModeKeepsTheKeysFromTheFrames)
+{
+    CInnerFrame inner;
+    ASSERT_TRUE(inner.Create(nullptr, "inner", WS_CHILD | WS_VISIBLE, CRect(10, 10, 400, 300), &m_frame));
+    CEditBar bar;
+    ASSERT_TRUE(bar.CreateIn(&inner, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+    ASSERT_FALSE(bar.IsDialogHosted());
+    struct Case
+    {
+        const char* pszInHelpMode;
+        CFrameWnd* pFrameInHelpMode;
+        size_t nCommands;
+    } const cases[] = {{"none", nullptr, 1}, {"the inner frame", &inner, 1}, {"the top-level frame", &m_frame, 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszInHelpMode);
+        inner.m_bHelpMode = c.pFrameInHelpMode == &inner;
+        m_frame.m_bHelpMode = c.pFrameInHelpMode == &m_frame;
+        ::SetFocus(bar.m_hFirst);
+        m_frame.m_commands.clear();
+        SendKey(bar, bar.m_hFirst, VK_F7);
+        EXPECT_EQ(m_frame.m_commands.size(), c.nCommands);
+    }
+    inner.m_bHelpMode = m_frame.m_bHelpMode = FALSE;
+    bar.DestroyWindow();
+    inner.DestroyWindow();
+}
+
+// Counts the context menu requests sent to one window of this thread.
+class ContextMenuCounter
+{
+public:
+    explicit ContextMenuCounter(HWND hWnd)
+    {
+        s_hWatched = hWnd;
+        s_nCount = 0;
+        m_hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, &Hook, nullptr, ::GetCurrentThreadId());
+    }
+    ~ContextMenuCounter() { ::UnhookWindowsHookEx(m_hHook); }
+    int Count() const { return s_nCount; }
+
+private:
+    static LRESULT CALLBACK Hook(int nCode, WPARAM wParam, LPARAM lParam)
+    {
+        const auto* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        if (nCode == HC_ACTION && pMsg->hwnd == s_hWatched && pMsg->message == WM_CONTEXTMENU)
+            ++s_nCount;
+        return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+    }
+    static inline HWND s_hWatched = nullptr;
+    static inline int s_nCount = 0;
+    HHOOK m_hHook;
+};
+
+TEST_F(ExtControlBarServicesTest, AContextMenuRequestABarHasNoMenuForGoesToItsParent)
+{
+    const LPARAM kFromKeyboard = MAKELPARAM(-1, -1);
+    CExtMessageCounter<WM_CONTEXTMENU> host;
+    ASSERT_TRUE(CreateHost(host));
+    CEditBar hosted;
+    ASSERT_TRUE(hosted.CreateIn(&host, WS_CHILD | WS_VISIBLE));
+    ASSERT_TRUE(hosted.IsDialogHosted());
+    hosted.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hosted.m_hWnd), kFromKeyboard);
+    EXPECT_EQ(host.m_nCount, 1) << "the dialog-hosted bar's request reaches the dialog";
+
+    // a docked bar opens the bars menu and keeps the request to itself
+    CEditBar docked;
+    DockAtTop(docked);
+    m_frame.m_arrPopupMenuEvents.clear();
+    {
+        ContextMenuCounter toDockBar(docked.m_pDockBar->m_hWnd);
+        docked.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(docked.m_hWnd), kFromKeyboard);
+        EXPECT_EQ(toDockBar.Count(), 0);
+    }
+    ASSERT_FALSE(m_frame.m_arrPopupMenuEvents.empty());
+    EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].hWndSource, docked.m_hWnd);
+    CloseActivePopupTree();
+    kxgui::PumpUntilIdle();
 }
 
 } // namespace

@@ -385,4 +385,67 @@ TEST_F(ExtDynAutoHideAreaTest, AFloatInMarkerDockingLaysTheStripsOutAtOnce)
     kxgui::SaveArtifact(kxgui::CaptureScreen(m_frame.m_hWnd), "auto-hide-strip-after-marker-float.png");
 }
 
+TEST_F(ExtDynAutoHideAreaTest, AnOuterEdgeDropLandsBeyondThePinnedPanesStripOnEverySide)
+{
+    // a pinned pane on each side, the dragged pane docked at the left
+    const UINT kPinned[] = {AFX_IDW_DOCKBAR_TOP, AFX_IDW_DOCKBAR_BOTTOM, AFX_IDW_DOCKBAR_LEFT, AFX_IDW_DOCKBAR_RIGHT};
+    for (int i = 0; i < 4; ++i)
+        Dock(i, kPinned[i]);
+    Layout();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(m_panes[i].SetAutoHideMode(true, 0, false, true));
+    Dock(4, AFX_IDW_DOCKBAR_LEFT);
+    // the last pane, never docked, would be a floating target over the frame
+    m_frame.ShowControlBar(&m_panes[5], FALSE, FALSE);
+    Layout();
+    CExtControlBar::g_nDockingStyle = 0;
+    CExtControlBar::InternalDraggingState_t state(&m_panes[4]);
+    state.m_bEmpty = false;
+    const CPoint ptMiddle = WindowRect(&m_frame).CenterPoint();
+    const CRect rcTop = WindowRect(Area(AFX_IDW_DOCKBAR_TOP));
+    const CRect rcBottom = WindowRect(Area(AFX_IDW_DOCKBAR_BOTTOM));
+    const CRect rcLeft = WindowRect(Area(AFX_IDW_DOCKBAR_LEFT));
+    const CRect rcRight = WindowRect(Area(AFX_IDW_DOCKBAR_RIGHT));
+    struct Case
+    {
+        const char* pszWhere;
+        CPoint pt;
+        int nKind;
+        // the outline's side towards the strip lies on the strip's inner edge
+        LONG RECT::*pSide;
+        LONG nEdge;
+    } const cases[] = {
+        {"below the top strip", {ptMiddle.x, rcTop.bottom + 2}, CExtControlBar::DropOuterTop, &RECT::top, rcTop.bottom},
+        {"above the bottom strip",
+         {ptMiddle.x, rcBottom.top - 2},
+         CExtControlBar::DropOuterBottom,
+         &RECT::bottom,
+         rcBottom.top},
+        {"right of the left strip",
+         {rcLeft.right + 2, ptMiddle.y},
+         CExtControlBar::DropOuterLeft,
+         &RECT::left,
+         rcLeft.right},
+        {"left of the right strip",
+         {rcRight.left - 2, ptMiddle.y},
+         CExtControlBar::DropOuterRight,
+         &RECT::right,
+         rcRight.left},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszWhere);
+        state.m_nCircle = 0;
+        state.CalcDropTarget(c.pt, false);
+        EXPECT_EQ(state.m_eDropKind, c.nKind);
+        EXPECT_EQ(state.m_nCircle, 1u);
+        EXPECT_EQ(state.m_rect.*c.pSide, c.nEdge);
+    }
+    // over the strip itself, 12 pixels outside the zone, nothing docks at
+    // the frame's edge
+    state.CalcDropTarget(CPoint(ptMiddle.x, rcTop.top + 2), false);
+    EXPECT_NE(state.m_eDropKind, CExtControlBar::DropOuterTop);
+    CExtControlBar::g_nDockingStyle = -1;
+}
+
 } // namespace
