@@ -911,10 +911,6 @@ void CAngleBlockList::BuildStreamMaps()
     const bool bWide = ((nVideo >> 2) & 0x03) == kAspectWide;
     const bool bLetterbox = (nVideo & 0x01) == 0;
     const bool bPanScan = (nVideo & 0x02) == 0;
-    // A track without attributes states no coding.
-    BYTE trackCodings[8];
-    for (int i = 0; i < 8; ++i)
-        trackCodings[i] = i < m_streams.GetAudioCount() ? m_streams.GetAudio(i)->GetCodingMode() : BYTE(0xFF);
 
     auto addTable = [&](const CPgcTable& table)
     {
@@ -923,7 +919,7 @@ void CAngleBlockList::BuildStreamMaps()
             const CPgc* pPgc = table.GetPgc(p);
             for (int i = 0; i < 8; ++i)
                 if (pPgc->m_audio[i].bEnabled)
-                    m_audioMaps[i] |= GetTrackAudioStreams(trackCodings[i], pPgc->m_audio[i].nStream);
+                    m_audioMaps[i] |= MapAudioTrack(i, pPgc->m_audio[i].nStream);
             for (int i = 0; i < 32; ++i)
             {
                 const CSubpictureControl& control = pPgc->m_subpictures[i];
@@ -955,6 +951,14 @@ void CAngleBlockList::BuildStreamMaps()
         addTable(*static_cast<const CPgcTable*>(pContainer));
     }
     m_bMapsValid = 1;
+}
+
+AudioStreamMask CAngleBlockList::MapAudioTrack(int nTrack, BYTE nStream) const
+{
+    // A track without attributes states no coding.
+    const BYTE nCoding =
+        nTrack >= 0 && nTrack < m_streams.GetAudioCount() ? m_streams.GetAudio(nTrack)->GetCodingMode() : BYTE(0xFF);
+    return GetTrackAudioStreams(nCoding, nStream);
 }
 
 AudioStreamMask CAngleBlockList::MapAudioMask(BYTE nLogical)

@@ -314,6 +314,10 @@ public:
     // the number the PGCs give it.
     AudioStreamMask MapAudioMask(BYTE nLogical);
     DWORD MapSubpictureMask(DWORD dwLogical);
+    // The physical streams audio track nTrack selects with stream number
+    // nStream: those of the coding its attributes state, or every coding of
+    // the number for a track the stream set states no attributes for.
+    AudioStreamMask MapAudioTrack(int nTrack, BYTE nStream) const;
 
     // ---- Owner ------------------------------------------------------------------------
     bool IsMenuDomain() const;

@@ -344,6 +344,45 @@ TEST(AngleBlockList, OutputSizeLeavesOutStreamsNoPgcSelects)
     }
 }
 
+// A PGC's estimate keeps the stream each enabled entry selects in its
+// track's coding: of the LPCM track 0 and the MPEG track 1 of twovts's
+// second title set, both stream 0 and of different sizes, a PGC that plays
+// every block with one track enabled is as large as the domain whose PGCs
+// select that track alone.
+TEST(AngleBlockList, PgcOutputSizeKeepsTheStreamOfEachEntrysCoding)
+{
+    const Domain& d = kDomains[6];
+    KX_REQUIRE_FIXTURE(dir, d.fixture);
+    for (const int nTrack : {0, 1})
+    {
+        SCOPED_TRACE(nTrack);
+        CPgc* pgc = new CPgc(0, nullptr);
+        pgc->m_audio[nTrack].bEnabled = 1; // stream 0
+        TitleSet ts;
+        ASSERT_TRUE(ts.Open(d, pgc)) << ts.log.Dump();
+        CAngleBlockList& domain = ts.vts.GetTitleDomain();
+        ASSERT_EQ(domain.GetStreams().GetAudioCount(), 2);
+        for (uint32_t b = 0; b < domain.GetBlockCount(); ++b)
+        {
+            CGrowArray<BYTE> angles;
+            angles.Add(0);
+            pgc->AddCell(new CPgcCell(1, 0, 0, 0, domain.GetBlock(b), angles, pgc));
+        }
+        domain.StartFullScan();
+        ASSERT_TRUE(kxtest::WaitUntil([&] { return domain.IsFullScanComplete(); }));
+        bool exact = true;
+        const uint64_t lpcm = domain.GetAudioStreamSize(GetAudioStreamBit(AUDIO_CODING_LPCM, 0), exact);
+        const uint64_t mpeg = domain.GetAudioStreamSize(GetAudioStreamBit(AUDIO_CODING_MPEG1, 0), exact);
+        uint64_t subpictures = 0; // no PGC selects them
+        for (int p = 0; p < 32; ++p)
+            subpictures += domain.GetSubpictureStreamSize(p, exact);
+        ASSERT_TRUE(exact);
+        ASSERT_TRUE(lpcm > mpeg && mpeg > 0) << lpcm << " " << mpeg;
+        EXPECT_EQ(domain.GetOutputSize(), domain.GetSourceSize() - subpictures - (nTrack == 0 ? mpeg : lpcm));
+        EXPECT_EQ(pgc->GetOutputSize(), domain.GetOutputSize());
+    }
+}
+
 TEST(AngleBlockList, EmptyDomainHasNothingToScanOrMap)
 {
     CAngleBlockList domain(nullptr);

@@ -238,10 +238,14 @@ bool CDiskVobFile::QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]>& pNav)
         m_spareItems.pop_back();
     }
     m_nQueuedBytes += SECTOR;
+    m_bWriteFailed = false;
     while (WriteNextVobu(log, false))
     {
     }
-    return !log.IsCancelled() && !log.HasError();
+    // The writer's own failure, not the log's error flag: the log may hold
+    // the errors of an earlier export (Export All runs every project into
+    // one log) or of another thread, and those leave this domain writable.
+    return !log.IsCancelled() && !m_bWriteFailed;
 }
 
 std::unique_ptr<BYTE[]> CDiskVobFile::TakeNavBuffer()
@@ -268,10 +272,9 @@ bool CDiskVobFile::AddSector(CDvdLog& log, const BYTE* pSector)
     const uint32_t nAt = m_nMadeBytes;
     if (!m_made.IsOpen() ? !m_made.CreateTemp(&log, nAt + SECTOR, true) : !m_made.SetSize(&log, nAt + SECTOR, true))
     {
-        // A temporary file whose name could not be made says so only in a
-        // message box.
-        if (!log.HasError())
-            log.ReportError("Can't create a temporary file", DVD_LOCATION);
+        // After the file's own message, if any: a temporary file whose name
+        // could not be made says so only in a message box.
+        log.ReportError("Can't create a temporary file", DVD_LOCATION);
         return false;
     }
     if (m_made.WriteAt(pSector, nAt, SECTOR) != SECTOR)
@@ -347,13 +350,19 @@ bool CDiskVobFile::WriteNextVobu(CDvdLog& log, bool bFlushing)
     clock.previous = GetPackScr(nav);
     clock.next = clock.previous;
     if (Write(log, nav, SECTOR) != SECTOR)
+    {
+        m_bWriteFailed = true;
         return false;
+    }
     AdvanceScr(clock.next, 1);
     uint64_t nSize = SECTOR;
     for (uint32_t r = 0; r < item.ranges.GetSize(); ++r)
     {
         if (!WriteRange(log, *item.ranges[r], clock))
+        {
+            m_bWriteFailed = true;
             return false;
+        }
         nSize += item.ranges[r]->GetLength();
     }
     m_nQueuedBytes -= nSize;

@@ -86,7 +86,8 @@ public:
 
     // Queues a VOBU behind its prepared 2,048-byte NAV sector, which the
     // writer takes (pNav is left empty), and writes every queued VOBU whose
-    // references are settled. False once the log holds an error or a cancel.
+    // references are settled. False when one of them could not be written
+    // or the log holds a cancel.
     bool QueueVobu(CDvdLog& log, std::unique_ptr<BYTE[]>& pNav);
     // A 2,048-byte buffer for the next NAV sector to queue: one of a VOBU
     // written already where there is one, so that an export does not ask
@@ -154,6 +155,8 @@ private:
     CSectorMap m_map;
 
     uint64_t m_nQueuedBytes = 0;
+    // A VOBU's write failed since the last VOBU was queued.
+    bool m_bWriteFailed = false;
     uint32_t m_nFileLimit = VOB_FILE_SIZE_LIMIT;
     // The domain sector each file of the domain starts at.
     std::vector<DWORD> m_fileStarts;

@@ -509,7 +509,33 @@ TEST_F(DiskVobFileTest, AFailedWriteStopsTheDomain)
     EXPECT_TRUE(log.Has('E', "Bad index"));
     EXPECT_TRUE(log.Has('E', "Not all vobus are written")) << log.Dump();
     EXPECT_EQ(writer.GetQueueCount(), 1u);
-    EXPECT_FALSE(Queue(0, 1, 1)); // the log holds an error
+    EXPECT_FALSE(Queue(0, 1, 1)); // the VOBU in front still has nowhere to go
+}
+
+// Only the writer's own failures stop it: an error the log held before, or
+// that another reporter adds meanwhile, leaves every VOBU written.
+TEST_F(DiskVobFileTest, AnErrorOfOthersInTheLogLeavesTheWriterGoing)
+{
+    for (BYTE v = 1; v <= 3; ++v)
+    {
+        src.Nav(1, v);
+        src.Pes(0xE0);
+    }
+    SaveSource();
+    ASSERT_TRUE(writer.Open(log, folder.c_str(), 1, false));
+    log.ReportError("reported before the domain", nullptr);
+    EXPECT_TRUE(Queue(0, 1, 1));
+    EXPECT_TRUE(Queue(2, 3, 1));
+    log.ReportError("reported by another thread", nullptr);
+    EXPECT_TRUE(Queue(4, 5, 1));
+    EXPECT_EQ(writer.GetQueueCount(), 1u);
+    ASSERT_TRUE(writer.Flush(log));
+    writer.Close();
+    EXPECT_EQ(log.Count('E'), 2) << log.Dump();
+    const std::vector<BYTE> out = Output("VTS_01_1.VOB");
+    ASSERT_EQ(out.size(), src.bytes.size());
+    for (uint32_t v = 0; v < 3; ++v)
+        EXPECT_EQ(OutputLbn(out, v * 2), v * 2) << "VOBU " << v;
 }
 
 #ifndef _WIN32

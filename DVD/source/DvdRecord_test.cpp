@@ -1,4 +1,8 @@
+#include "DVD/source/AngleBlock.h"
 #include "DVD/source/DVD.h"
+#include "DVD/source/NavPack.h"
+#include "DVD/source/PgcTable.h"
+#include "DVD/source/VTS.h"
 #include "DVD/source/StockCells.h"
 #include "DVD/source/VobCell.h"
 #include "DVD/source/VobData.h"
@@ -170,6 +174,86 @@ TEST(DvdRecord, EditedDiscLoadsIntoTheSameTreeAndExport)
     }
     PurgeUnusedVobData();
     EXPECT_TRUE(ReleaseStockCells());
+}
+
+// What the editor shows of a title domain's audio: each track's size (the
+// packs of its coding and stream number 0) and the estimates of the domain
+// and of the disc, after a full scan.
+struct TrackSizes
+{
+    std::vector<uint64_t> tracks;
+    uint64_t domain = 0;
+    uint64_t disc = 0;
+    bool exact = true;
+};
+
+TrackSizes MeasureTracks(CDvd& dvd)
+{
+    TrackSizes sizes;
+    CAngleBlockList& titles = dvd.GetVts(0)->GetTitleDomain();
+    titles.StartFullScan();
+    EXPECT_TRUE(kxtest::WaitUntil([&] { return titles.IsFullScanComplete(); })) << "the full scan";
+    for (int t = 0; t < titles.GetStreams().GetAudioCount(); ++t)
+    {
+        const BYTE nCoding = titles.GetStreams().GetAudio(t)->GetCodingMode();
+        sizes.tracks.push_back(titles.GetAudioStreamSize(GetAudioStreamBit(nCoding, 0), sizes.exact));
+    }
+    sizes.domain = titles.GetOutputSize();
+    sizes.disc = dvd.GetOutputSize();
+    return sizes;
+}
+
+uint64_t ExportedSize(CDvd& dvd, const std::string& folder)
+{
+    uint64_t nBytes = 0;
+    for (const auto& file : Export(dvd, folder))
+        nBytes += file.second.size();
+    return nBytes;
+}
+
+// pal1's AC-3 track and its MPEG track both play stream number 0; the MPEG
+// track is deleted (no PGC selects it). Stored after a full scan and loaded
+// with its VOB sets opened anew, as after a restart, the project shows the
+// sizes it showed before: each track's, the domain's and the disc's, which
+// is as close to the size of the export as it was.
+TEST(DvdRecord, AStoredProjectShowsTheSizesOfEachCodingAsBefore)
+{
+    KX_REQUIRE_FIXTURE(dir, "pal1");
+    kxtest::ScratchFolder scratch;
+    std::vector<uint8_t> bytes;
+    TrackSizes before;
+    uint64_t nExportedBefore = 0;
+    {
+        CDvd dvd;
+        RecordingLog log;
+        ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("pal1", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+        const CStreamSet& streams = dvd.GetVts(0)->GetTitleDomain().GetStreams();
+        ASSERT_EQ(streams.GetAudioCount(), 2);
+        ASSERT_EQ(streams.GetAudio(0)->GetCodingMode(), AUDIO_CODING_AC3);
+        ASSERT_EQ(streams.GetAudio(1)->GetCodingMode(), AUDIO_CODING_MPEG1);
+        dvd.GetVts(0)->GetPgcTable().DisableAudioStream(1);
+        dvd.GetVts(0)->GetTitleDomain().Invalidate();
+        before = MeasureTracks(dvd);
+        ASSERT_TRUE(before.exact);
+        ASSERT_GT(before.tracks[0], 0u);
+        ASSERT_GT(before.tracks[1], 0u);
+        nExportedBefore = ExportedSize(dvd, kx::JoinPath(scratch.Path(), "before"));
+        bytes = StoreDisc(dvd);
+    }
+    PurgeUnusedVobData();
+
+    CDvd loaded;
+    RecordingLog log;
+    kxtest::MemoryProjectReader reader(bytes);
+    ASSERT_TRUE(loaded.Load(log, reader, nullptr)) << log.Dump();
+    const TrackSizes after = MeasureTracks(loaded);
+    EXPECT_TRUE(after.exact);
+    EXPECT_EQ(after.tracks, before.tracks);
+    EXPECT_EQ(after.domain, before.domain);
+    EXPECT_EQ(after.disc, before.disc);
+    const uint64_t nExportedAfter = ExportedSize(loaded, kx::JoinPath(scratch.Path(), "after"));
+    EXPECT_EQ(nExportedAfter, nExportedBefore);
+    EXPECT_EQ(int64_t(after.disc - nExportedAfter), int64_t(before.disc - nExportedBefore));
 }
 
 TEST(DvdRecord, CutAndDamagedProjectsNeverCrash)

@@ -485,6 +485,40 @@ TEST(DvdWrite, CancelStopsTheExport)
     EXPECT_FALSE(kx::FileExists(kx::JoinPath(folder.path, "VIDEO_TS.IFO")));
 }
 
+// A log shared by several pieces of work (Export All runs every project
+// into the log pane, and other threads report there too) may hold errors
+// before an export starts: they are not the export's, and it writes the
+// files a clean log gives, still menus and all.
+TEST(DvdWrite, ErrorsTheLogHeldBeforeTheExportDoNotFailIt)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    for (const bool bStillMenus : {false, true})
+    {
+        SCOPED_TRACE(bStillMenus ? "still menus" : "unchanged");
+        kxtest::ScratchFolder scratch;
+        ASSERT_TRUE(scratch.Created());
+        const ExportFolder clean(scratch.File("clean"));
+        const ExportFolder shared(scratch.File("shared"));
+        ASSERT_TRUE(clean.created && shared.created);
+        {
+            kxtest::RecordingLog log;
+            CDvd dvd;
+            ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("ntscmenu", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+            if (bStillMenus)
+                dvd.ConvertMenusToStill();
+            ASSERT_TRUE(dvd.Write(log, clean.path.c_str(), false, nullptr, true)) << log.Dump();
+            kxtest::RecordingLog sharedLog;
+            sharedLog.ReportError("The project before was not exported.", nullptr);
+            EXPECT_TRUE(dvd.Write(sharedLog, shared.path.c_str(), false, nullptr, true)) << sharedLog.Dump();
+            EXPECT_EQ(sharedLog.Count('E'), 1) << sharedLog.Dump();
+        }
+        PurgeUnusedVobData();
+        const auto cleanFiles = FolderFiles(clean.path);
+        EXPECT_EQ(cleanFiles.count("VIDEO_TS.IFO"), 1u);
+        EXPECT_TRUE(FolderFiles(shared.path) == cleanFiles);
+    }
+}
+
 TEST(DvdWrite, LongFirstPlayChainMovesTheTitleTable)
 {
     KX_REQUIRE_FIXTURE(dir, "pal1");

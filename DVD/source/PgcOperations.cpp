@@ -76,14 +76,17 @@ bool CPgc::RemoveParentalManagement()
 
 uint64_t CPgc::GetOutputSize() const
 {
-    BYTE nAudio = 0;
-    for (const CAudioControl& audio : m_audio)
-        if (audio.bEnabled)
-            nAudio |= BYTE(1u << (audio.nStream & 0x07));
+    const CAngleBlockList* pDomain = GetDomain();
+    // An entry keeps the stream of its number in its track's coding, as the
+    // export keeps it: an AC-3 and an MPEG stream may share a number.
+    AudioStreamMask audio = 0;
+    for (int i = 0; i < PGC_AUDIO_CONTROLS; ++i)
+        if (m_audio[i].bEnabled)
+            audio |= pDomain != nullptr ? pDomain->MapAudioTrack(i, m_audio[i].nStream)
+                                        : GetTrackAudioStreams(0xFF, m_audio[i].nStream);
 
     // Which of a control entry's streams a player can pick depends on the
     // shape of the domain's picture and the display modes it permits.
-    const CAngleBlockList* pDomain = GetDomain();
     const BYTE nVideo = pDomain != nullptr ? pDomain->GetStreams().GetVideo().bytes[0] : 0;
     const bool bWide = ((nVideo >> 2) & 0x03) == 0x03;
     DWORD dwSubpictures = 0;
@@ -119,7 +122,7 @@ uint64_t CPgc::GetOutputSize() const
             if (bSeen)
                 continue;
             counted.Add(pIlvu);
-            nSize += pIlvu->GetOutputSize(nAudio, dwSubpictures);
+            nSize += pIlvu->GetOutputSize(audio, dwSubpictures);
         }
     }
     return nSize;

@@ -999,7 +999,9 @@ CVobData* OpenVobFileData(CDvdLog& log, CProjectReader* pReader, const char* psz
 CVobData* CreateMemoryVobData(CDvdLog& log, uint32_t nSize, const BYTE* pSectors)
 {
     CVobData* pSet = new CVobData(log, "", nSize, pSectors, nullptr);
-    if (log.IsCancelled() || log.HasError() || !pSet->IsUsable())
+    // As for the sets of a disc, the set judges its own construction: the
+    // log may hold errors of earlier work or of other threads.
+    if (log.IsCancelled() || !pSet->IsUsable())
     {
         delete pSet;
         return nullptr;

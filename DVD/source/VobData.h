@@ -210,7 +210,7 @@ private:
     // packs of a number in any other coding, tell the streams apart. Empty
     // until a number comes in a second coding.
     BYTE m_firstAudioIds[8];
-    std::vector<std::array<WORD, AUDIO_STREAM_KEYS>> m_otherAudio;
+    std::vector<CAudioStreamCounts> m_otherAudio;
     // The NAV sectors of the first VOBUs a recovery found, in table order,
     // kept for the block build that follows it (which reads every one of
     // them) and dropped when that is done.

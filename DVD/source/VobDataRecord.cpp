@@ -1,7 +1,9 @@
 // The project record of a source VOB set: where it was, its address tables
 // and total size, so that a project reopens it without a scan and notices a
 // missing file; from version 2 on also its pristine blocks and the progress
-// of its background scan.
+// of its background scan. The scan's own record tells, from its second
+// version on, the codings of one audio stream number apart, so that a
+// project reopened shows the sizes it showed.
 
 #include "DVD/source/AngleBlock.h"
 #include "DVD/source/ProjectStream.h"
@@ -10,6 +12,7 @@
 #include "Shared/source/DvdLog.h"
 #include "Shared/source/DvdProgress.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace
@@ -17,7 +20,12 @@ namespace
 constexpr uint8_t kVobDataRecordVersion = 2;
 // The scan state follows the tables from this version on.
 constexpr uint8_t kVobDataScanStateVersion = 2;
-constexpr uint8_t kScanDataRecordVersion = 1;
+constexpr uint8_t kScanDataRecordVersion = 2;
+// The codings counted first and the packs of other codings follow the
+// records from this version on.
+constexpr uint8_t kScanDataCodingsVersion = 2;
+// A VOBU's count of one stream: VOBU index, stream key, packs.
+constexpr uint32_t kOtherCodingEntryBytes = 2 + 1 + 2;
 // The record's table counts are 16-bit.
 constexpr uint32_t kMaxTableEntries = 0xFFFF;
 constexpr uint32_t kCellAddressBytes = 12;
@@ -33,18 +41,20 @@ void SetProgress(CDvdProgress* pProgress, const CProjectReader& reader)
 CVobScanData::CVobScanData()
 {
     memset(audioIds, 0xFF, sizeof(audioIds));
+    memset(firstAudioIds, 0xFF, sizeof(firstAudioIds));
     records.SetGrowBy(1000);
 }
 
 bool CVobScanData::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pProgress)
 {
     uint8_t nVersion = 0;
-    if (!ReadByte(reader, nVersion) || nVersion != kScanDataRecordVersion)
+    if (!ReadByte(reader, nVersion) || nVersion == 0 || nVersion > kScanDataRecordVersion)
     {
         log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
         return false;
     }
     memset(audioIds, 0xFF, sizeof(audioIds));
+    otherAudio.clear();
     records.SetSize(0);
     uint8_t nAudio = 0;
     uint8_t nSubpictures = 0;
@@ -78,7 +88,36 @@ bool CVobScanData::Load(CDvdLog& log, CProjectReader& reader, CDvdProgress* pPro
         return false;
     }
     nLastScanned = int32_t(nLast);
+    memcpy(firstAudioIds, audioIds, sizeof(firstAudioIds));
+    if (nVersion >= kScanDataCodingsVersion && !LoadCodings(reader, nAudio, nRecords))
+    {
+        log.ReportError(kUnexpectedArchiveContent, DVD_LOCATION);
+        return false;
+    }
     SetProgress(pProgress, reader);
+    return true;
+}
+
+bool CVobScanData::LoadCodings(CProjectReader& reader, uint8_t nAudio, uint16_t nRecords)
+{
+    uint32_t nEntries = 0;
+    if (TransferBytes(reader, firstAudioIds, nAudio) != nAudio || !ReadDword(reader, nEntries) ||
+        !reader.CanHold(nEntries, kOtherCodingEntryBytes))
+        return false;
+    for (uint32_t e = 0; e < nEntries; ++e)
+    {
+        uint16_t nVobu = 0;
+        uint8_t nKey = 0;
+        uint16_t nPacks = 0;
+        // A count must name a VOBU of the records and a stream number they
+        // count.
+        if (!ReadWord(reader, nVobu) || !ReadByte(reader, nKey) || !ReadWord(reader, nPacks) || nVobu >= nRecords ||
+            nKey >= AUDIO_STREAM_KEYS || (nKey & 7) >= nAudio)
+            return false;
+        if (otherAudio.empty())
+            otherAudio.resize(nRecords, {});
+        otherAudio[nVobu][nKey] = nPacks;
+    }
     return true;
 }
 
@@ -149,6 +188,22 @@ bool CVobData::StoreScanData(CDvdLog& log, CProjectWriter& writer) const
     for (int32_t i = 0; i < m_records.GetSize(); ++i)
         m_records[i].Store(writer, m_nAudioStreams, m_nSubpictureStreams);
     WriteDword(writer, uint32_t(m_nLastScanned.load()));
+
+    TransferBytes(writer, m_firstAudioIds, m_nAudioStreams);
+    const size_t nVobus = std::min(m_otherAudio.size(), size_t(m_records.GetSize()));
+    uint32_t nEntries = 0;
+    for (size_t i = 0; i < nVobus; ++i)
+        nEntries +=
+            uint32_t(std::count_if(m_otherAudio[i].begin(), m_otherAudio[i].end(), [](WORD n) { return n != 0; }));
+    WriteDword(writer, nEntries);
+    for (size_t i = 0; i < nVobus; ++i)
+        for (int nKey = 0; nKey < AUDIO_STREAM_KEYS; ++nKey)
+            if (m_otherAudio[i][size_t(nKey)] != 0)
+            {
+                WriteWord(writer, uint16_t(i));
+                WriteByte(writer, uint8_t(nKey));
+                WriteWord(writer, m_otherAudio[i][size_t(nKey)]);
+            }
     return writer.IsOk();
 }
 
@@ -191,9 +246,8 @@ bool CVobData::LoadScanState(CDvdLog& log, CProjectReader& reader, CDvdProgress*
         return true;
     }
     memcpy(m_audioIds, data.audioIds, sizeof(m_audioIds));
-    // The stored counts do not tell codings of one number apart.
-    memcpy(m_firstAudioIds, data.audioIds, sizeof(m_firstAudioIds));
-    m_otherAudio.clear();
+    memcpy(m_firstAudioIds, data.firstAudioIds, sizeof(m_firstAudioIds));
+    m_otherAudio = std::move(data.otherAudio);
     m_nAudioStreams = data.nAudioStreams;
     m_nSubpictureStreams = data.nSubpictureStreams;
     m_records = data.records;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <thread>
@@ -420,6 +422,28 @@ TEST(VobDataRecord, DamagedRecordsAreRefused)
     EXPECT_TRUE(ui.messages.empty());
 }
 
+// A byte of a good scan data record changed to a value of damage.
+struct ScanDataDamage
+{
+    size_t at;
+    uint8_t value;
+};
+
+// Each damage alone makes the record refused as "Unexpected archive content".
+void ExpectDamageRefused(const std::vector<uint8_t>& good, std::initializer_list<ScanDataDamage> damages)
+{
+    for (const ScanDataDamage& damage : damages)
+    {
+        std::vector<uint8_t> bytes = good;
+        bytes[damage.at] = damage.value;
+        RecordingLog log;
+        kxtest::MemoryProjectReader reader(bytes);
+        CVobScanData data;
+        EXPECT_FALSE(data.Load(log, reader, nullptr)) << damage.at;
+        EXPECT_EQ(log.lines, std::vector<std::string>{"E:Unexpected archive content"}) << damage.at;
+    }
+}
+
 // The scan data record: the counts say how many words each record holds,
 // and a count beyond the 8 audio or 32 sub-picture streams of a record is
 // damage that would be read past it.
@@ -450,21 +474,40 @@ TEST(VobDataRecord, ScanDataRecordsReadTheirCountsAndRefuseImpossibleOnes)
         EXPECT_EQ(data.records[1].subpictures[1], 0);
         EXPECT_EQ(data.nLastScanned, -1);
     }
-    struct Damage
+    ExpectDamageRefused(good, {{0, 3}, {0, 0}, {1, 9}, {2, 33}});
+}
+
+// The second version goes on after the first's fields: the coding of each
+// number counted first, then the packs of a number in another coding, by
+// VOBU and stream key. A count of a VOBU or a stream number the records do
+// not have is damage.
+TEST(VobDataRecord, ScanDataRecordsOfTheSecondVersionTellTheCodingsOfANumberApart)
+{
+    const std::vector<uint8_t> good = {2,    2,    1,    2,    0, 2, 0,    // version, a, p, last ids, 2 records
+                                       10,   0,    9,    0,    4, 0, 5, 0, // length, audio 0 and 1, sub-picture 0
+                                       20,   0,    6,    0,    7, 0, 8, 0, //
+                                       0xFF, 0xFF, 0xFF, 0xFF,             // scanned last: -1
+                                       0,    0,                            // counted first: AC-3 and AC-3
+                                       1,    0,    0,    0,                // one count of another coding:
+                                       0,    0,    16,   5,    0};         // VOBU 0, MPEG stream 0, 5 packs
     {
-        size_t at;
-        uint8_t value;
-    };
-    for (const Damage& damage : {Damage{0, 2}, Damage{1, 9}, Damage{2, 33}})
-    {
-        std::vector<uint8_t> bytes = good;
-        bytes[damage.at] = damage.value;
         RecordingLog log;
-        kxtest::MemoryProjectReader reader(bytes);
+        kxtest::MemoryProjectReader reader(good);
         CVobScanData data;
-        EXPECT_FALSE(data.Load(log, reader, nullptr)) << damage.at;
-        EXPECT_EQ(log.lines, std::vector<std::string>{"E:Unexpected archive content"}) << damage.at;
+        ASSERT_TRUE(data.Load(log, reader, nullptr)) << log.Dump();
+        EXPECT_EQ(reader.GetTransferred(), good.size());
+        EXPECT_EQ(data.audioIds[0], 2);
+        EXPECT_EQ(data.firstAudioIds[0], 0);
+        EXPECT_EQ(data.firstAudioIds[1], 0);
+        EXPECT_EQ(data.firstAudioIds[2], 0xFF);
+        ASSERT_EQ(data.otherAudio.size(), 2u);
+        EXPECT_EQ(data.otherAudio[0][size_t(GetAudioStreamBit(AUDIO_CODING_MPEG1, 0))], 5);
+        EXPECT_EQ(std::count(data.otherAudio[0].begin(), data.otherAudio[0].end(), 0), AUDIO_STREAM_KEYS - 1);
+        EXPECT_EQ(std::count(data.otherAudio[1].begin(), data.otherAudio[1].end(), 0), AUDIO_STREAM_KEYS);
+        EXPECT_EQ(data.records[0].audio[0], 9);
     }
+    // VOBU 2 of 2, key 64, stream number 2 of 2, more entries than bytes
+    ExpectDamageRefused(good, {{33, 2}, {35, 64}, {35, 18}, {29, 2}});
 }
 
 } // namespace

@@ -810,7 +810,7 @@ uint64_t CVobCell::ExportVobus(CDvdLog& log, CDiskVobFile& writer, uint32_t nPie
                 // and placing that many would drop its end or read past it.
                 still.dwSectors = DWORD(picture.size() / VOB_SECTOR_SIZE - 1);
                 still.pPicture = CreateMemoryVobData(log, uint32_t(picture.size()), picture.data());
-                if (still.pPicture == nullptr || log.IsCancelled() || log.HasError())
+                if (still.pPicture == nullptr)
                     return 0;
                 dsi.SetVobuRefEa(0, dwRefEnd);
             }

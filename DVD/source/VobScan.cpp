@@ -107,7 +107,7 @@ bool CVobData::GetStreamSizes(const CGrowArray<DWORD>& vobus, DWORD* pAudio, DWO
         if (nIndex >= 0 && nIndex < m_records.GetSize() && m_records[nIndex].length != 0)
         {
             const CVobuScanRecord& record = m_records[nIndex];
-            const std::array<WORD, AUDIO_STREAM_KEYS>* pOther =
+            const CAudioStreamCounts* pOther =
                 size_t(nIndex) < m_otherAudio.size() ? &m_otherAudio[size_t(nIndex)] : nullptr;
             for (int a = 0; a < m_nAudioStreams; ++a)
             {

@@ -11,10 +11,13 @@
 // thread's message members.
 #include "Shared/source/WorkerThread.h"
 
+#include "DVD/source/NavPack.h"
 #include "Shared/source/DvdArray.h"
 #include "framework/core/AfxTypes.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 class CDvdLog;
 class CDvdProgress;
@@ -60,9 +63,17 @@ class CVobuScanRecordArray : public CGrowArray<CVobuScanRecord>
 {
 };
 
+// The packs of each audio stream, by coding and number (GetAudioStreamBit).
+using CAudioStreamCounts = std::array<WORD, AUDIO_STREAM_KEYS>;
+
 // The counts of a set's scan as its project record holds them: the coding
 // of each audio stream seen (0xFF while not seen), one record per VOBU, the
 // VOBU counted last and the stream counts (highest number seen plus one).
+// A record counts the packs of a number in every coding; what tells the
+// codings of one number apart follows: the coding of each number counted
+// first and, per VOBU, the packs of a number in another coding (empty when
+// no number came in two). A record of the first version has neither, and
+// its counts go with the coding seen last.
 class CVobScanData
 {
 public:
@@ -75,6 +86,13 @@ public:
     int32_t nLastScanned = -1;
     BYTE nAudioStreams = 0;
     BYTE nSubpictureStreams = 0;
+    BYTE firstAudioIds[8];
+    std::vector<CAudioStreamCounts> otherAudio;
+
+private:
+    // The part of the second version: the codings counted first and the
+    // packs of other codings.
+    bool LoadCodings(CProjectReader& reader, uint8_t nAudio, uint16_t nRecords);
 };
 
 class CVobScanScheduler : public CWorkerThread

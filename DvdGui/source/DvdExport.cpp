@@ -298,8 +298,16 @@ void CDvdDoc::OnExportAll()
     CDvdProgressWnd progress;
     progress.Create("Exporting DVD ... ", true, true, true, AfxGetMainWnd());
     const WINDOWPLACEMENT placement = MinimizeMainWindow();
-    for (CDvdDoc* pDoc : projects)
+    // One log holds every project's messages: each export succeeds or fails
+    // by its own result, and the last line names the projects not exported,
+    // which the messages of a dozen projects would bury.
+    CString notExported;
+    size_t nNotExported = 0;
+    auto noteNotExported = [&](CDvdDoc* pDoc)
+    { notExported += (nNotExported++ == 0 ? CString() : CString(", ")) + pDoc->GetTitle(); };
+    for (size_t i = 0; i < projects.size(); ++i)
     {
+        CDvdDoc* pDoc = projects[i];
         const CString name =
             MakeExportFolderName(pDoc->GetTitle(), [&](const CString& n) { return PathExists(parent + n); });
         const CString folder = parent + name;
@@ -316,13 +324,24 @@ void CDvdDoc::OnExportAll()
                 pDoc->m_strExportFolder.Empty();
         }
         if (!bOk)
+        {
             log.ReportError(FormatString("The project %s was not exported to %s.",
                                          static_cast<LPCSTR>(pDoc->GetTitle()), static_cast<LPCSTR>(folder)),
                             nullptr);
-        // A cancel stops them all: the user wants the program back.
+            noteNotExported(pDoc);
+        }
         if (log.IsCancelled())
+        {
+            // A cancel stops them all: the user wants the program back.
+            for (size_t k = i + 1; k < projects.size(); ++k)
+                noteNotExported(projects[k]);
             break;
+        }
     }
+    if (nNotExported > 0)
+        log.ReportError(FormatString("%u of %u projects were not exported: %s.", unsigned(nNotExported),
+                                     unsigned(projects.size()), static_cast<LPCSTR>(notExported)),
+                        nullptr);
     log.Finish();
     RestoreMainWindow(placement);
     ::SetCursor(hPrevious);

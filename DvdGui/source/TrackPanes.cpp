@@ -133,9 +133,14 @@ uint64_t CTrackListWnd::GetStreamSize(int nTrack, BYTE nStream, bool& bExact) co
     if (!m_variant.bAudio)
         return m_pDomain->GetSubpictureStreamSize(nStream, bExact);
     // The packs of the track's own coding: another track's stream may have
-    // the same number.
-    const BYTE nCoding = m_pDomain->GetStreams().GetAudio(nTrack)->GetCodingMode();
-    return m_pDomain->GetAudioStreamSize(GetAudioStreamBit(nCoding, nStream), bExact);
+    // the same number. A coding no pack carries names every coding of the
+    // number, as the export keeps them.
+    const AudioStreamMask streams = m_pDomain->MapAudioTrack(nTrack, nStream);
+    uint64_t nSize = 0;
+    for (int nKey = 0; nKey < AUDIO_STREAM_KEYS; ++nKey)
+        if (streams & (AudioStreamMask(1) << nKey))
+            nSize += m_pDomain->GetAudioStreamSize(nKey, bExact);
+    return nSize;
 }
 
 void CTrackListWnd::SetDomain(CAngleBlockList* pDomain, const CTrackListLocation* pLocation)
@@ -179,6 +184,9 @@ void CTrackListWnd::SetDomain(CAngleBlockList* pDomain, const CTrackListLocation
 bool CTrackListWnd::UpdateSizes()
 {
     m_bAllExact = 1;
+    // No domain, no scan.
+    if (m_pDomain == nullptr)
+        return false;
     const bool bPreliminary = m_pDomain->IsPreliminaryScanDone();
     bool bSearching = !bPreliminary || m_pDomain->IsScanning();
     // one flag serves the whole pass: once a size was estimated, every

@@ -288,6 +288,72 @@ TEST_F(TrackPanesTest, AFullScanIsStoppedOnceEverySizeIsExact)
     EXPECT_TRUE(m_audio->AreAllSizesExact());
 }
 
+// A track whose attributes state a coding no pack carries (1, which the
+// format reserves) names every coding of its stream number, as the export
+// keeps them: its rows show the packs of all of them. The second title set
+// has LPCM track 0 and MPEG track 1, both on stream 0; its one unit is so
+// short that the preliminary scan counts it whole.
+TEST_F(TrackPanesTest, ATrackOfAReservedCodingShowsThePacksOfEveryCodingOfItsNumber)
+{
+    KX_REQUIRE_FIXTURE(dir, "twovts");
+    CAngleBlockList* pDomain = Import();
+    ASSERT_NE(pDomain, nullptr);
+    BYTE block[STREAM_BLOCK_SIZE] = {};
+    pDomain->GetStreams().WriteIfo(block);
+    // the first audio entry follows the video word and the audio count; its
+    // coding is bits 7 to 5 of its first byte
+    const size_t kFirstAudioEntry = 4;
+    block[kFirstAudioEntry] = BYTE((block[kFirstAudioEntry] & 0x1F) | (1 << 5));
+    CStreamSet streams(nullptr, false);
+    ASSERT_TRUE(streams.ReadIfo(block, false));
+    ASSERT_EQ(streams.GetAudio(0)->GetCodingMode(), 1);
+    pDomain->SetStreams(streams);
+    pDomain->Invalidate();
+    ASSERT_TRUE(PumpUntil([&] { return pDomain->IsPreliminaryScanDone(); }));
+    MakePanes();
+    m_audio->SetDomain(pDomain, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return m_audio->AreAllSizesExact(); }));
+
+    bool bExact = true;
+    const uint64_t nLpcm = pDomain->GetAudioStreamSize(GetAudioStreamBit(AUDIO_CODING_LPCM, 0), bExact);
+    const uint64_t nMpeg = pDomain->GetAudioStreamSize(GetAudioStreamBit(AUDIO_CODING_MPEG1, 0), bExact);
+    uint64_t nEvery = 0;
+    for (int nKey = 0; nKey < AUDIO_STREAM_KEYS; ++nKey)
+        if (GetTrackAudioStreams(1, 0) & (AudioStreamMask(1) << nKey))
+            nEvery += pDomain->GetAudioStreamSize(nKey, bExact);
+    ASSERT_TRUE(bExact);
+    EXPECT_GT(nMpeg, 0u);
+    EXPECT_GE(nEvery, nLpcm + nMpeg);
+    EXPECT_EQ(Column(m_audio->GetList(), 0),
+              (std::vector<std::string>{" Track 0 ", " Stream 0 ", " Track 1 ", " Stream 0 "}));
+    EXPECT_EQ(Column(m_audio->GetList(), 1),
+              (std::vector<std::string>{std::string(FormatMegabytes(nEvery)), std::string(FormatMegabytes(nEvery)),
+                                        std::string(FormatMegabytes(nMpeg)), std::string(FormatMegabytes(nMpeg))}));
+}
+
+// A pane without a domain has no scan to report: the size update answers
+// false and leaves the empty list as it is, before any domain and after
+// one was taken away.
+TEST_F(TrackPanesTest, WithoutADomainTheSizeUpdateReportsNoScan)
+{
+    MakePanes();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        SCOPED_TRACE(pass == 0 ? "never given a domain" : "given none");
+        if (pass == 1)
+        {
+            m_audio->SetDomain(nullptr, nullptr);
+            m_subpictures->SetDomain(nullptr, nullptr);
+        }
+        EXPECT_FALSE(m_audio->UpdateSizes());
+        EXPECT_FALSE(m_subpictures->UpdateSizes());
+        EXPECT_TRUE(m_audio->AreAllSizesExact());
+        EXPECT_TRUE(m_subpictures->AreAllSizesExact());
+        EXPECT_EQ(m_audio->GetList().GetFirstItem(), nullptr);
+        EXPECT_EQ(m_subpictures->GetList().GetFirstItem(), nullptr);
+    }
+}
+
 TEST_F(TrackPanesTest, SelectionsTellTheOwnerTheTrackAndStream)
 {
     KX_REQUIRE_FIXTURE(dir, "twovts");

@@ -34,8 +34,9 @@
 // dialog's warning after a VMG menu track is deleted), folder-back
 // (Backspace in the export's folder chooser, then Select), progress (Pause,
 // Resume, Cancel and Escape on the progress window of the export of a large
-// disc), check (the short run of scripts/run.sh --check on any path) and,
-// for the idle benchmark (tests/bench/kx_idle_bench.sh), never as a test:
+// disc), exportall (Export All of three projects whose second fails), check
+// (the short run of scripts/run.sh --check on any path) and, for the idle
+// benchmark (tests/bench/kx_idle_bench.sh), never as a test:
 //
 //   kx_app_driver idle PROGRAM WORK_FOLDER SOURCE_FOLDER PROJECTS SECONDS
 //
@@ -1547,6 +1548,22 @@ bool SendUntil(Program& program, const std::function<void()>& send, const std::f
     return false;
 }
 
+// Selects the strip's first block with a click and hides it with Ctrl+H;
+// false when the strip never showed the edit. Comes back once the strip has
+// painted it.
+bool HideFirstBlock(Program& program, HWND hStrip)
+{
+    WaitStill(program, hStrip);
+    kxgui::Click(hStrip, POINT{30, 30});
+    const std::vector<uint32_t> shown = WaitStill(program, hStrip);
+    if (!SendUntil(
+            program, [] { kxgui::InputScript().KeyDown(VK_CONTROL).Key('H').KeyUp(VK_CONTROL).Send(); },
+            [&] { return ScreenPixels(hStrip) != shown; }))
+        return false;
+    WaitStill(program, hStrip);
+    return true;
+}
+
 // Ctrl and Shift as they are held, with a key, through SendInput. A focus
 // event the program takes after the modifiers went down makes the system
 // read them from the display server, where they were never pressed, and lift
@@ -1701,15 +1718,8 @@ void Exports(Program& program, const std::string& work, const std::string& sourc
         return;
 
     // the first block hidden
-    WaitStill(program, hStrip);
-    kxgui::Click(hStrip, POINT{30, 30});
-    std::vector<uint32_t> shown = WaitStill(program, hStrip);
-    if (!step(SendUntil(
-                  program, [] { kxgui::InputScript().KeyDown(VK_CONTROL).Key('H').KeyUp(VK_CONTROL).Send(); },
-                  [&] { return ScreenPixels(hStrip) != shown; }),
-              "Ctrl+H hides the first block"))
+    if (!step(HideFirstBlock(program, hStrip), "Ctrl+H hides the first block"))
         return;
-    WaitStill(program, hStrip);
 
     // Export DVD from its menu entry
     Menu(program, "FE");
@@ -1720,7 +1730,7 @@ void Exports(Program& program, const std::string& work, const std::string& sourc
 
     // the second block hidden: the next tile, chosen with the arrow key
     kxgui::Click(hStrip, POINT{30, 30});
-    shown = WaitStill(program, hStrip);
+    std::vector<uint32_t> shown = WaitStill(program, hStrip);
     if (!step(SendUntil(
                   program, [] { kxgui::InputScript().Key(VK_RIGHT).Send(); },
                   [&] { return ScreenPixels(hStrip) != shown; }),
@@ -3039,6 +3049,145 @@ void Themes(Program& program, const std::string& work, const std::string& source
     program.Close();
 }
 
+// ---- Export All with a project that fails ----
+
+// The project window with the title, or null.
+HWND FindProject(Program& program, const std::string& title)
+{
+    const HWND hClient = FindWindowExA(program.MainWindow(), nullptr, "MDIClient", nullptr);
+    for (HWND h = hClient ? GetWindow(hClient, GW_CHILD) : nullptr; h; h = GetWindow(h, GW_HWNDNEXT))
+        if (Program::Title(h) == title)
+            return h;
+    return nullptr;
+}
+
+// Makes the project window with the title the active one.
+bool ActivateProject(Program& program, const std::string& title)
+{
+    const HWND hProject = FindProject(program, title);
+    const HWND hClient = hProject ? GetParent(hProject) : nullptr;
+    if (hClient == nullptr)
+        return false;
+    PostMessageA(hClient, WM_MDIACTIVATE, WPARAM(hProject), 0);
+    return program.WaitUntil([&] { return HWND(SendMessageA(hClient, WM_MDIGETACTIVE, 0, 0)) == hProject; });
+}
+
+// Closes the project window with the title, answering No when it asks to
+// save; false when it is still there.
+bool CloseProject(Program& program, const std::string& title)
+{
+    const HWND hProject = FindProject(program, title);
+    if (hProject == nullptr)
+        return false;
+    PostMessageA(hProject, WM_CLOSE, 0, 0);
+    std::string text;
+    program.WaitUntil([&] { return !IsWindow(hProject) || program.MessageBoxWindow(&text) != nullptr; });
+    if (HWND hBox = program.MessageBoxWindow(&text))
+    {
+        if (text == "Save changes to " + title + "?")
+            PostMessageA(hBox, WM_COMMAND, IDNO, 0);
+        else
+            std::printf("message box: %s\n", text.c_str());
+    }
+    return program.WaitUntil([&] { return !IsWindow(hProject); });
+}
+
+// Export All of three projects, the second a disc whose title VOB holds
+// only zeros (WORK\zeros, which the calling script makes), so that its
+// export fails. The third was exported alone before ("alone"). The first
+// and the third are exported as they are alone, the log's last line names
+// the second, and the third keeps the export Export All gave it as the one
+// to update: once its first title block is hidden, Update export writes
+// into it. A copy of that folder before the update is kept as "third"; the
+// calling script compares and checks the folders.
+void ExportAll(Program& program, const std::string& work, const std::string& source)
+{
+    const std::string zeros = work + "\\zeros\\VIDEO_TS";
+    const std::string alone = work + "\\alone";
+    const std::string all = work + "\\all";
+    ResetRegistry(alone, source);
+    // the block hidden before the update is exported, not bypassed
+    SetSetting(kOptionsKey, "ABP", DWORD(0));
+    CreateDirectoryA(alone.c_str(), nullptr);
+    CreateDirectoryA(all.c_str(), nullptr);
+    auto step = [](bool bOk, const std::string& what)
+    {
+        Check(bOk, what);
+        return bOk;
+    };
+    if (!step(program.StartOn(source, "project1"), "the program starts on the source, imported as project1"))
+        return;
+    // the import's folder picker starts where the last import was: the
+    // other folder comes as the shell hands it over
+    ShellDdeClient client;
+    const struct
+    {
+        const std::string& folder;
+        const char* title;
+    } imports[] = {{zeros, "project2"}, {source, "project3"}};
+    for (const auto& import : imports)
+        if (!step(client.Execute("[open(\"" + import.folder + "\")]") &&
+                      program.WaitProject("Importing DVD ... ", import.title),
+                  import.folder + " is imported as " + import.title))
+            return;
+    Menu(program, "FE");
+    if (!step(program.SelectFolder("Select directory for DVD export") && program.WaitOperation("Exporting DVD ... "),
+              "project3 is exported alone into alone"))
+        return;
+
+    // From project1, which has no export of its own: the folder picker
+    // starts at the last export of any project
+    SetSetting(kSettingsKey, "MF_ED", all);
+    if (!step(ActivateProject(program, "project1"), "project1 is the active project"))
+        return;
+    Menu(program, "FL");
+    if (!step(program.SelectFolder("Select parent directory for exporting all projects"),
+              "File > Export All asks for the parent folder"))
+        return;
+    program.AnswerMessageBox("There were problems performing the operation. Please examine the log for details.", IDOK);
+    Check(program.WaitUntil(
+              [&]
+              {
+                  const HWND hMain = program.MainWindow();
+                  return !program.ProgressWindow("Exporting DVD ... ") && hMain && !IsIconic(hMain);
+              }),
+          "Export All ends");
+    Check(FileExists(all + "\\project1\\VIDEO_TS.IFO") && FileExists(all + "\\project3\\VIDEO_TS.IFO"),
+          "project1 and project3 are exported whole");
+    Check(!FileExists(all + "\\project2\\VIDEO_TS.IFO"), "project2 is not");
+    const std::string log = program.LogText();
+    if (FILE* f = std::fopen((work + "\\log-pane.txt").c_str(), "wb"))
+    {
+        std::fwrite(log.data(), 1, log.size(), f);
+        std::fclose(f);
+    }
+    Check(Contains(log, "The project project2 was not exported to "), "the log says project2 was not exported");
+    Check(!Contains(log, "The project project1 was not exported") &&
+              !Contains(log, "The project project3 was not exported"),
+          "the log says of no other project that it was not exported");
+    Check(Contains(log, "1 of 3 projects were not exported: project2."), "the log's last line names project2");
+    if (!step(CopyFolderFiles(all + "\\project3", work + "\\third"), "project3's export is copied to third"))
+        return;
+
+    // project3 alone in the frame: its tree and strip are the ones shown
+    if (!step(CloseProject(program, "project1") && CloseProject(program, "project2"),
+              "project1 and project2 are closed"))
+        return;
+    MaximiseMainWindow(program);
+    const HWND hStrip = ShowFirstTitleSet(program);
+    if (!step(hStrip != nullptr, "project3's title set shows its block strip"))
+        return;
+    if (!step(HideFirstBlock(program, hStrip), "Ctrl+H hides the first block"))
+        return;
+    if (!step(SendUntil(
+                  program, [&] { SendAccelerator(program, 'U'); }, [&] { return ExportStarted(program, nullptr); }),
+              "Ctrl+U updates the export Export All gave project3, without asking for a folder") ||
+        !step(program.WaitOperation("Exporting DVD ... "), "the update is written"))
+        return;
+    program.Screenshot(program.MainWindow(), "app_exportall_main.png");
+    program.CloseAnswering("Save changes to project3?", IDNO);
+}
+
 // ---- the cell preview ----
 
 // The visible window with the id in the active project's window: other
@@ -4152,6 +4301,8 @@ int main(int argc, char** argv)
         FolderBack(program, work, source);
     else if (scenario == "check")
         QuickCheck(program, work, source);
+    else if (scenario == "exportall")
+        ExportAll(program, work, source);
     else if (scenario == "idle" && argc == 7)
         Idle(program, work, source, std::atoi(argv[5]), std::atoi(argv[6]));
     else if (scenario == "switch" && argc == 7)

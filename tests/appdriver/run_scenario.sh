@@ -50,6 +50,14 @@ fi
 # the source folder again, through a link
 [ "$scenario" != export-to-source ] || ln -s src/VIDEO_TS "$work/link"
 
+# a copy of the source whose title VOB holds only zeros: its export fails
+if [ "$scenario" = exportall ]; then
+  cp -r "$work/src" "$work/zeros"
+  vob="$work/zeros/VIDEO_TS/VTS_01_1.VOB"
+  head -c "$(stat -c %s "$vob")" /dev/zero >"$vob.zeros"
+  mv "$vob.zeros" "$vob"
+fi
+
 bash "$root/cmake/wine-run.sh" "$driver" "$scenario" "$(win "$program")" "$(win "$work")" "$(win "$work/src/VIDEO_TS")"
 
 dump() { "$ifodump" "$1" | grep -v '^folder'; }
@@ -203,6 +211,24 @@ case "$scenario" in
     diff <(nav "$work/fresh") <(nav "$work/test") >/dev/null ||
       { echo "FAIL: the test DVD's navigation differs from the export's"; exit 1; }
     echo "ok: the test DVD keeps the titles, PGCs and commands"
+    ;;
+  exportall)
+    # the projects around the one that failed are exported as the third was
+    # alone, and every folder written is valid
+    for d in all/project1 third; do
+      diff -r "$work/alone" "$work/$d" >/dev/null ||
+        { echo "FAIL: Export All's $d differs from the export of the project alone"; exit 1; }
+      echo "ok: Export All's $d equals the export of the project alone"
+    done
+    if [ -x "$ifodump" ]; then
+      for d in alone all/project3; do
+        problems=$("$ifodump" --check "$work/$d") && [ -z "$problems" ] ||
+          { echo "FAIL: kx_ifodump --check finds $d invalid: $problems"; exit 1; }
+      done
+      echo "ok: kx_ifodump --check finds the export and the update valid"
+    fi
+    # the update wrote project3 with its first title block hidden
+    check_hidden "$work/all/project1" "$work/all/project3"
     ;;
   export-to-source)
     diff -r "$fixtures/$disc/VIDEO_TS" "$work/src/VIDEO_TS" >/dev/null ||
