@@ -237,7 +237,7 @@ void CExtPopupMenuWnd::TEAROFFNOTIFICATON::OnDragStep(bool)
         ::SetCapture(m_hWndSubstituteBar);
 }
 
-bool CExtPopupMenuWnd::TEAROFFNOTIFICATON::IsInStartArea(const POINT& ptScreen) const
+bool CExtPopupMenuWnd::TEAROFFNOTIFICATON::IsInStartArea(POINT ptScreen) const
 {
     if (m_rcStart.PtInRect(ptScreen))
         return true;

@@ -21,12 +21,22 @@
 
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace popup_menu_tear_off_test
 {
 
 using TEAROFF = CExtPopupMenuWnd::TEAROFFNOTIFICATON;
+
+// An owner's notification takes the start-area question with the point as
+// the drag loop hands it over.
+static_assert(std::is_same_v<decltype(&TEAROFF::IsInStartArea), bool (TEAROFF::*)(POINT) const>);
+struct CWholeMenuStartArea : TEAROFF
+{
+    using TEAROFF::TEAROFF;
+    bool IsInStartArea(POINT) const override { return true; }
+};
 
 const UINT kIdBar = 0xE900;
 

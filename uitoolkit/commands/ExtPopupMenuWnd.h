@@ -684,7 +684,7 @@ public:
     // True when the drag ended with a button or a key, false when cancelled.
     virtual bool DoDragLoop();
     virtual void OnDragStep(bool bFinal);
-    virtual bool IsInStartArea(const POINT& ptScreen) const;
+    virtual bool IsInStartArea(POINT ptScreen) const;
     // The hook entries answer false unless this drag is g_pActive.
     // lParam: the mouse hook's own, the address of its MOUSEHOOKSTRUCT.
     virtual bool OnHookMouseWheel(UINT message, LPARAM lParam);
