@@ -13,6 +13,7 @@
 #include "Shared/source/DvdProgress.h"
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 namespace
@@ -21,6 +22,7 @@ constexpr uint8_t kVobDataRecordVersion = 2;
 // The scan state follows the tables from this version on.
 constexpr uint8_t kVobDataScanStateVersion = 2;
 constexpr uint8_t kScanDataRecordVersion = 2;
+constexpr uint8_t kScanDataPlainVersion = 1;
 // The codings counted first and the packs of other codings follow the
 // records from this version on.
 constexpr uint8_t kScanDataCodingsVersion = 2;
@@ -180,7 +182,15 @@ bool CVobData::StoreScanData(CDvdLog& log, CProjectWriter& writer) const
         log.ReportError(FormatString("Too many cells or VOBUs in %s to store.", m_path), DVD_LOCATION);
         return false;
     }
-    WriteByte(writer, kScanDataRecordVersion);
+    const size_t nVobus = std::min(m_otherAudio.size(), size_t(m_records.GetSize()));
+    uint32_t nEntries = 0;
+    for (size_t i = 0; i < nVobus; ++i)
+        nEntries +=
+            uint32_t(std::count_if(m_otherAudio[i].begin(), m_otherAudio[i].end(), [](WORD n) { return n != 0; }));
+    // A set whose stream numbers each came in one coding stores the first
+    // version, which every reader of projects takes.
+    const bool bCodings = nEntries != 0 || memcmp(m_firstAudioIds, m_audioIds, m_nAudioStreams) != 0;
+    WriteByte(writer, bCodings ? kScanDataCodingsVersion : kScanDataPlainVersion);
     WriteByte(writer, m_nAudioStreams);
     WriteByte(writer, m_nSubpictureStreams);
     TransferBytes(writer, m_audioIds, m_nAudioStreams);
@@ -188,13 +198,10 @@ bool CVobData::StoreScanData(CDvdLog& log, CProjectWriter& writer) const
     for (int32_t i = 0; i < m_records.GetSize(); ++i)
         m_records[i].Store(writer, m_nAudioStreams, m_nSubpictureStreams);
     WriteDword(writer, uint32_t(m_nLastScanned.load()));
+    if (!bCodings)
+        return writer.IsOk();
 
     TransferBytes(writer, m_firstAudioIds, m_nAudioStreams);
-    const size_t nVobus = std::min(m_otherAudio.size(), size_t(m_records.GetSize()));
-    uint32_t nEntries = 0;
-    for (size_t i = 0; i < nVobus; ++i)
-        nEntries +=
-            uint32_t(std::count_if(m_otherAudio[i].begin(), m_otherAudio[i].end(), [](WORD n) { return n != 0; }));
     WriteDword(writer, nEntries);
     for (size_t i = 0; i < nVobus; ++i)
         for (int nKey = 0; nKey < AUDIO_STREAM_KEYS; ++nKey)

@@ -510,4 +510,37 @@ TEST(VobDataRecord, ScanDataRecordsOfTheSecondVersionTellTheCodingsOfANumberApar
     ExpectDamageRefused(good, {{33, 2}, {35, 64}, {35, 18}, {29, 2}});
 }
 
+// A set whose stream numbers each come in one coding stores its scan data
+// in the first version: a program that reads only that version still opens
+// the project. The record sits before the preliminary flag and the two
+// cursors at the end of the set's record.
+TEST(VobDataRecord, ASetOfOneCodingPerStreamStoresTheFirstScanDataVersion)
+{
+    KX_REQUIRE_FIXTURE(dir, "ntscmenu");
+    kxtest::ScratchFolder scratch;
+    DiscCopy copy("ntscmenu", kx::JoinPath(scratch.Path(), "disc"));
+    ASSERT_TRUE(copy.Ok());
+    Domains d(copy.Folder());
+    ASSERT_TRUE(d.ok);
+    RecordingLog log;
+    CVobData* set = d.Open(log, copy.Folder(), false);
+    ASSERT_NE(set, nullptr) << log.Dump();
+    CVobData* sets[] = {set};
+    StartFullScan(sets, 1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!IsFullScanComplete(sets, 1) && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(IsFullScanComplete(sets, 1)) << "counts to store";
+    const std::vector<uint8_t> bytes = StoreSets({set});
+    const size_t nAudio = set->GetAudioStreamCount(), nSubpictures = set->GetSubpictureStreamCount();
+    ASSERT_GT(nAudio, 0u);
+    const size_t nScanData =
+        3 + nAudio + 2 + size_t(set->GetScanRecords().GetSize()) * (2 + 2 * nAudio + 2 * nSubpictures) + 4;
+    ASSERT_GT(bytes.size(), nScanData + 9);
+    const size_t nAt = bytes.size() - 9 - nScanData;
+    EXPECT_EQ(bytes[nAt], 1);
+    EXPECT_EQ(bytes[nAt + 1], nAudio);
+    EXPECT_EQ(bytes[nAt + 2], nSubpictures);
+}
+
 } // namespace
