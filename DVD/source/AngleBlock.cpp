@@ -268,13 +268,23 @@ bool CAngleBlock::HasButtons() const
 namespace
 {
 
-// The blank cell of the standard whose pictures have the size of the stock
-// cell's (720 wide for a cell that is not in the table).
-CVobCell* GetMatchingBlank(const CVobCell& stock, bool bPal)
+// The blank cell of the standard whose pictures have the size the domain
+// states, since a title set keeps one picture size; when it states none, the
+// size of the stock cell's (720 wide for a cell that is not in the table).
+CVobCell* GetMatchingBlank(const CVobCell& stock, bool bPal, const CAngleBlockList* pList)
 {
     int nWidth = 720;
     int nHeight = bPal ? 576 : 480;
-    GetStockPictureSize(stock, nWidth, nHeight);
+    const CVideoAttributes* pVideo = pList ? &pList->GetStreams().GetVideo() : nullptr;
+    if (pVideo && pVideo->IsStated())
+    {
+        nWidth = pVideo->GetWidth();
+        nHeight = pVideo->GetHeight();
+    }
+    else
+    {
+        GetStockPictureSize(stock, nWidth, nHeight);
+    }
     return GetStockCell(GetBlankStockIndex(bPal, nWidth, nHeight <= 288));
 }
 
@@ -287,7 +297,7 @@ void CAngleBlock::MatchStockStandard(bool bPal)
     CVobCell* pFirst = m_ilvus[0];
     if (pFirst && pFirst->IsStock() && pFirst->GetFrameRate() != nWanted)
     {
-        if (CVobCell* pStock = GetMatchingBlank(*pFirst, bPal))
+        if (CVobCell* pStock = GetMatchingBlank(*pFirst, bPal, GetList()))
         {
             CVobCell* pCopy = CVobCell::CopyConstruct(*pStock, this);
             pCopy->SetIds(pFirst->GetVobId(), pFirst->GetCellId());
@@ -300,7 +310,7 @@ void CAngleBlock::MatchStockStandard(bool bPal)
     const CVobCell* pPristine = GetPristine(0);
     if (pPristine && pPristine->IsStock() && pPristine->GetFrameRate() != nWanted)
     {
-        if (CVobCell* pStock = GetMatchingBlank(*pPristine, bPal))
+        if (CVobCell* pStock = GetMatchingBlank(*pPristine, bPal, GetList()))
         {
             SetPristineCount(0);
             AddPristine(pStock);

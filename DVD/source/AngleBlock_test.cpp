@@ -406,7 +406,7 @@ struct MemorySet
     std::unique_ptr<CVobData> set;
 
     MemorySet(std::vector<std::pair<WORD, BYTE>> cells, int vobusPerCell, BYTE video = 0x10,
-              const std::function<void(PciPacket&)>& hli = nullptr)
+              const std::function<void(PciPacket&)>& hli = nullptr, BYTE resolution = 0x00)
     {
         VobBuilder vob;
         for (const auto& c : cells)
@@ -417,6 +417,7 @@ struct MemorySet
             }
         BYTE block[STREAM_BLOCK_SIZE] = {};
         block[0] = video;
+        block[1] = resolution;
         block[3] = 1; // one audio stream
         CStreamSet streams(nullptr, false);
         streams.ReadIfo(block, false);
@@ -684,6 +685,43 @@ TEST(AngleBlockList, StockCellsTakeTheStandardOfTheDomain)
         EXPECT_TRUE(stock->IsModified());
         // The stock cell counts in full whatever the masks drop.
         EXPECT_EQ(stock->GetOutputSizeWithMasks(0, 0), stock->GetSourceSize());
+    }
+    EXPECT_TRUE(ReleaseStockCells());
+}
+
+// A title set keeps one picture size: a stock cell that changes standard
+// takes the size the domain's streams state, not the size it had before.
+TEST(AngleBlockList, StockCellsTakeThePictureSizeTheDomainStates)
+{
+    ReleaseStockCells();
+    ASSERT_TRUE(CreateStockCells() || GetStockCell(STOCK_EMPTY_PAL) != nullptr);
+    const struct
+    {
+        BYTE resolution;
+        int blank;
+    } cases[] = {
+        {0x00, STOCK_EMPTY_NTSC},         // 720 x 480
+        {0x10, STOCK_EMPTY_NTSC_352x480}, // 352 x 480
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.resolution));
+        MemorySet m({{1, 1}}, 1, 0x43, nullptr, c.resolution);
+        ASSERT_TRUE(m.set->IsUsable()) << m.log.Dump();
+        CAngleBlockList domain(nullptr);
+        CVobCell* pal = CVobCell::CopyConstruct(*GetStockCell(STOCK_EMPTY_PAL_352x576), nullptr);
+        pal->SetIds(7, 2);
+        CAngleBlock* stock = domain.AddCell(pal, GetStockCell(STOCK_EMPTY_PAL_352x576));
+        domain.AddCell(m.Copy(0), nullptr);
+        ASSERT_FALSE(domain.IsPal());
+        ASSERT_EQ(domain.GetStreams().GetVideo().bytes[1], c.resolution);
+        const CVobCell* ntsc = stock->GetIlvu(0);
+        EXPECT_EQ(ntsc->GetVobData(), GetStockCell(c.blank)->GetVobData());
+        EXPECT_EQ(ntsc->GetFrameRate(), 30);
+        EXPECT_EQ(ntsc->GetVobId(), 7);
+        EXPECT_EQ(ntsc->GetCellId(), 2);
+        ASSERT_EQ(stock->GetPristineCount(), 1u);
+        EXPECT_EQ(stock->GetPristine(0), GetStockCell(c.blank));
     }
     EXPECT_TRUE(ReleaseStockCells());
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -607,6 +608,86 @@ TEST_F(BlockEdit, BypassOfAVmgMenuLeavesTheFirstPlayAlone)
     EXPECT_EQ(menuPgc->GetCell(0)->m_nCellCommand, 1);
     EXPECT_EQ(firstPlay->GetCell(0)->m_nCellCommand, 0);
     EXPECT_EQ(firstPlay->m_cellCommands.GetCount(), 0u);
+}
+
+// A block whose own pictures cannot be read is hidden by the blank of the
+// picture size its domain states, since a title set keeps one size.
+TEST_F(BlockEdit, HideOfUnreadablePicturesTakesTheSizeTheDomainStates)
+{
+    const struct
+    {
+        BYTE video[2];
+        int stock;
+    } cases[] = {
+        {{0x00, 0x00}, STOCK_EMPTY_PAL},         // nothing stated: the full size
+        {{0x10, 0x00}, STOCK_EMPTY_PAL},         // 720 x 576
+        {{0x53, 0x10}, STOCK_EMPTY_PAL_352x576}, // 352 x 576
+        {{0x53, 0x18}, STOCK_EMPTY_PAL_352x288}, // 352 x 288
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.stock);
+        EditSet set({{1, 1, 2}});
+        ASSERT_TRUE(set.set->IsUsable()) << set.log.Dump();
+        Disc disc(set);
+        BYTE attributes[STREAM_BLOCK_SIZE] = {};
+        attributes[0] = c.video[0];
+        attributes[1] = c.video[1];
+        CStreamSet streams(nullptr, false);
+        streams.ReadIfo(attributes, false);
+        disc.Domain().SetStreams(streams);
+        CAngleBlock* block = disc.Block(0);
+        int nWidth = 0;
+        int nHeight = 0;
+        ASSERT_FALSE(block->GetIlvu(0)->GetPictureSize(nWidth, nHeight)); // no sequence header
+        ASSERT_TRUE(block->SetBlank());
+        EXPECT_EQ(block->GetIlvu(0)->GetVobData(), GetStockCell(c.stock)->GetVobData());
+    }
+}
+
+// Edits that cannot be done answer false and leave the block, its domain and
+// the PGCs that play it as they were.
+TEST_F(BlockEdit, RefusedEditsLeaveTheBlockAsItWas)
+{
+    CAngleBlock empty(nullptr, nullptr, nullptr);
+    const BYTE undecodable[PGC_COMMAND_SIZE] = {0xE0, 0, 0, 0, 0, 0, 0, 1}; // command type 7
+    const struct
+    {
+        const char* what;
+        std::function<bool(CAngleBlock*)> edit;
+    } cases[] = {
+        {"content of itself", [](CAngleBlock* b) { return b->CopyContentFrom(b, true); }},
+        {"content of a block without cells", [&](CAngleBlock* b) { return b->CopyContentFrom(&empty, true); }},
+        {"bypass by a command that does not decode", [&](CAngleBlock* b) { return b->BypassMenu(undecodable, 0); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EditSet set({{1, 1, 2}, {2, 1, 3}});
+        ASSERT_TRUE(set.set->IsUsable()) << set.log.Dump();
+        Disc disc(set);
+        CPgc* pgc = disc.AddPgc({{disc.Block(0), {0}}, {disc.Block(1), {0}}});
+        CAngleBlock* block = disc.Block(1);
+        const CVobCell* ilvu = block->GetIlvu(0);
+        const std::string before = Describe(disc.Domain());
+        disc.Domain().ClearModified();
+        disc.vts.GetPgcTable().ClearModified();
+
+        EXPECT_FALSE(c.edit(block));
+        EXPECT_EQ(block->GetIlvu(0), ilvu);
+        EXPECT_FALSE(ilvu->IsStock());
+        EXPECT_FALSE(block->IsModified());
+        EXPECT_FALSE(disc.Domain().IsModified());
+        EXPECT_EQ(Describe(disc.Domain()), before);
+        EXPECT_EQ(pgc->m_cellCommands.GetCount(), 0u);
+        EXPECT_EQ(pgc->GetCell(1)->m_nCellCommand, 0);
+        EXPECT_FALSE(disc.vts.GetPgcTable().IsModified());
+    }
+    // An empty block has no content to take over from another empty one.
+    CAngleBlock other(nullptr, nullptr, nullptr);
+    EXPECT_FALSE(other.CopyContentFrom(&empty, true));
+    EXPECT_EQ(other.GetIlvuCount(), 0u);
+    EXPECT_FALSE(other.IsModified());
 }
 
 } // namespace

@@ -133,4 +133,36 @@ TEST(PgcOperations, OutputSizeCountsEachPlayedIlvuOnce)
     EXPECT_EQ(pgc->GetOutputSize(), expected);
 }
 
+// Stream numbers beyond the control tables name no entry: disabling them
+// leaves every entry and the PGC's own modified mark as they were.
+TEST(PgcOperations, DisablingAStreamBeyondTheControlsChangesNothing)
+{
+    CPgcTable table(0, nullptr);
+    CPgc* pgc = new CPgc(0, &table);
+    table.AddPgc(pgc);
+    for (int i = 0; i < PGC_AUDIO_CONTROLS; ++i)
+        pgc->m_audio[i] = CAudioControl{BYTE(i), 1};
+    for (int i = 0; i < PGC_SUBPICTURE_CONTROLS; ++i)
+        pgc->m_subpictures[i] = CSubpictureControl{{BYTE(i), BYTE(31 - i), BYTE(i ^ 1), BYTE(i | 16)}, 1};
+    table.ClearModified();
+
+    table.DisableAudioStream(8);
+    table.DisableAudioStream(255);
+    table.DisableSubpictureStream(32);
+
+    for (int i = 0; i < PGC_AUDIO_CONTROLS; ++i)
+    {
+        EXPECT_EQ(pgc->m_audio[i].nStream, i) << "audio " << i;
+        EXPECT_EQ(pgc->m_audio[i].bEnabled, 1) << "audio " << i;
+    }
+    for (int i = 0; i < PGC_SUBPICTURE_CONTROLS; ++i)
+    {
+        const BYTE expected[4] = {BYTE(i), BYTE(31 - i), BYTE(i ^ 1), BYTE(i | 16)};
+        EXPECT_EQ(0, memcmp(pgc->m_subpictures[i].nStreams, expected, 4)) << "sub-picture " << i;
+        EXPECT_EQ(pgc->m_subpictures[i].bEnabled, 1) << "sub-picture " << i;
+    }
+    EXPECT_FALSE(pgc->CDvdObject::IsModified());
+    EXPECT_FALSE(table.IsModified());
+}
+
 } // namespace
