@@ -1148,6 +1148,33 @@ void AppendVideoPayload(const BYTE* pSector, std::vector<BYTE>& video)
     }
 }
 
+DWORD CountDisplayFields(const std::vector<BYTE>& video)
+{
+    const size_t n = video.size();
+    DWORD nFields = 0;
+    for (size_t i = 0; i + 4 <= n; ++i)
+    {
+        if (video[i] != 0 || video[i + 1] != 0 || video[i + 2] != 1 || video[i + 3] != 0)
+            continue;
+        // A picture's coding extension is the first start code behind its
+        // header: extension id 8, then the f codes, the intra DC precision
+        // and the picture structure (1 and 2 a field, 3 a frame) in byte 2,
+        // repeat_first_field in bit 1 of byte 3.
+        size_t j = i + 4;
+        while (j + 3 <= n && (video[j] != 0 || video[j + 1] != 0 || video[j + 2] != 1))
+            ++j;
+        if (j + 8 <= n && video[j + 3] == 0xB5 && (video[j + 4] >> 4) == 8)
+        {
+            const BYTE nStructure = video[j + 6] & 0x03;
+            nFields += nStructure == 1 || nStructure == 2 ? 1 : (video[j + 7] & 0x02) != 0 ? 3 : 2;
+        }
+        else
+            nFields += 2;
+        i = j - 1;
+    }
+    return nFields;
+}
+
 BYTE GetPacketAudioStreamInfo(const BYTE* pPacket, BYTE& nStream)
 {
     return PacketAudio(pPacket, PacketSize(pPacket), nStream);

@@ -351,6 +351,11 @@ const BYTE* GetFirstPacket(const BYTE* pSector);
 // Appends the payload of every video packet (stream 0xE0) of a 2,048-byte
 // pack to the video elementary stream gathered so far.
 void AppendVideoPayload(const BYTE* pSector, std::vector<BYTE>& video);
+// The display fields the pictures of a video elementary stream fill: a
+// field picture one, a frame picture two and three when it repeats its
+// first field (3:2 pulldown); a picture without a coding extension (MPEG-1)
+// is a frame. 0 when the stream holds no picture.
+DWORD CountDisplayFields(const std::vector<BYTE>& video);
 // The same for a PES packet that lies whole in memory (its 6 header bytes
 // and as many as its length field gives): the stream id at its byte 3 and,
 // for private stream 1, the sub-stream byte behind its PES header.

@@ -84,20 +84,16 @@ DWORD FindLastVideoPack(const CVobData& set, DWORD dwNav, DWORD dwLast)
     return dwFound;
 }
 
-// The number of pictures whose video the sectors carry (their picture start
-// codes, in the payload of the video packets); 0 when none is found.
-DWORD CountPictures(const CVobData& set, DWORD dwFirst, DWORD dwLast)
+// The display fields the pictures whose video the sectors carry fill (in
+// the payload of the video packets); 0 when no picture is found.
+DWORD CountFields(const CVobData& set, DWORD dwFirst, DWORD dwLast)
 {
     BYTE sector[VOB_SECTOR_SIZE];
     std::vector<BYTE> video;
     for (DWORD s = dwFirst; s <= dwLast; ++s)
         if (ReadRaw(set, s, sector))
             AppendVideoPayload(sector, video);
-    DWORD n = 0;
-    for (size_t i = 0; i + 4 <= video.size(); ++i)
-        if (video[i] == 0 && video[i + 1] == 0 && video[i + 2] == 1 && video[i + 3] == 0)
-            ++n;
-    return n;
+    return CountDisplayFields(video);
 }
 
 // The map indices of the first and the last VOBU of a cell (all its
@@ -255,9 +251,11 @@ bool RebuildNavPack(const CVobData& set, uint32_t nVobu, BYTE* pSector)
     PciPacket pciTemplate;
     pciTemplate.ReadFromSector(pTemplate);
     const int nRate = (pciTemplate.GetCEltm().frames & DVDTIME_RATE_MASK) == DVDTIME_RATE_25 ? 25 : 30;
-    const DWORD nPictures = CountPictures(set, dwSector + 1, dwLast);
-    const DWORD dwDuration =
-        nPictures > 0 ? nPictures * (nRate == 25 ? 3600 : 3003) : pciTemplate.GetVobuEPtm() - pciTemplate.GetVobuSPtm();
+    // A field lasts 1,800 ticks at 25 fps, 1,501.5 at 29.97.
+    const DWORD nFields = CountFields(set, dwSector + 1, dwLast);
+    const DWORD dwDuration = nFields == 0  ? pciTemplate.GetVobuEPtm() - pciTemplate.GetVobuSPtm()
+                             : nRate == 25 ? nFields * 1800
+                                           : nFields * 3003 / 2;
     DWORD dwStart = 0;
     DWORD dwEnd = 0;
     if (nBefore >= 0)
