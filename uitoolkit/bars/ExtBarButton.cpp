@@ -17,9 +17,16 @@ IMPLEMENT_DYNCREATE(CExtBarButton, CObject)
 namespace
 {
 
+bool HasBarWindow(const CExtToolControlBar* pBar)
+{
+    return pBar != nullptr && pBar->GetSafeHwnd() != nullptr;
+}
+
+// Null for a bar window outside every profile, which the command manager
+// takes for its default profile.
 LPCTSTR BarProfileName(const CExtToolControlBar* pBar)
 {
-    if (pBar == nullptr || pBar->GetSafeHwnd() == nullptr)
+    if (!HasBarWindow(pBar))
         return nullptr;
     return g_CmdManager->GetWindowProfileName(pBar->GetSafeHwnd());
 }
@@ -167,8 +174,7 @@ void CExtBarButton::SetRect(const RECT& rc)
 
 CExtCmdItem* CExtBarButton::FindCmdItem(UINT nCmdID) const
 {
-    LPCTSTR pszProfile = BarProfileName(m_pBar);
-    return pszProfile != nullptr ? g_CmdManager->FindCommand(pszProfile, nCmdID) : nullptr;
+    return HasBarWindow(m_pBar) ? g_CmdManager->FindCommand(BarProfileName(m_pBar), nCmdID) : nullptr;
 }
 
 CString CExtBarButton::GetText() const
@@ -206,9 +212,8 @@ void CExtBarButton::SetMenu(HMENU hMenu, bool bFirstSubmenu, bool bOwnMenu)
     m_hMenu = hMenu;
     if (hMenu == nullptr)
         return;
-    LPCTSTR pszProfile = BarProfileName(m_pBar);
-    if (pszProfile != nullptr)
-        g_CmdManager->LoadMenuCommands(pszProfile, hMenu, false, true, true);
+    if (HasBarWindow(m_pBar))
+        g_CmdManager->LoadMenuCommands(BarProfileName(m_pBar), hMenu, false, true, true);
     SetFlagA(FlagAFirstSubmenu, bFirstSubmenu);
     m_nStyle &= ~TBBS_DISABLED;
     m_nFlagsB = static_cast<BYTE>(bOwnMenu ? m_nFlagsB | FlagBOwnMenu : m_nFlagsB & ~FlagBOwnMenu);

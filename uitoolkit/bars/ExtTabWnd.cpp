@@ -853,11 +853,14 @@ void CExtTabWnd::HandleMouseMove(UINT /*nFlags*/, POINT pt)
         }
         HideTips();
         // A strip whose item drag begins in CanDragItem may be gone, with
-        // its object, when that returns: only the handle is asked then.
+        // its object, when that returns: only the handle is asked then. The
+        // press may have ended there too, another window taking the mouse,
+        // so the item is the one pressed before asking.
         const HWND hWnd = m_hWnd;
+        const int nIndex = m_nTrackedCode;
         if ((std::abs(pt.x - m_ptPress.x) > DragThreshold || std::abs(pt.y - m_ptPress.y) > DragThreshold) &&
-            CanDragItem(m_nTrackedCode) && ::IsWindow(hWnd))
-            TrackItemDrag(m_nTrackedCode);
+            CanDragItem(nIndex) && ::IsWindow(hWnd))
+            TrackItemDrag(nIndex);
         return;
     }
     if (!HasCommonVisibleAncestorWithActive())

@@ -805,6 +805,50 @@ TEST_F(ExtTabWndTest, TheDragLoopEndsWithTheWindowAndLeavesADeletedStripAlone)
                             [](unsigned char c) { return c == 0xDD; }));
 }
 
+// A strip whose drag check hands the mouse to another window, ending the
+// press it was asked about; it notes the item a drag is then asked for.
+class CCaptureGivingTabWnd : public CTestTabWnd
+{
+public:
+    HWND m_hWndTakingCapture = nullptr;
+    std::vector<int> m_arrDragIndices;
+    bool CanDragItem(int nIndex) override
+    {
+        const bool bCanDrag = CTestTabWnd::CanDragItem(nIndex);
+        ::SetCapture(m_hWndTakingCapture);
+        return bCanDrag;
+    }
+    bool TrackItemDrag(int nIndex) override
+    {
+        m_arrDragIndices.push_back(nIndex);
+        return false;
+    }
+};
+
+TEST_F(ExtTabWndTest, TheDragGoesToTheItemPressedThoughTheCheckEndedThePress)
+{
+    CTestTabWnd& other = AddStrip(0);
+    m_tabs.push_back(std::make_unique<CCaptureGivingTabWnd>());
+    auto& tabs = static_cast<CCaptureGivingTabWnd&>(*m_tabs.back());
+    ASSERT_TRUE(tabs.Create(&m_frame, CRect(0, 0, 0, 0), 150, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS,
+                            CExtTabWnd::StyleItemDragging));
+    tabs.m_hWndTakingCapture = other.m_hWnd;
+    AddItems(tabs, 5);
+    Layout();
+    const CPoint ptPress = tabs.ItemCentre(2);
+    kxgui::InputScript()
+        .MoveTo(tabs.m_hWnd, ptPress)
+        .ButtonDown()
+        .MoveTo(tabs.m_hWnd, ptPress + CPoint(10, 0))
+        .ButtonUp()
+        .Send();
+    ASSERT_TRUE(PumpUntil([&] { return !tabs.m_arrDragIndices.empty() && !tabs.IsPushTracking(); }))
+        << "the strip asked to drag";
+    Pump();
+    ::ReleaseCapture();
+    EXPECT_EQ(tabs.m_arrDragIndices, std::vector<int>{2});
+}
+
 TEST_F(ExtTabWndTest, HoverSelectsOnlyWhileTheCursorStays)
 {
     CTestTabWnd& tabs = AddStrip(CExtTabWnd::StyleHoverSelect);

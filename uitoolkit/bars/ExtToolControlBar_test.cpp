@@ -671,6 +671,41 @@ TEST_F(ExtToolControlBarTest, ABarOutsideEveryProfileLoadsIntoTheDefaultOne)
     g_CmdManager->ResetProfile(nullptr);
 }
 
+// The buttons of a bar outside every profile find their commands, and
+// register their menus, in the default profile: they show their text and
+// measure to it.
+TEST_F(ExtToolControlBarTest, ButtonsOfABarOutsideEveryProfileUseTheDefaultOne)
+{
+    CTestDockFrame frame;
+    ASSERT_TRUE(frame.CreateTestFrame(CRect(0, 0, 400, 200), "No profile"));
+    CExtToolControlBar bar;
+    ASSERT_TRUE(bar.Create("Tools", &frame, kIdBar, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    ASSERT_EQ(g_CmdManager->GetWindowProfileName(bar.m_hWnd), nullptr);
+    ASSERT_TRUE(bar.LoadToolBarResource(128));
+    CExtCmdItem* pBold = g_CmdManager->FindCommand(nullptr, kBold);
+    ASSERT_NE(pBold, nullptr);
+    pBold->m_sToolbarText = "Bold\tCtrl+B";
+    CExtBarButton* pButton = bar.GetButton(0);
+    ASSERT_NE(pButton, nullptr);
+    EXPECT_EQ(pButton->FindCmdItem(kBold), pBold);
+    EXPECT_EQ(pButton->GetText(), CString("Bold"));
+    {
+        CClientDC dc(&bar);
+        CFont* pOldFont = dc.SelectObject(bar.GetBarFont(false));
+        EXPECT_GT(pButton->MeasureButton(&dc, CSize(0, 0), true).cx, 0) << "measured to its text";
+        dc.SelectObject(pOldFont);
+    }
+
+    const UINT kMenuCommand = 0x7480;
+    HMENU hMenu = ::CreatePopupMenu();
+    ASSERT_TRUE(::AppendMenuA(hMenu, MF_STRING, kMenuCommand, "Menu command"));
+    ASSERT_EQ(g_CmdManager->FindCommand(nullptr, kMenuCommand), nullptr);
+    pButton->SetMenu(hMenu, false, true);
+    EXPECT_NE(g_CmdManager->FindCommand(nullptr, kMenuCommand), nullptr) << "the menu's command registered";
+    frame.DestroyWindow();
+    g_CmdManager->ResetProfile(nullptr);
+}
+
 TEST_F(ExtToolControlBarTest, CheckBoxRunsItsCommandThenToggles)
 {
     LoadAndDock();

@@ -99,8 +99,9 @@ void CExtButton::EndPress()
     RepaintNow();
 }
 
-void CExtButton::OnPressCancelled()
+bool CExtButton::OnPressCancelled()
 {
+    return false;
 }
 
 bool CExtButton::SetIconFromResource(UINT nIdHover, UINT nIdNormal)
@@ -731,6 +732,8 @@ void CExtButton::OnKillFocus(CWnd* pNewWnd)
     CButton::OnKillFocus(pNewWnd);
     if ((m_bState & kPressStates) != 0)
         EndPress();
+    else if (OnPressCancelled())
+        RepaintNow();
 }
 
 void CExtButton::OnCaptureChanged(CWnd* pWnd)

@@ -142,8 +142,10 @@ protected:
     // the focus left, another window took the mouse, or Space came up on a
     // face no longer pushed. Its button up or Space up may then go to
     // another window, so a derived control drops the press it follows on
-    // its own here.
-    virtual void OnPressCancelled();
+    // its own here. Told too when the focus leaves a button with no press
+    // of its own, since a derived control may follow a Space down the
+    // button ignored. True when the face changed.
+    virtual bool OnPressCancelled();
 
     afx_msg void OnCaptureChanged(CWnd* pWnd);
     afx_msg BOOL OnSetCursor(CWnd* pWnd, UINT nHitTest, UINT message);

@@ -51,12 +51,14 @@ BOOL CExtCheckBox::PreTranslateMessage(MSG* pMsg)
     return CExtButton::PreTranslateMessage(pMsg);
 }
 
-// The button up or Space up of a press the push button gave up goes to
-// another window: left set, the box would stay drawn hot or pressed.
-void CExtCheckBox::OnPressCancelled()
+// The button up or Space up of a press the push button gave up, or the
+// Space up of a Space down it ignored during a mouse press, goes to another
+// window: left set, the box would stay drawn hot or pressed.
+bool CExtCheckBox::OnPressCancelled()
 {
+    const bool bWasPressed = m_bBoxPressed != 0;
     m_bBoxPressed = 0;
-    CExtButton::OnPressCancelled();
+    return CExtButton::OnPressCancelled() || bWasPressed;
 }
 
 void CExtCheckBox::OnClick(bool bByKeyboard, bool bArrowPart)

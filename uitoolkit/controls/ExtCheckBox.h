@@ -36,7 +36,7 @@ public:
     BYTE m_bBoxPressed = 0;
 
 protected:
-    void OnPressCancelled() override;
+    bool OnPressCancelled() override;
     // The glyph state index 0 to 11 of the check state and the record.
     int GetGlyphStateIndex(const CExtPaintManager::PushButtonParams& params) const;
     // The visual style's part in its state, else the classic frame control

@@ -290,4 +290,38 @@ TEST_F(ExtCheckBoxTest, APressEndsWithTheFocusThoughItsReleaseGoesElsewhere)
     }
 }
 
+// Space pressed during a mouse press is ignored by the button, yet the box
+// follows it. Released off the box, the press leaves the button nothing to
+// end; when the focus then moves on before Space comes up elsewhere, the box
+// no longer shows that Space held.
+TEST_F(ExtCheckBoxTest, SpaceHeldThroughAMousePressEndsWithTheFocus)
+{
+    CGlyphWatchingCheckBox a;
+    CExtCheckBox b;
+    ASSERT_TRUE(a.Create("A", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(10, 10, 200, 30), &m_parent, 408));
+    ASSERT_TRUE(b.Create("B", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, CRect(10, 40, 200, 60), &m_parent, 409));
+    m_stage.Pump();
+    kxgui::InputScript().MoveTo(a.m_hWnd, {6, 10}).ButtonDown().Send();
+    m_stage.Pump();
+    ASSERT_EQ(::GetFocus(), a.m_hWnd) << "the pressed box takes the focus";
+    kxgui::InputScript().KeyDown(VK_SPACE).Send();
+    m_stage.Pump();
+    ASSERT_EQ(a.m_bBoxPressed, CExtCheckBox::BOX_MOUSE_DOWN | CExtCheckBox::BOX_SPACE_DOWN);
+    kxgui::InputScript().MoveTo(m_parent.m_hWnd, {250, 150}).ButtonUp().Send();
+    m_stage.Pump();
+    ASSERT_EQ(a.GetState() & (CExtButton::STATE_HOVER | CExtButton::STATE_PUSHED | CExtButton::STATE_MOUSE_TRACKING |
+                              CExtButton::STATE_KEY_PRESS),
+              0)
+        << "the button's own press over";
+    b.SetFocus();
+    m_stage.Pump();
+    kxgui::InputScript().KeyUp(VK_SPACE).Send();
+    m_stage.Pump();
+    EXPECT_EQ(a.m_bBoxPressed, 0);
+    EXPECT_EQ(a.m_nLastGlyph, 0) << "the glyph unchecked, neither hot nor pressed";
+    EXPECT_EQ(a.GetCheck(), 0);
+    EXPECT_EQ(b.GetCheck(), 0);
+    EXPECT_TRUE(m_parent.commands.empty());
+}
+
 } // namespace
