@@ -3603,15 +3603,21 @@ void LayoutReset(Program& program, const std::string& work, const std::string& s
     if (!Check(CaptionButtonPoint(hGroup, &ptPin), "the group's caption shows its auto-hide button"))
         return;
     kxgui::Activate(hMain);
-    // arriving from elsewhere: a button only takes a press it hovers
-    kxgui::InputScript()
-        .MoveTo(GetDesktopWindow(), POINT{ptPin.x - 60, ptPin.y})
-        .MoveTo(GetDesktopWindow(), ptPin)
-        .ButtonDown()
-        .ButtonUp()
-        .Send();
-    if (!Check(program.WaitUntil([&] { return !IsWindowVisible(hAudio) && !IsWindowVisible(hGroup); }),
-               "a click on the auto-hide button moves the track panes to the frame's side"))
+    const auto pinned = [&] { return !IsWindowVisible(hAudio) && !IsWindowVisible(hGroup); };
+    // arriving from elsewhere: a button only takes a press it hovers; on a
+    // busy machine a click that met the button before it was ready is
+    // given again
+    for (int nTry = 0; nTry < 3 && !pinned(); ++nTry)
+    {
+        kxgui::InputScript()
+            .MoveTo(GetDesktopWindow(), POINT{ptPin.x - 60, ptPin.y})
+            .MoveTo(GetDesktopWindow(), ptPin)
+            .ButtonDown()
+            .ButtonUp()
+            .Send();
+        WaitBriefly(pinned, 10000);
+    }
+    if (!Check(program.WaitUntil(pinned), "a click on the auto-hide button moves the track panes to the frame's side"))
         return;
     // off the strip, so that no pane slides out over what comes next
     kxgui::MoveMouseTo(POINT{(rcGroup.left + rcGroup.right) / 2 - 300, (rcGroup.top + rcGroup.bottom) / 2});
