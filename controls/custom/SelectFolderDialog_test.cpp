@@ -242,12 +242,21 @@ bool ListShows(HWND hDialog, const char* name)
     return false;
 }
 
-// Backspace in the list goes up a folder without the dialog's folder-change
-// notice: the field and "Select" still follow the folder the list shows.
-TEST_F(SelectFolderTest, BackspaceGoesUpAndSelectGivesTheParent)
+// The user clicks into the picker's list once it is ready (at a point taken
+// from the list's client rectangle) and presses Backspace; once the list has
+// left the folder, the field is read and Select pressed.
+struct BackspaceRun
 {
-    CSelectFolderDialog dlg(TRUE, m_sub.c_str());
+    INT_PTR nResult = 0;
+    bool bAllRan = false;
     std::string field;
+};
+BackspaceRun BackspaceThenSelect(CSelectFolderDialog& dlg, const char* pszReady,
+                                 const std::function<bool(HWND)>& isReady,
+                                 const std::function<POINT(const RECT&)>& clickAt, const char* pszLeft,
+                                 const std::function<bool(HWND)>& hasLeft)
+{
+    BackspaceRun run;
     std::unique_ptr<kxgui::LoopSteps> steps;
     kxgui::DialogAnswerer answerer(
         [&](HWND hDialog)
@@ -256,33 +265,44 @@ TEST_F(SelectFolderTest, BackspaceGoesUpAndSelectGivesTheParent)
                                                        kxtest::kDialogStepLimitMs);
             steps
                 ->When(
-                    "the picker shown and in front", [hDialog] { return kxtest::IsUpAndInFront(hDialog); },
-                    [hDialog]
+                    pszReady, [hDialog, &isReady] { return kxtest::IsUpAndInFront(hDialog) && isReady(hDialog); },
+                    [hDialog, &clickAt]
                     {
-                        // The user clicks into the empty list and presses Backspace.
                         HWND hList = FindChildOfClass(hDialog, WC_LISTVIEWA);
                         ASSERT_NE(hList, nullptr);
                         RECT client;
                         ::GetClientRect(hList, &client);
-                        kxgui::InputScript()
-                            .Click(hList, POINT{client.right / 2, client.bottom / 2})
-                            .Key(VK_BACK)
-                            .Send();
+                        kxgui::InputScript().Click(hList, clickAt(client)).Key(VK_BACK).Send();
                     })
                 .When(
-                    "the list showing the start folder's VIDEO_TS",
-                    [hDialog] { return ListShows(hDialog, "VIDEO_TS"); },
-                    [hDialog, &field]
+                    pszLeft, [hDialog, &hasLeft] { return hasLeft(hDialog); },
+                    [hDialog, &run]
                     {
-                        field = Text(hDialog, IDC_SELECT_FOLDER_EDIT);
+                        run.field = Text(hDialog, IDC_SELECT_FOLDER_EDIT);
                         Press(hDialog, IDOK);
                     })
                 .EndsWhen("the picker to close", [hDialog] { return !::IsWindow(hDialog); });
             return 0;
         });
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    ASSERT_TRUE(steps && steps->AllRan());
-    EXPECT_TRUE(SameFolder(field, m_start)) << field;
+    run.nResult = dlg.DoModal();
+    run.bAllRan = steps && steps->AllRan();
+    return run;
+}
+
+// Backspace in the list goes up a folder without the dialog's folder-change
+// notice: the field and "Select" still follow the folder the list shows.
+TEST_F(SelectFolderTest, BackspaceGoesUpAndSelectGivesTheParent)
+{
+    CSelectFolderDialog dlg(TRUE, m_sub.c_str());
+    const BackspaceRun run = BackspaceThenSelect(
+        dlg, "the picker shown and in front", [](HWND) { return true; },
+        [](const RECT& client) {
+            return POINT{client.right / 2, client.bottom / 2};
+        },
+        "the list showing the start folder's VIDEO_TS", [](HWND hDialog) { return ListShows(hDialog, "VIDEO_TS"); });
+    EXPECT_EQ(run.nResult, IDOK);
+    ASSERT_TRUE(run.bAllRan);
+    EXPECT_TRUE(SameFolder(run.field, m_start)) << run.field;
     EXPECT_TRUE(SameFolder(static_cast<LPCSTR>(dlg.GetFolderPath()), m_start)) << dlg.GetFolderPath();
 }
 
@@ -293,46 +313,19 @@ TEST_F(SelectFolderTest, BackspaceAtADrivesRootLeavesTheRoot)
     const std::string root = m_start.substr(0, 3);
     const std::string top = m_start.substr(3, m_start.find('\\', 3) - 3);
     CSelectFolderDialog dlg(TRUE, root.c_str());
-    std::string field;
-    std::unique_ptr<kxgui::LoopSteps> steps;
-    kxgui::DialogAnswerer answerer(
-        [&](HWND hDialog)
-        {
-            steps = std::make_unique<kxgui::LoopSteps>([hDialog] { ::PostMessageA(hDialog, WM_CLOSE, 0, 0); },
-                                                       kxtest::kDialogStepLimitMs);
-            steps
-                ->When(
-                    "the picker shown at the root and in front",
-                    [hDialog, top] { return kxtest::IsUpAndInFront(hDialog) && ListShows(hDialog, top.c_str()); },
-                    [hDialog]
-                    {
-                        HWND hList = FindChildOfClass(hDialog, WC_LISTVIEWA);
-                        ASSERT_NE(hList, nullptr);
-                        RECT client;
-                        ::GetClientRect(hList, &client);
-                        kxgui::InputScript()
-                            .Click(hList, POINT{client.right - 4, client.bottom - 4})
-                            .Key(VK_BACK)
-                            .Send();
-                    })
-                .When(
-                    "the list leaving the root",
-                    [hDialog, top, root] {
-                        return !ListShows(hDialog, top.c_str()) &&
-                               !SameFolder(Text(hDialog, IDC_SELECT_FOLDER_EDIT), root);
-                    },
-                    [hDialog, &field]
-                    {
-                        field = Text(hDialog, IDC_SELECT_FOLDER_EDIT);
-                        Press(hDialog, IDOK);
-                    })
-                .EndsWhen("the picker to close", [hDialog] { return !::IsWindow(hDialog); });
-            return 0;
-        });
-    EXPECT_EQ(dlg.DoModal(), IDOK);
-    ASSERT_TRUE(steps && steps->AllRan());
-    EXPECT_FALSE(SameFolder(field, root)) << field;
-    EXPECT_EQ(field, static_cast<LPCSTR>(dlg.GetFolderPath()));
+    const BackspaceRun run = BackspaceThenSelect(
+        dlg, "the picker shown at the root and in front",
+        [&top](HWND hDialog) { return ListShows(hDialog, top.c_str()); },
+        [](const RECT& client) {
+            return POINT{client.right - 4, client.bottom - 4};
+        },
+        "the list leaving the root",
+        [&top, &root](HWND hDialog)
+        { return !ListShows(hDialog, top.c_str()) && !SameFolder(Text(hDialog, IDC_SELECT_FOLDER_EDIT), root); });
+    EXPECT_EQ(run.nResult, IDOK);
+    ASSERT_TRUE(run.bAllRan);
+    EXPECT_FALSE(SameFolder(run.field, root)) << run.field;
+    EXPECT_EQ(run.field, static_cast<LPCSTR>(dlg.GetFolderPath()));
 }
 
 } // namespace
