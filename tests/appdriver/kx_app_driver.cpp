@@ -776,6 +776,16 @@ void Settle()
         SendMessageTimeoutA(hFront, WM_NULL, 0, 0, SMTO_NORMAL, 5000, nullptr);
 }
 
+// Polls the condition for a few seconds: the waits for what one input
+// changes on the screen.
+bool WaitBriefly(const std::function<bool()>& condition, DWORD limitMs = 5000)
+{
+    for (const DWORD start = GetTickCount(); !condition(); Sleep(20))
+        if (GetTickCount() - start > limitMs)
+            return false;
+    return true;
+}
+
 // Clicks the disc's row in the disc tree, the first under the header, and
 // answers the tree once the click has given it the focus, or null.
 HWND ClickDiscRow(Program& program)
@@ -786,19 +796,25 @@ HWND ClickDiscRow(Program& program)
     RECT header = {};
     if (HWND hHeader = GetWindow(hTree, GW_CHILD))
         GetClientRect(hHeader, &header);
-    kxgui::Click(hTree, POINT{60, header.bottom + 8});
     // Keys go to the focus of the window in front when they come: only once
     // the click has brought the program's window to the front and given the
     // tree the focus.
     const DWORD thread = GetWindowThreadProcessId(hTree, nullptr);
-    if (!program.WaitUntil(
-            [&]
-            {
-                GUITHREADINFO info = {};
-                info.cbSize = sizeof info;
-                return GetForegroundWindow() == GetAncestor(hTree, GA_ROOT) && GetGUIThreadInfo(thread, &info) &&
-                       (info.hwndFocus == hTree || IsChild(hTree, info.hwndFocus));
-            }))
+    const auto focused = [&]
+    {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof info;
+        return GetForegroundWindow() == GetAncestor(hTree, GA_ROOT) && GetGUIThreadInfo(thread, &info) &&
+               (info.hwndFocus == hTree || IsChild(hTree, info.hwndFocus));
+    };
+    // on a busy machine a click that came while the program was still
+    // laying out its panes is given again
+    for (int nTry = 0; nTry < 3 && !focused(); ++nTry)
+    {
+        kxgui::Click(hTree, POINT{60, header.bottom + 8});
+        WaitBriefly(focused, 15000);
+    }
+    if (!program.WaitUntil(focused))
         return nullptr;
     Settle();
     return hTree;
@@ -1836,16 +1852,6 @@ void QuickCheck(Program& program, const std::string& work, const std::string& pa
 }
 
 // ---- looked at by hand ----
-
-// Polls the condition for a few seconds: the waits for what one input
-// changes on the screen.
-bool WaitBriefly(const std::function<bool()>& condition, DWORD limitMs = 5000)
-{
-    for (const DWORD start = GetTickCount(); !condition(); Sleep(20))
-        if (GetTickCount() - start > limitMs)
-            return false;
-    return true;
-}
 
 // The menu bar's mnemonics, opening menus only: Alt, then each letter once
 // the menu it is meant for has opened.

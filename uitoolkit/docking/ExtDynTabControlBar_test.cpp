@@ -327,16 +327,25 @@ TEST_F(ExtDynTabControlBarTest, DraggingATabOutDissolvesTheContainer)
     CPoint ptMarkerClient = ptMarker;
     tabs.ScreenToClient(&ptMarkerClient);
 
+    // Once the tab has left its strip, each move goes out once the pane's
+    // drag has taken its step at the one before.
+    CPagePane& dragged = m_panes[0];
+    auto stepped = [&dragged] { return dragged.StepAtCursor(); };
     kxgui::InputScript input;
     input.MoveTo(tabs.m_hWnd, ptTab)
         .ButtonDown()
         .MoveTo(tabs.m_hWnd, ptTab + CSize(0, -12))
+        .UntilMoveTaken("the first move taken by the tab's drag detection")
         .MoveTo(tabs.m_hWnd, ptTab + CSize(0, -40))
+        .Until(stepped, "the pane's drag's first step")
         .MoveTo(tabs.m_hWnd, ptMarkerClient + CSize(-20, 0))
+        .Until(stepped, "the step near the frame's right marker")
         .MoveTo(tabs.m_hWnd, ptMarkerClient)
+        .Until(stepped, "the step onto the marker")
         .MoveTo(tabs.m_hWnd, ptMarkerClient + CSize(1, 0))
+        .Until(stepped, "the step that chooses the marker")
         .ButtonUp();
-    input.Play(80);
+    input.Play();
     ASSERT_TRUE(PumpUntil([&] { return m_panes[0].m_nFinished > 0; }));
     input.Wait();
     Layout();
