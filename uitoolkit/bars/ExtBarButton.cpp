@@ -226,8 +226,7 @@ bool CExtBarButton::CanTrackMenu(bool) const
 
 CExtCmdIcon* CExtBarButton::GetCmdIcon() const
 {
-    LPCTSTR pszProfile = BarProfileName(m_pBar);
-    return pszProfile != nullptr ? g_CmdManager->GetCommandIcon(pszProfile, m_nEffectiveCmdID) : nullptr;
+    return HasBarWindow(m_pBar) ? g_CmdManager->GetCommandIcon(BarProfileName(m_pBar), m_nEffectiveCmdID) : nullptr;
 }
 
 CWnd* CExtBarButton::GetCommandTarget() const
