@@ -48,14 +48,16 @@ LRESULT CExtResizablePropertyPage::WindowProc(UINT message, WPARAM wParam, LPARA
 
 LRESULT CExtResizablePropertyPage::ProcessInSheet(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const HWND hWnd = m_hWnd;
     const LRESULT lResult = CExtResizablePageBase::WindowProc(message, wParam, lParam);
-    CWnd* pParent = m_hWnd != nullptr ? GetParent() : nullptr;
+    // the message may have destroyed the window together with its object
+    if (!::IsWindow(hWnd) || CWnd::FromHandlePermanent(hWnd) != this)
+        return lResult;
+    CWnd* pParent = GetParent();
     CExtResizablePropertySheet* pSheet =
         pParent != nullptr && pParent->IsKindOf(RUNTIME_CLASS(CExtResizablePropertySheet))
             ? static_cast<CExtResizablePropertySheet*>(pParent)
             : nullptr;
-    if (!::IsWindow(m_hWnd))
-        return lResult;
     if ((message == WM_SHOWWINDOW || message == WM_WINDOWPOSCHANGED) && IsWindowVisible())
     {
         if (pSheet != nullptr)

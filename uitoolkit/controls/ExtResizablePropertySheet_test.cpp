@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -269,6 +270,85 @@ TEST(ResizablePageHostingBars, ADerivedPageReadsTheWindowsLifeAndTheRefreshInPro
     kxgui::PumpUntilIdle();
     EXPECT_EQ(page.m_aliveInOnDestroy, std::vector<bool>{false});
     EXPECT_FALSE(page.WindowAlive());
+    g_PaintManager.InstallPaintManager(nullptr);
+}
+
+// A page made with new that deletes itself with its window. Its storage goes
+// back to the system at once, so that a read of the object after its window
+// went faults rather than reading what the heap left there.
+class CSelfDeletingPage : public CExtResizablePropertyPage
+{
+public:
+    CSelfDeletingPage() : CExtResizablePropertyPage(kIdPage) {}
+    static void* operator new(size_t nSize)
+    {
+        void* p = ::VirtualAlloc(nullptr, nSize, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+        if (p == nullptr)
+            throw std::bad_alloc();
+        s_pStorage = static_cast<BYTE*>(p);
+        s_nStorage = nSize;
+        return p;
+    }
+    static void operator delete(void* p) { ::VirtualFree(p, 0, MEM_RELEASE); }
+    // Faults the system met on the freed storage: a window procedure's fault
+    // may be swallowed where the system called it, so the handler notes each
+    // one as it is raised.
+    static LONG CALLBACK NoteFault(EXCEPTION_POINTERS* pInfo)
+    {
+        const EXCEPTION_RECORD* pRecord = pInfo->ExceptionRecord;
+        if (pRecord->ExceptionCode == EXCEPTION_ACCESS_VIOLATION && pRecord->NumberParameters >= 2)
+        {
+            const BYTE* pAt = reinterpret_cast<const BYTE*>(pRecord->ExceptionInformation[1]);
+            if (pAt >= s_pStorage && pAt < s_pStorage + s_nStorage)
+                ++s_nFaults;
+        }
+        return EXCEPTION_CONTINUE_SEARCH;
+    }
+    static BYTE* s_pStorage;
+    static size_t s_nStorage;
+    static int s_nFaults;
+    static int s_nDeleted;
+
+protected:
+    void PostNcDestroy() override
+    {
+        CExtResizablePropertyPage::PostNcDestroy();
+        ++s_nDeleted;
+        delete this;
+    }
+};
+
+BYTE* CSelfDeletingPage::s_pStorage = nullptr;
+size_t CSelfDeletingPage::s_nStorage = 0;
+int CSelfDeletingPage::s_nFaults = 0;
+int CSelfDeletingPage::s_nDeleted = 0;
+
+TEST(ResizablePageDeletingItself, ThePageIsNotReadAfterTheMessageThatDeletedIt)
+{
+    ASSERT_TRUE(g_PaintManager.InstallPaintManager(new CExtPaintManager));
+    CExtResizablePropertyPage first(kIdPage);
+    CSelfDeletingPage* pSecond = new CSelfDeletingPage;
+    CExtResizablePropertySheet sheet;
+    sheet.AddPage(&first);
+    sheet.AddPage(pSecond);
+    ASSERT_TRUE(sheet.Create(nullptr, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE | DS_MODALFRAME));
+    kxgui::PumpUntilIdle();
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    ASSERT_TRUE(sheet.SetActivePage(0));
+    kxgui::PumpUntilIdle();
+    const HWND hSecond = pSecond->m_hWnd;
+    ASSERT_TRUE(::IsWindow(hSecond));
+    // the system destroys the page's window, and the page deletes itself
+    void* pHandler = ::AddVectoredExceptionHandler(1, &CSelfDeletingPage::NoteFault);
+    ASSERT_NE(pHandler, nullptr);
+    sheet.RemovePage(1);
+    ::RemoveVectoredExceptionHandler(pHandler);
+    EXPECT_FALSE(::IsWindow(hSecond));
+    EXPECT_EQ(CSelfDeletingPage::s_nDeleted, 1);
+    EXPECT_EQ(CSelfDeletingPage::s_nFaults, 0) << "the page was read after it deleted itself";
+    EXPECT_EQ(sheet.GetPageCount(), 1);
+    sheet.DestroyWindow();
+    kxgui::PumpUntilIdle();
     g_PaintManager.InstallPaintManager(nullptr);
 }
 
