@@ -58,6 +58,19 @@ std::vector<uint8_t> StoreSets(const std::vector<CVobData*>& sets)
     return writer.bytes;
 }
 
+// One set's record loaded once the sets of this run are gone, so that the
+// set is built from it; the record is read whole.
+CVobData* LoadAfterPurge(const std::vector<uint8_t>& bytes)
+{
+    PurgeUnusedVobData();
+    RecordingLog log;
+    kxtest::MemoryProjectReader reader(bytes);
+    CVobData* loaded = CVobData::Load(log, reader, nullptr);
+    EXPECT_NE(loaded, nullptr) << log.Dump();
+    EXPECT_EQ(reader.GetTransferred(), bytes.size());
+    return loaded;
+}
+
 TEST(VobDataRecord, ALoadInTheSameRunSharesTheRegisteredSets)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
@@ -367,13 +380,8 @@ TEST(VobDataRecord, Version1RecordBuildsThePristineBlocksFromItsTables)
         bytes.resize(1 + path + 1 + 1 + 1 + STREAM_BLOCK_SIZE + tables + 8);
         bytes[0] = 1;
     }
-    PurgeUnusedVobData();
-
-    RecordingLog log;
-    kxtest::MemoryProjectReader reader(bytes);
-    CVobData* loaded = CVobData::Load(log, reader, nullptr);
-    ASSERT_NE(loaded, nullptr) << log.Dump();
-    EXPECT_EQ(reader.GetTransferred(), bytes.size());
+    CVobData* loaded = LoadAfterPurge(bytes);
+    ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetPristineBlocks().GetBlockCount(), blocks);
 }
 
@@ -590,13 +598,8 @@ TEST(VobDataRecord, MpegAudioWithItsExtensionPacksStoresTheFirstScanDataVersion)
         bytes = StoreSets({single});
         ExpectFirstScanDataVersion(bytes, *single);
     }
-    PurgeUnusedVobData();
-
-    RecordingLog log;
-    kxtest::MemoryProjectReader reader(bytes);
-    CVobData* loaded = CVobData::Load(log, reader, nullptr);
-    ASSERT_NE(loaded, nullptr) << log.Dump();
-    EXPECT_EQ(reader.GetTransferred(), bytes.size());
+    CVobData* loaded = LoadAfterPurge(bytes);
+    ASSERT_NE(loaded, nullptr);
     bool bExact = true;
     EXPECT_EQ(loaded->GetPristineBlocks().GetAudioStreamSize(nMpeg0, bExact), nSize);
     EXPECT_TRUE(bExact);
