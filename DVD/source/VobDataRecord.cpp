@@ -6,6 +6,7 @@
 // project reopened shows the sizes it showed.
 
 #include "DVD/source/AngleBlock.h"
+#include "DVD/source/NavPack.h"
 #include "DVD/source/ProjectStream.h"
 #include "DVD/source/VobData.h"
 #include "Shared/source/DvdFormat.h"
@@ -188,8 +189,14 @@ bool CVobData::StoreScanData(CDvdLog& log, CProjectWriter& writer) const
         nEntries +=
             uint32_t(std::count_if(m_otherAudio[i].begin(), m_otherAudio[i].end(), [](WORD n) { return n != 0; }));
     // A set whose stream numbers each came in one coding stores the first
-    // version, which every reader of projects takes.
-    const bool bCodings = nEntries != 0 || memcmp(m_firstAudioIds, m_audioIds, m_nAudioStreams) != 0;
+    // version, which every reader of projects takes. MPEG-1 packs and their
+    // MPEG-2 extension packs count as one stream: the first version, which
+    // keeps the last coding, loses nothing of them.
+    // A number without a coding (0xFF) is no stream key.
+    const auto key = [](BYTE nCoding, BYTE a) { return nCoding == 0xFF ? -1 : GetAudioStreamBit(nCoding, a); };
+    bool bCodings = nEntries != 0;
+    for (BYTE a = 0; a < m_nAudioStreams && !bCodings; ++a)
+        bCodings = key(m_firstAudioIds[a], a) != key(m_audioIds[a], a);
     WriteByte(writer, bCodings ? kScanDataCodingsVersion : kScanDataPlainVersion);
     WriteByte(writer, m_nAudioStreams);
     WriteByte(writer, m_nSubpictureStreams);

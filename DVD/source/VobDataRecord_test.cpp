@@ -58,6 +58,19 @@ std::vector<uint8_t> StoreSets(const std::vector<CVobData*>& sets)
     return writer.bytes;
 }
 
+// One set's record loaded once the sets of this run are gone, so that the
+// set is built from it; the record is read whole.
+CVobData* LoadAfterPurge(const std::vector<uint8_t>& bytes)
+{
+    PurgeUnusedVobData();
+    RecordingLog log;
+    kxtest::MemoryProjectReader reader(bytes);
+    CVobData* loaded = CVobData::Load(log, reader, nullptr);
+    EXPECT_NE(loaded, nullptr) << log.Dump();
+    EXPECT_EQ(reader.GetTransferred(), bytes.size());
+    return loaded;
+}
+
 TEST(VobDataRecord, ALoadInTheSameRunSharesTheRegisteredSets)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
@@ -367,13 +380,8 @@ TEST(VobDataRecord, Version1RecordBuildsThePristineBlocksFromItsTables)
         bytes.resize(1 + path + 1 + 1 + 1 + STREAM_BLOCK_SIZE + tables + 8);
         bytes[0] = 1;
     }
-    PurgeUnusedVobData();
-
-    RecordingLog log;
-    kxtest::MemoryProjectReader reader(bytes);
-    CVobData* loaded = CVobData::Load(log, reader, nullptr);
-    ASSERT_NE(loaded, nullptr) << log.Dump();
-    EXPECT_EQ(reader.GetTransferred(), bytes.size());
+    CVobData* loaded = LoadAfterPurge(bytes);
+    ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetPristineBlocks().GetBlockCount(), blocks);
 }
 
@@ -510,10 +518,24 @@ TEST(VobDataRecord, ScanDataRecordsOfTheSecondVersionTellTheCodingsOfANumberApar
     ExpectDamageRefused(good, {{33, 2}, {35, 64}, {35, 18}, {29, 2}});
 }
 
+// The scan data of a set's record sits before the preliminary flag and the
+// two cursors at its end; in the first version it ends with the index of the
+// VOBU scanned last.
+void ExpectFirstScanDataVersion(const std::vector<uint8_t>& bytes, const CVobData& set)
+{
+    const size_t nAudio = set.GetAudioStreamCount(), nSubpictures = set.GetSubpictureStreamCount();
+    const size_t nScanData =
+        3 + nAudio + 2 + size_t(set.GetScanRecords().GetSize()) * (2 + 2 * nAudio + 2 * nSubpictures) + 4;
+    ASSERT_GT(bytes.size(), nScanData + 9);
+    const size_t nAt = bytes.size() - 9 - nScanData;
+    EXPECT_EQ(bytes[nAt], 1);
+    EXPECT_EQ(bytes[nAt + 1], nAudio);
+    EXPECT_EQ(bytes[nAt + 2], nSubpictures);
+}
+
 // A set whose stream numbers each come in one coding stores its scan data
 // in the first version: a program that reads only that version still opens
-// the project. The record sits before the preliminary flag and the two
-// cursors at the end of the set's record.
+// the project.
 TEST(VobDataRecord, ASetOfOneCodingPerStreamStoresTheFirstScanDataVersion)
 {
     KX_REQUIRE_FIXTURE(dir, "ntscmenu");
@@ -532,15 +554,55 @@ TEST(VobDataRecord, ASetOfOneCodingPerStreamStoresTheFirstScanDataVersion)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(IsFullScanComplete(sets, 1)) << "counts to store";
     const std::vector<uint8_t> bytes = StoreSets({set});
-    const size_t nAudio = set->GetAudioStreamCount(), nSubpictures = set->GetSubpictureStreamCount();
-    ASSERT_GT(nAudio, 0u);
-    const size_t nScanData =
-        3 + nAudio + 2 + size_t(set->GetScanRecords().GetSize()) * (2 + 2 * nAudio + 2 * nSubpictures) + 4;
-    ASSERT_GT(bytes.size(), nScanData + 9);
-    const size_t nAt = bytes.size() - 9 - nScanData;
-    EXPECT_EQ(bytes[nAt], 1);
-    EXPECT_EQ(bytes[nAt + 1], nAudio);
-    EXPECT_EQ(bytes[nAt + 2], nSubpictures);
+    ASSERT_GT(set->GetAudioStreamCount(), 0);
+    ExpectFirstScanDataVersion(bytes, *set);
+}
+
+// MPEG-1 audio packs (0xC0) and the MPEG-2 extension packs (0xD0) of the
+// same number are one stream to the counts: a set of both stores the first
+// version, and reopened shows the size it showed.
+TEST(VobDataRecord, MpegAudioWithItsExtensionPacksStoresTheFirstScanDataVersion)
+{
+    kxtest::VobBuilder vob;
+    for (const BYTE id : {0xC0, 0xC0, 0xD0, 0xD0})
+    {
+        vob.Nav(1, 1);
+        vob.Pes(0xE0);
+        vob.Pes(id);
+        vob.Pes(id);
+    }
+    kxtest::ScratchFolder scratch;
+    const std::string path = scratch.File("mpeg.vob");
+    ASSERT_TRUE(kxtest::WriteFile(path, vob.bytes.data(), vob.bytes.size()));
+    const int nMpeg0 = GetAudioStreamBit(AUDIO_CODING_MPEG1, 0);
+    std::vector<uint8_t> bytes;
+    uint64_t nSize = 0;
+    {
+        RecordingLog log;
+        CVobData* single = OpenVobFileData(log, nullptr, path.c_str(), nullptr, false);
+        ASSERT_NE(single, nullptr) << log.Dump();
+        ASSERT_EQ(single->GetVtsNumber(), VOBDATA_SINGLE_FILE);
+        CVobData* sets[] = {single};
+        StartFullScan(sets, 1);
+        ASSERT_TRUE(kxtest::WaitUntil(
+            [&] {
+                return IsFullScanComplete(sets, 1) && IsPreliminaryScanDone(sets, 1) &&
+                       single->GetScanState() == VOBSCAN_IDLE;
+            }))
+            << "the scan of " << path;
+        ASSERT_EQ(single->GetAudioId(0), AUDIO_CODING_MPEG2EXT);
+        bool bExact = true;
+        nSize = single->GetPristineBlocks().GetAudioStreamSize(nMpeg0, bExact);
+        ASSERT_TRUE(bExact);
+        ASSERT_EQ(nSize, 8u * 2048);
+        bytes = StoreSets({single});
+        ExpectFirstScanDataVersion(bytes, *single);
+    }
+    CVobData* loaded = LoadAfterPurge(bytes);
+    ASSERT_NE(loaded, nullptr);
+    bool bExact = true;
+    EXPECT_EQ(loaded->GetPristineBlocks().GetAudioStreamSize(nMpeg0, bExact), nSize);
+    EXPECT_TRUE(bExact);
 }
 
 } // namespace

@@ -187,6 +187,11 @@ bool CVobData::DoScanUnit()
         {
             m_nScanState = VOBSCAN_IDLE;
         }
+        // The last VOBUs may have been scanned before VOBUs the cursor met
+        // later, and the cursor skips them: once it has passed every VOBU,
+        // the set is scanned to its last one.
+        if (m_nVobuCursor >= uint32_t(m_vobus.GetSize()))
+            m_nLastScanned = m_vobus.GetSize() - 1;
         break;
     default: break;
     }

@@ -315,6 +315,29 @@ TEST(VobScan, PreliminaryScanCoversTheFirstTenVobusOfEachIlvu)
     EXPECT_EQ(set->GetLastScannedVobu(), 27);
 }
 
+// The preliminary scan covers the short last ILVU whole but not the end of
+// the long one before it: the full scan skips the last VOBUs, and its end
+// still makes the set scanned to its last VOBU.
+TEST(VobScan, AFullScanEndsCompleteWhenItsLastVobusWereScannedBefore)
+{
+    VobBuilder vob;
+    for (int v = 0; v < 28; ++v)
+    {
+        vob.Nav(1, v < 25 ? 1 : 2);
+        vob.Pes(0xC0);
+    }
+    auto set = MemorySet(vob);
+    ASSERT_EQ(set->GetVobus().GetSize(), 28);
+    set->PostMessage(VOBSCAN_CMD_PRELIMINARY, 0);
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return set->IsPreliminaryDone(); })) << "the preliminary scan";
+    set->PostMessage(VOBSCAN_CMD_FULL, 0);
+    ASSERT_TRUE(kxtest::WaitUntil([&] { return set->GetVobuCursor() == 28u && set->GetScanState() == VOBSCAN_IDLE; }))
+        << "the full scan";
+    CVobData* sets[] = {set.get()};
+    EXPECT_TRUE(IsFullScanComplete(sets, 1)) << "VOBU scanned last: " << set->GetLastScannedVobu();
+    EXPECT_EQ(set->GetLastScannedVobu(), 27);
+}
+
 TEST(VobScan, PauseAnswersBetweenUnitsAndTheFullScanGoesOnFromItsCursor)
 {
     VobBuilder vob;

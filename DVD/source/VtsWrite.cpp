@@ -121,7 +121,9 @@ uint64_t CVts::Write(CDvdLog& log, const char* pszFolder, bool bModifiedOnly, ui
     // The IFO and BUP that an earlier export left in the folder describe
     // VOB files that this write has begun to replace: a reader would take
     // them for the title set's. A failure before any VOB file was touched
-    // leaves the earlier title set whole, and it stays.
+    // leaves the earlier title set whole, and it stays. Once this write's
+    // own IFO is on disk, a failed backup leaves that IFO, and what the
+    // backup's failure left, as they are.
     if (nTotal == 0 && bVobsReplaced)
         RemoveIfoAndBackup(log, pszFolder, LPCSTR(FormatString("VTS_%02d_0", int(nNumber))),
                            "whose title set could not be written");
@@ -239,6 +241,7 @@ uint64_t CVts::WriteFiles(CDvdLog& log, const char* pszFolder, bool bModifiedOnl
 
     if (!WriteIfoFile(log, LPCSTR(FormatString("%sVTS_%02d_0.IFO", pszFolder, nNumber)), ifo))
         return 0;
+    bVobsReplaced = false;
     if (pProgress != nullptr)
     {
         pProgress->Advance(nIfoSize);

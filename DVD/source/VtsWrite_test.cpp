@@ -201,6 +201,30 @@ TEST(VtsWrite, AFailedWriteRemovesTheEarlierIfoOnlyWhenItReplacedTheVobs)
     }
 }
 
+// When only VTS_01_0.BUP cannot be made (a folder holds its name), the
+// VTS_01_0.IFO the write has just put on disk whole stays, as written.
+TEST(VtsWrite, AFailedBackupLeavesTheIfoWritten)
+{
+    KX_REQUIRE_FIXTURE(pal1, "pal1");
+    CDvd dvd;
+    kxtest::RecordingLog log;
+    ASSERT_TRUE(dvd.Read(log, kxtest::FixturePath("pal1", "VIDEO_TS").c_str(), nullptr)) << log.Dump();
+    kxtest::ScratchFolder whole;
+    ASSERT_TRUE(whole.Created());
+    ASSERT_TRUE(dvd.Write(log, VtsFolder(whole).c_str(), false, nullptr, true)) << log.Dump();
+    const auto written = ReadWholeFile(whole.File("VTS_01_0.IFO"));
+    ASSERT_FALSE(written.empty());
+
+    kxtest::ScratchFolder scratch;
+    ASSERT_TRUE(scratch.Created());
+    ASSERT_TRUE(kx::CreateFolder(scratch.File("VTS_01_0.BUP")));
+    kxtest::RecordingLog failed;
+    EXPECT_FALSE(dvd.Write(failed, VtsFolder(scratch).c_str(), false, nullptr, true));
+    EXPECT_TRUE(failed.Has('I', "Can't write VTS 1.")) << failed.Dump();
+    EXPECT_EQ(ReadWholeFile(scratch.File("VTS_01_0.IFO")), written);
+    EXPECT_FALSE(failed.Has('I', "Removed VTS_01_0.IFO")) << failed.Dump();
+}
+
 // The IFO counts sectors in 32 bits. A modified-only export takes the
 // sizes of unchanged domains from the units as last written, which copies
 // of one large block can add up beyond that: such a title set is refused
