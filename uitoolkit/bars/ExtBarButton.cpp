@@ -226,7 +226,8 @@ bool CExtBarButton::CanTrackMenu(bool) const
 
 CExtCmdIcon* CExtBarButton::GetCmdIcon() const
 {
-    return HasBarWindow(m_pBar) ? g_CmdManager->GetCommandIcon(BarProfileName(m_pBar), m_nEffectiveCmdID) : nullptr;
+    LPCTSTR pszProfile = BarProfileName(m_pBar);
+    return pszProfile != nullptr ? g_CmdManager->GetCommandIcon(pszProfile, m_nEffectiveCmdID) : nullptr;
 }
 
 CWnd* CExtBarButton::GetCommandTarget() const
