@@ -689,6 +689,9 @@ TEST_F(ExtToolControlBarTest, ButtonsOfABarOutsideEveryProfileUseTheDefaultOne)
     ASSERT_NE(pButton, nullptr);
     EXPECT_EQ(pButton->FindCmdItem(kBold), pBold);
     EXPECT_EQ(pButton->GetText(), CString("Bold"));
+    // the text comes from the default profile, an icon only from the bar's own
+    ASSERT_NE(g_CmdManager->GetCommandIcon(nullptr, kBold), nullptr);
+    EXPECT_EQ(pButton->GetCmdIcon(), nullptr);
     {
         CClientDC dc(&bar);
         CFont* pOldFont = dc.SelectObject(bar.GetBarFont(false));
