@@ -1239,21 +1239,24 @@ bool ClickToolButton(Program& program, const char* prompt)
     const POINT away = {rcStatus.right / 2, rcStatus.bottom / 2};
     const auto isPrompt = [&](const std::string& text) { return text == prompt; };
     // A busy program shows the prompt of a spot the mouse has already left,
-    // even after the scan's end.
-    int x = 2;
-    for (;; x += 6)
+    // even after the scan's end, or not at all when the mouse left it too
+    // soon: the bar is scanned again, slower each time.
+    int x = -1;
+    for (const DWORD dwellMs : {60, 250, 1000})
     {
-        if (x >= rc.right)
+        for (int at = 2; at < rc.right && x < 0; at += 6)
         {
-            x = rc.right - 1;
-            if (!waitStatus(isPrompt, 3000))
-                return false;
-            break;
+            moveTo(hTools, POINT{at, rc.bottom / 2});
+            if (waitStatus(isPrompt, dwellMs))
+                x = at;
         }
-        moveTo(hTools, POINT{x, rc.bottom / 2});
-        if (waitStatus(isPrompt, 60))
+        if (x < 0 && waitStatus(isPrompt, 3000))
+            x = rc.right - 1;
+        if (x >= 0)
             break;
     }
+    if (x < 0)
+        return false;
     // Each spot back from there is tried from off the bar: the prompt that
     // shows then is the spot's own.
     for (int back = x; back >= 2; back -= 6)
