@@ -445,4 +445,43 @@ TEST_F(ExtControlBarServicesTest, AContextMenuRequestABarHasNoMenuForGoesToItsPa
     kxgui::PumpUntilIdle();
 }
 
+// A bar placed directly in a frame that has no dock bars takes the band of
+// its side when the frame lays out its children.
+TEST_F(ExtControlBarServicesTest, ABarInAFrameWithoutDockingTakesTheBandOfItsSide)
+{
+    CInnerFrame inner;
+    ASSERT_TRUE(inner.Create(nullptr, "inner", WS_CHILD | WS_VISIBLE, CRect(10, 10, 410, 310), &m_frame));
+    CRect rcClient;
+    inner.GetClientRect(&rcClient);
+    const int cx = rcClient.Width(), cy = rcClient.Height();
+    ASSERT_GT(cx, 300);
+    ASSERT_GT(cy, 30);
+    struct Case
+    {
+        const char* pszSide;
+        DWORD dwSide;
+        CRect rcExpected;
+    } const cases[] = {{"top", CBRS_TOP, CRect(0, 0, 300, 30)},
+                       {"bottom", CBRS_BOTTOM, CRect(0, cy - 30, 300, cy)},
+                       {"left", CBRS_LEFT, CRect(0, 0, 300, 30)},
+                       {"right", CBRS_RIGHT, CRect(cx - 300, 0, cx, 30)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszSide);
+        CFixedSizeBar bar;
+        ASSERT_TRUE(bar.Create("fixed", &inner, kIdBar, WS_CHILD | WS_VISIBLE | c.dwSide));
+        ASSERT_FALSE(bar.IsDialogHosted());
+        CRect rcQuery;
+        CExtControlBar::RepositionBars(&inner, 0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &rcQuery, nullptr, FALSE);
+        EXPECT_EQ(rcQuery, CRect(0, 0, 300, 30)) << "the total size the bar takes";
+        inner.RecalcLayout();
+        CRect rcBar;
+        bar.GetWindowRect(&rcBar);
+        inner.ScreenToClient(&rcBar);
+        EXPECT_EQ(rcBar, c.rcExpected);
+        bar.DestroyWindow();
+    }
+    inner.DestroyWindow();
+}
+
 } // namespace
