@@ -330,6 +330,25 @@ public:
     CSize CalcDynamicLayout(int, DWORD) override { return CSize(300, 30); }
 };
 
+// Places a bar of the given side in the host, lays the host out and checks
+// the band the bar takes: its total size in a query, then its rectangle.
+template <class LayOut>
+void ExpectTheBand(CWnd& host, DWORD dwSide, bool bDialogHosted, const CRect& rcExpected, LayOut layOut)
+{
+    CFixedSizeBar bar;
+    ASSERT_TRUE(bar.Create("fixed", &host, kIdBar, WS_CHILD | WS_VISIBLE | dwSide));
+    ASSERT_EQ(bar.IsDialogHosted(), bDialogHosted);
+    CRect rcQuery;
+    CExtControlBar::RepositionBars(&host, 0, 0xFFFF, 0, reposQuery, &rcQuery, nullptr, FALSE);
+    EXPECT_EQ(rcQuery, CRect(0, 0, 300, 30)) << "the total size the bar takes";
+    layOut();
+    CRect rcBar;
+    bar.GetWindowRect(&rcBar);
+    host.ScreenToClient(&rcBar);
+    EXPECT_EQ(rcBar, rcExpected);
+    bar.DestroyWindow();
+}
+
 TEST_F(ExtControlBarServicesTest, ABarInADialogTakesTheBandOfItsSideInTheLayout)
 {
     struct Case
@@ -342,18 +361,9 @@ TEST_F(ExtControlBarServicesTest, ABarInADialogTakesTheBandOfItsSideInTheLayout)
         SCOPED_TRACE(c.dwSide == CBRS_TOP ? "top" : "bottom");
         CWnd host;
         ASSERT_TRUE(CreateHost(host));
-        CFixedSizeBar bar;
-        ASSERT_TRUE(bar.Create("fixed", &host, kIdBar, WS_CHILD | WS_VISIBLE | c.dwSide));
-        ASSERT_TRUE(bar.IsDialogHosted());
-        CRect rcQuery;
-        CExtControlBar::RepositionBars(&host, 0, 0xFFFF, 0, reposQuery, &rcQuery, nullptr, FALSE);
-        EXPECT_EQ(rcQuery, CRect(0, 0, 300, 30)) << "the total size the bar takes";
-        CExtControlBar::RepositionBars(&host, 0, 0xFFFF, 0, reposDefault, nullptr, nullptr, FALSE);
-        CRect rcBar;
-        bar.GetWindowRect(&rcBar);
-        host.ScreenToClient(&rcBar);
-        EXPECT_EQ(rcBar, c.rcExpected);
-        bar.DestroyWindow();
+        ExpectTheBand(host, c.dwSide, true, c.rcExpected,
+                      [&host]
+                      { CExtControlBar::RepositionBars(&host, 0, 0xFFFF, 0, reposDefault, nullptr, nullptr, FALSE); });
         host.DestroyWindow();
     }
 }
@@ -468,18 +478,7 @@ TEST_F(ExtControlBarServicesTest, ABarInAFrameWithoutDockingTakesTheBandOfItsSid
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.pszSide);
-        CFixedSizeBar bar;
-        ASSERT_TRUE(bar.Create("fixed", &inner, kIdBar, WS_CHILD | WS_VISIBLE | c.dwSide));
-        ASSERT_FALSE(bar.IsDialogHosted());
-        CRect rcQuery;
-        CExtControlBar::RepositionBars(&inner, 0, 0xFFFF, AFX_IDW_PANE_FIRST, reposQuery, &rcQuery, nullptr, FALSE);
-        EXPECT_EQ(rcQuery, CRect(0, 0, 300, 30)) << "the total size the bar takes";
-        inner.RecalcLayout();
-        CRect rcBar;
-        bar.GetWindowRect(&rcBar);
-        inner.ScreenToClient(&rcBar);
-        EXPECT_EQ(rcBar, c.rcExpected);
-        bar.DestroyWindow();
+        ExpectTheBand(inner, c.dwSide, false, c.rcExpected, [&inner] { inner.RecalcLayout(); });
     }
     inner.DestroyWindow();
 }
