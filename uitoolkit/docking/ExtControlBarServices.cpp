@@ -292,13 +292,9 @@ LRESULT CExtControlBar::OnSizeParent(WPARAM, LPARAM lParam)
     if (!m_bFrameLayoutRequests)
         return 0;
     auto* pLayout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
-    // The framework's delayed show answers the visibility only. A bar in a
-    // dialog takes the side its bar style names; a bar of a frame waits for
-    // a dock bar, since a place the frame gave it before it was docked
-    // would be taken for its place in its row.
-    DWORD dwStyle = RecalcDelayShow(pLayout);
-    if (m_bDialogHosted)
-        dwStyle = (dwStyle & WS_VISIBLE) | m_dwStyle;
+    // The framework's delayed show answers the visibility only; the side
+    // comes from the bar style.
+    const DWORD dwStyle = (RecalcDelayShow(pLayout) & WS_VISIBLE) | m_dwStyle;
     if ((dwStyle & WS_VISIBLE) == 0 || (dwStyle & CBRS_ALIGN_ANY) == 0)
         return 0;
     CRect rc(pLayout->rect);

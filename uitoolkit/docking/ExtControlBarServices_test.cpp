@@ -330,6 +330,25 @@ public:
     CSize CalcDynamicLayout(int, DWORD) override { return CSize(300, 30); }
 };
 
+// Places a bar of the given side in the host, lays the host out and checks
+// the band the bar takes: its total size in a query, then its rectangle.
+template <class LayOut>
+void ExpectTheBand(CWnd& host, DWORD dwSide, bool bDialogHosted, const CRect& rcExpected, LayOut layOut)
+{
+    CFixedSizeBar bar;
+    ASSERT_TRUE(bar.Create("fixed", &host, kIdBar, WS_CHILD | WS_VISIBLE | dwSide));
+    ASSERT_EQ(bar.IsDialogHosted(), bDialogHosted);
+    CRect rcQuery;
+    CExtControlBar::RepositionBars(&host, 0, 0xFFFF, 0, reposQuery, &rcQuery, nullptr, FALSE);
+    EXPECT_EQ(rcQuery, CRect(0, 0, 300, 30)) << "the total size the bar takes";
+    layOut();
+    CRect rcBar;
+    bar.GetWindowRect(&rcBar);
+    host.ScreenToClient(&rcBar);
+    EXPECT_EQ(rcBar, rcExpected);
+    bar.DestroyWindow();
+}
+
 TEST_F(ExtControlBarServicesTest, ABarInADialogTakesTheBandOfItsSideInTheLayout)
 {
     struct Case
@@ -342,18 +361,9 @@ TEST_F(ExtControlBarServicesTest, ABarInADialogTakesTheBandOfItsSideInTheLayout)
         SCOPED_TRACE(c.dwSide == CBRS_TOP ? "top" : "bottom");
         CWnd host;
         ASSERT_TRUE(CreateHost(host));
-        CFixedSizeBar bar;
-        ASSERT_TRUE(bar.Create("fixed", &host, kIdBar, WS_CHILD | WS_VISIBLE | c.dwSide));
-        ASSERT_TRUE(bar.IsDialogHosted());
-        CRect rcQuery;
-        CExtControlBar::RepositionBars(&host, 0, 0xFFFF, 0, reposQuery, &rcQuery, nullptr, FALSE);
-        EXPECT_EQ(rcQuery, CRect(0, 0, 300, 30)) << "the total size the bar takes";
-        CExtControlBar::RepositionBars(&host, 0, 0xFFFF, 0, reposDefault, nullptr, nullptr, FALSE);
-        CRect rcBar;
-        bar.GetWindowRect(&rcBar);
-        host.ScreenToClient(&rcBar);
-        EXPECT_EQ(rcBar, c.rcExpected);
-        bar.DestroyWindow();
+        ExpectTheBand(host, c.dwSide, true, c.rcExpected,
+                      [&host]
+                      { CExtControlBar::RepositionBars(&host, 0, 0xFFFF, 0, reposDefault, nullptr, nullptr, FALSE); });
         host.DestroyWindow();
     }
 }
@@ -443,6 +453,34 @@ TEST_F(ExtControlBarServicesTest, AContextMenuRequestABarHasNoMenuForGoesToItsPa
     EXPECT_EQ(m_frame.m_arrPopupMenuEvents[0].hWndSource, docked.m_hWnd);
     CloseActivePopupTree();
     kxgui::PumpUntilIdle();
+}
+
+// A bar placed directly in a frame that has no dock bars takes the band of
+// its side when the frame lays out its children.
+TEST_F(ExtControlBarServicesTest, ABarInAFrameWithoutDockingTakesTheBandOfItsSide)
+{
+    CInnerFrame inner;
+    ASSERT_TRUE(inner.Create(nullptr, "inner", WS_CHILD | WS_VISIBLE, CRect(10, 10, 410, 310), &m_frame));
+    CRect rcClient;
+    inner.GetClientRect(&rcClient);
+    const int cx = rcClient.Width(), cy = rcClient.Height();
+    ASSERT_GT(cx, 300);
+    ASSERT_GT(cy, 30);
+    struct Case
+    {
+        const char* pszSide;
+        DWORD dwSide;
+        CRect rcExpected;
+    } const cases[] = {{"top", CBRS_TOP, CRect(0, 0, 300, 30)},
+                       {"bottom", CBRS_BOTTOM, CRect(0, cy - 30, 300, cy)},
+                       {"left", CBRS_LEFT, CRect(0, 0, 300, 30)},
+                       {"right", CBRS_RIGHT, CRect(cx - 300, 0, cx, 30)}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszSide);
+        ExpectTheBand(inner, c.dwSide, false, c.rcExpected, [&inner] { inner.RecalcLayout(); });
+    }
+    inner.DestroyWindow();
 }
 
 } // namespace

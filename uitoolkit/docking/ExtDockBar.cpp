@@ -679,6 +679,12 @@ void AdoptFromElsewhere(CExtDockBar* pDockBar, CControlBar* pBar)
         if (pExtBar != nullptr)
             pExtBar->m_bNoSizeHandling = true;
         pBar->SetParent(pDockBar);
+        // A bar that no dock bar held has no place in a row yet: the band
+        // its frame laid it out in would be taken for one, a gap before it
+        // or the place a move along the row starts from. It enters as a
+        // bar just created does, without a rectangle, and the row places it.
+        if (pBar->m_pDockBar == nullptr)
+            pBar->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOREDRAW);
         if (pExtBar != nullptr)
             pExtBar->m_bNoSizeHandling = false;
     }

@@ -1465,4 +1465,46 @@ TEST_F(ExtDockBarTest, AnOuterRowLaidOutHandsBackItsVisibleBarsOnly)
     EXPECT_EQ(nRows, 1);
 }
 
+// A tool bar that the frame laid out in a band of its own before it was
+// docked at an edge starts where its row places it: the band's place is
+// neither a gap before it nor where a move along the row starts from.
+TEST_F(ExtDockBarTest, AToolBarDockedAtAnEdgeLeavesTheBandItHadInItsFrame)
+{
+    struct Case
+    {
+        const char* pszSide;
+        UINT nSide;
+        DWORD dwFirstBand; // of a bar laid out before, which pushes the tool bar's band along the row
+    } const cases[] = {{"left", AFX_IDW_DOCKBAR_LEFT, CBRS_ALIGN_TOP}, {"top", AFX_IDW_DOCKBAR_TOP, CBRS_ALIGN_LEFT}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pszSide);
+        const bool bHorz = c.nSide == AFX_IDW_DOCKBAR_TOP;
+        auto start = [bHorz](const CRect& rc) { return bHorz ? rc.left : rc.top; };
+        CExtToolControlBar* pFirst = NewToolBar(100);
+        pFirst->SetBarStyle((pFirst->GetBarStyle() & ~CBRS_ALIGN_ANY) | c.dwFirstBand);
+        CExtToolControlBar* pTool = NewToolBar(100);
+        Layout();
+        CRect rcInFrame;
+        pTool->GetWindowRect(&rcInFrame);
+        m_frame.ScreenToClient(&rcInFrame);
+        ASSERT_GT(start(rcInFrame), 0) << "the band lies along the row away from its start";
+
+        auto* pOuter = static_cast<CExtDockOuterBar*>(Outer(c.nSide));
+        pOuter->DockControlBarAtEdge(pTool, false);
+        Layout();
+        EXPECT_EQ(start(RectInDockBar(pTool)), 0) << "no gap before the bar";
+        bool bResized = true;
+        pOuter->MoveBarInRow(pTool, 40, &bResized);
+        Layout();
+        EXPECT_FALSE(bResized);
+        EXPECT_EQ(start(RectInDockBar(pTool)), 40) << "moved on from where its row placed it";
+
+        pOuter->RemoveControlBar(pTool, -1, 0, false);
+        for (CExtToolControlBar* p : {pFirst, pTool})
+            p->ShowWindow(SW_HIDE);
+        Layout();
+    }
+}
+
 } // namespace
