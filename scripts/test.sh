@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
-# Builds the native (plain and sanitized) and Windows builds and runs every test.
+# Builds the native build under the sanitizers and the Windows build, and runs
+# every test.
 #
 # Two lanes run side by side so that neither leaves the processors idle: the
 # Windows build and its tests under Wine (whose GUI tests spend much of their
-# time waiting on windows and timers) then the fuzz run, and the native builds
-# with their tests. Each step writes a log of its own under build/test-logs;
+# time waiting on windows and timers) then the fuzz run, and the native build
+# with its tests. Each step writes a log of its own under build/test-logs;
 # a step's log is printed when it ends, a build's only when it fails.
+#
+# The native tests run once, in the sanitized build: a plain build would run
+# the same tests again, finding less, and on a machine of two cores its
+# compile and run cost more than a quarter of the whole. The plain native
+# build is for the benchmarks and for debugging by hand.
 set -uo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh || exit 1
@@ -85,7 +91,7 @@ native_build_done() {
 }
 
 windows_lane() {
-  build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake || return
+  build build/windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DKX_NATIVE_BUILD="$PWD/build/linux-asan" || return
   fixtures_made
   native_build_done || return
   # Each Windows test runs in a Wine prefix and X server of its own; the GUI
@@ -104,8 +110,7 @@ native_lane() {
   fixtures_made
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  run_ctest linux build/linux "$jobs"
-  build build/linux-asan -DKX_SANITIZE=ON && run_ctest linux-asan build/linux-asan "$jobs"
+  run_ctest linux-asan build/linux-asan "$jobs"
 }
 
 # The fuzzers for a bounded time; one step in the count.
@@ -123,12 +128,12 @@ fuzz_step() {
 }
 
 # Both builds start at once. The Windows tests are the longest step and wait
-# on windows and timers, so the native lane's tests, sanitized build and fuzz
-# run at a lower priority: they take the processors the window tests leave.
-# The fuzz run follows the Windows tests, beside the rest of the native lane.
+# on windows and timers, so the native lane's tests and the fuzz run run at a
+# lower priority: they take the processors the window tests leave. The fuzz
+# run follows the Windows tests, beside the rest of the native lane.
 (windows_lane; renice -n 10 "$BASHPID" >/dev/null; fuzz_step) &
 windows=$!
-if build build/linux; then
+if build build/linux-asan -DKX_SANITIZE=ON; then
   touch "$native_built"
   (renice -n 10 "$BASHPID" >/dev/null; native_lane)
 else
