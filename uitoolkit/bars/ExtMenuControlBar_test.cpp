@@ -1229,4 +1229,51 @@ TEST_F(ExtMenuControlBarTest, LoadingAMenuKeepsTheDocumentsMenu)
     ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "&File|&Edit|Win&dow |&Help"; })) << ButtonTexts();
 }
 
+// The frame's layouts as the bars see them: each sends WM_SIZEPARENT to the
+// frame's tab strip.
+HWND g_hWndSizeParentWatched = nullptr;
+int g_nSizeParents = 0;
+LRESULT CALLBACK CountSizeParents(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const auto* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (nCode == HC_ACTION && pMsg->message == WM_SIZEPARENT && pMsg->hwnd == g_hWndSizeParentWatched)
+        ++g_nSizeParents;
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// Ctrl+F6 from one maximised document to the other lays the frame out as
+// often as bringing it up from the Window menu: the keys activate the
+// next child once.
+TEST_F(ExtMenuControlBarTest, CtrlF6LaysTheFrameOutAsOftenAsAnActivationFromTheWindowMenu)
+{
+    CMDIChildWnd* pAlpha = OpenDocument(g_pAlpha);
+    CMDIChildWnd* pBeta = OpenDocument(g_pBeta);
+    ASSERT_NE(pAlpha, nullptr);
+    ASSERT_NE(pBeta, nullptr);
+    Maximize(pBeta);
+    ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "<doc>|&File|&Project|&WINDOW|<right>"; })) << ButtonTexts();
+    g_hWndSizeParentWatched = g_pFrame->m_wndTabs.m_hWnd;
+    const HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, CountSizeParents, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hHook, nullptr);
+
+    g_nSizeParents = 0;
+    g_pFrame->MDIActivate(pAlpha);
+    Pump();
+    const int nByMenu = g_nSizeParents;
+    EXPECT_TRUE(g_pFrame->MDIGetActive() == pAlpha && pAlpha->IsZoomed()) << "the Window menu's activation";
+
+    g_nSizeParents = 0;
+    kxgui::InputScript script;
+    script.KeyDown(VK_CONTROL).Key(VK_F6).KeyUp(VK_CONTROL);
+    Keys(script);
+    EXPECT_TRUE(PumpUntil([pBeta] { return g_pFrame->MDIGetActive() == pBeta; })) << "Ctrl+F6 activates the other";
+    Pump();
+    const int nByKeys = g_nSizeParents;
+    ::UnhookWindowsHookEx(hHook);
+    EXPECT_TRUE(pBeta->IsZoomed());
+    EXPECT_GT(nByMenu, 0);
+    EXPECT_EQ(nByKeys, nByMenu) << "frame layouts of Ctrl+F6 against those of the Window menu's activation";
+    EXPECT_EQ(ButtonTexts(), "<doc>|&File|&Project|&WINDOW|<right>");
+}
+
 } // namespace
