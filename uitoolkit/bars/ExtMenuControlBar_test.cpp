@@ -1276,4 +1276,70 @@ TEST_F(ExtMenuControlBarTest, CtrlF6LaysTheFrameOutAsOftenAsAnActivationFromTheW
     EXPECT_EQ(ButtonTexts(), "<doc>|&File|&Project|&WINDOW|<right>");
 }
 
+// The tab strip's resynchronisations as they are taken from the queue.
+HWND g_hWndStripWatched = nullptr;
+int g_nStripSyncs = 0;
+LRESULT CALLBACK CountStripSyncs(int nCode, WPARAM wParam, LPARAM lParam)
+{
+    const MSG* pMsg = reinterpret_cast<const MSG*>(lParam);
+    if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg->message == WM_TIMER &&
+        pMsg->wParam == CExtTabMdiWnd::TimerSync && pMsg->hwnd == g_hWndStripWatched)
+        ++g_nStripSyncs;
+    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
+}
+
+// Ctrl+F6 or a click on a tab from one maximised document to the other
+// resynchronises the tab strip once, though the switch also sets the
+// document's menu: each further run laid the strip out and refreshed the
+// client's frame again.
+TEST_F(ExtMenuControlBarTest, ASwitchBetweenMaximisedDocumentsResynchronisesTheTabStripOnce)
+{
+    CMDIChildWnd* pAlpha = OpenDocument(g_pAlpha);
+    CMDIChildWnd* pBeta = OpenDocument(g_pBeta);
+    ASSERT_NE(pAlpha, nullptr);
+    ASSERT_NE(pBeta, nullptr);
+    Maximize(pBeta);
+    CExtTabMdiWnd& tabs = g_pFrame->m_wndTabs;
+    ASSERT_TRUE(PumpUntil([&] { return tabs.GetItemCount() == 2 && tabs.IsWindowVisible(); }));
+    g_hWndStripWatched = tabs.m_hWnd;
+    const HHOOK hHook = ::SetWindowsHookExA(WH_GETMESSAGE, CountStripSyncs, nullptr, ::GetCurrentThreadId());
+    ASSERT_NE(hHook, nullptr);
+    const struct
+    {
+        const char* pszHow;
+        std::function<void()> act;
+    } cases[] = {
+        {"Ctrl+F6",
+         []
+         {
+             kxgui::InputScript script;
+             script.KeyDown(VK_CONTROL).Key(VK_F6).KeyUp(VK_CONTROL);
+             Keys(script);
+         }},
+        {"a click on the other tab",
+         [&]
+         {
+             const int nOther =
+                 tabs.FindItemByHwnd(g_pFrame->MDIGetActive() == pAlpha ? pBeta->m_hWnd : pAlpha->m_hWnd);
+             CRect rc(tabs.GetItem(nOther)->m_rc);
+             rc.OffsetRect(CRect(tabs.GetItemsArea()).left - tabs.GetScrollPosition(), 0);
+             kxgui::Click(tabs.m_hWnd, rc.CenterPoint());
+             Pump();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        CMDIChildWnd* pBefore = g_pFrame->MDIGetActive();
+        g_nStripSyncs = 0;
+        c.act();
+        EXPECT_TRUE(PumpUntil([&] { return g_pFrame->MDIGetActive() != pBefore; })) << c.pszHow;
+        Pump();
+        EXPECT_EQ(g_nStripSyncs, 1) << c.pszHow;
+        const HWND hWndActive = g_pFrame->MDIGetActive()->GetSafeHwnd();
+        EXPECT_TRUE(::IsZoomed(hWndActive)) << c.pszHow;
+        EXPECT_EQ(tabs.GetSelectedIndex(), tabs.FindItemByHwnd(hWndActive)) << c.pszHow;
+    }
+    ::UnhookWindowsHookEx(hHook);
+}
+
 } // namespace
