@@ -11,6 +11,7 @@
 #include "framework/win/View.h"
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/MessageCount.h"
 #include "tests/support/PopupStage.h"
 #include "uitoolkit/bars/ExtMenuControlBar.h"
 #include "uitoolkit/bars/ExtTabMdiWnd.h"
@@ -1229,18 +1230,6 @@ TEST_F(ExtMenuControlBarTest, LoadingAMenuKeepsTheDocumentsMenu)
     ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "&File|&Edit|Win&dow |&Help"; })) << ButtonTexts();
 }
 
-// The frame's layouts as the bars see them: each sends WM_SIZEPARENT to the
-// frame's tab strip.
-HWND g_hWndSizeParentWatched = nullptr;
-int g_nSizeParents = 0;
-LRESULT CALLBACK CountSizeParents(int nCode, WPARAM wParam, LPARAM lParam)
-{
-    const auto* pMsg = reinterpret_cast<const CWPSTRUCT*>(lParam);
-    if (nCode == HC_ACTION && pMsg->message == WM_SIZEPARENT && pMsg->hwnd == g_hWndSizeParentWatched)
-        ++g_nSizeParents;
-    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
-}
-
 // Ctrl+F6 from one maximised document to the other lays the frame out as
 // often as bringing it up from the Window menu: the keys activate the
 // next child once.
@@ -1252,40 +1241,27 @@ TEST_F(ExtMenuControlBarTest, CtrlF6LaysTheFrameOutAsOftenAsAnActivationFromTheW
     ASSERT_NE(pBeta, nullptr);
     Maximize(pBeta);
     ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "<doc>|&File|&Project|&WINDOW|<right>"; })) << ButtonTexts();
-    g_hWndSizeParentWatched = g_pFrame->m_wndTabs.m_hWnd;
-    const HHOOK hHook = ::SetWindowsHookExA(WH_CALLWNDPROC, CountSizeParents, nullptr, ::GetCurrentThreadId());
-    ASSERT_NE(hHook, nullptr);
+    // each layout of the frame sends WM_SIZEPARENT to its bars, the tab
+    // strip among them
+    kxtest::MessageCount layouts(g_pFrame->m_wndTabs.m_hWnd, WM_SIZEPARENT);
+    ASSERT_TRUE(layouts.IsSet());
 
-    g_nSizeParents = 0;
     g_pFrame->MDIActivate(pAlpha);
     Pump();
-    const int nByMenu = g_nSizeParents;
+    const int nByMenu = layouts.Count();
     EXPECT_TRUE(g_pFrame->MDIGetActive() == pAlpha && pAlpha->IsZoomed()) << "the Window menu's activation";
 
-    g_nSizeParents = 0;
+    layouts.Reset();
     kxgui::InputScript script;
     script.KeyDown(VK_CONTROL).Key(VK_F6).KeyUp(VK_CONTROL);
     Keys(script);
     EXPECT_TRUE(PumpUntil([pBeta] { return g_pFrame->MDIGetActive() == pBeta; })) << "Ctrl+F6 activates the other";
     Pump();
-    const int nByKeys = g_nSizeParents;
-    ::UnhookWindowsHookEx(hHook);
+    const int nByKeys = layouts.Count();
     EXPECT_TRUE(pBeta->IsZoomed());
     EXPECT_GT(nByMenu, 0);
     EXPECT_EQ(nByKeys, nByMenu) << "frame layouts of Ctrl+F6 against those of the Window menu's activation";
     EXPECT_EQ(ButtonTexts(), "<doc>|&File|&Project|&WINDOW|<right>");
-}
-
-// The tab strip's resynchronisations as they are taken from the queue.
-HWND g_hWndStripWatched = nullptr;
-int g_nStripSyncs = 0;
-LRESULT CALLBACK CountStripSyncs(int nCode, WPARAM wParam, LPARAM lParam)
-{
-    const MSG* pMsg = reinterpret_cast<const MSG*>(lParam);
-    if (nCode == HC_ACTION && wParam == PM_REMOVE && pMsg->message == WM_TIMER &&
-        pMsg->wParam == CExtTabMdiWnd::TimerSync && pMsg->hwnd == g_hWndStripWatched)
-        ++g_nStripSyncs;
-    return ::CallNextHookEx(nullptr, nCode, wParam, lParam);
 }
 
 // Ctrl+F6 or a click on a tab from one maximised document to the other
@@ -1301,9 +1277,8 @@ TEST_F(ExtMenuControlBarTest, ASwitchBetweenMaximisedDocumentsResynchronisesTheT
     Maximize(pBeta);
     CExtTabMdiWnd& tabs = g_pFrame->m_wndTabs;
     ASSERT_TRUE(PumpUntil([&] { return tabs.GetItemCount() == 2 && tabs.IsWindowVisible(); }));
-    g_hWndStripWatched = tabs.m_hWnd;
-    const HHOOK hHook = ::SetWindowsHookExA(WH_GETMESSAGE, CountStripSyncs, nullptr, ::GetCurrentThreadId());
-    ASSERT_NE(hHook, nullptr);
+    kxtest::MessageCount syncs(tabs.m_hWnd, WM_TIMER, CExtTabMdiWnd::TimerSync);
+    ASSERT_TRUE(syncs.IsSet());
     const struct
     {
         const char* pszHow;
@@ -1330,16 +1305,15 @@ TEST_F(ExtMenuControlBarTest, ASwitchBetweenMaximisedDocumentsResynchronisesTheT
     for (const auto& c : cases)
     {
         CMDIChildWnd* pBefore = g_pFrame->MDIGetActive();
-        g_nStripSyncs = 0;
+        syncs.Reset();
         c.act();
         EXPECT_TRUE(PumpUntil([&] { return g_pFrame->MDIGetActive() != pBefore; })) << c.pszHow;
         Pump();
-        EXPECT_EQ(g_nStripSyncs, 1) << c.pszHow;
+        EXPECT_EQ(syncs.Count(), 1) << c.pszHow;
         const HWND hWndActive = g_pFrame->MDIGetActive()->GetSafeHwnd();
         EXPECT_TRUE(::IsZoomed(hWndActive)) << c.pszHow;
         EXPECT_EQ(tabs.GetSelectedIndex(), tabs.FindItemByHwnd(hWndActive)) << c.pszHow;
     }
-    ::UnhookWindowsHookEx(hHook);
 }
 
 } // namespace
