@@ -1230,17 +1230,32 @@ TEST_F(ExtMenuControlBarTest, LoadingAMenuKeepsTheDocumentsMenu)
     ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "&File|&Edit|Win&dow |&Help"; })) << ButtonTexts();
 }
 
+// Two documents of different menus, the second maximised.
+class MaximisedDocumentsTest : public ExtMenuControlBarTest
+{
+protected:
+    void SetUp() override
+    {
+        ExtMenuControlBarTest::SetUp();
+        m_pAlpha = OpenDocument(g_pAlpha);
+        m_pBeta = OpenDocument(g_pBeta);
+        ASSERT_NE(m_pAlpha, nullptr);
+        ASSERT_NE(m_pBeta, nullptr);
+        Maximize(m_pBeta);
+        ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "<doc>|&File|&Project|&WINDOW|<right>"; })) << ButtonTexts();
+        ASSERT_EQ(g_pFrame->m_wndTabs.GetItemCount(), 2);
+    }
+    CMDIChildWnd* m_pAlpha = nullptr;
+    CMDIChildWnd* m_pBeta = nullptr;
+};
+
 // Ctrl+F6 from one maximised document to the other lays the frame out as
 // often as bringing it up from the Window menu: the keys activate the
 // next child once.
-TEST_F(ExtMenuControlBarTest, CtrlF6LaysTheFrameOutAsOftenAsAnActivationFromTheWindowMenu)
+TEST_F(MaximisedDocumentsTest, CtrlF6LaysTheFrameOutAsOftenAsAnActivationFromTheWindowMenu)
 {
-    CMDIChildWnd* pAlpha = OpenDocument(g_pAlpha);
-    CMDIChildWnd* pBeta = OpenDocument(g_pBeta);
-    ASSERT_NE(pAlpha, nullptr);
-    ASSERT_NE(pBeta, nullptr);
-    Maximize(pBeta);
-    ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "<doc>|&File|&Project|&WINDOW|<right>"; })) << ButtonTexts();
+    CMDIChildWnd* pAlpha = m_pAlpha;
+    CMDIChildWnd* pBeta = m_pBeta;
     // each layout of the frame sends WM_SIZEPARENT to its bars, the tab
     // strip among them
     kxtest::MessageCount layouts(g_pFrame->m_wndTabs.m_hWnd, WM_SIZEPARENT);
@@ -1268,15 +1283,11 @@ TEST_F(ExtMenuControlBarTest, CtrlF6LaysTheFrameOutAsOftenAsAnActivationFromTheW
 // resynchronises the tab strip once, though the switch also sets the
 // document's menu: each further run laid the strip out and refreshed the
 // client's frame again.
-TEST_F(ExtMenuControlBarTest, ASwitchBetweenMaximisedDocumentsResynchronisesTheTabStripOnce)
+TEST_F(MaximisedDocumentsTest, ASwitchResynchronisesTheTabStripOnce)
 {
-    CMDIChildWnd* pAlpha = OpenDocument(g_pAlpha);
-    CMDIChildWnd* pBeta = OpenDocument(g_pBeta);
-    ASSERT_NE(pAlpha, nullptr);
-    ASSERT_NE(pBeta, nullptr);
-    Maximize(pBeta);
+    CMDIChildWnd* pAlpha = m_pAlpha;
+    CMDIChildWnd* pBeta = m_pBeta;
     CExtTabMdiWnd& tabs = g_pFrame->m_wndTabs;
-    ASSERT_TRUE(PumpUntil([&] { return tabs.GetItemCount() == 2 && tabs.IsWindowVisible(); }));
     kxtest::MessageCount syncs(tabs.m_hWnd, WM_TIMER, CExtTabMdiWnd::TimerSync);
     ASSERT_TRUE(syncs.IsSet());
     const struct
