@@ -112,8 +112,12 @@ LRESULT CALLBACK MdiClientProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lPara
                 ::ShowWindow(hNext, SW_SHOWMAXIMIZED);
                 if (nMsg == WM_MDIACTIVATE)
                     return ::CallWindowProcA(g_pfnMdiClientProc, hWnd, nMsg, wParam, lParam);
-                // the next one comes up, the one left goes to the bottom
-                ::SendMessageA(hWnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hNext), 0);
+                // the next one comes up, the one left goes to the bottom;
+                // shown maximised it is mostly active already, and the
+                // bars following the client would take a second activation
+                // for another switch and lay the frame out again
+                if (reinterpret_cast<HWND>(::CallWindowProcA(g_pfnMdiClientProc, hWnd, WM_MDIGETACTIVE, 0, 0)) != hNext)
+                    ::SendMessageA(hWnd, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(hNext), 0);
                 if (lParam == 0)
                     ::SetWindowPos(hActive, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
                 return 0;

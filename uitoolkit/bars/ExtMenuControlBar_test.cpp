@@ -11,6 +11,7 @@
 #include "framework/win/View.h"
 #include "framework/win/WinThread.h"
 #include "tests/gui/GuiHarness.h"
+#include "tests/support/MessageCount.h"
 #include "tests/support/PopupStage.h"
 #include "uitoolkit/bars/ExtMenuControlBar.h"
 #include "uitoolkit/bars/ExtTabMdiWnd.h"
@@ -1227,6 +1228,103 @@ TEST_F(ExtMenuControlBarTest, LoadingAMenuKeepsTheDocumentsMenu)
     ASSERT_NE(OpenDocument(g_pAlpha), nullptr);
     ASSERT_TRUE(PumpUntil([hShared] { return Bar().GetMenu() == hShared; }));
     ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "&File|&Edit|Win&dow |&Help"; })) << ButtonTexts();
+}
+
+// Two documents of different menus, the second maximised.
+class MaximisedDocumentsTest : public ExtMenuControlBarTest
+{
+protected:
+    void SetUp() override
+    {
+        ExtMenuControlBarTest::SetUp();
+        m_pAlpha = OpenDocument(g_pAlpha);
+        m_pBeta = OpenDocument(g_pBeta);
+        ASSERT_NE(m_pAlpha, nullptr);
+        ASSERT_NE(m_pBeta, nullptr);
+        Maximize(m_pBeta);
+        ASSERT_TRUE(PumpUntil([] { return ButtonTexts() == "<doc>|&File|&Project|&WINDOW|<right>"; })) << ButtonTexts();
+        ASSERT_EQ(g_pFrame->m_wndTabs.GetItemCount(), 2);
+    }
+    CMDIChildWnd* m_pAlpha = nullptr;
+    CMDIChildWnd* m_pBeta = nullptr;
+};
+
+// Ctrl+F6 from one maximised document to the other lays the frame out as
+// often as bringing it up from the Window menu: the keys activate the
+// next child once.
+TEST_F(MaximisedDocumentsTest, CtrlF6LaysTheFrameOutAsOftenAsAnActivationFromTheWindowMenu)
+{
+    CMDIChildWnd* pAlpha = m_pAlpha;
+    CMDIChildWnd* pBeta = m_pBeta;
+    // each layout of the frame sends WM_SIZEPARENT to its bars, the tab
+    // strip among them
+    kxtest::MessageCount layouts(g_pFrame->m_wndTabs.m_hWnd, WM_SIZEPARENT);
+    ASSERT_TRUE(layouts.IsSet());
+
+    g_pFrame->MDIActivate(pAlpha);
+    Pump();
+    const int nByMenu = layouts.Count();
+    EXPECT_TRUE(g_pFrame->MDIGetActive() == pAlpha && pAlpha->IsZoomed()) << "the Window menu's activation";
+
+    layouts.Reset();
+    kxgui::InputScript script;
+    script.KeyDown(VK_CONTROL).Key(VK_F6).KeyUp(VK_CONTROL);
+    Keys(script);
+    EXPECT_TRUE(PumpUntil([pBeta] { return g_pFrame->MDIGetActive() == pBeta; })) << "Ctrl+F6 activates the other";
+    Pump();
+    const int nByKeys = layouts.Count();
+    EXPECT_TRUE(pBeta->IsZoomed());
+    EXPECT_GT(nByMenu, 0);
+    EXPECT_EQ(nByKeys, nByMenu) << "frame layouts of Ctrl+F6 against those of the Window menu's activation";
+    EXPECT_EQ(ButtonTexts(), "<doc>|&File|&Project|&WINDOW|<right>");
+}
+
+// Ctrl+F6 or a click on a tab from one maximised document to the other
+// resynchronises the tab strip once, though the switch also sets the
+// document's menu: each further run laid the strip out and refreshed the
+// client's frame again.
+TEST_F(MaximisedDocumentsTest, ASwitchResynchronisesTheTabStripOnce)
+{
+    CMDIChildWnd* pAlpha = m_pAlpha;
+    CMDIChildWnd* pBeta = m_pBeta;
+    CExtTabMdiWnd& tabs = g_pFrame->m_wndTabs;
+    kxtest::MessageCount syncs(tabs.m_hWnd, WM_TIMER, CExtTabMdiWnd::TimerSync);
+    ASSERT_TRUE(syncs.IsSet());
+    const struct
+    {
+        const char* pszHow;
+        std::function<void()> act;
+    } cases[] = {
+        {"Ctrl+F6",
+         []
+         {
+             kxgui::InputScript script;
+             script.KeyDown(VK_CONTROL).Key(VK_F6).KeyUp(VK_CONTROL);
+             Keys(script);
+         }},
+        {"a click on the other tab",
+         [&]
+         {
+             const int nOther =
+                 tabs.FindItemByHwnd(g_pFrame->MDIGetActive() == pAlpha ? pBeta->m_hWnd : pAlpha->m_hWnd);
+             CRect rc(tabs.GetItem(nOther)->m_rc);
+             rc.OffsetRect(CRect(tabs.GetItemsArea()).left - tabs.GetScrollPosition(), 0);
+             kxgui::Click(tabs.m_hWnd, rc.CenterPoint());
+             Pump();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        CMDIChildWnd* pBefore = g_pFrame->MDIGetActive();
+        syncs.Reset();
+        c.act();
+        EXPECT_TRUE(PumpUntil([&] { return g_pFrame->MDIGetActive() != pBefore; })) << c.pszHow;
+        Pump();
+        EXPECT_EQ(syncs.Count(), 1) << c.pszHow;
+        const HWND hWndActive = g_pFrame->MDIGetActive()->GetSafeHwnd();
+        EXPECT_TRUE(::IsZoomed(hWndActive)) << c.pszHow;
+        EXPECT_EQ(tabs.GetSelectedIndex(), tabs.FindItemByHwnd(hWndActive)) << c.pszHow;
+    }
 }
 
 } // namespace

@@ -326,11 +326,11 @@ public:
             return false;
         }
         case WM_MDICREATE:
-        case WM_MDIREFRESHMENU:
+        case WM_MDIREFRESHMENU: this->PostMessage(WM_TIMER, TimerSync); return false;
         // the next or previous child, or a child activated by a click in
         // it (it sets its menu), is activated without WM_MDIACTIVATE
         case WM_MDINEXT:
-        case WM_MDISETMENU: this->PostMessage(WM_TIMER, TimerSync); return false;
+        case WM_MDISETMENU: PostSyncUnlessWaiting(); return false;
         case WM_WINDOWPOSCHANGING: reinterpret_cast<WINDOWPOS*>(lParam)->flags |= SWP_FRAMECHANGED; return false;
         case WM_NCCALCSIZE:
         {
@@ -385,6 +385,20 @@ public:
     }
 
 protected:
+    // The resynchronisation for a child activated without WM_MDIACTIVATE.
+    // One already waiting in the strip's queue runs after this message and
+    // finds the children as they are then: the activation that sets a
+    // child's menu (WM_MDISETMENU) comes inside WM_MDINEXT or
+    // WM_MDIACTIVATE, and a second run would lay out the strip and refresh
+    // the client's frame again for nothing.
+    void PostSyncUnlessWaiting()
+    {
+        MSG msg;
+        if (!::PeekMessageA(&msg, this->m_hWnd, WM_TIMER, WM_TIMER, PM_NOREMOVE | PM_NOYIELD) ||
+            msg.wParam != TimerSync)
+            this->PostMessage(WM_TIMER, TimerSync);
+    }
+
     // The 16 x 16 copy of a child's icon. Each icon is copied once: a copy
     // costs the system many rounds of work, and the strip asks for its
     // items' icons at every layout and paint. An icon handle always shows
