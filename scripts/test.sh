@@ -128,16 +128,17 @@ fuzz_step() {
 }
 
 # Both builds start at once. The Windows tests are the longest step and wait
-# on windows and timers, so the native lane's tests and the fuzz run run at a
-# lower priority: they take the processors the window tests leave. The fuzz
-# run follows the Windows tests, beside the rest of the native lane.
-(windows_lane; renice -n 10 "$BASHPID" >/dev/null; fuzz_step) &
+# on windows and timers, so the native lane's tests and then the fuzz run run
+# at a lower priority beside them: they take the processors the window tests
+# leave, and end before them.
+windows_lane &
 windows=$!
 if build build/linux-asan -DKX_SANITIZE=ON; then
   touch "$native_built"
-  (renice -n 10 "$BASHPID" >/dev/null; native_lane)
+  (renice -n 10 "$BASHPID" >/dev/null; native_lane; fuzz_step)
 else
   touch "$native_built"
+  (renice -n 10 "$BASHPID" >/dev/null; fuzz_step)
 fi
 wait "$windows"
 wait "$format"
