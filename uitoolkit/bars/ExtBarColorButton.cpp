@@ -91,7 +91,7 @@ void CExtBarColorButton::RefreshColorIcon()
     if (hIcon == nullptr)
         return;
     LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(m_pBar->GetSafeHwnd());
-    if (pszProfile == nullptr || !g_CmdManager->SetCommandIconFromHICON(pszProfile, GetCmdID(true), hIcon, false))
+    if (!g_CmdManager->SetCommandIconFromHICON(pszProfile, GetCmdID(true), hIcon, false))
         ::DestroyIcon(hIcon);
 }
 

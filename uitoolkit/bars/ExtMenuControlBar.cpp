@@ -179,8 +179,7 @@ bool CExtMenuControlBar::LoadMenuBar(UINT nResourceID)
         return false;
     if (!g_ResourceManager->LoadMenu(m_menu, nResourceID))
         return false;
-    if (LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd()))
-        g_CmdManager->LoadMenuCommands(pszProfile, m_menu.GetSafeHmenu());
+    g_CmdManager->LoadMenuCommands(g_CmdManager->GetWindowProfileName(GetSafeHwnd()), m_menu.GetSafeHmenu());
     return RebuildMenuBar(true);
 }
 
@@ -196,10 +195,9 @@ bool CExtMenuControlBar::RebuildMenuBar(bool bRecalcLayout)
     LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd());
     SetButtons(nullptr, 0);
     m_nHighlight = m_nPrevHighlight = -1;
-    if (pszProfile != nullptr)
-        g_CmdManager->RemoveCommandsByFlags(pszProfile, CExtCmdItem::kStateMenuBarTemporary);
+    g_CmdManager->RemoveCommandsByFlags(pszProfile, CExtCmdItem::kStateMenuBarTemporary);
     const HMENU hMenu = GetMenu();
-    if (hMenu != nullptr && pszProfile != nullptr)
+    if (hMenu != nullptr)
     {
         const bool bReversed = IsRightToLeft();
         const int nCount = ::GetMenuItemCount(hMenu);
@@ -384,10 +382,15 @@ bool CExtMenuControlBar::SyncMdiButtons(bool bRecalcLayout)
     }
     else
     {
-        LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd());
-        if (m_nMdiButtonsCmdID == 0 && pszProfile != nullptr)
+        if (m_nMdiButtonsCmdID == 0)
+        {
+            LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd());
             if (CExtCmdItem* pCmd = g_CmdManager->NewCommand(pszProfile, 0))
+            {
                 m_nMdiButtonsCmdID = pCmd->m_nCmdID;
+                m_sMdiButtonsProfile = pszProfile;
+            }
+        }
         if (pRight == nullptr)
         {
             pRight = new CExtBarMdiRightButton(this, m_nMdiButtonsCmdID);
@@ -535,10 +538,13 @@ int CExtMenuControlBar::OnCreate(LPCREATESTRUCT lpcs)
 
 void CExtMenuControlBar::OnDestroy()
 {
+    // the frame may leave its profile before its bars are destroyed; the id
+    // then belongs to the profile it came from, not to the one the bar
+    // resolves to now
     if (m_nMdiButtonsCmdID != 0)
-        if (LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd()))
-            g_CmdManager->RemoveCommand(pszProfile, m_nMdiButtonsCmdID);
+        g_CmdManager->RemoveCommand(m_sMdiButtonsProfile, m_nMdiButtonsCmdID);
     m_nMdiButtonsCmdID = 0;
+    m_sMdiButtonsProfile.Empty();
     m_nKeyboardState &= static_cast<BYTE>(~KbModeOn);
     SyncKeyboardModeHook();
     RemoveAllWndHooks();

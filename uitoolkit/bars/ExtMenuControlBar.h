@@ -186,7 +186,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
     UINT m_nMdiButtonsCmdID = 0;
-    HWND m_hWndHooked = nullptr; // the active MDI child hooked, or the dialog
+    CString m_sMdiButtonsProfile; // where that command was allocated; empty = "default"
+    HWND m_hWndHooked = nullptr;  // the active MDI child hooked, or the dialog
     HWND m_hWndMdiClient = nullptr;
     CString m_sMdiWindowPopupName;
     BYTE m_nKeyboardState = 0;

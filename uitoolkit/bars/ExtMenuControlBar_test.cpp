@@ -1327,4 +1327,101 @@ TEST_F(MaximisedDocumentsTest, ASwitchResynchronisesTheTabStripOnce)
     }
 }
 
+// A window outside every profile: the menu bar's commands are registered in,
+// and its buttons built from, the default profile.
+TEST_F(ExtMenuControlBarTest, AMenuBarOutsideEveryProfileBuildsFromTheDefaultOne)
+{
+    CCommandCountingHost host;
+    ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Kestrelux unattached menu test",
+                              WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 500, 260), nullptr, 0));
+    {
+        CExtMenuControlBar menu;
+        ASSERT_TRUE(menu.Create(nullptr, &host, kIdMenuBar + 11, WS_CHILD | WS_VISIBLE | CBRS_TOP));
+        ASSERT_EQ(g_CmdManager->GetWindowProfileName(menu.m_hWnd), nullptr);
+        ASSERT_TRUE(menu.LoadMenuBar(kFrameMenu));
+        std::string sTexts;
+        for (int i = 0; i < menu.GetButtonsCount(); ++i)
+            sTexts += (i > 0 ? "|" : "") + std::string(LPCTSTR(menu.GetButton(i)->GetText()));
+        EXPECT_EQ(sTexts, "&File|&View|&Help");
+        // an item of a popup is known only through the loaded menu's commands
+        EXPECT_NE(g_CmdManager->FindCommand(nullptr, 0x7501), nullptr);
+        EXPECT_NE(g_CmdManager->FindCommand(nullptr, 0x7504), nullptr);
+        menu.DestroyWindow();
+    }
+    host.DestroyWindow();
+    g_CmdManager->ResetProfile(nullptr);
+    Pump();
+}
+
+// An MDI frame whose menu bar is made inside the given profile, or outside
+// every profile (null).
+class CProfileMdiFrame : public CMDIFrameWnd
+{
+public:
+    explicit CProfileMdiFrame(const char* pszProfile) : m_pszProfile(pszProfile) {}
+    CExtMenuControlBar m_wndMenuBar;
+
+protected:
+    afx_msg int OnCreate(LPCREATESTRUCT lpcs)
+    {
+        if (CMDIFrameWnd::OnCreate(lpcs) == -1 || !CExtControlBar::EnableFrameDocking(this) ||
+            (m_pszProfile != nullptr && !g_CmdManager->SetupProfile(m_pszProfile, m_hWnd)) ||
+            !m_wndMenuBar.Create(nullptr, this, kIdMenuBar, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC))
+            return -1;
+        m_wndMenuBar.EnableDocking(CBRS_ALIGN_ANY);
+        DockControlBar(&m_wndMenuBar, AFX_IDW_DOCKBAR_TOP);
+        return 0;
+    }
+    void PostNcDestroy() override {}
+    DECLARE_MESSAGE_MAP()
+
+private:
+    const char* m_pszProfile;
+};
+BEGIN_MESSAGE_MAP(CProfileMdiFrame, CMDIFrameWnd)
+ON_WM_CREATE()
+END_MESSAGE_MAP()
+
+// The command of the maximised child's buttons lives in the profile it was
+// taken from until the bar goes, even when the frame has left its profile
+// first, as the program's main frame does: the default profile's own
+// command of the same id stays.
+TEST_F(ExtMenuControlBarTest, TheMdiButtonsCommandLeavesWithTheBar)
+{
+    for (const char* pszProfile : {static_cast<const char*>(nullptr), "menu-bar-left"})
+    {
+        SCOPED_TRACE(pszProfile != nullptr ? pszProfile : "no profile");
+        CProfileMdiFrame frame(pszProfile);
+        ASSERT_TRUE(frame.Create(nullptr, "Kestrelux MDI buttons test", WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                                 CRect(40, 40, 600, 400), nullptr, MAKEINTRESOURCEA(kFrameMenu)));
+        ASSERT_STREQ(g_CmdManager->GetWindowProfileName(frame.m_wndMenuBar.m_hWnd), pszProfile);
+        frame.RecalcLayout();
+        auto* pChild = new CMDIChildWnd;
+        ASSERT_TRUE(pChild->Create(nullptr, "Document", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW,
+                                   CFrameWnd::rectDefault, &frame));
+        frame.MDIActivate(pChild);
+        frame.MDIMaximize(pChild);
+        ASSERT_TRUE(PumpUntil([&] { return frame.m_wndMenuBar.GetMdiButtonsCmdID() != 0; }))
+            << "the MDI buttons' command";
+        const UINT nCmdID = frame.m_wndMenuBar.GetMdiButtonsCmdID();
+        EXPECT_NE(g_CmdManager->FindCommand(pszProfile, nCmdID), nullptr);
+        if (pszProfile != nullptr)
+        {
+            ASSERT_EQ(g_CmdManager->FindCommand(nullptr, nCmdID), nullptr);
+            ASSERT_NE(g_CmdManager->NewCommand(nullptr, nCmdID), nullptr);
+            ASSERT_TRUE(g_CmdManager->DetachWindowFromProfile(frame.m_hWnd));
+        }
+        ASSERT_TRUE(frame.m_wndMenuBar.DestroyWindow());
+        EXPECT_EQ(g_CmdManager->FindCommand(pszProfile, nCmdID), nullptr);
+        if (pszProfile != nullptr)
+        {
+            EXPECT_NE(g_CmdManager->FindCommand(nullptr, nCmdID), nullptr) << "the default profile's own command";
+        }
+        frame.DestroyWindow();
+        Pump();
+        g_CmdManager->ResetProfile(pszProfile);
+        g_CmdManager->ResetProfile(nullptr);
+    }
+}
+
 } // namespace

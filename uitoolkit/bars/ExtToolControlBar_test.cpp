@@ -671,6 +671,26 @@ TEST_F(ExtToolControlBarTest, ABarOutsideEveryProfileLoadsIntoTheDefaultOne)
     g_CmdManager->ResetProfile(nullptr);
 }
 
+// A colour button of a bar outside every profile shows its colour through
+// the default profile's icon of its command.
+TEST_F(ExtToolControlBarTest, AColourButtonOutsideEveryProfileSetsTheDefaultIcon)
+{
+    CTestDockFrame frame;
+    ASSERT_TRUE(frame.CreateTestFrame(CRect(0, 0, 400, 200), "No profile"));
+    CExtToolControlBar bar;
+    ASSERT_TRUE(bar.Create("Tools", &frame, kIdBar, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_SIZE_DYNAMIC));
+    ASSERT_EQ(g_CmdManager->GetWindowProfileName(bar.m_hWnd), nullptr);
+    ASSERT_NE(g_CmdManager->NewCommand(nullptr, kColour), nullptr);
+    auto* pButton = new CExtBarColorButton(&bar, kColour, 0, RGB(255, 0, 0), 0, 0);
+    ASSERT_TRUE(bar.InsertSpecButton(-1, pButton));
+    pButton->SetColor(RGB(0, 0, 255), false);
+    const CExtCmdIcon* pIcon = g_CmdManager->GetCommandIcon(nullptr, kColour);
+    ASSERT_NE(pIcon, nullptr);
+    EXPECT_FALSE(pIcon->IsEmpty());
+    frame.DestroyWindow();
+    g_CmdManager->ResetProfile(nullptr);
+}
+
 // The buttons of a bar outside every profile find their commands, and
 // register their menus, in the default profile: they show their text and
 // measure to it.
