@@ -84,7 +84,7 @@ void CExtBarColorButton::MakeColorIcon(HICON* phIcon) const
 
 void CExtBarColorButton::RefreshColorIcon()
 {
-    if (m_pBar == nullptr || m_pBar->GetSafeHwnd() == nullptr)
+    if (m_pBar == nullptr)
         return;
     HICON hIcon = nullptr;
     MakeColorIcon(&hIcon);

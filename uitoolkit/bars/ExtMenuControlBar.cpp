@@ -190,8 +190,6 @@ CExtBarContentExpandButton* CExtMenuControlBar::CreateChevronButton()
 
 bool CExtMenuControlBar::RebuildMenuBar(bool bRecalcLayout)
 {
-    if (GetSafeHwnd() == nullptr)
-        return false;
     LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd());
     SetButtons(nullptr, 0);
     m_nHighlight = m_nPrevHighlight = -1;
@@ -258,7 +256,8 @@ bool CExtMenuControlBar::RebuildMenuBar(bool bRecalcLayout)
             bChanged = true;
         SyncActiveMdiChild();
     }
-    if (bChanged)
+    // a bar not created yet shows its buttons once it is
+    if (bChanged && GetSafeHwnd() != nullptr)
     {
         Invalidate();
         UpdateWindow();

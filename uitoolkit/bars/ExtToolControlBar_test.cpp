@@ -689,6 +689,15 @@ TEST_F(ExtToolControlBarTest, AColourButtonOutsideEveryProfileSetsTheDefaultIcon
     EXPECT_FALSE(pIcon->IsEmpty());
     frame.DestroyWindow();
     g_CmdManager->ResetProfile(nullptr);
+
+    // a button made for a bar not created yet sets its icon there as well
+    CExtToolControlBar unmade;
+    ASSERT_NE(g_CmdManager->NewCommand(nullptr, kColour), nullptr);
+    CExtBarColorButton button(&unmade, kColour, 0, RGB(255, 0, 0), 0, 0);
+    pIcon = g_CmdManager->GetCommandIcon(nullptr, kColour);
+    ASSERT_NE(pIcon, nullptr);
+    EXPECT_FALSE(pIcon->IsEmpty());
+    g_CmdManager->ResetProfile(nullptr);
 }
 
 // The buttons of a bar outside every profile find their commands, and
