@@ -190,6 +190,10 @@ CExtBarContentExpandButton* CExtMenuControlBar::CreateChevronButton()
 
 bool CExtMenuControlBar::RebuildMenuBar(bool bRecalcLayout)
 {
+    // The profile the buttons' commands belong to is the window's: a bar not
+    // created yet would build them where the bar will not look once it is.
+    if (GetSafeHwnd() == nullptr)
+        return false;
     LPCTSTR pszProfile = g_CmdManager->GetWindowProfileName(GetSafeHwnd());
     SetButtons(nullptr, 0);
     m_nHighlight = m_nPrevHighlight = -1;
@@ -256,8 +260,7 @@ bool CExtMenuControlBar::RebuildMenuBar(bool bRecalcLayout)
             bChanged = true;
         SyncActiveMdiChild();
     }
-    // a bar not created yet shows its buttons once it is
-    if (bChanged && GetSafeHwnd() != nullptr)
+    if (bChanged)
     {
         Invalidate();
         UpdateWindow();

@@ -1334,22 +1334,20 @@ TEST_F(ExtMenuControlBarTest, AMenuBarOutsideEveryProfileBuildsFromTheDefaultOne
     CCommandCountingHost host;
     ASSERT_TRUE(host.CreateEx(0, AfxRegisterWndClass(0), "Kestrelux unattached menu test",
                               WS_OVERLAPPEDWINDOW | WS_VISIBLE, CRect(100, 100, 500, 260), nullptr, 0));
-    // the menu loaded into the bar once it is made, and before
+    // a menu loaded before the bar is made builds nothing: the bar's profile
+    // is known only once it is
     for (const bool bLoadFirst : {false, true})
     {
-        SCOPED_TRACE(bLoadFirst ? "loaded before the bar was made" : "loaded into the bar made");
+        SCOPED_TRACE(bLoadFirst ? "loaded before the bar was made, then again" : "loaded into the bar made");
         CExtMenuControlBar menu;
         if (bLoadFirst)
         {
-            ASSERT_TRUE(menu.LoadMenuBar(kFrameMenu));
-            EXPECT_EQ(menu.GetButtonsCount(), 3);
+            EXPECT_FALSE(menu.LoadMenuBar(kFrameMenu));
+            EXPECT_EQ(menu.GetButtonsCount(), 0);
         }
         ASSERT_TRUE(menu.Create(nullptr, &host, kIdMenuBar + 11, WS_CHILD | WS_VISIBLE | CBRS_TOP));
         ASSERT_EQ(g_CmdManager->GetWindowProfileName(menu.m_hWnd), nullptr);
-        if (!bLoadFirst)
-        {
-            ASSERT_TRUE(menu.LoadMenuBar(kFrameMenu));
-        }
+        ASSERT_TRUE(menu.LoadMenuBar(kFrameMenu));
         std::string sTexts;
         for (int i = 0; i < menu.GetButtonsCount(); ++i)
             sTexts += (i > 0 ? "|" : "") + std::string(LPCTSTR(menu.GetButton(i)->GetText()));
