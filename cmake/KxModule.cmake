@@ -154,9 +154,10 @@ endif()
 # The sanitized build runs the decoder's long fixture tests several times slower;
 # under Wine an entry of some forty window tests runs for minutes on a busy
 # machine of two cores, and so do the native tests, which the test command runs
-# at a lower priority beside the Windows build.
+# at a lower priority beside the Windows tests: on a machine whose cores are all
+# busy, an entry of a minute's work may wait a quarter of an hour for them.
 if(KX_SANITIZE)
-  set(KX_TEST_TIMEOUT 900 CACHE STRING "Seconds one ctest entry of a module's tests may take")
+  set(KX_TEST_TIMEOUT 1800 CACHE STRING "Seconds one ctest entry of a module's tests may take")
 else()
   set(KX_TEST_TIMEOUT 600 CACHE STRING "Seconds one ctest entry of a module's tests may take")
 endif()
